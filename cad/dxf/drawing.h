@@ -1,0 +1,96 @@
+#pragma once
+// The top layer: a whole DXF drawing, section by section, in file order.
+//
+// Everything read is kept; sections the program does not model (CLASSES,
+// THUMBNAILIMAGE, ACDSDATA, ...) are kept as raw tags. Records are held by
+// pointer so that references handed to commands stay valid while the
+// drawing grows; erasing a record only flags it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/dxf/record.h"
+#include "cad/dxf/string_pool.h"
+
+namespace talvo::cad {
+
+// A DXF release as written in $ACADVER.
+enum class DxfVersion { R12, R2000, R2004, R2007, R2010, R2013, R2018 };
+std::string_view AcadVerText(DxfVersion v);            // "AC1009", ..., "AC1032"
+// Reads $ACADVER text; releases between two supported ones map to the older.
+DxfVersion ParseAcadVer(std::string_view acadver);
+
+struct Table {
+    Record head;                       // 0 TABLE, 2 name, ...
+    std::vector<RecordPtr> entries;    // LAYER, STYLE, APPID, BLOCK_RECORD, ...
+    Record end;                        // 0 ENDTAB (may carry nothing else)
+    std::string_view Name() const;     // the table's name (group 2 of head)
+};
+
+struct Block {
+    Record begin;                      // 0 BLOCK
+    std::vector<RecordPtr> entities;
+    Record end;                        // 0 ENDBLK
+    std::string_view Name() const;     // group 2 of begin
+};
+
+// A section kept as read.
+struct RawSection {
+    std::string name;
+    std::vector<Tag> tags;             // between (2, name) and (0, ENDSEC)
+};
+
+class Drawing {
+public:
+    Drawing() = default;
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    Drawing(Drawing&&) = default;
+    Drawing& operator=(Drawing&&) = default;
+
+    StringPool pool;
+    DxfVersion version = DxfVersion::R2013;
+
+    // HEADER section body: (9, $NAME) followed by its value tags, repeated.
+    std::vector<Tag> header;
+    bool hasHeader = false;
+    std::vector<Table> tables;
+    bool hasTables = false;
+    std::vector<std::unique_ptr<Block>> blocks;
+    bool hasBlocks = false;
+    std::vector<RecordPtr> entities;   // model space and active paper space (67 = 1)
+    bool hasEntities = false;
+    std::vector<RecordPtr> objects;    // OBJECTS section, root dictionary first
+    bool hasObjects = false;
+    std::vector<RawSection> rawSections;
+
+    // Names of the sections in the order they were read (or are to be written).
+    std::vector<std::string> sectionOrder;
+    // Tags after the last ENDSEC and before EOF (kept, rarely present).
+    std::vector<Tag> trailer;
+
+    // Text copied into the drawing's pool; use for every value set.
+    std::string_view Keep(std::string_view text) { return pool.Keep(text); }
+
+    // Header variable access. Values are the tags that follow (9, name).
+    std::vector<Tag>* FindHeaderVar(std::string_view name);   // nullptr if absent
+    std::string_view HeaderString(std::string_view name) const;
+    void SetHeaderVar(std::string_view name, const std::vector<Tag>& values);
+
+    Table* FindTable(std::string_view name);                   // case-insensitive
+    Block* FindBlock(std::string_view name);                   // case-insensitive
+
+    // Handles: the next free handle follows $HANDSEED and every handle in use.
+    std::uint64_t NewHandle();
+    void SyncHandleSeed();            // writes $HANDSEED from the next free handle
+
+    // Rebuilt by the reader, kept up to date by NewHandle.
+    std::uint64_t nextHandle = 1;
+};
+
+// Case-insensitive comparison of names (layers, blocks, styles, applications).
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace talvo::cad

@@ -1,0 +1,38 @@
+#pragma once
+// The middle layer: one DXF record (entity, table entry, object) as the
+// ordered list of its tags, exactly as read. Typed access is built on top of
+// it (cad/entities): reading a field finds its tag, writing one replaces the
+// tag's value in place, so every tag the program does not model survives.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "cad/dxf/tag.h"
+
+namespace talvo::cad {
+
+struct Record {
+    std::vector<Tag> tags;        // tags[0] is (0, type)
+    std::vector<Record> subs;     // VERTEX / ATTRIB records and their closing SEQEND
+    bool erased = false;          // erased records stay in memory, are not written
+
+    std::string_view Type() const { return tags.empty() ? std::string_view{} : tags[0].value(); }
+    // The record's handle (group 5, or 105 for DIMSTYLE entries); 0 when it has none.
+    std::uint64_t Handle() const;
+
+    // First tag with this code, or nullptr. Searches only the record's own
+    // data, before its XData (codes >= 1000 end a record).
+    const Tag* Find(int code) const;
+    Tag* Find(int code);
+    // Index of the first tag of XData (code 1001), or tags.size().
+    std::size_t XDataStart() const;
+};
+
+using RecordPtr = std::unique_ptr<Record>;
+
+// Parses a hexadecimal handle text; 0 when it is not one.
+std::uint64_t ParseHandle(std::string_view text);
+
+}  // namespace talvo::cad

@@ -1,0 +1,38 @@
+#include "cad/dxf/string_pool.h"
+
+#include <cstring>
+
+namespace talvo::cad {
+
+namespace {
+constexpr std::size_t kChunk = 64 * 1024;
+}
+
+const char* StringPool::Adopt(std::unique_ptr<char[]> buffer, std::size_t) {
+    const char* p = buffer.get();
+    blocks_.push_back(std::move(buffer));
+    return p;
+}
+
+std::string_view StringPool::Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kChunk / 4) {
+        auto big = std::make_unique<char[]>(text.size());
+        std::memcpy(big.get(), text.data(), text.size());
+        const char* p = big.get();
+        blocks_.push_back(std::move(big));
+        return {p, text.size()};
+    }
+    if (left_ < text.size()) {
+        blocks_.push_back(std::make_unique<char[]>(kChunk));
+        cursor_ = blocks_.back().get();
+        left_ = kChunk;
+    }
+    std::memcpy(cursor_, text.data(), text.size());
+    std::string_view kept{cursor_, text.size()};
+    cursor_ += text.size();
+    left_ -= text.size();
+    return kept;
+}
+
+}  // namespace talvo::cad

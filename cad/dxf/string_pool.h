@@ -1,0 +1,33 @@
+#pragma once
+// Stable storage for the text of every tag of one drawing.
+//
+// The file read is kept whole; text set later is copied into chunks that
+// never move, so a Tag's pointer stays valid for the drawing's life.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvo::cad {
+
+class StringPool {
+public:
+    StringPool() = default;
+    StringPool(const StringPool&) = delete;
+    StringPool& operator=(const StringPool&) = delete;
+    StringPool(StringPool&&) = default;
+    StringPool& operator=(StringPool&&) = default;
+
+    // Takes ownership of a whole file's text; tags may point into it.
+    const char* Adopt(std::unique_ptr<char[]> buffer, std::size_t size);
+    // Copies text into the pool and returns the stable copy.
+    std::string_view Keep(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* cursor_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+}  // namespace talvo::cad
