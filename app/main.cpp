@@ -1,16 +1,31 @@
-// Program entry: opens the main window on the drawings named on the command line.
+// Program entry: opens the main window and the drawing window on the
+// drawings named on the command line.
 #include <QApplication>
-#include <QLabel>
 #include <QStringList>
+#include <cstdio>
+
+#include "app/program.h"
+
+#define TALVO_STR2(x) #x
+#define TALVO_STR(x) TALVO_STR2(x)
+
+// The build's version block: the one place besides the start-up text where
+// the two builds differ.
+[[gnu::used]] static const char kVersionBlock[] =
+    "ProductName=TALVO\0ProductVersion=990212\0CadRelease=AutoCAD " TALVO_STR(TALVO_CAD_RELEASE);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QStringList files = app.arguments().mid(1);
-    QLabel window(QStringLiteral("TALVO for AutoCAD %1\n%2")
-                      .arg(TALVO_CAD_RELEASE)
-                      .arg(files.join('\n')));
-    window.setWindowTitle(QStringLiteral("TALVO"));
-    window.resize(480, 200);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("TALVO"));
+    QApplication::setApplicationVersion(talvo::app::VersionText(TALVO_CAD_RELEASE));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    QStringList drawings = app.arguments().mid(1);
+    if (drawings.contains(QStringLiteral("--version"))) {
+        std::printf("%s\n", qPrintable(talvo::app::VersionText(TALVO_CAD_RELEASE)));
+        return 0;
+    }
+    talvo::app::Program program(TALVO_CAD_RELEASE);
+    program.Show(drawings);
     return app.exec();
 }

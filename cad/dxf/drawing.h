@@ -7,6 +7,7 @@
 // drawing grows; erasing a record only flags it.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,15 +69,22 @@ public:
 
     // Names of the sections in the order they were read (or are to be written).
     std::vector<std::string> sectionOrder;
+    // 999 comments before the first section, written back first.
+    std::vector<Tag> preamble;
     // Tags after the last ENDSEC and before EOF (kept, rarely present).
     std::vector<Tag> trailer;
 
     // Text copied into the drawing's pool; use for every value set.
     std::string_view Keep(std::string_view text) { return pool.Keep(text); }
 
-    // Header variable access. Values are the tags that follow (9, name).
-    std::vector<Tag>* FindHeaderVar(std::string_view name);   // nullptr if absent
-    std::string_view HeaderString(std::string_view name) const;
+    // Header variable access. Values are the tags that follow (9, name) in
+    // the flat header list; names compare without regard to case.
+    std::span<Tag> FindHeaderVar(std::string_view name);      // empty if absent
+    std::span<const Tag> FindHeaderVar(std::string_view name) const;
+    bool HasHeaderVar(std::string_view name) const;
+    std::string_view HeaderString(std::string_view name) const;   // first value
+    // Replaces the variable's values, or appends the variable. The values'
+    // text must already live in this drawing's pool (see Keep).
     void SetHeaderVar(std::string_view name, const std::vector<Tag>& values);
 
     Table* FindTable(std::string_view name);                   // case-insensitive
@@ -84,7 +92,11 @@ public:
 
     // Handles: the next free handle follows $HANDSEED and every handle in use.
     std::uint64_t NewHandle();
-    void SyncHandleSeed();            // writes $HANDSEED from the next free handle
+    // Raises the next free handle above every handle in use and writes it to
+    // $HANDSEED (added when the drawing uses handles but lacks the variable).
+    void SyncHandleSeed();
+    // Largest handle of a record that would be written (erased ones skipped).
+    std::uint64_t MaxHandleInUse() const;
 
     // Rebuilt by the reader, kept up to date by NewHandle.
     std::uint64_t nextHandle = 1;

@@ -8,10 +8,16 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 }
 
-const char* StringPool::Adopt(std::unique_ptr<char[]> buffer, std::size_t) {
-    const char* p = buffer.get();
+char* StringPool::Adopt(std::unique_ptr<char[]> buffer, std::size_t) {
+    char* p = buffer.get();
     blocks_.push_back(std::move(buffer));
     return p;
+}
+
+char* StringPool::Adopt(std::string text) {
+    // Held by pointer: moving a short string would move its characters.
+    texts_.push_back(std::make_unique<std::string>(std::move(text)));
+    return texts_.back()->data();
 }
 
 std::string_view StringPool::Keep(std::string_view text) {

@@ -20,12 +20,16 @@ public:
     StringPool& operator=(StringPool&&) = default;
 
     // Takes ownership of a whole file's text; tags may point into it.
-    const char* Adopt(std::unique_ptr<char[]> buffer, std::size_t size);
+    // Returns the text, which its reader may still change in place.
+    char* Adopt(std::unique_ptr<char[]> buffer, std::size_t size);
+    // The same for text already in a string (kept without a copy).
+    char* Adopt(std::string text);
     // Copies text into the pool and returns the stable copy.
     std::string_view Keep(std::string_view text);
 
 private:
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::unique_ptr<std::string>> texts_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
 };

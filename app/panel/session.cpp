@@ -1,0 +1,156 @@
+#include "app/panel/session.h"
+
+#include <exception>
+#include <initializer_list>
+
+#include "app/panel/start.h"
+#include "model/config_file.h"
+
+namespace talvo::app {
+namespace {
+
+std::string_view TrimmedCaption(Control c) {
+    std::string_view s = SpecOf(c).caption;
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string OutputReportLogLine(const std::string& documentName) {
+    const std::size_t dot = documentName.find('.');
+    const std::string stem = dot == std::string::npos ? std::string() : documentName.substr(0, dot + 1);
+    return "Set outdata to file " + stem + "prn";
+}
+
+Session::Session(cad::CadApp& cadApp, cad::Reporter& rep, cad::Prompter& prompt, cad::EscPoll& escPoll)
+    : cad(cadApp), reporter(rep), prompter(prompt), esc(escPoll) {
+    panel.onChoice = [this](Control box, int index) { Choice(box, index); };
+}
+
+void Session::Initialise(int release) {
+    reporter.LogMessage("");
+    reporter.LogMessage("BRIMA");
+    reporter.LogMessage("For AutoCAD " + std::to_string(release));
+    data.ConfigPath = model::ResolveConfigPath(programFolder).string();
+    reporter.LogMessage("");
+}
+
+void Session::Click(Control button) {
+    try {
+        Dispatch(button);
+    } catch (const std::exception& e) {
+        // What a command did not handle itself ends it with its description.
+        prompter.Message(e.what());
+    }
+}
+
+void Session::Dispatch(Control button) {
+    auto notBuilt = [&] { reporter.LogMessage(std::string(TrimmedCaption(button)) + ": not built yet"); };
+    auto run = [&](const PanelCommands::Command& command) {
+        if (command)
+            command(*this);
+        else
+            notBuilt();
+    };
+    // The capture commands close the design buttons before they run and give
+    // the focus back to Start after.
+    auto capture = [&](auto&& body) {
+        panel.ApplyCaptureCommand();
+        body();
+        panel.Focus(Control::Start);
+    };
+    auto load = [&](bool reset) {
+        if (reset) {
+            if (commands.resetProject)
+                commands.resetProject(*this);
+            else
+                model::ResetProject(data);
+        }
+        reporter.LogMessage("Get data");
+        if (data.Settings.DiaSelect == 0) data.Settings.DiaSelect = 3;
+        if (!commands.loadProject) {
+            notBuilt();
+            return false;
+        }
+        if (!commands.loadProject(*this)) return false;
+        panel.ApplyLoadCompleted();
+        return true;
+    };
+    const std::int16_t latnameOption = static_cast<std::int16_t>(panel.Box(Control::LatnameOptionBox).chosen);
+    const std::int16_t mhnameOption = static_cast<std::int16_t>(panel.Box(Control::MhnameOptionBox).chosen + 10);
+    auto name = [&](std::int16_t mode, std::int16_t option) {
+        if (commands.nameNetwork)
+            commands.nameNetwork(*this, mode, option);
+        else
+            notBuilt();
+    };
+
+    switch (button) {
+    case Control::Start: RunStart(*this); return;
+    case Control::Project:
+        if (load(false)) run(commands.showProjectWindow);
+        return;
+    case Control::GetData: load(true); return;
+    case Control::View: run(commands.showProfileWindow); return;
+    case Control::Sewer: run(commands.showSewerTable); return;
+    case Control::Diameter: run(commands.showDiameterTable); return;
+    case Control::Output: run(commands.showOutputTable); return;
+    case Control::Canal: run(commands.showCanalTable); return;
+    case Control::OutToFile:
+        reporter.LogMessage(OutputReportLogLine(ActiveDocumentName(*this)));
+        run(commands.writeOutputFile);
+        return;
+    case Control::OutputConfig: run(commands.showOutputConfig); return;
+    case Control::Edit:
+        capture([&] {
+            reporter.LogMessage("EDIT");
+            run(commands.checkNetwork);
+        });
+        return;
+    case Control::Match: capture([&] { run(commands.matchNetwork); }); return;
+    case Control::SetLateral: capture([&] { name(1, latnameOption); }); return;
+    case Control::ByLen: name(2, latnameOption); return;
+    case Control::Mhname: name(10, mhnameOption); return;
+    case Control::Gelv: capture([&] { run(commands.setGroundFromGelv); }); return;
+    case Control::ElvSet: capture([&] { run(commands.interpolateGroundLevels); }); return;
+    case Control::Region: capture([&] { run(commands.assignAreasFromRegions); }); return;
+    case Control::SetArea: run(commands.assignAreasFromPolylines); return;
+    case Control::Solve:
+        if (!commands.solve)
+            notBuilt();
+        else if (commands.solve(*this))
+            panel.ApplySolveCompleted();
+        return;
+    case Control::Qsolve:
+        if (!commands.qsolve)
+            notBuilt();
+        else if (commands.qsolve(*this))
+            panel.ApplyQsolveCompleted();
+        return;
+    case Control::Latral: run(commands.latral); return;
+    case Control::PackageScan:
+        if (!commands.scanPackages)
+            notBuilt();
+        else if (commands.scanPackages(*this))
+            panel.ApplyPackageScanCompleted();
+        return;
+    case Control::TextWindow: return;  // the window's own toggle
+    default: {
+        auto it = commands.others.find(button);
+        run(it != commands.others.end() ? it->second : PanelCommands::Command{});
+        return;
+    }
+    }
+}
+
+void Session::Choice(Control box, int index) { HandleChoice(*this, box, index); }
+
+void Session::DocumentBoxFocused() { RefreshDocumentList(*this); }
+
+void Session::SystemTextTyped() {
+    // The box does not take typing: the item of the current system comes back.
+    panel.Choose(Control::SystemBox, data.Settings.SystemType);
+}
+
+}  // namespace talvo::app

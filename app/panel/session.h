@@ -1,0 +1,103 @@
+#pragma once
+// One run of the program as the panel sees it: the panel's state, the
+// loaded project, the drawing host and the services commands report to.
+// Buttons and boxes reach the commands through here; a test builds a Session
+// over scripted services and clicks.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/panel/control_panel.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/project_data.h"
+
+namespace talvo::cad {
+class CadApp;
+class CadDoc;
+}  // namespace talvo::cad
+
+namespace talvo::app {
+
+class Session;
+
+// The work each button hands over to. Members that are empty belong to
+// commands not built yet: their buttons log so and do nothing else.
+struct PanelCommands {
+    using Command = std::function<void(Session&)>;
+    // Attach to the drawing host and prepare the active drawing; binds
+    // Session::doc. Empty: bind the active drawing as it is.
+    Command connectCad;
+    // The load of Get Data and Project; true when it ran to its end.
+    std::function<bool(Session&)> loadProject;
+    Command resetProject;
+    Command showProjectWindow;
+    Command checkNetwork;     // Edit
+    Command matchNetwork;     // Match
+    // Lateral marking (mode 1 by colour, 2 by length) and manhole naming
+    // (mode 10); `option` is the naming scheme index.
+    std::function<void(Session&, std::int16_t mode, std::int16_t option)> nameNetwork;
+    Command setGroundFromGelv;          // Gelv
+    Command interpolateGroundLevels;    // Elv-set
+    Command assignAreasFromRegions;     // Region
+    Command assignAreasFromPolylines;   // Set Area
+    Command showProfileWindow;          // View: lays out and loads the sheets, then shows
+    Command showSewerTable;
+    Command showDiameterTable;          // reloads the table from the drawing first
+    Command showOutputTable;
+    Command showCanalTable;             // reloads the table from the drawing first
+    Command writeOutputFile;            // Out To file
+    Command showOutputConfig;           // ".."
+    // Solve: true when the network pass left no "Error" (the result buttons open).
+    std::function<bool(Session&)> solve;
+    // Qsolve: true when the check ran to its end.
+    std::function<bool(Session&)> qsolve;
+    Command latral;
+    // ">>": true when the scan of the packages was not cancelled.
+    std::function<bool(Session&)> scanPackages;
+    // Buttons of the plan tools, annotation, attribute and spreadsheet commands.
+    std::map<Control, Command> others;
+};
+
+class Session {
+public:
+    Session(cad::CadApp& cad, cad::Reporter& reporter, cad::Prompter& prompter, cad::EscPoll& esc);
+
+    ControlPanel panel;
+    model::ProjectData data;
+    cad::CadApp& cad;
+    cad::Reporter& reporter;
+    cad::Prompter& prompter;
+    cad::EscPoll& esc;
+    PanelCommands commands;
+    // The drawing the program works on (CadDoc); none until Start binds one.
+    cad::CadDoc* doc = nullptr;
+    // Where the configuration file "talvo.cfg" is looked for first.
+    std::string programFolder;
+
+    // The panel's initialisation: the start-up text in the log and the path
+    // of the configuration file. `release` is the CAD release of this build.
+    void Initialise(int release);
+    // A click on a button.
+    void Click(Control button);
+    // The Active Document box received the focus.
+    void DocumentBoxFocused();
+    // The user typed into the System box.
+    void SystemTextTyped();
+
+    // The text of the sewer layer box, the layer of the network lines.
+    const std::string& SewerLayer() const { return panel.Text(Control::SewerLayerBox); }
+
+private:
+    void Choice(Control box, int index);
+    void Dispatch(Control button);
+};
+
+// The log line of Out To file for a document name ("net1.dwg" gives
+// "Set outdata to file net1.prn").
+std::string OutputReportLogLine(const std::string& documentName);
+
+}  // namespace talvo::app

@@ -1,0 +1,213 @@
+#include "app/panel/start.h"
+
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+
+#include "app/panel/session.h"
+#include "cad/cad.h"
+#include "cad/procedures/drawing_stamp.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/rounding.h"
+#include "model/config_file.h"
+
+namespace talvo::app {
+namespace {
+
+// The project markers: every TEXT on layer "BRIMA".
+const cad::SelectionFilter kMarkerFilter = {{0, "TEXT"}, {8, "BRIMA"}};
+constexpr std::size_t kDiaSelectItem = 10;
+constexpr std::size_t kSystemItem = 11;
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsSewerLayer(std::string_view name) { return Upper(name.substr(0, 5)) == "SEWER"; }
+
+double NumberOf(const cad::XValue& v) {
+    const std::optional<double> n = v.ToNumber();
+    if (!n) throw cad::TypeMismatch("Type mismatch");
+    return *n;
+}
+
+// A value put in place of an item keeps the item's type.
+cad::XValue AsItemOfCode(int code, double value) {
+    switch (code) {
+    case 1000: return cad::XValue(cad::XValue(value).ToText());
+    case 1070: return cad::XValue(common::RoundToInt16(value));
+    case 1071: return cad::XValue(common::RoundToInt32(value));
+    default: return cad::XValue(value);
+    }
+}
+
+// Dia Select and System write their value into item `item` of the "title"
+// data of every project marker.
+void UpdateMarkers(Session& s, std::size_t item, double value) {
+    try {
+        if (!s.doc) throw cad::NoDocument();
+        cad::SelectionSet set = cad::MakeSelectionSet(*s.doc, "temp");
+        set.Select(cad::SelectMode::All, kMarkerFilter);
+        s.reporter.SetStatus("Get Criteria ");
+        for (cad::Entity& marker : set.Entities()) {
+            cad::XDataList title = marker.GetXData("title");
+            if (title.Size() <= item) throw std::out_of_range("Subscript out of range");
+            title.values[item] = AsItemOfCode(title.codes[item], value);
+            marker.SetXData(title);
+        }
+    } catch (const std::exception& e) {
+        s.prompter.Message(e.what());
+    }
+}
+
+void ShowLastSetDate(Session& s) {
+    try {
+        if (!s.doc) return;
+        cad::EnsureDictionaryRecord(*s.doc, cad::kStampDictionary, cad::kStampRecord);
+        const cad::XDataList data =
+            s.doc->Dictionaries().Item(cad::kStampDictionary).Item(cad::kStampRecord).GetXRecordData();
+        if (!data.Empty()) s.reporter.LogMessage("Last Set date : " + data.values[0].ToText());
+    } catch (const std::exception&) {
+        // The switch goes on whatever the stamp holds.
+    }
+}
+
+void SwitchDocument(Session& s) {
+    const std::string wanted = s.panel.Text(Control::DocumentBox);
+    try {
+        for (cad::CadDoc* doc : s.cad.Documents()) {
+            if (doc->Name() != wanted) continue;
+            s.cad.Activate(*doc);
+            s.doc = doc;
+        }
+    } catch (const std::exception&) {
+    }
+    RunStart(s);
+    ShowLastSetDate(s);
+}
+
+void UseTextStyleOfPackage(Session& s) {
+    if (!s.doc) return;
+    try {
+        const std::string wanted = s.panel.Text(Control::PackageBox);
+        for (const cad::TextStyleEntry& style : s.doc->TextStyles().All()) {
+            if (style.Name() != wanted) continue;
+            cad::Drawing& d = s.doc->drawing();
+            d.SetHeaderVar("$TEXTSTYLE", {cad::Tag(7, d.Keep(style.Name()))});
+            s.doc->MarkModified();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+// ConnectCad's part that the drawing host needs from the panel: the host
+// always runs, and with no drawing open it starts on a new one.
+void AttachToHost(Session& s) {
+    if (s.cad.DocumentCount() == 0) s.cad.NewDocument();
+    if (s.commands.connectCad)
+        s.commands.connectCad(s);
+    else
+        s.doc = &s.cad.ActiveDocument();
+}
+
+void ReadConfiguration(Session& s) {
+    const model::ConfigLoadResult result = model::LoadConfig(s.data, s.programFolder);
+    for (const std::string& line : result.log) s.reporter.LogMessage(line);
+    for (const auto& [layer, colour] : result.layers) s.doc->Layers().Add(layer).SetColor(colour);
+    for (const std::string& style : result.styles) s.doc->TextStyles().Add(style);
+}
+
+void ReadOptionsFromMarker(Session& s) {
+    cad::SelectionSet set = cad::MakeSelectionSet(*s.doc, "temp");
+    set.Select(cad::SelectMode::All, kMarkerFilter);
+    s.reporter.SetStatus("Get Criteria ");
+    if (set.Count() == 0) return;
+    const cad::XDataList title = set.Item(0).GetXData("title");
+    if (title.Size() <= kSystemItem) throw std::out_of_range("Subscript out of range");
+    model::ProjectSettings& settings = s.data.Settings;
+    settings.DiaSelect = NumberOf(title.values[kDiaSelectItem]);
+    const std::int16_t system = common::RoundToInt16(NumberOf(title.values[kSystemItem]));
+    settings.SystemType = (system > 3 || system < 0) ? 0 : system;
+
+    // Shown by choosing, which writes both values into every marker.
+    const double index = common::RoundHalfEven(settings.DiaSelect - 1);
+    if (!(index >= -1 && index <= 4)) throw std::invalid_argument("Invalid property value");
+    s.panel.Choose(Control::DiaSelectBox, static_cast<int>(index));
+    s.panel.Choose(Control::SystemBox, settings.SystemType);
+}
+
+}  // namespace
+
+void RunStart(Session& s) {
+    try {
+        AttachToHost(s);
+        if (!s.doc) throw cad::NoDocument();
+        s.doc->SetActiveSpace(cad::ActiveSpaceKind::ModelSpace);
+        ReadConfiguration(s);
+
+        s.panel.ClearItems(Control::SewerLayerBox);
+        s.panel.SetEnabled(Control::SystemBox, true);
+        for (const cad::LayerEntry& layer : s.doc->Layers().All()) {
+            const std::string name = layer.Name();
+            if (IsSewerLayer(name)) s.panel.AddItem(Control::SewerLayerBox, name);
+        }
+        s.panel.ClearItems(Control::DocumentBox);
+        for (const cad::CadDoc* doc : s.cad.Documents()) s.panel.AddItem(Control::DocumentBox, doc->Name());
+        s.panel.SetText(Control::DocumentBox, s.cad.ActiveDocument().Name());
+        s.panel.Choose(Control::SewerLayerBox, 0);
+
+        s.panel.ApplyStartEnabling();
+        ReadOptionsFromMarker(s);
+        s.reporter.LogMessage("Start...");
+    } catch (const std::exception& e) {
+        s.prompter.Message(e.what());
+    }
+}
+
+void HandleChoice(Session& s, Control box, int index) {
+    switch (box) {
+    case Control::DiaSelectBox:
+        s.data.Settings.DiaSelect = index + 1;
+        UpdateMarkers(s, kDiaSelectItem, s.data.Settings.DiaSelect);
+        break;
+    case Control::SystemBox:
+        s.data.Settings.SystemType = static_cast<std::int16_t>(index);
+        UpdateMarkers(s, kSystemItem, s.data.Settings.SystemType);
+        break;
+    case Control::DocumentBox: SwitchDocument(s); break;
+    case Control::PackageBox: UseTextStyleOfPackage(s); break;
+    default: break;  // the other boxes are only read by the commands
+    }
+}
+
+void RefreshDocumentList(Session& s) {
+    if (!s.doc) return;  // nothing is bound before Start
+    try {
+        const std::string shown = s.panel.Text(Control::DocumentBox);
+        bool found = false;
+        const std::vector<cad::CadDoc*> docs = s.cad.Documents();
+        for (cad::CadDoc* doc : docs) {
+            if (doc->Name() != shown) continue;
+            s.cad.Activate(*doc);
+            found = true;
+        }
+        if (s.panel.Box(Control::DocumentBox).items.size() != docs.size() || !found) {
+            s.panel.ClearItems(Control::DocumentBox);
+            for (const cad::CadDoc* doc : docs) s.panel.AddItem(Control::DocumentBox, doc->Name());
+            s.panel.Choose(Control::DocumentBox, 0);
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        s.doc = &s.cad.ActiveDocument();
+        s.panel.SetText(Control::DocumentBox, s.doc->Name());
+    } catch (const std::exception&) {
+        s.doc = nullptr;
+    }
+}
+
+std::string ActiveDocumentName(Session& s) { return s.doc ? s.doc->Name() : std::string(); }
+
+}  // namespace talvo::app

@@ -1,0 +1,275 @@
+#include "app/plan_view.h"
+
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace talvo::app {
+namespace {
+
+constexpr double kMinScale = 1e-9, kMaxScale = 1e9;
+constexpr double kPickPixels = 6;
+
+QColor ColourOf(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+}  // namespace
+
+PlanView::PlanView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setMinimumSize(200, 150);
+}
+
+void PlanView::SetPicture(PlanPicture picture) {
+    picture_ = std::move(picture);
+    boxes_.clear();
+    boxes_.reserve(picture_.items.size());
+    for (const PlanItem& item : picture_.items) {
+        Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const PlanPoint& p : item.points) {
+            const double r = item.kind == PlanItem::Kind::Text ? item.height * std::max<std::size_t>(item.text.size(), 1)
+                                                                : item.radius;
+            b.minX = std::min(b.minX, p.x - r);
+            b.minY = std::min(b.minY, p.y - r);
+            b.maxX = std::max(b.maxX, p.x + r);
+            b.maxY = std::max(b.maxY, p.y + r);
+        }
+        boxes_.push_back(b);
+    }
+    if (!viewSet_) ZoomExtents();
+    update();
+}
+
+void PlanView::ZoomExtents() {
+    const PlanBounds& b = picture_.bounds;
+    if (b.empty) {
+        centre_ = {0, 0};
+        scale_ = 1;
+        fitWindow_ = false;
+    } else {
+        ZoomWindow(b.minX, b.minY, b.maxX, b.maxY);
+        margin_ = true;
+        Fit();
+    }
+    viewSet_ = true;
+    update();
+}
+
+void PlanView::ZoomScaled(double factor) {
+    if (!(factor > 0) || !std::isfinite(factor)) return;
+    scale_ = std::clamp(scale_ * factor, kMinScale, kMaxScale);
+    fitWindow_ = false;
+    update();
+}
+
+void PlanView::ZoomWindow(double x1, double y1, double x2, double y2) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    window_ = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    fitWindow_ = true;
+    margin_ = false;
+    Fit();
+    viewSet_ = true;
+    update();
+}
+
+void PlanView::Fit() {
+    centre_ = {(window_.minX + window_.maxX) / 2, (window_.minY + window_.maxY) / 2};
+    const double w = window_.maxX - window_.minX, h = window_.maxY - window_.minY;
+    const double sx = w > 0 ? width() / w : INFINITY, sy = h > 0 ? height() / h : INFINITY;
+    double s = std::min(sx, sy);
+    if (!std::isfinite(s)) s = scale_;  // a window shrunk to a point keeps the scale
+    if (margin_) s /= 1.05;             // zoom extents leaves a margin round the drawing
+    scale_ = std::clamp(s, kMinScale, kMaxScale);
+}
+
+PlanPoint PlanView::ToWorld(QPointF s) const {
+    return {centre_.x + (s.x() - width() / 2.0) / scale_, centre_.y - (s.y() - height() / 2.0) / scale_};
+}
+
+QPointF PlanView::ToScreen(double x, double y) const {
+    return {(x - centre_.x) * scale_ + width() / 2.0, height() / 2.0 - (y - centre_.y) * scale_};
+}
+
+void PlanView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const PlanPoint lo = ToWorld(QPointF(0, height())), hi = ToWorld(QPointF(width(), 0));
+    QPen pen;
+    pen.setCosmetic(true);
+    pen.setWidth(0);
+    for (std::size_t i = 0; i < picture_.items.size(); ++i) {
+        const Box& b = boxes_[i];
+        if (b.maxX < lo.x || b.minX > hi.x || b.maxY < lo.y || b.minY > hi.y) continue;
+        const PlanItem& item = picture_.items[i];
+        pen.setColor(ColourOf(item.rgb));
+        p.setPen(pen);
+        switch (item.kind) {
+        case PlanItem::Kind::Polyline: {
+            QPolygonF poly;
+            poly.reserve(static_cast<int>(item.points.size()));
+            for (const PlanPoint& pt : item.points) poly << ToScreen(pt.x, pt.y);
+            if (item.closed)
+                p.drawPolygon(poly);
+            else
+                p.drawPolyline(poly);
+            break;
+        }
+        case PlanItem::Kind::Circle:
+        case PlanItem::Kind::Arc: {
+            const QPointF c = ToScreen(item.points[0].x, item.points[0].y);
+            const double r = item.radius * scale_;
+            const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+            if (item.kind == PlanItem::Kind::Circle) {
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(box);
+            } else {
+                double span = std::fmod(item.endAngle - item.startAngle, 360.0);
+                if (span <= 0) span += 360;
+                p.drawArc(box, static_cast<int>(std::lround(item.startAngle * 16)), static_cast<int>(std::lround(span * 16)));
+            }
+            break;
+        }
+        case PlanItem::Kind::Text: {
+            const double px = item.height * scale_;
+            if (px < 3) break;  // too small to read: leave it out
+            QFont f = font();
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(px, 2000.0)))));
+            p.setFont(f);
+            const QString text = QString::fromStdString(item.text);
+            const QFontMetricsF m(f);
+            const double w = m.horizontalAdvance(text);
+            double dx = item.hAlign == 1 ? -w / 2 : item.hAlign == 2 ? -w : 0;
+            double dy = item.vAlign == 2 ? px / 2 : item.vAlign == 3 ? px : 0;
+            p.save();
+            p.translate(ToScreen(item.points[0].x, item.points[0].y));
+            p.rotate(-item.rotation);
+            p.drawText(QPointF(dx, dy), text);
+            p.restore();
+            break;
+        }
+        }
+    }
+    if (Picking()) {
+        p.setPen(Qt::yellow);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void PlanView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (fitWindow_) Fit();
+    update();
+}
+
+void PlanView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    const QPointF at = event->position();
+    const PlanPoint before = ToWorld(at);
+    ZoomScaled(std::pow(1.25, steps));
+    fitWindow_ = false;
+    const PlanPoint after = ToWorld(at);
+    centre_.x += before.x - after.x;  // keep the point under the cursor in place
+    centre_.y += before.y - after.y;
+    update();
+}
+
+void PlanView::mousePressEvent(QMouseEvent* event) {
+    if (Picking() && event->button() == Qt::RightButton) {
+        AnswerPick(std::nullopt);
+        return;
+    }
+    if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+        dragFrom_ = event->position().toPoint();
+        dragging_ = true;
+        dragMoved_ = false;
+    }
+}
+
+void PlanView::mouseMoveEvent(QMouseEvent* event) {
+    const PlanPoint w = ToWorld(event->position());
+    emit CursorMoved(w.x, w.y);
+    if (!dragging_) return;
+    const QPoint now = event->position().toPoint();
+    if (!dragMoved_ && (now - dragFrom_).manhattanLength() < 4) return;
+    dragMoved_ = true;
+    fitWindow_ = false;
+    centre_.x -= (now.x() - dragFrom_.x()) / scale_;
+    centre_.y += (now.y() - dragFrom_.y()) / scale_;
+    dragFrom_ = now;
+    update();
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = dragging_ && !dragMoved_ && event->button() == Qt::LeftButton;
+    dragging_ = false;
+    if (click && Picking()) AnswerPick(ToWorld(event->position()));
+}
+
+void PlanView::keyPressEvent(QKeyEvent* event) {
+    if (Picking() && event->key() == Qt::Key_Escape) {
+        AnswerPick(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlanView::AnswerPick(std::optional<PlanPoint> p) {
+    if (!pickLoop_) return;
+    pickResult_ = p;
+    pickLoop_->quit();
+}
+
+std::optional<PlanPoint> PlanView::RunPick(const QString& prompt) {
+    if (pickLoop_) return std::nullopt;  // one pick at a time
+    QEventLoop loop;
+    pickLoop_ = &loop;
+    pickResult_.reset();
+    emit PromptChanged(prompt);
+    window()->raise();
+    window()->activateWindow();
+    setFocus();
+    update();
+    loop.exec();
+    pickLoop_ = nullptr;
+    emit PromptChanged(QString());
+    update();
+    return pickResult_;
+}
+
+std::optional<PlanPoint> PlanView::PickPoint(const QString& prompt) { return RunPick(prompt); }
+
+std::optional<std::uint64_t> PlanView::PickEntity(const QString& prompt) {
+    const std::optional<PlanPoint> p = RunPick(prompt);
+    if (!p) return std::nullopt;
+    return EntityAt(*p, kPickPixels);
+}
+
+std::optional<std::uint64_t> PlanView::EntityAt(PlanPoint p, double pixels) const {
+    const double tolerance = pixels / scale_;
+    double best = INFINITY;
+    std::optional<std::uint64_t> found;
+    for (std::size_t i = 0; i < picture_.items.size(); ++i) {
+        const Box& b = boxes_[i];
+        if (p.x < b.minX - tolerance || p.x > b.maxX + tolerance || p.y < b.minY - tolerance ||
+            p.y > b.maxY + tolerance)
+            continue;
+        const double d = DistanceToItem(picture_.items[i], p.x, p.y);
+        if (d <= tolerance && d < best && picture_.items[i].handle != 0) {
+            best = d;
+            found = picture_.items[i].handle;
+        }
+    }
+    return found;
+}
+
+}  // namespace talvo::app

@@ -1,0 +1,83 @@
+#pragma once
+// The picture of the active drawing: zoom with the wheel, pan by dragging,
+// the zoom calls of commands, and point and entity picks.
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "app/panel/plan_items.h"
+
+class QEventLoop;
+
+namespace talvo::app {
+
+class PlanView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanView(QWidget* parent = nullptr);
+
+    void SetPicture(PlanPicture picture);
+    const PlanPicture& Picture() const { return picture_; }
+
+    void ZoomExtents();
+    void ZoomScaled(double factor);   // relative to the current view
+    void ZoomWindow(double x1, double y1, double x2, double y2);
+    // The drawing point at the view's centre and pixels per drawing unit.
+    PlanPoint Centre() const { return centre_; }
+    double Scale() const { return scale_; }
+
+    PlanPoint ToWorld(QPointF screen) const;
+    QPointF ToScreen(double x, double y) const;
+
+    // Waits for a left click on the picture (Esc or the right button cancel).
+    std::optional<PlanPoint> PickPoint(const QString& prompt);
+    // The same, answering the model-space entity nearest the click within a
+    // few pixels; nothing when the click hits no entity.
+    std::optional<std::uint64_t> PickEntity(const QString& prompt);
+    // The entity nearest a drawing point within a tolerance in pixels.
+    std::optional<std::uint64_t> EntityAt(PlanPoint p, double pixels) const;
+
+    bool Picking() const { return pickLoop_ != nullptr; }
+    // Ends a pick as a click at p would (tests, and the picture's own clicks).
+    void AnswerPick(std::optional<PlanPoint> p);
+
+signals:
+    void PromptChanged(const QString& text);
+    void CursorMoved(double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Box {
+        double minX, minY, maxX, maxY;
+    };
+    std::optional<PlanPoint> RunPick(const QString& prompt);
+
+    void Fit();
+
+    PlanPicture picture_;
+    std::vector<Box> boxes_;
+    // The last window zoomed to; it is fitted again when the view is resized
+    // until the user pans or zooms by hand.
+    Box window_{0, 0, 0, 0};
+    bool fitWindow_ = false;
+    bool margin_ = false;
+    PlanPoint centre_{0, 0};
+    double scale_ = 1;
+    bool viewSet_ = false;
+    QPoint dragFrom_;
+    bool dragging_ = false;
+    bool dragMoved_ = false;
+    QEventLoop* pickLoop_ = nullptr;
+    std::optional<PlanPoint> pickResult_;
+};
+
+}  // namespace talvo::app

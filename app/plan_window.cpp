@@ -1,0 +1,220 @@
+#include "app/plan_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "app/panel/session.h"
+#include "app/plan_view.h"
+#include "cad/cad_app.h"
+
+namespace talvo::app {
+namespace {
+
+const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+PlanWindow::PlanWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent), session_(session), cad_(session.cad) {
+    setWindowTitle(QStringLiteral("TALVO drawing"));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabs_ = new QTabBar(central);
+    tabs_->setExpanding(false);
+    tabs_->setTabsClosable(true);
+    tabs_->setDocumentMode(true);
+    view_ = new PlanView(central);
+    layout->addWidget(tabs_);
+    layout->addWidget(view_, 1);
+    setCentralWidget(central);
+
+    prompt_ = new QLabel(this);
+    coords_ = new QLabel(this);
+    statusBar()->addWidget(prompt_, 1);
+    statusBar()->addPermanentWidget(coords_);
+    connect(view_, &PlanView::PromptChanged, prompt_, &QLabel::setText);
+    connect(view_, &PlanView::CursorMoved, this, [this](double x, double y) {
+        coords_->setText(QStringLiteral("%1, %2").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
+    });
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (refreshing_ || index < 0) return;
+        const auto docs = cad_.Documents();
+        if (index >= static_cast<int>(docs.size())) return;
+        cad_.Activate(*docs[static_cast<std::size_t>(index)]);
+        Refresh();
+        emit DocumentsChanged();
+    });
+    connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
+        const auto docs = cad_.Documents();
+        if (index >= 0 && index < static_cast<int>(docs.size())) CloseDrawing(*docs[static_cast<std::size_t>(index)]);
+    });
+
+    BuildMenus();
+    resize(900, 650);
+}
+
+void PlanWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&New"), QKeySequence::New, this, [this] { NewDrawing(); });
+    file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open drawing"), QString(), kDxfFilter);
+        if (!path.isEmpty()) OpenDrawing(path);
+    });
+    file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, [this] {
+        if (cad::CadDoc* doc = Active()) Save(*doc);
+    });
+    file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this, [this] {
+        if (cad::CadDoc* doc = Active()) SaveAs(*doc);
+    });
+    file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, [this] {
+        if (cad::CadDoc* doc = Active()) CloseDrawing(*doc);
+    });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(QStringLiteral("Zoom &Extents"), this, [this] { view_->ZoomExtents(); });
+    view->addAction(QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, this, [this] { view_->ZoomScaled(2); });
+    view->addAction(QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { view_->ZoomScaled(0.5); });
+}
+
+cad::CadDoc* PlanWindow::Active() const { return const_cast<cad::CadApp&>(cad_).ActiveDocumentOrNull(); }
+
+bool PlanWindow::OpenDrawing(const QString& path) {
+    try {
+        cad_.Open(path.toStdString());
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    Refresh();
+    emit DocumentsChanged();
+    return true;
+}
+
+void PlanWindow::NewDrawing() {
+    cad_.NewDocument();
+    Refresh();
+    emit DocumentsChanged();
+}
+
+bool PlanWindow::Save(cad::CadDoc& doc) {
+    if (doc.FullName().empty()) return SaveAs(doc);
+    try {
+        doc.Save();
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    Refresh();
+    return true;
+}
+
+bool PlanWindow::SaveAs(cad::CadDoc& doc) {
+    QString suggested = doc.FullName().empty() ? Q(doc.Name()) : Q(doc.FullName().string());
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save drawing as"), suggested, kDxfFilter);
+    if (path.isEmpty()) return false;
+    try {
+        doc.SaveAs(path.toStdString());
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    Refresh();
+    emit DocumentsChanged();
+    return true;
+}
+
+bool PlanWindow::CloseDrawing(cad::CadDoc& doc) {
+    if (doc.Modified()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("TALVO"), QStringLiteral("Save changes to %1?").arg(Q(doc.Name())),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Yes && !Save(doc)) return false;
+    }
+    if (session_.doc == &doc) session_.doc = nullptr;
+    if (shown_ == &doc) shown_ = nullptr;
+    cad_.Close(doc);
+    Refresh();
+    emit DocumentsChanged();
+    return true;
+}
+
+void PlanWindow::closeEvent(QCloseEvent* event) {
+    // Closing the drawing window closes every drawing, each asked for first.
+    while (cad::CadDoc* doc = Active()) {
+        if (!CloseDrawing(*doc)) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void PlanWindow::FollowView(cad::CadDoc& doc) {
+    const cad::View& v = doc.GetView();
+    if (!v.valid || v.generation == viewGeneration_) return;
+    viewGeneration_ = v.generation;
+    view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
+}
+
+void PlanWindow::Refresh() {
+    refreshing_ = true;
+    const auto docs = cad_.Documents();
+    cad::CadDoc* active = Active();
+    while (tabs_->count() > static_cast<int>(docs.size())) tabs_->removeTab(tabs_->count() - 1);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        QString label = Q(docs[i]->Name());
+        if (docs[i]->Modified()) label += QLatin1Char('*');
+        if (static_cast<int>(i) >= tabs_->count())
+            tabs_->addTab(label);
+        else if (tabs_->tabText(static_cast<int>(i)) != label)
+            tabs_->setTabText(static_cast<int>(i), label);
+        tabs_->setTabToolTip(static_cast<int>(i), Q(docs[i]->FullName().string()));
+        if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
+    }
+    refreshing_ = false;
+
+    if (!active) {
+        shown_ = nullptr;
+        view_->SetPicture({});
+        setWindowTitle(QStringLiteral("TALVO drawing"));
+        return;
+    }
+    setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
+    const bool changedDocument = active != shown_;
+    view_->SetPicture(BuildPlanPicture(active->drawing()));
+    if (changedDocument) {
+        shown_ = active;
+        viewGeneration_ = 0;
+        if (active->GetView().valid)
+            FollowView(*active);
+        else
+            view_->ZoomExtents();
+    } else {
+        FollowView(*active);
+    }
+    // The zoom calls of a running command show at once: commands never give
+    // the event loop a turn.
+    for (cad::CadDoc* doc : docs) {
+        doc->SetViewListener([this, doc](const cad::View&) {
+            if (doc != Active()) return;
+            view_->SetPicture(BuildPlanPicture(doc->drawing()));
+            FollowView(*doc);
+            if (view_->isVisible()) view_->repaint();
+        });
+    }
+}
+
+}  // namespace talvo::app

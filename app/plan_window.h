@@ -1,0 +1,68 @@
+#pragma once
+// The window that stands in for the CAD application's: it shows the active
+// drawing, opens, saves and closes drawings, lists them as tabs and follows
+// the zoom calls of the commands.
+
+#include <QMainWindow>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QTabBar;
+
+namespace talvo::cad {
+class CadApp;
+class CadDoc;
+}  // namespace talvo::cad
+
+namespace talvo::app {
+
+class PlanView;
+class Session;
+
+class PlanWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit PlanWindow(Session& session, QWidget* parent = nullptr);
+
+    PlanView* View() const { return view_; }
+    QTabBar* Tabs() const { return tabs_; }
+
+    // Reads a drawing and makes it active. A file that cannot be read shows
+    // the reader's message; the open drawings stay as they were.
+    bool OpenDrawing(const QString& path);
+    void NewDrawing();
+    // False when the drawing has no file yet and the dialog is cancelled, or
+    // when the write fails (its message is shown; the file stays as it was).
+    bool Save(cad::CadDoc& doc);
+    bool SaveAs(cad::CadDoc& doc);
+    // Asks first when the drawing has changed; false when the user keeps it.
+    bool CloseDrawing(cad::CadDoc& doc);
+
+    // Shows the active drawing as it is now: tabs, picture and view.
+    void Refresh();
+
+signals:
+    // The set of open drawings or the active one changed.
+    void DocumentsChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void FollowView(cad::CadDoc& doc);
+    cad::CadDoc* Active() const;
+
+    Session& session_;
+    cad::CadApp& cad_;
+    PlanView* view_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLabel* prompt_ = nullptr;
+    QLabel* coords_ = nullptr;
+    cad::CadDoc* shown_ = nullptr;
+    unsigned long viewGeneration_ = 0;
+    bool refreshing_ = false;
+};
+
+}  // namespace talvo::app

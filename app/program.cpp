@@ -1,0 +1,83 @@
+#include "app/program.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/panel_widget.h"
+#include "app/plan_window.h"
+
+namespace talvo::app {
+
+QString VersionText(int release) {
+    return QStringLiteral("TALVO for AutoCAD %1, version 990212").arg(release);
+}
+
+Program::Program(int release, QString programFolder) {
+    session_ = std::make_unique<Session>(host_, reporter_, prompter_, esc_);
+    session_->programFolder =
+        (programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder).toStdString();
+    BindCommands(*session_);
+
+    plan_ = std::make_unique<PlanWindow>(*session_);
+    main_ = std::make_unique<MainWindow>(session_->panel);
+    reporter_.Attach(main_->Panel());
+    prompter_.SetOwner(main_.get());
+    prompter_.SetPlan(plan_->View());
+    prompter_.SetCad(&host_);
+
+    PanelWidget* panel = main_->Panel();
+    connect(panel, &PanelWidget::ButtonClicked, this, [this](Control c) { Click(c); });
+    connect(panel, &PanelWidget::DocumentBoxFocused, this, [this] {
+        session_->DocumentBoxFocused();
+        AfterCommand();
+    });
+    connect(panel, &PanelWidget::SystemTextTyped, this, [this] { session_->SystemTextTyped(); });
+    connect(panel, &PanelWidget::BoxChosen, this, [this] { AfterCommand(); });
+    session_->panel.onFocus = [panel](Control c) {
+        if (QWidget* w = panel->Widget(c)) w->setFocus();
+    };
+    connect(plan_.get(), &PlanWindow::DocumentsChanged, this, [this] {
+        // The drawing the program works on stays bound until Start or the
+        // Active Document box binds another; a closed one is forgotten.
+        if (session_->doc) {
+            bool open = false;
+            for (cad::CadDoc* d : host_.Documents()) open = open || d == session_->doc;
+            if (!open) session_->doc = nullptr;
+        }
+    });
+
+    session_->Initialise(release);
+}
+
+Program::~Program() {
+    // The session's panel outlives the widgets that show it.
+    session_->panel.onChanged = nullptr;
+    session_->panel.onFocus = nullptr;
+    main_.reset();
+    plan_.reset();
+}
+
+void Program::Show(const QStringList& drawings) {
+    for (const QString& path : drawings) plan_->OpenDrawing(path);
+    plan_->Refresh();
+    main_->show();
+    // The drawing window opens below the panel, as the CAD window would lie
+    // beside the small program window.
+    plan_->move(main_->x(), main_->frameGeometry().bottom() + 8);
+    plan_->show();
+    main_->raise();
+}
+
+void Program::Click(Control button) {
+    session_->Click(button);
+    AfterCommand();
+}
+
+void Program::AfterCommand() {
+    plan_->Refresh();
+    if (host_.DocumentCount() > 0 && !plan_->isVisible()) plan_->show();
+}
+
+}  // namespace talvo::app

@@ -1,0 +1,56 @@
+#pragma once
+// The whole program on screen: the drawing host, the session with its
+// services, the main window with the panel and the drawing window, wired
+// together. main() makes one; the window tests make one offscreen.
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+#include "app/panel/session.h"
+#include "app/qt_prompter.h"
+#include "app/qt_reporter.h"
+#include "cad/cad_app.h"
+
+namespace talvo::app {
+
+class MainWindow;
+class PlanWindow;
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    // `release` is the CAD release this build is for (2016 or 2018).
+    explicit Program(int release, QString programFolder = {});
+    ~Program() override;
+
+    // Opens the drawings named (a file that cannot be read shows the
+    // reader's message and is left out) and shows the windows.
+    void Show(const QStringList& drawings);
+
+    Session& session() { return *session_; }
+    cad::CadApp& host() { return host_; }
+    MainWindow& mainWindow() { return *main_; }
+    PlanWindow& planWindow() { return *plan_; }
+    QtReporter& reporter() { return reporter_; }
+
+    // What the user's clicks run: the command, then the drawing window
+    // follows whatever the command changed.
+    void Click(Control button);
+
+private:
+    void AfterCommand();
+
+    cad::CadApp host_;
+    QtReporter reporter_;
+    QtPrompter prompter_;
+    QtEscPoll esc_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<PlanWindow> plan_;
+    std::unique_ptr<MainWindow> main_;
+};
+
+// "TALVO for AutoCAD 2018 ..." as the build's version block names it.
+QString VersionText(int release);
+
+}  // namespace talvo::app

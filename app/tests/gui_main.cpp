@@ -1,0 +1,13 @@
+// The window tests run offscreen with one application object for all.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The configuration file falls back to the user's folder: keep it here.
+    qputenv("XDG_CONFIG_HOME", TALVO_TEST_TMP);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,206 @@
+// The program's windows, offscreen: the panel at start-up, Start on the
+// sample drawing, the Text Window and on-top toggles, the drawing window's
+// files, zoom and picks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "app/panel_widget.h"
+#include "app/plan_view.h"
+#include "app/plan_window.h"
+#include "app/program.h"
+#include "cad/cad.h"
+
+namespace talvo::app {
+namespace {
+
+using C = Control;
+
+const QString kSample = QStringLiteral(TALVO_SOURCE_DIR "/samples/town-network.dxf");
+
+std::filesystem::path TempFolder(const std::string& name) {
+    const std::filesystem::path p = std::filesystem::path(TALVO_TEST_TMP) / name;
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+// Answers the next modal message box with `button` and keeps its text.
+void AnswerNextMessageBox(QString* text, QMessageBox::StandardButton button = QMessageBox::Ok) {
+    QTimer::singleShot(0, [text, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (text) *text = box->text();
+        if (QAbstractButton* b = box->button(button)) b->click();
+        else box->reject();
+    });
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() : program(2018, QString::fromStdString(TempFolder("program").string())) {}
+    PanelWidget& panel() { return *program.mainWindow().Panel(); }
+    Program program;
+};
+
+TEST_F(ProgramTest, StartUpStateOfEveryControl) {
+    program.Show({});
+    for (const ControlSpec& spec : ControlSpecs()) {
+        QWidget* w = panel().Widget(spec.id);
+        ASSERT_NE(w, nullptr) << spec.name.data();
+        EXPECT_EQ(w->isEnabled(), spec.enabledAtStart) << spec.name.data();
+        EXPECT_EQ(w->objectName().toStdString(), spec.name);
+        if (auto* b = qobject_cast<QPushButton*>(w)) EXPECT_EQ(b->text().toStdString(), spec.caption);
+    }
+    EXPECT_EQ(panel().Widget(C::TextWindow)->toolTip(), QStringLiteral("Text Window"));
+    EXPECT_EQ(panel().Widget(C::ErrDisplay)->toolTip(), QStringLiteral("Error Display(Line/Circle)"));
+    EXPECT_EQ(program.mainWindow().OnTopButton()->toolTip(), QStringLiteral("On Top"));
+    EXPECT_EQ(program.mainWindow().OnTopButton()->text(), QStringLiteral("<<"));
+    EXPECT_EQ(program.mainWindow().windowTitle(), QStringLiteral("TALVO"));
+
+    EXPECT_EQ(panel().Combo(C::DiaSelectBox)->currentIndex(), -1);
+    EXPECT_EQ(panel().Combo(C::DiaSelectBox)->count(), 5);
+    EXPECT_EQ(panel().Combo(C::SystemBox)->currentText(), QStringLiteral("Conventional"));
+    EXPECT_EQ(panel().Combo(C::LatnameOptionBox)->currentText(), QStringLiteral("Att10101"));
+    EXPECT_EQ(panel().Combo(C::MhnameOptionBox)->currentText(), QStringLiteral("End Att100"));
+    EXPECT_EQ(panel().Combo(C::PackageBox)->currentText(), QStringLiteral("All"));
+    EXPECT_EQ(panel().Edit(C::ValueBox)->text(), QStringLiteral("20"));
+    EXPECT_EQ(panel().Edit(C::InvertBaseBox)->text(), QStringLiteral("0"));
+    EXPECT_EQ(panel().LogBox()->toPlainText(), QStringLiteral("\nBRIMA\nFor AutoCAD 2018\n\n"));
+    EXPECT_EQ(panel().StatusPanel()->text(), QStringLiteral("BRIMA"));
+    EXPECT_EQ(panel().Progress()->value(), 0);
+    EXPECT_EQ(program.host().DocumentCount(), 0u);  // the start-up touches no drawing
+}
+
+TEST_F(ProgramTest, StartOnTheSampleDrawing) {
+    program.Show({kSample});
+    ASSERT_EQ(program.host().DocumentCount(), 1u);
+    EXPECT_FALSE(program.planWindow().View()->Picture().items.empty());
+
+    panel().Button(C::Start)->click();
+
+    QComboBox* layers = panel().Combo(C::SewerLayerBox);
+    ASSERT_GE(layers->count(), 1);
+    EXPECT_EQ(layers->currentText().toUpper(), QStringLiteral("SEWER"));
+    for (int i = 0; i < layers->count(); ++i) EXPECT_TRUE(layers->itemText(i).toUpper().startsWith("SEWER"));
+    QComboBox* docs = panel().Combo(C::DocumentBox);
+    ASSERT_EQ(docs->count(), 1);
+    EXPECT_EQ(docs->itemText(0), QStringLiteral("town-network.dxf"));
+    EXPECT_EQ(docs->currentText(), QStringLiteral("town-network.dxf"));
+    for (C c : {C::Edit, C::Match, C::GetData, C::Project, C::Latname, C::SystemBox})
+        EXPECT_TRUE(panel().Widget(c)->isEnabled()) << SpecOf(c).caption;
+    for (C c : {C::Solve, C::View, C::Sewer, C::PackageBox})
+        EXPECT_FALSE(panel().Widget(c)->isEnabled()) << SpecOf(c).caption;
+    EXPECT_TRUE(panel().LogBox()->toPlainText().endsWith(QStringLiteral("Start...\n")));
+}
+
+TEST_F(ProgramTest, TextWindowAndOnTopToggles) {
+    program.Show({});
+    MainWindow& window = program.mainWindow();
+    QPushButton* textWindow = panel().Button(C::TextWindow);
+
+    textWindow->click();
+    EXPECT_FALSE(panel().LogBox()->isVisibleTo(&panel()));
+    EXPECT_EQ(window.HeightTwips(), 2200);
+    EXPECT_EQ(panel().Layout().panelHeight, 1800);
+    EXPECT_EQ(panel().Layout().progressTop, 1400);
+
+    textWindow->click();
+    EXPECT_TRUE(panel().LogBox()->isVisibleTo(&panel()));
+    EXPECT_EQ(window.HeightTwips(), 4500);
+    EXPECT_EQ(panel().Layout().logHeight, 1400);
+    EXPECT_EQ(panel().Progress()->geometry().top(), TwipsToPixels(3700));
+
+    QPushButton* onTop = window.OnTopButton();
+    onTop->click();
+    EXPECT_EQ(onTop->text(), QStringLiteral(">>"));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window.size(), QSize(850, 150));
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
+    onTop->click();
+    EXPECT_EQ(onTop->text(), QStringLiteral("<<"));
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window.size(), QSize(850, 350));
+}
+
+TEST_F(ProgramTest, FilesThatCannotBeReadLeaveTheOpenDrawingsAsTheyWere) {
+    program.Show({kSample});
+    const std::filesystem::path folder = TempFolder("bad-input");
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    for (const Case& c : {Case{"notes.dxf", "this is not a drawing\n"},
+                          Case{"cut.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc"}}) {
+        const std::filesystem::path path = folder / c.name;
+        std::ofstream(path) << c.content;
+        QString shown;
+        AnswerNextMessageBox(&shown);
+        EXPECT_FALSE(program.planWindow().OpenDrawing(QString::fromStdString(path.string())));
+        EXPECT_FALSE(shown.isEmpty()) << c.name;
+        ASSERT_EQ(program.host().DocumentCount(), 1u);
+        EXPECT_EQ(program.host().ActiveDocument().Name(), "town-network.dxf");
+        EXPECT_EQ(program.planWindow().Tabs()->count(), 1);
+    }
+}
+
+TEST_F(ProgramTest, ClosingAChangedDrawingAsksFirst) {
+    program.Show({});
+    PlanWindow& plan = program.planWindow();
+    plan.NewDrawing();
+    cad::CadDoc& doc = program.host().ActiveDocument();
+    doc.ModelSpace().AddLine({0, 0, 0}, {10, 10, 0});
+    ASSERT_TRUE(doc.Modified());
+
+    QString asked;
+    AnswerNextMessageBox(&asked, QMessageBox::Cancel);
+    EXPECT_FALSE(plan.CloseDrawing(doc));
+    EXPECT_TRUE(asked.contains(QString::fromStdString(doc.Name())));
+    EXPECT_EQ(program.host().DocumentCount(), 1u);
+
+    AnswerNextMessageBox(nullptr, QMessageBox::No);
+    EXPECT_TRUE(plan.CloseDrawing(doc));
+    EXPECT_EQ(program.host().DocumentCount(), 0u);
+}
+
+TEST_F(ProgramTest, PlanWindowFollowsZoomCallsAndAnswersPicks) {
+    program.Show({});
+    program.planWindow().NewDrawing();
+    cad::CadDoc& doc = program.host().ActiveDocument();
+    cad::Line line = doc.ModelSpace().AddLine({100, 100, 0}, {200, 100, 0});
+    doc.ModelSpace().AddCircle({500, 500, 0}, 10);
+    program.planWindow().Refresh();
+    PlanView* view = program.planWindow().View();
+
+    doc.ZoomWindow({140, 90, 0}, {160, 110, 0});
+    EXPECT_NEAR(view->Centre().x, 150, 1e-6);
+    EXPECT_NEAR(view->Centre().y, 100, 1e-6);
+
+    // A click near the line answers the line and the point clicked.
+    // (The click is placed once the pick runs: its prompt may resize the view.)
+    QTimer::singleShot(0, [view] { view->AnswerPick(view->ToWorld(view->ToScreen(150, 100.05))); });
+    cad::Prompter& ask = program.session().prompter;
+    const std::optional<cad::EntityPick> pick = ask.PickEntity("Select a line");
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->entity.Handle(), line.Handle());
+    EXPECT_NEAR(pick->point.x, 150, 0.01);
+
+    // Esc cancels a point pick.
+    QTimer::singleShot(0, [view] { view->AnswerPick(std::nullopt); });
+    EXPECT_FALSE(ask.PickPoint("Pick a point").has_value());
+    EXPECT_FALSE(view->Picking());
+}
+
+}  // namespace
+}  // namespace talvo::app

@@ -1,0 +1,294 @@
+// Start, the option boxes and the dispatch of the buttons, headless: a
+// session over the drawing host and scripted services.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/panel/session.h"
+#include "app/panel/start.h"
+#include "cad/cad.h"
+#include "cad/procedures/drawing_stamp.h"
+
+namespace talvo::app {
+namespace {
+
+using C = Control;
+
+// A "title" group of twelve items: 1..7 texts, 8..12 reals.
+cad::XDataList TitleData(cad::XValue diaSelect, cad::XValue system) {
+    cad::XDataList d;
+    d.codes.push_back(1001);
+    d.values.emplace_back("title");
+    for (int i = 1; i <= 12; ++i) {
+        d.codes.push_back(i <= 7 ? 1000 : 1040);
+        d.values.emplace_back(i <= 7 ? cad::XValue("") : cad::XValue(0.0));
+    }
+    d.values[10] = std::move(diaSelect);
+    d.values[11] = std::move(system);
+    for (std::size_t i : {10u, 11u})
+        if (d.values[i].IsText()) d.codes[i] = 1000;
+    return d;
+}
+
+cad::Text AddMarker(cad::CadDoc& doc, cad::XValue diaSelect, cad::XValue system) {
+    doc.Layers().Add("BRIMA");
+    cad::Text marker = doc.ModelSpace().AddText("BRIMA", {0, 0, 0}, 100);
+    marker.SetLayer("BRIMA");
+    marker.SetXData(TitleData(std::move(diaSelect), std::move(system)));
+    return marker;
+}
+
+double TitleItem(const cad::Entity& marker, std::size_t item) {
+    return *marker.GetXData("title").values.at(item).ToNumber();
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() : session(host, reporter, prompter, esc) {
+        const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "session";
+        std::filesystem::create_directories(folder);
+        session.programFolder = folder.string();
+        // The configuration file falls back to the user's folder: keep it here.
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+
+    cad::CadDoc& Drawing(const std::vector<std::string>& layers) {
+        cad::CadDoc& doc = host.NewDocument();
+        for (const std::string& layer : layers) doc.Layers().Add(layer);
+        return doc;
+    }
+
+    cad::CadApp host;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::NeverEsc esc;
+    Session session;
+};
+
+TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarkersOptions) {
+    cad::CadDoc& other = Drawing({});
+    cad::CadDoc& doc = Drawing({"SEWER2", "sewer", "Sewers-old", "SEWE", "MY-SEWER"});
+    cad::Text first = AddMarker(doc, 4.0, 2.0);
+    cad::Text second = AddMarker(doc, 1.0, 3.0);
+    session.Initialise(2018);
+
+    session.Click(C::Start);
+
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.shown[0].text;
+    EXPECT_EQ(session.doc, &doc);
+    EXPECT_EQ(session.panel.Box(C::SewerLayerBox).items,
+              (std::vector<std::string>{"sewer", "SEWER2", "Sewers-old"}));
+    EXPECT_EQ(session.SewerLayer(), "sewer");
+    EXPECT_EQ(session.panel.Box(C::DocumentBox).items, (std::vector<std::string>{other.Name(), doc.Name()}));
+    EXPECT_EQ(session.panel.Text(C::DocumentBox), doc.Name());
+    for (C c : {C::Edit, C::Match, C::GetData, C::Project, C::Diameter, C::Canal, C::ByLen, C::Latname,
+                C::SystemBox})
+        EXPECT_TRUE(session.panel.IsEnabled(c)) << SpecOf(c).caption;
+    EXPECT_FALSE(session.panel.IsEnabled(C::PackageBox));
+    EXPECT_FALSE(session.panel.IsEnabled(C::Solve));
+
+    // The first marker's options are shown and written into every marker.
+    EXPECT_EQ(session.data.Settings.DiaSelect, 4);
+    EXPECT_EQ(session.data.Settings.SystemType, 2);
+    EXPECT_EQ(session.panel.Text(C::DiaSelectBox), "Large");
+    EXPECT_EQ(session.panel.Text(C::SystemBox), "SDGS");
+    EXPECT_EQ(TitleItem(second, 10), 4);
+    EXPECT_EQ(TitleItem(second, 11), 2);
+    EXPECT_EQ(TitleItem(first, 10), 4);
+    EXPECT_EQ(reporter.status, "Get Criteria ");
+    ASSERT_FALSE(reporter.logLines.empty());
+    EXPECT_EQ(reporter.logLines.back(), "Start...");
+    EXPECT_EQ(reporter.logLines[1], "BRIMA");
+    EXPECT_EQ(reporter.logLines[2], "For AutoCAD 2018");
+}
+
+TEST_F(SessionTest, StartWithNoDrawingOpenStartsOnANewOne) {
+    session.Click(C::Start);
+    ASSERT_EQ(host.DocumentCount(), 1u);
+    EXPECT_EQ(session.doc, host.ActiveDocumentOrNull());
+    EXPECT_EQ(session.panel.Box(C::DocumentBox).items.size(), 1u);
+    EXPECT_TRUE(session.panel.IsEnabled(C::Edit));
+}
+
+TEST_F(SessionTest, MarkerValuesStartCannotShow) {
+    struct Case {
+        cad::XValue diaSelect, system;
+        bool fails;
+        double shownSystem;
+    };
+    // A class outside 0..5 or a system that is no number end Start with its
+    // message after the commands opened; a system outside 0..3 becomes 0.
+    for (const Case& c : {Case{7.0, 1.0, true, 0}, Case{2.0, cad::XValue("abc"), true, 0},
+                          Case{0.0, 7.0, false, 0}, Case{2.0, -2.0, false, 0}, Case{5.0, 3.0, false, 3}}) {
+        cad::CadApp app;
+        cad::MemoryReporter rep;
+        cad::ScriptedPrompter ask;
+        Session s(app, rep, ask, esc);
+        s.programFolder = session.programFolder;
+        cad::CadDoc& doc = app.NewDocument();
+        cad::Text marker = AddMarker(doc, c.diaSelect, c.system);
+        s.Click(C::Start);
+        EXPECT_EQ(ask.shown.size(), c.fails ? 1u : 0u) << c.diaSelect.ToText() << " " << c.system.ToText();
+        EXPECT_TRUE(s.panel.IsEnabled(C::Edit));
+        EXPECT_EQ(!rep.logLines.empty() && rep.logLines.back() == "Start...", !c.fails);
+        if (!c.fails) {
+            EXPECT_EQ(s.data.Settings.SystemType, c.shownSystem);
+            EXPECT_EQ(TitleItem(marker, 11), c.shownSystem);
+        }
+    }
+}
+
+TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
+    // Before Start no drawing is bound: the value changes, the write fails.
+    session.panel.Choose(C::DiaSelectBox, 1);
+    EXPECT_EQ(session.data.Settings.DiaSelect, 2);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+
+    cad::CadDoc& doc = Drawing({"SEWER"});
+    cad::Text a = AddMarker(doc, 1.0, 0.0);
+    cad::Text b = AddMarker(doc, 1.0, 0.0);
+    session.Click(C::Start);
+    reporter.statusHistory.clear();
+
+    session.panel.Choose(C::DiaSelectBox, 3);  // "Large"
+    EXPECT_EQ(session.data.Settings.DiaSelect, 4);
+    EXPECT_EQ(TitleItem(a, 10), 4);
+    EXPECT_EQ(TitleItem(b, 10), 4);
+    EXPECT_EQ(reporter.status, "Get Criteria ");
+
+    session.panel.Choose(C::SystemBox, 3);
+    EXPECT_EQ(TitleItem(b, 11), 3);
+    session.panel.SetText(C::SystemBox, "Simplified");
+    session.SystemTextTyped();
+    EXPECT_EQ(session.panel.Text(C::SystemBox), "Water");
+    EXPECT_EQ(session.data.Settings.SystemType, 3);
+
+    // A marker too short for the item: the update ends with its message.
+    cad::XDataList shortTitle;
+    shortTitle.codes = {1001, 1000};
+    shortTitle.values = {cad::XValue("title"), cad::XValue("x")};
+    a.SetXData(shortTitle);
+    const std::size_t before = prompter.shown.size();
+    session.panel.Choose(C::DiaSelectBox, 0);
+    EXPECT_EQ(prompter.shown.size(), before + 1);
+    EXPECT_EQ(session.data.Settings.DiaSelect, 1);
+}
+
+TEST_F(SessionTest, ActiveDocumentSwitchAndRefresh) {
+    cad::CadDoc& first = Drawing({"SEWER-A"});
+    cad::CadDoc& second = Drawing({"SEWER-B"});
+    cad::EnsureDictionaryRecord(first, cad::kStampDictionary, cad::kStampRecord);
+    cad::StampLastDate(first, [] { return std::string("2026-12-14 09:05:00"); });
+    session.Click(C::Start);
+    ASSERT_EQ(session.doc, &second);
+
+    session.panel.Choose(C::DocumentBox, 0);
+    EXPECT_EQ(session.doc, &first);
+    EXPECT_EQ(host.ActiveDocumentOrNull(), &first);
+    EXPECT_EQ(session.panel.Box(C::SewerLayerBox).items, (std::vector<std::string>{"SEWER-A"}));
+    EXPECT_EQ(reporter.logLines.back(), "Last Set date : 2026-12-14 09:05");
+
+    // A third drawing opened in the host: the list is rebuilt and the first
+    // document in the host's order becomes the one worked on.
+    cad::CadDoc& third = Drawing({"SEWER-C"});
+    session.DocumentBoxFocused();
+    EXPECT_EQ(session.panel.Box(C::DocumentBox).items,
+              (std::vector<std::string>{first.Name(), second.Name(), third.Name()}));
+    EXPECT_EQ(session.doc, &first);
+    EXPECT_EQ(session.panel.Text(C::DocumentBox), first.Name());
+}
+
+// The dispatch rows: which buttons close the design buttons, what they log,
+// what they pass, where the focus goes.
+TEST_F(SessionTest, DispatchRows) {
+    std::vector<std::string> calls;
+    std::vector<C> focused;
+    session.panel.onFocus = [&](C c) { focused.push_back(c); };
+    PanelCommands& c = session.commands;
+    auto record = [&](const char* name) { return [&calls, name](Session&) { calls.push_back(name); }; };
+    c.checkNetwork = record("check");
+    c.matchNetwork = record("match");
+    c.setGroundFromGelv = record("gelv");
+    c.assignAreasFromPolylines = record("set-area");
+    c.nameNetwork = [&](Session&, std::int16_t mode, std::int16_t option) {
+        calls.push_back("name " + std::to_string(mode) + " " + std::to_string(option));
+    };
+
+    const std::set<C> design = {C::Solve, C::View, C::Sewer, C::Output};
+    struct Row {
+        C button;
+        int latname, mhname;
+        std::string call;
+        bool closesDesign;
+    };
+    for (const Row& row : {Row{C::Edit, 0, 0, "check", true}, Row{C::Match, 0, 0, "match", true},
+                           Row{C::SetLateral, 3, 0, "name 1 3", true}, Row{C::ByLen, 6, 0, "name 2 6", false},
+                           Row{C::Mhname, 0, 3, "name 10 13", false}, Row{C::Gelv, 0, 0, "gelv", true},
+                           Row{C::SetArea, 0, 0, "set-area", false}}) {
+        for (C d : design) session.panel.SetEnabled(d, true);
+        session.panel.Choose(C::LatnameOptionBox, row.latname);
+        session.panel.Choose(C::MhnameOptionBox, row.mhname);
+        calls.clear();
+        focused.clear();
+        reporter.logLines.clear();
+        session.Click(row.button);
+        EXPECT_EQ(calls, std::vector<std::string>{row.call}) << SpecOf(row.button).caption;
+        for (C d : design) EXPECT_EQ(session.panel.IsEnabled(d), !row.closesDesign) << SpecOf(row.button).caption;
+        EXPECT_EQ(focused, row.closesDesign ? std::vector<C>{C::Start} : std::vector<C>{});
+        EXPECT_EQ(reporter.logLines, row.button == C::Edit ? std::vector<std::string>{"EDIT"}
+                                                            : std::vector<std::string>{});
+    }
+
+    // Commands not built yet say so; the capture rule still holds.
+    c.interpolateGroundLevels = nullptr;
+    session.panel.SetEnabled(C::Solve, true);
+    reporter.logLines.clear();
+    session.Click(C::ElvSet);
+    EXPECT_EQ(reporter.logLines, std::vector<std::string>{"Elv-set: not built yet"});
+    EXPECT_FALSE(session.panel.IsEnabled(C::Solve));
+
+    // A failure that reaches a member ends it with its description.
+    c.matchNetwork = [](Session&) { throw std::runtime_error("broken link"); };
+    session.Click(C::Match);
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown.back().text, "broken link");
+}
+
+TEST_F(SessionTest, GetDataAndProjectLoadWithTheDefaultClassAndOpenWhatTheLoadAllows) {
+    bool loadSucceeds = true;
+    std::vector<double> classAtLoad;
+    int windows = 0;
+    session.commands.loadProject = [&](Session& s) {
+        classAtLoad.push_back(s.data.Settings.DiaSelect);
+        return loadSucceeds;
+    };
+    session.commands.showProjectWindow = [&](Session&) { ++windows; };
+
+    session.Click(C::GetData);
+    session.data.Settings.DiaSelect = 5;
+    session.Click(C::GetData);
+    EXPECT_EQ(classAtLoad, (std::vector<double>{3, 5}));
+    EXPECT_TRUE(session.panel.IsEnabled(C::Solve));
+    EXPECT_TRUE(session.panel.IsEnabled(C::Qsolve));
+    EXPECT_EQ(reporter.logLines.back(), "Get data");
+
+    session.Click(C::Project);
+    EXPECT_EQ(windows, 1);
+    loadSucceeds = false;
+    session.Click(C::Project);
+    EXPECT_EQ(windows, 1);  // a failed load opens no project window
+}
+
+TEST(OutputReportLogLine, NamesTheReportAfterTheDocument) {
+    EXPECT_EQ(OutputReportLogLine("net1.dwg"), "Set outdata to file net1.prn");
+    EXPECT_EQ(OutputReportLogLine("town.network.dxf"), "Set outdata to file town.prn");
+    EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file prn");
+}
+
+}  // namespace
+}  // namespace talvo::app

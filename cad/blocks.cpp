@@ -1,0 +1,113 @@
+#include "cad/blocks.h"
+
+#include "cad/cad_doc.h"
+#include "cad/cad_errors.h"
+#include "cad/record_factory.h"
+#include "cad/record_fields.h"
+
+namespace talvo::cad {
+
+namespace {
+
+bool IsLayoutName(std::string_view name) {
+    return !name.empty() && name.front() == '*' &&
+           (SameName(name.substr(0, 12), "*Model_Space") || SameName(name.substr(0, 12), "*Paper_Space") ||
+            SameName(name, "$MODEL_SPACE") || SameName(name, "$PAPER_SPACE"));
+}
+
+}  // namespace
+
+Point3 BlockDef::Origin() const { return FieldPoint(block()->begin, 10).value_or(Point3{}); }
+
+bool BlockDef::IsLayout() const { return IsLayoutName(block()->Name()); }
+
+bool BlockDef::HasAttributes() const {
+    for (const auto& e : block()->entities)
+        if (!e->erased && e->Type() == "ATTDEF") return true;
+    return false;
+}
+
+void BlockDef::Delete() {
+    const std::string name(block()->Name());
+    if (IsLayout()) throw InvalidInput("the layout block " + name + " cannot be deleted");
+    Drawing& d = Document()->drawing();
+    auto uses = [&](const std::vector<RecordPtr>& records) {
+        for (const auto& e : records)
+            if (!e->erased && e->Type() == "INSERT" && SameName(TrimBlanks(FieldText(*e, 2).value_or("")), name))
+                return true;
+        return false;
+    };
+    bool used = uses(d.entities);
+    for (const auto& b : d.blocks)
+        if (!b->begin.erased && b.get() != block()) used = used || uses(b->entities);
+    if (used) throw InvalidInput("the block " + name + " is still referenced");
+    if (Table* t = d.FindTable("BLOCK_RECORD"))
+        for (auto& e : t->entries)
+            if (!e->erased && SameName(TrimBlanks(FieldText(*e, 2).value_or("")), name)) e->erased = true;
+    block()->begin.erased = true;
+    Document()->MarkModified();
+}
+
+BlockDef BlockTable::Item(std::string_view name) const {
+    if (auto b = Find(name)) return *b;
+    throw KeyNotFound(std::string(name));
+}
+
+std::optional<BlockDef> BlockTable::Find(std::string_view name) const {
+    if (Block* b = doc_->drawing().FindBlock(TrimBlanks(name))) return BlockDef(doc_, b);
+    return std::nullopt;
+}
+
+BlockDef BlockTable::Add(const Point3& origin, std::string_view rawName) {
+    const std::string_view name = TrimBlanks(rawName);
+    if (auto b = Find(name)) return *b;
+    if (name.empty()) throw InvalidInput("an empty block name");
+    if (name.find_first_of("<>/\\\":;?*|=`\r\n") != std::string_view::npos)
+        throw InvalidInput("the block name '" + std::string(name) + "' holds a character names cannot have");
+    Drawing& d = doc_->drawing();
+    std::uint64_t owner = 0;
+    if (HasSubclassMarkers(d)) {
+        Table& t = EnsureTable(d, "BLOCK_RECORD");
+        Record br = NewTableEntry(d, t, "BLOCK_RECORD", "AcDbBlockTableRecord", name);
+        owner = br.Handle();
+        t.entries.push_back(std::make_unique<Record>(std::move(br)));
+        UpdateTableCount(d, t);
+    }
+    auto b = std::make_unique<Block>();
+    AppendText(d, b->begin, 0, "BLOCK");
+    if (UsesHandles(d)) AppendHandle(d, b->begin, 5, d.NewHandle());
+    if (HasSubclassMarkers(d)) {
+        AppendHandle(d, b->begin, 330, owner);
+        AppendText(d, b->begin, 100, "AcDbEntity");
+    }
+    AppendText(d, b->begin, 8, "0");
+    AppendSubclass(d, b->begin, "AcDbBlockBegin");
+    AppendText(d, b->begin, 2, name);
+    AppendInt(d, b->begin, 70, 0);
+    AppendPoint(d, b->begin, 10, origin.x, origin.y, origin.z);
+    AppendText(d, b->begin, 3, name);
+    AppendText(d, b->begin, 1, "");
+    AppendText(d, b->end, 0, "ENDBLK");
+    if (UsesHandles(d)) AppendHandle(d, b->end, 5, d.NewHandle());
+    if (HasSubclassMarkers(d)) {
+        AppendHandle(d, b->end, 330, owner);
+        AppendText(d, b->end, 100, "AcDbEntity");
+    }
+    AppendText(d, b->end, 8, "0");
+    AppendSubclass(d, b->end, "AcDbBlockEnd");
+    d.blocks.push_back(std::move(b));
+    d.hasBlocks = true;
+    doc_->MarkModified();
+    return BlockDef(doc_, d.blocks.back().get());
+}
+
+std::vector<BlockDef> BlockTable::All() const {
+    std::vector<BlockDef> out;
+    for (auto& b : doc_->drawing().blocks)
+        if (!b->begin.erased) out.emplace_back(doc_, b.get());
+    return out;
+}
+
+std::size_t BlockTable::Count() const { return All().size(); }
+
+}  // namespace talvo::cad

@@ -1,0 +1,44 @@
+#pragma once
+// The drawing's block definitions.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/cad_types.h"
+#include "cad/space.h"
+
+namespace talvo::cad {
+
+// A block definition; its entities are added with the Space members.
+class BlockDef : public Space {
+public:
+    BlockDef() = default;
+    BlockDef(CadDoc* doc, cad::Block* block) : Space(doc, Kind::Block, block) {}
+
+    Point3 Origin() const;
+    bool IsLayout() const;          // *Model_Space, *Paper_Space...
+    bool HasAttributes() const;
+    // Removes the definition (its BLOCK_RECORD too). Throws InvalidInput for
+    // a layout block and for a block that references still use.
+    void Delete();
+};
+
+class BlockTable {
+public:
+    explicit BlockTable(CadDoc* doc) : doc_(doc) {}
+    // Throws KeyNotFound (0x80200014).
+    BlockDef Item(std::string_view name) const;
+    std::optional<BlockDef> Find(std::string_view name) const;
+    // The existing definition of that name, or a new empty one at the base
+    // point (in R2000 and later with its BLOCK_RECORD).
+    BlockDef Add(const Point3& origin, std::string_view name);
+    std::vector<BlockDef> All() const;
+    std::size_t Count() const;
+
+private:
+    CadDoc* doc_;
+};
+
+}  // namespace talvo::cad

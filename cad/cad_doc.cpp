@@ -1,0 +1,218 @@
+#include "cad/cad_doc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cad/cad_errors.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/geometry.h"
+#include "cad/record_factory.h"
+#include "cad/record_fields.h"
+
+namespace talvo::cad {
+
+CadDoc::CadDoc(Drawing drawing, std::filesystem::path path, std::string name)
+    : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)) {
+    if (name_.empty()) name_ = path_.filename().string();
+}
+
+CadDoc::~CadDoc() {
+    // Handles to sets of a closed document must not reach it.
+    for (auto& [key, set] : selectionSets_) set->deleted = true;
+}
+
+std::string CadDoc::Name() const { return name_; }
+
+std::filesystem::path CadDoc::Path() const { return path_.empty() ? path_ : path_.parent_path(); }
+
+void CadDoc::Save() {
+    if (path_.empty()) throw InvalidInput("the drawing " + name_ + " has no file yet; save it under a name");
+    WriteDxfFile(drawing_, path_);
+    modified_ = false;
+}
+
+void CadDoc::SaveAs(const std::filesystem::path& path) {
+    if (path.empty() || path.filename().empty()) throw InvalidInput("an empty file name");
+    WriteDxfFile(drawing_, path);
+    path_ = path;
+    name_ = path.filename().string();
+    modified_ = false;
+}
+
+void CadDoc::SetActiveSpace(ActiveSpaceKind s) {
+    activeSpace_ = s;
+    MarkModified();
+}
+
+std::string CadDoc::ActiveLayer() const {
+    std::string_view v = TrimBlanks(drawing_.HeaderString("$CLAYER"));
+    return v.empty() ? std::string("0") : std::string(v);
+}
+
+void CadDoc::SetActiveLayer(std::string_view layer) {
+    auto found = LayerTable(this).Find(layer);
+    if (!found) throw LayerNotFound(std::string(layer));
+    drawing_.SetHeaderVar("$CLAYER", {Tag(8, drawing_.Keep(found->Name()))});
+    MarkModified();
+}
+
+std::string CadDoc::ActiveTextStyle() const {
+    std::string_view v = TrimBlanks(drawing_.HeaderString("$TEXTSTYLE"));
+    return v.empty() ? std::string("Standard") : std::string(v);
+}
+
+Entity CadDoc::HandleToObject(std::uint64_t handle) {
+    if (handle == 0) return {};
+    for (auto& e : drawing_.entities) {
+        if (e->Handle() == handle) return Entity(this, e.get());
+        for (Record& s : e->subs)
+            if (s.Handle() == handle) return Entity(this, &s);
+    }
+    for (auto& b : drawing_.blocks)
+        for (auto& e : b->entities)
+            if (e->Handle() == handle) return Entity(this, e.get());
+    return {};
+}
+
+// ---- view
+
+void CadDoc::SetView(double minX, double minY, double maxX, double maxY) {
+    if (maxX - minX <= 0) {
+        const double c = (minX + maxX) / 2;
+        minX = c - 0.5;
+        maxX = c + 0.5;
+    }
+    if (maxY - minY <= 0) {
+        const double c = (minY + maxY) / 2;
+        minY = c - 0.5;
+        maxY = c + 0.5;
+    }
+    view_.minX = minX;
+    view_.minY = minY;
+    view_.maxX = maxX;
+    view_.maxY = maxY;
+    view_.valid = true;
+    ++view_.generation;
+    if (viewListener_) viewListener_(view_);
+}
+
+Box3 CadDoc::ModelExtents() const {
+    Box3 box;
+    BlockBoxCache blocks(drawing_);
+    for (const auto& e : drawing_.entities)
+        if (!e->erased && FieldInt(*e, 67, 0) != 1)
+            if (auto b = RecordBox(*e, blocks)) box.Add(*b);
+    return box;
+}
+
+void CadDoc::ZoomExtents() {
+    const Box3 box = ModelExtents();
+    if (box.Empty()) SetView(0, 0, 420, 297);
+    else SetView(box.min.x, box.min.y, box.max.x, box.max.y);
+}
+
+void CadDoc::ZoomScaled(double factor, ZoomScaleType type) {
+    if (!(factor > 0) || !std::isfinite(factor)) throw InvalidInput("a zoom factor must be above 0");
+    if (!view_.valid || type != ZoomScaleType::RelativeToView) ZoomExtents();
+    const Point3 c = view_.Center();
+    const double hw = view_.Width() / factor / 2, hh = view_.Height() / factor / 2;
+    SetView(c.x - hw, c.y - hh, c.x + hw, c.y + hh);
+}
+
+void CadDoc::ZoomWindow(const Point3& a, const Point3& b) {
+    SetView(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+// ---- bookkeeping
+
+std::size_t CadDoc::OrdinalOf(const Record* record) {
+    const auto& ents = drawing_.entities;
+    if (ordinalsCovered_ > ents.size()) {
+        ordinals_.clear();
+        ordinalsCovered_ = 0;
+    }
+    auto lookup = [&]() -> std::size_t {
+        auto it = ordinals_.find(record);
+        if (it == ordinals_.end()) return std::string::npos;
+        return it->second < ents.size() && ents[it->second].get() == record ? it->second : std::size_t(-2);
+    };
+    std::size_t found = lookup();
+    if (found == std::size_t(-2)) {   // the list was rearranged behind our back
+        ordinals_.clear();
+        ordinalsCovered_ = 0;
+        index_.Invalidate();
+        found = std::string::npos;
+    }
+    if (found != std::string::npos) return found;
+    for (; ordinalsCovered_ < ents.size(); ++ordinalsCovered_)
+        ordinals_.emplace(ents[ordinalsCovered_].get(), ordinalsCovered_);
+    found = lookup();
+    return found == std::size_t(-2) ? std::string::npos : found;
+}
+
+void CadDoc::NoteEntityAdded(Record*) {
+    ++entityGeneration_;
+    modified_ = true;
+    // The index takes new entities in at its next Sync.
+}
+
+void CadDoc::NoteGeometryChanged(Record* record) {
+    if (!index_.Built()) return;
+    const std::size_t i = OrdinalOf(record);
+    if (i != std::string::npos) index_.Update(drawing_, i);
+}
+
+void CadDoc::NoteErased(Record* record) {
+    ++entityGeneration_;
+    NoteGeometryChanged(record);
+}
+
+void CadDoc::InvalidateSpatialIndex() {
+    index_.Invalidate();
+    ++entityGeneration_;
+}
+
+SpatialIndex& CadDoc::Index() {
+    index_.Sync(drawing_);
+    return index_;
+}
+
+Record* CadDoc::FindObjectRecord(std::uint64_t handle) {
+    auto& objs = drawing_.objects;
+    if (objectHandlesCovered_ > objs.size()) {
+        objectHandles_.clear();
+        objectHandlesCovered_ = 0;
+    }
+    for (; objectHandlesCovered_ < objs.size(); ++objectHandlesCovered_) {
+        Record* r = objs[objectHandlesCovered_].get();
+        if (std::uint64_t h = r->Handle()) objectHandles_[h] = r;
+    }
+    auto it = objectHandles_.find(handle);
+    if (it == objectHandles_.end()) return nullptr;
+    if (it->second->erased || it->second->Handle() != handle) return nullptr;
+    return it->second;
+}
+
+const std::vector<Record*>& CadDoc::SpaceEntities(bool paper) {
+    const int k = paper ? 1 : 0;
+    if (spaceCacheGeneration_[k] != entityGeneration_ || spaceCacheSize_[k] != drawing_.entities.size()) {
+        auto& v = spaceCache_[k];
+        v.clear();
+        for (const auto& e : drawing_.entities)
+            if (!e->erased && (FieldInt(*e, 67, 0) == 1) == paper) v.push_back(e.get());
+        spaceCacheGeneration_[k] = entityGeneration_;
+        spaceCacheSize_[k] = drawing_.entities.size();
+    }
+    return spaceCache_[k];
+}
+
+std::uint64_t CadDoc::OwnerHandle(Space::Kind kind, cad::Block* block) {
+    if (!HasSubclassMarkers(drawing_)) return 0;
+    if (kind == Space::Kind::Block && block) {
+        if (std::uint64_t h = BlockRecordHandle(drawing_, block->Name())) return h;
+        return ParseHandle(FieldText(block->begin, 330).value_or(""));
+    }
+    return BlockRecordHandle(drawing_, kind == Space::Kind::Paper ? "*Paper_Space" : "*Model_Space");
+}
+
+}  // namespace talvo::cad

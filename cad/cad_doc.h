@@ -1,0 +1,135 @@
+#pragma once
+// One open drawing: the document object the commands work on.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/blocks.h"
+#include "cad/cad_types.h"
+#include "cad/dictionaries.h"
+#include "cad/dxf/drawing.h"
+#include "cad/entities/entity.h"
+#include "cad/layers.h"
+#include "cad/selection_set.h"
+#include "cad/space.h"
+#include "cad/spatial_index.h"
+#include "cad/text_styles.h"
+#include "cad/view.h"
+
+namespace talvo::cad {
+
+enum class ActiveSpaceKind { PaperSpace = 0, ModelSpace = 1 };
+
+class CadDoc {
+public:
+    // path may be empty for a drawing not yet saved; name is then used.
+    CadDoc(Drawing drawing, std::filesystem::path path, std::string name = {});
+    CadDoc(const CadDoc&) = delete;
+    CadDoc& operator=(const CadDoc&) = delete;
+    ~CadDoc();
+
+    // File name with extension ("plan.dxf", "Drawing1.dxf").
+    std::string Name() const;
+    // The folder of the file; empty for a drawing never saved.
+    std::filesystem::path Path() const;
+    std::filesystem::path FullName() const { return path_; }
+
+    // True while nothing changed since the last open or save.
+    bool Saved() const { return !modified_; }
+    bool Modified() const { return modified_; }
+    void MarkModified() { modified_ = true; }
+    // Writes through a temporary file and a rename (WriteDxfFile); throws
+    // InvalidInput when the drawing has no path yet and DxfError on a
+    // failure, leaving the file on disk as it was.
+    void Save();
+    void SaveAs(const std::filesystem::path& path);
+
+    Space ModelSpace() { return Space(this, Space::Kind::Model); }
+    Space PaperSpace() { return Space(this, Space::Kind::Paper); }
+    ActiveSpaceKind ActiveSpace() const { return activeSpace_; }
+    void SetActiveSpace(ActiveSpaceKind s);
+    bool MSpace() const { return mspace_; }       // model space through a viewport
+    void SetMSpace(bool on) { mspace_ = on; }
+
+    LayerTable Layers() { return LayerTable(this); }
+    TextStyleTable TextStyles() { return TextStyleTable(this); }
+    BlockTable Blocks() { return BlockTable(this); }
+    DictionaryTable Dictionaries() { return DictionaryTable(this); }
+    SelectionSetTable SelectionSets() { return SelectionSetTable(this); }
+
+    // The current layer ($CLAYER) that new entities take; "0" when unset.
+    std::string ActiveLayer() const;
+    void SetActiveLayer(std::string_view layer);       // throws LayerNotFound
+    // The current text style ($TEXTSTYLE); "Standard" when unset.
+    std::string ActiveTextStyle() const;
+
+    // The entity of a handle, or an empty view.
+    Entity HandleToObject(std::uint64_t handle);
+    Entity ObjectOf(Record* record) { return Entity(this, record); }
+
+    // The plan window's view; the zoom calls.
+    const View& GetView() const { return view_; }
+    void ZoomExtents();
+    void ZoomScaled(double factor, ZoomScaleType type);
+    void ZoomWindow(const Point3& corner1, const Point3& corner2);
+    // Called after every zoom (the plan window follows the view).
+    void SetViewListener(std::function<void(const View&)> listener) { viewListener_ = std::move(listener); }
+    // Extents of the live model space entities; empty box for none.
+    Box3 ModelExtents() const;
+
+    Drawing& drawing() { return drawing_; }
+    const Drawing& drawing() const { return drawing_; }
+
+    // Bookkeeping that the views call. Geometry edits keep the spatial
+    // index in step; code that edits records directly calls
+    // InvalidateSpatialIndex afterwards.
+    void NoteEntityAdded(Record* record);
+    void NoteGeometryChanged(Record* record);
+    void NoteErased(Record* record);
+    void InvalidateSpatialIndex();
+    SpatialIndex& Index();                       // synced with the drawing
+    // Record of an object handle (OBJECTS section and tables), or nullptr.
+    Record* FindObjectRecord(std::uint64_t handle);
+    // Position of a record in the drawing's entity list, or npos.
+    std::size_t OrdinalOf(const Record* record);
+    // The live entities of model space (paper = false) or of paper space,
+    // in drawing order; cached until an entity is added or erased.
+    const std::vector<Record*>& SpaceEntities(bool paper);
+    // Bumped by every addition and erasure of an entity.
+    unsigned long EntityGeneration() const { return entityGeneration_; }
+    // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
+    std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
+    // Selection set storage (see SelectionSetTable).
+    std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
+
+private:
+    void SetView(double minX, double minY, double maxX, double maxY);
+
+    Drawing drawing_;
+    std::filesystem::path path_;
+    std::string name_;
+    bool modified_ = false;
+    ActiveSpaceKind activeSpace_ = ActiveSpaceKind::ModelSpace;
+    bool mspace_ = false;
+    View view_;
+    std::function<void(const View&)> viewListener_;
+    SpatialIndex index_;
+    // Keyed by upper-cased name; the set keeps the spelling given.
+    std::map<std::string, std::shared_ptr<SelectionSetData>> selectionSets_;
+    std::unordered_map<const Record*, std::size_t> ordinals_;
+    std::size_t ordinalsCovered_ = 0;
+    std::unordered_map<std::uint64_t, Record*> objectHandles_;
+    std::size_t objectHandlesCovered_ = 0;
+    unsigned long entityGeneration_ = 0;
+    std::vector<Record*> spaceCache_[2];
+    unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};
+    std::size_t spaceCacheSize_[2] = {0, 0};
+};
+
+}  // namespace talvo::cad

@@ -1,0 +1,169 @@
+#include "cad/dxf/drawing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace talvo::cad {
+
+namespace {
+
+struct VersionName {
+    DxfVersion version;
+    std::string_view text;
+    int number;
+};
+constexpr VersionName kVersions[] = {
+    {DxfVersion::R12, "AC1009", 1009},   {DxfVersion::R2000, "AC1015", 1015},
+    {DxfVersion::R2004, "AC1018", 1018}, {DxfVersion::R2007, "AC1021", 1021},
+    {DxfVersion::R2010, "AC1024", 1024}, {DxfVersion::R2013, "AC1027", 1027},
+    {DxfVersion::R2018, "AC1032", 1032},
+};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Position of (9, name) in the flat header, or header.size().
+std::size_t FindVar(const std::vector<Tag>& header, std::string_view name) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i].code == 9 && SameName(Trim(header[i].value()), name)) return i;
+    return header.size();
+}
+
+// End of the values of the variable whose (9, name) tag is at i.
+std::size_t VarEnd(const std::vector<Tag>& header, std::size_t i) {
+    std::size_t e = i + 1;
+    while (e < header.size() && header[e].code != 9) ++e;
+    return e;
+}
+
+void Raise(std::uint64_t& top, const Record& r) {
+    if (r.erased) return;
+    top = std::max(top, r.Handle());
+    for (const Record& s : r.subs)
+        if (!s.erased) top = std::max(top, s.Handle());
+}
+
+}  // namespace
+
+std::string_view AcadVerText(DxfVersion v) {
+    for (const auto& n : kVersions)
+        if (n.version == v) return n.text;
+    return "AC1027";
+}
+
+DxfVersion ParseAcadVer(std::string_view acadver) {
+    acadver = Trim(acadver);
+    if (acadver.size() < 3 || Lower(acadver[0]) != 'a' || Lower(acadver[1]) != 'c')
+        return DxfVersion::R12;
+    int number = 0;
+    for (std::size_t i = 2; i < acadver.size() && i < 8; ++i) {
+        if (acadver[i] < '0' || acadver[i] > '9') return DxfVersion::R12;
+        number = number * 10 + (acadver[i] - '0');
+    }
+    DxfVersion found = DxfVersion::R12;
+    for (const auto& n : kVersions)
+        if (number >= n.number) found = n.version;
+    return found;
+}
+
+std::string_view Table::Name() const {
+    const Tag* t = head.Find(2);
+    return t ? Trim(t->value()) : std::string_view{};
+}
+
+std::string_view Block::Name() const {
+    const Tag* t = begin.Find(2);
+    return t ? Trim(t->value()) : std::string_view{};
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+std::span<Tag> Drawing::FindHeaderVar(std::string_view name) {
+    const std::size_t i = FindVar(header, name);
+    if (i == header.size()) return {};
+    return std::span<Tag>(header.data() + i + 1, VarEnd(header, i) - i - 1);
+}
+
+std::span<const Tag> Drawing::FindHeaderVar(std::string_view name) const {
+    const std::size_t i = FindVar(header, name);
+    if (i == header.size()) return {};
+    return std::span<const Tag>(header.data() + i + 1, VarEnd(header, i) - i - 1);
+}
+
+bool Drawing::HasHeaderVar(std::string_view name) const {
+    return FindVar(header, name) != header.size();
+}
+
+std::string_view Drawing::HeaderString(std::string_view name) const {
+    const std::size_t i = FindVar(header, name);
+    if (i == header.size() || i + 1 >= header.size() || header[i + 1].code == 9) return {};
+    return header[i + 1].value();
+}
+
+void Drawing::SetHeaderVar(std::string_view name, const std::vector<Tag>& values) {
+    const std::size_t i = FindVar(header, name);
+    if (i == header.size()) {
+        header.emplace_back(9, Keep(name));
+        header.insert(header.end(), values.begin(), values.end());
+    } else {
+        const std::size_t e = VarEnd(header, i);
+        header.erase(header.begin() + std::ptrdiff_t(i + 1), header.begin() + std::ptrdiff_t(e));
+        header.insert(header.begin() + std::ptrdiff_t(i + 1), values.begin(), values.end());
+    }
+    hasHeader = true;
+}
+
+Table* Drawing::FindTable(std::string_view name) {
+    for (Table& t : tables)
+        if (SameName(t.Name(), name)) return &t;
+    return nullptr;
+}
+
+Block* Drawing::FindBlock(std::string_view name) {
+    for (auto& b : blocks)
+        if (!b->begin.erased && SameName(b->Name(), name)) return b.get();
+    return nullptr;
+}
+
+std::uint64_t Drawing::NewHandle() {
+    if (nextHandle == 0) nextHandle = 1;   // 0 means "no handle"
+    return nextHandle++;
+}
+
+std::uint64_t Drawing::MaxHandleInUse() const {
+    std::uint64_t top = 0;
+    for (const Table& t : tables) {
+        Raise(top, t.head);
+        for (const auto& e : t.entries) Raise(top, *e);
+    }
+    for (const auto& b : blocks) {
+        if (b->begin.erased) continue;
+        Raise(top, b->begin);
+        for (const auto& e : b->entities) Raise(top, *e);
+        Raise(top, b->end);
+    }
+    for (const auto& e : entities) Raise(top, *e);
+    for (const auto& o : objects) Raise(top, *o);
+    return top;
+}
+
+void Drawing::SyncHandleSeed() {
+    const std::uint64_t top = MaxHandleInUse();
+    nextHandle = std::max({nextHandle, top + 1, std::uint64_t{1}});
+    if (!HasHeaderVar("$HANDSEED") && top == 0) return;   // a drawing without handles
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(nextHandle));
+    SetHeaderVar("$HANDSEED", {Tag(5, Keep(text))});
+}
+
+}  // namespace talvo::cad

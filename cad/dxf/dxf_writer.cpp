@@ -1,0 +1,308 @@
+// Writing: codes right-aligned in three columns and LF line ends, as AutoCAD
+// writes them. A line break inside a value would split the group, so it is
+// written as the DXF caret escape "^J" (a lone CR as "^M").
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "cad/dxf/dxf_io.h"
+
+namespace talvo::cad {
+
+namespace {
+
+constexpr std::string_view kModelled[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+
+// The code column of every usual code with its line end: right-aligned in
+// three columns, XData codes in four.
+struct CodeColumns {
+    static constexpr int kCount = 1100;
+    char text[kCount][6];
+    unsigned char len[kCount];
+    CodeColumns() {
+        for (int c = 0; c < kCount; ++c) {
+            len[c] = static_cast<unsigned char>(std::snprintf(text[c], sizeof text[c], "%3d\n", c));
+        }
+    }
+};
+const CodeColumns kCodes;
+
+// Formats tags into a buffer that the owner empties (a file) or grows (a
+// string) whenever a tag would not fit.
+class Writer {
+public:
+    explicit Writer(std::size_t capacity) : buf_(std::make_unique_for_overwrite<char[]>(capacity)), cap_(capacity) {}
+    virtual ~Writer() = default;
+
+    void Put(int code, std::string_view v) {
+        // A value is at most twice as long once escaped.
+        const std::size_t need = 16 + 2 * v.size();
+        if (cap_ - used_ < need) Room(need);
+        char* p = buf_.get() + used_;
+        if (code >= 0 && code < CodeColumns::kCount) {
+            std::memcpy(p, kCodes.text[code], 6);   // the buffer has room; only len counts
+            p += kCodes.len[code];
+        } else {
+            p += std::snprintf(p, 14, "%d", code);
+            *p++ = '\n';
+        }
+        const std::size_t n = v.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = v[i];
+            if (c == '\n' || c == '\r') [[unlikely]] {
+                if (c == '\r' && i + 1 < n && v[i + 1] == '\n') continue;   // CR LF is one break
+                *p++ = '^';
+                *p++ = c == '\n' ? 'J' : 'M';
+            } else {
+                *p++ = c;
+            }
+        }
+        *p++ = '\n';
+        used_ = std::size_t(p - buf_.get());
+    }
+
+protected:
+    virtual void Room(std::size_t need) = 0;
+    std::unique_ptr<char[]> buf_;
+    std::size_t cap_;
+    std::size_t used_ = 0;
+};
+
+class StringWriter : public Writer {
+public:
+    StringWriter() : Writer(1 << 20) {}
+    std::string Text() const { return std::string(buf_.get(), used_); }
+
+private:
+    void Room(std::size_t need) override {
+        const std::size_t cap = std::max(cap_ * 2, used_ + need);
+        auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+        std::memcpy(bigger.get(), buf_.get(), used_);
+        buf_ = std::move(bigger);
+        cap_ = cap;
+    }
+};
+
+// Writes to a file descriptor in chunks, so that saving needs no second copy
+// of the drawing in memory. Fails with errno set.
+class FileWriter : public Writer {
+public:
+    explicit FileWriter(int fd) : Writer(1 << 20), fd_(fd) {}
+    void Finish() { Drain(); }
+
+private:
+    void Room(std::size_t need) override {
+        Drain();
+        if (cap_ < need) {
+            buf_ = std::make_unique_for_overwrite<char[]>(need);
+            cap_ = need;
+        }
+    }
+    void Drain() {
+        const char* p = buf_.get();
+        std::size_t left = used_;
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                throw std::system_error(errno, std::generic_category());
+            }
+            p += n;
+            left -= std::size_t(n);
+        }
+        used_ = 0;
+    }
+    int fd_;
+};
+
+template <class Sink>
+class DrawingWriter {
+public:
+    DrawingWriter(const Drawing& d, Sink& sink) : d_(d), s_(sink) {
+        const std::uint64_t top = d.MaxHandleInUse();
+        seed_ = std::max({d.nextHandle, top + 1, ParseHandle(d.HeaderString("$HANDSEED"))});
+        std::snprintf(seedText_, sizeof seedText_, "%llX", static_cast<unsigned long long>(seed_));
+        addSeed_ = top > 0 && !d.HasHeaderVar("$HANDSEED");
+    }
+
+    void Write() {
+        Tags(d_.preamble);
+        for (const std::string& name : Order()) Section(name);
+        Tags(d_.trailer);
+        s_.Put(0, "EOF");
+    }
+
+private:
+    // Sections in the order read; sections added since go where they belong.
+    std::vector<std::string> Order() const {
+        std::vector<std::string> order = d_.sectionOrder;
+        const bool present[] = {d_.hasHeader, false, d_.hasTables, d_.hasBlocks, d_.hasEntities, d_.hasObjects};
+        for (std::size_t i = 0; i < std::size(kModelled); ++i) {
+            const std::string name(kModelled[i]);
+            if (!present[i] || std::find(order.begin(), order.end(), name) != order.end()) continue;
+            auto at = order.end();
+            for (std::size_t j = i + 1; j < std::size(kModelled) && at == order.end(); ++j)
+                at = std::find(order.begin(), order.end(), std::string(kModelled[j]));
+            order.insert(at, name);
+        }
+        for (const RawSection& raw : d_.rawSections)
+            if (std::find(order.begin(), order.end(), raw.name) == order.end()) order.push_back(raw.name);
+        return order;
+    }
+
+    void Section(const std::string& name) {
+        if (name == "HEADER" && !d_.hasHeader) return;
+        if (name == "TABLES" && !d_.hasTables) return;
+        if (name == "BLOCKS" && !d_.hasBlocks) return;
+        if (name == "ENTITIES" && !d_.hasEntities) return;
+        if (name == "OBJECTS" && !d_.hasObjects) return;
+        const RawSection* raw = nullptr;
+        if (name != "HEADER" && name != "TABLES" && name != "BLOCKS" && name != "ENTITIES" && name != "OBJECTS") {
+            for (const RawSection& r : d_.rawSections)
+                if (r.name == name) raw = &r;
+            if (!raw) return;
+        }
+        s_.Put(0, "SECTION");
+        s_.Put(2, name);
+        if (name == "HEADER") Header();
+        else if (name == "TABLES") Tables();
+        else if (name == "BLOCKS") Blocks();
+        else if (name == "ENTITIES") Records(d_.entities);
+        else if (name == "OBJECTS") Records(d_.objects);
+        else Tags(raw->tags);
+        s_.Put(0, "ENDSEC");
+    }
+
+    void Header() {
+        bool inSeed = false;
+        for (const Tag& t : d_.header) {
+            if (t.code == 9) inSeed = SameName(t.value(), "$HANDSEED");
+            else if (inSeed && t.code == 5) {
+                s_.Put(5, seedText_);
+                continue;
+            }
+            s_.Put(t.code, t.value());
+        }
+        if (addSeed_) {
+            s_.Put(9, "$HANDSEED");
+            s_.Put(5, seedText_);
+        }
+    }
+
+    void Tables() {
+        for (const Table& t : d_.tables) {
+            Rec(t.head);
+            Records(t.entries);
+            Rec(t.end);
+        }
+    }
+
+    void Blocks() {
+        for (const auto& b : d_.blocks) {
+            if (b->begin.erased) continue;
+            Rec(b->begin);
+            Records(b->entities);
+            Rec(b->end);
+        }
+    }
+
+    void Records(const std::vector<RecordPtr>& records) {
+        for (const auto& r : records) Rec(*r);
+    }
+
+    void Rec(const Record& r) {
+        if (r.erased) return;
+        Tags(r.tags);
+        for (const Record& s : r.subs)
+            if (!s.erased) Tags(s.tags);
+    }
+
+    void Tags(const std::vector<Tag>& tags) {
+        for (const Tag& t : tags) s_.Put(t.code, t.value());
+    }
+
+    const Drawing& d_;
+    Sink& s_;
+    std::uint64_t seed_ = 1;
+    char seedText_[24] = {};
+    bool addSeed_ = false;
+};
+
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::string WriteDxfText(const Drawing& drawing) {
+    StringWriter writer;
+    DrawingWriter<Writer>(drawing, writer).Write();
+    return writer.Text();
+}
+
+void WriteDxfFile(const Drawing& drawing, const std::filesystem::path& path) {
+    const std::string name = path.string();
+    if (path.filename().empty()) throw DxfError(name, 0, "no file name given");
+
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    // A fresh name beside the target; O_EXCL never reuses another's file, and
+    // the mode 0666 is narrowed by the umask as for any new file.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string leaf = ".";
+        leaf += path.filename().string();
+        leaf += ".tmp";
+        leaf += std::to_string(::getpid());
+        leaf += '-';
+        leaf += std::to_string(counter++);
+        temp = (folder / leaf).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw DxfError(name, 0, Errno("cannot create a file in the folder"));
+
+    struct stat st {};
+    const bool keepMode = ::stat(name.c_str(), &st) == 0;
+    auto fail = [&](const char* what) {
+        const std::string message = Errno(what);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw DxfError(name, 0, message);
+    };
+    try {
+        FileWriter writer(fd);
+        DrawingWriter<Writer>(drawing, writer).Write();
+        writer.Finish();
+    } catch (const std::system_error& e) {
+        errno = e.code().value();
+        fail("cannot write the drawing");
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        fail("cannot write the drawing");
+    }
+    if (keepMode && ::fchmod(fd, st.st_mode & 07777) != 0) fail("cannot set the file's permissions");
+    if (::fsync(fd) != 0) fail("cannot write the drawing");
+    if (::close(fd) != 0) {
+        const std::string message = Errno("cannot write the drawing");
+        ::unlink(temp.c_str());
+        throw DxfError(name, 0, message);
+    }
+    if (::rename(temp.c_str(), name.c_str()) != 0) {
+        const std::string message = Errno("cannot replace the file");
+        ::unlink(temp.c_str());
+        throw DxfError(name, 0, message);
+    }
+}
+
+}  // namespace talvo::cad

@@ -1,0 +1,88 @@
+#pragma once
+// A view of one entity record of a document: the properties every entity
+// has (layer, colour, handle, XData, ...). Views are small values holding
+// the document and the record; the record stays owned by the drawing.
+// The typed views (Line, Circle, Text, ...) add the fields of their type
+// and are made from an Entity, throwing TypeMismatch for another type.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/cad_types.h"
+#include "cad/dxf/record.h"
+#include "cad/xdata.h"
+
+namespace talvo::cad {
+
+class CadDoc;
+
+// Colour numbers of the AutoCAD Colour Index.
+inline constexpr int kColorByBlock = 0;
+inline constexpr int kColorByLayer = 256;
+
+// IntersectWith's extension option; only "extend neither" is built.
+enum class ExtendOption { None = 0 };
+
+class Entity {
+public:
+    Entity() = default;
+    Entity(CadDoc* doc, Record* record) : doc_(doc), rec_(record) {}
+
+    explicit operator bool() const { return rec_ != nullptr; }
+    CadDoc* Document() const { return doc_; }
+    Record* record() const { return rec_; }
+    friend bool operator==(const Entity& a, const Entity& b) { return a.rec_ == b.rec_; }
+
+    // DXF type of the record: "LINE", "CIRCLE", "INSERT", ...
+    std::string_view Type() const;
+    // The automation class name: "AcDbLine", "AcDbCircle", "AcDbBlockReference",
+    // "AcDb2dPolyline", "AcDbPolyline" (LWPOLYLINE), "AcDbText", ...
+    std::string ObjectName() const;
+    std::string EntityName() const { return ObjectName(); }
+
+    std::uint64_t Handle() const;
+    std::string HandleText() const;
+
+    // Layer name as stored ("0" when absent). Setting it to a layer the
+    // drawing does not have throws LayerNotFound.
+    std::string Layer() const;
+    void SetLayer(std::string_view layer);
+    // ACI colour; 256 (by layer) when the record carries none.
+    int Color() const;
+    void SetColor(int aci);
+    std::string Linetype() const;          // "BYLAYER" when absent
+
+    bool InPaperSpace() const;
+    bool Erased() const;
+    // Flags the record; it is no longer selected, iterated or written.
+    void Erase();
+
+    // XData: the group of one application, or empty lists.
+    XDataList GetXData(std::string_view application) const;
+    // Replaces the application's whole group (element 0 = (1001, name)).
+    void SetXData(const std::vector<int>& codes, const std::vector<XValue>& values);
+    void SetXData(const XDataList& data);
+
+    // Extents in drawing units; nullopt for entities without modelled
+    // geometry (unknown types) and for empty ones.
+    std::optional<Box3> BoundingBox() const;
+    // Points where this entity meets the other, neither extended. Lines,
+    // polylines of both kinds (straight and arc segments) and circles;
+    // other types give no points.
+    std::vector<Point3> IntersectWith(const Entity& other, ExtendOption option = ExtendOption::None) const;
+
+protected:
+    // Throws TypeMismatch unless the record's type is one of the given.
+    void Expect(std::initializer_list<std::string_view> types) const;
+    Drawing& drawing() const;
+    // Marks the document modified (and, for geometry, its spatial index stale).
+    void Touched(bool geometry) const;
+
+    CadDoc* doc_ = nullptr;
+    Record* rec_ = nullptr;
+};
+
+}  // namespace talvo::cad

@@ -1,0 +1,23 @@
+#pragma once
+// LINE.
+
+#include "cad/entities/entity.h"
+
+namespace talvo::cad {
+
+class Line : public Entity {
+public:
+    Line() = default;
+    explicit Line(const Entity& e);     // throws TypeMismatch unless a LINE
+
+    Point3 StartPoint() const;
+    Point3 EndPoint() const;
+    void SetStartPoint(const Point3& p);
+    void SetEndPoint(const Point3& p);
+    // Plan-and-height length of the segment.
+    double Length() const;
+    // Angle of the segment in the XY plane, radians in [0, 2 pi).
+    double Angle() const;
+};
+
+}  // namespace talvo::cad

@@ -1,0 +1,567 @@
+#include "cad/geometry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+
+#include "cad/record_fields.h"
+
+namespace talvo::cad {
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgLine = bg::model::linestring<BgPoint>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using BgBox = bg::model::box<BgPoint>;
+using BgSegment = bg::model::segment<BgPoint>;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+constexpr int kFullTurnSides = 64;
+constexpr int kMaxBlockDepth = 16;
+
+std::string Upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+double NormAngle(double a) {
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+bool AngleOnArc(const Piece& p, double angle) {
+    const double rel = NormAngle(angle - p.start);
+    const double eps = 1e-9;
+    return rel <= p.sweep + eps || rel >= kTwoPi - eps;
+}
+
+Point3 OnCircle(const Point3& c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a), c.z}; }
+
+// Arc piece of a bulged segment from p to q.
+Piece BulgeArc(const Point3& p, const Point3& q, double bulge) {
+    const double theta = 4 * std::atan(bulge);            // signed included angle
+    const double chord = std::hypot(q.x - p.x, q.y - p.y);
+    Piece a;
+    if (chord == 0 || bulge == 0) {
+        a.a = p;
+        a.b = q;
+        return a;
+    }
+    const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
+    // Centre lies to the left of p->q for a positive bulge.
+    const double mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+    // Negative beyond a half turn: the centre then lies on the other side.
+    const double d = r * std::cos(std::fabs(theta) / 2);
+    const double ux = -(q.y - p.y) / chord, uy = (q.x - p.x) / chord;   // left normal
+    const double s = bulge > 0 ? 1.0 : -1.0;
+    a.arc = true;
+    a.center = {mx + s * d * ux, my + s * d * uy, p.z};
+    a.radius = r;
+    const double ap = std::atan2(p.y - a.center.y, p.x - a.center.x);
+    const double aq = std::atan2(q.y - a.center.y, q.x - a.center.x);
+    a.start = NormAngle(bulge > 0 ? ap : aq);
+    a.sweep = std::fabs(theta);
+    a.a = p;
+    a.b = q;
+    return a;
+}
+
+void AddPathPieces(std::vector<Piece>& out, const std::vector<Point3>& pts, const std::vector<double>& bulges,
+                   bool closed) {
+    const std::size_t n = pts.size();
+    if (n < 2) return;
+    const std::size_t segs = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segs; ++i) {
+        const Point3& p = pts[i];
+        const Point3& q = pts[(i + 1) % n];
+        const double b = i < bulges.size() ? bulges[i] : 0.0;
+        if (b != 0) {
+            out.push_back(BulgeArc(p, q, b));
+        } else {
+            Piece s;
+            s.a = p;
+            s.b = q;
+            out.push_back(s);
+        }
+    }
+}
+
+struct PolyData {
+    std::vector<Point3> pts;
+    std::vector<double> bulges;
+    bool closed = false;
+};
+
+PolyData ReadLwPolyline(const Record& r) {
+    PolyData d;
+    d.closed = (FieldInt(r, 70, 0) & 1) != 0;
+    const double z = FieldReal(r, 38, 0.0);
+    const std::size_t end = r.XDataStart();
+    for (std::size_t i = 0; i < end; ++i) {
+        const Tag& t = r.tags[i];
+        if (t.code == 10) {
+            d.pts.push_back({ParseReal(t.value()).value_or(0.0), 0, z});
+            d.bulges.push_back(0);
+        } else if (t.code == 20 && !d.pts.empty()) {
+            d.pts.back().y = ParseReal(t.value()).value_or(0.0);
+        } else if (t.code == 42 && !d.pts.empty()) {
+            d.bulges.back() = ParseReal(t.value()).value_or(0.0);
+        }
+    }
+    return d;
+}
+
+PolyData ReadPolyline(const Record& r) {
+    PolyData d;
+    const long long flags = FieldInt(r, 70, 0);
+    d.closed = (flags & 1) != 0;
+    if (flags & (16 | 64)) return d;       // meshes and face lists are not paths
+    for (const Record& v : r.subs) {
+        if (v.erased || v.Type() != "VERTEX") continue;
+        const long long vf = FieldInt(v, 70, 0);
+        if (vf & (16 | 128)) continue;     // spline frame points and face records
+        d.pts.push_back(FieldPoint(v, 10).value_or(Point3{}));
+        d.bulges.push_back(FieldReal(v, 42, 0.0));
+    }
+    return d;
+}
+
+std::vector<Point3> Tessellate(const Piece& p) {
+    if (!p.arc) return {p.a, p.b};
+    const int n = std::max(2, int(std::ceil(kFullTurnSides * p.sweep / kTwoPi)));
+    std::vector<Point3> out;
+    out.reserve(std::size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) out.push_back(OnCircle(p.center, p.radius, p.start + p.sweep * i / n));
+    return out;
+}
+
+void AddArcBox(Box3& box, const Piece& p) {
+    if (!p.arc) {
+        box.Add(p.a);
+        box.Add(p.b);
+        return;
+    }
+    box.Add(OnCircle(p.center, p.radius, p.start));
+    box.Add(OnCircle(p.center, p.radius, p.start + p.sweep));
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * kPi / 2;
+        if (AngleOnArc(p, a)) box.Add(OnCircle(p.center, p.radius, a));
+    }
+}
+
+double StyleWidth(const Drawing& d, std::string_view style) {
+    for (const Table& t : d.tables) {
+        if (!SameName(t.Name(), "STYLE")) continue;
+        for (const auto& e : t.entries) {
+            const Tag* n = e->Find(2);
+            if (!e->erased && n && SameName(TrimBlanks(n->value()), style)) return FieldReal(*e, 41, 1.0);
+        }
+    }
+    return 1.0;
+}
+
+// Character count of a text, control codes (%%c, %%d, %%p) counted as one.
+std::size_t VisibleLength(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i, ++n)
+        if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') i += 2;
+        else if (static_cast<unsigned char>(s[i]) >= 0x80) {
+            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+        }
+    return n;
+}
+
+}  // namespace
+
+std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
+    const double h = FieldReal(r, 40, 1.0);
+    std::string_view style = FieldText(r, 7).value_or("Standard");
+    const double wf = FieldReal(r, 41).value_or(StyleWidth(d, TrimBlanks(style)));
+    const double width = 0.8 * h * std::fabs(wf) * double(VisibleLength(FieldText(r, 1).value_or("")));
+    const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
+    const int ha = int(FieldInt(r, 72, 0));
+    const int va = int(FieldInt(r, r.Type() == "TEXT" ? 73 : 74, 0));
+    const Point3 p10 = FieldPoint(r, 10).value_or(Point3{});
+    const Point3 p11 = FieldPoint(r, 11).value_or(p10);
+    Point3 anchor = p10;
+    double x0 = 0, y0 = 0, w = width;
+    if (ha == 3 || ha == 5) {              // aligned and fit run from p10 to p11
+        w = std::hypot(p11.x - p10.x, p11.y - p10.y);
+    } else if (ha == 1 || ha == 4) {
+        anchor = p11;
+        x0 = -width / 2;
+    } else if (ha == 2) {
+        anchor = p11;
+        x0 = -width;
+    } else if (va != 0) {
+        anchor = p11;
+    }
+    if (ha == 4 && va == 0) y0 = -h / 2;
+    else if (va == 1) y0 = 0;              // bottom: descenders ignored
+    else if (va == 2) y0 = -h / 2;
+    else if (va == 3) y0 = -h;
+    const double c = std::cos(rot), s = std::sin(rot);
+    std::vector<Point3> out;
+    for (auto [u, v] : {std::pair{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}})
+        out.push_back({anchor.x + u * c - v * s, anchor.y + u * s + v * c, anchor.z});
+    return out;
+}
+
+namespace {
+
+// Transform of a block reference: block point -> drawing point.
+struct InsertTransform {
+    Point3 base, at;
+    double sx = 1, sy = 1, sz = 1, c = 1, s = 0;
+    Point3 Apply(const Point3& p) const {
+        const double x = (p.x - base.x) * sx, y = (p.y - base.y) * sy;
+        return {at.x + x * c - y * s, at.y + x * s + y * c, at.z + (p.z - base.z) * sz};
+    }
+};
+
+std::vector<Point3> BoxCorners(const Box3& b) {
+    std::vector<Point3> out;
+    for (int i = 0; i < 8; ++i)
+        out.push_back({i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z});
+    return out;
+}
+
+std::vector<Point3> RingOfBox(const Box3& b) {
+    return {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
+}
+
+BgLine ToLine(const std::vector<Point3>& pts) {
+    BgLine l;
+    for (const Point3& p : pts) l.emplace_back(p.x, p.y);
+    if (l.size() == 1) l.push_back(l.front());
+    return l;
+}
+
+BgPolygon ToPolygon(const std::vector<Point3>& ring) {
+    BgPolygon poly;
+    for (const Point3& p : ring) bg::append(poly.outer(), BgPoint(p.x, p.y));
+    if (!ring.empty()) bg::append(poly.outer(), BgPoint(ring.front().x, ring.front().y));
+    bg::correct(poly);
+    return poly;
+}
+
+BgBox ToBox(const Box3& b) { return BgBox(BgPoint(b.min.x, b.min.y), BgPoint(b.max.x, b.max.y)); }
+
+void AddUnique(std::vector<Point3>& out, const Point3& p) {
+    for (const Point3& q : out)
+        if (std::fabs(q.x - p.x) <= 1e-9 * (1 + std::fabs(p.x)) && std::fabs(q.y - p.y) <= 1e-9 * (1 + std::fabs(p.y)))
+            return;
+    out.push_back(p);
+}
+
+void SegmentArc(const Piece& s, const Piece& arc, std::vector<Point3>& out) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    const double fx = s.a.x - arc.center.x, fy = s.a.y - arc.center.y;
+    const double a = dx * dx + dy * dy;
+    if (a == 0) return;
+    const double b = 2 * (fx * dx + fy * dy);
+    const double c = fx * fx + fy * fy - arc.radius * arc.radius;
+    double disc = b * b - 4 * a * c;
+    const double tol = 1e-12 * std::max(1.0, b * b);
+    if (disc < -tol) return;
+    disc = std::max(0.0, disc);
+    const double root = std::sqrt(disc);
+    for (double t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
+        if (t < -1e-12 || t > 1 + 1e-12) continue;
+        const Point3 p{s.a.x + t * dx, s.a.y + t * dy, s.a.z + t * (s.b.z - s.a.z)};
+        if (AngleOnArc(arc, std::atan2(p.y - arc.center.y, p.x - arc.center.x))) AddUnique(out, p);
+        if (root == 0) break;
+    }
+}
+
+void ArcArc(const Piece& p, const Piece& q, std::vector<Point3>& out) {
+    const double dx = q.center.x - p.center.x, dy = q.center.y - p.center.y;
+    const double d = std::hypot(dx, dy);
+    if (d == 0 || d > p.radius + q.radius + 1e-12 || d < std::fabs(p.radius - q.radius) - 1e-12) return;
+    const double a = (p.radius * p.radius - q.radius * q.radius + d * d) / (2 * d);
+    const double h = std::sqrt(std::max(0.0, p.radius * p.radius - a * a));
+    const double mx = p.center.x + a * dx / d, my = p.center.y + a * dy / d;
+    for (double sgn : {1.0, -1.0}) {
+        const Point3 x{mx - sgn * h * dy / d, my + sgn * h * dx / d, p.center.z};
+        if (AngleOnArc(p, std::atan2(x.y - p.center.y, x.x - p.center.x)) &&
+            AngleOnArc(q, std::atan2(x.y - q.center.y, x.x - q.center.x)))
+            AddUnique(out, x);
+        if (h == 0) break;
+    }
+}
+
+}  // namespace
+
+std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
+    if (depth > kMaxBlockDepth) return std::nullopt;
+    const std::string key = Upper(TrimBlanks(blockName));
+    if (auto it = boxes_.find(key); it != boxes_.end()) return it->second;
+    if (!indexed_) {
+        for (const auto& b : d_.blocks)
+            if (!b->begin.erased) blocks_.emplace(Upper(b->Name()), b.get());
+        indexed_ = true;
+    }
+    auto bit = blocks_.find(key);
+    if (bit == blocks_.end()) return std::nullopt;
+    boxes_[key] = std::nullopt;    // a block that contains itself ends here
+    Box3 box;
+    for (const auto& e : bit->second->entities)
+        if (!e->erased)
+            if (auto b = RecordBox(*e, *this, depth + 1)) box.Add(*b);
+    std::optional<Box3> result;
+    if (!box.Empty()) result = box;
+    boxes_[key] = result;
+    return result;
+}
+
+Point3 BlockBoxCache::Base(std::string_view blockName) {
+    Get(blockName);
+    auto it = blocks_.find(Upper(TrimBlanks(blockName)));
+    return it == blocks_.end() ? Point3{} : FieldPoint(it->second->begin, 10).value_or(Point3{});
+}
+
+std::vector<Piece> RecordPieces(const Record& r) {
+    std::vector<Piece> out;
+    const std::string_view type = r.Type();
+    if (type == "LINE") {
+        Piece s;
+        s.a = FieldPoint(r, 10).value_or(Point3{});
+        s.b = FieldPoint(r, 11).value_or(Point3{});
+        out.push_back(s);
+    } else if (type == "CIRCLE" || type == "ARC") {
+        Piece a;
+        a.arc = true;
+        a.center = FieldPoint(r, 10).value_or(Point3{});
+        a.radius = std::fabs(FieldReal(r, 40, 0.0));
+        if (type == "CIRCLE") {
+            a.start = 0;
+            a.sweep = kTwoPi;
+        } else {
+            a.start = NormAngle(FieldReal(r, 50, 0.0) * kPi / 180);
+            const double end = NormAngle(FieldReal(r, 51, 360.0) * kPi / 180);
+            a.sweep = NormAngle(end - a.start);
+            if (a.sweep == 0) a.sweep = kTwoPi;
+        }
+        a.a = OnCircle(a.center, a.radius, a.start);
+        a.b = OnCircle(a.center, a.radius, a.start + a.sweep);
+        if (a.radius > 0) out.push_back(a);
+    } else if (type == "LWPOLYLINE") {
+        PolyData d = ReadLwPolyline(r);
+        AddPathPieces(out, d.pts, d.bulges, d.closed);
+    } else if (type == "POLYLINE") {
+        PolyData d = ReadPolyline(r);
+        AddPathPieces(out, d.pts, d.bulges, d.closed);
+    }
+    return out;
+}
+
+std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth) {
+    if (r.erased) return std::nullopt;
+    const std::string_view type = r.Type();
+    Box3 box;
+    if (type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "LWPOLYLINE" || type == "POLYLINE") {
+        for (const Piece& p : RecordPieces(r)) AddArcBox(box, p);
+        if (type == "POLYLINE" && box.Empty())   // meshes: their vertices
+            for (const Record& v : r.subs)
+                if (auto p = FieldPoint(v, 10)) box.Add(*p);
+    } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
+        for (const Point3& p : TextCorners(r, blocks.drawing())) box.Add(p);
+    } else if (type == "POINT") {
+        box.Add(FieldPoint(r, 10).value_or(Point3{}));
+    } else if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
+        for (int c = 10; c <= 13; ++c)
+            if (auto p = FieldPoint(r, c)) box.Add(*p);
+    } else if (type == "VIEWPORT") {
+        const Point3 c = FieldPoint(r, 10).value_or(Point3{});
+        const double w = FieldReal(r, 40, 0.0) / 2, h = FieldReal(r, 41, 0.0) / 2;
+        box.Add(Point3{c.x - w, c.y - h, c.z});
+        box.Add(Point3{c.x + w, c.y + h, c.z});
+    } else if (type == "INSERT") {
+        InsertTransform t;
+        t.at = FieldPoint(r, 10).value_or(Point3{});
+        t.sx = FieldReal(r, 41, 1.0);
+        t.sy = FieldReal(r, 42, 1.0);
+        t.sz = FieldReal(r, 43, 1.0);
+        const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
+        t.c = std::cos(rot);
+        t.s = std::sin(rot);
+        const std::string_view name = FieldText(r, 2).value_or("");
+        if (auto inner = blocks.Get(name, depth)) {
+            t.base = blocks.Base(name);
+            for (const Point3& p : BoxCorners(*inner)) box.Add(t.Apply(p));
+        } else {
+            box.Add(t.at);
+        }
+        for (const Record& a : r.subs)
+            if (!a.erased && a.Type() == "ATTRIB" && !(FieldInt(a, 70, 0) & 1))
+                for (const Point3& p : TextCorners(a, blocks.drawing())) box.Add(p);
+    } else if (type == "MTEXT") {
+        const Point3 p = FieldPoint(r, 10).value_or(Point3{});
+        const double h = FieldReal(r, 40, 1.0);
+        const double w = FieldReal(r, 41, 0.0);
+        box.Add(p);
+        box.Add(Point3{p.x + (w > 0 ? w : h), p.y - h, p.z});
+    } else {
+        // Other types: every point they store (splines, dimensions, leaders, hatches).
+        const std::size_t end = r.XDataStart();
+        for (std::size_t i = 0; i + 1 < end; ++i)
+            if (r.tags[i].code >= 10 && r.tags[i].code <= 18 && r.tags[i + 1].code == r.tags[i].code + 10) {
+                auto x = ParseReal(r.tags[i].value());
+                auto y = ParseReal(r.tags[i + 1].value());
+                if (x && y) box.Add(Point3{*x, *y, 0});
+            }
+    }
+    if (box.Empty()) return std::nullopt;
+    return box;
+}
+
+Outline RecordOutline(const Record& r, BlockBoxCache& blocks) {
+    Outline o;
+    const std::string_view type = r.Type();
+    if (type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "LWPOLYLINE" || type == "POLYLINE") {
+        auto pieces = RecordPieces(r);
+        if (!pieces.empty()) {
+            o.kind = Outline::Kind::Lines;
+            std::vector<Point3> path;
+            for (const Piece& p : pieces) {
+                auto pts = Tessellate(p);
+                if (!path.empty()) pts.erase(pts.begin());   // shared vertex
+                path.insert(path.end(), pts.begin(), pts.end());
+            }
+            o.paths.push_back(std::move(path));
+            return o;
+        }
+    }
+    if (type == "POINT") {
+        o.kind = Outline::Kind::Point;
+        o.paths.push_back({FieldPoint(r, 10).value_or(Point3{})});
+        return o;
+    }
+    if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
+        o.kind = Outline::Kind::Area;
+        o.paths.push_back(TextCorners(r, blocks.drawing()));
+        return o;
+    }
+    if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
+        // Stored in "Z" order: corners 1, 2, 4, 3 go round.
+        std::vector<Point3> c;
+        for (int k : {10, 11, 13, 12})
+            if (auto p = FieldPoint(r, k)) c.push_back(*p);
+        o.kind = Outline::Kind::Area;
+        o.paths.push_back(c);
+        return o;
+    }
+    if (auto b = RecordBox(r, blocks)) {
+        o.kind = Outline::Kind::Area;
+        o.paths.push_back(RingOfBox(*b));
+    }
+    return o;
+}
+
+std::vector<Point3> IntersectPieces(const std::vector<Piece>& a, const std::vector<Piece>& b) {
+    std::vector<Point3> out;
+    for (const Piece& p : a)
+        for (const Piece& q : b) {
+            if (!p.arc && !q.arc) {
+                BgSegment s1(BgPoint(p.a.x, p.a.y), BgPoint(p.b.x, p.b.y));
+                BgSegment s2(BgPoint(q.a.x, q.a.y), BgPoint(q.b.x, q.b.y));
+                std::vector<BgPoint> pts;
+                bg::intersection(s1, s2, pts);
+                for (const BgPoint& x : pts) {
+                    // z taken along the first segment
+                    const double len = std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
+                    const double t = len > 0 ? std::hypot(x.x() - p.a.x, x.y() - p.a.y) / len : 0;
+                    AddUnique(out, {x.x(), x.y(), p.a.z + t * (p.b.z - p.a.z)});
+                }
+            } else if (!p.arc) {
+                SegmentArc(p, q, out);
+            } else if (!q.arc) {
+                SegmentArc(q, p, out);
+            } else {
+                ArcArc(p, q, out);
+            }
+        }
+    return out;
+}
+
+bool OutlineCrossesBox(const Outline& o, const Box3& box) {
+    const BgBox b = ToBox(box);
+    switch (o.kind) {
+    case Outline::Kind::Lines:
+        for (const auto& path : o.paths)
+            if (bg::intersects(ToLine(path), b)) return true;
+        return false;
+    case Outline::Kind::Area:
+        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(ToPolygon(o.paths[0]), b);
+    case Outline::Kind::Point:
+        return bg::covered_by(BgPoint(o.paths[0][0].x, o.paths[0][0].y), b);
+    default:
+        return false;
+    }
+}
+
+bool OutlineInsidePolygon(const Outline& o, const std::vector<Point3>& polygon) {
+    const BgPolygon poly = ToPolygon(polygon);
+    switch (o.kind) {
+    case Outline::Kind::Lines:
+    case Outline::Kind::Area:
+        for (const auto& path : o.paths)
+            if (path.empty() || !bg::covered_by(ToLine(path), poly)) return false;
+        if (o.kind == Outline::Kind::Area && !o.paths.empty() && !o.paths[0].empty()) {
+            // The closing edge of the ring too.
+            BgLine closing{BgPoint(o.paths[0].back().x, o.paths[0].back().y),
+                           BgPoint(o.paths[0].front().x, o.paths[0].front().y)};
+            if (!bg::covered_by(closing, poly)) return false;
+        }
+        return !o.paths.empty();
+    case Outline::Kind::Point:
+        return bg::covered_by(BgPoint(o.paths[0][0].x, o.paths[0][0].y), poly);
+    default:
+        return false;
+    }
+}
+
+bool OutlineCrossesPolygon(const Outline& o, const std::vector<Point3>& polygon) {
+    const BgPolygon poly = ToPolygon(polygon);
+    switch (o.kind) {
+    case Outline::Kind::Lines:
+        for (const auto& path : o.paths)
+            if (bg::intersects(ToLine(path), poly)) return true;
+        return false;
+    case Outline::Kind::Area:
+        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(ToPolygon(o.paths[0]), poly);
+    case Outline::Kind::Point:
+        return bg::covered_by(BgPoint(o.paths[0][0].x, o.paths[0][0].y), poly);
+    default:
+        return false;
+    }
+}
+
+bool OutlineCrossesFence(const Outline& o, const std::vector<Point3>& fence) {
+    const BgLine f = ToLine(fence);
+    switch (o.kind) {
+    case Outline::Kind::Lines:
+        for (const auto& path : o.paths)
+            if (bg::intersects(ToLine(path), f)) return true;
+        return false;
+    case Outline::Kind::Area:
+        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(f, ToPolygon(o.paths[0]));
+    case Outline::Kind::Point:
+        return bg::intersects(BgPoint(o.paths[0][0].x, o.paths[0][0].y), f);
+    default:
+        return false;
+    }
+}
+
+}  // namespace talvo::cad

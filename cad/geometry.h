@@ -1,0 +1,72 @@
+#pragma once
+// Plan geometry of entity records: extents, the outline that selection
+// tests against, and intersections. Records are read as stored; nothing
+// here changes a drawing.
+//
+// Boost.Geometry does the straight work (segment intersection, point in
+// polygon, linework against boxes and polygons). Circular arcs have no
+// Boost.Geometry model: their intersections are solved here directly, and
+// for selection they are taken as fine polygons (64 sides to a full turn).
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/cad_types.h"
+#include "cad/dxf/drawing.h"
+
+namespace talvo::cad {
+
+// One straight or circular piece of an entity's outline in plan.
+struct Piece {
+    bool arc = false;
+    Point3 a, b;                   // segment ends
+    Point3 center;                 // arc centre
+    double radius = 0;
+    double start = 0, sweep = 0;   // arc: start angle and counter-clockwise sweep (radians)
+};
+
+// The plan outline of an entity for selection: polylines of points, or an
+// area (texts, block references, solids, viewports: their box or corners),
+// or a single point.
+struct Outline {
+    enum class Kind { None, Lines, Area, Point } kind = Kind::None;
+    std::vector<std::vector<Point3>> paths;   // Lines: open or closed paths; Area: one ring
+};
+
+// Content boxes of block definitions, by upper-cased name; filled lazily.
+class BlockBoxCache {
+public:
+    explicit BlockBoxCache(const Drawing& d) : d_(d) {}
+    // Extents of the block's entities in block coordinates; nullopt for an
+    // unknown or empty block. Nesting deeper than 16 levels is cut off.
+    std::optional<Box3> Get(std::string_view blockName, int depth = 0);
+    // The block's base point (group 10 of its BLOCK record); origin when unknown.
+    Point3 Base(std::string_view blockName);
+    const Drawing& drawing() const { return d_; }
+
+private:
+    const Drawing& d_;
+    std::unordered_map<std::string, std::optional<Box3>> boxes_;
+    std::unordered_map<std::string, const Block*> blocks_;
+    bool indexed_ = false;
+};
+
+// Extents of one entity record (an INSERT with its attributes).
+std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
+// Straight and arc pieces of LINE, ARC, CIRCLE, POLYLINE, LWPOLYLINE.
+std::vector<Piece> RecordPieces(const Record& r);
+Outline RecordOutline(const Record& r, BlockBoxCache& blocks);
+// Corners of a text's approximate box (TEXT, ATTRIB, ATTDEF), in order round.
+std::vector<Point3> TextCorners(const Record& r, const Drawing& d);
+// Intersections of two piece lists, duplicates removed.
+std::vector<Point3> IntersectPieces(const std::vector<Piece>& a, const std::vector<Piece>& b);
+
+// Selection predicates in plan; the polygon closes itself.
+bool OutlineCrossesBox(const Outline& o, const Box3& box);           // inside or crossing
+bool OutlineInsidePolygon(const Outline& o, const std::vector<Point3>& polygon);
+bool OutlineCrossesPolygon(const Outline& o, const std::vector<Point3>& polygon);
+bool OutlineCrossesFence(const Outline& o, const std::vector<Point3>& fence);
+
+}  // namespace talvo::cad

@@ -1,0 +1,42 @@
+#pragma once
+// New records with the structure the drawing's release expects: in R12 no
+// subclass markers (and handles only when the drawing uses them); in R2000
+// and later a handle, the owner (330) and the subclass markers.
+
+#include <cstdint>
+#include <string_view>
+
+#include "cad/dxf/drawing.h"
+#include "cad/dxf/record.h"
+
+namespace talvo::cad {
+
+bool UsesHandles(const Drawing& d);
+bool HasSubclassMarkers(const Drawing& d);     // R2000 and later
+
+// Handle of the BLOCK_RECORD of a block name; 0 when none (R12).
+std::uint64_t BlockRecordHandle(Drawing& d, std::string_view blockName);
+
+// The common head of an entity: 0 type, 5 handle, 330 owner, 100 AcDbEntity,
+// 67 1 in paper space, 8 layer; the caller appends the type's own tags
+// starting with its subclass marker (use AppendSubclass).
+Record NewEntityHead(Drawing& d, std::string_view type, std::uint64_t owner, std::string_view layer,
+                     bool paperSpace);
+// Appends (100, name) in R2000 and later; nothing in R12.
+void AppendSubclass(Drawing& d, Record& r, std::string_view subclass);
+void AppendText(Drawing& d, Record& r, int code, std::string_view value);
+void AppendReal(Drawing& d, Record& r, int code, double value);
+void AppendInt(Drawing& d, Record& r, int code, long long value);
+void AppendPoint(Drawing& d, Record& r, int code, double x, double y, double z);
+void AppendHandle(Drawing& d, Record& r, int code, std::uint64_t handle);
+
+// A table entry head: 0 type, 5 handle (105 for DIMSTYLE), 330 table,
+// 100 AcDbSymbolTableRecord, 100 <subclass>, 2 name, 70 0.
+Record NewTableEntry(Drawing& d, Table& table, std::string_view type, std::string_view subclass,
+                     std::string_view name);
+// Finds the table, or adds an empty one (head and ENDTAB) to TABLES.
+Table& EnsureTable(Drawing& d, std::string_view name);
+// Raises the table's entry count (group 70 of its head) to its entry count.
+void UpdateTableCount(Drawing& d, Table& table);
+
+}  // namespace talvo::cad

@@ -1,0 +1,323 @@
+#include "cad/selection_set.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
+#include "cad/cad_doc.h"
+#include "cad/cad_errors.h"
+#include "cad/geometry.h"
+#include "cad/record_fields.h"
+
+namespace talvo::cad {
+
+namespace {
+
+char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string Upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// "*" any run, "?" one character; without regard to case. Bounded: the
+// classic two-pointer walk with one backtrack point is linear-times-pattern.
+bool WildMatch(std::string_view pat, std::string_view text) {
+    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pat.size() && (pat[p] == '?' || Lower(pat[p]) == Lower(text[t]))) {
+            ++p;
+            ++t;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    return p == pat.size();
+}
+
+// Comma-separated alternatives.
+bool MatchAny(std::string_view patterns, std::string_view text) {
+    text = TrimBlanks(text);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = patterns.find(',', start);
+        const std::string_view one = TrimBlanks(patterns.substr(start, comma == std::string_view::npos ? patterns.npos : comma - start));
+        if (WildMatch(one, text)) return true;
+        if (comma == std::string_view::npos) return false;
+        start = comma + 1;
+    }
+}
+
+struct CompiledFilter {
+    const SelectionFilter& items;
+    bool paperAsked = false;
+    std::string paperValue;
+
+    explicit CompiledFilter(const SelectionFilter& f) : items(f) {
+        for (const FilterItem& it : f) {
+            if (it.code < 0) throw InvalidInput("filter group code " + std::to_string(it.code) + " is not supported");
+            if (it.code == 67) {
+                paperAsked = true;
+                paperValue = it.value;
+            }
+        }
+    }
+
+    bool Matches(const Record& r) const {
+        if (r.erased) return false;
+        const bool paper = FieldInt(r, 67, 0) == 1;
+        if (!paperAsked && paper) return false;
+        for (const FilterItem& it : items) {
+            switch (it.code) {
+            case 0:
+                if (!MatchAny(it.value, r.Type())) return false;
+                break;
+            case 8:
+                if (!MatchAny(it.value, FieldText(r, 8).value_or("0"))) return false;
+                break;
+            case 67:
+                if (ParseInt(it.value).value_or(0) != (paper ? 1 : 0)) return false;
+                break;
+            case 62: {
+                const auto want = ParseInt(it.value);
+                if (!want || *want != FieldInt(r, 62, 256)) return false;
+                break;
+            }
+            default: {
+                const Tag* t = r.Find(it.code);
+                if (!t) return false;
+                const auto a = ParseReal(t->value()), b = ParseReal(it.value);
+                if (a && b) {
+                    if (*a != *b) return false;
+                } else if (!MatchAny(it.value, t->value())) {
+                    return false;
+                }
+            }
+            }
+        }
+        return true;
+    }
+};
+
+Box3 BoxOf(const std::vector<Point3>& pts) {
+    Box3 b;
+    for (const Point3& p : pts) b.Add(p);
+    return b;
+}
+
+}  // namespace
+
+std::string SelectionSet::Name() const { return data_ ? data_->name : std::string(); }
+
+namespace {
+
+void CheckLive(const std::shared_ptr<SelectionSetData>& d) {
+    if (!d || d->deleted) throw InvalidInput("the selection set was deleted");
+}
+
+void Merge(SelectionSetData& s, const std::vector<std::uint32_t>& found) {
+    std::vector<std::uint32_t> merged;
+    merged.reserve(s.ordinals.size() + found.size());
+    std::set_union(s.ordinals.begin(), s.ordinals.end(), found.begin(), found.end(), std::back_inserter(merged));
+    s.ordinals = std::move(merged);
+    s.liveGeneration = ~0ul;
+}
+
+// Candidates from the index in drawing order, kept when the filter and the
+// test pass.
+template <class Test>
+std::vector<std::uint32_t> Geometric(CadDoc& doc, const Box3& area, const CompiledFilter& filter, Test test) {
+    std::vector<std::uint32_t> out;
+    const auto& ents = doc.drawing().entities;
+    BlockBoxCache blocks(doc.drawing());
+    for (std::uint32_t i : doc.Index().Query(area)) {
+        const Record& r = *ents[i];
+        if (filter.Matches(r) && test(r, blocks)) out.push_back(i);
+    }
+    return out;
+}
+
+}  // namespace
+
+void SelectionSet::Select(SelectMode mode, const SelectionFilter& filter) {
+    if (mode != SelectMode::All) throw InvalidInput("this selection mode needs corner points");
+    Select(mode, Point3{}, Point3{}, filter);
+}
+
+void SelectionSet::Select(SelectMode mode, const Point3& c1, const Point3& c2, const SelectionFilter& filter) {
+    CheckLive(data_);
+    const CompiledFilter f(filter);
+    std::vector<std::uint32_t> found;
+    const auto& ents = doc_->drawing().entities;
+    Box3 window;
+    window.Add(c1);
+    window.Add(c2);
+    window.min.z = -1e300;
+    window.max.z = 1e300;
+    switch (mode) {
+    case SelectMode::All:
+        for (std::size_t i = 0; i < ents.size(); ++i)
+            if (f.Matches(*ents[i])) found.push_back(std::uint32_t(i));
+        break;
+    case SelectMode::Window:
+        found = Geometric(*doc_, window, f, [&](const Record& r, BlockBoxCache& blocks) {
+            auto b = RecordBox(r, blocks);
+            return b && b->min.x >= window.min.x && b->max.x <= window.max.x && b->min.y >= window.min.y &&
+                   b->max.y <= window.max.y;
+        });
+        break;
+    case SelectMode::Crossing:
+        found = Geometric(*doc_, window, f, [&](const Record& r, BlockBoxCache& blocks) {
+            return OutlineCrossesBox(RecordOutline(r, blocks), window);
+        });
+        break;
+    default:
+        throw InvalidInput("selection mode " + std::to_string(int(mode)) + " takes a point list (SelectByPolygon)");
+    }
+    Merge(*data_, found);
+}
+
+void SelectionSet::SelectByPolygon(SelectMode mode, const std::vector<Point3>& points, const SelectionFilter& filter) {
+    CheckLive(data_);
+    const CompiledFilter f(filter);
+    std::vector<std::uint32_t> found;
+    Box3 area = BoxOf(points);
+    switch (mode) {
+    case SelectMode::Fence:
+        if (points.size() < 2) throw InvalidInput("a fence needs two points or more");
+        found = Geometric(*doc_, area, f, [&](const Record& r, BlockBoxCache& blocks) {
+            return OutlineCrossesFence(RecordOutline(r, blocks), points);
+        });
+        break;
+    case SelectMode::WindowPolygon:
+        if (points.size() < 3) throw InvalidInput("a polygon needs three points or more");
+        found = Geometric(*doc_, area, f, [&](const Record& r, BlockBoxCache& blocks) {
+            return OutlineInsidePolygon(RecordOutline(r, blocks), points);
+        });
+        break;
+    case SelectMode::CrossingPolygon:
+        if (points.size() < 3) throw InvalidInput("a polygon needs three points or more");
+        found = Geometric(*doc_, area, f, [&](const Record& r, BlockBoxCache& blocks) {
+            return OutlineCrossesPolygon(RecordOutline(r, blocks), points);
+        });
+        break;
+    default:
+        throw InvalidInput("selection mode " + std::to_string(int(mode)) + " is not a polygon or fence mode");
+    }
+    Merge(*data_, found);
+}
+
+void SelectionSet::AddItems(const std::vector<Entity>& entities) {
+    CheckLive(data_);
+    std::vector<std::uint32_t> found;
+    for (const Entity& e : entities) {
+        const std::size_t i = doc_->OrdinalOf(e.record());
+        if (i == std::string::npos) throw InvalidInput("only entities of model or paper space can be added to a selection set");
+        found.push_back(std::uint32_t(i));
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    Merge(*data_, found);
+}
+
+void SelectionSet::RemoveItems(const std::vector<Entity>& entities) {
+    CheckLive(data_);
+    std::vector<std::uint32_t> drop;
+    for (const Entity& e : entities) {
+        const std::size_t i = doc_->OrdinalOf(e.record());
+        if (i != std::string::npos) drop.push_back(std::uint32_t(i));
+    }
+    std::sort(drop.begin(), drop.end());
+    std::vector<std::uint32_t> kept;
+    std::set_difference(data_->ordinals.begin(), data_->ordinals.end(), drop.begin(), drop.end(), std::back_inserter(kept));
+    data_->ordinals = std::move(kept);
+    data_->liveGeneration = ~0ul;
+}
+
+namespace {
+const std::vector<std::uint32_t>& Live(CadDoc& doc, SelectionSetData& s) {
+    if (s.liveGeneration != doc.EntityGeneration()) {
+        const auto& ents = doc.drawing().entities;
+        s.live.clear();
+        for (std::uint32_t i : s.ordinals)
+            if (i < ents.size() && !ents[i]->erased) s.live.push_back(i);
+        s.liveGeneration = doc.EntityGeneration();
+    }
+    return s.live;
+}
+}  // namespace
+
+std::size_t SelectionSet::Count() const {
+    CheckLive(data_);
+    return Live(*doc_, *data_).size();
+}
+
+Entity SelectionSet::Item(std::size_t index) const {
+    CheckLive(data_);
+    const auto& live = Live(*doc_, *data_);
+    if (index >= live.size()) throw InvalidInput("item " + std::to_string(index) + " of a set of " + std::to_string(live.size()));
+    return Entity(doc_, doc_->drawing().entities[live[index]].get());
+}
+
+std::vector<Entity> SelectionSet::Entities() const {
+    CheckLive(data_);
+    std::vector<Entity> out;
+    for (std::uint32_t i : Live(*doc_, *data_)) out.emplace_back(doc_, doc_->drawing().entities[i].get());
+    return out;
+}
+
+void SelectionSet::Clear() {
+    CheckLive(data_);
+    data_->ordinals.clear();
+    data_->liveGeneration = ~0ul;
+}
+
+void SelectionSet::Erase() {
+    for (Entity& e : Entities()) e.Erase();
+    Clear();
+}
+
+void SelectionSet::Delete() {
+    CheckLive(data_);
+    data_->deleted = true;
+    doc_->selectionSets().erase(Upper(data_->name));
+}
+
+bool SelectionSet::Deleted() const { return !data_ || data_->deleted; }
+
+// ---- the document's sets
+
+SelectionSet SelectionSetTable::Add(std::string_view name) {
+    const std::string key = Upper(TrimBlanks(name));
+    if (key.empty()) throw InvalidInput("an empty selection set name");
+    auto& sets = doc_->selectionSets();
+    if (sets.count(key)) throw SelectionSetNameTaken(std::string(TrimBlanks(name)));
+    auto data = std::make_shared<SelectionSetData>();
+    data->name = std::string(TrimBlanks(name));
+    sets.emplace(key, data);
+    return SelectionSet(doc_, data);
+}
+
+std::optional<SelectionSet> SelectionSetTable::Find(std::string_view name) const {
+    auto& sets = doc_->selectionSets();
+    auto it = sets.find(Upper(TrimBlanks(name)));
+    if (it == sets.end()) return std::nullopt;
+    return SelectionSet(doc_, it->second);
+}
+
+SelectionSet SelectionSetTable::Item(std::string_view name) const {
+    if (auto s = Find(name)) return *s;
+    throw KeyNotFound(std::string(name));
+}
+
+std::size_t SelectionSetTable::Count() const { return doc_->selectionSets().size(); }
+
+}  // namespace talvo::cad

@@ -1,0 +1,166 @@
+// Layer and text style tables.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "cad/cad_doc.h"
+#include "cad/cad_errors.h"
+#include "cad/layers.h"
+#include "cad/record_factory.h"
+#include "cad/record_fields.h"
+#include "cad/text_styles.h"
+
+namespace talvo::cad {
+
+namespace {
+
+void CheckSymbolName(std::string_view name, const char* what) {
+    if (TrimBlanks(name).empty()) throw InvalidInput(std::string("an empty ") + what + " name");
+    if (name.find_first_of("<>/\\\":;?*|=`\r\n") != std::string_view::npos)
+        throw InvalidInput(std::string("the ") + what + " name '" + std::string(name) + "' holds a character names cannot have");
+}
+
+Record* FindEntry(Drawing& d, std::string_view table, std::string_view name) {
+    Table* t = d.FindTable(table);
+    if (!t) return nullptr;
+    for (auto& e : t->entries) {
+        if (e->erased) continue;
+        const Tag* n = e->Find(2);
+        if (n && SameName(TrimBlanks(n->value()), TrimBlanks(name))) return e.get();
+    }
+    return nullptr;
+}
+
+std::string EntryName(const Record* r) {
+    return r ? std::string(TrimBlanks(FieldText(*r, 2).value_or(""))) : std::string();
+}
+
+}  // namespace
+
+// ---- layers
+
+std::string LayerEntry::Name() const { return EntryName(rec_); }
+
+int LayerEntry::Color() const { return int(std::llabs(FieldInt(*rec_, 62, 7))); }
+
+void LayerEntry::SetColor(int aci) {
+    if (aci == 0 || std::abs(aci) > 255) throw InvalidInput("layer colour " + std::to_string(aci) + " is not 1 to 255");
+    const bool on = aci > 0 && LayerOn();
+    SetFieldInt(doc_->drawing(), *rec_, 62, on ? std::abs(aci) : -std::abs(aci));
+    doc_->MarkModified();
+}
+
+bool LayerEntry::LayerOn() const { return FieldInt(*rec_, 62, 7) >= 0; }
+
+void LayerEntry::SetLayerOn(bool on) {
+    const int c = Color();
+    SetFieldInt(doc_->drawing(), *rec_, 62, on ? c : -c);
+    doc_->MarkModified();
+}
+
+bool LayerEntry::Frozen() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
+
+std::string LayerEntry::Linetype() const {
+    return std::string(TrimBlanks(FieldText(*rec_, 6).value_or("Continuous")));
+}
+
+LayerEntry LayerTable::Add(std::string_view name) {
+    if (auto found = Find(name)) return *found;
+    CheckSymbolName(name, "layer");
+    Drawing& d = doc_->drawing();
+    Table& t = EnsureTable(d, "LAYER");
+    Record r = NewTableEntry(d, t, "LAYER", "AcDbLayerTableRecord", TrimBlanks(name));
+    AppendInt(d, r, 62, 7);
+    AppendText(d, r, 6, HasSubclassMarkers(d) ? "Continuous" : "CONTINUOUS");
+    if (HasSubclassMarkers(d)) {
+        AppendInt(d, r, 370, -3);
+        // New layers share the plot style of layer "0".
+        if (Record* zero = FindEntry(d, "LAYER", "0"))
+            if (auto ps = FieldText(*zero, 390)) AppendText(d, r, 390, *ps);
+    }
+    t.entries.push_back(std::make_unique<Record>(std::move(r)));
+    UpdateTableCount(d, t);
+    doc_->MarkModified();
+    return LayerEntry(doc_, t.entries.back().get());
+}
+
+LayerEntry LayerTable::Item(std::string_view name) const {
+    if (auto found = Find(name)) return *found;
+    throw KeyNotFound(std::string(name));
+}
+
+std::optional<LayerEntry> LayerTable::Find(std::string_view name) const {
+    if (Record* r = FindEntry(doc_->drawing(), "LAYER", name)) return LayerEntry(doc_, r);
+    return std::nullopt;
+}
+
+std::vector<LayerEntry> LayerTable::All() const {
+    std::vector<LayerEntry> out;
+    if (Table* t = doc_->drawing().FindTable("LAYER"))
+        for (auto& e : t->entries)
+            if (!e->erased) out.emplace_back(doc_, e.get());
+    return out;
+}
+
+std::size_t LayerTable::Count() const { return All().size(); }
+
+// ---- text styles
+
+std::string TextStyleEntry::Name() const { return EntryName(rec_); }
+std::string TextStyleEntry::FontFile() const { return std::string(FieldText(*rec_, 3).value_or("")); }
+void TextStyleEntry::SetFontFile(std::string_view file) {
+    if (file.find_first_of("\r\n") != std::string_view::npos) throw InvalidInput("a font file name with a line break");
+    SetFieldText(doc_->drawing(), *rec_, 3, file);
+    doc_->MarkModified();
+}
+double TextStyleEntry::Height() const { return FieldReal(*rec_, 40, 0.0); }
+void TextStyleEntry::SetHeight(double h) {
+    if (h < 0) throw InvalidInput("a text style height below 0");
+    SetFieldReal(doc_->drawing(), *rec_, 40, h);
+    doc_->MarkModified();
+}
+double TextStyleEntry::Width() const { return FieldReal(*rec_, 41, 1.0); }
+void TextStyleEntry::SetWidth(double f) {
+    if (!(f > 0)) throw InvalidInput("a width factor must be above 0");
+    SetFieldReal(doc_->drawing(), *rec_, 41, f);
+    doc_->MarkModified();
+}
+
+TextStyleEntry TextStyleTable::Add(std::string_view name) {
+    if (auto found = Find(name)) return *found;
+    CheckSymbolName(name, "text style");
+    Drawing& d = doc_->drawing();
+    Table& t = EnsureTable(d, "STYLE");
+    Record r = NewTableEntry(d, t, "STYLE", "AcDbTextStyleTableRecord", TrimBlanks(name));
+    AppendReal(d, r, 40, 0);
+    AppendReal(d, r, 41, 1);
+    AppendReal(d, r, 50, 0);
+    AppendInt(d, r, 71, 0);
+    AppendReal(d, r, 42, 2.5);
+    AppendText(d, r, 3, "txt");
+    AppendText(d, r, 4, "");
+    t.entries.push_back(std::make_unique<Record>(std::move(r)));
+    UpdateTableCount(d, t);
+    doc_->MarkModified();
+    return TextStyleEntry(doc_, t.entries.back().get());
+}
+
+TextStyleEntry TextStyleTable::Item(std::string_view name) const {
+    if (auto found = Find(name)) return *found;
+    throw KeyNotFound(std::string(name));
+}
+
+std::optional<TextStyleEntry> TextStyleTable::Find(std::string_view name) const {
+    if (Record* r = FindEntry(doc_->drawing(), "STYLE", name)) return TextStyleEntry(doc_, r);
+    return std::nullopt;
+}
+
+std::vector<TextStyleEntry> TextStyleTable::All() const {
+    std::vector<TextStyleEntry> out;
+    if (Table* t = doc_->drawing().FindTable("STYLE"))
+        for (auto& e : t->entries)
+            if (!e->erased) out.emplace_back(doc_, e.get());
+    return out;
+}
+
+}  // namespace talvo::cad

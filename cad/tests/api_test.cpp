@@ -1,0 +1,434 @@
+// The document interface of the drawing host: tables, blocks, entities,
+// dictionaries, geometry, zoom, and what other readers make of new records.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "cad/record_fields.h"
+#include "cad/tests/api_test_util.h"
+
+namespace talvo::cad {
+namespace {
+
+using test::NewDoc;
+using test::RoundTrip;
+
+TEST(CadErrors, CarryTheNumbersCommandsActOn) {
+    struct Case {
+        std::function<void()> raise;
+        std::uint32_t code;
+    };
+    auto doc = NewDoc();
+    const Case cases[] = {
+        {[&] { doc->Blocks().Item("NoSuchBlock"); }, 0x80200014},
+        {[&] { doc->ModelSpace().InsertBlock({}, "NoSuchBlock", 1, 1, 1, 0); }, 0x80200033},
+        {[&] { doc->SelectionSets().Add("ss4"); doc->SelectionSets().Add("SS4"); }, 0x8021006D},
+        {[&] { Line(doc->ModelSpace().AddCircle({}, 1)); }, 13},
+        {[&] { doc->ModelSpace().AddLine({}, {1, 1, 0}).SetLayer("missing"); }, 0x80200014},
+        {[&] { doc->Dictionaries().Item("NoSuchDict"); }, 0x80200014},
+        {[&] { doc->ModelSpace().AddCircle({}, -1); }, 0x80210015},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << "no error for code " << std::hex << c.code;
+        } catch (const CadError& e) {
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_STRNE(e.what(), "");
+        }
+    }
+}
+
+TEST(Layers, AddReturnsTheExistingLayerWhateverTheCase) {
+    auto doc = NewDoc();
+    LayerEntry sewer = doc->Layers().Add("Sewer");
+    for (const char* name : {"SEWER", "sewer", "Sewer", " sewer "}) {
+        LayerEntry again = doc->Layers().Add(name);
+        EXPECT_EQ(again.record(), sewer.record()) << name;
+        EXPECT_EQ(again.Name(), "Sewer");
+    }
+    const std::size_t count = doc->Layers().Count();
+    doc->Layers().Add("sEwEr");
+    EXPECT_EQ(doc->Layers().Count(), count);
+    EXPECT_EQ(doc->Layers().Item("SEWER").record(), sewer.record());
+    EXPECT_THROW(doc->Layers().Item("area"), KeyNotFound);
+    EXPECT_THROW(doc->Layers().Add("bad:name"), InvalidInput);
+}
+
+TEST(Layers, ColourAndOnOffShareTheColourSign) {
+    auto doc = NewDoc();
+    LayerEntry l = doc->Layers().Add("area");
+    EXPECT_EQ(l.Color(), 7);
+    l.SetColor(6);
+    EXPECT_EQ(l.Color(), 6);
+    EXPECT_TRUE(l.LayerOn());
+    l.SetColor(-3);             // negative: off
+    EXPECT_EQ(l.Color(), 3);
+    EXPECT_FALSE(l.LayerOn());
+    l.SetLayerOn(true);
+    EXPECT_TRUE(l.LayerOn());
+    EXPECT_EQ(l.Color(), 3);
+    auto again = RoundTrip(*doc);
+    EXPECT_EQ(again->Layers().Item("AREA").Color(), 3);
+}
+
+TEST(Entities, SettingALayerTakesTheLayersSpellingAndRefusesUnknownOnes) {
+    auto doc = NewDoc();
+    doc->Layers().Add("Error");
+    Line l = doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    l.SetLayer("ERROR");
+    EXPECT_EQ(l.Layer(), "Error");
+    EXPECT_THROW(l.SetLayer("MH-TEXT"), LayerNotFound);
+    EXPECT_EQ(l.Layer(), "Error");
+}
+
+// A LINE as an R2000 file holds it without colour, with tags the host does
+// not model: colour goes after the layer inside AcDbEntity; nothing else moves.
+TEST(Entities, AMissingFieldIsInsertedWhereAutoCadWritesIt) {
+    const char* r2000 =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n330\n1F\n100\nAcDbEntity\n8\nsewer\n370\n-1\n"
+        "100\nAcDbLine\n10\n1.5\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n1001\nDOR\n1070\n7\n0\nENDSEC\n0\nEOF\n";
+    const char* r12 =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nsewer\n10\n1.5\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
+    struct Case {
+        const char* text;
+        std::vector<int> codes;    // expected code order after SetColor and a z written
+    };
+    const Case cases[] = {
+        {r2000, {0, 5, 330, 100, 8, 62, 370, 100, 10, 20, 30, 11, 21, 31, 1001, 1070}},
+        {r12, {0, 8, 62, 10, 20, 30, 11, 21, 31}},
+    };
+    for (const Case& c : cases) {
+        CadDoc doc(ReadDxfText(c.text, "t"), {}, "t.dxf");
+        Line l(doc.ModelSpace().Item(0));
+        l.SetColor(44);
+        l.SetEndPoint({3, 4, 0.25});
+        l.SetStartPoint({1.5, 2, 0});
+        std::vector<int> codes;
+        for (const Tag& t : l.record()->tags) codes.push_back(t.code);
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(l.Color(), 44);
+        EXPECT_EQ(l.EndPoint().z, 0.25);
+    }
+}
+
+TEST(Entities, NumbersReadBackExactly) {
+    auto doc = NewDoc();
+    const double values[] = {0.1 + 0.2, 1e-300, -123456789.123456789, 2.0 / 3.0, 5e15 + 0.5, 1e21};
+    for (double v : values) doc->ModelSpace().AddCircle({v, -v, 0}, std::fabs(v));
+    auto again = RoundTrip(*doc);
+    auto circles = again->ModelSpace().Entities();
+    ASSERT_EQ(circles.size(), std::size(values));
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        Circle c(circles[i]);
+        EXPECT_EQ(c.Center().x, values[i]);
+        EXPECT_EQ(c.Center().y, -values[i]);
+        EXPECT_EQ(c.Radius(), std::fabs(values[i]));
+    }
+    EXPECT_THROW(doc->ModelSpace().AddLine({NAN, 0, 0}, {}), InvalidInput);
+}
+
+TEST(Entities, TypedViewsReadWhatTheAddersWrote) {
+    auto doc = NewDoc();
+    Space ms = doc->ModelSpace();
+    Circle c = ms.AddCircle({10, 20, 0}, 12.5);
+    EXPECT_EQ(c.ObjectName(), "AcDbCircle");
+    EXPECT_EQ(c.Diameter(), 25);
+    EXPECT_EQ(c.Color(), kColorByLayer);
+
+    Text t = ms.AddText("BRIMA", {5, 6, 0}, 100);
+    t.SetAlignment(TextAlignment::Middle);
+    t.SetTextAlignmentPoint({5, 6, 0});
+    t.SetRotation(std::acos(-1) / 2);
+    auto reread = RoundTrip(*doc);
+    auto t2 = Text(reread->ModelSpace().Item(1));
+    EXPECT_EQ(t2.TextString(), "BRIMA");
+    EXPECT_EQ(t2.Alignment(), TextAlignment::Middle);
+    EXPECT_EQ(t2.TextAlignmentPoint(), (Point3{5, 6, 0}));
+    EXPECT_NEAR(t2.Rotation(), std::acos(-1) / 2, 1e-12);
+    EXPECT_EQ(t2.StyleName(), "Standard");
+    EXPECT_EQ(t2.Height(), 100);
+
+    const double xyz[] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0};
+    Polyline p = ms.AddPolyline(xyz);
+    EXPECT_EQ(p.ObjectName(), "AcDb2dPolyline");
+    EXPECT_EQ(p.Coordinates().size(), 4u);
+    EXPECT_EQ(p.Coordinate(2), (Point3{1, 0, 0}));
+    p.SetWidth(1, 0.5, 0.25);
+    double w0 = 0, w1 = 0;
+    p.GetWidth(1, w0, w1);
+    EXPECT_EQ(w0, 0.5);
+    EXPECT_EQ(w1, 0.25);
+    EXPECT_DOUBLE_EQ(p.Length(), 3);
+    EXPECT_THROW(ms.AddPolyline(std::span<const double>(xyz, 4)), InvalidInput);
+
+    const double xy[] = {0, 0, 2, 0, 2, 2};
+    LWPolyline lw = ms.AddLightWeightPolyline(xy);
+    lw.SetBulge(0, 1);                           // a half circle below the chord
+    EXPECT_EQ(lw.ObjectName(), "AcDbPolyline");
+    EXPECT_NEAR(lw.Length(), std::acos(-1) + 2, 1e-12);
+    auto box = lw.BoundingBox();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->min.y, -1, 1e-12);
+
+    EXPECT_THROW(Polyline(Entity(c)), TypeMismatch);
+}
+
+TEST(Entities, EraseRemovesFromSpaceAndFile) {
+    auto doc = NewDoc();
+    Line a = doc->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+    Line b = doc->ModelSpace().AddLine({0, 1, 0}, {1, 1, 0});
+    a.Erase();
+    EXPECT_EQ(doc->ModelSpace().Count(), 1u);
+    EXPECT_EQ(doc->ModelSpace().Item(0), b);
+    auto again = RoundTrip(*doc);
+    ASSERT_EQ(again->ModelSpace().Count(), 1u);
+    EXPECT_EQ(again->ModelSpace().Item(0).Handle(), b.Handle());
+}
+
+TEST(Blocks, MissingBlockIsDefinedAndTheInsertionRepeated) {
+    auto doc = NewDoc();
+    EXPECT_THROW(doc->Blocks().Item("Endblock"), KeyNotFound);
+    BlockReference ref;
+    for (int attempt = 0; attempt < 2 && !ref; ++attempt) {
+        try {
+            ref = doc->ModelSpace().InsertBlock({100, 200, 0}, "Endblock", 1, 1, 1, 0);
+        } catch (const CadError& e) {
+            ASSERT_EQ(e.code(), kErrBlockNotDefined);
+            BlockDef b = doc->Blocks().Add({0, 0, 0}, "Endblock");
+            b.AddAttribute(1, kAttributeNormal, "End Point", {0, 0, 0}, "Mh Name ", "End");
+            b.AddCircle({0, 0, 0}, 0.5);
+            b.AddCircle({0, 0, 0}, 1);
+        }
+    }
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(doc->Blocks().Item("ENDBLOCK").Count(), 3u);
+    EXPECT_EQ(doc->Blocks().Add({5, 5, 0}, "endblock").block(), doc->Blocks().Item("Endblock").block());
+    auto atts = ref.GetAttributes();
+    ASSERT_EQ(atts.size(), 1u);
+    EXPECT_EQ(atts[0].TagString(), "Mh Name ");
+    EXPECT_EQ(atts[0].TextString(), "End");
+}
+
+// The inflow block of the standard set: attributes come back by tag, placed
+// by the reference's scale and rotation; a constant one makes no ATTRIB.
+TEST(Blocks, InsertBlockMakesOneAttributePerDefinition) {
+    auto doc = NewDoc();
+    BlockDef b = doc->Blocks().Add({0, 0, 0}, "IN-OUT");
+    b.AddCircle({0, 0, 0}, 0.5);
+    const char* tags[] = {"DIA", "Slope", "INV", "Area1", "Area2", "P1", "P2"};
+    for (int i = 0; i < 7; ++i) b.AddAttribute(1, kAttributeNormal, "prompt", {0, 2.0 - i, 0}, tags[i], "");
+    b.AddAttribute(1, kAttributeConstant, "fixed", {0, 0, 0}, "CONST", "x");
+    b.AddLine({0, 1, 0}, {1, 0, 0});
+
+    const double quarter = std::acos(-1) / 2;
+    BlockReference ref = doc->ModelSpace().InsertBlock({10, 20, 0}, "in-out", 2, 2, 1, quarter);
+    EXPECT_EQ(ref.Name(), "IN-OUT");
+    auto again = RoundTrip(*doc);
+    BlockReference back(again->ModelSpace().Item(0));
+    EXPECT_NEAR(back.Rotation(), quarter, 1e-12);
+    auto atts = back.GetAttributes();
+    ASSERT_EQ(atts.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(atts[i].TagString(), tags[i]);
+        // Block point (0, 2 - i) scaled by 2 and turned a quarter: x = 10 - 2 (2 - i).
+        EXPECT_NEAR(atts[i].InsertionPoint().x, 10 - 2 * (2.0 - i), 1e-9);
+        EXPECT_NEAR(atts[i].InsertionPoint().y, 20, 1e-9);
+        EXPECT_EQ(atts[i].Height(), 2);
+    }
+    atts[2].SetTextString("98.25");
+    EXPECT_EQ(BlockReference(again->ModelSpace().Item(0)).GetAttributes()[2].TextString(), "98.25");
+
+    back.SetInsertionPoint({0, 0, 0});
+    EXPECT_NEAR(back.GetAttributes()[0].InsertionPoint().x, -4, 1e-9);
+    EXPECT_NEAR(back.GetAttributes()[0].InsertionPoint().y, 0, 1e-9);
+}
+
+TEST(Dictionaries, RecordsAreMadeOnceAndFoundWithoutRegardToCase) {
+    auto doc = NewDoc();
+    EXPECT_THROW(doc->Dictionaries().Item("Lastdate"), KeyNotFound);
+    Dictionary d = doc->Dictionaries().Add("Lastdate");
+    EXPECT_EQ(doc->Dictionaries().Add("LASTDATE").record(), d.record());
+    EXPECT_THROW(d.Item("projecttag"), KeyNotFound);
+    XRecord x = d.AddXRecord("projecttag");
+    EXPECT_TRUE(x.GetXRecordData().Empty());
+    EXPECT_EQ(d.AddXRecord("ProjectTag").record(), x.record());
+    x.SetXRecordData({2}, {XValue("14/12/2026 09:05")});
+
+    auto again = RoundTrip(*doc);
+    XRecord back = again->Dictionaries().Item("lastdate").Item("PROJECTTAG");
+    EXPECT_EQ(back.Name(), "projecttag");
+    XDataList data = back.GetXRecordData();
+    ASSERT_EQ(data.Size(), 1u);
+    EXPECT_EQ(data.codes[0], 2);
+    EXPECT_EQ(data.values[0].AsText(), "14/12/2026 09:05");
+
+    back.SetXRecordData({1, 40, 70, 10}, {XValue("a"), XValue(2.5), XValue(std::int16_t(3)), XValue(Point3{1, 2, 3})});
+    XDataList four = back.GetXRecordData();
+    EXPECT_EQ(four.codes, (std::vector<int>{1, 40, 70, 10}));
+    EXPECT_EQ(four.values[3].AsPoint(), (Point3{1, 2, 3}));
+    EXPECT_THROW(back.SetXRecordData({40}, {XValue("not a number")}), InvalidInput);
+    EXPECT_EQ(back.GetXRecordData().Size(), 4u);   // unchanged by the refused write
+}
+
+TEST(Dictionaries, AnR12DrawingSaysItCannotHoldThem) {
+    auto doc = NewDoc(DxfVersion::R12);
+    try {
+        doc->Dictionaries().Add("Lastdate");
+        FAIL() << "no error";
+    } catch (const NotSupportedByRelease& e) {
+        EXPECT_NE(std::string(e.what()).find("dictionaries"), std::string::npos);
+    }
+    EXPECT_TRUE(doc->drawing().objects.empty());
+}
+
+TEST(Geometry, IntersectWithNeitherExtended) {
+    auto doc = NewDoc();
+    Space ms = doc->ModelSpace();
+    Line a = ms.AddLine({0, 0, 0}, {10, 10, 0});
+    Line b = ms.AddLine({0, 10, 0}, {10, 0, 0});
+    Line shortOne = ms.AddLine({0, 10, 0}, {4, 6, 0});     // would meet a only if extended
+    Circle c = ms.AddCircle({5, 5, 0}, 5);
+    const double xy[] = {-10, 5, 20, 5};
+    LWPolyline pl = ms.AddLightWeightPolyline(xy);
+    pl.SetBulge(0, 0.0);
+
+    struct Case {
+        Entity x, y;
+        std::vector<Point3> expected;
+    };
+    const double h = 5 / std::sqrt(2.0);
+    const Case cases[] = {
+        {a, b, {{5, 5, 0}}},
+        {a, shortOne, {}},
+        {a, c, {{5 - h, 5 - h, 0}, {5 + h, 5 + h, 0}}},
+        {pl, c, {{0, 5, 0}, {10, 5, 0}}},
+        {a, pl, {{5, 5, 0}}},
+    };
+    for (const Case& k : cases) {
+        auto got = k.x.IntersectWith(k.y);
+        ASSERT_EQ(got.size(), k.expected.size()) << k.x.Type() << " x " << k.y.Type();
+        std::sort(got.begin(), got.end(), [](auto& p, auto& q) { return p.x < q.x; });
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, k.expected[i].x, 1e-9);
+            EXPECT_NEAR(got[i].y, k.expected[i].y, 1e-9);
+        }
+    }
+}
+
+TEST(Geometry, TextBoxFollowsHeightLengthAndAlignment) {
+    auto doc = NewDoc();
+    Text t = doc->ModelSpace().AddText("ABCD", {10, 10, 0}, 2);
+    Box3 left = ApproximateTextBox(t);
+    EXPECT_EQ(left.min.x, 10);
+    EXPECT_EQ(left.min.y, 10);
+    EXPECT_EQ(left.max.y, 12);
+    EXPECT_GT(left.max.x, 14);       // four characters of a 2-unit font
+    t.SetAlignment(TextAlignment::MiddleCenter);
+    t.SetTextAlignmentPoint({0, 0, 0});
+    Box3 mid = ApproximateTextBox(t);
+    EXPECT_NEAR(mid.min.x, -mid.max.x, 1e-12);
+    EXPECT_NEAR(mid.min.y, -1, 1e-12);
+}
+
+TEST(View, ZoomCallsSetTheWindowThePlanFollows) {
+    CadApp app;
+    EXPECT_THROW(app.ZoomExtents(), NoDocument);
+    CadDoc& doc = app.NewDocument();
+    int calls = 0;
+    doc.SetViewListener([&](const View&) { ++calls; });
+    doc.ModelSpace().AddLine({0, 0, 0}, {100, 50, 0});
+    app.ZoomExtents();
+    EXPECT_EQ(doc.GetView().Width(), 100);
+    app.ZoomWindow({30, 40, 0}, {10, 20, 0});
+    EXPECT_EQ(doc.GetView().minX, 10);
+    EXPECT_EQ(doc.GetView().maxY, 40);
+    app.ZoomScaled(0.5, ZoomScaleType::RelativeToView);    // out by half: twice as wide
+    EXPECT_EQ(doc.GetView().Width(), 40);
+    EXPECT_EQ(doc.GetView().Center(), (Point3{20, 30, 0}));
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(Application, DocumentsOpenSaveAndStayActive) {
+    const auto dir = test::ApiScratch("app");
+    CadApp app;
+    EXPECT_THROW(app.ActiveDocument(), NoDocument);
+    CadDoc& first = app.NewDocument();
+    EXPECT_EQ(first.Name(), "Drawing1.dxf");
+    first.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    EXPECT_TRUE(first.Modified());
+    EXPECT_THROW(first.Save(), InvalidInput);
+    first.SaveAs(dir / "plan.dxf");
+    EXPECT_TRUE(first.Saved());
+    EXPECT_EQ(first.Name(), "plan.dxf");
+
+    CadDoc& second = app.NewDocument();
+    EXPECT_EQ(&app.ActiveDocument(), &second);
+    CadDoc& reopened = app.Open(dir / "plan.dxf");     // already open: activated
+    EXPECT_EQ(&reopened, &first);
+    EXPECT_EQ(app.DocumentCount(), 2u);
+    EXPECT_THROW(app.Open(dir / "missing.dxf"), DxfError);
+    EXPECT_EQ(&app.ActiveDocument(), &first);
+    app.Close(first);
+    EXPECT_EQ(&app.ActiveDocument(), &second);
+    CadDoc& loaded = app.Open(dir / "plan.dxf");
+    EXPECT_EQ(loaded.ModelSpace().Count(), 1u);
+    EXPECT_NE(app.Version().find_first_not_of("0123456789."), std::string::npos);
+}
+
+// Everything the adders make, with XData and a dictionary, in a file that
+// ezdxf loads and audits without a complaint.
+TEST(OtherReaders, NewRecordsLoadCleanInEzdxf) {
+    for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R2000, DxfVersion::R12}) {
+        const bool modern = v != DxfVersion::R12;
+        auto doc = NewDoc(v);
+        doc->Layers().Add("sewer").SetColor(1);
+        doc->TextStyles().Add("ROMANS").SetFontFile("romans.shx");
+        BlockDef sw = doc->Blocks().Add({0, 0, 0}, "SW");
+        sw.AddAttribute(1, kAttributeNormal, "Diameter", {0, 1, 0}, "DIA", "");
+        sw.AddLine({0, 1, 0}, {0, -1, 0});
+        const double canal[] = {0, 0.3, 0, 0, 0, 0, 0.3, 0, 0, 0.3, 0.3, 0};
+        // ezdxf 0.18 itself flags a POLYLINE in an R12 block (it re-creates its SEQEND).
+        if (modern) sw.AddPolyline(canal).SetWidth(0, 0.1, 0.1);
+        Space ms = doc->ModelSpace();
+        Line l = ms.AddLine({0, 0, 0}, {50, 0, 0});
+        l.SetLayer("SEWER");
+        l.SetXData({1001, 1000, 1040, 1070}, {XValue("talvo"), XValue("MH1"), XValue(0.5), XValue(std::int16_t(3))});
+        ms.AddCircle({1, 1, 0}, 10).SetXData({1001, 1040}, {XValue("Diameter"), XValue(200.0)});
+        Text t = ms.AddText("BRIMA", {0, 0, 0}, 100);
+        t.SetAlignment(TextAlignment::Middle);
+        ms.AddPolyline(canal);
+        ms.AddPoint({3, 3, 0});
+        ms.AddSolid({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+        ms.InsertBlock({5, 5, 0}, "sw", 1, 1, 1, 0).GetAttributes()[0].SetTextString("300");
+        Space ps = doc->PaperSpace();
+        ps.AddText("sheet", {1, 1, 0}, 2);
+        ps.AddLine({0, 0, 0}, {10, 0, 0});
+        if (modern) {
+            const double xy[] = {0, 0, 5, 5, 10, 0};
+            ms.AddLightWeightPolyline(xy).SetBulge(1, -0.5);
+            ps.AddPViewport({100, 100, 0}, 80, 60).SetCustomScale(0.5);
+            doc->Dictionaries().Add("Lastdate").AddXRecord("projecttag").SetXRecordData({2}, {XValue("now")});
+        }
+        const auto dir = test::ApiScratch(std::string("ezdxf-") + std::string(AcadVerText(v)));
+        doc->SaveAs(dir / "new.dxf");
+        int status = 0;
+        const std::string out = test::EzdxfCheck(dir / "new.dxf", status);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("AUDIT 0 0"), std::string::npos) << AcadVerText(v) << "\n" << out;
+        EXPECT_EQ(out.find("DUPLICATE"), std::string::npos) << out;
+        EXPECT_NE(out.find("APPID talvo"), std::string::npos) << out;
+        EXPECT_NE(out.find("APPID Diameter"), std::string::npos) << out;
+        EXPECT_NE(out.find(" talvo 1001=talvo;1000=MH1;1040=0.5;1070=3"), std::string::npos) << out;
+        EXPECT_NE(out.find("ATTRIB"), std::string::npos);
+        EXPECT_NE(out.find("DIA=300"), std::string::npos) << out;
+        EXPECT_NE(out.find("ENTITY LINE"), std::string::npos);
+        if (modern) EXPECT_NE(out.find("PAPER VIEWPORT"), std::string::npos) << out;
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad

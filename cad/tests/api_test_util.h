@@ -1,0 +1,46 @@
+#pragma once
+// Helpers for the drawing-host interface tests.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "cad/cad.h"
+#include "cad/dxf/dxf_io.h"
+
+namespace talvo::cad::test {
+
+inline std::unique_ptr<CadDoc> NewDoc(DxfVersion v = DxfVersion::R2013) {
+    return std::make_unique<CadDoc>(MakeNewDrawing(v), std::filesystem::path(), "test.dxf");
+}
+
+// Writes the document and reads the text back as a fresh document.
+inline std::unique_ptr<CadDoc> RoundTrip(CadDoc& doc) {
+    return std::make_unique<CadDoc>(ReadDxfText(WriteDxfText(doc.drawing()), "round trip"),
+                                    std::filesystem::path(), "again.dxf");
+}
+
+inline std::filesystem::path ApiScratch(const std::string& name) {
+    auto dir = std::filesystem::path(TALVO_TEST_TMP) / ("api-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs the ezdxf check script on a file; returns its output ("" and a
+// failed status when python cannot run it).
+inline std::string EzdxfCheck(const std::filesystem::path& file, int& status) {
+    const auto log = file.string() + ".ezdxf.log";
+    const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR +
+                            "/cad/tests/api_ezdxf_check.py' '" + file.string() + "' > '" + log + "' 2>&1";
+    status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace talvo::cad::test

@@ -1,0 +1,211 @@
+// Named selection sets: filters, the geometric modes, drawing order, and
+// the R-tree staying in step with the drawing.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "cad/geometry.h"
+#include "cad/tests/api_test_util.h"
+
+namespace talvo::cad {
+namespace {
+
+using test::NewDoc;
+
+// A small plan: names say what each entity is, drawing order is this order.
+struct Plan {
+    std::unique_ptr<CadDoc> doc = NewDoc();
+    std::map<std::string, Entity> byName;
+    std::map<const Record*, std::string> names;
+
+    Plan() {
+        for (const char* l : {"SEWER", "EDIT", "area", "ERROR"}) doc->Layers().Add(l);
+        BlockDef end = doc->Blocks().Add({0, 0, 0}, "Endblock");
+        end.AddCircle({0, 0, 0}, 1);
+        Space ms = doc->ModelSpace();
+        Add("l1", ms.AddLine({0, 0, 0}, {10, 0, 0}), "sewer");
+        Add("l2", ms.AddLine({10, 0, 0}, {10, 10, 0}), "SEWER");
+        Add("l3", ms.AddLine({20, 20, 0}, {30, 20, 0}), "EDIT");
+        Add("c1", ms.AddCircle({5, 5, 0}, 2), "ERROR");
+        Add("t1", ms.AddText("12.50", {2, 2, 0}, 0.5), "area");
+        Add("b1", ms.InsertBlock({30, 0, 0}, "Endblock", 1, 1, 1, 0), "0");
+        const double xy[] = {0, 12, 8, 12, 8, 18};
+        Add("p1", ms.AddLightWeightPolyline(xy), "area");
+        Add("l4", ms.AddLine({0, 0, 0}, {-5, -5, 0}), "sewer");
+        Add("ps", doc->PaperSpace().AddLine({0, 0, 0}, {10, 0, 0}), "sewer");
+    }
+    void Add(const std::string& name, Entity e, const char* layer) {
+        e.SetLayer(layer);
+        byName[name] = e;
+        names[e.record()] = name;
+    }
+    std::string Names(const SelectionSet& s) const {
+        std::string out;
+        for (const Entity& e : s.Entities()) out += (out.empty() ? "" : " ") + names.at(e.record());
+        return out;
+    }
+};
+
+TEST(SelectionFilters, TypeLayerAndBlockNameWithoutCase) {
+    Plan plan;
+    struct Case {
+        SelectionFilter filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{0, "LINE"}}, "l1 l2 l3 l4"},
+        {{{0, "line"}, {8, "Sewer"}}, "l1 l2 l4"},
+        {{{0, "LINE"}, {8, "edit"}}, "l3"},
+        {{{0, "CIRCLE"}, {8, "error"}}, "c1"},
+        {{{0, "INSERT"}, {2, "ENDBLOCK"}}, "b1"},
+        {{{0, "INSERT"}, {2, "Latblock"}}, ""},
+        {{{8, "AREA"}}, "t1 p1"},
+        {{{0, "LINE,CIRCLE"}, {8, "S*"}}, "l1 l2 l4"},
+        {{{0, "LINE"}, {67, "1"}}, "ps"},
+        {{}, "l1 l2 l3 c1 t1 b1 p1 l4"},
+    };
+    for (const Case& c : cases) {
+        SelectionSet s = plan.doc->SelectionSets().Add("TEST3");
+        s.Select(SelectMode::All, c.filter);
+        EXPECT_EQ(plan.Names(s), c.expected) << "filter of " << c.filter.size();
+        s.Delete();
+    }
+}
+
+// The network-line selection: sewer lines, then EDIT lines into the same
+// set; the result is in drawing order, without duplicates.
+TEST(SelectionSets, ASecondSelectAddsInDrawingOrder) {
+    Plan plan;
+    SelectionSet s = plan.doc->SelectionSets().Add("ss4");
+    s.Select(SelectMode::All, {{0, "LINE"}, {8, "EDIT"}});
+    s.Select(SelectMode::All, {{0, "LINE"}, {8, "SEWER"}});
+    s.Select(SelectMode::All, {{0, "LINE"}, {8, "SEWER"}});
+    EXPECT_EQ(plan.Names(s), "l1 l2 l3 l4");
+    EXPECT_EQ(s.Count(), 4u);
+    EXPECT_EQ(s.Item(2), plan.byName["l3"]);
+    EXPECT_THROW(s.Item(4), InvalidInput);
+    s.Clear();
+    EXPECT_EQ(s.Count(), 0u);
+}
+
+TEST(SelectionSets, TakenNameRaisesTheErrorTheRuleHandles) {
+    Plan plan;
+    SelectionSet first = plan.doc->SelectionSets().Add("ss4");
+    try {
+        plan.doc->SelectionSets().Add("SS4");
+        FAIL() << "no error";
+    } catch (const SelectionSetNameTaken& e) {
+        EXPECT_EQ(e.code(), 0x8021006Du);
+    }
+    // The rule: delete the set of that name and add again.
+    plan.doc->SelectionSets().Item("ss4").Delete();
+    EXPECT_TRUE(first.Deleted());
+    EXPECT_THROW(first.Count(), InvalidInput);
+    SelectionSet second = plan.doc->SelectionSets().Add("ss4");
+    EXPECT_EQ(second.Count(), 0u);
+    EXPECT_THROW(plan.doc->SelectionSets().Item("nothere"), KeyNotFound);
+}
+
+TEST(SelectionModes, EachModeOnASmallPlan) {
+    Plan plan;
+    struct Case {
+        const char* what;
+        SelectMode mode;
+        std::vector<Point3> points;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"crossing window", SelectMode::Crossing, {{9, -1, 0}, {11, 1, 0}}, "l1 l2"},
+        {"window", SelectMode::Window, {{-1, -1, 0}, {11, 11, 0}}, "l1 l2 c1 t1"},
+        {"crossing inside a circle misses it", SelectMode::Crossing, {{4.5, 4.5, 0}, {5.5, 5.5, 0}}, ""},
+        {"window shrunk to a line end", SelectMode::Crossing, {{10, 0, 0}, {10, 0, 0}}, "l1 l2"},
+        {"window shrunk to the shared start", SelectMode::Crossing, {{0, 0, 0}, {0, 0, 0}}, "l1 l4"},
+        {"crossing a text box", SelectMode::Crossing, {{2.1, 2.1, 0}, {2.2, 2.2, 0}}, "t1"},
+        {"crossing a block's geometry", SelectMode::Crossing, {{29.5, -0.5, 0}, {30.5, 0.5, 0}}, "b1"},
+        {"fence", SelectMode::Fence, {{5, -1, 0}, {5, 20, 0}}, "l1 c1 p1"},
+        {"fence along a bend", SelectMode::Fence, {{9, 5, 0}, {11, 5, 0}, {11, 30, 0}, {25, 30, 0}, {25, 15, 0}}, "l2 l3"},
+        {"window polygon", SelectMode::WindowPolygon, {{-1, -1, 0}, {12, -1, 0}, {12, 12, 0}, {-1, 12, 0}}, "l1 l2 c1 t1"},
+        {"window polygon, concave", SelectMode::WindowPolygon, {{-1, -1, 0}, {12, -1, 0}, {12, 12, 0}, {6, 4, 0}, {-1, 12, 0}}, "l1 t1"},
+        {"crossing polygon", SelectMode::CrossingPolygon, {{6, 11, 0}, {40, 11, 0}, {40, 30, 0}, {6, 30, 0}}, "l3 p1"},
+    };
+    for (const Case& c : cases) {
+        SelectionSet s = plan.doc->SelectionSets().Add("TEST_SS1");
+        if (c.mode == SelectMode::Window || c.mode == SelectMode::Crossing)
+            s.Select(c.mode, c.points[0], c.points[1]);
+        else
+            s.SelectByPolygon(c.mode, c.points);
+        EXPECT_EQ(plan.Names(s), c.expected) << c.what;
+        s.Delete();
+    }
+}
+
+TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
+    Plan plan;
+    auto crossing = [&](Point3 a, Point3 b) {
+        SelectionSet s = plan.doc->SelectionSets().Add("w");
+        s.Select(SelectMode::Crossing, a, b, {{0, "LINE"}});
+        std::string names = plan.Names(s);
+        s.Delete();
+        return names;
+    };
+    EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}), "l1 l2");      // builds the index
+    Line(plan.byName["l1"]).SetEndPoint({8, 0, 0});            // moved out of the window
+    plan.Add("l5", plan.doc->ModelSpace().AddLine({9.5, -3, 0}, {9.5, 3, 0}), "EDIT");
+    plan.byName["l2"].Erase();
+    EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}), "l5");
+
+    SelectionSet held = plan.doc->SelectionSets().Add("held");
+    held.Select(SelectMode::All, {{0, "LINE"}});
+    plan.byName["l3"].Erase();
+    EXPECT_EQ(plan.Names(held), "l1 l4 l5");    // erased members drop out
+    held.Erase();
+    EXPECT_EQ(plan.doc->ModelSpace().Count(), 4u);   // c1 t1 b1 p1 left
+}
+
+// The index answers as a scan of every entity would, on a random plan
+// edited between the selections.
+TEST(SelectionModes, IndexedResultsEqualAFullScan) {
+    auto doc = NewDoc();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1000), d(-20, 20);
+    Space ms = doc->ModelSpace();
+    std::vector<Line> lines;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = u(rng), y = u(rng);
+        lines.push_back(ms.AddLine({x, y, 0}, {x + d(rng), y + d(rng), 0}));
+        if (i % 10 == 0) ms.AddCircle({u(rng), u(rng), 0}, 1 + std::fabs(d(rng)));
+    }
+    for (int round = 0; round < 4; ++round) {
+        const double x = u(rng), y = u(rng);
+        const Box3 win{{x, y, -1e300}, {x + 150, y + 100, 1e300}};
+        const std::vector<Point3> fence{{x, y, 0}, {x + 200, y + 120, 0}, {x + 50, y + 300, 0}};
+        SelectionSet s = doc->SelectionSets().Add("a");
+        s.Select(SelectMode::Crossing, win.min, win.max);
+        SelectionSet f = doc->SelectionSets().Add("f");
+        f.SelectByPolygon(SelectMode::Fence, fence);
+        std::vector<Entity> scanCross, scanFence;
+        BlockBoxCache blocks(doc->drawing());
+        for (Entity e : ms.Entities()) {
+            const Outline o = RecordOutline(*e.record(), blocks);
+            if (OutlineCrossesBox(o, win)) scanCross.push_back(e);
+            if (OutlineCrossesFence(o, fence)) scanFence.push_back(e);
+        }
+        EXPECT_EQ(s.Entities(), scanCross) << "round " << round;
+        EXPECT_EQ(f.Entities(), scanFence) << "round " << round;
+        EXPECT_FALSE(scanCross.empty());
+        s.Delete();
+        f.Delete();
+        for (int k = 0; k < 200; ++k) {     // move and erase some, add more
+            Line& l = lines[std::size_t(rng() % lines.size())];
+            if (l.Erased()) continue;
+            if (k % 5 == 0) l.Erase();
+            else l.SetStartPoint({u(rng), u(rng), 0});
+        }
+        for (int k = 0; k < 100; ++k) lines.push_back(ms.AddLine({u(rng), u(rng), 0}, {u(rng), u(rng), 0}));
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad

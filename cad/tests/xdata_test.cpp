@@ -1,0 +1,105 @@
+// XData as two parallel lists: groups of one application read and replaced
+// whole, others left alone, values typed by their codes.
+
+#include <gtest/gtest.h>
+
+#include "cad/tests/api_test_util.h"
+
+namespace talvo::cad {
+namespace {
+
+using test::NewDoc;
+using test::RoundTrip;
+
+// A line carrying three groups, as a file written elsewhere holds them.
+constexpr const char* kLineWithGroups =
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nsewer\n10\n0\n20\n0\n11\n1\n21\n0\n"
+    "1001\nDOR\n1070\n1\n1070\n2\n"
+    "1001\ntalvo\n1000\nMH1\n1040\n4.5\n"
+    "1001\nPKG\n1000\nA\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+TEST(XData, MissingApplicationGivesEmptyLists) {
+    CadDoc doc(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    Entity line = doc.ModelSpace().Item(0);
+    EXPECT_TRUE(line.GetXData("Diameter").Empty());
+    EXPECT_TRUE(line.GetXData("DO").Empty());    // no prefix matches
+    XDataList dor = line.GetXData("dor");        // names compare without case
+    ASSERT_EQ(dor.Size(), 3u);
+    EXPECT_EQ(dor.codes, (std::vector<int>{1001, 1070, 1070}));
+    EXPECT_EQ(dor.values[0].AsText(), "DOR");
+    EXPECT_EQ(dor.values[2].AsReal(), 2);
+}
+
+TEST(XData, SetReplacesOneGroupAndLeavesTheOthersInPlace) {
+    CadDoc doc(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    Entity line = doc.ModelSpace().Item(0);
+    line.SetXData({1001, 1000, 1000, 1040}, {XValue("TALVO"), XValue("MH7"), XValue("MH8"), XValue(0.25)});
+    line.SetXData({1001, 1070}, {XValue("new"), XValue(std::int16_t(9))});
+    std::vector<std::string> apps;
+    for (const Tag& t : line.record()->tags)
+        if (t.code == 1001) apps.emplace_back(t.value());
+    EXPECT_EQ(apps, (std::vector<std::string>{"DOR", "TALVO", "PKG", "new"}));
+    EXPECT_EQ(line.GetXData("dor").Size(), 3u);
+    EXPECT_EQ(line.GetXData("talvo").values[2].AsText(), "MH8");
+    // The APPID entries were made for the written applications.
+    EXPECT_TRUE(doc.drawing().FindTable("APPID"));
+    auto again = RoundTrip(doc);
+    EXPECT_EQ(again->ModelSpace().Item(0).GetXData("NEW").values[1].AsReal(), 9);
+}
+
+TEST(XData, ValuesKeepTheirTypesThroughAFile) {
+    auto doc = NewDoc();
+    Line l = doc->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+    const std::vector<int> codes{1001, 1000, 1002, 1040, 1070, 1071, 1010, 1005, 1004, 1002, 1041};
+    const std::vector<XValue> values{XValue("talvo"), XValue("St 1 "), XValue("{"), XValue(0.1 + 0.2),
+                                     XValue(std::int16_t(-7)), XValue(std::int32_t(70000)),
+                                     XValue(Point3{1.5, -2, 3}), XValue("2F"), XValue("0A1B"), XValue("}"),
+                                     XValue(12.0)};
+    l.SetXData(codes, values);
+    auto again = RoundTrip(*doc);
+    XDataList back = again->ModelSpace().Item(0).GetXData("talvo");
+    EXPECT_EQ(back.codes, codes);
+    ASSERT_EQ(back.Size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(back.values[i], values[i]) << "item " << i;
+}
+
+// Items written without a value: a real reads back as 0, a text as empty.
+TEST(XData, ItemsWithoutValueReadAsZeroOrEmpty) {
+    auto doc = NewDoc();
+    Line l = doc->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+    l.SetXData({1001, 1040, 1000, 1070, 1040}, {XValue("Title"), XValue(), XValue(), XValue(), XValue("12.5")});
+    XDataList back = RoundTrip(*doc)->ModelSpace().Item(0).GetXData("title");
+    ASSERT_EQ(back.Size(), 5u);
+    EXPECT_EQ(back.values[1].AsReal(), 0);
+    EXPECT_TRUE(back.values[1].IsReal());
+    EXPECT_EQ(back.values[2].AsText(), "");
+    EXPECT_EQ(back.values[3].AsReal(), 0);
+    EXPECT_EQ(back.values[4].AsReal(), 12.5);   // a number text under a real code
+}
+
+TEST(XData, RefusedListsLeaveTheEntityAsItWas) {
+    CadDoc doc(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    Entity line = doc.ModelSpace().Item(0);
+    const std::vector<Tag> before = line.record()->tags;
+    struct Case {
+        std::vector<int> codes;
+        std::vector<XValue> values;
+    };
+    const Case cases[] = {
+        {{1001, 1040}, {XValue("talvo")}},                              // lengths differ
+        {{1000, 1040}, {XValue("talvo"), XValue(1.0)}},                 // no application first
+        {{1001, 1040}, {XValue("talvo"), XValue("abc")}},               // not a number
+        {{1001, 1070}, {XValue("talvo"), XValue(40000.0)}},             // beyond 16 bits
+        {{1001, 62}, {XValue("talvo"), XValue(std::int16_t(1))}},       // not an XData code
+        {{1001, 1000}, {XValue("talvo"), XValue("two\nlines")}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(line.SetXData(c.codes, c.values), InvalidInput);
+        ASSERT_EQ(line.record()->tags.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(line.record()->tags[i].value(), before[i].value());
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad

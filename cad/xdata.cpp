@@ -1,0 +1,279 @@
+// XData groups and XRecord data: parsing tags into (codes, values) and back.
+
+#include "cad/xdata.h"
+
+#include <climits>
+#include <cmath>
+
+#include "cad/cad_errors.h"
+#include "cad/record_factory.h"
+#include "cad/record_fields.h"
+
+namespace talvo::cad {
+
+namespace {
+
+std::string PointText(const Point3& p) {
+    return FormatReal(p.x) + "," + FormatReal(p.y) + "," + FormatReal(p.z);
+}
+
+bool IsXDataPointCode(int code) { return code >= 1010 && code <= 1013; }
+bool IsXRecordPointCode(int code) {
+    return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 1010 && code <= 1013);
+}
+
+bool Is32BitCode(int code) {
+    return (code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) ||
+           code == 1071;
+}
+
+// Typed value of one tag (points handled by the callers).
+XValue ValueOfTag(const Tag& t) {
+    switch (KindOfCode(t.code)) {
+    case TagKind::Double:
+        return XValue(ParseReal(t.value()).value_or(0.0));
+    case TagKind::Int: {
+        const long long v = ParseInt(t.value()).value_or(0);
+        if (!Is32BitCode(t.code) && v >= SHRT_MIN && v <= SHRT_MAX) return XValue(std::int16_t(v));
+        return XValue(std::int32_t(std::clamp<long long>(v, INT_MIN, INT_MAX)));
+    }
+    default:
+        return XValue(std::string(t.value()));
+    }
+}
+
+// Reads tags[i...] as one value; a point takes its y and z tags.
+XValue ReadValue(const std::vector<Tag>& tags, std::size_t& i, std::size_t end, bool point) {
+    const Tag& t = tags[i];
+    if (!point) {
+        ++i;
+        return ValueOfTag(t);
+    }
+    Point3 p{ParseReal(t.value()).value_or(0.0), 0, 0};
+    ++i;
+    if (i < end && tags[i].code == t.code + 10) p.y = ParseReal(tags[i++].value()).value_or(0.0);
+    if (i < end && tags[i].code == t.code + 20) p.z = ParseReal(tags[i++].value()).value_or(0.0);
+    return XValue(p);
+}
+
+void CheckText(std::string_view s, int code) {
+    if (s.find_first_of("\r\n") != std::string_view::npos)
+        throw InvalidInput("a text with a line break cannot be stored under group code " + std::to_string(code));
+}
+
+double NumberFor(const XValue& v, int code) {
+    auto n = v.ToNumber();
+    if (!n) throw InvalidInput("group code " + std::to_string(code) + " needs a number, got '" + v.ToText() + "'");
+    return *n;
+}
+
+// Appends the tags of one value under a code; validates the value.
+void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, bool point) {
+    auto push = [&](int c, std::string_view text) { out.emplace_back(c, d.Keep(text)); };
+    if (point) {
+        Point3 p;
+        if (v.IsPoint()) p = v.AsPoint();
+        else if (!v.IsEmpty()) throw InvalidInput("group code " + std::to_string(code) + " needs a point");
+        push(code, FormatReal(p.x));
+        push(code + 10, FormatReal(p.y));
+        push(code + 20, FormatReal(p.z));
+        return;
+    }
+    switch (KindOfCode(code)) {
+    case TagKind::Double:
+        push(code, FormatReal(NumberFor(v, code)));
+        return;
+    case TagKind::Int: {
+        const double n = NumberFor(v, code);
+        const double r = std::nearbyint(n);
+        const double lo = Is32BitCode(code) ? INT_MIN : SHRT_MIN;
+        const double hi = Is32BitCode(code) ? INT_MAX : SHRT_MAX;
+        if (r < lo || r > hi)
+            throw InvalidInput("the value " + v.ToText() + " does not fit group code " + std::to_string(code));
+        push(code, FormatInt(static_cast<long long>(r)));
+        return;
+    }
+    default: {
+        const std::string text = v.ToText();
+        CheckText(text, code);
+        push(code, text);
+        return;
+    }
+    }
+}
+
+bool IsXDataCode(int code) {
+    return code == 1000 || (code >= 1002 && code <= 1005) || (code >= 1010 && code <= 1013) ||
+           (code >= 1040 && code <= 1042) || code == 1070 || code == 1071;
+}
+
+// [begin, end) of the application's group, or begin == npos.
+std::pair<std::size_t, std::size_t> FindGroup(const Record& r, std::string_view app) {
+    const std::size_t n = r.tags.size();
+    for (std::size_t i = r.XDataStart(); i < n; ++i) {
+        if (r.tags[i].code != 1001 || !SameName(TrimBlanks(r.tags[i].value()), app)) continue;
+        std::size_t e = i + 1;
+        while (e < n && r.tags[e].code != 1001) ++e;
+        return {i, e};
+    }
+    return {std::string::npos, std::string::npos};
+}
+
+std::size_t XRecordDataStart(const Record& r) {
+    std::size_t i = 1;
+    for (; i < r.tags.size(); ++i)
+        if (r.tags[i].code == 100 && TrimBlanks(r.tags[i].value()) == "AcDbXrecord") {
+            ++i;
+            if (i < r.tags.size() && r.tags[i].code == 280) ++i;
+            return i;
+        }
+    // No marker (an R12-style record): data follows the head tags.
+    i = 1;
+    bool inGroup = false;
+    for (; i < r.tags.size(); ++i) {
+        const int c = r.tags[i].code;
+        if (c == 102) inGroup = !inGroup;
+        else if (!inGroup && c != 5 && c != 330 && c != 360) break;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string XValue::ToText() const {
+    struct V {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(const std::string& s) const { return s; }
+        std::string operator()(double d) const {
+            std::string s = FormatReal(d);
+            if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+            return s;
+        }
+        std::string operator()(std::int16_t i) const { return std::to_string(i); }
+        std::string operator()(std::int32_t i) const { return std::to_string(i); }
+        std::string operator()(const Point3& p) const { return PointText(p); }
+    };
+    return std::visit(V{}, v_);
+}
+
+std::optional<double> XValue::ToNumber() const {
+    struct V {
+        std::optional<double> operator()(std::monostate) const { return 0.0; }
+        std::optional<double> operator()(const std::string& s) const { return ParseReal(s); }
+        std::optional<double> operator()(double d) const { return d; }
+        std::optional<double> operator()(std::int16_t i) const { return i; }
+        std::optional<double> operator()(std::int32_t i) const { return i; }
+        std::optional<double> operator()(const Point3&) const { return std::nullopt; }
+    };
+    return std::visit(V{}, v_);
+}
+
+double XValue::AsReal() const {
+    auto n = ToNumber();
+    if (!n) throw TypeMismatch("'" + ToText() + "' is not a number");
+    return *n;
+}
+
+const std::string& XValue::AsText() const {
+    if (!IsText()) throw TypeMismatch("a text was expected");
+    return std::get<std::string>(v_);
+}
+
+Point3 XValue::AsPoint() const {
+    if (!IsPoint()) throw TypeMismatch("a point was expected");
+    return std::get<Point3>(v_);
+}
+
+XDataList ReadXData(const Record& r, std::string_view application) {
+    XDataList out;
+    auto [b, e] = FindGroup(r, application);
+    if (b == std::string::npos) return out;
+    out.codes.push_back(1001);
+    out.values.emplace_back(std::string(TrimBlanks(r.tags[b].value())));
+    for (std::size_t i = b + 1; i < e;) {
+        const int code = r.tags[i].code;
+        out.codes.push_back(code);
+        out.values.push_back(ReadValue(r.tags, i, e, IsXDataPointCode(code)));
+    }
+    return out;
+}
+
+std::vector<std::string> XDataApplications(const Record& r) {
+    std::vector<std::string> apps;
+    for (std::size_t i = r.XDataStart(); i < r.tags.size(); ++i)
+        if (r.tags[i].code == 1001) apps.emplace_back(TrimBlanks(r.tags[i].value()));
+    return apps;
+}
+
+void WriteXData(Drawing& d, Record& r, const XDataList& data) {
+    if (data.codes.size() != data.values.size())
+        throw InvalidInput("XData code and value lists differ in length");
+    if (data.codes.empty() || data.codes[0] != 1001 || !data.values[0].IsText() ||
+        TrimBlanks(data.values[0].AsText()).empty())
+        throw InvalidInput("XData must start with the application name under group code 1001");
+    const std::string app(TrimBlanks(data.values[0].AsText()));
+    CheckText(app, 1001);
+    std::vector<Tag> group;
+    group.emplace_back(1001, d.Keep(app));
+    for (std::size_t k = 1; k < data.codes.size(); ++k) {
+        const int code = data.codes[k];
+        if (!IsXDataCode(code)) throw InvalidInput("group code " + std::to_string(code) + " is not an XData code");
+        AppendValue(d, group, code, data.values[k], IsXDataPointCode(code));
+    }
+    EnsureAppId(d, app);
+    auto [b, e] = FindGroup(r, app);
+    if (b == std::string::npos) {
+        r.tags.insert(r.tags.end(), group.begin(), group.end());
+    } else {
+        r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
+        r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), group.begin(), group.end());
+    }
+}
+
+bool RemoveXData(Record& r, std::string_view application) {
+    auto [b, e] = FindGroup(r, application);
+    if (b == std::string::npos) return false;
+    r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
+    return true;
+}
+
+XDataList ReadXRecordData(const Record& x) {
+    XDataList out;
+    const std::size_t end = x.XDataStart();
+    for (std::size_t i = XRecordDataStart(x); i < end;) {
+        const int code = x.tags[i].code;
+        out.codes.push_back(code);
+        out.values.push_back(ReadValue(x.tags, i, end, IsXRecordPointCode(code)));
+    }
+    return out;
+}
+
+void WriteXRecordData(Drawing& d, Record& x, const XDataList& data) {
+    if (data.codes.size() != data.values.size())
+        throw InvalidInput("XRecord code and value lists differ in length");
+    std::vector<Tag> tags;
+    for (std::size_t k = 0; k < data.codes.size(); ++k) {
+        const int code = data.codes[k];
+        if (code <= 0 || code == 5 || code == 100 || code == 102 || code == 1001 || code > 1071)
+            throw InvalidInput("group code " + std::to_string(code) + " cannot be stored in an XRecord");
+        AppendValue(d, tags, code, data.values[k], IsXRecordPointCode(code));
+    }
+    const std::size_t b = XRecordDataStart(x);
+    const std::size_t e = x.XDataStart();
+    x.tags.erase(x.tags.begin() + std::ptrdiff_t(b), x.tags.begin() + std::ptrdiff_t(e));
+    x.tags.insert(x.tags.begin() + std::ptrdiff_t(b), tags.begin(), tags.end());
+}
+
+Record& EnsureAppId(Drawing& d, std::string_view application) {
+    Table& t = EnsureTable(d, "APPID");
+    for (auto& e : t.entries) {
+        if (e->erased) continue;
+        const Tag* name = e->Find(2);
+        if (name && SameName(TrimBlanks(name->value()), application)) return *e;
+    }
+    t.entries.push_back(std::make_unique<Record>(NewTableEntry(d, t, "APPID", "AcDbRegAppTableRecord", application)));
+    UpdateTableCount(d, t);
+    return *t.entries.back();
+}
+
+}  // namespace talvo::cad

@@ -1,0 +1,96 @@
+#pragma once
+// Extended entity data (XData) and XRecord data as two parallel lists:
+// group codes and values, the form the commands read and write.
+//
+// An XData group runs from its (1001, application) tag to the next 1001 or
+// the end of the record; element 0 of the lists is the application name.
+// Application names compare without regard to case.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cad/cad_types.h"
+#include "cad/dxf/drawing.h"
+#include "cad/dxf/record.h"
+
+namespace talvo::cad {
+
+// One value of an XData item or XRecord entry. Empty stands for an item
+// written without a value: it is stored so that a real reads back as 0 and a
+// text as empty. Handles (1005, 320..369, ...) and binary chunks (1004,
+// 310..319) are kept as their text.
+class XValue {
+public:
+    using Storage = std::variant<std::monostate, std::string, double, std::int16_t, std::int32_t, Point3>;
+
+    XValue() = default;
+    XValue(std::string text) : v_(std::move(text)) {}
+    XValue(std::string_view text) : v_(std::string(text)) {}
+    XValue(const char* text) : v_(std::string(text)) {}
+    XValue(double real) : v_(real) {}
+    XValue(std::int16_t i) : v_(i) {}
+    XValue(std::int32_t i) : v_(i) {}
+    XValue(Point3 p) : v_(p) {}
+
+    bool IsEmpty() const { return std::holds_alternative<std::monostate>(v_); }
+    bool IsText() const { return std::holds_alternative<std::string>(v_); }
+    bool IsReal() const { return std::holds_alternative<double>(v_); }
+    bool IsInt() const { return std::holds_alternative<std::int16_t>(v_) || std::holds_alternative<std::int32_t>(v_); }
+    bool IsPoint() const { return std::holds_alternative<Point3>(v_); }
+
+    // The value as text: numbers in their shortest exact form, a point as
+    // "x,y,z", empty as "".
+    std::string ToText() const;
+    // The value as a number: reals and integers as they are, empty as 0, a
+    // text when it is a plain number; nullopt for other texts and points.
+    std::optional<double> ToNumber() const;
+    // Like ToNumber, but throws TypeMismatch where that gives nullopt.
+    double AsReal() const;
+    const std::string& AsText() const;       // throws TypeMismatch unless IsText
+    Point3 AsPoint() const;                  // throws TypeMismatch unless IsPoint
+
+    const Storage& storage() const { return v_; }
+    friend bool operator==(const XValue&, const XValue&) = default;
+
+private:
+    Storage v_;
+};
+
+// Two parallel lists. Empty (both lists empty) when there is no data.
+struct XDataList {
+    std::vector<int> codes;
+    std::vector<XValue> values;
+
+    bool Empty() const { return codes.empty(); }
+    std::size_t Size() const { return codes.size(); }
+};
+
+// XData group of one application on a record, or an empty list.
+XDataList ReadXData(const Record& r, std::string_view application);
+// Names of the applications whose groups the record carries, in order.
+std::vector<std::string> XDataApplications(const Record& r);
+// Replaces the group of the application named by element 0 (code 1001) or
+// appends it after the other groups; other applications' groups stay where
+// they are. Makes sure the drawing's APPID table has an entry for the
+// application. Throws InvalidInput when the lists differ in length, element
+// 0 is not (1001, name), a code is not an XData code (1000..1071), or a
+// value does not fit its code.
+void WriteXData(Drawing& d, Record& r, const XDataList& data);
+// Removes the application's group; false when there was none.
+bool RemoveXData(Record& r, std::string_view application);
+
+// Data tags of an XRecord (after its 100 AcDbXrecord and 280 marker) as two
+// lists; points (10..18 with their y and z tags) become one Point3 entry.
+XDataList ReadXRecordData(const Record& xrecord);
+// Replaces the data tags. Throws InvalidInput on lists of different length
+// or a value that does not fit its code.
+void WriteXRecordData(Drawing& d, Record& xrecord, const XDataList& data);
+
+// Makes sure the APPID table holds the application; returns its entry.
+Record& EnsureAppId(Drawing& d, std::string_view application);
+
+}  // namespace talvo::cad

@@ -1,0 +1,320 @@
+#include "capture/check_network.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/cad_errors.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "capture/drawing_access.h"
+#include "capture/geometry.h"
+#include "capture/orientation.h"
+#include "common/leading_number.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::capture {
+
+namespace {
+
+constexpr double kEraseLength = 2;   // a line this long or shorter is erased
+constexpr double kShortLength = 4;   // a line shorter than this is flagged
+constexpr std::string_view kTempLayer = "TEMP";
+constexpr std::string_view kOutletTag = "Mh Name";
+
+cad::Point3 BasePointOf(const CaptureContext& ctx) {
+    return {ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
+}
+
+// The drawing as the orientation walk sees it.
+class DrawingNetwork : public OrientationNetwork {
+public:
+    DrawingNetwork(CaptureContext& ctx, std::vector<cad::Line> lines)
+        : ctx_(ctx), lines_(std::move(lines)) {
+        for (std::size_t k = 1; k < lines_.size(); ++k) number_[lines_[k].record()] = static_cast<std::int32_t>(k);
+    }
+    std::int32_t LineCount() const override { return static_cast<std::int32_t>(lines_.size()) - 1; }
+    Point3 StartPoint(std::int32_t k) const override { return lines_[k].StartPoint(); }
+    Point3 EndPoint(std::int32_t k) const override { return lines_[k].EndPoint(); }
+    void SetPoints(std::int32_t k, const Point3& s, const Point3& e) override {
+        lines_[k].SetStartPoint(s);
+        lines_[k].SetEndPoint(e);
+    }
+    double Length(std::int32_t k) const override { return lines_[k].Length(); }
+    std::int32_t LinkNumber(std::int32_t k) const override {
+        cad::XDataList dor = lines_[k].GetXData(model::kLinkApp);
+        if (dor.Size() < 2) return 0;
+        std::int32_t number = ItemInt(dor, 1);
+        return (number >= 1 && number <= LineCount()) ? number : 0;
+    }
+    std::vector<std::int32_t> LinesThrough(const Point3& p) override {
+        return Numbers(SelectCrossingInto(ctx_.doc, "Edit1", p, p, LinesOn(ctx_.sewerLayer)));
+    }
+    std::vector<std::int32_t> LinesInWindow(const Point3& low, const Point3& high) override {
+        return Numbers(SelectCrossingInto(ctx_.doc, "TEST_SSET2", low, high, LinesOn(ctx_.sewerLayer)));
+    }
+    void SetDownstreamName(std::int32_t k, const std::string& name) override {
+        cad::XDataList design = lines_[k].GetXData(model::kLineApp);
+        if (design.Size() < 3) return;  // no design data to hold the name
+        SetItemText(design, 2, name);
+        lines_[k].SetXData(design);
+    }
+    void MarkError(const Point3& at, int code, const std::string& message) override {
+        cad::MarkError(ctx_.doc, BasePointOf(ctx_), at, code, message, ctx_.reporter);
+    }
+    void Log(const std::string& text) override { ctx_.reporter.LogMessage(text); }
+    void Status(const std::string& text) override {
+        ctx_.reporter.SetStatus(text);
+        if (text == "Check Sewer") ctx_.reporter.SetPercentText("");
+    }
+    void Progress(int percent) override { ctx_.reporter.ShowProgress(percent); }
+    bool EscPressed() override { return ctx_.esc.EscPressed(); }
+
+private:
+    // Found lines by their position in the network selection; the walk reads
+    // their numbers from the link data itself.
+    std::vector<std::int32_t> Numbers(const std::vector<cad::Entity>& found) const {
+        std::vector<std::int32_t> out;
+        out.reserve(found.size());
+        for (const cad::Entity& e : found) {
+            auto it = number_.find(e.record());
+            if (it != number_.end()) out.push_back(it->second);
+        }
+        return out;
+    }
+
+    CaptureContext& ctx_;
+    std::vector<cad::Line> lines_;  // [0] unused
+    std::unordered_map<const cad::Record*, std::int32_t> number_;
+};
+
+std::vector<Outlet> ReadOutlets(cad::CadDoc& doc) {
+    std::vector<Outlet> outlets;
+    for (const cad::Entity& e : SelectAllInto(doc, "TEST_SS1", {{0, "INSERT"}, {2, "Endblock"}})) {
+        cad::BlockReference b(e);
+        Outlet o;
+        o.at = b.InsertionPoint();
+        for (const cad::Attribute& a : b.GetAttributes()) {
+            const std::string tag = a.TagString();
+            auto first = tag.find_first_not_of(' ');
+            std::string trimmed = first == std::string::npos ? std::string()
+                                                             : tag.substr(first, tag.find_last_not_of(' ') - first + 1);
+            if (trimmed == kOutletTag) o.manholeNames.push_back(a.TextString());
+        }
+        outlets.push_back(std::move(o));
+    }
+    return outlets;
+}
+
+std::vector<cad::Line> NetworkLines(CaptureContext& ctx) {
+    cad::SelectionSet ss = cad::SelectSewerLines(ctx.doc, ctx.sewerLayer, ctx.prompter);
+    std::vector<cad::Line> lines;
+    if (!ss) return lines;
+    for (const cad::Entity& e : ss.Entities()) lines.emplace_back(e);
+    return lines;
+}
+
+void EndCancelled(CaptureContext& ctx, bool log) {
+    ctx.reporter.ShowCancelled();
+    if (log) ctx.reporter.LogMessage("Cancel");
+}
+
+// The steps before the orientation; false when the command ends there.
+bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandOutcome& outcome) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    const std::string sewerUpper = common::ToUpper(ctx.sewerLayer);
+
+    // Texts on the sewer layer.
+    {
+        cad::SelectionSet ss = cad::MakeSelectionSet(doc, cad::kNetworkSetName);
+        ss.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, ctx.sewerLayer}});
+        for (cad::Entity& t : ss.Entities()) {
+            t.Erase();
+            rep.SetStatus("Erase Text");
+        }
+    }
+
+    // Degenerate and short lines.
+    cad::ClearErrorMarkers(doc, ctx.prompter);
+    lines = NetworkLines(ctx);
+    rep.SetStatus("Check Xdata");
+    rep.LogMessage("Check Xdata");
+    for (cad::Line& l : lines) {
+        const double len = l.Length();
+        if (len <= kEraseLength) l.Erase();
+        else if (len < kShortLength)
+            cad::MarkError(doc, BasePointOf(ctx), l.StartPoint(), 40, "Error : Length <4", rep);
+    }
+
+    // Lines without design data wait on "EDIT"; the extents of the network.
+    lines = NetworkLines(ctx);
+    doc.Layers().Add(cad::kEditLayer);
+    cad::Point3 low{0, 0, 0}, high{0, 0, 0};
+    for (cad::Line& l : lines) {
+        cad::XDataList design = l.GetXData(model::kLineApp);
+        if (design.Size() < 2) l.SetLayer(cad::kEditLayer);
+        const cad::Point3 start = l.StartPoint();
+        for (const cad::Point3& p : {start, l.EndPoint()}) {
+            high.x = std::max(high.x, p.x);
+            high.y = std::max(high.y, p.y);
+            // The lower corner starts at the origin and takes the first start
+            // point it meets (and again whenever its X is 0).
+            if (low.x == 0) {
+                low.x = start.x;
+                low.y = start.y;
+            } else {
+                low.x = std::min(low.x, p.x);
+                low.y = std::min(low.y, p.y);
+            }
+        }
+    }
+    if (!lines.empty()) {
+        doc.ZoomWindow(low, high);
+        doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
+    }
+
+    // The network selection; its order numbers the lines for this run.
+    lines = NetworkLines(ctx);
+    const auto n = static_cast<std::int64_t>(lines.size());
+    rep.LogMessage(std::to_string(n) + " Line");
+    if (n == 0) {
+        ctx.prompter.Message("Nothing Selected");
+        rep.LogMessage("Nothing Selected");
+        outcome = CommandOutcome::Stopped;
+        return false;
+    }
+    if (n > kMaxNetworkLines) {
+        const std::string text = "Too many network lines: " + std::to_string(n) + " (at most " +
+                                 std::to_string(kMaxNetworkLines) + ")";
+        ctx.prompter.Message(text);
+        rep.LogMessage(text);
+        outcome = CommandOutcome::Stopped;
+        return false;
+    }
+    ctx.data.LineEntities.assign(n + 1, 0);
+
+    // Crossings and duplicates, each line against the lines its fence meets.
+    rep.ShowProgress(0);
+    rep.LogMessage("Check Sewer Intersection ");
+    rep.SetStatus("Check Sewer Intersection ");
+    for (std::int64_t i = 1; i <= n; ++i) {
+        if (ctx.esc.EscPressed()) {
+            EndCancelled(ctx, false);
+            outcome = CommandOutcome::Cancelled;
+            return false;
+        }
+        rep.ReportProgress(i, n);
+        cad::Line& l0 = lines[i - 1];
+        const cad::Point3 s0 = l0.StartPoint(), e0 = l0.EndPoint();
+        bool copyMet = false;
+        for (const cad::Entity& found : SelectFenceInto(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer))) {
+            if (ctx.esc.EscPressed()) {
+                EndCancelled(ctx, false);
+                outcome = CommandOutcome::Cancelled;
+                return false;
+            }
+            cad::Line l(found);
+            const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+            const bool same = (Coincide(s, s0) && Coincide(e, e0)) || (Coincide(s, e0) && Coincide(e, s0));
+            if (same) {
+                if (copyMet) l.SetLayer(kTempLayer);
+                copyMet = true;
+            } else if (Coincide(s, s0) || Coincide(e, s0) || Coincide(s, e0) || Coincide(e, e0)) {
+                // connected at a common end
+            } else {
+                std::vector<cad::Point3> at = l0.IntersectWith(l);
+                if (!at.empty())
+                    cad::MarkError(doc, BasePointOf(ctx), at.front(), 3, "intersection error (error #3)", rep);
+            }
+        }
+    }
+
+    // Default data for the lines from "EDIT"; fresh numbers for the rest.
+    rep.ShowProgress(0);
+    rep.SetStatus("Set Xdata [Esc=Cancel]");
+    rep.LogMessage("Set Xdata ");
+    doc.Layers().Add(ctx.sewerLayer);
+    for (std::int64_t k = 1; k <= n; ++k) {
+        if (ctx.esc.EscPressed()) {
+            EndCancelled(ctx, true);
+            outcome = CommandOutcome::Cancelled;
+            return false;
+        }
+        rep.ReportProgress(k - 1, n);
+        cad::Line& l = lines[k - 1];
+        ctx.data.LineEntities[k] = l.Handle();
+        const std::string layer = common::ToUpper(l.Layer());
+        if (layer == "EDIT") {
+            cad::XDataList design = model::DefaultLineXData(k);
+            // The upstream manhole reads "*", a blank and the number ("* 12").
+            SetItemText(design, 1, "* " + std::to_string(k));
+            l.SetXData(design);
+            l.SetXData(DefaultLinkXData(k));
+            l.SetLayer(ctx.sewerLayer);
+        } else if (layer == sewerUpper) {
+            if (!l.GetXData(model::kLinkApp).Empty()) l.SetXData(DefaultLinkXData(k));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CommandOutcome CheckNetwork(CaptureContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    ctx.app.SetVisible(true);
+    ctx.esc.Open();
+    if (common::ReadLeadingNumber(ctx.app.Version()) == 14) {
+        ctx.prompter.Message("Error :Work With AUTOCAD 14)");
+        return CommandOutcome::Stopped;
+    }
+    OrientResult orient;
+    bool orienting = false;
+    try {
+        cad::BeginDocumentCommand(ctx.app, ctx.doc, rep);
+        ctx.doc.ZoomExtents();
+        cad::ClearErrorMarkers(ctx.doc, ctx.prompter);
+        ctx.doc.Layers().Add(kTempLayer);
+        rep.SetStatus("Edit");
+
+        std::vector<cad::Line> lines;
+        CommandOutcome outcome = CommandOutcome::Done;
+        if (!PrepareNetwork(ctx, lines, outcome)) return outcome;
+
+        std::vector<cad::Line> byNumber(1);
+        byNumber.insert(byNumber.end(), lines.begin(), lines.end());
+        DrawingNetwork net(ctx, std::move(byNumber));
+        orienting = true;
+        OrientTowardsOutlets(net, ReadOutlets(ctx.doc), orient);
+        orienting = false;
+        switch (orient.outcome) {
+            case OrientOutcome::NoOutlet:
+                ctx.prompter.Message("Endpoint/sewer line Not found");
+                rep.LogMessage("Endpoint/sewer line Not found");
+                return CommandOutcome::Stopped;
+            case OrientOutcome::Cancelled:
+                EndCancelled(ctx, true);
+                return CommandOutcome::Cancelled;
+            case OrientOutcome::Done:
+                break;
+        }
+        rep.LogMessage("EDIT...");
+        rep.SetPercentText("");
+        rep.SetStatus("");
+        rep.SetProgress(0);
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        // The command ends here: a step that failed once would fail again.
+        ctx.prompter.Message(e.what());
+        if (orienting)
+            cad::MarkError(ctx.doc, BasePointOf(ctx), orient.lastPoint, 30, "Error #30", rep);
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::capture

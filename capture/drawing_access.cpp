@@ -1,0 +1,136 @@
+#include "capture/drawing_access.h"
+
+#include <cmath>
+
+#include "cad/procedures/selection_rule.h"
+#include "common/rounding.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::capture {
+
+namespace {
+
+void Extend(cad::XDataList& list, int k) {
+    while (static_cast<int>(list.Size()) <= k) {
+        list.codes.push_back(model::kRealCode);
+        list.values.emplace_back(0.0);
+    }
+}
+
+}  // namespace
+
+std::int32_t ItemInt(const cad::XDataList& list, int k) {
+    if (k < 0 || k >= static_cast<int>(list.Size())) return 0;
+    std::optional<double> v = list.values[k].ToNumber();
+    if (!v || !std::isfinite(*v)) return 0;
+    const double r = common::RoundHalfEven(*v);
+    if (r < -2147483648.0 || r > 2147483647.0) return 0;
+    return static_cast<std::int32_t>(r);
+}
+
+std::string ItemString(const cad::XDataList& list, int k) {
+    if (k < 0 || k >= static_cast<int>(list.Size())) return {};
+    return list.values[k].ToText();
+}
+
+void SetItemNumber(cad::XDataList& list, int k, double value) {
+    Extend(list, k);
+    if (list.codes[k] == model::kTextCode) {
+        list.values[k] = cad::XValue(cad::XValue(value).ToText());
+    } else {
+        list.codes[k] = model::kRealCode;
+        list.values[k] = cad::XValue(value);
+    }
+}
+
+void SetItemText(cad::XDataList& list, int k, const std::string& value) {
+    Extend(list, k);
+    list.codes[k] = model::kTextCode;
+    list.values[k] = cad::XValue(value);
+}
+
+cad::XDataList DefaultLinkXData(std::int64_t number) {
+    cad::XDataList l;
+    l.codes.push_back(1001);
+    l.values.emplace_back(std::string(model::kLinkApp));
+    for (int k = 1; k <= 10; ++k) {
+        if (k == 8 || k == 10) {
+            l.codes.push_back(model::kTextCode);
+            l.values.emplace_back("0");
+        } else {
+            l.codes.push_back(model::kRealCode);
+            l.values.emplace_back(k == 1 ? static_cast<double>(number) : 0.0);
+        }
+    }
+    return l;
+}
+
+cad::SelectionFilter LinesOn(std::string_view layer) { return {{0, "LINE"}, {8, std::string(layer)}}; }
+
+namespace {
+
+template <class SelectFn>
+std::vector<cad::Entity> SelectWith(cad::CadDoc& doc, std::string_view setName, SelectFn&& select) {
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, setName);
+    std::vector<cad::Entity> out;
+    try {
+        select(set);
+        out = set.Entities();
+    } catch (...) {
+        set.Delete();
+        throw;
+    }
+    set.Delete();
+    return out;
+}
+
+}  // namespace
+
+std::vector<cad::Entity> SelectAllInto(cad::CadDoc& doc, std::string_view setName,
+                                       const cad::SelectionFilter& filter) {
+    return SelectWith(doc, setName, [&](cad::SelectionSet& s) { s.Select(cad::SelectMode::All, filter); });
+}
+
+std::vector<cad::Entity> SelectCrossingInto(cad::CadDoc& doc, std::string_view setName,
+                                            const cad::Point3& corner1, const cad::Point3& corner2,
+                                            const cad::SelectionFilter& filter) {
+    return SelectWith(doc, setName,
+                      [&](cad::SelectionSet& s) { s.Select(cad::SelectMode::Crossing, corner1, corner2, filter); });
+}
+
+std::vector<cad::Entity> SelectFenceInto(cad::CadDoc& doc, std::string_view setName,
+                                         const std::vector<cad::Point3>& fence,
+                                         const cad::SelectionFilter& filter) {
+    return SelectWith(doc, setName,
+                      [&](cad::SelectionSet& s) { s.SelectByPolygon(cad::SelectMode::Fence, fence, filter); });
+}
+
+void DrawingJournal::Keep(const cad::Entity& e) {
+    cad::Record* r = e.record();
+    if (!r || created_.count(r) || saved_.count(r)) return;
+    saved_.emplace(r, *r);
+    order_.push_back(r);
+}
+
+void DrawingJournal::Created(const cad::Entity& e) {
+    if (e.record()) created_.insert(e.record());
+}
+
+void DrawingJournal::Rollback() {
+    for (cad::Record* r : created_) {
+        cad::Entity e = doc_.ObjectOf(r);
+        if (!e.Erased()) e.Erase();
+    }
+    for (cad::Record* r : order_) *r = saved_.at(r);
+    doc_.InvalidateSpatialIndex();
+    doc_.MarkModified();
+    Forget();
+}
+
+void DrawingJournal::Forget() {
+    saved_.clear();
+    order_.clear();
+    created_.clear();
+}
+
+}  // namespace talvo::capture

@@ -1,0 +1,63 @@
+#pragma once
+// Small pieces of drawing access the capture commands share: the link data
+// items as numbers, named selections made and dropped in one call, and a
+// journal that puts touched entities back when a command must not leave
+// its work half done.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "cad/cad_doc.h"
+#include "cad/entities/line.h"
+#include "cad/xdata.h"
+
+namespace talvo::capture {
+
+// Item k of a list as a whole number (halves to even); 0 when the item is
+// missing, empty or not a number, or does not fit 32 bits.
+std::int32_t ItemInt(const cad::XDataList& list, int k);
+std::string ItemString(const cad::XDataList& list, int k);
+// Sets item k, keeping its group code where the value fits it: a number
+// under a text code is written as its text; a text under a number code
+// takes the text code. Missing items up to k are added.
+void SetItemNumber(cad::XDataList& list, int k, double value);
+void SetItemText(cad::XDataList& list, int k, const std::string& value);
+
+// The link data ("DOR") Edit gives a line: item 1 its number, items 2 to 7
+// and 9 zero, items 8 and 10 the text "0".
+cad::XDataList DefaultLinkXData(std::int64_t number);
+
+cad::SelectionFilter LinesOn(std::string_view layer);
+// Makes the named set (a taken name is deleted first), selects, returns the
+// entities in drawing order and deletes the set.
+std::vector<cad::Entity> SelectAllInto(cad::CadDoc& doc, std::string_view setName,
+                                       const cad::SelectionFilter& filter);
+std::vector<cad::Entity> SelectCrossingInto(cad::CadDoc& doc, std::string_view setName,
+                                            const cad::Point3& corner1, const cad::Point3& corner2,
+                                            const cad::SelectionFilter& filter);
+std::vector<cad::Entity> SelectFenceInto(cad::CadDoc& doc, std::string_view setName,
+                                         const std::vector<cad::Point3>& fence,
+                                         const cad::SelectionFilter& filter);
+
+// Keeps the state of every entity before its first change and the entities
+// made since; Rollback puts the drawing's entities back as they were.
+class DrawingJournal {
+public:
+    explicit DrawingJournal(cad::CadDoc& doc) : doc_(doc) {}
+    void Keep(const cad::Entity& e);
+    void Created(const cad::Entity& e);
+    void Rollback();
+    void Forget();
+
+private:
+    cad::CadDoc& doc_;
+    std::unordered_map<cad::Record*, cad::Record> saved_;
+    std::vector<cad::Record*> order_;
+    std::unordered_set<cad::Record*> created_;
+};
+
+}  // namespace talvo::capture

@@ -1,0 +1,185 @@
+#include "capture/lateral_naming.h"
+
+#include <algorithm>
+
+namespace talvo::capture {
+
+namespace {
+
+struct Prefixes {
+    const char* shortPrefix;
+    const char* longPrefix;
+};
+
+Prefixes SchemePrefixes(int option) {
+    if (option == static_cast<int>(LateralScheme::Att01_01)) return {"-0", "-"};
+    return {"0", ""};
+}
+
+std::int32_t LateralOf(const NamingTables& t, std::int32_t line) {
+    std::int32_t p = t.links[line][kPath];
+    return (p >= 1 && p <= t.PathCount()) ? p : 0;
+}
+
+void LoopError(std::int32_t at) {
+    throw LinkLoopError("The line links form a loop at line " + std::to_string(at) +
+                        ": run Edit and Match again");
+}
+
+}  // namespace
+
+std::string LateralNumberText(int option, std::int64_t k) {
+    Prefixes p = SchemePrefixes(option);
+    return std::string(k >= 1 && k <= 9 ? p.shortPrefix : p.longPrefix) + std::to_string(k);
+}
+
+std::vector<std::int32_t> LinesUpFromEnd(const NamingTables& t, std::int32_t p) {
+    std::vector<std::int32_t> lines;
+    for (std::int32_t j = t.paths[p].end; j != 0; j = t.links[j][kMainUp]) {
+        if (static_cast<std::int32_t>(lines.size()) > t.n) LoopError(j);
+        lines.push_back(j);
+    }
+    return lines;
+}
+
+std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
+                                                 const std::vector<LateralBlock>& blocks) {
+    std::vector<NewLateralBlock> inserted;
+    const std::int32_t pathCount = t.PathCount();
+    auto ready = [&t](std::int32_t line) -> std::int32_t* {
+        std::int32_t p = LateralOf(t, line);
+        return p ? &t.paths[p].mark : nullptr;
+    };
+    auto setReady = [&](std::int32_t line) {
+        if (std::int32_t* r = ready(line)) *r = 1;
+    };
+
+    for (std::int32_t i = 1; i <= t.n; ++i) {
+        if (std::int32_t* r = ready(i)) *r = 0;
+        t.links[i][kState] = 0;
+        t.latNames[i] = "00";
+    }
+
+    // Names the engineer set in lateral blocks.
+    for (const LateralBlock& b : blocks) {
+        for (std::int32_t a : b.lines) {
+            if (a < 1 || a > t.n) continue;
+            std::int32_t p = LateralOf(t, a);
+            std::int32_t h = p ? t.paths[p].head : a;
+            for (std::int32_t line : {a, h}) {
+                t.links[line][kState] = 3;
+                t.links[line][kLevel] = 1;
+                t.colours[line] = 1;
+            }
+            t.latNames[a] = b.name;
+            setReady(a);
+        }
+    }
+
+    const int levels = std::max(t.maxColour, 6);
+    std::int64_t mainCounter = 0;
+    for (int level = 1; level <= levels; ++level) {
+        for (std::int32_t p = 1; p <= pathCount; ++p) {
+            const std::int32_t e = t.paths[p].end, h = t.paths[p].head;
+            if (e < 1 || e > t.n) continue;
+            if (level == 1 && t.links[e][kDown] == 0) {
+                if (t.links[e][kState] == 0) {
+                    ++mainCounter;
+                    std::string name = LateralNumberText(option, mainCounter);
+                    t.latNames[e] = name;
+                    t.latNames[h] = name;
+                    inserted.push_back({e, name});
+                }
+                t.links[e][kState] = 3;
+                t.links[e][kLevel] = 1;
+                t.links[h][kLevel] = 1;
+                t.paths[p].mark = 1;
+            }
+            std::int32_t* r = ready(e);
+            if (!r || *r != 1 || t.links[e][kLevel] != level) continue;
+            const std::string base = t.latNames[e];
+            std::int64_t side = 0;
+            std::int32_t steps = 0;
+            for (std::int32_t j = e; j != 0; j = t.links[j][kMainUp]) {
+                if (++steps > t.n) LoopError(j);
+                t.latNames[j] = base;
+                t.colours[j] = level;
+                t.links[j][kLevel] = level;
+                t.links[j][kState] = 1;
+                for (int c : {kUp4, kUp5}) {
+                    const std::int32_t u = t.links[j][c];
+                    if (u < 1 || t.links[u][kState] != 0) continue;
+                    const int joined = level + (c == kUp4 ? 1 : 2);
+                    t.links[u][kLevel] = joined;
+                    t.colours[u] = joined;
+                    t.links[u][kState] = 2;
+                    ++side;
+                    t.latNames[u] = base + LateralNumberText(option, side);
+                    setReady(u);
+                }
+            }
+        }
+    }
+    return inserted;
+}
+
+std::vector<std::string> SortLaterals(NamingTables& t) {
+    std::vector<std::string> logged;
+    const std::int32_t pathCount = t.PathCount();
+    auto headName = [&t](std::int32_t p) -> const std::string& { return t.latNames[t.paths[p].head]; };
+    for (std::int32_t p = 1; p <= pathCount; ++p) {
+        std::string best = headName(p);
+        std::int32_t found = 0;
+        for (std::int32_t q = pathCount; q >= p; --q) {
+            if (headName(q) > best) {
+                best = headName(q);
+                found = q;
+            }
+        }
+        if (found) {
+            std::swap(t.paths[p].head, t.paths[found].head);
+            std::swap(t.paths[p].end, t.paths[found].end);
+        }
+        logged.push_back(headName(p));
+    }
+    return logged;
+}
+
+void NameFamilies(NamingTables& t) {
+    const std::int32_t pathCount = t.PathCount();
+    for (std::int32_t i = 1; i <= t.n; ++i) {
+        if (t.links[i][kDown] != 0) continue;
+        const std::string pre = t.latNames[i];
+        std::int64_t member = 0;
+        for (std::int32_t p = 1; p <= pathCount; ++p) {
+            const std::string& endName = t.latNames[t.paths[p].end];
+            if (endName.compare(0, pre.size(), pre) != 0) continue;
+            ++member;
+            const std::string name = pre + "-" + std::to_string(member);
+            for (std::int32_t j : LinesUpFromEnd(t, p)) t.latNames[j] = name;
+        }
+    }
+}
+
+std::vector<std::int32_t> NameByLNumbers(NamingTables& t) {
+    std::vector<std::int32_t> renamed;
+    const std::int32_t pathCount = t.PathCount();
+    if (pathCount == 0) return renamed;
+    std::string pre = t.latNames[t.paths[pathCount].head];
+    std::int64_t c = 1;
+    for (std::int32_t p = pathCount; p >= 1; --p) {
+        const std::int32_t e = t.paths[p].end;
+        if (t.latNames[e] != pre) {
+            ++c;
+            pre = t.latNames[e];
+        }
+        const std::string name = "L" + std::to_string(c);
+        for (std::int32_t j : LinesUpFromEnd(t, p)) {
+            t.latNames[j] = name;
+            renamed.push_back(j);
+        }
+    }
+    return renamed;
+}
+
+}  // namespace talvo::capture

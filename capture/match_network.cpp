@@ -1,0 +1,102 @@
+#include "capture/match_network.h"
+
+#include <string>
+#include <vector>
+
+#include "cad/entities/line.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "capture/drawing_access.h"
+#include "capture/match_links.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::capture {
+
+namespace {
+
+// Items 1 to 6 of the link data hold the address and the neighbours.
+constexpr int kLinkItemsWritten = 6;
+
+}  // namespace
+
+CommandOutcome MatchNetwork(CaptureContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    ctx.esc.Open();
+    rep.LogMessage("Match ");
+    try {
+        ctx.app.Activate(ctx.doc);
+        cad::SelectionSet ss = cad::SelectSewerLines(ctx.doc, ctx.sewerLayer, ctx.prompter);
+        rep.LogMessage("Active Document =" + ctx.doc.Name());
+        rep.ShowProgress(0);
+        rep.SetStatus("Get data");
+        rep.LogMessage("Get Data");
+
+        std::vector<cad::Line> lines(1);
+        if (ss)
+            for (const cad::Entity& e : ss.Entities()) lines.emplace_back(e);
+        const auto n = static_cast<std::int64_t>(lines.size()) - 1;
+        if (n > kMaxNetworkLines) {
+            const std::string text = "Too many network lines: " + std::to_string(n) + " (at most " +
+                                     std::to_string(kMaxNetworkLines) + ")";
+            ctx.prompter.Message(text);
+            rep.LogMessage(text);
+            return CommandOutcome::Stopped;
+        }
+
+        // Gathering: end points and lateral names, nothing written yet.
+        std::vector<MatchLine> table(n + 1);
+        std::vector<model::EntityHandle> entities(n + 1, 0);
+        for (std::int64_t p = 1; p <= n; ++p) {
+            if (ctx.esc.EscPressed()) {
+                rep.ShowCancelled();
+                rep.LogMessage("Cancel");
+                return CommandOutcome::Cancelled;
+            }
+            rep.ReportProgress(p, n);
+            const cad::Line& l = lines[p];
+            const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+            table[p].x1 = s.x;
+            table[p].y1 = s.y;
+            table[p].x2 = e.x;
+            table[p].y2 = e.y;
+            cad::XDataList dor = l.GetXData(model::kLinkApp);
+            if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) {
+                rep.LogMessage("Edit Error ");
+                return CommandOutcome::Stopped;
+            }
+            table[p].key = ItemString(dor, 8);
+            entities[p] = l.Handle();
+        }
+        ctx.data.LineEntities = entities;
+
+        rep.SetStatus("Match SewerNet Address");
+        rep.LogMessage("Match SewerNet Address");
+        rep.SetProgress(0);
+        const MatchLinks links = ComputeMatchLinks(table);
+        const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
+        std::size_t overflow = 0;
+        for (std::int64_t i = 1; i <= n; ++i) {
+            for (; overflow < links.overflows.size() && links.overflows[overflow].line == i; ++overflow) {
+                const cad::Point3 junction = lines[links.overflows[overflow].extra].EndPoint();
+                cad::MarkError(ctx.doc, base, junction, 44, "More branches! (Error #44)", rep);
+            }
+            cad::XDataList dor = lines[i].GetXData(model::kLinkApp);
+            if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) {
+                rep.LogMessage("Edit Error ");
+                return CommandOutcome::Stopped;
+            }
+            for (int k = 1; k <= kLinkItemsWritten; ++k) SetItemNumber(dor, k, links.rows[i][k]);
+            lines[i].SetXData(dor);
+            rep.ReportProgress(i, n);
+        }
+        rep.ClearProgress();
+        rep.LogMessage("Match...");
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::capture

@@ -1,0 +1,12 @@
+#pragma once
+// The "Match" command: every network line gets its address (its position
+// in the network selection) and its downstream and upstream neighbours,
+// found by end points within 0.1, in items 1 to 6 of its link data.
+
+#include "capture/capture_context.h"
+
+namespace talvo::capture {
+
+CommandOutcome MatchNetwork(CaptureContext& ctx);
+
+}  // namespace talvo::capture

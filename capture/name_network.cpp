@@ -1,0 +1,446 @@
+#include "capture/name_network.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cad/cad_errors.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/procedures/drawing_stamp.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "capture/drawing_access.h"
+#include "capture/geometry.h"
+#include "capture/lateral_marking.h"
+#include "capture/lateral_naming.h"
+#include "capture/lateral_order.h"
+#include "capture/manhole_naming.h"
+#include "capture/match_network.h"
+#include "capture/step_handler.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::capture {
+
+namespace {
+
+constexpr int kNotMainColour = 21;
+constexpr std::string_view kLateralBlock = "Latblock";
+constexpr std::string_view kLateralLayer = "Latral";
+constexpr std::string_view kLateralTag = "LATRALNAME";
+constexpr std::string_view kManholeTextLayer = "MH-Text";
+constexpr std::string_view kReplacedLayer = "temp";
+constexpr std::string_view kStampDictionary = "mhname";
+constexpr std::string_view kStampKey = "brimatag";
+
+
+std::string TagOf(const cad::Attribute& a) {
+    std::string tag = common::ToUpper(a.TagString());
+    while (!tag.empty() && tag.back() == ' ') tag.pop_back();
+    return tag;
+}
+
+class Naming {
+public:
+    Naming(CaptureContext& ctx, int mode, int option)
+        : ctx_(ctx),
+          rep_(ctx.reporter),
+          mode_(mode),
+          option_(option),
+          journal_(ctx.doc),
+          handler_(ctx.doc, ctx.prompter, [this] { DefineLateralBlock(); }) {}
+
+    CommandOutcome Run();
+
+private:
+    template <class F>
+    void Step(F&& step) {
+        handler_.Run(std::forward<F>(step));
+    }
+
+    void DefineLateralBlock();
+    bool SetUp(CommandOutcome& outcome);
+    void WriteColours();
+    void KeepPathTable();
+    CommandOutcome NameManholes();
+    CommandOutcome NameLaterals();
+    CommandOutcome RecreateInLateralOrder();
+    void LabelLaterals();
+    void SetColour(cad::Entity e, int colour);
+    void Cancelled() {
+        rep_.ShowCancelled();
+        rep_.LogMessage("Cancel");
+    }
+    std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
+
+    CaptureContext& ctx_;
+    cad::Reporter& rep_;
+    int mode_, option_;
+    NamingTables t_;
+    std::vector<cad::Line> lines_;  // by address, [0] unused
+    DrawingJournal journal_;
+    StepHandler handler_;
+};
+
+void Naming::DefineLateralBlock() {
+    cad::BlockDef b = ctx_.doc.Blocks().Add({0, 0, 0}, kLateralBlock);
+    if (b.Count() > 0) return;  // already defined
+    b.AddAttribute(1, cad::kAttributeNormal, "Latname", {0, 0, 0}, "LatralName", "0");
+    b.AddCircle({0, 0, 0}, 2.5);
+    b.AddCircle({0, 0, 0}, 2.25);
+}
+
+void Naming::SetColour(cad::Entity e, int colour) {
+    colour = std::clamp(colour, 0, cad::kColorByLayer);  // a level beyond the palette shows by layer
+    if (e.Color() == colour) return;
+    journal_.Keep(e);
+    Step([&] { e.SetColor(colour); });
+}
+
+void Naming::WriteColours() {
+    for (std::int32_t i = 1; i <= t_.n; ++i) SetColour(lines_[i], t_.colours[i]);
+}
+
+void Naming::KeepPathTable() {
+    model::PathTable table(t_.paths.size());
+    for (std::size_t p = 1; p < t_.paths.size(); ++p) {
+        table[p].Head = t_.paths[p].head;
+        table[p].End = t_.paths[p].end;
+        table[p].Mark = t_.paths[p].mark;
+    }
+    ctx_.data.PathTable = std::move(table);
+    ctx_.data.PathCount = t_.PathCount();
+}
+
+std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName) {
+    std::vector<cad::Entity> found;
+    Step([&] { found = SelectCrossingInto(ctx_.doc, setName, p, p, LinesOn(ctx_.sewerLayer)); });
+    std::vector<std::int32_t> out;
+    for (const cad::Entity& e : found) {
+        std::int32_t a = ItemInt(e.GetXData(model::kLinkApp), 1);
+        if (a >= 1 && a <= t_.n) out.push_back(a);
+    }
+    return out;
+}
+
+bool Naming::SetUp(CommandOutcome& outcome) {
+    cad::CadDoc& doc = ctx_.doc;
+    ctx_.esc.Open();
+    cad::BeginDocumentCommand(ctx_.app, doc, rep_);
+    cad::ClearErrorMarkers(doc, ctx_.prompter);
+    doc.ZoomExtents();
+    cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx_.sewerLayer, ctx_.prompter);
+    std::vector<cad::Entity> selected;
+    if (ss) selected = ss.Entities();
+    rep_.ShowProgress(0);
+    rep_.SetStatus("Get data");
+    rep_.LogMessage("Set Latral");
+
+    const auto n = static_cast<std::int32_t>(std::min<std::size_t>(selected.size(), INT32_MAX));
+    t_.Resize(n);
+    lines_.assign(n + 1, cad::Line());
+    ctx_.data.LineEntities.assign(n + 1, 0);
+    for (std::int32_t p = 1; p <= n; ++p) {
+        if (ctx_.esc.EscPressed()) {
+            Cancelled();
+            outcome = CommandOutcome::Cancelled;
+            return false;
+        }
+        cad::Line l(selected[p - 1]);
+        const int colour = l.Color();
+        t_.maxColour = std::max(t_.maxColour, colour);
+        rep_.ReportProgress(p, n);
+        const cad::XDataList dor = l.GetXData(model::kLinkApp);
+        if (dor.Size() < 2 || ItemInt(dor, 1) != p) {
+            ctx_.prompter.Message("Match error");
+            rep_.LogMessage("Match error");
+            outcome = CommandOutcome::Stopped;
+            return false;
+        }
+        lines_[p] = l;
+        ctx_.data.LineEntities[p] = l.Handle();
+        LinkRow& row = t_.links[p];
+        for (int c = kAddress; c <= kUp6; ++c) row[c] = ItemInt(dor, c);
+        row[kState] = ItemInt(dor, 9);
+        t_.colours[p] = colour;
+        if (mode_ != kModeManholes && row[kMainUp] > 0) {
+            SetColour(l, kNotMainColour);
+            t_.colours[p] = kNotMainColour;
+        }
+        t_.latNames[p] = ItemString(l.GetXData(model::kLineApp), 8);
+    }
+    if (std::int32_t bad = FindBadLink(t_)) {
+        const std::string text = "Match error: the link data of line " + std::to_string(bad) +
+                                 " names a line that does not exist";
+        ctx_.prompter.Message(text);
+        rep_.LogMessage(text);
+        outcome = CommandOutcome::Stopped;
+        return false;
+    }
+    rep_.ShowProgress(0);
+    rep_.SetStatus("Set Latral");
+    return true;
+}
+
+CommandOutcome Naming::Run() {
+    try {
+        CommandOutcome outcome = CommandOutcome::Done;
+        if (!SetUp(outcome)) return outcome;
+        if (mode_ == kModeByColour) {
+            rep_.ShowProgress(0);
+            auto esc = [this] { return ctx_.esc.EscPressed(); };
+            if (MarkLateralsByColour(t_, esc) == MarkOutcome::Cancelled) {
+                WriteColours();
+                Cancelled();
+                return CommandOutcome::Cancelled;
+            }
+        } else if (mode_ == kModeByLength) {
+            rep_.LogMessage("Set Latral By Length");
+            rep_.SetStatus("Set max len");
+            std::vector<double> lengths(t_.n + 1, 0);
+            for (std::int32_t i = 1; i <= t_.n; ++i) lengths[i] = lines_[i].Length();
+            MarkLateralsByLength(t_, lengths);
+        }
+        NumberLaterals(t_);
+        WriteColours();
+        KeepPathTable();
+        if (mode_ == kModeManholes) return NameManholes();
+        const std::vector<model::EntityHandle> entitiesBefore = ctx_.data.LineEntities;
+        CommandOutcome named = NameLaterals();
+        if (named != CommandOutcome::Done) {
+            journal_.Rollback();
+            ctx_.data.LineEntities = entitiesBefore;
+        }
+        return named;
+    } catch (const CommandEnd&) {
+    } catch (const std::exception& e) {
+        ctx_.prompter.Message(e.what());
+    }
+    // Set-lateral and By Len leave no half-named network behind; Mhname
+    // keeps what it wrote.
+    if (mode_ != kModeManholes) journal_.Rollback();
+    return CommandOutcome::Failed;
+}
+
+CommandOutcome Naming::NameManholes() {
+    cad::CadDoc& doc = ctx_.doc;
+    rep_.LogMessage("Set Manhole Name  ");
+    cad::XRecord stamp;
+    Step([&] {
+        cad::EnsureDictionaryRecord(doc, kStampDictionary, kStampKey);
+        stamp = doc.Dictionaries().Item(kStampDictionary).Item(kStampKey);
+    });
+    const cad::XDataList before = stamp.GetXRecordData();
+    if (!before.Empty() && before.values[0].ToText() == "GetMhname") {
+        cad::Answer a = ctx_.prompter.Message("Later GetMmname \n Are You Sure ?", cad::Buttons::YesNo, cad::Answer::No);
+        if (a != cad::Answer::Yes) return CommandOutcome::Cancelled;
+    }
+
+    // The blocks of the scheme and the lines at each.
+    std::vector<ManholeBlock> blocks;
+    const std::string blockName = ManholeSchemeBlock(option_), tag = ManholeSchemeTag(option_);
+    if (!blockName.empty()) {
+        std::vector<cad::Entity> found;
+        Step([&] { found = SelectAllInto(doc, "TEST_SS1", {{0, "INSERT"}, {2, blockName}}); });
+        for (const cad::Entity& e : found) {
+            cad::BlockReference b(e);
+            ManholeBlock mb;
+            for (const cad::Attribute& a : b.GetAttributes())
+                if (TagOf(a) == tag) mb.value = a.TextString();
+            mb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS3");
+            blocks.push_back(std::move(mb));
+        }
+    }
+
+    std::vector<ManholeNames> names(t_.n + 1);
+    std::vector<std::string> lateral(t_.n + 1);
+    std::vector<cad::XDataList> design(t_.n + 1);
+    for (std::int32_t i = 1; i <= t_.n; ++i) {
+        design[i] = lines_[i].GetXData(model::kLineApp);
+        names[i] = {ItemString(design[i], 1), ItemString(design[i], 2)};
+        lateral[i] = ItemString(design[i], 8);
+    }
+    const std::vector<ManholeNames> old = names;
+    for (const std::string& text : capture::NameManholes(t_, option_, blocks, lateral, names))
+        ctx_.prompter.Message(text);
+    KeepPathTable();
+    for (std::int32_t i = 1; i <= t_.n; ++i) {
+        if (design[i].Size() < 3 || (names[i].up == old[i].up && names[i].down == old[i].down)) continue;
+        SetItemText(design[i], 1, names[i].up);
+        SetItemText(design[i], 2, names[i].down);
+        Step([&] { lines_[i].SetXData(design[i]); });
+    }
+
+    // Name texts: every line's upstream manhole, and the outlet manholes.
+    Step([&] {
+        for (cad::Entity& e : SelectAllInto(doc, "TEST_SS1", {{0, "TEXT"}, {8, "MH-TEXT"}})) e.Erase();
+    });
+    cad::Space space = doc.ModelSpace();
+    auto write = [&](const std::string& text, const cad::Point3& at) {
+        cad::Text label = space.AddText(text, at, 2);
+        Step([&] { label.SetLayer(kManholeTextLayer); });
+    };
+    for (std::int32_t i = 1; i <= t_.n; ++i) {
+        if (design[i].Size() < 2) continue;
+        write(names[i].up, lines_[i].StartPoint());
+        if (t_.links[i][kDown] == 0) write(names[i].down, lines_[i].EndPoint());
+    }
+    Step([&] { stamp.SetXRecordData({2, 2}, {cad::XValue("Mhname"), cad::XValue(std::to_string(t_.n))}); });
+    rep_.SetProgress(0);
+    rep_.LogMessage("Mhname...");
+    return CommandOutcome::Done;
+}
+
+CommandOutcome Naming::NameLaterals() {
+    cad::CadDoc& doc = ctx_.doc;
+    // Names the engineer set in lateral blocks.
+    std::vector<LateralBlock> blocks;
+    {
+        std::vector<cad::Entity> found;
+        Step([&] { found = SelectAllInto(doc, "TEST_SS1", {{0, "INSERT"}, {2, std::string(kLateralBlock)}}); });
+        for (const cad::Entity& e : found) {
+            cad::BlockReference b(e);
+            LateralBlock lb;
+            for (const cad::Attribute& a : b.GetAttributes()) {
+                if (TagOf(a) != kLateralTag) continue;
+                std::string name = a.TextString();
+                auto first = name.find_first_not_of(' ');
+                lb.name = first == std::string::npos ? std::string()
+                                                     : name.substr(first, name.find_last_not_of(' ') - first + 1);
+            }
+            lb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS2");
+            blocks.push_back(std::move(lb));
+        }
+    }
+    rep_.SetStatus("Set Lateral");
+
+    const std::vector<NewLateralBlock> newBlocks = NameLateralsByLevel(t_, option_, blocks);
+    cad::Space space = doc.ModelSpace();
+    for (const NewLateralBlock& nb : newBlocks) {
+        const cad::Line& e = lines_[nb.endLine];
+        const cad::Point3 s = e.StartPoint(), f = e.EndPoint();
+        const cad::Point3 mid{(s.x + f.x) / 2, (s.y + f.y) / 2, 0};
+        cad::BlockReference b;
+        Step([&] { b = space.InsertBlock(mid, kLateralBlock, 1, 1, 1, e.Angle()); });
+        journal_.Created(b);
+        Step([&] { b.SetLayer(kLateralLayer); });
+        for (cad::Attribute& a : b.GetAttributes())
+            if (TagOf(a) == kLateralTag) a.SetTextString(nb.name);
+    }
+    WriteColours();
+
+    // Levels, names and the marking's choice into the lines' data.
+    for (std::int32_t i = 1; i <= t_.n; ++i) {
+        cad::Line& l = lines_[i];
+        journal_.Keep(l);
+        cad::XDataList dor = l.GetXData(model::kLinkApp);
+        for (int k = kAddress; k <= kUp6; ++k) SetItemNumber(dor, k, t_.links[i][k]);
+        SetItemNumber(dor, 7, t_.links[i][kLevel]);
+        SetItemText(dor, 8, t_.latNames[i]);
+        SetItemNumber(dor, 9, t_.links[i][kAddress]);
+        Step([&] { l.SetXData(dor); });
+        cad::XDataList design = l.GetXData(model::kLineApp);
+        if (design.Size() < 2) continue;
+        SetItemText(design, 8, t_.latNames[i]);
+        Step([&] { l.SetXData(design); });
+    }
+
+    rep_.SetStatus("Set lateral ");
+    for (const std::string& name : SortLaterals(t_)) rep_.LogMessage(name);
+    if (option_ == static_cast<int>(LateralScheme::Prefix01)) NameFamilies(t_);
+    if (option_ == static_cast<int>(LateralScheme::L01)) NameByLNumbers(t_);
+    KeepPathTable();  // in sorted order, as the re-creation uses it
+    return RecreateInLateralOrder();
+}
+
+CommandOutcome Naming::RecreateInLateralOrder() {
+    cad::CadDoc& doc = ctx_.doc;
+    cad::Space space = doc.ModelSpace();
+    for (std::int32_t j : LinesInLateralOrder(t_)) {
+        cad::Line& old = lines_[j];
+        journal_.Keep(old);
+        cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
+        journal_.Created(copy);
+        cad::XDataList dor = old.GetXData(model::kLinkApp);
+        Step([&] { copy.SetXData(dor); });
+        SetItemNumber(dor, 1, -1);
+        Step([&] { old.SetXData(dor); });
+        cad::XDataList design = old.GetXData(model::kLineApp);
+        if (design.Size() >= 2) {
+            SetItemText(design, 8, t_.latNames[j]);
+            Step([&] { copy.SetXData(design); });
+        }
+        Step([&] { old.SetLayer(kReplacedLayer); });
+        Step([&] { copy.SetLayer(ctx_.sewerLayer); });
+        Step([&] { copy.SetColor(old.Color()); });
+    }
+
+    // The replaced lines go, and with them anything else left on "temp".
+    std::vector<cad::Entity> found;
+    Step([&] { found = SelectAllInto(doc, "TEST_SS1", LinesOn(kReplacedLayer)); });
+    for (cad::Entity& e : found) {
+        journal_.Keep(e);
+        e.Erase();
+    }
+    Step([&] { found = SelectAllInto(doc, "TEST_SS1", LinesOn(ctx_.sewerLayer)); });
+    for (cad::Entity& e : found) {
+        if (ItemInt(e.GetXData(model::kLinkApp), 1) != -1) continue;
+        journal_.Keep(e);
+        e.Erase();
+    }
+
+    // Match numbers the copies afresh; the command stands or falls with it.
+    const CommandOutcome matched = MatchNetwork(ctx_);
+    if (matched != CommandOutcome::Done) {
+        ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
+        return matched;
+    }
+    LabelLaterals();
+    journal_.Forget();
+    rep_.SetProgress(0);
+    rep_.LogMessage("Set Lateral ...");
+    return CommandOutcome::Done;
+}
+
+void Naming::LabelLaterals() {
+    cad::CadDoc& doc = ctx_.doc;
+    std::vector<cad::Entity> found;
+    Step([&] { found = SelectAllInto(doc, "TEST_SS1", {{0, "TEXT"}, {8, std::string(kLateralLayer)}}); });
+    for (cad::Entity& e : found) {
+        journal_.Keep(e);
+        e.Erase();
+    }
+    rep_.SetStatus("Set Latname Text");
+    cad::Space space = doc.ModelSpace();
+    const auto& entities = ctx_.data.LineEntities;
+    const std::int32_t count = std::min<std::int32_t>(t_.n, static_cast<std::int32_t>(entities.size()) - 1);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        rep_.ReportProgress(i, count);
+        cad::Entity e = doc.HandleToObject(entities[i]);
+        if (!e) continue;
+        cad::Line l(e);
+        const cad::XDataList design = l.GetXData(model::kLineApp);
+        if (design.Size() < 2) continue;
+        const LabelPlace place = LateralLabelPlace(l.StartPoint(), l.EndPoint());
+        cad::Text label = space.AddText(ItemString(design, 8), place.at, 1);
+        journal_.Created(label);
+        Step([&] { label.SetLayer("latral"); });
+        label.SetRotation(place.rotation);
+    }
+}
+
+}  // namespace
+
+CommandOutcome NameNetwork(CaptureContext& ctx, int mode, int option) {
+    if (mode != kModeByColour && mode != kModeByLength && mode != kModeManholes) {
+        ctx.prompter.Message("Unknown naming mode " + std::to_string(mode));
+        return CommandOutcome::Stopped;
+    }
+    Naming naming(ctx, mode, option);
+    return naming.Run();
+}
+
+}  // namespace talvo::capture

@@ -1,0 +1,29 @@
+#include "capture/step_handler.h"
+
+namespace talvo::capture {
+
+bool StepHandler::Mend(const cad::CadError& e, int attempt) {
+    const std::uint32_t code = e.code();
+    if (code != cad::kErrSelectionSetNameTaken && code != cad::kErrBlockNotDefined)
+        prompter_.Message(e.description());
+    if (code == kErrSkipStep) return false;
+    if (code == cad::kErrBlockNotDefined) {
+        if (defineMissingBlock_) defineMissingBlock_();
+    } else if (code == cad::kErrKeyNotFound) {
+        doc_.Layers().Add("MH-TEXT");
+        doc_.Layers().Add("temp");
+        // The layer the step wanted too, so that the repeat can succeed.
+        if (const auto* missing = dynamic_cast<const cad::LayerNotFound*>(&e)) doc_.Layers().Add(missing->key());
+    } else if (code != cad::kErrSelectionSetNameTaken) {
+        throw CommandEnd{};
+    }
+    // A taken set name is deleted by the selection rule when the step makes
+    // the set again, so that case is simply repeated.
+    if (attempt >= kMaxAttempts) {
+        prompter_.Message("The step keeps failing, the command ends: " + std::string(e.description()));
+        throw CommandEnd{};
+    }
+    return true;
+}
+
+}  // namespace talvo::capture

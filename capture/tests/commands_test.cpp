@@ -1,0 +1,217 @@
+// The capture commands on small drawings.
+
+#include <gtest/gtest.h>
+
+#include "cad/entities/text.h"
+#include "capture/check_network.h"
+#include "capture/match_network.h"
+#include "capture/name_network.h"
+#include "capture/tests/drawing_fixture.h"
+
+namespace talvo::capture {
+namespace {
+
+using testing::DesignItem;
+using testing::DrawingBench;
+using testing::LinkItem;
+
+// The tee of the naming tests, drawn with its outlet at (0,0): lines 1..3
+// along the X axis, 4 joining at (10,0), 5 and 6 at (20,0). Line 2 is drawn
+// against the flow.
+void DrawTee(DrawingBench& b) {
+    b.Line({10, 0, 0}, {0, 0, 0});
+    b.Line({10, 0, 0}, {20, 0, 0});
+    b.Line({30, 0, 0}, {20, 0, 0});
+    b.Line({10, 10, 0}, {10, 0, 0});
+    b.Line({20, 10, 0}, {20, 0, 0});
+    b.Line({20, 20, 0}, {20, 10, 0});
+    b.Outlet({0, 0, 0}, "Mh Name ", "OUT1");
+}
+
+TEST(EditCommand, MarksEachFaultWithItsCode) {
+    DrawingBench b;
+    b.Line({20, 0, 0}, {0, 0, 0});
+    b.Line({20, 0, 0}, {40, 0, 0});      // drawn against the flow
+    b.Line({40, 0, 0}, {20, 0, 0});      // its duplicate, reversed
+    b.Line({100, 100, 0}, {102, 100, 0});  // length 2: erased
+    b.Line({200, 200, 0}, {202.5, 200, 0});  // length 2.5: flagged, unconnected
+    b.Line({300, 0, 0}, {320, 0, 0});    // two crossing lines, unconnected
+    b.Line({310, -10, 0}, {310, 10, 0});
+    b.Outlet({0, 0, 0});
+    b.Outlet({500, 500, 0});             // no line at it
+    cad::Text t = b.doc->ModelSpace().AddText("note", {5, 5, 0}, 1);
+    t.SetLayer("SEWER");
+    b.doc->ModelSpace().AddText("kept", {5, 5, 0}, 1);
+
+    // Crossings and duplicates are sought among the lines already on the
+    // sewer layer, so the first run takes the new lines in and the second
+    // checks them.
+    CaptureContext ctx = b.Context();
+    EXPECT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{1, 3}, {4, 1}, {40, 1}}));
+    EXPECT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+
+    // 40 short line; 3 twice at the crossing; 4 empty outlet; 1 for the
+    // short line, the two crossing lines and the duplicate.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{1, 4}, {3, 2}, {4, 1}, {40, 1}}));
+    EXPECT_EQ(b.Count("TEXT", "SEWER"), 0u);
+    EXPECT_EQ(b.Count("TEXT", "0"), 1u);
+    std::vector<cad::Line> sewer = b.LinesOn("SEWER");
+    ASSERT_EQ(sewer.size(), 5u);
+    ASSERT_EQ(b.LinesOn("TEMP").size(), 1u);
+    // Every line came from "EDIT" with default data, numbered in order.
+    for (std::size_t k = 0; k < sewer.size(); ++k) {
+        const cad::Line& l = sewer[k];
+        EXPECT_EQ(DesignItem(l, 1).substr(0, 2), "* ");
+        EXPECT_EQ(DesignItem(l, 1).substr(2), std::to_string(LinkItem(l, 1)));
+    }
+    // Both network lines flow to the outlet; the outlet line got its name.
+    EXPECT_EQ(sewer[0].EndPoint(), (cad::Point3{0, 0, 0}));
+    EXPECT_EQ(sewer[1].StartPoint().x, 40);
+    EXPECT_EQ(sewer[1].EndPoint().x, 20);
+    EXPECT_EQ(DesignItem(sewer[0], 2), "OUT");
+    EXPECT_EQ(b.reporter.logLines.back(), "EDIT...");
+}
+
+TEST(EditCommand, EndsCleanlyWithoutLinesOrOutlets) {
+    DrawingBench empty;
+    CaptureContext c1 = empty.Context();
+    EXPECT_EQ(CheckNetwork(c1), CommandOutcome::Stopped);
+    EXPECT_EQ(empty.prompter.MessageTexts(), std::vector<std::string>{"Nothing Selected"});
+
+    DrawingBench noOutlet;
+    noOutlet.Line({0, 0, 0}, {10, 0, 0});
+    CaptureContext c2 = noOutlet.Context();
+    EXPECT_EQ(CheckNetwork(c2), CommandOutcome::Stopped);
+    EXPECT_EQ(noOutlet.prompter.MessageTexts(), std::vector<std::string>{"Endpoint/sewer line Not found"});
+    EXPECT_TRUE(noOutlet.Markers().empty());
+}
+
+TEST(MatchCommand, WritesAddressesAndNeighbours) {
+    DrawingBench b;
+    DrawTee(b);
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    ASSERT_TRUE(b.Markers().empty());
+    ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
+    std::vector<cad::Line> lines = b.LinesOn("SEWER");
+    // address, downstream, main upstream, further upstream
+    const std::int32_t expected[7][5] = {{}, {1, 0, 2, 4, 0}, {2, 1, 3, 5, 0}, {3, 2, 0, 0, 0},
+                                         {4, 1, 0, 0, 0}, {5, 2, 6, 0, 0}, {6, 5, 0, 0, 0}};
+    for (int i = 1; i <= 6; ++i)
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(LinkItem(lines[i - 1], k), expected[i][k - 1]) << i << "/" << k;
+    ASSERT_EQ(b.data.LineEntities.size(), 7u);
+    EXPECT_EQ(b.data.LineEntities[3], lines[2].Handle());
+}
+
+TEST(MatchCommand, StopsOnALineWithoutLinkDataBeforeWritingAnything) {
+    DrawingBench b;
+    DrawTee(b);
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    b.Line({30, 0, 0}, {40, 0, 0});  // drawn on the sewer layer after Edit
+    const std::vector<std::string> before = b.Signature();
+    EXPECT_EQ(MatchNetwork(ctx), CommandOutcome::Stopped);
+    EXPECT_EQ(b.reporter.logLines.back(), "Edit Error ");
+    EXPECT_EQ(b.Signature(), before);
+}
+
+void EditAndMatch(DrawingBench& b) {
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
+}
+
+TEST(SetLateralCommand, RecreatesTheLinesInLateralOrderAndLabelsThem) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    std::vector<std::uint64_t> before;
+    for (const cad::Line& l : b.LinesOn("SEWER")) before.push_back(l.Handle());
+    b.Line({900, 900, 0}, {910, 900, 0}, "temp");  // whatever lay on "temp" goes too
+
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Done);
+    std::vector<cad::Line> lines = b.LinesOn("SEWER");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(b.LinesOn("temp").empty());
+    // New entities, created lateral by lateral ("0102", "0101", "01"), each
+    // from its head line down; item 9 keeps the address before the command.
+    std::vector<std::int32_t> oldAddress;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(std::count(before.begin(), before.end(), lines[k].Handle()), 0);
+        EXPECT_EQ(LinkItem(lines[k], 1), static_cast<std::int32_t>(k + 1));  // what the loader checks
+        oldAddress.push_back(LinkItem(lines[k], 9));
+    }
+    EXPECT_EQ(oldAddress, (std::vector<std::int32_t>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(DesignItem(lines[0], 8), "0102");
+    EXPECT_EQ(DesignItem(lines[5], 8), "01");
+    EXPECT_EQ(b.Count("TEXT", "Latral"), 6u);
+    EXPECT_EQ(b.Count("INSERT", "Latral"), 1u);
+    EXPECT_EQ(b.reporter.logLines.back(), "Set Lateral ...");
+
+    // A second run keeps one label per line and finds the block of the first.
+    ASSERT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Done);
+    EXPECT_EQ(b.Count("TEXT", "Latral"), 6u);
+    EXPECT_EQ(b.Count("INSERT", "Latral"), 1u);
+    EXPECT_EQ(DesignItem(b.LinesOn("SEWER")[5], 8), "01");
+}
+
+TEST(SetLateralCommand, AnInterruptedRecreationLeavesTheDrawingAsItWas) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    const std::vector<std::string> before = b.Signature();
+    const std::vector<model::EntityHandle> entities = b.data.LineEntities;
+    // By Len polls Esc only in its set-up (one poll per line); the next poll
+    // is the first of the re-match.
+    b.esc = cad::ScriptedEscPoll(7);
+    CaptureContext ctx = b.Context();
+    EXPECT_EQ(NameNetwork(ctx, kModeByLength, 0), CommandOutcome::Cancelled);
+    EXPECT_EQ(b.Signature(), before);
+    EXPECT_EQ(b.data.LineEntities, entities);
+}
+
+TEST(SetLateralCommand, RefusesStaleAddresses) {
+    DrawingBench b;
+    DrawTee(b);
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    b.LinesOn("SEWER")[0].Erase();  // every later line moves up one place
+    EXPECT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Stopped);
+    EXPECT_EQ(b.prompter.MessageTexts().back(), "Match error");
+}
+
+TEST(MhnameCommand, NamesManholesWritesTextsAndTheStamp) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    b.Outlet({0, 0, 0}, "MHNAME", "1000");
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(NameNetwork(ctx, kModeManholes, 10), CommandOutcome::Done);
+    std::vector<cad::Line> lines = b.LinesOn("SEWER");
+    EXPECT_EQ(DesignItem(lines[0], 2), "1000");
+    EXPECT_EQ(DesignItem(lines[0], 1), "1001");
+    EXPECT_EQ(DesignItem(lines[2], 1), "1003");
+    EXPECT_EQ(b.Count("TEXT", "MH-TEXT"), 7u);  // one per line, one more at the outlet
+    cad::XDataList stamp = b.doc->Dictionaries().Item("mhname").Item("brimatag").GetXRecordData();
+    ASSERT_EQ(stamp.Size(), 2u);
+    EXPECT_EQ(stamp.values[0].ToText(), "Mhname");
+    EXPECT_EQ(stamp.values[1].ToText(), "6");
+}
+
+TEST(MhnameCommand, AStampFromGetMhnameAsksFirst) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    b.doc->Dictionaries().Add("mhname").AddXRecord("brimatag").SetXRecordData({2, 2}, {"GetMhname", "6"});
+    CaptureContext ctx = b.Context();
+    EXPECT_EQ(NameNetwork(ctx, kModeManholes, 10), CommandOutcome::Cancelled);  // default answer: No
+    ASSERT_FALSE(b.prompter.shown.empty());
+    EXPECT_EQ(b.prompter.shown.back().buttons, cad::Buttons::YesNo);
+    EXPECT_EQ(DesignItem(b.LinesOn("SEWER")[0], 1), "* 1");
+    EXPECT_EQ(b.Count("TEXT", "MH-TEXT"), 0u);
+}
+
+}  // namespace
+}  // namespace talvo::capture

@@ -1,0 +1,101 @@
+#pragma once
+// A drawing with the services around it, for the commands' tests.
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cad/cad_app.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "cad/procedures/standard_blocks.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "capture/capture_context.h"
+#include "capture/drawing_access.h"
+#include "model/project_data.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::capture::testing {
+
+struct DrawingBench {
+    cad::CadApp app;
+    cad::CadDoc* doc = nullptr;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::ScriptedEscPoll esc;
+    model::ProjectData data;
+
+    DrawingBench() : doc(&app.NewDocument()) {
+        doc->Layers().Add("SEWER");
+        doc->Layers().Add("ERROR");  // Start adds it to every drawing
+        cad::DefineStandardBlocks(*doc);
+    }
+    explicit DrawingBench(cad::CadDoc& opened) : doc(&opened) {}
+
+    CaptureContext Context() { return {app, *doc, "SEWER", reporter, prompter, esc, data}; }
+
+    cad::Line Line(cad::Point3 a, cad::Point3 b, const std::string& layer = "SEWER") {
+        cad::Line l = doc->ModelSpace().AddLine(a, b);
+        doc->Layers().Add(layer);
+        l.SetLayer(layer);
+        return l;
+    }
+    void Outlet(cad::Point3 at, const std::string& tag = "Mh Name ", const std::string& name = "OUT") {
+        cad::BlockReference b = doc->ModelSpace().InsertBlock(at, "Endblock", 1, 1, 1, 0);
+        for (cad::Attribute& a : b.GetAttributes()) {
+            a.SetTagString(tag);
+            a.SetTextString(name);
+        }
+    }
+
+    std::vector<cad::Line> LinesOn(const std::string& layer) {
+        std::vector<cad::Line> out;
+        for (const cad::Entity& e : doc->ModelSpace().Entities())
+            if (e.Type() == "LINE" && common_SameName(e.Layer(), layer)) out.emplace_back(e);
+        return out;
+    }
+    // Error markers by code: how many of each.
+    std::map<int, int> Markers() {
+        std::map<int, int> out;
+        for (const cad::Line& l : LinesOn("ERROR")) ++out[l.Color()];
+        return out;
+    }
+    std::size_t Count(const std::string& type, const std::string& layer) {
+        std::size_t k = 0;
+        for (const cad::Entity& e : doc->ModelSpace().Entities())
+            k += e.Type() == type && common_SameName(e.Layer(), layer);
+        return k;
+    }
+    static bool common_SameName(const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        return std::equal(a.begin(), a.end(), b.begin(),
+                          [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) ==
+                                                      std::toupper(static_cast<unsigned char>(y)); });
+    }
+    // Everything a command may change, entity by entity, for before/after comparisons.
+    std::vector<std::string> Signature() {
+        std::vector<std::string> out;
+        for (const cad::Entity& e : doc->ModelSpace().Entities()) {
+            std::string s = std::string(e.Type()) + " " + e.HandleText() + " " + e.Layer() + " " +
+                            std::to_string(e.Color());
+            for (const char* app : {"DOR", "talvo"})
+                for (const cad::XValue& v : e.GetXData(app).values) s += "|" + v.ToText();
+            if (e.Type() == "LINE") {
+                cad::Line l(e);
+                s += " " + std::to_string(l.StartPoint().x) + "," + std::to_string(l.StartPoint().y) + ">" +
+                     std::to_string(l.EndPoint().x) + "," + std::to_string(l.EndPoint().y);
+            }
+            out.push_back(s);
+        }
+        return out;
+    }
+};
+
+// Items of a line's data as text and as whole numbers.
+inline std::string DesignItem(const cad::Line& l, int k) { return ItemString(l.GetXData("talvo"), k); }
+inline std::int32_t LinkItem(const cad::Line& l, int k) { return ItemInt(l.GetXData("DOR"), k); }
+
+}  // namespace talvo::capture::testing

@@ -1,0 +1,118 @@
+#include "capture/lateral_naming.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/lateral_marking.h"
+#include "capture/lateral_order.h"
+#include "capture/tests/naming_fixture.h"
+
+namespace talvo::capture {
+namespace {
+
+using testing::TablesFrom;
+using testing::TeeLines;
+
+struct Named {
+    NamingTables t;
+    std::vector<NewLateralBlock> blocks;
+    std::vector<std::string> sortLog;
+};
+
+// The naming stages as Set-lateral runs them, on the tee network.
+Named NameTee(int option, const std::vector<LateralBlock>& latblocks = {}) {
+    Named r{TablesFrom(TeeLines()), {}, {}};
+    NumberLaterals(r.t);
+    r.blocks = NameLateralsByLevel(r.t, option, latblocks);
+    r.sortLog = SortLaterals(r.t);
+    if (option == 2) NameFamilies(r.t);
+    if (option == 3) NameByLNumbers(r.t);
+    return r;
+}
+
+TEST(LateralNaming, EverySchemeNamesTheTee) {
+    struct Case {
+        int option;
+        std::vector<std::string> names;  // lines 1..6
+    };
+    const Case cases[] = {
+        {0, {"01", "01", "01", "0101", "0102", "0102"}},
+        {1, {"-01", "-01", "-01", "-01-01", "-01-02", "-01-02"}},
+        {2, {"01-3", "01-3", "01-3", "01-2", "01-1", "01-1"}},
+        {3, {"L1", "L1", "L1", "L2", "L3", "L3"}},
+        {4, {"01", "01", "01", "0101", "0102", "0102"}},
+        {5, {"01", "01", "01", "0101", "0102", "0102"}},
+        {6, {"01", "01", "01", "0101", "0102", "0102"}},
+    };
+    for (const Case& c : cases) {
+        Named r = NameTee(c.option);
+        std::vector<std::string> got(r.t.latNames.begin() + 1, r.t.latNames.end());
+        EXPECT_EQ(got, c.names) << "scheme " << c.option;
+    }
+}
+
+TEST(LateralNaming, LevelsColoursBlocksAndSortOrder) {
+    Named r = NameTee(0);
+    const int level[] = {0, 1, 1, 1, 2, 2, 2};
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(r.t.links[i][kLevel], level[i]) << i;
+        EXPECT_EQ(r.t.colours[i], level[i]) << i;
+    }
+    ASSERT_EQ(r.blocks.size(), 1u);
+    EXPECT_EQ(r.blocks[0].endLine, 1);
+    EXPECT_EQ(r.blocks[0].name, "01");
+    EXPECT_EQ(r.sortLog, (std::vector<std::string>{"0102", "0101", "01"}));
+    // Re-created lateral by lateral in sorted order, each from its head down.
+    EXPECT_EQ(LinesInLateralOrder(r.t), (std::vector<std::int32_t>{6, 5, 4, 3, 2, 1}));
+}
+
+TEST(LateralNaming, BlockNameTakesPrecedenceAndGetsNoSecondBlock) {
+    Named r = NameTee(0, {{"A", {1}}});
+    EXPECT_TRUE(r.blocks.empty());
+    EXPECT_EQ(r.t.latNames[3], "A");
+    EXPECT_EQ(r.t.latNames[4], "A01");
+    EXPECT_EQ(r.t.latNames[6], "A02");
+}
+
+TEST(LateralNaming, NumberTextsAcrossTen) {
+    EXPECT_EQ(LateralNumberText(0, 9), "09");
+    EXPECT_EQ(LateralNumberText(0, 10), "10");
+    EXPECT_EQ(LateralNumberText(1, 3), "-03");
+    EXPECT_EQ(LateralNumberText(1, 10), "-10");
+}
+
+TEST(LateralNaming, SortIsByCharacterCodesGreatestFirst) {
+    NamingTables t;
+    t.Resize(4);
+    t.latNames = {"", "0101", "02", "0102", "0101"};
+    t.paths.assign(5, LateralRow{});
+    for (int p = 1; p <= 4; ++p) t.paths[p] = {p, p, 0};
+    EXPECT_EQ(SortLaterals(t), (std::vector<std::string>{"02", "0102", "0101", "0101"}));
+}
+
+TEST(LateralNaming, LateralBeyondTheLastLevelKeepsDefaultNames) {
+    // Laterals of two lines (end, head), each joining the one below as its
+    // second further line, so two levels deeper each time: 1, 3, 5, 7.
+    NamingTables t;
+    t.Resize(7);
+    for (int i = 1; i <= 7; ++i) t.links[i][kAddress] = i;
+    auto lateral = [&t](std::int32_t end, std::int32_t head, std::int32_t joins) {
+        t.links[end][kMainUp] = head;
+        t.links[head][kDown] = end;
+        t.links[end][kDown] = joins;
+        t.links[joins][kUp5] = end;
+    };
+    lateral(2, 3, 1);
+    lateral(4, 5, 3);
+    lateral(6, 7, 5);
+    NumberLaterals(t);
+    ASSERT_EQ(t.PathCount(), 4);
+    NameLateralsByLevel(t, 0, {});
+    EXPECT_EQ(t.latNames[3], "0101");
+    EXPECT_EQ(t.latNames[5], "010101");
+    EXPECT_EQ(t.latNames[6], "01010101");  // its end line is named by the walk below
+    EXPECT_EQ(t.latNames[7], "00");        // level 7 is never walked
+    EXPECT_EQ(t.links[6][kLevel], 7);
+}
+
+}  // namespace
+}  // namespace talvo::capture

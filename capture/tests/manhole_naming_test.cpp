@@ -1,0 +1,95 @@
+#include "capture/manhole_naming.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/lateral_marking.h"
+#include "capture/tests/naming_fixture.h"
+
+namespace talvo::capture {
+namespace {
+
+using testing::TablesFrom;
+using testing::TeeLines;
+
+struct Outcome {
+    std::vector<ManholeNames> names;
+    std::vector<std::string> messages;
+};
+
+// Mhname on the tee after Set-lateral named it (scheme 0): lines 1..3 "01",
+// 4 "0101", 5 and 6 "0102". The block stands at the outlet or on line 1.
+Outcome NameTee(int option, std::optional<std::string> value) {
+    NamingTables t = TablesFrom(TeeLines());
+    NumberLaterals(t);
+    std::vector<std::string> lateral = {"", "01", "01", "01", "0101", "0102", "0102"};
+    Outcome o;
+    o.names.assign(7, ManholeNames{"old", "old"});
+    std::vector<ManholeBlock> blocks;
+    if (option <= 13) blocks.push_back({value, {1}});
+    o.messages = NameManholes(t, option, blocks, lateral, o.names);
+    return o;
+}
+
+TEST(ManholeNaming, EverySchemeNamesTheTee) {
+    struct Case {
+        int option;
+        std::optional<std::string> value;
+        std::vector<std::string> up;    // item 1 of lines 1..6
+        std::vector<std::string> down;  // item 2 of lines 1..6
+        std::vector<std::string> messages;
+    };
+    const std::vector<std::string> old(6, "old");
+    const Case cases[] = {
+        {10, "1000", {"1001", "1002", "1003", "1004", "1005", "1006"},
+         {"1000", "1001", "1002", "1003", "1004", "1005"}, {}},
+        {11, "01", {"2", "3", "4", "5", "6", "7"}, {"1", "2", "3", "4", "5", "6"}, {}},
+        {12, "End", {"Mh101", "Mh102", "Mh103", "Mh104", "Mh105", "Mh106"},
+         {"Mh100", "Mh101", "Mh102", "Mh103", "Mh104", "Mh105"}, {}},
+        {13, " A ", {"A101", "A102", "A103", "A104", "A105", "A106"},
+         {"A100", "A101", "A102", "A103", "A104", "A105"}, {}},
+        {14, std::nullopt, {"01-1", "01-2", "01-3", "010-1", "010-2", "010-3"}, old, {"", "01"}},
+        {15, std::nullopt, {"01-1", "01-2", "01-3", "0101-1", "0102-1", "0102-2"}, old, {"", "01", "0101"}},
+        {16, std::nullopt, {"01-1", "01-2", "01-3", "0101-1", "0102-1", "0102-2"}, old, {"", "01", "0101"}},
+    };
+    for (const Case& c : cases) {
+        Outcome o = NameTee(c.option, c.value);
+        std::vector<std::string> up, down;
+        for (int i = 1; i <= 6; ++i) {
+            up.push_back(o.names[i].up);
+            down.push_back(o.names[i].down);
+        }
+        EXPECT_EQ(up, c.up) << "scheme " << c.option;
+        EXPECT_EQ(down, c.down) << "scheme " << c.option;
+        EXPECT_EQ(o.messages, c.messages) << "scheme " << c.option;
+    }
+}
+
+TEST(ManholeNaming, BlocksWithoutANumberCountOnByHundreds) {
+    // Two separate straight networks, each with its own outlet block.
+    std::vector<MatchLine> lines = {{}, {10, 0, 0, 0, "0"}, {20, 0, 10, 0, "0"},
+                                    {10, 50, 0, 50, "0"}};
+    NamingTables t = TablesFrom(lines);
+    NumberLaterals(t);
+    std::vector<ManholeNames> names(4);
+    NameManholes(t, 10, {{std::nullopt, {1}}, {"text", {3}}}, {}, names);
+    EXPECT_EQ(names[1].down, "100");
+    EXPECT_EQ(names[2].up, "102");
+    EXPECT_EQ(names[3].down, "202");  // 100 above where the first ended
+    EXPECT_EQ(names[3].up, "203");
+
+    // A prefix block followed by one without the attribute keeps the prefix.
+    std::vector<ManholeNames> prefixed(4);
+    NameManholes(t, 12, {{"P", {1}}, {std::nullopt, {3}}}, {}, prefixed);
+    EXPECT_EQ(prefixed[1].down, "P100");
+    EXPECT_EQ(prefixed[3].down, "P202");
+}
+
+TEST(ManholeNaming, NumbersKeepTheirDecimals) {
+    EXPECT_EQ(ShortNumberText(12.5), "12.5");
+    EXPECT_EQ(ShortNumberText(100), "100");
+    EXPECT_EQ(ShortNumberText(-3), "-3");
+    EXPECT_EQ(ShortNumberText(0.5), "0.5");
+}
+
+}  // namespace
+}  // namespace talvo::capture

@@ -1,0 +1,63 @@
+// The sample town network from a freshly handed-over drawing to a load:
+// Start's preparation, Edit, Match, Set-lateral, Mhname, Get Data.
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "capture/check_network.h"
+#include "capture/match_network.h"
+#include "capture/name_network.h"
+#include "capture/tests/drawing_fixture.h"
+#include "model/connect_cad.h"
+#include "model/get_data_loader.h"
+
+namespace talvo::capture {
+namespace {
+
+TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
+    const std::filesystem::path sample = std::filesystem::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample drawing";
+    cad::CadApp app;
+    cad::CadDoc& opened = app.Open(sample);
+    testing::DrawingBench b(opened);
+    ASSERT_NE(model::ConnectCad(b.data, app, b.reporter, b.prompter), nullptr);
+    CaptureContext ctx{app, opened, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    // Every reach drains to one of the two outlets; nothing is flagged.
+    EXPECT_TRUE(b.Markers().empty());
+    const std::size_t reaches = b.LinesOn("SEWER").size();
+    EXPECT_EQ(reaches, 65u);
+    std::set<std::string> outletNames;
+    for (const cad::Line& l : b.LinesOn("SEWER"))
+        if (testing::DesignItem(l, 2).rfind("OUT", 0) == 0) outletNames.insert(testing::DesignItem(l, 2));
+    EXPECT_EQ(outletNames, (std::set<std::string>{"OUT1", "OUT2"}));
+
+    ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
+    ASSERT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Done);
+    ASSERT_EQ(NameNetwork(ctx, kModeManholes, 10), CommandOutcome::Done);
+    EXPECT_EQ(b.LinesOn("SEWER").size(), reaches);
+    EXPECT_TRUE(b.LinesOn("temp").empty());
+    EXPECT_EQ(b.Count("TEXT", "Latral"), reaches);
+
+    model::LoadOptions options;
+    options.sewerLayer = "SEWER";
+    b.data = model::ProjectData{};
+    model::LoadResult load = model::LoadProjectData(b.data, app, opened, options, b.reporter, b.esc, b.prompter);
+    EXPECT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
+    EXPECT_EQ(b.data.LineCount, static_cast<std::int32_t>(reaches));
+
+    // The drawing we leave loads in another reader without complaint.
+    const std::filesystem::path out = std::filesystem::path(TALVO_TEST_TMP) / "capture-sample-road.dxf";
+    std::filesystem::create_directories(out.parent_path());
+    opened.SaveAs(out);
+    const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +
+                              out.string() + " > " + out.string() + ".log 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "see " << out.string() << ".log";
+}
+
+}  // namespace
+}  // namespace talvo::capture

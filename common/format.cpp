@@ -1,0 +1,135 @@
+#include "common/format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "common/rounding.h"
+
+namespace talvo::common {
+
+std::string FormatNumber(double value, int decimals) {
+    const int d = decimals < 0 ? 0 : decimals;
+    const double scale = PowerOfTen(d);
+    const std::int32_t n = RoundToInt32(value * scale);  // OverflowError past 32 bits
+    const double v = static_cast<double>(n) / scale;
+    const double w = std::trunc(v);
+    const double k = RoundHalfEven(std::fabs(v - w) * scale);
+
+    // |w| < 2^31 and k <= |n|: both are exact integers.
+    char whole[16];
+    char frac[16];
+    const auto wEnd = std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(std::fabs(w))).ptr;
+    const auto kEnd = std::to_chars(frac, frac + sizeof frac, static_cast<std::int64_t>(k)).ptr;
+    const auto wLen = static_cast<std::size_t>(wEnd - whole);
+    const auto kLen = static_cast<std::size_t>(kEnd - frac);
+    const auto dLen = static_cast<std::size_t>(d);
+
+    std::string out;
+    out.reserve(1 + wLen + (d > 0 ? 1 + std::max(dLen, kLen) : 0));
+    if (w == 0.0 && k > 0.0 && value < 0.0) {
+        out = "-0";
+    } else {
+        out.push_back(w < 0.0 ? '-' : ' ');
+        out.append(whole, wLen);
+    }
+    if (d > 0) {
+        out.push_back('.');
+        if (kLen < dLen) out.append(dLen - kLen, '0');
+        out.append(frac, kLen);
+    }
+    return out;
+}
+
+std::string FormatStation(double distance) {
+    std::string s = FormatNumber(distance / 100.0, 2);
+    for (char& c : s)
+        if (c == '.') c = '+';
+    return s;
+}
+
+namespace {
+
+// The 24 hues of indices 10..249 in steps of 15 degrees; each channel a
+// fraction in quarters of the full level.
+struct HueFractions { double r, g, b; };
+
+HueFractions Hue(int h) {
+    const double p = (h % 4) / 4.0;
+    switch (h / 4) {
+        case 0: return {1, p, 0};        // red to yellow
+        case 1: return {1 - p, 1, 0};    // yellow to green
+        case 2: return {0, 1, p};        // green to cyan
+        case 3: return {0, 1 - p, 1};    // cyan to blue
+        case 4: return {p, 0, 1};        // blue to magenta
+        default: return {1, 0, 1 - p};   // magenta to red
+    }
+}
+
+std::uint32_t Rgb(int r, int g, int b) {
+    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
+           (static_cast<std::uint32_t>(b) << 16);
+}
+
+}  // namespace
+
+std::uint32_t ConvertAciToRgb(int aci) {
+    static constexpr int kBasic[10][3] = {{0, 0, 0},     {255, 0, 0},     {255, 255, 0}, {0, 255, 0},
+                                          {0, 255, 255}, {0, 0, 255},     {255, 0, 255}, {255, 255, 255},
+                                          {128, 128, 128}, {192, 192, 192}};
+    static constexpr int kGreys[6] = {51, 91, 132, 173, 214, 255};
+    static constexpr int kLevels[5] = {255, 204, 153, 127, 76};
+
+    if (aci == 256 || aci == 257) return 0xFFFFFF;
+    if (aci < 1 || aci > 255) return 0;
+    if (aci < 10) return Rgb(kBasic[aci][0], kBasic[aci][1], kBasic[aci][2]);
+    if (aci >= 250) {
+        const int g = kGreys[aci - 250];
+        return Rgb(g, g, g);
+    }
+    const HueFractions f = Hue((aci - 10) / 10);
+    const int offset = aci % 10;
+    const double level = kLevels[offset / 2];
+    // Odd offsets are the paler tint: each channel halfway towards full.
+    const bool tint = (offset % 2) == 1;
+    auto channel = [&](double x) { return static_cast<int>(std::floor(level * (tint ? (1 + x) / 2 : x))); };
+    return Rgb(channel(f.r), channel(f.g), channel(f.b));
+}
+
+SegmentAngle CalcSegmentAngle(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    SegmentAngle a;
+    if (dx == 0.0) {
+        a.tangent = 0;
+        if (dy < 0.0) {
+            a.radians = 3 * kPi / 2;
+            a.degrees = 270;
+        } else {
+            a.radians = kPi / 2;
+            a.degrees = 90;
+        }
+        return a;
+    }
+    a.tangent = dy / dx;
+    if (dy < 0.0 && a.tangent > 0.0)
+        a.radians = std::atan(a.tangent) + kPi;
+    else if (dy < 0.0 && a.tangent < 0.0)
+        a.radians = std::atan(a.tangent);
+    else if (dy > 0.0 && a.tangent < 0.0)
+        a.radians = std::atan(a.tangent) + kPi;
+    else if (dx < 0.0 && a.tangent == 0.0)
+        a.radians = kPi;
+    else
+        a.radians = std::atan(a.tangent);
+    a.degrees = 180 * a.radians / kPi;
+    return a;
+}
+
+double CalcPlanDistance(const Point3& p, const Point3& q) {
+    const double dx = q[0] - p[0];
+    const double dy = q[1] - p[1];
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace talvo::common

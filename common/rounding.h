@@ -1,0 +1,64 @@
+#pragma once
+// Rounding and precision rules of the original: halves go to the even
+// neighbour, record fields are single precision, and the geometric and
+// hydraulic formulas use pi as 3.14159.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace talvo::common {
+
+// The formulas were written with this five-digit pi; results (slopes,
+// angles, capacities) must match the original's, so the full value is
+// deliberately not used.
+inline constexpr double kPi = 3.14159;
+
+// A value that does not fit the integer or single-precision field it goes to.
+class OverflowError : public std::overflow_error {
+public:
+    explicit OverflowError(const std::string& what) : std::overflow_error(what) {}
+};
+
+// Nearest whole number, a half to the even neighbour (2.5 -> 2, 3.5 -> 4,
+// -2.5 -> -2). Independent of the floating-point rounding mode.
+inline double RoundHalfEven(double v) {
+    if (!std::isfinite(v)) return v;
+    const double lower = std::floor(v);
+    const double diff = v - lower;  // exact for every finite double
+    if (diff < 0.5) return lower;
+    if (diff > 0.5) return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+// Value rounded to `decimals` places: times 10^d, rounded, divided by 10^d.
+double RoundToDecimals(double v, int decimals);
+
+// Exact 10^d for 0 <= d <= 22, std::pow beyond.
+double PowerOfTen(int d);
+
+// Rounded (half to even) into a 16-bit / 32-bit field; OverflowError when
+// the rounded value leaves the range or is not a number.
+inline std::int16_t RoundToInt16(double v) {
+    const double r = RoundHalfEven(v);
+    if (!(r >= -32768.0 && r <= 32767.0)) throw OverflowError("Overflow");
+    return static_cast<std::int16_t>(r);
+}
+
+inline std::int32_t RoundToInt32(double v) {
+    const double r = RoundHalfEven(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw OverflowError("Overflow");
+    return static_cast<std::int32_t>(r);
+}
+
+// A double stored into a single-precision record field. A finite value
+// beyond the single range is an OverflowError, as in the original.
+inline float ToSingle(double v) {
+    const auto f = static_cast<float>(v);
+    if (std::isinf(f) && std::isfinite(v)) throw OverflowError("Overflow");
+    return f;
+}
+
+}  // namespace talvo::common

@@ -1,0 +1,66 @@
+#include "engine/accumulation.h"
+
+namespace talvo::engine {
+
+std::vector<Fate> DownstreamFates(Engine& e) {
+    const std::int32_t n = e.d.LineCount;
+    std::vector<Fate> fate(static_cast<std::size_t>(n) + 1, Fate::Unknown);
+    std::vector<std::int32_t> onWalk(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<std::int32_t> walk;
+    for (std::int32_t start = 1; start <= n; ++start) {
+        if (fate[static_cast<std::size_t>(start)] != Fate::Unknown) continue;
+        walk.clear();
+        std::int32_t cur = start;
+        Fate result = Fate::Outlet;
+        while (cur > 0) {
+            const auto c = static_cast<std::size_t>(cur);
+            if (fate[c] != Fate::Unknown) {
+                result = fate[c];
+                break;
+            }
+            if (onWalk[c] == start) {
+                result = Fate::Cycle;
+                break;
+            }
+            onWalk[c] = start;
+            walk.push_back(cur);
+            cur = e.Down(cur);
+        }
+        for (std::int32_t w : walk) fate[static_cast<std::size_t>(w)] = result;
+    }
+    return fate;
+}
+
+std::int32_t LoopLine(Engine& e, std::int32_t start) {
+    std::int32_t cur = start;
+    for (std::int64_t steps = 1; steps <= e.d.LineCount && cur > 0; ++steps) cur = e.Down(cur);
+    return cur;
+}
+
+std::vector<double> AccumulateDownstream(Engine& e, const std::vector<char>& counted,
+                                         const std::function<double(std::int32_t)>& own) {
+    const std::int32_t n = e.d.LineCount;
+    std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
+    std::vector<std::int32_t> pending(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (!counted[static_cast<std::size_t>(i)]) continue;
+        sum[static_cast<std::size_t>(i)] = own(i);
+        const std::int32_t d = e.Down(i);
+        if (d > 0 && counted[static_cast<std::size_t>(d)]) ++pending[static_cast<std::size_t>(d)];
+    }
+    std::vector<std::int32_t> ready;
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (counted[static_cast<std::size_t>(i)] && pending[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
+    while (!ready.empty()) {
+        const std::int32_t i = ready.back();
+        ready.pop_back();
+        const std::int32_t d = e.Down(i);
+        if (d > 0 && counted[static_cast<std::size_t>(d)]) {
+            sum[static_cast<std::size_t>(d)] += sum[static_cast<std::size_t>(i)];
+            if (--pending[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
+        }
+    }
+    return sum;
+}
+
+}  // namespace talvo::engine

@@ -1,0 +1,36 @@
+#pragma once
+// The engine's panel commands as plain functions: Solve, Qsolve and Latral.
+// They work on the loaded records; the panel applies what they return to its
+// buttons and boxes.
+
+#include <optional>
+#include <string>
+
+#include "engine/services.h"
+#include "model/project_data.h"
+
+namespace talvo::engine {
+
+struct SolveResult {
+    // The network was designed and its inverts calculated: the panel enables
+    // the result commands. False after a refused connection, a failed check,
+    // Esc, or an unexpected error.
+    bool completed = false;
+    // New text of the base invert box beside " C INV" (the first line's
+    // upstream invert, truncated); none when it keeps its text.
+    std::optional<std::string> baseInvertText;
+};
+
+struct QsolveResult {
+    bool completed = false;   // the panel enables its result commands
+};
+
+struct LatralResult {
+    bool completed = false;   // the panel shows the lateral table
+};
+
+SolveResult Solve(model::ProjectData& data, Services& services);
+QsolveResult Qsolve(model::ProjectData& data, Services& services);
+LatralResult Latral(model::ProjectData& data, Services& services);
+
+}  // namespace talvo::engine

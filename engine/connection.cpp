@@ -1,0 +1,182 @@
+#include "engine/connection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/rounding.h"
+
+namespace talvo::engine {
+
+namespace {
+
+bool Meet(double xa, double ya, double xb, double yb) {
+    return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
+}
+
+std::int64_t Cell(double v) {
+    const double c = std::floor(v * 10);
+    if (!(c > -4e18 && c < 4e18)) return 0;   // not a usable coordinate: one shared cell
+    return static_cast<std::int64_t>(c);
+}
+
+std::uint64_t CellKey(std::int64_t cx, std::int64_t cy) {
+    return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
+}
+
+// Points of one kind (line starts or ends) by 0.1 cell; exact tests follow.
+class PointHash {
+public:
+    void Add(double x, double y, std::int32_t id) { cells_[CellKey(Cell(x), Cell(y))].push_back(id); }
+    template <class F>
+    void Near(double x, double y, F&& take) const {
+        const std::int64_t cx = Cell(x);
+        const std::int64_t cy = Cell(y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find(CellKey(cx + dx, cy + dy));
+                if (it == cells_.end()) continue;
+                for (std::int32_t id : it->second) take(id);
+            }
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> cells_;
+};
+
+bool BlankName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
+void SortUnique(std::vector<std::int32_t>& v, bool descending) {
+    if (descending)
+        std::sort(v.begin(), v.end(), std::greater<>());
+    else
+        std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+}  // namespace
+
+ConnectOutcome ConnectNetwork(Engine& e) {
+    model::ProjectData& d = e.d;
+    const std::int32_t n = d.LineCount;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        model::LineLink& l = e.Link(i);
+        l.Up = l.Up2 = l.Up3 = 0;
+    }
+    PointHash starts, ends;
+    std::unordered_map<std::string_view, std::vector<std::int32_t>> byName;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const model::SewerLine& s = e.Line(i);
+        starts.Add(s.X1, s.Y1, i);
+        ends.Add(s.X2, s.Y2, i);
+        if (!BlankName(s.St1.View())) byName[s.St1.View()].push_back(i);
+    }
+
+    e.sv.esc.Open();
+    int shown = -1;
+    std::vector<std::int32_t> cand;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const int progress = static_cast<int>(common::RoundHalfEven(100.0 * i / n));
+        if (progress != shown) {
+            e.sv.report.ShowProgress(progress);
+            shown = progress;
+        }
+        if (e.sv.esc.EscPressed()) {
+            e.sv.report.ShowCancelled();
+            return ConnectOutcome::Cancelled;
+        }
+        model::SewerLine& si = e.Line(i);
+        if (!(si.Len > 4)) e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...");
+
+        cand.clear();
+        auto take = [&](std::int32_t j) { cand.push_back(j); };
+        ends.Near(si.X1, si.Y1, take);
+        starts.Near(si.X2, si.Y2, take);
+        ends.Near(si.X2, si.Y2, take);
+        starts.Near(si.X1, si.Y1, take);
+        if (const auto it = byName.find(si.St1.View()); it != byName.end())
+            cand.insert(cand.end(), it->second.begin(), it->second.end());
+        // Descending, so that of several matches the lowest-numbered is written last.
+        SortUnique(cand, true);
+
+        for (std::int32_t j : cand) {
+            model::SewerLine& sj = e.Line(j);
+            if (Meet(sj.X2, sj.Y2, si.X1, si.Y1)) {
+                e.Link(i).Up = j;
+                sj.St2 = si.St1;
+            }
+            if (Meet(sj.X1, sj.Y1, si.X2, si.Y2)) {
+                e.Link(i).Down = j;
+                si.St2 = sj.St1;
+            }
+            if (j == i) continue;
+            if (Meet(sj.X2, sj.Y2, si.X2, si.Y2)) {
+                model::LineLink& lj = e.Link(j);
+                if (lj.Up2 == 0) {
+                    lj.Up2 = i;
+                } else if (lj.Up3 == 0) {
+                    lj.Up3 = i;
+                } else {
+                    e.sv.Message("Error#44,Many Bransh To " + si.St2.Str() + "(Maximum = 3)");
+                    e.sv.marks.MarkError(i, LineEnd::End, si.X2, si.Y2, 44, "Many Bransh (Error#44) ");
+                    e.sv.report.SetStatus("Error");
+                    e.sv.report.ClearProgress();
+                    return ConnectOutcome::OverfullJunction;
+                }
+            }
+            if (Meet(sj.X1, sj.Y1, si.X1, si.Y1))
+                e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 42, "Sewer in Loop  (Error #42)");
+            if (sj.St1 == si.St1 && !BlankName(si.St1.View())) {
+                e.sv.marks.MarkError(i, LineEnd::Start, si.X1, si.Y1, 47,
+                                     "Error: Line" + std::to_string(i) + "& Line" + std::to_string(j) + "From" +
+                                         si.St1.Str());
+                e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 47, "");
+            }
+        }
+    }
+
+    // Lines of other packages.
+    const auto outside = static_cast<std::int32_t>(d.OutsideLines.size()) - 1;
+    if (outside > 0) {
+        PointHash oStarts, oEnds;
+        for (std::int32_t k = 1; k <= outside; ++k) {
+            const model::SewerLine& o = d.OutsideLines[static_cast<std::size_t>(k)];
+            oStarts.Add(o.X1, o.Y1, k);
+            oEnds.Add(o.X2, o.Y2, k);
+        }
+        for (std::int32_t i = 1; i <= n; ++i) {
+            model::SewerLine& si = e.Line(i);
+            model::LineLink& li = e.Link(i);
+            cand.clear();
+            auto take = [&](std::int32_t k) { cand.push_back(k); };
+            oEnds.Near(si.X1, si.Y1, take);
+            oStarts.Near(si.X2, si.Y2, take);
+            SortUnique(cand, false);
+            for (std::int32_t k : cand) {
+                model::SewerLine& o = d.OutsideLines[static_cast<std::size_t>(k)];
+                if (Meet(o.X2, o.Y2, si.X1, si.Y1)) {
+                    if (li.Up == 0 && li.OutUp1 == 0)
+                        li.OutUp1 = k;
+                    else if (li.OutUp2 == 0)
+                        li.OutUp2 = k;
+                    else if (li.OutUp3 == 0)
+                        li.OutUp3 = k;
+                    o.St2 = si.St1;
+                }
+                if (Meet(o.X1, o.Y1, si.X2, si.Y2)) {
+                    li.OutDown = k;
+                    si.St2 = o.St1;
+                }
+            }
+        }
+    }
+    return ConnectOutcome::Completed;
+}
+
+}  // namespace talvo::engine

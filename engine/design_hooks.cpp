@@ -1,0 +1,83 @@
+#include "engine/design_hooks.h"
+
+#include <exception>
+
+#include "common/rounding.h"
+#include "engine/arithmetic.h"
+#include "engine/cost.h"
+#include "engine/depth_classes.h"
+#include "engine/partial_flow.h"
+#include "engine/self_cleansing.h"
+
+namespace talvo::engine {
+
+void InstallDesignHooks(model::ProjectData& data, Services& services) {
+    Services* sv = &services;
+    model::DesignHooks& h = data.Design;
+    // Showing a column must never end the program: a value that cannot be
+    // formed shows as blank.
+    h.CalcLineHydraulics = [sv](model::ProjectData& d, double& q, double& v, std::int32_t line, double& s,
+                                double& dia, double& yd) {
+        if (!d.IsLine(line)) return;
+        Engine e(d, *sv);
+        model::SewerLine& rec = e.Line(line);
+        model::LineResult& res = e.Result(line);
+        res.Qd = common::ToSingle(q);
+        res.Vd = common::ToSingle(v);
+        rec.Slope = common::ToSingle(s);
+        rec.Dia = common::ToSingle(dia);
+        try {
+            CalcLineHydraulics(e, line, yd);
+        } catch (const std::exception&) {
+        }
+        q = res.Qd;
+        v = res.Vd;
+        s = rec.Slope;
+        dia = rec.Dia;
+    };
+    h.CalcPartialFlowAngle = [sv](model::ProjectData& d, double q, double& nratio,
+                                  std::int32_t line) -> std::optional<double> {
+        if (!d.IsLine(line)) return std::nullopt;
+        Engine e(d, *sv);
+        try {
+            return CalcPartialFlowAngle(e, q, nratio, line);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    h.CalcFullFlowRatio = [sv](model::ProjectData& d, double q, std::int32_t line) -> std::optional<double> {
+        if (!d.IsLine(line)) return std::nullopt;
+        Engine e(d, *sv);
+        try {
+            return CalcFullFlowRatio(e, q, line);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    h.CalcSelfCleansingSlope = [sv](model::ProjectData& d, std::int32_t line) -> std::optional<double> {
+        if (!d.IsLine(line)) return std::nullopt;
+        Engine e(d, *sv);
+        try {
+            return CalcSelfCleansingSlope(e, line);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    h.SplitPipeLengthByDepth = [sv](model::ProjectData& d, std::int32_t line) {
+        model::DepthSplit split;
+        if (!d.IsLine(line)) return split;
+        Engine e(d, *sv);
+        try {
+            return SplitPipeLengthByDepth(e, line);
+        } catch (const std::exception&) {
+            return split;
+        }
+    };
+    h.CalcLineCost = [sv](model::ProjectData& d, std::int32_t line) -> std::int32_t {
+        if (!d.IsLine(line)) return 0;
+        Engine e(d, *sv);
+        return CalcLineCost(e, line).value_or(0);
+    };
+}
+
+}  // namespace talvo::engine

@@ -1,0 +1,53 @@
+#pragma once
+// The working context of the design routines: the project's records, the
+// services they report through, and the bounds of their loops.
+
+#include <cstdint>
+
+#include "engine/services.h"
+#include "model/project_data.h"
+
+namespace talvo::engine {
+
+// Newton solvers and repair loops that the method leaves open end here;
+// the line design logs it and keeps the last value.
+inline constexpr int kNewtonLimit = 100;
+inline constexpr int kRepairLoopLimit = 2000;
+
+struct Engine {
+    model::ProjectData& d;
+    Services& sv;
+    // Side slope z of the canal line being designed.
+    double canalSideSlope = 0;
+
+    Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {}
+
+    // A line number from a link or a table: 0 unless it names a loaded line.
+    std::int32_t Valid(std::int64_t i) const { return d.IsLine(i) ? static_cast<std::int32_t>(i) : 0; }
+
+    // Records of a checked line number; 0 reads the blank template.
+    model::SewerLine& Line(std::int32_t i) { return d.SewerLines[static_cast<std::size_t>(Valid(i))]; }
+    model::LineResult& Result(std::int32_t i) { return d.LineResults[static_cast<std::size_t>(Valid(i))]; }
+    model::LineLink& Link(std::int32_t i) { return d.LineLinks[static_cast<std::size_t>(Valid(i))]; }
+
+    // Links followed through Valid().
+    std::int32_t Down(std::int32_t i) { return Valid(Link(i).Down); }
+    std::int32_t Up(std::int32_t i) { return Valid(Link(i).Up); }
+    std::int32_t Up2(std::int32_t i) { return Valid(Link(i).Up2); }
+    std::int32_t Up3(std::int32_t i) { return Valid(Link(i).Up3); }
+
+    bool DesignMode() const { return d.SolveMode == "D"; }
+    bool NVariable() const;
+
+    std::int32_t DiaCount() const;
+    std::int32_t CanalCount() const;
+    // Table rows that serve a diameter or bed width. A size beyond the table
+    // takes the largest row rather than the sort's spare row 0; an empty
+    // table gives a blank row.
+    const model::DiaRow& DiaRowFor(double dia) const;
+    const model::CanalRow& CanalRowFor(double width) const;
+    const model::DiaRow& DiaRowAt(std::int32_t k) const;
+    const model::CanalRow& CanalRowAt(std::int32_t k) const;
+};
+
+}  // namespace talvo::engine

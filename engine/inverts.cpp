@@ -1,0 +1,48 @@
+#include "engine/inverts.h"
+
+#include "common/rounding.h"
+#include "engine/line_design.h"
+#include "engine/option_code.h"
+
+namespace talvo::engine {
+
+InvertOutcome CalcInverts(Engine& e) {
+    model::ProjectData& d = e.d;
+    const bool design = e.DesignMode();
+    e.sv.esc.Open();
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        if (e.sv.esc.EscPressed()) {
+            e.sv.report.ShowCancelled();
+            e.sv.Log("Cancel");
+            return InvertOutcome::Cancelled;
+        }
+        model::SewerLine& s = e.Line(i);
+        if (!(s.Slope <= 0 || (design && !HasOption(s, 'E') && !HasOption(s, 'S')))) continue;
+        if (s.Len == 0) continue;
+        const double g = common::RoundHalfEven((s.GrUp - s.GrDown) / static_cast<double>(s.Len) * 1000) / 1000;
+        // Only a steep or reversed ground gives a replacement; a line
+        // within the range keeps its own slope rather than the last
+        // replacement of an earlier line.
+        if ((g < -0.1 || g > 0.4) && s.Slope == 0 && !HasOption(s, 'E'))
+            s.Slope = common::ToSingle(g <= 0 ? 0.001 : g);
+    }
+    e.sv.report.SetStatus("Invert Calculation");
+    e.sv.Log("Invert Calculation");
+    e.sv.report.SetProgress(0);
+    const std::int32_t count = d.PathCount;
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const int progress = static_cast<int>(common::RoundHalfEven(100.0 * (k - 1) / count));
+        e.sv.report.ShowProgress(progress);
+        if (d.Settings.DiaSelect == 0) d.Settings.DiaSelect = 3;
+        if (static_cast<std::size_t>(k) >= d.PathTable.size()) break;
+        const std::int32_t head = e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head);
+        if (head > 0) SolveFrom(e, head);
+    }
+    e.sv.report.SetStatus("");
+    e.sv.report.ClearProgress();
+    d.SolveState = 2;
+    e.sv.Log("Solve...");
+    return InvertOutcome::Completed;
+}
+
+}  // namespace talvo::engine

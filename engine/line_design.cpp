@@ -1,0 +1,147 @@
+#include "engine/line_design.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/rounding.h"
+#include "engine/arithmetic.h"
+#include "engine/intensity.h"
+#include "engine/line_steps.h"
+#include "engine/option_code.h"
+
+namespace talvo::engine {
+
+namespace {
+
+const char kDataError[] = " Inten.Func or canal data error  ";
+
+double MaxVelocityOf(Engine& e, const model::SewerLine& s) {
+    return IsCanal(s) ? e.CanalRowFor(s.Dia).MaxVel : e.DiaRowFor(s.Dia).MaxVel;
+}
+
+// Time of concentration at the line's upstream junction.
+double StartTime(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    const std::int32_t u = e.Up(i);
+    double start = e.Line(u).CT;
+    if (u == 0 || e.Result(u).AreaTotal == 0) start = s.InletTime;
+    double given = 0;
+    if (NumberAfter(s, 'T', given)) start = given;
+    if (u > 0) {
+        for (std::int32_t side : {e.Up2(u), e.Up3(u)})
+            if (side > 0 && e.Line(side).CT > start) start = e.Line(side).CT;
+    }
+    return start;
+}
+
+// Step 9-13: the intensity of the line at duration t; false when the line
+// matches no return period or formula (Inten kept).
+void SetIntensity(Engine& e, std::int32_t i, double t) {
+    model::SewerLine& s = e.Line(i);
+    model::ProjectSettings& p = e.d.Settings;
+    if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
+    if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
+    const int formula = p.IntensityFormula;
+    const bool period1 = s.Period == p.Rain1.ReturnPeriod;
+    const bool period2 = !period1 && s.Period == p.Rain2.ReturnPeriod;
+    if (formula >= 0 && formula <= 2 && (period1 || period2)) {
+        const model::RainData& r = period1 ? p.Rain1 : p.Rain2;
+        const bool first = period1 ? (s.CT < r.IntTc) : (t < r.IntTc);
+        const double v = first ? FormulaIntensity(formula, r.A1, r.B1, r.C1, t)
+                               : FormulaIntensity(formula, r.A2, r.B2, r.C2, t);
+        s.Inten = common::ToSingle(v);
+    } else if (formula == 3 && (period1 || period2)) {
+        const model::IntensityCurve& k = period1 ? p.Curve1 : p.Curve2;
+        if (!CurveInOrder(k)) {
+            e.sv.Message("Runoff data error  Line " + std::to_string(i));
+            throw EndLineDesign();
+        }
+        s.Inten = common::ToSingle(CurveIntensity(k, t));
+    }
+    s.Inten = common::ToSingle(common::RoundHalfEven(static_cast<double>(s.Inten) * 100) / 100);
+}
+
+// Steps 3 to 20 for line i; throws EndLineDesign to end the call.
+void DesignLine(Engine& e, LineWalk& w) {
+    const std::int32_t i = w.line;
+    model::SewerLine& s = e.Line(i);
+    model::LineResult& res = e.Result(i);
+    const model::ProjectSettings& p = e.d.Settings;
+    if (s.Mindep > 10) s.Mindep = 0;
+    double travel = res.Vd != 0 ? res.Vd : 1.0;
+    const double start = StartTime(e, i);
+    const bool design = e.DesignMode();
+    while (travel > 0) {
+        if (design) DesignStep(e, w, [&] { s.CT = common::ToSingle(start + Div(Div(s.Len, travel), 60)); });
+        const double t = s.CT < p.Rain1.MinTc ? p.Rain1.MinTc : static_cast<double>(s.CT);
+        DesignStep(e, w, [&] { SetIntensity(e, i, t); });
+        DesignStep(e, w, [&] {
+            res.Qd = common::ToSingle(res.QaddTotal + p.AreaCoef * (2.78 * res.SumCA * s.Inten));
+        });
+        e.Link(i).Done = 1;
+        const std::int32_t u = e.Up(i);
+        if (res.Qd < e.Result(u).Qd) res.Qd = e.Result(u).Qd;
+        if (u > 0) {
+            for (std::int32_t side : {e.Up2(u), e.Up3(u)})
+                if (side > 0 && e.Result(side).Qd > res.Qd) res.Qd = e.Result(side).Qd;
+        }
+        DesignStep(e, w, [&] { w.groundSlope = Div(s.GrUp - s.GrDown, s.Len); });
+        if (design && !HasOption(s, 'S') && !HasOption(s, 'E')) s.Slope = common::ToSingle(w.groundSlope);
+        if (IsCanal(s))
+            CanalStep(e, w);
+        else
+            PipeStep(e, w);
+        if (std::fabs(travel - res.Vd) < 0.05 || w.counter > 30) break;
+        travel = res.Vd;
+        ++w.counter;
+        if (travel > MaxVelocityOf(e, s) && !HasOption(s, 'S') && design)
+            s.Slope = common::ToSingle(s.Slope - 0.001);
+    }
+}
+
+}  // namespace
+
+void SolveLine(Engine& e, std::int32_t& line) {
+    line = e.Valid(line);
+    if (line == 0) return;
+    LineWalk w;
+    w.line = line;
+    {
+        model::SewerLine& s = e.Line(line);
+        const model::ProjectSettings& p = e.d.Settings;
+        if (s.Period == 0) s.Period = common::ToSingle(p.Rain1.ReturnPeriod);
+        if (s.InletTime == 0) s.InletTime = common::ToSingle(p.InletTime);
+        if (s.C == 0) s.C = common::ToSingle(p.CValue);
+    }
+    // A walk visits a line once; more steps than lines means the links
+    // lead round in a circle.
+    for (std::int64_t steps = 1;; ++steps) {
+        if (steps > e.d.LineCount) {
+            e.sv.Log("Error: Check line" + std::to_string(line) + " is in a loop");
+            return;
+        }
+        try {
+            DesignLine(e, w);
+        } catch (const EndLineDesign&) {
+            return;
+        } catch (const std::exception& ex) {
+            // DivideByZero is caught inside the steps; this is any other fault.
+            e.sv.Message("error no:  in line #  " + std::to_string(line) + kDataError);
+            (void)ex;
+            return;
+        }
+        const std::int32_t u2 = e.Up2(line);
+        const std::int32_t u3 = e.Up3(line);
+        if (u2 > 0 && e.Link(u2).Done == 0) return;
+        if (u3 > 0 && e.Link(u3).Done == 0) return;
+        line = e.Down(line);
+        if (line == 0) return;
+        e.d.StopFlag.clear();
+        w.line = line;
+        w.divisionLogged = false;
+    }
+}
+
+void SolveFrom(Engine& e, std::int32_t line) { SolveLine(e, line); }
+
+}  // namespace talvo::engine

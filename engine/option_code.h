@@ -1,0 +1,41 @@
+#pragma once
+// The option letters of a line's code (SewerLine.Status) and its conduit
+// type, as the design reads them.
+
+#include <string>
+#include <string_view>
+
+#include "common/leading_number.h"
+#include "common/text.h"
+#include "model/records.h"
+
+namespace talvo::engine {
+
+inline std::string UpperCode(const model::SewerLine& s) { return common::ToUpper(s.Status.View()); }
+
+inline bool HasOption(const model::SewerLine& s, char letter) {
+    return UpperCode(s).find(letter) != std::string::npos;
+}
+
+// Whether the code holds `letter`, and the number read from the rest of the
+// code after its first occurrence (0 when none).
+inline bool NumberAfter(const model::SewerLine& s, char letter, double& number) {
+    const std::string code = UpperCode(s);
+    const std::size_t at = code.find(letter);
+    if (at == std::string::npos) {
+        number = 0;
+        return false;
+    }
+    number = common::ReadLeadingNumber(std::string_view(code).substr(at + 1));
+    return true;
+}
+
+// An open trapezoidal canal: the conduit begins with "R" in either case.
+inline bool IsCanal(const model::SewerLine& s) { return common::ToUpperAscii(s.Conduit.chars[0]) == 'R'; }
+
+// Side slope z of a canal: the number after the conduit's first character.
+inline double CanalSideSlopeOf(const model::SewerLine& s) {
+    return common::ReadLeadingNumber(s.Conduit.View().substr(1));
+}
+
+}  // namespace talvo::engine

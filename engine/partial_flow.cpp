@@ -1,0 +1,184 @@
+#include "engine/partial_flow.h"
+
+#include <cmath>
+
+#include "common/rounding.h"
+#include "common/text.h"
+#include "engine/arithmetic.h"
+#include "engine/option_code.h"
+
+namespace talvo::engine {
+
+using common::kPi;
+
+double ManningFactor(double n) { return Div(kPi, n * kFourPow53); }
+
+double FullBoreCapacity(double diaMm, double slope, double n) {
+    return 1000 * Sqrt(slope) * std::pow(diaMm / 1000, 8.0 / 3.0) * kPi / (n * kFourPow53);
+}
+
+double RoundedFullBoreCapacity(double diaMm, double slope, double n) {
+    const double divisor = n * kFourPow53;
+    const double raw = 100 * 1000 * Sqrt(slope) * std::pow(diaMm / 1000, 8.0 / 3.0) * kPi;
+    return std::floor(Div(raw, divisor)) / 100;
+}
+
+AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, int maxIterations,
+                                    double tolerance) {
+    const double rootS = Sqrt(slope);
+    AngleSolution out;
+    double theta = kPi;
+    for (int it = 1; it <= maxIterations; ++it) {
+        const double sinT = std::sin(theta);
+        const double cosT = std::cos(theta);
+        const double area = r * r * (theta - sinT) / 2;
+        const double dArea = r * r * (1 - cosT) / 2;
+        const double radius = Div(r * (theta - sinT), 2 * theta);
+        const double dRadius = Div(r * (sinT - theta * cosT), 2 * theta * theta);
+        const double r23 = Pow(radius, 2.0 / 3.0);
+        const double f = area * r23 * rootS - n * v;
+        const double g = rootS * (dArea * r23 + area * (2.0 / 3.0) * Pow(radius, -1.0 / 3.0) * dRadius);
+        const double next = theta - Div(f, g);
+        if (!std::isfinite(next)) throw ArithmeticFault("Overflow");
+        out.iterations = it;
+        out.theta = next;
+        if (std::fabs(next - theta) < tolerance) {
+            out.converged = true;
+            return out;
+        }
+        theta = next;
+    }
+    return out;
+}
+
+double DepthRatioOfAngle(double theta) { return (1 - std::cos(theta / 2)) / 2; }
+
+double NRatioCurve(double f) {
+    static constexpr double k[9] = {0.82997542705, -0.184986211517, 0.488764745884,
+                                    -12.3042623535, 81.04860072,    -225.346147974,
+                                    316.595718096,  -221.478942978, 61.3512950339};
+    double sum = 0;
+    double p = 1;
+    for (double c : k) {
+        sum += c * p;
+        p *= f;
+    }
+    return sum;
+}
+
+float CalcArcCos(double x) { return static_cast<float>(std::atan(Div(std::sqrt(1 - x * x), x))); }
+
+float EvalPartialFlowCurve(double q) {
+    return static_cast<float>(2 * static_cast<double>(CalcArcCos(Sqrt(q))) / kPi + 0.0035 * std::sin(6.28318 * q) +
+                              0.0033 * std::cos(kPi * q) - 0.00005);
+}
+
+double PipeLineN(const Engine& e, const model::SewerLine& s, double dia) {
+    double n = 0;
+    if (NumberAfter(s, 'N', n) && n >= 0.01 && n <= 0.04) return n;
+    return e.DiaRowFor(dia).N;
+}
+
+double FixedLineN(const model::SewerLine& s) {
+    double n = 0;
+    if (!NumberAfter(s, 'N', n)) n = common::ReadLeadingNumber(UpperCode(s));
+    return (n >= 0.01 && n <= 0.03) ? n : 0.013;
+}
+
+std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) {
+    const model::SewerLine& s = e.Line(line);
+    if (IsCanal(s)) return std::nullopt;
+    if (q == 0) return 0.0;
+    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    if (model::FindDiaRow(e.d, s.Dia) == 0) return std::nullopt;
+    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
+    if (!(full > 0)) return std::nullopt;
+    return q / full;
+}
+
+namespace {
+
+// One Newton pass of the angle routine; no value for a conduit of "R" alone.
+std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio) {
+    model::SewerLine& s = e.Line(line);
+    if (common::Trim(common::ToUpper(s.Conduit.View())) == "R") return std::nullopt;
+    const double r = Single(s.Dia / 2000.0);
+    const AngleSolution a = SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
+    const double f = DepthRatioOfAngle(a.theta);
+    if (line > 0) {
+        s.WaterDepth = common::ToSingle(s.Dia * f / 1000);
+        e.Result(line).DiaM = common::ToSingle(s.Dia / 1000.0);
+    }
+    nratio = NRatioCurve(f);
+    return a.theta;
+}
+
+}  // namespace
+
+std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+    const double ratio = CalcFullFlowRatio(e, q, line).value_or(0.0);
+    const model::SewerLine& s = e.Line(line);
+    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    double v = 0;
+    if (ratio >= 1.1) return std::nullopt;
+    if (ratio > 0.995 && ratio <= 1) {
+        nratio = 1;
+        return 3.13;
+    }
+    if (ratio > 1)
+        v = q / ratio / 1000;   // capped at the capacity
+    else
+        v = q / 1000;
+    if (s.Slope == 0 || v == 0) return std::nullopt;
+    double firstRatio = 1;
+    std::optional<double> theta = AnglePass(e, line, v, firstRatio);
+    if (!theta) return std::nullopt;
+    if (e.NVariable()) {
+        nratio = common::RoundToDecimals(firstRatio, 2);
+        v *= nratio;
+        double secondRatio = nratio;
+        theta = AnglePass(e, line, v, secondRatio);
+        if (!theta) return std::nullopt;
+        nratio = secondRatio;
+    } else {
+        nratio = 1;
+    }
+    return theta;
+}
+
+void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    double n = 0;
+    const bool full = HasOption(s, 'F');
+    if (HasOption(s, 'E')) {
+        if (!(s.Slope > 0)) s.Slope = 0;
+        n = FixedLineN(s);
+    } else if (full) {
+        n = FixedLineN(s);
+        const double d8 = std::pow(s.Dia / 1000.0, 8.0 / 3.0);
+        const double x = Div(res.Qd, 1000 * ManningFactor(n) * d8);
+        s.Slope = common::ToSingle(static_cast<double>(common::RoundToInt32(10000 * x * x)) / 10000 + 0.0001);
+        res.Vd = common::ToSingle(Div(Div(res.Qd, kPi * (s.Dia / 2000.0) * (s.Dia / 2000.0)), 1000));
+    } else {
+        n = PipeLineN(e, s, s.Dia);
+    }
+    e.d.CurrentN = n;
+    if (!(s.Slope > 0)) return;
+    const double q = res.Qd;
+    const double dia = s.Dia;
+    const double qFull = Div(1000 * Sqrt(s.Slope) * std::pow(dia / 1000, 8.0 / 3.0) * kPi, n * kFourPow53);
+    if (q == 0 || q > qFull) return;
+    double nr = 1;
+    const std::optional<double> theta = CalcPartialFlowAngle(e, q, nr, line);
+    // No angle: a capacity too small to place the flow; the velocity stays.
+    if (!theta) return;
+    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
+    double ratio = Pow(1 - std::sin(*theta) / *theta, 2.0 / 3.0);
+    if (e.NVariable()) ratio *= nr;
+    if (full) ratio = 1;
+    res.Vd = common::ToSingle(vFull * ratio);
+    yD = DepthRatioOfAngle(*theta);
+}
+
+}  // namespace talvo::engine

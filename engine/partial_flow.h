@@ -1,0 +1,60 @@
+#pragma once
+// Partial-flow hydraulics of circular pipes by Manning's formula: full-bore
+// capacity, the central angle of the water surface at a flow (Newton's method
+// on Manning's equation), velocity and depth ratio at the design flow, and
+// the Manning n that each routine uses for a line.
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/engine.h"
+
+namespace talvo::engine {
+
+// 3.14159 / (n 4^(5/3)): capacity = 1000 sqrt(S) (D/1000)^(8/3) x this, l/s.
+double ManningFactor(double n);
+// Full-bore capacity, l/s, of a pipe of `diaMm` at slope `slope`, not rounded.
+double FullBoreCapacity(double diaMm, double slope, double n);
+// The same rounded down to 0.01 l/s, as the flow ratio uses it.
+double RoundedFullBoreCapacity(double diaMm, double slope, double n);
+
+struct AngleSolution {
+    double theta = 0;
+    int iterations = 0;
+    bool converged = false;
+};
+// Central angle (radians) of the water surface in a pipe of radius r (m) at
+// slope S carrying v m3/s with roughness n: Newton from 3.14159, stopping when
+// a step is below `tolerance` or after `maxIterations` (then the last value).
+AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, int maxIterations,
+                                    double tolerance = 0.001);
+
+// Depth ratio h/D of a central angle.
+double DepthRatioOfAngle(double theta);
+// Ratio of the depth-dependent Manning n to the full-pipe n at depth ratio f.
+double NRatioCurve(double f);
+// Empirical curve of the flow ratio, 0 < q <= 1.
+float EvalPartialFlowCurve(double q);
+float CalcArcCos(double x);
+
+// The n of a pipe line: the number after "N" in its code when it lies in
+// 0.01..0.04, else the n of the table row for `dia`.
+double PipeLineN(const Engine& e, const model::SewerLine& s, double dia);
+// The n of an existing ("E") or full-flow ("F") line in the hydraulics:
+// after "N", or the whole code read as a number; 0.013 outside 0.01..0.03.
+double FixedLineN(const model::SewerLine& s);
+
+// Q / rounded full-bore capacity of the line; 0 for Q = 0; no value for a
+// canal, a diameter beyond the table or a zero capacity. Sets CurrentN.
+std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);
+
+// Central angle of the water surface of the line at Q, 3.13 when (almost)
+// full, no value when overloaded by 10 % or more. Writes WaterDepth and DiaM
+// of the line and the n ratio.
+std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line);
+
+// Velocity and depth ratio of the line at its design flow, on the record's
+// own Qd, Vd, Slope and Dia; full-bore slope of an "F" line.
+void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
+
+}  // namespace talvo::engine

@@ -1,0 +1,110 @@
+#include "engine/paths.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "engine/option_code.h"
+
+namespace talvo::engine {
+
+namespace {
+
+bool HeadMarked(Engine& e, std::int32_t i) { return HasOption(e.Line(i), 'F'); }
+
+}  // namespace
+
+void BuildPaths(Engine& e) {
+    model::ProjectData& d = e.d;
+    const std::int32_t n = d.LineCount;
+    std::int32_t count = 0;
+    for (std::int32_t i = n; i >= 1; --i) {
+        const std::int32_t u = e.Up(i);
+        if (HeadMarked(e, i) || u == 0) ++count;
+        if (u > 0 && e.Line(i).Package != e.Line(u).Package) ++count;
+    }
+    d.PathTable.assign(static_cast<std::size_t>(count) + 3, model::PathRow{});
+
+    std::int32_t k = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t u = e.Up(i);
+        if (!(u == 0 || HeadMarked(e, u))) continue;
+        ++k;
+        // More paths than counted (heads below lines marked "F"): the table
+        // grows rather than being written past.
+        if (static_cast<std::size_t>(k) + 2 >= d.PathTable.size()) d.PathTable.resize(static_cast<std::size_t>(k) + 3);
+        d.PathTable[static_cast<std::size_t>(k)].Head = i;
+        std::int32_t cur = i;
+        for (std::int32_t steps = 0; cur > 0 && steps < n; ++steps) {
+            e.Link(cur).Path = k;
+            const std::int32_t down = e.Down(cur);
+            const bool sameLateral = e.Line(down).LatName == e.Line(cur).LatName;
+            if (down > 0 && sameLateral && e.Link(down).Up != cur) e.Link(down).Up = cur;
+            if (!sameLateral) {
+                d.PathTable[static_cast<std::size_t>(k)].End = cur;
+                break;
+            }
+            cur = down;
+        }
+    }
+    d.PathCount = std::max(count, k);
+    if (d.PathTable.size() < static_cast<std::size_t>(d.PathCount) + 3)
+        d.PathTable.resize(static_cast<std::size_t>(d.PathCount) + 3);
+
+    for (std::int32_t i = 1; i <= n; ++i) e.Result(i).CumLen = 0;
+    for (std::int32_t row = 1; row <= d.PathCount; ++row) {
+        const model::PathRow& p = d.PathTable[static_cast<std::size_t>(row)];
+        std::int32_t cur = e.Valid(p.End);
+        if (cur == 0) continue;
+        e.Result(cur).CumLen = e.Line(cur).Len;
+        for (std::int32_t steps = 0; steps <= n; ++steps) {
+            e.Link(cur).Path = row;
+            if (cur == p.Head || cur == 0) break;
+            cur = e.Up(cur);
+            if (cur == 0) break;
+            e.Result(cur).CumLen = e.Line(cur).Len + e.Result(e.Down(cur)).CumLen;
+        }
+    }
+}
+
+void NumberBranches(Engine& e) {
+    model::ProjectData& d = e.d;
+    const std::int32_t n = d.LineCount;
+    // No key is ever filled: every path ties, no main upstream link is
+    // changed, and the selection below takes the rows last to first.
+    for (std::int32_t i = 1; i <= n; ++i) e.Result(i).CumLen = 0;
+    BuildPaths(e);
+
+    const auto count = static_cast<std::size_t>(d.PathCount);
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 1);
+    std::reverse(order.begin(), order.end());
+    std::vector<int> key(count + 1, 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    std::vector<model::PathRow> rows(count + 1);
+    for (std::size_t k = 0; k < count; ++k) {
+        rows[k + 1].Head = d.PathTable[order[k]].Head;
+        rows[k + 1].End = d.PathTable[order[k]].End;
+    }
+    for (std::size_t k = 1; k <= count; ++k) {
+        d.PathTable[k].Head = rows[k].Head;
+        d.PathTable[k].End = rows[k].End;
+    }
+
+    for (std::int32_t row = 1; row <= d.PathCount; ++row) {
+        const model::PathRow& p = d.PathTable[static_cast<std::size_t>(row)];
+        std::int32_t cur = e.Valid(p.Head);
+        if (cur == 0) continue;
+        e.Result(cur).CumLen = 0;
+        for (std::int32_t steps = 0; steps <= n; ++steps) {
+            e.Link(cur).Path = row;
+            if (cur == p.End) break;
+            const std::int32_t down = e.Down(cur);
+            if (down == 0) break;
+            e.Result(down).CumLen = e.Line(cur).Len + e.Result(cur).CumLen;
+            cur = down;
+        }
+    }
+}
+
+}  // namespace talvo::engine

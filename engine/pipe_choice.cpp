@@ -1,0 +1,132 @@
+#include "engine/pipe_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "common/leading_number.h"
+#include "engine/arithmetic.h"
+#include "engine/option_code.h"
+#include "engine/partial_flow.h"
+
+namespace talvo::engine {
+
+using common::kPi;
+
+namespace {
+
+void Hydraulics(Engine& e, std::int32_t line) {
+    const double q = CalcFullFlowRatio(e, e.Result(line).Qd, line).value_or(0.0);
+    if (q < 1) {
+        double yD = 0;
+        CalcLineHydraulics(e, line, yD);
+        if (e.d.StopFlag == "esc") e.d.StopFlag = "err";
+    }
+}
+
+// Largest pipe entering the line's upstream manhole, existing pipes and
+// canals apart, that is larger than `atLeast`.
+double IncomingPipe(Engine& e, std::int32_t line, double rowDia) {
+    double c = 0;
+    const std::int32_t u = e.Up(line);
+    if (u > 0) {
+        const model::SewerLine& up = e.Line(u);
+        if (up.Dia > rowDia && !IsCanal(up) && !HasOption(up, 'E')) c = up.Dia;
+        for (std::int32_t w : {e.Up2(u), e.Up3(u)}) {
+            if (w <= 0) continue;
+            const model::SewerLine& side = e.Line(w);
+            if (!IsCanal(side) && !HasOption(side, 'E') && side.Dia > c) c = side.Dia;
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+void ChoosePipe(Engine& e, std::int32_t line) {
+    if (line <= 0) return;
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    if (IsCanal(s)) return;
+    if (HasOption(s, 'E')) {
+        Hydraulics(e, line);
+        return;
+    }
+    if (s.Slope < 0.0007f) s.Slope = 0.0007f;
+    const double s0 = s.Slope;
+    const std::int32_t count = e.DiaCount();
+    const double largest = e.DiaRowAt(count).Dia;
+    if (count == 0 || s.Dia > largest) {
+        e.d.StopFlag = "esc";
+        return;
+    }
+    const double q0 = s.Dia > 0 ? CalcFullFlowRatio(e, res.Qd, line).value_or(0.0) : 0.0;
+    const double qd = res.Qd;
+    double lastSufficed = 0;
+    bool chosen = false;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        std::string code = UpperCode(s);
+        if (code[0] == 'D' && s.Dia > 0 && q0 < 1) {
+            chosen = true;   // given diameter; the slope stays S0
+            break;
+        }
+        if (code[0] == 'D') {
+            s.Status = "       ";
+            code = UpperCode(s);
+        }
+        const double c = IncomingPipe(e, line, e.DiaRowAt(i).Dia);
+        while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
+        // A pipe entering the manhole larger than every table size.
+        if (i > count) {
+            e.d.StopFlag = "esc";
+            return;
+        }
+        const model::DiaRow& row = e.DiaRowAt(i);
+        double n = row.N;
+        double given = 0;
+        if (NumberAfter(s, 'N', given) && given >= 0.01 && given <= 0.04) n = given;
+        e.d.CurrentN = n;
+        s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
+        const double slope = s.Slope;
+        const double dreq =
+            std::floor(1000 * Pow((qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope)), 3.0 / 8.0));
+        if (dreq > largest) {
+            e.d.StopFlag = "esc";
+            return;
+        }
+        if (row.Dia > dreq) {
+            const double qf = Div(1000 * Sqrt(slope) * std::pow(row.Dia / 1000.0, 8.0 / 3.0) * kPi, n * kFourPow53);
+            const double ratio = qd / qf;
+            if (code.find('F') != std::string::npos) {
+                if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0) {
+                    e.d.StopFlag = "esc";
+                    return;
+                }
+                chosen = true;
+                break;
+            }
+            if (ratio <= 1) {
+                s.Dia = row.Dia;
+                lastSufficed = row.Dia;
+                double nr = 1;
+                const double theta = CalcPartialFlowAngle(e, qd, nr, line).value_or(0.0);
+                if (DepthRatioOfAngle(theta) < row.MaxHD) {
+                    chosen = true;
+                    break;
+                }
+            }
+            s.Dia = common::ToSingle(lastSufficed);
+        }
+    }
+    if (!chosen) {
+        if (lastSufficed <= 0) {
+            e.d.StopFlag = "esc";
+            return;
+        }
+        s.Dia = common::ToSingle(lastSufficed);
+    }
+    Hydraulics(e, line);
+}
+
+}  // namespace talvo::engine

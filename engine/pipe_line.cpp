@@ -1,0 +1,107 @@
+// Pipe step of the line design: minimum slope, pipe choice, velocity limit,
+// upstream invert under the incoming lines (crowns aligned, never higher),
+// cover at both ends, the lift option and flattening of a pipe that lies
+// deeper than needed.
+
+#include <string>
+
+#include "common/rounding.h"
+#include "engine/arithmetic.h"
+#include "engine/line_steps.h"
+#include "engine/option_code.h"
+#include "engine/pipe_choice.h"
+
+namespace talvo::engine {
+
+namespace {
+
+using common::ToSingle;
+
+double CrownAligned(Engine& e, std::int32_t i, std::int32_t up) {
+    return Single(e.Line(up).InvDown - (e.Line(i).Dia - e.Line(up).Dia) / 1000.0);
+}
+
+void AlignCrownWith(Engine& e, std::int32_t i, std::int32_t up) {
+    model::SewerLine& s = e.Line(i);
+    if (up > 0 && !IsCanal(e.Line(up))) {
+        const double a = CrownAligned(e, i, up);
+        if (a <= s.InvUp) s.InvUp = ToSingle(a);
+    }
+}
+
+}  // namespace
+
+void PipeStep(Engine& e, LineWalk& w) {
+    const std::int32_t i = w.line;
+    model::SewerLine& s = e.Line(i);
+    model::LineResult& res = e.Result(i);
+    const bool design = e.DesignMode();
+    const std::int32_t u = e.Up(i);
+    const std::int32_t side2 = u > 0 ? e.Up2(u) : 0;
+    const std::int32_t side3 = u > 0 ? e.Up3(u) : 0;
+
+    // Lowest downstream invert entering the upstream junction, from the
+    // values the pass started with.
+    double reference = u > 0 ? static_cast<double>(e.Line(u).InvDown) : Single(s.GrUp - s.Mindep - s.Dia / 1000.0);
+    for (std::int32_t side : {side2, side3})
+        if (side > 0 && e.Line(side).InvDown < reference) reference = e.Line(side).InvDown;
+
+    if (s.Slope < e.DiaRowFor(s.Dia).MinSlope) s.Slope = e.DiaRowFor(s.Dia).MinSlope;
+    if (HasOption(s, 'E')) return;
+
+    DesignStep(e, w, [&] { ChoosePipe(e, i); });
+    for (int k = 0;; ++k) {
+        const model::DiaRow& row = e.DiaRowFor(s.Dia);
+        if (!(res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design)) break;
+        if (k == kRepairLoopLimit) {
+            e.sv.Log("Line #" + std::to_string(i) + ": velocity limit not reached");
+            break;
+        }
+        s.Slope = ToSingle(s.Slope - 0.0005);
+        DesignStep(e, w, [&] { ChoosePipe(e, i); });
+    }
+
+    const double height = s.Dia / 1000.0;
+    s.InvUp = u == 0 ? ToSingle(s.GrUp - s.Mindep - height) : e.Line(u).InvDown;
+    if (s.InvUp > reference) s.InvUp = ToSingle(reference);
+    AlignCrownWith(e, i, u);
+    for (std::int32_t side : {side2, side3})
+        if (side > 0 && e.Line(side).InvDown > 0) AlignCrownWith(e, i, side);
+
+    if (Single(s.GrUp - s.InvUp) < Single(s.Dia / 1000.0 + s.Mindep))
+        s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
+    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+    const std::int32_t down = e.Down(i);
+    if (down > 0) {
+        const double mindepDown = e.Line(down).Mindep;
+        if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + mindepDown)) {
+            s.InvDown = ToSingle(s.GrDown - mindepDown - s.Dia / 1000.0);
+            s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
+        }
+    }
+    const bool lift = HasOption(s, 'L');
+    if (lift) s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
+
+    if (!lift) {
+        // Flattening; the counter is the call's and ends it after 50.
+        for (;;) {
+            ++w.counter;
+            const model::DiaRow& row = e.DiaRowFor(s.Dia);
+            if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
+                s.Slope > row.MinSlope + 0.0005 && !HasOption(s, 'S') && design) {
+                s.Slope = ToSingle(s.Slope - 0.0005);
+                DesignStep(e, w, [&] { ChoosePipe(e, i); });
+                s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+                if (w.counter > 50) break;
+            } else {
+                break;
+            }
+        }
+        AlignCrownWith(e, i, u);
+    } else if (s.InvUp == 0) {
+        s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
+    }
+    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+}
+
+}  // namespace talvo::engine

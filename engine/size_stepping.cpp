@@ -1,0 +1,62 @@
+#include "engine/size_stepping.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/rounding.h"
+#include "engine/arithmetic.h"
+#include "engine/option_code.h"
+#include "engine/partial_flow.h"
+
+namespace talvo::engine {
+
+void StepLineSize(Engine& e, std::string_view key, std::int32_t line) {
+    if (!e.d.IsLine(line)) return;
+    model::SewerLine& s = e.Line(line);
+    if (IsCanal(s)) {
+        const std::int32_t k = model::FindCanalRow(e.d, s.Dia);
+        if (key == "aF2" && k > 1) s.Dia = e.CanalRowAt(k - 1).BedWidth;
+        if (key == "F2" && k < e.CanalCount()) s.Dia = e.CanalRowAt(k + 1).BedWidth;
+    } else if (key == "F2") {
+        const std::int32_t k = model::FindDiaRow(e.d, s.Dia);
+        if (k < e.DiaCount()) s.Dia = e.DiaRowAt(k + 1).Dia;
+    }
+}
+
+SmallerPipe CalcSmallerPipeSlope(Engine& e, std::int32_t line) {
+    const model::SewerLine& s = e.Line(line);
+    SmallerPipe out{s.Slope, s.Dia, true};
+    double n = 0;
+    if (!NumberAfter(s, 'N', n) || n < 0.01 || n > 0.04) n = e.DiaRowFor(s.Dia).N;
+    e.d.CurrentN = n;
+    const std::int32_t u = e.Up(line);
+    double largestIn = e.Line(u).Dia;
+    if (u > 0) {
+        largestIn = std::max<double>(largestIn, e.Line(e.Up2(u)).Dia);
+        largestIn = std::max<double>(largestIn, e.Line(e.Up3(u)).Dia);
+    }
+    const std::int32_t k = model::FindDiaRow(e.d, s.Dia);
+    if (k == 1 || k == 0 || largestIn == s.Dia) return out;
+    const double dia = e.DiaRowAt(k - 1).Dia;
+    const double h = e.DiaRowFor(dia).MaxHD;
+    // Refused for a depth limit below half full: the caller's diameter
+    // field already holds the smaller size, its slope stays.
+    if (h < 0.5) return {s.Slope, dia, true};
+    out.dia = dia;
+    const double theta =
+        std::sqrt((0.0077222766 + 15.773371 * h - 13.845662 * h * h) / (1 - 1.2602747 * h + 0.31362942 * h * h));
+    const double area = theta / 2 / common::kPi - std::sin(theta) / 2 / common::kPi;
+    const double rho = 1 - std::sin(theta) / theta;
+    const double flowRatio = std::pow(rho, 2.0 / 3.0) * area;
+    const double required = Div(e.Result(line).Qd, flowRatio);
+    if (!(required > 0)) {
+        out.slopeWritten = false;
+        return out;
+    }
+    const double root = required / (1000 * ManningFactor(n) * std::pow(dia / 1000, 8.0 / 3.0));
+    const double slope = root * root;
+    out.slope = common::RoundHalfEven(10000 * slope) / 10000 + 0.0005;
+    return out;
+}
+
+}  // namespace talvo::engine

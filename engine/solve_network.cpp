@@ -1,0 +1,327 @@
+#include "engine/solve_network.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/print_form.h"
+#include "common/rounding.h"
+#include "engine/accumulation.h"
+#include "engine/arithmetic.h"
+#include "engine/intensity.h"
+#include "engine/line_design.h"
+#include "engine/option_code.h"
+#include "engine/paths.h"
+#include "profile/editor/sheeting.h"
+
+namespace talvo::engine {
+
+namespace {
+
+using common::ToSingle;
+
+std::string Num(double v) { return common::PlainForm(v, common::Precision::Single); }
+
+bool TablesAndCriteriaPass(Engine& e) {
+    const model::ProjectData& d = e.d;
+    bool diaOk = e.DiaCount() > 0 && d.DiaCount <= model::kMaxTableRows;
+    for (std::int32_t k = 1; diaOk && k <= e.DiaCount(); ++k) {
+        const model::DiaRow& r = e.DiaRowAt(k);
+        diaOk = r.MinSlope != 0 && r.MaxHD != 0 && r.N != 0 && r.Dia != 0 && r.Dia >= e.DiaRowAt(k - 1).Dia;
+    }
+    if (!diaOk) {
+        e.sv.Message("Error in Diameter data , check data");
+        return false;
+    }
+    bool anyCanal = false;
+    for (std::int32_t i = 1; i <= d.LineCount && !anyCanal; ++i) anyCanal = IsCanal(e.Line(i));
+    bool canalOk = (e.CanalCount() > 0 || !anyCanal) && d.CanalCount <= model::kMaxTableRows;
+    for (std::int32_t k = 1; canalOk && k <= e.CanalCount(); ++k) {
+        const model::CanalRow& r = e.CanalRowAt(k);
+        canalOk = r.MinSlope != 0 && r.MaxHB != 0 && r.N != 0 && r.BedWidth != 0 &&
+                  r.BedWidth >= e.CanalRowAt(k - 1).BedWidth;
+    }
+    if (!canalOk) {
+        e.sv.Message("Error in canal data , check data");
+        return false;
+    }
+    if (d.Settings.CValue <= 0 || d.Settings.AreaCoef <= 0) {
+        e.sv.Message("Error in criteria");
+        return false;
+    }
+    return true;
+}
+
+void LoopMessage(Engine& e, std::int32_t start) {
+    e.sv.Message("Error: Check line" + std::to_string(LoopLine(e, start)) + " is in a loop");
+}
+
+// Steps 8 and 10: C x A and area carried down from the head lines. False
+// when a head's downstream walk runs into a loop.
+bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
+    const std::int32_t n = e.d.LineCount;
+    for (std::int32_t i = n; i >= 1; --i) {
+        if (e.Up(i) == 0 && fate[static_cast<std::size_t>(i)] == Fate::Cycle) {
+            LoopMessage(e, i);
+            return false;
+        }
+    }
+    // Lines reached from a head.
+    std::vector<char> reached(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (e.Up(i) != 0) continue;
+        for (std::int32_t cur = i; cur > 0 && !reached[static_cast<std::size_t>(cur)]; cur = e.Down(cur))
+            reached[static_cast<std::size_t>(cur)] = 1;
+    }
+    const double cValue = ToSingle(e.d.Settings.CValue);
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (reached[static_cast<std::size_t>(i)] && e.Line(i).C == 0) e.Line(i).C = static_cast<float>(cValue);
+    const std::vector<double> ca = AccumulateDownstream(e, reached, [&](std::int32_t i) {
+        return static_cast<double>(static_cast<float>(e.Line(i).AreaSub * e.Line(i).C));
+    });
+    const std::vector<double> area =
+        AccumulateDownstream(e, reached, [&](std::int32_t i) { return static_cast<double>(e.Line(i).AreaSub); });
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (!reached[static_cast<std::size_t>(i)]) continue;
+        e.Result(i).SumCA = ToSingle(ca[static_cast<std::size_t>(i)]);
+        e.Result(i).AreaTotal = ToSingle(area[static_cast<std::size_t>(i)]);
+    }
+    return true;
+}
+
+// Step 9: path numbers of a first division; BuildPaths later renumbers
+// every line it reaches.
+void ProvisionalPaths(Engine& e) {
+    const std::int32_t n = e.d.LineCount;
+    std::int32_t k = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t u = e.Up(i);
+        if (!(u == 0 || HasOption(e.Line(u), 'F'))) continue;
+        ++k;
+        std::int32_t cur = i;
+        for (std::int32_t steps = 0; cur > 0 && steps < n; ++steps) {
+            e.Link(cur).Path = k;
+            const std::int32_t down = e.Down(cur);
+            if (down == 0 || e.Up(down) != cur || HasOption(e.Line(down), 'F')) break;
+            cur = down;
+        }
+    }
+}
+
+// Step 12. False when an inflow's downstream walk runs into a loop.
+bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
+    const std::int32_t n = e.d.LineCount;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (e.Line(i).QaddSub != 0 && fate[static_cast<std::size_t>(i)] == Fate::Cycle) {
+            LoopMessage(e, i);
+            return false;
+        }
+    }
+    std::vector<char> counted(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t i = 1; i <= n; ++i) counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] == Fate::Outlet;
+    const std::vector<double> q =
+        AccumulateDownstream(e, counted, [&](std::int32_t i) { return static_cast<double>(e.Line(i).QaddSub); });
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (counted[static_cast<std::size_t>(i)]) e.Result(i).QaddTotal = ToSingle(e.Result(i).QaddTotal + q[static_cast<std::size_t>(i)]);
+    return true;
+}
+
+// Step 13: one ground level per manhole name. Every pair (i, j) is judged
+// as the pairwise comparison would, through the lines grouped by their
+// downstream name.
+bool GroundLevelsAgree(Engine& e) {
+    const std::int32_t n = e.d.LineCount;
+    struct Group {
+        std::int32_t first = 0;
+        std::int32_t firstOther = 0;   // first line whose level differs from the first's
+    };
+    std::unordered_map<std::string_view, Group> groups;
+    for (std::int32_t j = 1; j <= n; ++j) {
+        Group& g = groups[e.Line(j).St2.View()];
+        if (g.first == 0)
+            g.first = j;
+        else if (g.firstOther == 0 && e.Line(j).GrDown != e.Line(g.first).GrDown)
+            g.firstOther = j;
+    }
+    // First line of the group whose downstream level differs from `level`.
+    auto firstDiffering = [&](std::string_view name, float level) -> std::int32_t {
+        const auto it = groups.find(name);
+        if (it == groups.end()) return 0;
+        if (e.Line(it->second.first).GrDown != level) return it->second.first;
+        return it->second.firstOther;
+    };
+    for (std::int32_t i = 1; i <= n; ++i) {
+        e.Link(i).Done = 0;
+        const model::SewerLine& si = e.Line(i);
+        const std::int32_t j1 = firstDiffering(si.St1.View(), si.GrUp);
+        const std::int32_t j2 = firstDiffering(si.St2.View(), si.GrDown);
+        if (j1 == 0 && j2 == 0) continue;
+        if (j1 != 0 && (j2 == 0 || j1 <= j2)) {
+            const model::SewerLine& sj = e.Line(j1);
+            e.sv.Message("Error :No " + std::to_string(i) + "Gr.elv " + si.St1.Str() + "=" + Num(si.GrUp) +
+                         "and   No" + std::to_string(j1) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown));
+            e.sv.Log("Gelv error");
+        } else {
+            const model::SewerLine& sj = e.Line(j2);
+            e.sv.Message(" No" + std::to_string(i) + "Gr.elv" + si.St2.Str() + "=" + Num(si.GrDown) + "and   No" +
+                         std::to_string(j2) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown));
+        }
+        return false;
+    }
+    return true;
+}
+
+// Ground slope in whole per mille; false for a line without length.
+bool GroundSlopePerMille(const model::SewerLine& s, double& slope) {
+    if (s.Len == 0) return false;
+    slope = common::RoundHalfEven((s.GrUp - s.GrDown) / static_cast<double>(s.Len) * 1000) / 1000;
+    return true;
+}
+
+void ApplyGroundSlopes(Engine& e) {
+    const bool design = e.DesignMode();
+    for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
+        model::SewerLine& s = e.Line(i);
+        if (!(s.Slope <= 0 || (design && !HasOption(s, 'E') && !HasOption(s, 'S')))) continue;
+        double g = 0;
+        if (!GroundSlopePerMille(s, g)) {
+            e.sv.Log("Line #" + std::to_string(i) + " has no length: no ground slope");
+            continue;
+        }
+        if (g < -0.1 || g > 0.4) {
+            e.sv.Message("Error : Gr.Slope =" + common::PlainForm(g) + "in" + std::to_string(i));
+            s.Slope = ToSingle(g <= 0 ? 0.001 : g);
+        }
+    }
+}
+
+void MeasurePaths(Engine& e) {
+    model::ProjectData& d = e.d;
+    for (std::int32_t k = 1; k <= d.PathCount; ++k) {
+        const model::PathRow& p = d.PathTable[static_cast<std::size_t>(k)];
+        std::int32_t cur = e.Valid(p.Head);
+        if (cur == 0) continue;
+        e.Result(cur).CumLen = e.Line(cur).Len;
+        for (std::int32_t steps = 0; steps < d.LineCount && cur != p.End; ++steps) {
+            const std::int32_t down = e.Down(cur);
+            if (down == 0) break;
+            e.Result(down).CumLen = ToSingle(static_cast<double>(e.Result(cur).CumLen) + e.Line(down).Len);
+            cur = down;
+        }
+    }
+}
+
+// Step 18: defaults and first estimates. False when an intensity curve is
+// out of order.
+bool EstimateFlows(Engine& e) {
+    model::ProjectSettings& p = e.d.Settings;
+    const bool design = e.DesignMode();
+    for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
+        model::SewerLine& s = e.Line(i);
+        model::LineResult& r = e.Result(i);
+        if (s.Period == 0) s.Period = ToSingle(p.Rain1.ReturnPeriod);
+        if (s.InletTime == 0) s.InletTime = ToSingle(p.InletTime);
+        if (s.C == 0) s.C = ToSingle(p.CValue);
+        if (s.Mindep > 10) s.Mindep = 0;
+        const double v = r.Vd != 0 ? r.Vd : 1.0;
+        if (design) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
+        const double t = std::max<double>(s.CT, p.Rain1.MinTc);
+        if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
+        if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
+        const bool period1 = s.Period == p.Rain1.ReturnPeriod;
+        const bool period2 = !period1 && s.Period == p.Rain2.ReturnPeriod;
+        if (p.IntensityFormula >= 0 && p.IntensityFormula <= 2 && (period1 || period2)) {
+            const model::RainData& rain = period1 ? p.Rain1 : p.Rain2;
+            const bool first = period1 ? s.CT < rain.IntTc : t < rain.IntTc;
+            s.Inten = ToSingle(first ? FormulaIntensity(p.IntensityFormula, rain.A1, rain.B1, rain.C1, t)
+                                     : FormulaIntensity(p.IntensityFormula, rain.A2, rain.B2, rain.C2, t));
+        } else if (p.IntensityFormula == 3 && (period1 || period2)) {
+            const model::IntensityCurve& k = period1 ? p.Curve1 : p.Curve2;
+            if (!CurveInOrder(k)) {
+                e.sv.Message("Runoff data error  Line " + std::to_string(i));
+                return false;
+            }
+            s.Inten = ToSingle(CurveIntensity(k, t));
+        }
+        s.Inten = ToSingle(common::RoundHalfEven(static_cast<double>(s.Inten) * 100) / 100);
+        r.Qd = ToSingle(r.QaddTotal + p.AreaCoef * r.SumCA * 2.78 * s.Inten);
+    }
+    return true;
+}
+
+void DesignPaths(Engine& e) {
+    model::ProjectData& d = e.d;
+    e.sv.Log("Invert calculation");
+    e.sv.report.SetProgress(0);
+    const std::int32_t count = d.PathCount;
+    auto design = [&](std::int32_t k, std::int32_t progressStep) {
+        e.sv.report.SetProgress(static_cast<int>(common::RoundHalfEven(100.0 * progressStep / count)));
+        std::int32_t head = e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head);
+        if (head > 0) SolveLine(e, head);
+    };
+    for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
+    for (std::int32_t k = count; k >= 1; --k) design(k, count - k);
+    for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
+}
+
+}  // namespace
+
+NetworkOutcome SolveNetwork(Engine& e) {
+    model::ProjectData& d = e.d;
+    NetworkOutcome out;
+    const std::int32_t n = d.LineCount;
+    if (n < 2) {
+        e.sv.Message("Error:Check Sewer data");
+        return out;
+    }
+    d.LineLinks[0] = model::LineLink{};
+    for (std::int32_t i = 1; i <= n; ++i) e.Link(i) = d.LineLinks[0];
+    if (!TablesAndCriteriaPass(e)) return out;
+
+    out.connection = ConnectNetwork(e);
+    // Esc: the engineer stopped the pass; designing a half-linked network
+    // would only be thrown away.
+    if (out.connection == ConnectOutcome::Cancelled) {
+        e.sv.Log("Cancel");
+        return out;
+    }
+
+    const bool design = e.DesignMode();
+    for (std::int32_t i = 1; i <= n; ++i) {
+        model::SewerLine& s = e.Line(i);
+        if (HasOption(s, 'F') && e.Up(i) == 0) s.Status = "";
+        e.Link(i).Done = 0;
+        if (design) s.CT = 0;
+        model::LineResult& r = e.Result(i);
+        r.SumCA = r.AreaTotal = r.QaddTotal = 0;
+    }
+    const std::vector<Fate> fate = DownstreamFates(e);
+    if (!AccumulateRunoff(e, fate)) return out;
+    ProvisionalPaths(e);
+    BuildPaths(e);
+    if (!AccumulateInflows(e, fate)) return out;
+    if (!GroundLevelsAgree(e)) return out;
+    ApplyGroundSlopes(e);
+    MeasurePaths(e);
+    for (std::int32_t i = 1; i <= n; ++i) e.Line(i).SlopeIn = e.Line(i).Slope;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        model::SewerLine& s = e.Line(i);
+        const std::int32_t down = e.Down(i);
+        if (s.Slope == 0 && HasOption(s, 'E') && down > 0) {
+            if (s.Len == 0) continue;
+            s.InvDown = e.Line(down).InvUp;
+            s.Slope = ToSingle((s.InvUp - s.InvDown) / static_cast<double>(s.Len));
+        }
+    }
+    if (!EstimateFlows(e)) return out;
+    DesignPaths(e);
+    e.sv.Log("Solve...");
+    profile::editor::AssignSheets(d, 0, [&](std::string_view text) { e.sv.Message(text); });
+    out.completed = true;
+    e.sv.report.SetProgress(0);
+    return out;
+}
+
+}  // namespace talvo::engine

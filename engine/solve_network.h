@@ -1,0 +1,19 @@
+#pragma once
+// The network pass of Solve, Qsolve and Latral: checks of the line count,
+// tables and criteria; connection; run-off, area and inflow accumulation;
+// paths; ground checks and slopes; first estimates of times, intensities
+// and flows; three design passes over the paths; profile sheets.
+
+#include "engine/connection.h"
+#include "engine/engine.h"
+
+namespace talvo::engine {
+
+struct NetworkOutcome {
+    bool completed = false;   // ran to its end (the original's status 2)
+    ConnectOutcome connection = ConnectOutcome::Completed;
+};
+
+NetworkOutcome SolveNetwork(Engine& e);
+
+}  // namespace talvo::engine

@@ -1,0 +1,144 @@
+#include "engine/line_design.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/intensity.h"
+#include "engine/tests/fixture.h"
+
+namespace talvo::engine {
+namespace {
+
+using testing::Project;
+
+TEST(Intensity, FormulasAndCurve) {
+    EXPECT_DOUBLE_EQ(FormulaIntensity(0, 2, 0.5, 3, 16), 2 * 4 + 3);
+    EXPECT_NEAR(FormulaIntensity(1, 0.1, -0.5, 5, 20),
+                std::exp(0.1 * std::pow(std::log(20.0), 2) - 0.5 * std::log(20.0) + 5), 1e-9);
+    EXPECT_DOUBLE_EQ(FormulaIntensity(2, 1000, 10, -1, 15), 40);
+
+    const model::IntensityCurve k{10, 30, 60, 120, 80, 50};
+    ASSERT_TRUE(CurveInOrder(k));
+    EXPECT_NEAR(CurveIntensity(k, 30), 80, 1e-9);
+    EXPECT_NEAR(CurveIntensity(k, 5), 120, 1e-9);
+    EXPECT_NEAR(CurveIntensity(k, 60), 50, 1e-9);
+    // Beyond T3 the last segment goes on.
+    const double slope = (std::log(50.0) - std::log(80.0)) / (std::log(60.0) - std::log(30.0));
+    EXPECT_NEAR(CurveIntensity(k, 120), std::exp((std::log(120.0) - std::log(30.0)) * slope + std::log(80.0)), 1e-9);
+    EXPECT_FALSE(CurveInOrder({10, 30, 60, 120, 130, 50}));
+    EXPECT_FALSE(CurveInOrder({10, 10, 60, 120, 80, 50}));
+}
+
+// Head line 1 and side head 2 meet at the start of line 3, the outlet line.
+struct Junction : ::testing::Test {
+    Project p;
+    std::int32_t a = 0, b = 0, c = 0;
+    void SetUp() override {
+        a = p.Add({0, 0, 100, 0, 101.0, 100.5, 0.2});
+        b = p.Add({100, 300, 100, 0, 102.0, 100.5, 0.1});
+        c = p.Add({100, 0, 200, 0, 100.5, 100.0, 0.1});
+        p.Link(a).Down = c;
+        p.Link(b).Down = c;
+        p.Link(c).Up = a;
+        p.Link(a).Up2 = b;
+        p.Link(b).Up2 = a;
+        for (std::int32_t i : {a, b, c}) p.Result(i).SumCA = p.Line(i).AreaSub * 0.5f;
+        p.Result(c).SumCA = 0.2f;
+        for (std::int32_t i : {a, b, c}) {
+            p.Result(i).AreaTotal = 1;
+            p.Line(i).Period = 2;
+            p.Line(i).InletTime = 10;
+        }
+    }
+};
+
+TEST_F(Junction, WalkWaitsForTheOtherIncomingLineThenReachesTheOutlet) {
+    std::int32_t line = a;
+    SolveLine(p.engine, line);
+    EXPECT_EQ(line, a) << "stops before the junction that waits for line b";
+    EXPECT_EQ(p.Link(a).Done, 1);
+    EXPECT_EQ(p.Link(c).Done, 0);
+
+    line = b;
+    SolveLine(p.engine, line);
+    EXPECT_EQ(line, 0) << "passed the outlet";
+    EXPECT_EQ(p.Link(c).Done, 1);
+    // Rational method at 100 mm/h: 2.78 x C A x I.
+    EXPECT_NEAR(p.Result(a).Qd, 2.78 * 0.1 * 100, 1e-4);
+    EXPECT_NEAR(p.Result(b).Qd, 2.78 * 0.05 * 100, 1e-4);
+    // Never below an incoming flow.
+    EXPECT_NEAR(p.Result(c).Qd, std::max(2.78 * 0.2 * 100, double(p.Result(a).Qd)), 1e-4);
+    // The time of concentration at the junction is the larger incoming one.
+    const double travel = p.Line(c).Len / p.Result(c).Vd / 60;
+    ASSERT_GT(p.Line(b).CT, p.Line(a).CT + 1);
+    EXPECT_NEAR(p.Line(c).CT, p.Line(b).CT + travel, 0.5);
+}
+
+TEST_F(Junction, StartTimeRules) {
+    // "T12" fixes the start time of a head line; Mindep above 10 is reset.
+    p.Line(a).Status = "T12";
+    p.Line(a).Mindep = 12;
+    std::int32_t line = a;
+    SolveLine(p.engine, line);
+    EXPECT_EQ(p.Line(a).Mindep, 0);
+    EXPECT_NEAR(p.Line(a).CT, 12 + p.Line(a).Len / p.Result(a).Vd / 60, 0.5);
+    EXPECT_GT(p.Line(a).CT, 12);
+    // Check mode keeps the times and the slope.
+    p.data.SolveMode = "S";
+    p.Line(a).CT = 33;
+    p.Line(a).Slope = 0.02f;
+    line = a;
+    SolveLine(p.engine, line);
+    EXPECT_EQ(p.Line(a).CT, 33);
+    EXPECT_FLOAT_EQ(p.Line(a).Slope, 0.02f);
+}
+
+TEST_F(Junction, IntensityIsRoundedHalfToEvenAndIntTcRepaired) {
+    for (double v : {0.125, 0.375}) {
+        p.data.Settings.Rain1.C1 = v;
+        p.data.Settings.Rain1.C2 = v;
+        std::int32_t line = a;
+        SolveLine(p.engine, line);
+        EXPECT_FLOAT_EQ(p.Line(a).Inten, v == 0.125 ? 0.12f : 0.38f);
+    }
+    p.data.Settings.Rain1.IntTc = p.data.Settings.Rain1.MinTc;
+    std::int32_t line = a;
+    SolveLine(p.engine, line);
+    EXPECT_EQ(p.data.Settings.Rain1.IntTc, 180);
+}
+
+TEST_F(Junction, CurveOutOfOrderEndsTheCallWithItsMessage) {
+    p.data.Settings.IntensityFormula = 3;
+    p.data.Settings.Curve1 = {10, 30, 60, 120, 130, 50};
+    std::int32_t line = a;
+    SolveLine(p.engine, line);
+    ASSERT_EQ(p.mem.prompter.MessageTexts().size(), 1u);
+    EXPECT_EQ(p.mem.prompter.MessageTexts()[0], "Runoff data error  Line 1");
+    EXPECT_EQ(line, a);
+}
+
+TEST_F(Junction, ZeroLengthCostsTheDropAndIsReported) {
+    p.Line(a).Len = 0;
+    p.Line(a).Drop = 0.5f;
+    std::int32_t line = a;
+    SolveLine(p.engine, line);
+    EXPECT_EQ(p.Line(a).Drop, 0);
+    bool logged = false;
+    for (const std::string& l : p.mem.reporter.logLines) logged |= l.find("Division by zero in line #1") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST(LineDesignWalk, LinksInACircleEndTheWalk) {
+    Project p;
+    const std::int32_t a = p.Add({0, 0, 100, 0, 101, 100});
+    const std::int32_t b = p.Add({100, 0, 0, 0, 100, 101});
+    p.Link(a).Down = b;
+    p.Link(b).Down = a;
+    std::int32_t line = a;
+    SolveLine(p.engine, line);   // must return
+    EXPECT_NE(p.mem.reporter.logLines.back().find("is in a loop"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talvo::engine

@@ -1,0 +1,240 @@
+// The network pass, paths and the three commands on small networks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/commands.h"
+#include "engine/paths.h"
+#include "engine/solve_network.h"
+#include "engine/tests/fixture.h"
+
+namespace talvo::engine {
+namespace {
+
+using testing::LineSpec;
+using testing::Project;
+
+// Main line 1 -> 2 -> 3 (outlet) and lateral 4 -> 5 joining at the start
+// of 3; every line 100 m with 0.1 ha, ground falling 0.004.
+struct Network : ::testing::Test {
+    Project p;
+    void SetUp() override {
+        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "", "", "MAIN"});
+        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "MAIN"});
+        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "", "", "MAIN"});
+        p.Add({200, 200, 200, 100, 101.2, 100.8, 0.1, "", "", "", "", "LAT1"});
+        p.Add({200, 100, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "LAT1"});
+    }
+    const std::vector<std::string>& Messages() {
+        messages = p.mem.prompter.MessageTexts();
+        return messages;
+    }
+    std::vector<std::string> messages;
+};
+
+TEST_F(Network, SolveDesignsEveryLine) {
+    const SolveResult r = Solve(p.data, p.mem.services);
+    ASSERT_TRUE(r.completed) << (Messages().empty() ? "" : messages[0]);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(p.data.SolveState, 2);
+    ASSERT_TRUE(r.baseInvertText);
+    EXPECT_EQ(*r.baseInvertText, std::to_string(static_cast<int>(std::trunc(p.Line(1).InvUp))));
+
+    // Rational method: 2.78 x C A x I with C 0.5 and 100 mm/h.
+    const double perHa = 2.78 * 0.5 * 100;
+    const double areas[] = {0, 0.1, 0.2, 0.5, 0.1, 0.2};
+    const float dias[] = {0, 200, 250, 400, 200, 250};
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const model::SewerLine& s = p.Line(i);
+        const model::LineResult& res = p.Result(i);
+        const model::DiaRow& row = p.data.DiaTable[static_cast<std::size_t>(model::FindDiaRow(p.data, s.Dia))];
+        EXPECT_NEAR(res.Qd, perHa * areas[i], 1e-3);
+        EXPECT_EQ(s.Dia, dias[i]);
+        EXPECT_GE(s.Slope, row.MinSlope);
+        EXPECT_NEAR(s.InvDown, s.InvUp - s.Len * s.Slope, 1e-4);
+        EXPECT_GE(s.GrUp - s.InvUp, s.Mindep + s.Dia / 1000 - 1e-4) << "cover upstream";
+        // Depth and velocity agree with the part-full section.
+        const double r = s.Dia / 2000.0;
+        const double yD = s.WaterDepth / (s.Dia / 1000.0);
+        ASSERT_GT(yD, 0);
+        EXPECT_LT(yD, row.MaxHD);
+        const double theta = 2 * std::acos(1 - 2 * yD);
+        const double area = r * r * (theta - std::sin(theta)) / 2;
+        EXPECT_NEAR(res.Vd, res.Qd / 1000 / area, 0.01 * res.Vd);
+        const double manning = area * std::pow(area / (r * theta), 2.0 / 3.0) * std::sqrt(s.Slope) / 0.013;
+        EXPECT_NEAR(manning * 1000, res.Qd, 0.01 * res.Qd);
+        EXPECT_GT(p.Line(i).CT, 10);
+    }
+    // Crowns at the junction: line 3 no higher than either incoming crown.
+    EXPECT_LE(p.Line(3).InvUp, p.Line(2).InvDown - (400 - 250) / 1000.0 + 1e-4);
+    EXPECT_LE(p.Line(3).InvUp, p.Line(5).InvDown - (400 - 250) / 1000.0 + 1e-4);
+    EXPECT_GT(p.Line(3).CT, p.Line(2).CT);
+    EXPECT_EQ(p.data.PathCount, 2);
+    EXPECT_EQ(p.data.PathTable[1].Head, 1);
+    EXPECT_EQ(p.data.PathTable[1].End, 3);
+    EXPECT_EQ(p.data.PathTable[2].Head, 4);
+    EXPECT_EQ(p.data.PathTable[2].End, 5);
+    EXPECT_GE(p.data.SheetCount, 1);
+}
+
+TEST_F(Network, SolveClearsOldMarkersAndStopsOnAnOverfullJunction) {
+    p.Add({300, 100, 200, 0, 101, 100.4});
+    p.Add({100, 100, 200, 0, 101, 100.4});
+    const SolveResult r = Solve(p.data, p.mem.services);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.baseInvertText);
+    EXPECT_EQ(p.mem.reporter.status, "Error");
+    EXPECT_EQ(p.mem.marks.clears, 1);
+    int overfull = 0;
+    for (const auto& m : p.mem.marks.markers) overfull += m.code == 44;
+    EXPECT_EQ(overfull, 2) << "once per connection";
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(p.data.SolveState, 0);
+}
+
+TEST_F(Network, RefusedOrCancelledSolveIsNotReportedDone) {
+    {
+        MemoryServices esc(3);
+        EXPECT_FALSE(Solve(p.data, esc.services).completed);
+        EXPECT_EQ(esc.reporter.status, "Ready");
+    }
+    {
+        // Esc in the invert calculation's first pass: polls 1-5 connect, 6-10
+        // the second connection, then the invert pass.
+        MemoryServices esc(12);
+        EXPECT_FALSE(Solve(p.data, esc.services).completed);
+        EXPECT_EQ(p.data.SolveState, 0);
+    }
+    p.data.DiaTable[2].N = 0;
+    EXPECT_FALSE(Solve(p.data, p.mem.services).completed);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Error in Diameter data , check data"});
+}
+
+TEST_F(Network, LatralNumbersTheBranches) {
+    const LatralResult r = Latral(p.data, p.mem.services);
+    ASSERT_TRUE(r.completed);
+    // No key orders the paths, so the table comes out last to first.
+    EXPECT_EQ(p.data.PathTable[1].Head, 4);
+    EXPECT_EQ(p.data.PathTable[2].Head, 1);
+    EXPECT_EQ(p.Result(4).CumLen, 0);
+    EXPECT_EQ(p.Result(5).CumLen, 100);
+    EXPECT_EQ(p.Result(3).CumLen, 200);
+    EXPECT_EQ(p.Link(5).Path, 1);
+}
+
+TEST_F(Network, QsolveChecksInvertsAndSizes) {
+    // Existing pipes keep the levels given here; line 2 starts `step` above
+    // the end of line 1.
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        p.Line(i).Status = "E";
+        p.Line(i).Dia = 400;
+        p.Line(i).Slope = 0.004f;
+        p.Line(i).InvUp = static_cast<float>(p.Line(i).GrUp - 2);
+    }
+    struct Case {
+        double step;
+        const char* message;   // nullptr: passes
+    };
+    const Case cases[] = {{0.03, nullptr}, {0.031, "Invert Error"}};
+    for (const Case& c : cases) {
+        p.mem.prompter.shown.clear();
+        p.Line(2).InvUp = static_cast<float>(p.Line(1).InvUp - 0.4 + c.step);
+        const QsolveResult r = Qsolve(p.data, p.mem.services);
+        EXPECT_EQ(r.completed, c.message == nullptr) << c.step;
+        if (c.message) EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(p.data.SolveMode, "D");
+    }
+    p.Line(2).InvUp = static_cast<float>(p.Line(1).InvUp - 0.4);
+    p.Line(4).Dia = 0;   // an existing line without size
+    p.mem.prompter.shown.clear();
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation Error , Please Solve "});
+}
+
+TEST(NetworkPass, ChecksBeforeDesign) {
+    Project p;
+    p.Add({0, 0, 100, 0});
+    Engine& e = p.engine;
+    EXPECT_FALSE(SolveNetwork(e).completed);
+    p.Add({100, 0, 200, 0, 99, 98});
+    p.data.Settings.CValue = 0;
+    EXPECT_FALSE(SolveNetwork(e).completed);
+    EXPECT_EQ(p.mem.prompter.MessageTexts(),
+              (std::vector<std::string>{"Error:Check Sewer data", "Error in criteria"}));
+}
+
+TEST(NetworkPass, AccumulationDefaultsAndGroundSlopes) {
+    Project p;
+    p.data.SolveMode = "S";
+    // Two heads into line 3; the first head is marked "FE", the second
+    // carries an inflow; line 3 has a reversed ground, line 4 a steep one.
+    const std::int32_t a = p.Add({0, 0, 100, 0, 101, 100, 0.2, "FE"});
+    const std::int32_t b = p.Add({100, 100, 100, 0, 101, 100, 0.4});
+    const std::int32_t c = p.Add({100, 0, 200, 0, 100, 115, 0.1});
+    const std::int32_t d = p.Add({200, 0, 300, 0, 115, 70, 0});
+    p.Line(b).QaddSub = 5;
+    p.Line(b).C = 0.25f;
+    for (std::int32_t i : {a, b}) p.Line(i).Slope = 0.01f;
+    EXPECT_TRUE(SolveNetwork(p.engine).completed);
+    EXPECT_EQ(p.Line(a).Status.View(), "       ");
+    EXPECT_FLOAT_EQ(p.Result(c).SumCA, 0.2f * 0.5f + 0.4f * 0.25f + 0.1f * 0.5f);
+    EXPECT_FLOAT_EQ(p.Result(d).AreaTotal, 0.7f);
+    EXPECT_FLOAT_EQ(p.Result(a).QaddTotal, 0);
+    EXPECT_FLOAT_EQ(p.Result(b).QaddTotal, 5);
+    EXPECT_FLOAT_EQ(p.Result(d).QaddTotal, 5);
+    EXPECT_FLOAT_EQ(p.Line(c).SlopeIn, 0.001f);   // ground -0.15
+    EXPECT_FLOAT_EQ(p.Line(d).SlopeIn, 0.45f);
+    EXPECT_EQ(p.Line(a).Period, 2);
+    const auto msgs = p.mem.prompter.MessageTexts();
+    EXPECT_EQ(msgs, (std::vector<std::string>{"Error : Gr.Slope =-0.15in3", "Error : Gr.Slope =0.45in4"}));
+}
+
+TEST(NetworkPass, GroundLevelsDifferAtAManhole) {
+    Project p;
+    p.Add({0, 0, 100, 0, 101, 100.5});
+    p.Add({100, 0, 200, 0, 100, 99});
+    EXPECT_FALSE(SolveNetwork(p.engine).completed);
+    EXPECT_EQ(p.mem.prompter.MessageTexts().at(0), "Error :No 2Gr.elv M2      =100and   No1Gr.elvM2      =100.5");
+    EXPECT_EQ(p.mem.reporter.logLines.back(), "Gelv error");
+}
+
+TEST(NetworkPass, LoopsEndWithAMessage) {
+    // A head leading into two lines that lead into each other.
+    Project p;
+    p.Add({0, 0, 100, 0, 101, 100});
+    p.Add({100, 0, 200, 0, 100, 99});
+    p.Add({200, 0, 100, 0, 99, 100});
+    EXPECT_FALSE(SolveNetwork(p.engine).completed);
+    EXPECT_NE(p.mem.prompter.MessageTexts().back().find("is in a loop"), std::string::npos);
+
+    // A line whose ends meet, with an inflow and no head upstream.
+    Project q;
+    q.Add({0, 0, 100, 0, 101, 100});
+    q.Add({100, 0, 200, 0, 100, 99});
+    const std::int32_t dot = q.Add({500, 500, 500, 500, 99, 99});
+    q.Line(dot).QaddSub = 3;
+    EXPECT_FALSE(SolveNetwork(q.engine).completed);
+    EXPECT_EQ(q.mem.prompter.MessageTexts().back(), "Error: Check line3 is in a loop");
+}
+
+TEST(Paths, BlankNamesRunToTheOutlet) {
+    Project p;
+    p.Add({0, 0, 100, 0});
+    p.Add({100, 100, 100, 0});
+    p.Add({100, 0, 200, 0});
+    for (std::int32_t i = 1; i <= 3; ++i) p.Line(i).LatName = "";
+    p.Link(1).Down = 3;
+    p.Link(2).Down = 3;
+    p.Link(3).Up = 2;   // as the connection might have left it
+    p.Line(0).LatName = "";
+    BuildPaths(p.engine);
+    ASSERT_EQ(p.data.PathCount, 2);
+    EXPECT_EQ(p.data.PathTable[1].End, 0) << "runs out at the outlet";
+    EXPECT_EQ(p.Link(3).Path, 2) << "the shared line keeps the path walked last";
+    EXPECT_EQ(p.Link(3).Up, 2);
+}
+
+}  // namespace
+}  // namespace talvo::engine

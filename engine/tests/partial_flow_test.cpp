@@ -1,0 +1,128 @@
+#include "engine/partial_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/tests/fixture.h"
+
+namespace talvo::engine {
+namespace {
+
+using testing::Project;
+
+// One 300 mm pipe at slope 0.005 with n 0.013 (the table's row for 300).
+struct PipeAt300 : ::testing::Test {
+    Project p;
+    std::int32_t line = 0;
+    void SetUp() override {
+        line = p.Add({0, 0, 50, 0});
+        p.Line(line).Dia = 300;
+        p.Line(line).Slope = 0.005f;
+    }
+};
+
+TEST_F(PipeAt300, FullBoreCapacityIsRoundedDownToHundredths) {
+    EXPECT_NEAR(FullBoreCapacity(300, 0.005, 0.013), 68.3777, 1e-3);
+    EXPECT_DOUBLE_EQ(RoundedFullBoreCapacity(300, 0.005, 0.013), 68.37);
+    EXPECT_NEAR(*CalcFullFlowRatio(p.engine, 30, line), 30 / 68.37, 1e-12);
+    EXPECT_EQ(*CalcFullFlowRatio(p.engine, 0, line), 0.0);
+}
+
+TEST_F(PipeAt300, AngleDepthAndVelocityAtThirtyLitres) {
+    double nratio = 0;
+    const std::optional<double> theta = CalcPartialFlowAngle(p.engine, 30, nratio, line);
+    ASSERT_TRUE(theta);
+    EXPECT_NEAR(*theta, 2.9954, 5e-4);
+    EXPECT_NEAR(DepthRatioOfAngle(*theta), 0.4635, 5e-4);
+    EXPECT_NEAR(p.Line(line).WaterDepth, 0.139, 5e-4);
+    EXPECT_FLOAT_EQ(p.Result(line).DiaM, 0.3f);
+    EXPECT_EQ(nratio, 1);
+
+    p.Result(line).Qd = 30;
+    double yD = 0;
+    CalcLineHydraulics(p.engine, line, yD);
+    EXPECT_NEAR(p.Result(line).Vd, 0.9357, 5e-4);
+    EXPECT_NEAR(yD, 0.4635, 5e-4);
+    EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.013f);
+}
+
+TEST_F(PipeAt300, DepthVariableManningN) {
+    p.data.Settings.NVariable = "y";
+    double nratio = 0;
+    const double theta = *CalcPartialFlowAngle(p.engine, 30, nratio, line);
+    EXPECT_NEAR(theta, 2.7757, 5e-4);
+    EXPECT_NEAR(DepthRatioOfAngle(theta), 0.4090, 5e-4);
+}
+
+TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
+    struct Case {
+        double q;
+        std::optional<double> theta;
+    };
+    const Case cases[] = {
+        {68.3, 3.13},          // ratio 0.99898
+        {68.37, 3.13},         // exactly the rounded capacity
+        {70, 4.5281},          // capped at the capacity
+        {74, 4.5281},
+        {76, std::nullopt},    // 110 % or more
+        {0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        double nratio = -1;
+        p.Line(line).WaterDepth = 7;
+        const std::optional<double> theta = CalcPartialFlowAngle(p.engine, c.q, nratio, line);
+        SCOPED_TRACE(c.q);
+        ASSERT_EQ(theta.has_value(), c.theta.has_value());
+        if (c.theta) EXPECT_NEAR(*theta, *c.theta, 5e-4);
+        if (!c.theta || *c.theta == 3.13) EXPECT_EQ(p.Line(line).WaterDepth, 7) << "depth untouched";
+    }
+}
+
+TEST_F(PipeAt300, ManningNFromTheCode) {
+    struct Case {
+        const char* code;
+        double ratioN;   // n used by the ratio
+        double fixedN;   // n of an existing line in the hydraulics
+    };
+    const Case cases[] = {{"N0.02", 0.02, 0.02}, {"N0.05", 0.013, 0.013}, {"EN0.035", 0.035, 0.013},
+                          {"N.011", 0.011, 0.011}, {"", 0.013, 0.013}};
+    for (const Case& c : cases) {
+        p.Line(line).Status = c.code;
+        CalcFullFlowRatio(p.engine, 10, line);
+        EXPECT_NEAR(p.data.CurrentN, c.ratioN, 1e-7) << c.code;
+        EXPECT_NEAR(FixedLineN(p.Line(line)), c.fixedN, 1e-7) << c.code;
+    }
+}
+
+TEST_F(PipeAt300, FullFlowLineGetsItsFullBoreSlope) {
+    p.Line(line).Status = "F";
+    p.Result(line).Qd = 50;
+    double yD = 0;
+    CalcLineHydraulics(p.engine, line, yD);
+    EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0028f);
+    const double vFull = FullBoreCapacity(300, p.Line(line).Slope, 0.013) / (3.14159 * 0.3 * 0.3 / 4) / 1000;
+    EXPECT_NEAR(p.Result(line).Vd, vFull, 1e-5);
+}
+
+TEST_F(PipeAt300, CanalsAndSizesBeyondTheTableHaveNoRatio) {
+    p.Line(line).Conduit = "r1";
+    EXPECT_FALSE(CalcFullFlowRatio(p.engine, 10, line));
+    p.Line(line).Conduit = "";
+    p.Line(line).Dia = 500;
+    EXPECT_FALSE(CalcFullFlowRatio(p.engine, 10, line));
+    // The n then comes from the largest row, not the table's spare row 0.
+    p.data.DiaTable[0].N = 99;
+    EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.013f);
+}
+
+TEST(PartialFlowCurve, KnownPoints) {
+    EXPECT_NEAR(EvalPartialFlowCurve(0.25), 0.67245, 5e-5);
+    EXPECT_NEAR(EvalPartialFlowCurve(0.5), 0.49995, 5e-5);
+    EXPECT_NEAR(EvalPartialFlowCurve(1), -0.00335, 5e-5);
+    EXPECT_NEAR(NRatioCurve(0.5), 0.80127, 5e-5);
+    EXPECT_NEAR(NRatioCurve(1), 1.00001, 5e-5);
+}
+
+}  // namespace
+}  // namespace talvo::engine

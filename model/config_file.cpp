@@ -1,0 +1,363 @@
+#include "model/config_file.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "model/project_data.h"
+
+namespace talvo::model {
+namespace fs = std::filesystem;
+
+namespace {
+
+void PutText(std::uint8_t* out, std::string_view chars) {
+    std::memcpy(out, chars.data(), chars.size());
+}
+
+template <std::size_t N>
+void GetText(const std::uint8_t* in, FixedText<N>& field) {
+    std::memcpy(field.chars.data(), in, N);
+}
+
+void PutSingle(std::uint8_t* out, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int b = 0; b < 4; ++b) out[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+}
+
+float GetSingle(const std::uint8_t* in) {
+    std::uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(in[b]) << (8 * b);
+    return std::bit_cast<float>(bits);
+}
+
+// A record whose numbers are not finite was not written by this program.
+bool ProfileRecordLooksSound(const std::uint8_t* bytes) {
+    for (std::size_t off = 44; off < 64; off += 4)
+        if (!std::isfinite(GetSingle(bytes + off))) return false;
+    return true;
+}
+
+std::size_t RecordOffset(int record) {
+    return static_cast<std::size_t>(record - 1) * kConfigRecordSize;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kProfileRecordBytes> EncodeProfileRow(const ProfileRow& row) {
+    std::array<std::uint8_t, kProfileRecordBytes> out{};
+    PutText(&out[0], row.Name.View());
+    PutText(&out[15], row.Visible.View());
+    PutText(&out[16], row.TextHeight.View());
+    PutText(&out[23], row.Style.View());
+    PutText(&out[30], row.HSpace.View());
+    PutText(&out[37], row.RowY.View());
+    PutSingle(&out[44], row.Colour);
+    PutSingle(&out[48], row.Middle);
+    PutSingle(&out[52], row.DivideLen);
+    PutSingle(&out[56], row.VSpace);
+    PutSingle(&out[60], row.Rotation);
+    return out;
+}
+
+ProfileRow DecodeProfileRow(const std::uint8_t* in) {
+    ProfileRow row;
+    GetText(in + 0, row.Name);
+    GetText(in + 15, row.Visible);
+    GetText(in + 16, row.TextHeight);
+    GetText(in + 23, row.Style);
+    GetText(in + 30, row.HSpace);
+    GetText(in + 37, row.RowY);
+    row.Colour = GetSingle(in + 44);
+    row.Middle = GetSingle(in + 48);
+    row.DivideLen = GetSingle(in + 52);
+    row.VSpace = GetSingle(in + 56);
+    row.Rotation = GetSingle(in + 60);
+    return row;
+}
+
+std::array<std::uint8_t, kColumnSetRecordBytes> EncodeColumnSetRow(const OutputConfig& config, int j) {
+    std::array<std::uint8_t, kColumnSetRecordBytes> out{};
+    for (int t = 0; t <= 10; ++t) {
+        const auto v = static_cast<std::uint16_t>(config.At(t, j));
+        out[static_cast<std::size_t>(2 * t)] = static_cast<std::uint8_t>(v & 0xFF);
+        out[static_cast<std::size_t>(2 * t + 1)] = static_cast<std::uint8_t>(v >> 8);
+    }
+    return out;
+}
+
+void DecodeColumnSetRow(const std::uint8_t* in, OutputConfig& config, int j) {
+    for (int t = 0; t <= 10; ++t) {
+        const auto v = static_cast<std::uint16_t>(in[2 * t] | (in[2 * t + 1] << 8));
+        config.At(t, j) = static_cast<std::int16_t>(v);
+    }
+}
+
+ProfileRows DefaultProfileRows() {
+    struct Def {
+        int row;
+        const char* name;      // nullptr = never assigned
+        const char* visible;
+        const char* hspace;
+        const char* rowY;
+        float colour, middle, divideLen, rotation;
+    };
+    static const Def kDefs[] = {
+        {0, nullptr, nullptr, nullptr, nullptr, 8, 50, 120, 0},
+        {1, "Mhname", "Y", nullptr, "17", 3, 1, 0, 0},
+        {2, "GR.EL", "Y", nullptr, "20", 3, 0, 0, 90},
+        {3, "INV.EL", "Y", nullptr, "21.5", 3, 0, 3, 90},
+        {4, "Lateral", "Y", "M0", "16", 3, 0, 0, 0},
+        {5, "DIST", "Y", "M0", "18.5", 3, 0, 0, 0},
+        {6, "       KM", "Y", nullptr, "18.5", 3, 0, 0, 90},
+        {7, "Diameter", "Y", "M0", "23.5", 3, 1, 0, 0},
+        {8, "SLOPE", "Y", "M0", "24.5", 3, 1, 4.5f, 0},
+        {9, "Depth", "Y", "0", "22.5", 3, 0, 0, 90},
+        {10, "Gr", "N", "M", "22", 3, 1, 0, 0},
+        {11, "Cover", "N", "0", "27", 3, 0, 0, 90},
+        {12, "Qdesign", nullptr, "M0", nullptr, 3, 1, 0, 0},
+        {13, "Vdesign", nullptr, "M0", nullptr, 3, 1, 0, 0},
+        {14, "Qmax1", nullptr, "M0", nullptr, 3, 1, 0, 0},
+        {15, "Vmax1", nullptr, "M0", nullptr, 3, 1, 0, 0},
+        {16, "Line#", nullptr, "M0", nullptr, 3, 1, 0, 0},
+        {17, "Base line", "Y", nullptr, nullptr, 46, 0, 0, 0},
+        {18, "GR.line", "Y", nullptr, nullptr, 2, 0, 0, 0},
+        {19, "Axline", "Y", nullptr, nullptr, 50, 0, 0, 0},
+        {20, "project line", "Y", nullptr, nullptr, 4, 0, 0, 0},
+        {21, nullptr, nullptr, "0", nullptr, 3, 0, 0, 0},
+        {22, "Lateral info", nullptr, nullptr, nullptr, 3, 0, 0, 0},
+        {23, nullptr, nullptr, nullptr, nullptr, 3, 0, 0, 0},
+        {24, nullptr, nullptr, nullptr, nullptr, 3, 0, 0, 0},
+        {25, nullptr, nullptr, nullptr, "-7", 3, -4, 50, 0},
+    };
+    ProfileRows rows{};
+    for (const Def& d : kDefs) {
+        ProfileRow& r = rows[static_cast<std::size_t>(d.row)];
+        if (d.name) r.Name = d.name;
+        if (d.visible) r.Visible = d.visible;
+        r.TextHeight = "0.2";
+        r.Style = d.row == 0 ? "5" : "ROMANS";
+        if (d.hspace) r.HSpace = d.hspace;
+        if (d.rowY) r.RowY = d.rowY;
+        r.Colour = d.colour;
+        r.Middle = d.middle;
+        r.DivideLen = d.divideLen;
+        r.VSpace = 0.2f;
+        r.Rotation = d.rotation;
+    }
+    ProfileRow& key = rows[kKeyPlanRow];
+    key.Visible = "0";
+    key.TextHeight = "16";
+    key.HSpace = "72";
+    key.RowY = "30";
+    key.Colour = 100;
+    key.DivideLen = 50;
+    return rows;
+}
+
+void ApplyDefaultColumnSets(OutputConfig& config) {
+    static const std::vector<std::vector<std::int16_t>> kSets = {
+        {1, 2, 37, 38, 39, 40, 7, 5, 9, 54},
+        {1, 2, 8, 6, 10, 15, 17, 20, 24, 27, 31, 32},
+        {1, 2, 31, 32, 34, 35, 30, 17, 18, 27, 28, 19, 29},
+        {1, 2, 40, 37, 38, 41, 42, 39, 32, 31, 43, 44},
+        {1, 37, 41, 43, 31, 107, 108, 109},
+    };
+    for (std::size_t t = 0; t < kSets.size(); ++t)
+        for (std::size_t j = 0; j < kSets[t].size(); ++j)
+            config.At(static_cast<int>(t), static_cast<int>(j + 1)) = kSets[t][j];
+}
+
+fs::path ResolveConfigPath(const fs::path& programDir) {
+    const fs::path beside = programDir / kConfigFileName;
+    std::error_code ec;
+    if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), R_OK | W_OK) == 0)
+        return beside;
+    fs::path dir;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        dir = fs::path(xdg) / "talvo";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        dir = fs::path(home) / ".config" / "talvo";
+    } else {
+        return beside;   // nowhere better to go
+    }
+    return dir / kConfigFileName;
+}
+
+bool ConfigFile::Exists() const {
+    std::error_code ec;
+    return fs::is_regular_file(path_, ec);
+}
+
+std::vector<std::uint8_t> ConfigFile::ReadAll() const {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open the configuration file " + path_.string());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Cannot read the configuration file " + path_.string());
+    return bytes;
+}
+
+void ConfigFile::WriteRecords(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& records) const {
+    std::vector<std::uint8_t> bytes;
+    if (Exists()) bytes = ReadAll();
+    for (const auto& [record, data] : records) {
+        if (record < 1 || data.size() > kConfigRecordSize)
+            throw std::invalid_argument("configuration record out of range");
+        const std::size_t off = RecordOffset(record);
+        if (bytes.size() < off + kConfigRecordSize) bytes.resize(off + kConfigRecordSize, 0);
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(off),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(off + kConfigRecordSize), 0);
+        std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(off));
+    }
+
+    std::error_code ec;
+    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    fs::path temp = path_;
+    temp += ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("Cannot write the configuration file " + path_.string());
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            throw std::runtime_error("Cannot write the configuration file " + path_.string());
+        }
+    }
+    fs::rename(temp, path_, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw std::runtime_error("Cannot replace the configuration file " + path_.string() + ": " + ec.message());
+    }
+}
+
+int ConfigFile::ReadProfileRows(ProfileRows& rows, int first, int last) const {
+    const std::vector<std::uint8_t> bytes = ReadAll();
+    int read = 0;
+    for (int r = first; r <= last && r < kProfileRowCount; ++r) {
+        const std::size_t off = RecordOffset(r + 1);
+        if (bytes.size() < off + kProfileRecordBytes) break;
+        if (!ProfileRecordLooksSound(&bytes[off])) break;
+        rows[static_cast<std::size_t>(r)] = DecodeProfileRow(&bytes[off]);
+        ++read;
+    }
+    return read;
+}
+
+void ConfigFile::WriteProfileRows(const ProfileRows& rows, int first, int last) const {
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
+    for (int r = first; r <= last && r < kProfileRowCount; ++r) {
+        const auto enc = EncodeProfileRow(rows[static_cast<std::size_t>(r)]);
+        records.emplace_back(r + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
+    WriteRecords(records);
+}
+
+bool ConfigFile::ReadOutputConfig(OutputConfig& config) const {
+    const std::vector<std::uint8_t> bytes = ReadAll();
+    for (int rec = kFirstColumnSetRecord; rec <= kLastColumnSetRecord; ++rec) {
+        const std::size_t off = RecordOffset(rec);
+        if (bytes.size() < off + kColumnSetRecordBytes) return false;
+        DecodeColumnSetRow(&bytes[off], config, rec - kFirstColumnSetRecord);
+    }
+    return true;
+}
+
+void ConfigFile::WriteOutputConfig(const OutputConfig& config) const {
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
+    for (int rec = kFirstColumnSetRecord; rec <= kLastColumnSetRecord; ++rec) {
+        const auto enc = EncodeColumnSetRow(config, rec - kFirstColumnSetRecord);
+        records.emplace_back(rec, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
+    WriteRecords(records);
+}
+
+void ProfileLayersAndStyles(const ProfileRows& rows,
+                            std::vector<std::pair<std::string, int>>& layers,
+                            std::vector<std::string>& styles) {
+    for (int r = 1; r <= 20; ++r) {
+        const ProfileRow& row = rows[static_cast<std::size_t>(r)];
+        if (row.Visible.View() == "Y") {
+            // The layer is named by the colour as a whole number ("46").
+            const int colour = static_cast<int>(std::lround(row.Colour));
+            layers.emplace_back(std::to_string(colour), colour);
+        }
+        std::string_view style = row.Style.View();
+        while (!style.empty() && (style.back() == ' ' || style.back() == '\0')) style.remove_suffix(1);
+        while (!style.empty() && style.front() == ' ') style.remove_prefix(1);
+        if (!style.empty()) styles.emplace_back(style);
+    }
+}
+
+void PrepareProfileLayers(cad::CadDoc& doc, const ConfigLoadResult& result) {
+    for (const auto& [name, colour] : result.layers) doc.Layers().Add(name).SetColor(colour);
+    for (const std::string& style : result.styles) doc.TextStyles().Add(style).SetFontFile(style);
+}
+
+ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
+    ConfigLoadResult result;
+    if (data.ConfigPath.empty()) data.ConfigPath = ResolveConfigPath(programDir).string();
+    const ConfigFile file(data.ConfigPath);
+
+    if (file.Exists()) {
+        try {
+            ProfileRows rows = data.ProfileRows;
+            result.rowsRead = file.ReadProfileRows(rows, 0, kSheetOptionRow);
+            if (result.rowsRead <= kSheetOptionRow) {
+                // Rows after the damage take the defaults of a new file.
+                const ProfileRows defaults = DefaultProfileRows();
+                for (int r = result.rowsRead; r <= kSheetOptionRow; ++r)
+                    rows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
+                result.log.push_back("Configuration file " + data.ConfigPath + " is short or damaged from record " +
+                                     std::to_string(result.rowsRead + 1) + ": default rows used from there");
+            }
+            for (int r = 0; r <= kSheetOptionRow; ++r)
+                data.ProfileRows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+        } catch (const std::exception& e) {
+            result.failed = true;
+            result.log.push_back(e.what());
+        }
+        return result;
+    }
+
+    const ProfileRows defaults = DefaultProfileRows();
+    for (int r = 0; r < kProfileRowCount; ++r)
+        if (r != kSheetOptionRow) data.ProfileRows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
+    data.ProfileRows[kSheetOptionRow].Colour = 0;
+    data.SheetFormat = 1;
+    ApplyDefaultColumnSets(data.OutputConfig);
+
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
+    for (int r = 0; r <= 25; ++r) {
+        const auto enc = EncodeProfileRow(data.ProfileRows[static_cast<std::size_t>(r)]);
+        records.emplace_back(r + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
+    {
+        const auto enc = EncodeProfileRow(data.ProfileRows[kKeyPlanRow]);
+        records.emplace_back(kKeyPlanRow + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
+    for (int rec = kFirstColumnSetRecord; rec <= kLastColumnSetRecord; ++rec) {
+        const auto enc = EncodeColumnSetRow(data.OutputConfig, rec - kFirstColumnSetRecord);
+        records.emplace_back(rec, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
+    try {
+        file.WriteRecords(records);
+        result.created = true;
+    } catch (const std::exception& e) {
+        result.failed = true;
+        result.log.push_back(e.what());
+    }
+    ProfileLayersAndStyles(data.ProfileRows, result.layers, result.styles);
+    return result;
+}
+
+}  // namespace talvo::model

@@ -1,0 +1,102 @@
+#pragma once
+// "talvo.cfg" and the profile configuration files of the same format: fixed
+// 128-byte records, little-endian singles and 16-bit integers, blank-padded
+// fixed-length texts. Records 1..26 hold profile rows 0..25, record 27 the
+// sheet options (row 26), record 28 the key plan (row 27), records 40..60
+// the output column sets j = 0..20.
+//
+// Every write goes through a temporary file beside the target and a rename,
+// so a failure never leaves a half-written file.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cad/cad_doc.h"
+#include "model/records.h"
+
+namespace talvo::model {
+
+struct ProjectData;
+
+inline constexpr std::size_t kConfigRecordSize = 128;
+inline constexpr std::size_t kProfileRecordBytes = 64;
+inline constexpr std::size_t kColumnSetRecordBytes = 22;
+inline constexpr int kFirstColumnSetRecord = 40;   // j = record - 40
+inline constexpr int kLastColumnSetRecord = 60;
+inline constexpr const char* kConfigFileName = "talvo.cfg";
+
+// One record's defined bytes.
+std::array<std::uint8_t, kProfileRecordBytes> EncodeProfileRow(const ProfileRow& row);
+ProfileRow DecodeProfileRow(const std::uint8_t* bytes);   // 64 bytes
+std::array<std::uint8_t, kColumnSetRecordBytes> EncodeColumnSetRow(const OutputConfig& config, int j);
+void DecodeColumnSetRow(const std::uint8_t* bytes, OutputConfig& config, int j);   // 22 bytes
+
+// The rows a freshly created file holds (rows 0..25 and 27; row 26 blank).
+ProfileRows DefaultProfileRows();
+// Assigns the default column sets of Table1..Table5; other entries unchanged.
+void ApplyDefaultColumnSets(OutputConfig& config);
+
+// Where "talvo.cfg" lives: beside the program when the file is there and
+// writable, otherwise in $XDG_CONFIG_HOME/talvo (or ~/.config/talvo).
+std::filesystem::path ResolveConfigPath(const std::filesystem::path& programDir);
+
+// The file as a sequence of records; reads and patches through rename.
+class ConfigFile {
+public:
+    explicit ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}
+    const std::filesystem::path& path() const { return path_; }
+
+    bool Exists() const;
+    // Whole file; throws std::runtime_error when it cannot be read.
+    std::vector<std::uint8_t> ReadAll() const;
+    // Rewrites the file with the given records replaced (record number from
+    // 1, defined bytes; the rest of each record is zero-filled). Records not
+    // named keep their bytes. Throws std::runtime_error; the file is then as
+    // it was.
+    void WriteRecords(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& records) const;
+
+    // Profile rows first..last (rows, not records). Returns the number of
+    // rows read before the file ended or a record was damaged.
+    int ReadProfileRows(ProfileRows& rows, int first, int last) const;
+    void WriteProfileRows(const ProfileRows& rows, int first, int last) const;
+    // Column sets, records 40..60. Returns false (config unchanged for the
+    // records missing) when the file is too short.
+    bool ReadOutputConfig(OutputConfig& config) const;
+    void WriteOutputConfig(const OutputConfig& config) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// What LoadConfig did, for the caller to log and to prepare the drawing.
+struct ConfigLoadResult {
+    bool created = false;        // the file was missing and has been written
+    bool failed = false;         // the file could not be read or written
+    int rowsRead = 0;            // rows 0.. taken from the file
+    std::vector<std::string> log;
+    // For a created file: layers named by a visible row's colour and the text
+    // styles of rows 1..20, to be added to the drawing (in this order).
+    std::vector<std::pair<std::string, int>> layers;
+    std::vector<std::string> styles;
+};
+
+// Reads profile rows 0..26 from data.ConfigPath, or creates the file with
+// the default rows and column sets when it is missing. A file that ends
+// early or holds a damaged record is read up to there; the remaining rows
+// take the defaults and the result carries a log line.
+ConfigLoadResult LoadConfig(ProjectData& data, const std::filesystem::path& programDir);
+
+// Layers and text styles a created file asks for (step of LoadConfig).
+void ProfileLayersAndStyles(const ProfileRows& rows,
+                            std::vector<std::pair<std::string, int>>& layers,
+                            std::vector<std::string>& styles);
+
+// Adds the layers (with their colours) and the text styles (font file named
+// as the style) that LoadConfig asked for. Failures pass to the caller.
+void PrepareProfileLayers(cad::CadDoc& doc, const ConfigLoadResult& result);
+
+}  // namespace talvo::model

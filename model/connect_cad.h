@@ -1,0 +1,31 @@
+#pragma once
+// Start's binding to the drawing host and the preparation of the drawing:
+// standard layers, the default diameter and canal tables and the project
+// marker in a drawing that has none, the standard blocks, and the report of
+// the last result write.
+
+#include "cad/cad_app.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/project_data.h"
+
+namespace talvo::model {
+
+// Layers added (and coloured, where a colour is given) at every Start.
+struct StandardLayer {
+    const char* name;
+    int colour;   // 0: not set
+};
+extern const StandardLayer kStandardLayers[15];
+
+// Binds to the application's active drawing, or to a new drawing when none
+// is open, and prepares it. Problems are shown in message boxes; the result
+// is the bound drawing, or nullptr when the preparation could not start.
+cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& reporter, cad::Prompter& prompter);
+
+// The new-drawing content: eleven diameter circles, six canal outlines and
+// the project marker with its seven groups, all on layer "BRIMA" at the
+// base point.
+void WriteDefaultTables(ProjectData& data, cad::CadDoc& doc);
+
+}  // namespace talvo::model

@@ -1,0 +1,153 @@
+#include "model/dia_canal_tables.h"
+
+#include <cctype>
+#include <string>
+
+#include "cad/entities/circle.h"
+#include "cad/entities/polyline.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/leading_number.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::model {
+
+namespace {
+
+std::string EntityLabel(const cad::Entity& e) {
+    return std::string(e.Type()) + " " + e.HandleText();
+}
+
+}  // namespace
+
+void SortDiaTable(DiaTable& t, std::int32_t count) {
+    const std::int32_t n = std::min<std::int32_t>(count, kMaxTableRows);
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = i + 1; j <= n; ++j)
+            if (t[static_cast<std::size_t>(i)].Dia > t[static_cast<std::size_t>(j)].Dia) {
+                t[0] = t[static_cast<std::size_t>(i)];
+                t[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(j)];
+                t[static_cast<std::size_t>(j)] = t[0];
+            }
+    t[0].Dia = 0;
+}
+
+void SortCanalTable(CanalTable& t, std::int32_t count) {
+    const std::int32_t n = std::min<std::int32_t>(count, kMaxTableRows);
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = i + 1; j <= n; ++j)
+            if (t[static_cast<std::size_t>(i)].BedWidth > t[static_cast<std::size_t>(j)].BedWidth) {
+                t[0] = t[static_cast<std::size_t>(i)];
+                t[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(j)];
+                t[static_cast<std::size_t>(j)] = t[0];
+            }
+    t[0].BedWidth = 0;
+}
+
+bool ReadDiaTable(cad::CadDoc& doc, const ProjectData& data, DiaTable& table, std::int32_t& count,
+                  MissingRowData missing, const EscCheck& esc) {
+    table = data.DiaTable;
+    count = data.DiaCount;
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "CIRCLE"}, {8, std::string(kTableLayer)}});
+    std::int32_t k = 0;
+    const std::size_t size = set.Count();
+    for (std::size_t i = 0; i < size && k < kMaxTableRows; ++i) {
+        if (esc && esc()) return false;
+        const cad::Entity e = set.Item(i);
+        const cad::XDataList g = e.GetXData(kDiameterApp);
+        if (g.Empty()) {
+            if (missing == MissingRowData::Skip) continue;
+            throw DataFormatError("Diameter data missing on the " + EntityLabel(e) + " of layer BRIMA");
+        }
+        ++k;
+        table[static_cast<std::size_t>(k)] = DiaRowFromXData(g, table[static_cast<std::size_t>(k)]);
+    }
+    if (size > 0) count = k;
+    SortDiaTable(table, count);
+    return true;
+}
+
+bool ReadCanalTable(cad::CadDoc& doc, const ProjectData& data, CanalTable& table, std::int32_t& count,
+                    MissingRowData missing, bool setBaseDepth, const EscCheck& esc) {
+    table = data.CanalTable;
+    count = data.CanalCount;
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "LWPOLYLINE"}, {8, std::string(kTableLayer)}});
+    std::vector<cad::Entity> walk = set.Entities();
+    // The set keeps drawing order; the walk meets the lightweight ones first.
+    set.Select(cad::SelectMode::All, {{0, "POLYLINE"}, {8, std::string(kTableLayer)}});
+    for (const cad::Entity& e : set.Entities())
+        if (e.Type() == "POLYLINE") walk.push_back(e);
+    std::int32_t k = 0;
+    for (std::size_t i = 0; i < walk.size() && k < kMaxTableRows; ++i) {
+        if (esc && esc()) return false;
+        const cad::XDataList g = walk[i].GetXData(kCanalApp);
+        if (g.Empty()) {
+            if (missing == MissingRowData::Skip) continue;
+            throw DataFormatError("canal data missing on the " + EntityLabel(walk[i]) + " of layer BRIMA");
+        }
+        ++k;
+        CanalRow& row = table[static_cast<std::size_t>(k)];
+        row = CanalRowFromXData(g, row);
+        if (setBaseDepth) row.BaseDepth = row.MinDepth;
+    }
+    if (!walk.empty()) count = k;
+    SortCanalTable(table, count);
+    return true;
+}
+
+void ReloadDiaTable(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, cad::Prompter& prompter) {
+    if (IsRelease14(app.Version())) {
+        prompter.Message(kRelease14Message);
+        return;
+    }
+    try {
+        doc.ZoomExtents();
+        DiaTable table;
+        std::int32_t count = 0;
+        ReadDiaTable(doc, data, table, count, MissingRowData::Skip);
+        data.DiaTable = table;
+        data.DiaCount = count;
+    } catch (const std::exception& e) {
+        prompter.Message(e.what());
+    }
+}
+
+void ReloadCanalTable(ProjectData& data, cad::CadDoc& doc, cad::Prompter& prompter) {
+    try {
+        CanalTable table;
+        std::int32_t count = 0;
+        ReadCanalTable(doc, data, table, count, MissingRowData::Skip, false);
+        data.CanalTable = table;
+        data.CanalCount = count;
+    } catch (const std::exception& e) {
+        prompter.Message(e.what());
+    }
+}
+
+cad::Circle DrawDiameterCircle(cad::Space space, const BasePoint& base, const DiaRow& row) {
+    cad::Circle c = space.AddCircle({base[0], base[1], base[2]}, row.Dia / 20.0);
+    c.SetLayer(kTableLayer);
+    c.SetXData(DiameterXData(row));
+    return c;
+}
+
+cad::Polyline DrawCanalPolyline(cad::Space space, const BasePoint& base, const CanalRow& row, double height) {
+    const double x = base[0], y = base[1], b = row.BedWidth;
+    cad::Polyline p = space.AddPolyline(std::vector<cad::Point3>{
+        {x, y + height, 0}, {x, y, 0}, {x + b, y, 0}, {x + b, y + height, 0}});
+    p.SetLayer(kTableLayer);
+    p.SetXData(CanalXData(row));
+    return p;
+}
+
+bool IsRelease14(std::string_view version) {
+    const std::string_view t = common::Trim(version);
+    if (t.empty()) return false;
+    for (char c : t)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-')) return false;
+    return common::ReadLeadingNumber(t) == 14.0;
+}
+
+}  // namespace talvo::model

@@ -1,0 +1,426 @@
+#include "model/field_catalogue.h"
+
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/format.h"
+#include "common/leading_number.h"
+#include "common/rounding.h"
+
+namespace talvo::model {
+
+namespace {
+
+struct Headers {
+    const char* head1;   // nullptr: the field has no header
+    const char* head2;
+};
+
+// The system's own header texts, misspellings included. "" is a header line
+// of nine blanks.
+constexpr Headers kHeaders[101] = {
+    {nullptr, nullptr},
+    {"  St1", "  From"},           // 1
+    {"  St2", "   To"},
+    {"Area(ha)", "   Sub"},
+    {" Area(ha)", "  Total"},
+    {" C Value", ""},              // 5
+    {" Drop", "  (m)"},
+    {" Inlet", " Time(m)"},
+    {" Period", "  Year"},
+    {" Conduit", "  Type"},
+    {" C mean", ""},               // 10
+    {"  Qsw", "  (l/s)"},
+    {"  Vsw", "  (m/s)"},
+    {"  CT", "  (min)"},
+    {" Water", "  Depth"},
+    {"  Inten.", " (mm/hr)"},      // 15
+    {" Qinflow1", "  (l/s)"},
+    {"Qmax(big)", "  (l/s)"},
+    {"Vmax(big)", "  (m/s)"},
+    {" H/D(big)", "   Max"},
+    {"Qavg(end)", "  (l/s)"},      // 20
+    {"Vavg(end)", "  (m/s)"},
+    {" H/D(end)", "   Avg"},
+    {"Kmax(end)", "  Factor"},
+    {"  Qinf.2", "  (l/s)"},
+    {" Qinflow2", "  (l/s)"},      // 25
+    {nullptr, nullptr},
+    {"Qmax(end)", "  (l/s)"},
+    {"Vmax(end)", "  (m/s)"},
+    {" H/D(end)", "  Max"},
+    {"Qadd(l/s)", "  Total"},      // 30
+    {"Dia & bed", " (mm&mm)"},
+    {"  Slope", "  (m/m)"},
+    {"    n", " Manning"},
+    {"  Qfull", "  (l/s)"},
+    {"  Vfull", "  (m/s)"},        // 35
+    {"SelfClean", "  Slope"},
+    {" Gr.Elv.", "    Up"},
+    {" Gr.Elv.", "  down"},
+    {"Gr.Slope", "  (m/m)"},
+    {" Lenght", "   (m)"},         // 40
+    {" inv.Elv.", "    Up"},
+    {" inv.Elv.", "  End"},
+    {" Depth(m)", "    Up"},
+    {" Depth(m)", "   End"},
+    {" C2", ""},                   // 45
+    {"  Len.(m)", " Depth<2"},
+    {"  Len.(m)", " 2<Dep<3"},
+    {"  Len.(m)", " 3<Dep<4"},
+    {"  Len.(m)", " 4<Dep<5"},
+    {"  Len.(m)", " Depth>5"},     // 50
+    {"  Cost", "  unit/m"},
+    {" Lateral", "    #"},
+    {"   DWG", "    #"},
+    {"  Status", ""},
+    {"Qadd(l/S)", "  Sub"},        // 55
+    {" Qpeak", " (l/s)"},
+    {" Mindep", "  (m)"},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {"   Dia", "  (mm)"},          // 60
+    {"  Mins", "  (m/m)"},
+    {" Maxvel.", "  (m/s)"},
+    {" H/D max", ""},
+    {"   n", "  Coef."},
+    {"Pipeprice", "  (/m)"},       // 65
+    {"Pipe Cons", "  (/m)"},
+    {" Mh Cons.", "  (/m)"},
+    {" Bed", " Width(m)"},
+    {"  Mins", "  (m/m)"},
+    {" Maxvel", "  (m/s)"},        // 70
+    {" H/B max", ""},
+    {"  n", "  Coef."},
+    {" Mindep", "  (m)"},
+    {"(FB)Free", " Board(m)"},
+    {"  Drop", "   (m)"},          // 75
+    {"  Drop1", "   (m)"},         // legacy code-page text in the original
+    {"  Drop2", "  L1(m)"},        // legacy code-page text in the original
+    {nullptr, nullptr},
+    {"Entity", "  Name"},
+    {"  Plot", "  [y/n]"},         // 80
+    {"STY/LTYPE", "   NAME"},
+    {"  COLOR", "  #"},
+    {"V-Locate", "  Line"},
+    {" H-locate", " Text(cm)"},
+    {" V-locate", " Text(cm)"},    // 85
+    {" Div.Line", " Len"},
+    {"  Rotate", " Degree"},
+    {" Dia/Bed", "  mm/m"},
+    {" Latral", "   #"},
+    {"  UP", "  ST."},             // 90
+    {"  DOWN", "  ST."},
+    {"  Length", "   m"},
+    {" Gr.EL.", "  UP"},
+    {" Inv.El", "  Up"},
+    {" Gr.El", "  DOWN"},          // 95
+    {" Inv.El", "  DOWN"},
+    {" Area", "  (ha)"},
+    {" CT", "  (min)"},
+    {" Cmean", ""},
+    {" Period", "   Year"},        // 100
+};
+
+std::string Num(double value, int decimals) { return common::FormatNumber(value, decimals); }
+
+template <typename T>
+T& At(std::vector<T>& rows, std::int64_t index, const char* what) {
+    if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
+        throw std::out_of_range(std::string(what) + " " + std::to_string(index) + " does not exist");
+    return rows[static_cast<std::size_t>(index)];
+}
+
+template <typename T, std::size_t N>
+T& At(std::array<T, N>& rows, std::int64_t index, const char* what) {
+    if (index < 0 || static_cast<std::size_t>(index) >= N)
+        throw std::out_of_range(std::string(what) + " " + std::to_string(index) + " does not exist");
+    return rows[static_cast<std::size_t>(index)];
+}
+
+bool IsCanal(const SewerLine& line) {
+    const char c = line.Conduit.chars[0];
+    return std::toupper(static_cast<unsigned char>(c)) == 'R';
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view TrimBlanks(std::string_view v) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+}
+
+// The Manning n a line's code names: the number after its first N (any
+// case), or the number at the start of the code when it holds no N.
+double StatusN(const SewerLine& line) {
+    const std::string_view status = line.Status.View();
+    for (std::size_t p = 0; p < status.size(); ++p) {
+        if (status[p] == 'N' || status[p] == 'n') return common::ReadLeadingNumber(status.substr(p + 1, 7));
+    }
+    return common::ReadLeadingNumber(status);
+}
+
+class Formatter {
+public:
+    Formatter(ProjectData& data, int code, std::int32_t index, ColumnCells& cells)
+        : d_(data), code_(code), index_(index), cells_(cells) {}
+
+    void Run();
+
+private:
+    void Put(int code, std::string_view text) { At(cells_, code, "Field cell").Value = text; }
+    void Put(std::string_view text) { Put(code_, text); }
+    void PutNum(double value, int decimals) { Put(Num(value, decimals)); }
+    void Blank(int code) { Put(code, ""); }
+    void Blank() { Blank(code_); }
+
+    SewerLine& Line(std::int64_t i) { return At(d_.SewerLines, i, "Line"); }
+    LineResult& Result(std::int64_t i) { return At(d_.LineResults, i, "Line result"); }
+    LineLink& Link(std::int64_t i) { return At(d_.LineLinks, i, "Line link"); }
+
+    void LineField();
+    void DepthRatio(bool onlyCanal);
+    void FullBore();
+    void ManningN();
+    void DiaField();
+    void CanalField();
+    void LateralField();
+
+    ProjectData& d_;
+    int code_;
+    std::int32_t index_;
+    ColumnCells& cells_;
+};
+
+void Formatter::Run() {
+    if (code_ < 1 || code_ > 100) return;
+    At(cells_, code_, "Field cell");   // a cells array without the element fails first
+    if (code_ <= 57) return LineField();
+    if (code_ >= 60 && code_ <= 67) return DiaField();
+    if (code_ >= 68 && code_ <= 74) return CanalField();
+    if (code_ == 79) {
+        ProfileRow& row = At(d_.ProfileRows, index_, "Profile row");
+        return Put(row.Name.View().substr(0, 9));
+    }
+    if (code_ >= 88 && code_ <= 96) return LateralField();
+    Blank();
+}
+
+void Formatter::LineField() {
+    SewerLine& s = Line(index_);
+    LineResult& r = Result(index_);
+    switch (code_) {
+    case 1: return Put(s.St1.View());
+    case 2: return Put(s.St2.View());
+    case 3: return PutNum(s.AreaSub, 3);
+    case 4: return PutNum(r.AreaTotal, 3);
+    case 5: return PutNum(s.C, 2);
+    case 6: return PutNum(s.Drop, 2);
+    case 7: return PutNum(s.InletTime, 3);
+    case 8:
+        if (static_cast<double>(s.Period) != d_.Settings.Rain2.ReturnPeriod)
+            s.Period = static_cast<float>(d_.Settings.Rain1.ReturnPeriod);
+        return PutNum(s.Period, 3);
+    case 9: return Put(s.Conduit.View());
+    case 10:
+        if (r.AreaTotal > 0) return PutNum(static_cast<float>(r.SumCA / r.AreaTotal), 2);
+        return Blank();
+    case 11: case 17: case 20: case 27: return PutNum(r.Qd, 2);
+    case 12: case 18: case 28: return PutNum(r.Vd, 2);
+    case 13: return PutNum(s.CT, 2);
+    case 14: return PutNum(s.WaterDepth, 2);
+    case 15: return PutNum(s.Inten, 2);
+    case 19:
+        if (r.Qd > 0) return DepthRatio(false);
+        return Blank();
+    case 29: return DepthRatio(true);
+    case 30: return PutNum(r.QaddTotal, 2);
+    case 31: return PutNum(s.Dia, 2);
+    case 32:
+        s.Slope = static_cast<float>(common::RoundHalfEven(static_cast<double>(s.Slope) * 10000.0) / 10000.0);
+        return PutNum(s.Slope, 4);
+    case 33: return ManningN();
+    case 34: case 35: return FullBore();
+    case 36: {
+        if (!d_.Design.CalcSelfCleansingSlope) return Blank();
+        const std::optional<double> slope = d_.Design.CalcSelfCleansingSlope(d_, index_);
+        return PutNum(slope.value_or(0.0), 4);
+    }
+    case 37: return PutNum(s.GrUp, 2);
+    case 38: return PutNum(s.GrDown, 2);
+    case 39:
+        if (s.Len == 0) return Blank();
+        return PutNum(static_cast<float>((s.GrUp - s.GrDown) / s.Len), 4);
+    case 40: return PutNum(s.Len, 0);
+    case 41: return PutNum(s.InvUp, 2);
+    case 42: return PutNum(s.InvDown, 2);
+    case 43: return PutNum(static_cast<float>(s.GrUp - s.InvUp), 2);
+    case 44: return PutNum(static_cast<float>(s.GrDown - s.InvDown), 2);
+    case 45: {
+        const std::int32_t down = Link(index_).Down;
+        if (down < 1) return PutNum(0, 2);
+        return PutNum(static_cast<float>(s.InvDown - Line(down).InvUp), 2);
+    }
+    case 46: case 47: case 48: case 49: case 50: {
+        double len = 0;
+        if (d_.SolveState > 0) {
+            if (!d_.Design.SplitPipeLengthByDepth) return Blank();
+            len = d_.Design.SplitPipeLengthByDepth(d_, index_).Len[static_cast<std::size_t>(code_ - 46)];
+        }
+        return PutNum(len, 2);
+    }
+    case 51:
+        if (s.Len == 0 || !d_.Design.CalcLineCost) return Blank();
+        return PutNum(static_cast<double>(d_.Design.CalcLineCost(d_, index_)) / s.Len, 0);
+    case 52: {
+        std::string_view name = s.LatName.Trimmed();
+        return Put(name.substr(0, 9));
+    }
+    case 53: {
+        // The profile sheet's number ("DWG #") of the sheet that shows the line.
+        const double sheet = std::nearbyint(r.Sheet);
+        if (sheet < 0 || sheet >= static_cast<double>(d_.SheetList.size())) return Blank();
+        return PutNum(d_.SheetList[static_cast<std::size_t>(sheet)].SheetNo, 0);
+    }
+    case 54: return Put(s.Status.View());
+    case 55: return PutNum(s.QaddSub, 2);
+    case 56: return PutNum(0, 2);
+    case 57: return PutNum(s.Mindep, 2);
+    default: return Blank();
+    }
+}
+
+// Fields 19 and 29: the hydraulics run on the record's own fields, then the
+// depth ratio from the water-surface angle.
+void Formatter::DepthRatio(bool onlyCanal) {
+    SewerLine& s = Line(index_);
+    LineResult& r = Result(index_);
+    if (!d_.Design.CalcLineHydraulics || !d_.Design.CalcPartialFlowAngle) return Blank();
+    double q = r.Qd, v = r.Vd, slope = s.Slope, dia = s.Dia, yd = 0;
+    d_.Design.CalcLineHydraulics(d_, q, v, index_, slope, dia, yd);
+    r.Qd = static_cast<float>(q);
+    r.Vd = static_cast<float>(v);
+    s.Slope = static_cast<float>(slope);
+    s.Dia = static_cast<float>(dia);
+    if (onlyCanal && Upper(TrimBlanks(s.Conduit.View())) != "R") return Blank();
+    double nratio = 0;
+    const double theta = d_.Design.CalcPartialFlowAngle(d_, r.Qd, nratio, index_).value_or(0.0);
+    PutNum((1.0 - std::cos(theta / 2.0)) / 2.0, 2);
+}
+
+void Formatter::FullBore() {
+    const SewerLine& s = Line(index_);
+    const LineResult& r = Result(index_);
+    if (IsCanal(s) || !d_.Design.CalcFullFlowRatio) {
+        Blank(34);
+        Blank(35);
+        return;
+    }
+    const std::optional<double> ratio = d_.Design.CalcFullFlowRatio(d_, r.Qd, index_);
+    if (!ratio || *ratio == 0 || s.Dia == 0) {
+        Blank(34);
+        Blank(35);
+        return;
+    }
+    const double qfull = r.Qd / *ratio;
+    const double dia = s.Dia / 1000.0;
+    const double vfull = (qfull / 1000.0) / (dia * dia / 4.0 * 3.14159);
+    Put(34, Num(qfull, 2));
+    Put(35, Num(vfull, 2));
+}
+
+void Formatter::ManningN() {
+    const SewerLine& s = Line(index_);
+    double n = StatusN(s);
+    if (n < 0.01 || n > 0.04) {
+        // No table row at or above the size: nothing trustworthy to show.
+        if (IsCanal(s)) {
+            const std::int32_t row = FindCanalRow(d_, s.Dia);
+            if (row == 0) return Blank();
+            n = d_.CanalTable[static_cast<std::size_t>(row)].N;
+        } else {
+            const std::int32_t row = FindDiaRow(d_, s.Dia);
+            if (row == 0) return Blank();
+            n = d_.DiaTable[static_cast<std::size_t>(row)].N;
+        }
+    }
+    d_.CurrentN = n;
+    PutNum(n, 3);
+}
+
+void Formatter::DiaField() {
+    if (index_ > d_.DiaCount) return Blank();
+    const DiaRow& row = At(d_.DiaTable, index_, "Diameter row");
+    switch (code_) {
+    case 60: return PutNum(row.Dia, 0);
+    case 61: return PutNum(row.MinSlope, 4);
+    case 62: return PutNum(row.MaxVel, 1);
+    case 63: return PutNum(row.MaxHD, 2);
+    case 64: return PutNum(row.N, 3);
+    case 65: return PutNum(row.PipePrice, 0);
+    case 66: return PutNum(row.PipeCons, 0);
+    default: return PutNum(row.MhCons, 0);
+    }
+}
+
+void Formatter::CanalField() {
+    const CanalRow& row = At(d_.CanalTable, index_, "Canal row");
+    switch (code_) {
+    case 68: return PutNum(row.BedWidth, 2);
+    case 69: return PutNum(row.MinSlope, 4);
+    case 70: return PutNum(row.MaxVel, 2);
+    case 71: return PutNum(row.MaxHB, 2);
+    case 72: return PutNum(row.N, 4);
+    case 73: return PutNum(row.MinDepth, 2);
+    default: return PutNum(row.FreeBoard, 2);
+    }
+}
+
+void Formatter::LateralField() {
+    const PathRow& path = At(d_.PathTable, index_, "Lateral");
+    if (code_ == 89) return Put("L" + std::to_string(index_));
+    const std::int32_t head = path.Head;
+    const std::int32_t end = path.End;
+    switch (code_) {
+    case 88: return PutNum(Line(end).Dia, 2);
+    case 90: return Put(Line(head).St1.View());
+    case 91: return Put(Line(end).St2.View());
+    case 92: return PutNum(Result(head).CumLen, 0);
+    case 93: return PutNum(Line(head).GrUp, 2);
+    case 94: return PutNum(Line(head).InvUp, 2);
+    case 95: return PutNum(Line(end).GrDown, 2);
+    default: return PutNum(Line(end).InvDown, 2);
+    }
+}
+
+}  // namespace
+
+void FillFieldHeaders(ColumnCells& cells) {
+    if (cells.size() < 101) throw std::out_of_range("Field cells must hold elements 1 to 100");
+    for (int f = 1; f <= 100; ++f) {
+        const Headers& h = kHeaders[f];
+        if (!h.head1) continue;
+        cells[static_cast<std::size_t>(f)].Head1 = h.head1;
+        cells[static_cast<std::size_t>(f)].Head2 = h.head2;
+    }
+}
+
+void FormatField(ProjectData& data, int code, std::int32_t index, ColumnCells& cells) {
+    Formatter(data, code, index, cells).Run();
+}
+
+ColumnCells MakeFieldCells() {
+    ColumnCells cells(kFieldCells);
+    FillFieldHeaders(cells);
+    return cells;
+}
+
+}  // namespace talvo::model

@@ -1,0 +1,402 @@
+#include "model/get_data_loader.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cad/cad_errors.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/format.h"
+#include "common/leading_number.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::model {
+
+namespace {
+
+constexpr std::string_view kInflowBlock = "IN-OUT";
+constexpr std::string_view kInflowLayer = "SEWER";
+
+// Ends the load at an Esc poll: status "Ready", progress 0, percent empty.
+struct Cancelled {};
+
+const cad::XDataList& Required(const cad::XDataList& g, std::string_view what) {
+    if (g.Empty()) throw DataFormatError(std::string(what) + ": the entity carries no such data");
+    return g;
+}
+
+double Number(const cad::XDataList& g, int k, std::string_view what) {
+    return ItemNumber(Item(g, k, what), what);
+}
+
+// Links and addresses are line numbers: 32-bit in memory, whatever the
+// drawing stores.
+std::int32_t LineNumber(const cad::XDataList& g, int k, std::string_view what) {
+    return common::RoundToInt32(Number(g, k, what));
+}
+
+std::string Where(const cad::Entity& e) { return "the LINE " + e.HandleText(); }
+
+// A group the entity must carry; the message is made only when it is missing.
+void RequireOn(const cad::XDataList& g, const char* what, const cad::Entity& e) {
+    if (g.Empty()) throw DataFormatError(std::string(what) + " missing on " + Where(e));
+}
+
+class Loader {
+public:
+    Loader(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
+           cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter)
+        : d_(data), app_(app), doc_(doc), opt_(options), rep_(reporter), esc_(esc), prompter_(prompter),
+          all_(common::ToUpper(options.package) == "ALL") {}
+
+    LoadResult Run();
+
+private:
+    void Poll() {
+        if (esc_.EscPressed()) throw Cancelled{};
+    }
+    // The progress report of line i of m. The bar and the percent panel
+    // change only a hundred times a pass, so only those calls reach them.
+    void Progress(std::int64_t i, std::int64_t m, bool barOnly = false) {
+        const int value = m > 0 ? static_cast<int>(static_cast<double>(i) / static_cast<double>(m) * 100.0) : 0;
+        if (value == lastProgress_) return;
+        lastProgress_ = value;
+        if (barOnly) rep_.SetProgress(value);
+        else rep_.ReportProgress(i, m);
+    }
+    void LoadDiaTable();
+    void LoadSettings();
+    void ApplyInflowBlocks();
+    void LoadCanalTable();
+    void LoadLines();
+    void FinishLinks();
+
+    ProjectData& d_;
+    cad::CadApp& app_;
+    cad::CadDoc& doc_;
+    const LoadOptions& opt_;
+    cad::Reporter& rep_;
+    cad::EscPoll& esc_;
+    cad::Prompter& prompter_;
+    const bool all_;
+    LoadResult result_;
+    int lastProgress_ = -1;
+
+    // Raw link data of each loaded line (addresses), translated to record
+    // numbers once the walk is over: a link may name a line further on.
+    struct RawLinks { std::int32_t down, up, up2, up3; };
+    std::vector<RawLinks> rawLinks_;
+    std::vector<std::int32_t> recordOfAddress_;   // 0 = not loaded
+};
+
+LoadResult Loader::Run() {
+    esc_.Open();
+    cad::BeginDocumentCommand(app_, doc_, rep_);
+    if (IsRelease14(app_.Version())) {
+        prompter_.Message(kRelease14Message);
+        result_.outcome = LoadOutcome::Release14;
+        result_.message = std::string(kRelease14Message);
+        return result_;
+    }
+    try {
+        doc_.ZoomExtents();
+        LoadDiaTable();
+        LoadSettings();
+        ApplyInflowBlocks();
+        LoadCanalTable();
+        LoadLines();
+    } catch (const Cancelled&) {
+        FinishLinks();
+        rep_.ShowCancelled();
+        result_.outcome = LoadOutcome::Cancelled;
+        return result_;
+    } catch (const std::exception& e) {
+        FinishLinks();
+        if (result_.outcome != LoadOutcome::MatchError) {
+            result_.outcome = LoadOutcome::Fault;
+            result_.message = e.what();
+        }
+        prompter_.Message(result_.message);
+        return result_;
+    }
+    rep_.SetProgress(0);
+    result_.buttons.Solve = all_;
+    result_.buttons.TextWindow = all_;
+    result_.buttons.Sewer = true;
+    result_.buttons.Latral = true;
+    result_.buttons.Qsolve = true;
+    rep_.LogMessage("Get data...");
+    return result_;
+}
+
+void Loader::LoadDiaTable() {
+    rep_.LogMessage("Get diameter data");
+    DiaTable table;
+    std::int32_t count = 0;
+    if (!ReadDiaTable(doc_, d_, table, count, MissingRowData::Fail, [this] { return esc_.EscPressed(); }))
+        throw Cancelled{};
+    d_.DiaTable = table;
+    d_.DiaCount = count;
+    rep_.LogMessage("Get diameter data");
+}
+
+void Loader::LoadSettings() {
+    rep_.SetStatus("Get Criteria ");
+    rep_.LogMessage("Get Criteria ");
+    std::optional<int> index;
+    if (ReadProjectMarker(d_, doc_, index, [this] { return esc_.EscPressed(); }) == MarkerRead::Cancelled)
+        throw Cancelled{};
+    result_.diaSelectIndex = index;
+}
+
+void Loader::ApplyInflowBlocks() {
+    cad::SelectionSet blocks = cad::MakeSelectionSet(doc_, "temp");
+    blocks.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, std::string(kInflowBlock)}});
+    const std::vector<cad::Entity> inserts = blocks.Entities();
+    if (inserts.empty()) return;
+    doc_.Layers().Add(kInflowLayer);
+    for (const cad::Entity& e : inserts) {
+        cad::BlockReference block(e);
+        if (block.Name() != kInflowBlock) continue;   // the filter ignores case, this test does not
+        block.SetLayer(kInflowLayer);
+        const cad::Point3 at = block.InsertionPoint();
+        cad::SelectionSet lines = cad::MakeSelectionSet(doc_, "TEST_SS1");
+        lines.Select(cad::SelectMode::Crossing, at, at, {{0, "LINE"}, {8, std::string(kInflowLayer)}});
+        for (const cad::Entity& le : lines.Entities()) {
+            const cad::Line line(le);
+            const cad::Point3 s = line.StartPoint();
+            if (!(std::abs(s.x - at.x) < 0.1 && std::abs(s.y - at.y) < 0.1)) continue;
+
+            cad::XDataList g = line.GetXData(kLineApp);
+            RequireOn(g, "Line data (talvo) at an inflow block", le);
+            auto set = [&](int k, cad::XValue v, int code) {
+                Item(g, k, "Line data (talvo) at an inflow block");
+                g.codes[static_cast<std::size_t>(k)] = code;
+                g.values[static_cast<std::size_t>(k)] = std::move(v);
+            };
+            for (const cad::Attribute& a : block.GetAttributes()) {
+                const std::string tag = common::ToUpper(common::TrimRight(a.TagString()));
+                const double value = common::ReadLeadingNumber(a.TextString());
+                if (tag == "DIA") {
+                    set(9, value, kRealCode);
+                    set(15, "SD", kTextCode);
+                } else if (tag == "SLOPE") {
+                    set(10, value, kRealCode);
+                } else if (tag == "AREA") {
+                    set(4, value, kRealCode);
+                } else if (tag == "INV") {
+                    const double dia = ItemNumber(Item(g, 9, "Line data (talvo)"), "Line data (talvo)");
+                    set(11, s.z - value - dia / 1000.0, kRealCode);
+                }
+            }
+            cad::Entity(le).SetXData(g);
+            break;
+        }
+    }
+}
+
+void Loader::LoadCanalTable() {
+    CanalTable table;
+    std::int32_t count = 0;
+    if (!ReadCanalTable(doc_, d_, table, count, MissingRowData::Fail, true, [this] { return esc_.EscPressed(); }))
+        throw Cancelled{};
+    d_.CanalTable = table;
+    d_.CanalCount = count;
+}
+
+void Loader::LoadLines() {
+    d_.LineCount = 0;
+    cad::SelectionSet set = cad::MakeSelectionSet(doc_, "temp");
+    set.Select(cad::SelectMode::All, {{0, "LINE"}, {8, opt_.sewerLayer}});
+    const std::vector<cad::Entity> lines = set.Entities();
+    const auto m = static_cast<std::int32_t>(lines.size());
+    result_.selected = m;
+
+    std::int32_t n = m;
+    if (!all_) {
+        n = 0;
+        for (std::int32_t i = 1; i <= m; ++i) {
+            const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
+            const cad::XDataList g = e.GetXData(kPackageApp);
+            RequireOn(g, "Package data (PACKAGE)", e);
+            if (ItemText(Item(g, 1, "Package data (PACKAGE)")) == opt_.package) ++n;
+            Progress(i, m, true);
+        }
+    }
+    rep_.SetStatus("Get Sewer data");
+    rep_.LogMessage("Get sewer data " + std::to_string(m) + " Line");
+
+    d_.AllocateLines(n, m);
+    rep_.SetProgress(0);
+    lastProgress_ = -1;
+    rawLinks_.assign(static_cast<std::size_t>(n) + 1, RawLinks{});
+    recordOfAddress_.assign(static_cast<std::size_t>(m) + 1, 0);
+    std::int32_t k = 0;
+
+    for (std::int32_t i = 1; i <= m; ++i) {
+        const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
+        Poll();
+        Progress(i, m);
+
+        const cad::XDataList links = e.GetXData(kLinkApp);
+        const std::int32_t address = links.Empty() ? 0 : LineNumber(links, 1, "Link data (DOR)");
+        if (address != i) {
+            result_.outcome = LoadOutcome::MatchError;
+            result_.message = "Match error";
+            throw DataFormatError(result_.message);
+        }
+        RawLinks raw{LineNumber(links, 2, "Link data (DOR)"), LineNumber(links, 3, "Link data (DOR)"),
+                     LineNumber(links, 4, "Link data (DOR)"), LineNumber(links, 5, "Link data (DOR)")};
+        for (std::int32_t target : {raw.down, raw.up, raw.up2, raw.up3})
+            if (target < 0 || target > m)
+                throw DataFormatError("Link data (DOR) of line " + std::to_string(i) + " (" + Where(e).substr(4) +
+                                      ") names line " + std::to_string(target) + ", which is not on the layer");
+        const std::int32_t branch = LineNumber(links, 7, "Link data (DOR)");
+
+        Poll();
+        Progress(i, m);
+
+        const cad::XDataList pkg = e.GetXData(kPackageApp);
+        const std::string package = pkg.Empty() ? std::string() : ItemText(Item(pkg, 1, "Package data (PACKAGE)"));
+        const cad::Line line(e);
+        const cad::Point3 p1 = line.StartPoint();
+        const cad::Point3 p2 = line.EndPoint();
+        const bool loaded = all_ || package == opt_.package;
+
+        // The record is read whole before it counts as loaded.
+        SewerLine rec;
+        const cad::XDataList g = e.GetXData(kLineApp);
+        RequireOn(g, "Line data (talvo)", e);
+        ReadLineXData(g, rec, !loaded);
+        rec.GrUp = common::ToSingle(p1.z);
+        rec.GrDown = common::ToSingle(p2.z);
+        rec.Len = common::ToSingle(
+            common::RoundHalfEven(common::CalcPlanDistance({p1.x, p1.y, p1.z}, {p2.x, p2.y, p2.z})));
+        rec.InvDown = rec.InvUp - rec.Len * rec.Slope;
+        rec.Status = common::ToUpper(rec.Status.View());
+        if (rec.Status.View().find('E') == std::string_view::npos && (rec.Slope > 0.6f || rec.Slope < 0)) rec.Slope = 0;
+        rec.X1 = common::ToSingle(common::RoundHalfEven(p1.x));
+        rec.Y1 = common::ToSingle(common::RoundHalfEven(p1.y));
+        rec.X2 = common::ToSingle(common::RoundHalfEven(p2.x));
+        rec.Y2 = common::ToSingle(common::RoundHalfEven(p2.y));
+
+        if (loaded) {
+            if (!pkg.Empty())
+                rec.Package = common::RoundToInt16(common::ReadLeadingNumber(common::Trim(package)));
+            const std::int32_t r = ++d_.LineCount;
+            d_.SewerLines[static_cast<std::size_t>(r)] = rec;
+            d_.LineEntities[static_cast<std::size_t>(r)] = e.Handle();
+            for (const cad::Point3& p : {p1, p2}) {
+                if (d_.BasePoint[0] < p.x) d_.BasePoint[0] = p.x;
+                if (d_.BasePoint[1] < p.y) d_.BasePoint[1] = p.y;
+            }
+            rawLinks_[static_cast<std::size_t>(r)] = raw;
+            recordOfAddress_[static_cast<std::size_t>(i)] = r;
+            d_.LineLinks[static_cast<std::size_t>(r)].OutUp1 = branch;
+        } else {
+            if (k >= m - n) throw DataFormatError("The package data changed while the lines were read");
+            ++k;
+            // Outside lines keep area, C, drop, inlet time and package at 0.
+            rec.AreaSub = rec.C = rec.Drop = rec.InletTime = 0;
+            d_.OutsideLines[static_cast<std::size_t>(k)] = rec;
+            d_.LineEntities[static_cast<std::size_t>(n + k)] = e.Handle();
+        }
+    }
+    FinishLinks();
+}
+
+// Link addresses become record numbers; a link to a line not loaded (of
+// another package, or not reached before the load ended) reads 0.
+void Loader::FinishLinks() {
+    const std::int32_t count = std::min<std::int32_t>(d_.LineCount, static_cast<std::int32_t>(rawLinks_.size()) - 1);
+    auto record = [&](std::int32_t address) {
+        if (address <= 0 || static_cast<std::size_t>(address) >= recordOfAddress_.size()) return 0;
+        return recordOfAddress_[static_cast<std::size_t>(address)];
+    };
+    for (std::int32_t r = 1; r <= count; ++r) {
+        const RawLinks& raw = rawLinks_[static_cast<std::size_t>(r)];
+        LineLink& link = d_.LineLinks[static_cast<std::size_t>(r)];
+        link.Down = record(raw.down);
+        link.Up = record(raw.up);
+        link.Up2 = record(raw.up2);
+        link.Up3 = record(raw.up3);
+    }
+    rawLinks_.clear();
+}
+
+}  // namespace
+
+MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<int>& diaSelectIndex,
+                             const EscCheck& esc) {
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, std::string(kTableLayer)}});
+    for (const cad::Entity& e : set.Entities()) {
+        if (esc && esc()) return MarkerRead::Cancelled;
+        const cad::Text text(e);
+        if (common::ToUpper(text.TextString()) != kMarkerText) continue;
+
+        ProjectSettings s = data.Settings;
+        const cad::Point3 at = text.InsertionPoint();
+        auto group = [&](std::string_view app) {
+            return e.GetXData(app);
+        };
+        const cad::XDataList criteria = Required(group("Criteria"), "Project data (Criteria)");
+        s.InletTime = Number(criteria, 1, "Project data (Criteria)");
+        s.AreaCoef = Number(criteria, 2, "Project data (Criteria)");
+        s.CValue = Number(criteria, 3, "Project data (Criteria)");
+
+        auto rain = [&](std::string_view app, RainData& r) {
+            const std::string what = "Project data (" + std::string(app) + ")";
+            const cad::XDataList g = Required(group(app), what);
+            double* fields[] = {&r.ReturnPeriod, &r.MinTc, &r.A1, &r.B1, &r.C1, &r.IntTc, &r.A2, &r.B2, &r.C2};
+            for (int k = 1; k <= 9; ++k) *fields[k - 1] = Number(g, k, what);
+        };
+        rain("talvo", s.Rain1);
+        rain("talvo2", s.Rain2);
+
+        auto curve = [&](std::string_view app, IntensityCurve& c) {
+            const std::string what = "Project data (" + std::string(app) + ")";
+            const cad::XDataList g = Required(group(app), what);
+            s.IntensityFormula = common::RoundToInt16(Number(g, 1, what));
+            double* fields[] = {&c.T1, &c.I1, &c.T2, &c.I2, &c.T3, &c.I3};
+            for (int k = 2; k <= 7; ++k) *fields[k - 2] = Number(g, k, what);
+        };
+        curve("curve1", s.Curve1);
+        curve("curve2", s.Curve2);
+
+        const cad::XDataList title = Required(group("Title"), "Project data (Title)");
+        for (int t = 1; t <= 7; ++t) s.Titles[static_cast<std::size_t>(t)] = ItemText(Item(title, t, "Project data (Title)"));
+        s.DiaSelect = Number(title, 10, "Project data (Title)");
+        if (!(s.DiaSelect >= 0 && s.DiaSelect <= 5))
+            throw DataFormatError("Project data (Title): the diameter selection " + common::FormatNumber(s.DiaSelect, 0) +
+                                  " lies outside 0 to 5");
+
+        const cad::XDataList sheet = group("Sheetindex");
+        if (!sheet.Empty()) {
+            float* fields[] = {&s.SheetBaseX, &s.SheetBaseY, &s.SheetLength, &s.SheetHeight,
+                               &s.GridSpace, &s.SheetRows, &s.SheetCols};
+            for (int k = 1; k <= 7; ++k)
+                *fields[k - 1] = common::ToSingle(Number(sheet, k, "Project data (Sheetindex)"));
+        }
+
+        data.Settings = s;
+        data.BasePoint[0] = at.x;
+        data.BasePoint[1] = at.y;
+        diaSelectIndex = static_cast<int>(std::lround(s.DiaSelect)) - 1;
+        return MarkerRead::Read;
+    }
+    return MarkerRead::NoMarker;
+}
+
+LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
+                           cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter) {
+    return Loader(data, app, doc, options, reporter, esc, prompter).Run();
+}
+
+}  // namespace talvo::model

@@ -1,0 +1,72 @@
+#pragma once
+// Get Data and Project: rebuild the shared records from the open drawing:
+// the diameter and canal tables, the project settings from the marker, the
+// inflow blocks into their lines, and one record set per network line of
+// the chosen package.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cad/cad_app.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/dia_canal_tables.h"
+#include "model/project_data.h"
+
+namespace talvo::model {
+
+struct LoadOptions {
+    std::string sewerLayer;        // the "Sewer Layer:" box's text
+    std::string package = "All";   // the package box's chosen item
+};
+
+enum class LoadOutcome {
+    Completed,
+    Cancelled,     // Esc: status "Ready"
+    MatchError,    // a line's address differs from its position
+    Fault,         // missing or malformed drawing data; the message says which
+    Release14,
+};
+
+// The panel buttons a load turns on or off; nullopt leaves a button as it is.
+struct LoadButtons {
+    std::optional<bool> Solve;
+    std::optional<bool> TextWindow;
+    std::optional<bool> Sewer;
+    std::optional<bool> Latral;
+    std::optional<bool> Qsolve;
+};
+
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Completed;
+    std::string message;                  // the message box text of a failure
+    // Item to show in the Dia Select list (DiaSelect - 1; -1 selects none),
+    // when the marker was read. Only the display: no choice handling runs.
+    std::optional<int> diaSelectIndex;
+    LoadButtons buttons;                  // set only for a completed load
+    std::int32_t selected = 0;            // m: lines on the sewer layer
+};
+
+// Every index read from the drawing is checked: a line address that does
+// not match its position is "Match error"; a link naming a line that is not
+// on the layer is a fault with a clear message. Link records always stand at
+// the index of their own line: with one package chosen, links to lines of
+// other packages read 0 (the network connection joins those lines by their
+// coordinates). Each table and the settings are replaced only once read
+// whole.
+LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
+                           cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter);
+
+enum class MarkerRead { Read, NoMarker, Cancelled };
+
+// The project marker: settings and base point (x, y) from the first TEXT on
+// layer "BRIMA" reading "BRIMA" in any case; `diaSelectIndex` receives the
+// Dia Select list index. Throws DataFormatError (or the number conversions'
+// errors) for a marker lacking a group or an item, or holding a DiaSelect
+// outside 0..5; the settings are then untouched.
+MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<int>& diaSelectIndex,
+                             const EscCheck& esc = {});
+
+}  // namespace talvo::model

@@ -1,0 +1,62 @@
+#include "model/project_data.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace talvo::model {
+
+void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
+    if (n < 0 || m < n) throw std::invalid_argument("line counts out of order");
+    const auto rows = static_cast<std::size_t>(n) + kSpareLineRows + 1;
+    // assign() rather than resize(): nothing of the earlier load survives.
+    SewerLines.assign(rows, SewerLine{});
+    LineResults.assign(rows, LineResult{});
+    LineLinks.assign(rows, LineLink{});
+    LineEntities.assign(static_cast<std::size_t>(m) + 1, EntityHandle{0});
+    OutsideLines.assign(static_cast<std::size_t>(m - n) + 1, SewerLine{});
+    LineCount = 0;
+}
+
+std::int32_t FindDiaRow(const ProjectData& data, double d) {
+    const std::int32_t count = std::min<std::int32_t>(data.DiaCount, kMaxTableRows);
+    for (std::int32_t k = 1; k <= count; ++k)
+        if (data.DiaTable[static_cast<std::size_t>(k)].Dia >= d) return k;
+    return 0;
+}
+
+std::int32_t FindCanalRow(const ProjectData& data, double w) {
+    const std::int32_t count = std::min<std::int32_t>(data.CanalCount, kMaxTableRows);
+    for (std::int32_t k = 1; k <= count; ++k)
+        if (data.CanalTable[static_cast<std::size_t>(k)].BedWidth >= w) return k;
+    return 0;
+}
+
+void ResetProject(ProjectData& data) {
+    const auto last = std::min<std::size_t>(static_cast<std::size_t>(std::max(data.LineCount, 0)),
+                                            data.SewerLines.size() - 1);
+    for (std::size_t i = 1; i <= last; ++i) {
+        data.SewerLines[i] = data.SewerLines[0];
+        if (i < data.LineLinks.size()) data.LineLinks[i] = data.LineLinks[0];
+        data.SewerLines[i].St2 = "        ";
+    }
+    data.SolveState = 0;
+    data.SolveMode = "D";
+    data.SheetFormat = 1;
+    ProjectSettings& s = data.Settings;
+    for (int t = 1; t <= 4; ++t) s.Titles[static_cast<std::size_t>(t)].clear();
+    s.Titles[7] = "5";
+    for (int k = 1; k <= 5; ++k) s.DepthFactors[static_cast<std::size_t>(k)] = 1;
+    s.WaterFactor = 1;
+    s.Connect1 = 100;
+    s.Connect2 = 100;
+    s.NVariable = "N";
+    s.Population1 = 1;
+    s.Population2 = 1;
+    s.GroundWaterLevel = 0;
+    s.Inflow = 0;
+    s.MinCover = 0;
+    s.MhHeadLoss = 0;
+    s.Rain1.C1 = 0;
+}
+
+}  // namespace talvo::model

@@ -1,0 +1,85 @@
+#pragma once
+// The one data object that holds a loaded project: line records, paths,
+// sheets, tables, settings, configuration rows and the engine state. Passed
+// explicitly to every command that works on the records.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/design_hooks.h"
+#include "model/records.h"
+
+namespace talvo::model {
+
+// A drawing entity named by its handle in the active document; 0 = none.
+using EntityHandle = std::uint64_t;
+
+// Spare rows above LineCount that the table editor may take into use.
+inline constexpr std::int32_t kSpareLineRows = 10;
+
+struct ProjectData {
+    // Line records, index 1..LineCount; element 0 is the blank template and
+    // rows LineCount+1 .. n+10 are spare.
+    std::vector<SewerLine> SewerLines = std::vector<SewerLine>(1);
+    std::vector<LineResult> LineResults = std::vector<LineResult>(1);
+    // Row i holds the links of the line whose address is i (= line i when
+    // the whole network is loaded).
+    std::vector<LineLink> LineLinks = std::vector<LineLink>(1);
+    // 1..LineCount: the loaded lines; LineCount+k: the k-th outside line.
+    std::vector<EntityHandle> LineEntities = std::vector<EntityHandle>(1);
+    // Lines of the sewer layer outside the chosen package, 1..; element 0 blank.
+    std::vector<SewerLine> OutsideLines = std::vector<SewerLine>(1);
+    std::int32_t LineCount = 0;
+
+    // Paths of the network: rows 1..PathCount.
+    model::PathTable PathTable = model::PathTable(1);
+    std::int32_t PathCount = 0;
+
+    // Profile sheets, indexed from 0.
+    model::SheetList SheetList;
+    std::int32_t SheetCount = 0;
+    std::int16_t SheetFormat = 0;   // profile sheet size option (0..3)
+
+    model::DiaTable DiaTable{};
+    std::int32_t DiaCount = 0;
+    model::CanalTable CanalTable{};
+    std::int32_t CanalCount = 0;
+
+    ProjectSettings Settings;
+    model::BasePoint BasePoint{};
+
+    // Configuration file contents.
+    model::ProfileRows ProfileRows{};
+    model::OutputConfig OutputConfig;
+    std::string ConfigPath;
+
+    // Engine state.
+    std::string SolveMode;          // "D" design, anything else check mode
+    std::string StopFlag;           // "", "esc" or "err"
+    std::int16_t SolveState = 0;    // 2 once the invert calculation has run
+    double CurrentN = 0;            // Manning n of the line being computed
+
+    DesignHooks Design;
+
+    // Reallocates the line arrays for n loaded lines out of m selected,
+    // discarding their contents: SewerLines, LineResults and LineLinks
+    // 0..n+10, LineEntities 0..m, OutsideLines 0..m-n. LineCount := 0.
+    void AllocateLines(std::int32_t n, std::int32_t m);
+
+    // Whether i names a loaded line (1..LineCount).
+    bool IsLine(std::int64_t i) const { return i >= 1 && i <= LineCount; }
+};
+
+// First row 1..DiaCount whose Dia is at least d, or 0 when there is none
+// (callers then read row 0).
+std::int32_t FindDiaRow(const ProjectData& data, double d);
+// The same over CanalTable rows and their BedWidth.
+std::int32_t FindCanalRow(const ProjectData& data, double w);
+
+// Project reset of Get Data: clears the loaded line records and sets the
+// project defaults that are not stored in the drawing.
+void ResetProject(ProjectData& data);
+
+}  // namespace talvo::model

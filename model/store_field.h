@@ -1,0 +1,24 @@
+#pragma once
+// The writing half of the field catalogue: edited text of one committed grid
+// cell into the line record, the line's drawing data or geometry, or a row
+// of the diameter or canal table. Nothing is recomputed.
+
+#include <cstdint>
+
+#include "cad/cad_doc.h"
+#include "cad/report/prompter.h"
+#include "model/project_data.h"
+#include "model/records.h"
+
+namespace talvo::model {
+
+// Stores cells[code].Value into the field `code` of record `index`. A
+// failure is shown in a message box and what was written before it stays;
+// the result is false then. The drawing is written only through the line's
+// own entity: one that no longer exists, or whose plan position no longer
+// matches the record (the capture commands renumber lines), is refused.
+// `doc` may be null: line fields then fail after writing the record.
+bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t index, const ColumnCells& cells,
+                cad::Prompter& prompter);
+
+}  // namespace talvo::model

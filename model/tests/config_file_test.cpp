@@ -1,0 +1,257 @@
+// "talvo.cfg": byte layout, defaults of a created file, damaged files,
+// where the file lives.
+#include "model/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "cad/cad_app.h"
+#include "model/project_data.h"
+
+namespace fs = std::filesystem;
+using namespace talvo::model;
+
+namespace {
+
+fs::path FreshDir(const std::string& name) {
+    fs::path dir = fs::path(TALVO_TEST_TMP) / "config" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Text(const std::vector<std::uint8_t>& b, std::size_t off, std::size_t n) {
+    return std::string(reinterpret_cast<const char*>(&b[off]), n);
+}
+
+float Single(const std::vector<std::uint8_t>& b, std::size_t off) {
+    float f;
+    std::memcpy(&f, &b[off], 4);   // the test host is little-endian
+    return f;
+}
+
+std::int16_t Int16(const std::vector<std::uint8_t>& b, std::size_t off) {
+    return static_cast<std::int16_t>(b[off] | (b[off + 1] << 8));
+}
+
+std::size_t Rec(int n) { return static_cast<std::size_t>(n - 1) * 128; }
+
+}  // namespace
+
+TEST(ConfigFile, CreatedFileMatchesTheLayoutByteForByte) {
+    const fs::path dir = FreshDir("create");
+    ProjectData data;
+    data.ConfigPath = (dir / "talvo.cfg").string();
+    const ConfigLoadResult res = LoadConfig(data, dir);
+    ASSERT_TRUE(res.created);
+    EXPECT_FALSE(res.failed);
+    EXPECT_EQ(data.SheetFormat, 1);
+
+    const auto b = ReadBytes(data.ConfigPath);
+    ASSERT_GE(b.size(), Rec(60) + 22);
+
+    // Record 1, row 0: name, visible, hspace and rowY never assigned.
+    EXPECT_EQ(Text(b, Rec(1), 16), std::string(16, '\0'));
+    EXPECT_EQ(Text(b, Rec(1) + 16, 7), "0.2    ");
+    EXPECT_EQ(Text(b, Rec(1) + 23, 7), "5      ");
+    EXPECT_EQ(Text(b, Rec(1) + 30, 14), std::string(14, '\0'));
+    const std::uint8_t colour8[4] = {0x00, 0x00, 0x00, 0x41};   // 8.0f little-endian
+    EXPECT_EQ(std::memcmp(&b[Rec(1) + 44], colour8, 4), 0);
+    EXPECT_EQ(Single(b, Rec(1) + 48), 50.0f);
+    EXPECT_EQ(Single(b, Rec(1) + 52), 120.0f);
+    EXPECT_EQ(Single(b, Rec(1) + 56), 0.2f);
+
+    // Row 6 keeps its leading blanks; row 15 is blank-padded.
+    EXPECT_EQ(Text(b, Rec(7), 15), "       KM      ");
+    EXPECT_EQ(Text(b, Rec(16), 15), "Vmax1          ");
+    EXPECT_EQ(Text(b, Rec(16) + 15, 1), std::string(1, '\0'));   // rows 12..16 have no flag
+    EXPECT_EQ(Text(b, Rec(16) + 30, 7), "M0     ");
+    EXPECT_EQ(Text(b, Rec(26) + 37, 7), "-7     ");
+    EXPECT_EQ(Single(b, Rec(26) + 48), -4.0f);
+    EXPECT_EQ(Single(b, Rec(4) + 60), 90.0f);
+
+    // Record 27 is never written by the creation: zero bytes.
+    EXPECT_EQ(Text(b, Rec(27), 64), std::string(64, '\0'));
+    // Record 28, the key plan row.
+    EXPECT_EQ(Text(b, Rec(28) + 15, 1), "0");
+    EXPECT_EQ(Text(b, Rec(28) + 16, 7), "16     ");
+    EXPECT_EQ(Text(b, Rec(28) + 23, 7), std::string(7, '\0'));
+    EXPECT_EQ(Text(b, Rec(28) + 30, 14), "72     30     ");
+    EXPECT_EQ(Single(b, Rec(28) + 44), 100.0f);
+    EXPECT_EQ(Single(b, Rec(28) + 52), 50.0f);
+    EXPECT_EQ(Single(b, Rec(28) + 56), 0.0f);
+
+    // Column sets: record 40 holds DividerFlag and LinesPerPage, never assigned.
+    for (int t = 0; t <= 10; ++t) EXPECT_EQ(Int16(b, Rec(40) + 2 * t), 0) << t;
+    const std::int16_t j1[6] = {1, 1, 1, 1, 1, 0};
+    const std::int16_t j8[6] = {5, 20, 17, 39, 109, 0};
+    const std::int16_t j13[6] = {0, 0, 29, 0, 0, 0};
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(Int16(b, Rec(41) + 2 * t), j1[t]) << t;
+        EXPECT_EQ(Int16(b, Rec(48) + 2 * t), j8[t]) << t;
+        EXPECT_EQ(Int16(b, Rec(53) + 2 * t), j13[t]) << t;
+    }
+
+    // The drawing is asked for the layers of the visible rows and one style.
+    std::set<std::string> layers;
+    for (const auto& [name, colour] : res.layers) {
+        EXPECT_EQ(name, std::to_string(colour));
+        layers.insert(name);
+    }
+    EXPECT_EQ(layers, (std::set<std::string>{"3", "46", "2", "50", "4"}));
+    EXPECT_EQ(std::set<std::string>(res.styles.begin(), res.styles.end()), std::set<std::string>{"ROMANS"});
+}
+
+TEST(ConfigFile, SecondStartReadsRowsBackAndTheGapAsZero) {
+    const fs::path dir = FreshDir("reread");
+    ProjectData first;
+    first.ConfigPath = (dir / "talvo.cfg").string();
+    LoadConfig(first, dir);
+
+    ProjectData second;
+    second.ConfigPath = first.ConfigPath;
+    second.ProfileRows[kSheetOptionRow].Colour = 2;   // replaced by the zero record
+    const ConfigLoadResult res = LoadConfig(second, dir);
+    EXPECT_FALSE(res.created);
+    EXPECT_EQ(res.rowsRead, 27);
+    EXPECT_TRUE(res.log.empty());
+    for (int r = 0; r <= 25; ++r) EXPECT_EQ(second.ProfileRows[r], first.ProfileRows[r]) << r;
+    EXPECT_EQ(second.ProfileRows[kSheetOptionRow], ProfileRow{});
+    // The key plan row is not read at start.
+    EXPECT_EQ(second.ProfileRows[kKeyPlanRow], ProfileRow{});
+}
+
+TEST(ConfigFile, DamagedFileIsReadAsFarAsItIsSound) {
+    const fs::path dir = FreshDir("damaged");
+    const fs::path path = dir / "talvo.cfg";
+    ProjectData maker;
+    maker.ConfigPath = path.string();
+    LoadConfig(maker, dir);
+
+    // A user's change in row 2, then a NaN colour in row 4, then the file cut short.
+    ProfileRows rows = DefaultProfileRows();
+    rows[2].Name = "CHANGED";
+    ConfigFile(path).WriteProfileRows(rows, 2, 2);
+    auto bytes = ReadBytes(path);
+    const std::uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
+    std::memcpy(&bytes[Rec(5) + 44], nan, 4);
+    WriteBytes(path, bytes);
+
+    ProjectData data;
+    data.ConfigPath = path.string();
+    ConfigLoadResult res = LoadConfig(data, dir);
+    EXPECT_EQ(res.rowsRead, 4);
+    ASSERT_EQ(res.log.size(), 1u);
+    EXPECT_NE(res.log[0].find("record 5"), std::string::npos);
+    EXPECT_EQ(data.ProfileRows[2].Name.Trimmed(), "CHANGED");
+    EXPECT_EQ(data.ProfileRows[4], DefaultProfileRows()[4]);
+    EXPECT_EQ(ReadBytes(path), bytes);   // reading never rewrites
+
+    bytes.resize(Rec(10) + 30);
+    WriteBytes(path, bytes);
+    ProjectData shortRead;
+    shortRead.ConfigPath = path.string();
+    res = LoadConfig(shortRead, dir);
+    EXPECT_EQ(res.rowsRead, 4);          // the NaN still stops it first
+    std::memcpy(&bytes[Rec(5) + 44], &rows[4].Colour, 4);
+    WriteBytes(path, bytes);
+    res = LoadConfig(shortRead, dir);
+    EXPECT_EQ(res.rowsRead, 9);          // record 10 is cut
+    EXPECT_EQ(shortRead.ProfileRows[20], DefaultProfileRows()[20]);
+}
+
+TEST(ConfigFile, FailedCreationIsReportedAndLeavesNothingBehind) {
+    const fs::path dir = FreshDir("blocked");
+    fs::create_directories(dir / "talvo.cfg");   // a folder where the file should be
+    ProjectData data;
+    data.ConfigPath = (dir / "talvo.cfg").string();
+    const ConfigLoadResult res = LoadConfig(data, dir);
+    EXPECT_TRUE(res.failed);
+    EXPECT_FALSE(res.created);
+    EXPECT_FALSE(res.log.empty());
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir)) { (void)e; ++entries; }
+    EXPECT_EQ(entries, 1);   // no temporary file left
+}
+
+TEST(ConfigFile, ColumnSetsRoundTripWithReservedTablesAndNegatives) {
+    const fs::path dir = FreshDir("columns");
+    const ConfigFile file(dir / "talvo.cfg");
+    OutputConfig out;
+    ApplyDefaultColumnSets(out);
+    out.DividerFlag() = 1;
+    out.LinesPerPage() = 55;
+    out.At(10, 20) = -32768;
+    out.At(7, 3) = 32767;
+    file.WriteOutputConfig(out);
+    EXPECT_EQ(fs::file_size(file.path()), 60u * 128u);
+
+    OutputConfig in;
+    ASSERT_TRUE(file.ReadOutputConfig(in));
+    EXPECT_EQ(in, out);
+
+    // Writing the column sets keeps the profile rows already in the file.
+    ProfileRows rows = DefaultProfileRows();
+    file.WriteProfileRows(rows, 0, 25);
+    file.WriteOutputConfig(out);
+    ProfileRows back{};
+    EXPECT_EQ(file.ReadProfileRows(back, 0, 25), 26);
+    EXPECT_EQ(back[7], rows[7]);
+}
+
+TEST(ConfigFile, ConfigPathPrefersAWritableFileBesideTheProgram) {
+    const fs::path dir = FreshDir("where");
+    const fs::path program = dir / "bin";
+    const fs::path xdg = dir / "xdg";
+    const fs::path home = dir / "home";
+    fs::create_directories(program);
+    const std::string oldXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(ResolveConfigPath(program), xdg / "talvo" / "talvo.cfg");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ResolveConfigPath(program), home / ".config" / "talvo" / "talvo.cfg");
+    WriteBytes(program / "talvo.cfg", {});
+    EXPECT_EQ(ResolveConfigPath(program), program / "talvo.cfg");
+
+    // Creating in the user's folder makes the folder.
+    ProjectData data;
+    fs::remove(program / "talvo.cfg");
+    EXPECT_TRUE(LoadConfig(data, program).created);
+    EXPECT_TRUE(fs::exists(home / ".config" / "talvo" / "talvo.cfg"));
+
+    if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST(ConfigFile, CreatingTheFilePreparesTheDrawingsProfileLayers) {
+    const fs::path dir = FreshDir("layers");
+    ProjectData data;
+    data.ConfigPath = (dir / "talvo.cfg").string();
+    const ConfigLoadResult res = LoadConfig(data, dir);
+    talvo::cad::CadApp app;
+    talvo::cad::CadDoc& doc = app.NewDocument();
+    PrepareProfileLayers(doc, res);
+    for (const auto& [name, colour] : std::vector<std::pair<std::string, int>>{{"3", 3}, {"46", 46}, {"2", 2}, {"50", 50}, {"4", 4}})
+        EXPECT_EQ(doc.Layers().Item(name).Color(), colour) << name;
+    EXPECT_FALSE(doc.Layers().Has("8"));   // row 0 is not a drawn row
+    ASSERT_TRUE(doc.TextStyles().Find("ROMANS"));
+    EXPECT_EQ(doc.TextStyles().Find("ROMANS")->FontFile(), "ROMANS");
+}

@@ -1,0 +1,304 @@
+// Get Data: records from a drawing another program wrote, the package
+// filter, inflow blocks, and the ways a load ends early.
+#include "model/get_data_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "cad/cad.h"
+#include "cad/procedures/standard_blocks.h"
+#include "common/text.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/connect_cad.h"
+#include "test_support.h"
+
+using namespace talvo;
+using namespace talvo::model;
+using namespace talvo::model::testing;
+
+namespace {
+
+struct Services {
+    cad::MemoryReporter reporter;
+    cad::NeverEsc never;
+    cad::ScriptedPrompter prompter;
+};
+
+LoadResult Load(ProjectData& data, cad::CadApp& app, const std::string& package = "All",
+                cad::EscPoll* esc = nullptr, Services* services = nullptr) {
+    Services local;
+    Services& s = services ? *services : local;
+    return LoadProjectData(data, app, app.ActiveDocument(), {"sewer", package}, s.reporter, esc ? *esc : s.never,
+                           s.prompter);
+}
+
+}  // namespace
+
+TEST(GetData, LoadsADrawingWrittenByEzdxfFieldByField) {
+    const auto dir = TempDir("loader-ezdxf");
+    ASSERT_EQ(RunPython(FixtureScript("make_network.py") + " " + (dir / "net.dxf").string()), 0);
+    cad::CadApp app;
+    app.Open(dir / "net.dxf");
+    ProjectData data;
+    Services s;
+    const LoadResult r = Load(data, app, "All", nullptr, &s);
+    ASSERT_EQ(r.outcome, LoadOutcome::Completed) << r.message;
+
+    // Tables: three circles sorted, factors corrected; canal rows LW first.
+    ASSERT_EQ(data.DiaCount, 3);
+    EXPECT_EQ(data.DiaTable[1].Dia, 200.0f);
+    EXPECT_EQ(data.DiaTable[1].Factor, 3.5f);
+    EXPECT_EQ(data.DiaTable[2].Dia, 300.0f);
+    EXPECT_EQ(data.DiaTable[2].Factor, 1.0f);
+    EXPECT_EQ(data.DiaTable[3].PipePrice, 11.0f);   // item 6
+    EXPECT_EQ(data.DiaTable[3].PipeCons, 22.0f);    // item 7
+    EXPECT_EQ(data.DiaTable[0].Dia, 0.0f);
+    ASSERT_EQ(data.CanalCount, 2);
+    EXPECT_EQ(data.CanalTable[1].BedWidth, 0.3f);
+    EXPECT_EQ(data.CanalTable[1].Drop, 0.1f);
+    EXPECT_EQ(data.CanalTable[2].MinDepth, 0.9f);
+    EXPECT_EQ(data.CanalTable[2].BaseDepth, 0.9f);
+
+    // Settings from the lower-case marker.
+    const ProjectSettings& ps = data.Settings;
+    EXPECT_EQ(ps.InletTime, 10);
+    EXPECT_EQ(ps.AreaCoef, 1.1);
+    EXPECT_EQ(ps.Rain1.A2, 2000);
+    EXPECT_EQ(ps.Rain2.ReturnPeriod, 10);
+    EXPECT_EQ(ps.IntensityFormula, 2);            // curve2 item 1 wins
+    EXPECT_EQ(ps.Curve1.I1, 120);
+    EXPECT_EQ(ps.Curve2.T3, 60);
+    EXPECT_EQ(ps.Titles[1], "Town network");
+    EXPECT_EQ(ps.Titles[7], "5");
+    EXPECT_EQ(ps.DiaSelect, 4);
+    EXPECT_EQ(r.diaSelectIndex, 3);
+    EXPECT_EQ(ps.SheetCols, 4.0f);
+
+    // Lines.
+    ASSERT_EQ(data.LineCount, 3);
+    ASSERT_EQ(data.SewerLines.size(), 14u);        // 0..n+10
+    const SewerLine& a = data.SewerLines[1];
+    EXPECT_EQ(a.St1.View(), "MANHOLE-");
+    EXPECT_EQ(a.St2.View(), "MH2     ");
+    EXPECT_EQ(a.QaddSub, 1.5f);
+    EXPECT_EQ(a.AreaSub, 0.25f);
+    EXPECT_EQ(a.C, 0.6f);
+    EXPECT_EQ(a.Drop, 0.1f);
+    EXPECT_EQ(a.InletTime, 5.0f);
+    EXPECT_EQ(a.LatName.Trimmed(), "LAT-A");
+    EXPECT_EQ(a.Dia, 300.0f);
+    EXPECT_EQ(a.Slope, 0.0f);                      // 0.75 without "E"
+    EXPECT_EQ(a.Mindep, 1.2f);
+    EXPECT_EQ(a.SlopeIn, 0.0f);                    // item 12 not read for loaded lines
+    EXPECT_EQ(a.Period, 10.0f);
+    EXPECT_EQ(a.InvUp, 98.0f);
+    EXPECT_EQ(a.Status.View(), "SD     ");
+    EXPECT_EQ(a.GrUp, 100.0f);
+    EXPECT_EQ(a.GrDown, 99.5f);
+    EXPECT_EQ(a.Len, 12.0f);                       // 12.5 to the even neighbour
+    EXPECT_EQ(a.InvDown, 98.0f - 12.0f * 0.75f);   // with the slope as loaded
+    EXPECT_EQ(a.X2, 12.0f);
+    const SewerLine& b = data.SewerLines[2];
+    EXPECT_EQ(b.Len, 14.0f);                       // 13.5 up to the even 14
+    EXPECT_EQ(b.Slope, 0.75f);                     // kept: existing line
+    EXPECT_EQ(b.Status.View(), "E      ");
+    EXPECT_EQ(b.Dia, 250.0f);                      // a number written as text
+    const SewerLine& c = data.SewerLines[3];
+    EXPECT_EQ(c.Len, 30.0f);
+    EXPECT_EQ(c.Conduit.View(), "R1.5");
+    EXPECT_EQ(c.Y2, -30.0f);
+
+    EXPECT_EQ(data.LineLinks[1], (LineLink{.Down = 2, .OutUp1 = 7}));
+    EXPECT_EQ(data.LineLinks[2], (LineLink{.Down = 3, .Up = 1, .OutUp1 = 7}));
+    EXPECT_EQ(data.LineLinks[3], (LineLink{.Up = 2, .OutUp1 = 7}));
+    for (int i = 1; i <= 3; ++i) {
+        const cad::Entity e = app.ActiveDocument().HandleToObject(data.LineEntities[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(cad::Line(e).StartPoint().x, std::vector<double>({0, 12.5, 26})[static_cast<std::size_t>(i - 1)]);
+    }
+    // The marker sets the base point, the lines raise it.
+    EXPECT_EQ(data.BasePoint[0], 26);
+    EXPECT_EQ(data.BasePoint[1], 0);
+
+    EXPECT_EQ(r.buttons.Solve, true);
+    EXPECT_EQ(r.buttons.TextWindow, true);
+    EXPECT_EQ(r.buttons.Qsolve, true);
+    EXPECT_EQ(s.reporter.status, "Get Sewer data");
+    EXPECT_EQ(s.reporter.logLines.back(), "Get data...");
+    EXPECT_NE(std::find(s.reporter.logLines.begin(), s.reporter.logLines.end(), "Get sewer data 3 Line"),
+              s.reporter.logLines.end());
+    EXPECT_TRUE(s.prompter.MessageTexts().empty());
+}
+
+// A new drawing prepared by Start with three matched lines.
+struct OwnNetwork {
+    OwnNetwork() {
+        cad::MemoryReporter rep;
+        cad::ScriptedPrompter prompter;
+        ConnectCad(data, app, rep, prompter);   // a new drawing with defaults
+        doc = &app.ActiveDocument();
+        for (int i = 1; i <= 3; ++i) {
+            SewerLine s;
+            s.St1 = "MH" + std::to_string(i);
+            s.Dia = 200;
+            s.InvUp = static_cast<float>(100 - i);
+            const double x = 10.0 * i;
+            lines.push_back(AddNetworkLine(*doc, {x, 0, 100}, {x + 10, 0, 99}, s,
+                                           {double(i), double(i < 3 ? i + 1 : 0), double(i - 1), 0, 0, 0, 1}));
+        }
+    }
+
+    ProjectData data;
+    cad::CadApp app;
+    cad::CadDoc* doc = nullptr;
+    std::vector<cad::Line> lines;
+};
+
+class LoaderOnOwnDrawing : public ::testing::Test, protected OwnNetwork {};
+
+TEST_F(LoaderOnOwnDrawing, DefaultTablesOfANewDrawingLoad) {
+    ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
+    ASSERT_EQ(data.DiaCount, 11);
+    EXPECT_EQ(data.DiaTable[1].Dia, 200.0f);
+    EXPECT_EQ(data.DiaTable[11].Dia, 1000.0f);
+    EXPECT_EQ(data.DiaTable[6].MinSlope, 0.002f);
+    ASSERT_EQ(data.CanalCount, 6);
+    EXPECT_EQ(data.CanalTable[3].BedWidth, static_cast<float>(0.3 + 0.3 + 0.3));
+    EXPECT_EQ(data.CanalTable[6].MinDepth, static_cast<float>(0.3 * 5 + 0.3 + 0.3));
+    EXPECT_EQ(data.LineCount, 3);
+}
+
+TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(OwnNetwork&)> spoil;
+        LoadOutcome outcome;
+        const char* message;   // part of the message box text
+        std::int32_t linesLoaded;
+    };
+    const Case cases[] = {
+        {"second line carries address 3",
+         [](auto& t) { t.lines[1].SetXData(Reals("DOR", {3, 3, 1, 0, 0, 0, 1})); }, LoadOutcome::MatchError,
+         "Match error", 1},
+        {"line without link data", [](auto& t) { cad::RemoveXData(*t.lines[2].record(), "DOR"); },
+         LoadOutcome::MatchError, "Match error", 2},
+        {"link naming a line not on the layer",
+         [](auto& t) { t.lines[0].SetXData(Reals("DOR", {1, 40000, 0, 0, 0, 0, 1})); }, LoadOutcome::Fault,
+         "names line 40000", 0},
+        {"line without design data", [](auto& t) { cad::RemoveXData(*t.lines[1].record(), "talvo"); },
+         LoadOutcome::Fault, "talvo", 1},
+        {"design data with a word for a number",
+         [](auto& t) {
+             cad::XDataList g = t.lines[0].GetXData("talvo");
+             g.codes[10] = 1000;   // a slope edited as text
+             g.values[10] = cad::XValue("steep");
+             t.lines[0].SetXData(g);
+         },
+         LoadOutcome::Fault, "steep", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnNetwork fresh;
+        c.spoil(fresh);
+        Services s;
+        const LoadResult r = Load(fresh.data, fresh.app, "All", nullptr, &s);
+        EXPECT_EQ(r.outcome, c.outcome);
+        ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
+        EXPECT_NE(s.prompter.MessageTexts()[0].find(c.message), std::string::npos) << s.prompter.MessageTexts()[0];
+        EXPECT_EQ(fresh.data.LineCount, c.linesLoaded);
+        EXPECT_FALSE(r.buttons.Solve.has_value());
+        // Links never point past the loaded lines.
+        for (std::int32_t i = 1; i <= fresh.data.LineCount; ++i) {
+            const LineLink& l = fresh.data.LineLinks[static_cast<std::size_t>(i)];
+            for (std::int32_t v : {l.Down, l.Up, l.Up2, l.Up3}) EXPECT_LE(v, fresh.data.LineCount);
+        }
+    }
+}
+
+TEST_F(LoaderOnOwnDrawing, FailedTableOrMarkerReadLeavesTheHeldValues) {
+    // A loaded project, then a drawing whose canal data is short and whose marker lacks "curve2".
+    ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
+    const ProjectData before = data;
+    cad::SelectionSet set = doc->SelectionSets().Add("probe");
+    set.Select(cad::SelectMode::All, {{0, "POLYLINE"}, {8, "BRIMA"}});
+    set.Item(2).SetXData(Reals("canal", {9, 1, 1, 1, 1}));
+    Services s;
+    EXPECT_EQ(Load(data, app, "All", nullptr, &s).outcome, LoadOutcome::Fault);
+    EXPECT_EQ(data.CanalCount, before.CanalCount);
+    EXPECT_EQ(data.CanalTable, before.CanalTable);
+
+    set.Item(2).SetXData(Reals("canal", {9, 1, 1, 1, 1, 1, 1, 1}));
+    set.Clear();
+    set.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, "BRIMA"}});
+    ASSERT_TRUE(cad::RemoveXData(*set.Item(0).record(), "curve2"));
+    data.Settings.Titles[1] = "held";
+    EXPECT_EQ(Load(data, app, "All", nullptr, &s).outcome, LoadOutcome::Fault);
+    EXPECT_EQ(data.Settings.Titles[1], "held");
+    EXPECT_NE(s.prompter.MessageTexts().back().find("curve2"), std::string::npos);
+}
+
+TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
+    // Polls: 11 circles, 1 marker text, 6 polylines, then two per line.
+    cad::ScriptedEscPoll esc(11 + 1 + 6 + 3);
+    Services s;
+    const LoadResult r = Load(data, app, "All", &esc, &s);
+    EXPECT_EQ(r.outcome, LoadOutcome::Cancelled);
+    EXPECT_EQ(s.reporter.status, "Ready");
+    EXPECT_EQ(s.reporter.progress, 0);
+    EXPECT_EQ(s.reporter.percent, "");
+    EXPECT_EQ(data.LineCount, 1);
+    EXPECT_TRUE(s.prompter.MessageTexts().empty());
+    EXPECT_FALSE(r.buttons.Solve.has_value());
+}
+
+TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
+    SetPackage(lines[0], "1");
+    SetPackage(lines[1], "2");
+    SetPackage(lines[2], "1");
+    data.BasePoint = {0, 0, 0};
+    Services s;
+    const LoadResult r = Load(data, app, "1", nullptr, &s);
+    ASSERT_EQ(r.outcome, LoadOutcome::Completed) << r.message;
+    ASSERT_EQ(data.LineCount, 2);
+    EXPECT_EQ(data.SewerLines[1].St1.Trimmed(), "MH1");
+    EXPECT_EQ(data.SewerLines[2].St1.Trimmed(), "MH3");
+    EXPECT_EQ(data.SewerLines[2].Package, 1);
+    ASSERT_EQ(data.OutsideLines.size(), 2u);
+    EXPECT_EQ(data.OutsideLines[1].St1.Trimmed(), "MH2");
+    EXPECT_EQ(data.OutsideLines[1].Package, 0);
+    EXPECT_EQ(data.LineEntities[3], lines[1].Handle());   // n + k
+    // Links stand at their own line; links to the other package read 0.
+    EXPECT_EQ(data.LineLinks[1].Down, 0);
+    EXPECT_EQ(data.LineLinks[2].Up, 0);
+    EXPECT_EQ(r.buttons.Solve, false);
+    EXPECT_EQ(r.buttons.Sewer, true);
+
+    // A chosen package needs package data on every line.
+    cad::RemoveXData(*lines[1].record(), "PACKAGE");
+    EXPECT_EQ(Load(data, app, "1").outcome, LoadOutcome::Fault);
+}
+
+TEST_F(LoaderOnOwnDrawing, InflowBlockWritesTheLineItStartsAt) {
+    cad::DefineStandardBlocks(*doc);
+    auto insert = [&](cad::Point3 at) {
+        cad::BlockReference b = doc->ModelSpace().InsertBlock(at, "IN-OUT", 1, 1, 1, 0);
+        for (cad::Attribute a : b.GetAttributes()) {
+            if (a.TagString() == "DIA") a.SetTextString("300");
+            if (a.TagString() == "INV") a.SetTextString("98.5");
+        }
+        return b;
+    };
+    const cad::BlockReference onLine = insert({10.05, 0, 0});
+    const cad::BlockReference offLine = insert({20.1, 0, 0});
+    ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
+    EXPECT_TRUE(common::SameName(onLine.Layer(), "SEWER"));
+    EXPECT_TRUE(common::SameName(offLine.Layer(), "SEWER"));
+
+    const SewerLine& first = data.SewerLines[1];
+    EXPECT_EQ(first.Dia, 300.0f);
+    EXPECT_EQ(first.Status.View(), "SD     ");
+    EXPECT_FLOAT_EQ(first.Mindep, 1.2f);              // 100 - 98.5 - 0.3
+    EXPECT_EQ(data.SewerLines[2].Status.View(), "       ");   // 0.1 away: untouched
+    EXPECT_EQ(data.SewerLines[2].Dia, 200.0f);
+}

@@ -1,0 +1,118 @@
+// The records' own rules: fixed-length texts, allocation of a load, the
+// project reset, and the line data group's conversions.
+#include <gtest/gtest.h>
+
+#include "model/project_data.h"
+#include "model/xdata_formats.h"
+
+using namespace talvo;
+using namespace talvo::model;
+
+TEST(FixedText, AssignmentCutsAndPadsAFreshFieldHoldsNul) {
+    FixedText<8> name;
+    EXPECT_EQ(name.View(), std::string(8, '\0'));
+    EXPECT_TRUE(name.IsBlankTemplate());
+    name = "MANHOLE-001";
+    EXPECT_EQ(name.View(), "MANHOLE-");
+    name = "MH1";
+    EXPECT_EQ(name.View(), "MH1     ");
+    EXPECT_EQ(name.Trimmed(), "MH1");
+}
+
+TEST(ProjectData, ResetClearsLoadedLinesAndSetsTheProjectDefaults) {
+    ProjectData data;
+    data.AllocateLines(2, 5);
+    EXPECT_EQ(data.SewerLines.size(), 13u);
+    EXPECT_EQ(data.LineEntities.size(), 6u);
+    EXPECT_EQ(data.OutsideLines.size(), 4u);
+    data.LineCount = 2;
+    data.SewerLines[1].Dia = 300;
+    data.SewerLines[2].St1 = "X";
+    data.SewerLines[3].Dia = 9;   // a spare row stays
+    data.LineLinks[2].Down = 1;
+    data.Settings.Titles = {"", "a", "b", "c", "d", "e", "f", "g"};
+    data.Settings.Rain1.C1 = 3;
+    data.Settings.Rain1.A1 = 4;
+    data.Settings.MhWaterFactor = 6;
+    data.SolveState = 2;
+
+    ResetProject(data);
+    for (int i = 1; i <= 2; ++i) {
+        SewerLine expected;
+        expected.St2 = "        ";
+        EXPECT_EQ(data.SewerLines[i], expected) << i;
+        EXPECT_EQ(data.LineLinks[i], LineLink{}) << i;
+    }
+    EXPECT_EQ(data.SewerLines[3].Dia, 9.0f);
+    EXPECT_EQ(data.SolveState, 0);
+    EXPECT_EQ(data.SolveMode, "D");
+    EXPECT_EQ(data.SheetFormat, 1);
+    const ProjectSettings& s = data.Settings;
+    EXPECT_EQ(s.Titles, (std::array<std::string, 8>{"", "", "", "", "", "e", "f", "5"}));
+    EXPECT_EQ(s.DepthFactors, (std::array<double, 6>{0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(s.WaterFactor, 1);
+    EXPECT_EQ(s.MhWaterFactor, 6);   // kept
+    EXPECT_EQ(s.Connect1, 100);
+    EXPECT_EQ(s.NVariable, "N");
+    EXPECT_EQ(s.Population2, 1);
+    EXPECT_EQ(s.Rain1.C1, 0);
+    EXPECT_EQ(s.Rain1.A1, 4);
+
+    ProjectData empty;   // nothing loaded: only the defaults change
+    ResetProject(empty);
+    EXPECT_EQ(empty.SewerLines.size(), 1u);
+    EXPECT_EQ(empty.Settings.Titles[7], "5");
+}
+
+TEST(LineXData, RecordRoundTripAndConversions) {
+    SewerLine s;
+    s.St1 = "MH1";
+    s.LatName = "LATERAL 7";
+    s.Dia = 450;
+    s.Slope = 0.0035f;
+    s.SlopeIn = 0.002f;
+    s.Status = "SD";
+    s.Conduit = "R1.5";
+    const cad::XDataList g = LineXDataFromRecord(s);
+    ASSERT_EQ(g.Size(), 17u);
+    for (int k = 1; k <= 16; ++k) EXPECT_EQ(g.codes[k], IsLineTextItem(k) ? 1000 : 1040) << k;
+    EXPECT_EQ(g.values[2].ToText(), "");   // never assigned: no NUL characters in the drawing
+
+    SewerLine back;
+    ReadLineXData(g, back, true);
+    EXPECT_EQ(back.St1, s.St1);
+    EXPECT_EQ(back.LatName, s.LatName);
+    EXPECT_EQ(back.Dia, s.Dia);
+    EXPECT_EQ(back.Slope, s.Slope);
+    EXPECT_EQ(back.SlopeIn, s.SlopeIn);
+    EXPECT_EQ(back.Status.View(), "SD     ");
+    EXPECT_EQ(back.Conduit, s.Conduit);
+
+    const cad::XDataList fresh = DefaultLineXData(12);
+    EXPECT_EQ(fresh.values[1].ToText(), "*12");
+    EXPECT_EQ(fresh.values[16].ToText(), "0");
+    EXPECT_EQ(*fresh.values[9].ToNumber(), 0);
+
+    struct Case { cad::XValue value; double number; bool fails; };
+    const Case cases[] = {
+        {cad::XValue(2.5), 2.5, false},       {cad::XValue(std::int16_t{7}), 7, false},
+        {cad::XValue(" 300 "), 300, false},   {cad::XValue("1.5E-3"), 0.0015, false},
+        {cad::XValue("         "), 0, false}, {cad::XValue(), 0, false},
+        {cad::XValue("12abc"), 0, true},      {cad::XValue("1,5"), 0, true},
+    };
+    for (const Case& c : cases) {
+        if (c.fails) {
+            EXPECT_THROW(ItemNumber(c.value, "item"), DataFormatError) << c.value.ToText();
+        } else {
+            EXPECT_EQ(ItemNumber(c.value, "item"), c.number) << c.value.ToText();
+        }
+    }
+    EXPECT_EQ(ItemText(cad::XValue(0.25)), "0.25");
+    EXPECT_EQ(ItemText(cad::XValue(15.0)), "15");
+
+    cad::XDataList shortGroup = g;
+    shortGroup.codes.resize(10);
+    shortGroup.values.resize(10);
+    EXPECT_THROW(ReadLineXData(shortGroup, back, false), DataFormatError);
+    EXPECT_THROW(ReadLineXData(cad::XDataList{}, back, false), DataFormatError);
+}

@@ -1,0 +1,170 @@
+// StoreField: edited cell text into the record and the line's drawing
+// data, and back through a saved drawing and the loader.
+#include "model/store_field.h"
+
+#include <gtest/gtest.h>
+
+#include "cad/cad.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/connect_cad.h"
+#include "model/field_catalogue.h"
+#include "model/get_data_loader.h"
+#include "test_support.h"
+
+using namespace talvo;
+using namespace talvo::model;
+using namespace talvo::model::testing;
+
+namespace {
+
+class StoreFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cad::MemoryReporter rep;
+        ConnectCad(data, app, rep, prompter);
+        doc = &app.ActiveDocument();
+        for (int i = 1; i <= 2; ++i) {
+            SewerLine s;
+            s.St1 = "A" + std::to_string(i);
+            s.Dia = 200;
+            lines.push_back(AddNetworkLine(*doc, {10.0 * i, 0, 100}, {10.0 * i + 10, 0, 99}, s,
+                                           {double(i), double(i == 1 ? 2 : 0), double(i == 1 ? 0 : 1), 0, 0, 0, 1}));
+        }
+        Reload();
+    }
+
+    void Reload() {
+        cad::MemoryReporter rep;
+        cad::NeverEsc never;
+        ASSERT_EQ(LoadProjectData(data, app, app.ActiveDocument(), {"sewer", "All"}, rep, never, prompter).outcome,
+                  LoadOutcome::Completed);
+    }
+
+    bool Store(int code, int index, std::string_view text) {
+        cells[static_cast<std::size_t>(code)].Value = text;
+        return StoreField(data, doc, code, index, cells, prompter);
+    }
+
+    cad::XValue ItemOf(int line, int item) {
+        return lines[static_cast<std::size_t>(line - 1)].GetXData("talvo").values[static_cast<std::size_t>(item)];
+    }
+
+    ProjectData data;
+    cad::CadApp app;
+    cad::CadDoc* doc = nullptr;
+    std::vector<cad::Line> lines;
+    cad::ScriptedPrompter prompter;
+    ColumnCells cells = MakeFieldCells();
+};
+
+}  // namespace
+
+TEST_F(StoreFieldTest, NumbersByTheLeadingNumberRuleReachRecordAndDrawing) {
+    struct Case { const char* text; float value; };
+    const Case cases[] = {{"1,5", 1.0f}, {"abc", 0.0f}, {"2 5", 25.0f}, {"2.5ha", 2.5f}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Store(3, 1, c.text)) << c.text;
+        EXPECT_EQ(data.SewerLines[1].AreaSub, c.value) << c.text;
+        EXPECT_EQ(ItemOf(1, 4).AsReal(), c.value) << c.text;
+    }
+    EXPECT_TRUE(prompter.MessageTexts().empty());
+}
+
+TEST_F(StoreFieldTest, TextsKeepTheirNineCharactersInTheDrawing) {
+    ASSERT_TRUE(Store(1, 1, "ABCDEFGHI"));
+    EXPECT_EQ(data.SewerLines[1].St1.View(), "ABCDEFGH");
+    EXPECT_EQ(ItemOf(1, 1).ToText(), "ABCDEFGHI");
+    ASSERT_TRUE(Store(1, 1, "MH7"));
+    EXPECT_EQ(ItemOf(1, 1).ToText(), "MH7      ");
+    ASSERT_TRUE(Store(54, 1, "sd"));
+    EXPECT_EQ(data.SewerLines[1].Status.View(), "sd     ");
+    EXPECT_EQ(ItemOf(1, 15).ToText(), "sd       ");
+    ASSERT_TRUE(Store(9, 1, "r1.5"));
+    EXPECT_EQ(ItemOf(1, 16).ToText(), "r1.5     ");
+    // The diameter's text goes to a real item: the drawing holds the number.
+    ASSERT_TRUE(Store(31, 1, "300"));
+    EXPECT_EQ(data.SewerLines[1].Dia, 300.0f);
+    EXPECT_EQ(*ItemOf(1, 9).ToNumber(), 300.0);
+}
+
+TEST_F(StoreFieldTest, GroundLevelsMoveOnlyTheZOfTheirEnd) {
+    ASSERT_TRUE(Store(37, 2, "101.25"));
+    EXPECT_EQ(data.SewerLines[2].GrUp, 101.25f);
+    EXPECT_EQ(lines[1].StartPoint(), (cad::Point3{20, 0, 101.25}));
+    EXPECT_EQ(lines[1].EndPoint(), (cad::Point3{30, 0, 99}));
+}
+
+TEST_F(StoreFieldTest, RecordOnlyAndTableFields) {
+    const cad::XDataList before = lines[0].GetXData("talvo");
+    ASSERT_TRUE(Store(40, 1, "77"));
+    ASSERT_TRUE(Store(52, 1, "NEW LATERAL NAME"));
+    ASSERT_TRUE(Store(57, 1, "1.75"));
+    EXPECT_EQ(data.SewerLines[1].Len, 77.0f);
+    EXPECT_EQ(data.SewerLines[1].LatName.Trimmed(), "NEW LATER");   // the cell holds nine characters
+    EXPECT_EQ(data.SewerLines[1].Mindep, 1.75f);
+    EXPECT_EQ(lines[0].GetXData("talvo").values, before.values);
+
+    ASSERT_TRUE(Store(60, 0, "999"));                 // row 0, the exchange slot
+    EXPECT_EQ(data.DiaTable[0].Dia, 999.0f);
+    ASSERT_TRUE(Store(73, 2, "1.5"));
+    EXPECT_EQ(data.CanalTable[2].MinDepth, 1.5f);
+    EXPECT_NE(data.CanalTable[2].BaseDepth, 1.5f);
+    EXPECT_FALSE(Store(60, 21, "300"));
+    EXPECT_EQ(prompter.MessageTexts().size(), 1u);
+
+    // Computed, lateral and unknown fields change nothing and say nothing.
+    const ProjectData held = data;
+    for (int code : {4, 11, 53, 90, 0}) EXPECT_TRUE(Store(code, 1, "5")) << code;
+    EXPECT_EQ(data.SewerLines[1], held.SewerLines[1]);
+    EXPECT_EQ(prompter.MessageTexts().size(), 1u);
+}
+
+TEST_F(StoreFieldTest, ADrawingWriteThatCannotBeDoneIsReportedAndKeepsTheDrawing) {
+    // No "talvo" data: the record takes the value, the drawing stays.
+    cad::RemoveXData(*lines[0].record(), "talvo");
+    EXPECT_FALSE(Store(5, 1, "0.7"));
+    EXPECT_EQ(data.SewerLines[1].C, 0.7f);
+    EXPECT_TRUE(lines[0].GetXData("talvo").Empty());
+
+    // A spare row has no line of its own; a ground level then changes nothing.
+    EXPECT_FALSE(Store(5, 3, "0.4"));
+    EXPECT_EQ(data.SewerLines[3].C, 0.4f);
+    EXPECT_FALSE(Store(37, 3, "50"));
+    EXPECT_EQ(data.SewerLines[3].GrUp, 0.0f);
+
+    // A line moved since loading (the capture commands renumber lines): refused.
+    lines[1].SetStartPoint({500, 500, 100});
+    EXPECT_FALSE(Store(55, 2, "3"));
+    EXPECT_EQ(*ItemOf(2, 3).ToNumber(), 0.0);
+    // A text that is no number cannot go into a real item.
+    lines[1].SetStartPoint({20, 0, 100});
+    EXPECT_FALSE(Store(32, 2, "steep"));
+    EXPECT_EQ(data.SewerLines[2].Slope, 0.0f);
+    EXPECT_EQ(prompter.MessageTexts().size(), 5u);
+}
+
+TEST_F(StoreFieldTest, StoredValuesComeBackThroughASavedDrawing) {
+    ASSERT_TRUE(Store(2, 2, "OUTLET"));
+    ASSERT_TRUE(Store(7, 2, "12.5"));
+    ASSERT_TRUE(Store(32, 2, "0.0045"));
+    ASSERT_TRUE(Store(41, 2, "95.5"));
+    ASSERT_TRUE(Store(38, 2, "98.75"));
+    const auto dir = TempDir("store-field");
+    doc->SaveAs(dir / "edited.dxf");
+    app.Close(*doc);
+    app.Open(dir / "edited.dxf");
+
+    ProjectData reloaded;
+    cad::MemoryReporter rep;
+    cad::NeverEsc never;
+    ASSERT_EQ(LoadProjectData(reloaded, app, app.ActiveDocument(), {"sewer", "All"}, rep, never, prompter).outcome,
+              LoadOutcome::Completed);
+    const SewerLine& s = reloaded.SewerLines[2];
+    EXPECT_EQ(s.St2.View(), "OUTLET  ");
+    EXPECT_EQ(s.InletTime, 12.5f);
+    EXPECT_EQ(s.Slope, 0.0045f);
+    EXPECT_EQ(s.InvUp, 95.5f);
+    EXPECT_EQ(s.GrDown, 98.75f);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The program's data in the drawing: the design data of a network line
+// ("talvo"), the link data Match leaves ("DOR"), the package ("PACKAGE"),
+// a diameter-table row ("Diameter"), a canal-table row ("canal") and the
+// project marker's seven groups. Item k of a group is element k of the
+// lists; element 0 is the application name.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/xdata.h"
+#include "model/records.h"
+
+namespace talvo::model {
+
+inline constexpr std::string_view kLineApp = "talvo";
+inline constexpr std::string_view kLinkApp = "DOR";
+inline constexpr std::string_view kPackageApp = "PACKAGE";
+inline constexpr std::string_view kDiameterApp = "Diameter";
+inline constexpr std::string_view kCanalApp = "canal";
+inline constexpr std::string_view kTableLayer = "BRIMA";   // tables and project marker
+inline constexpr std::string_view kMarkerText = "BRIMA";
+
+inline constexpr int kTextCode = 1000;
+inline constexpr int kRealCode = 1040;
+inline constexpr int kLineXDataItems = 16;
+
+// A drawing-data value that cannot be read as the loader needs it.
+class DataFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Item k of a group; DataFormatError naming `what` when the group is
+// missing or shorter.
+const cad::XValue& Item(const cad::XDataList& group, int k, std::string_view what);
+// The general conversion to text: texts as they stand, numbers in their
+// plain form ("0.25", "15"), an item without value as "".
+std::string ItemText(const cad::XValue& v);
+// The item as a number: numbers as they are, a text that is a plain number
+// (blanks around it allowed), a blank text or an item without value as 0.
+// Any other text is a DataFormatError naming `what`.
+double ItemNumber(const cad::XValue& v, std::string_view what);
+
+// "talvo": true for the items stored as text (1, 2, 8, 15, 16).
+bool IsLineTextItem(int item);
+// The group the Edit command gives a new line: item 1 "*" and its
+// position, every other item 0 (texts "0").
+cad::XDataList DefaultLineXData(std::int64_t position);
+// Items of a line record into a whole group (item 12 from SlopeIn).
+cad::XDataList LineXDataFromRecord(const SewerLine& line);
+// Fills the record fields the loader takes from "talvo" (texts cut to their
+// widths, numbers to single; Status as stored, not upper-cased). Item 12
+// goes to SlopeIn only when `withSlopeIn`.
+void ReadLineXData(const cad::XDataList& group, SewerLine& line, bool withSlopeIn);
+
+// "Diameter": the ten reals of a row, in the drawing's order.
+cad::XDataList DiameterXData(const DiaRow& row);
+// Items 1..10 into a row, Factor corrected to 1 outside 1..5.
+DiaRow DiaRowFromXData(const cad::XDataList& group, DiaRow row = {});
+// "canal": items 1..8 from the row, then 9 and 10 (2 and 1).
+cad::XDataList CanalXData(const CanalRow& row);
+// Items 1..8 into `row`; the other fields keep their values.
+CanalRow CanalRowFromXData(const cad::XDataList& group, CanalRow row);
+
+// The project marker's seven groups, twelve items each, as a new drawing
+// receives them: items without a setting written without a value, items 8
+// and 9 of "curve1", "curve2", "Title" and "Sheetindex" repeating B2 and C2
+// of Rain2.
+std::vector<cad::XDataList> ProjectXDataGroups(const ProjectSettings& s);
+
+}  // namespace talvo::model

@@ -1,0 +1,164 @@
+#include "profile/editor/sheeting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/rounding.h"
+
+namespace talvo::profile::editor {
+
+namespace {
+
+struct Layout {
+    double capacity = 1400;
+    double margin = 50;
+};
+
+Layout LayoutFor(const model::ProjectData& d) {
+    switch (d.SheetFormat) {
+        case 0: return {700, 50};
+        case 1: return {1400, 50};
+        case 2: return {280, 60};
+        case 3: {
+            // The window keeps a custom length within 300..8000 m; a stored
+            // value outside 16 bits is held to the 16-bit range.
+            const double c = common::RoundHalfEven(d.ProfileRows[model::kSheetOptionRow].Rotation);
+            return {std::clamp(c, -32768.0, 32767.0), 50};
+        }
+        case 4: return {1400, 60};
+        default: return {1400, 50};
+    }
+}
+
+class Division {
+public:
+    explicit Division(model::ProjectData& d) : d_(d) {
+        const float mono = d.ProfileRows[model::kSheetOptionRow].DivideLen;
+        twoBands_ = mono == 0;
+        bandA_ = twoBands_;
+        layout_ = LayoutFor(d);
+        d.SheetList.assign(1, model::ProfileSheet{});
+    }
+
+    model::PathRow& Row(std::int32_t i) { return d_.PathTable[static_cast<std::size_t>(i)]; }
+    double StoredLength(std::int32_t i) { return Result(Row(i).End).CumLen; }
+    model::LineResult& Result(std::int32_t line) {
+        return d_.LineResults[static_cast<std::size_t>(d_.IsLine(line) ? line : 0)];
+    }
+    std::int32_t Up(std::int32_t line) {
+        const std::int32_t u = d_.LineLinks[static_cast<std::size_t>(line)].Up;
+        return d_.IsLine(u) ? u : 0;
+    }
+
+    // Returns whether the close completed a sheet (the band was B).
+    bool CloseBand() {
+        model::ProfileSheet& sheet = d_.SheetList[static_cast<std::size_t>(k_)];
+        const bool wasB = !bandA_;
+        if (wasB) {
+            sheet.LastB = v_;
+            ++k_;
+            d_.SheetList.push_back(model::ProfileSheet{});
+            ++sheetNo_;
+        } else {
+            sheet.LastA = v_;
+        }
+        bandA_ = twoBands_ && !bandA_;
+        return wasB;
+    }
+
+    void Place(std::int32_t i) {
+        Row(i).FirstPos = v_ + 1;
+        Row(i).FirstSheet = k_;
+        std::int32_t u = d_.IsLine(Row(i).End) ? Row(i).End : 0;
+        for (std::int32_t steps = 0; u > 0 && steps < d_.LineCount; ++steps) {
+            const model::SewerLine& s = d_.SewerLines[static_cast<std::size_t>(u)];
+            if (o_ + s.Len > layout_.capacity) {
+                o_ = 0;
+                t_ = 0;
+                w_ = 1;
+                CloseBand();
+            }
+            ++t_;
+            ++v_;
+            if (static_cast<std::size_t>(v_) >= d_.LineLinks.size()) d_.LineLinks.resize(static_cast<std::size_t>(v_) + 1);
+            d_.LineLinks[static_cast<std::size_t>(v_)].PosLine = u;
+            model::ProfileSheet& sheet = d_.SheetList[static_cast<std::size_t>(k_)];
+            if (t_ == 1) (bandA_ ? sheet.FirstA : sheet.FirstB) = v_;
+            Result(u).Sheet = static_cast<float>(k_);
+            sheet.SheetNo = sheetNo_;
+            o_ += s.Len;
+            const std::int32_t path = d_.LineLinks[static_cast<std::size_t>(u)].Path;
+            const bool head = path >= 1 && path <= d_.PathCount && Row(path).Head == u;
+            if (head || Up(u) == 0) break;
+            u = Up(u);
+        }
+    }
+
+    bool Fits(std::int32_t i) {
+        return i <= d_.PathCount && Row(i).FirstPos == 0 && layout_.margin * w_ + o_ + StoredLength(i) < layout_.capacity;
+    }
+
+    void Run() {
+        const std::int32_t count = d_.PathCount;
+        for (std::int32_t i = 1; i <= count; ++i) {
+            Row(i).DrawOption = 1;
+            Row(i).FirstPos = 0;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::int32_t i = 1; i <= count; ++i) {
+                if (Row(i).FirstPos == 0 && StoredLength(i) > layout_.capacity - 100) {
+                    if (o_ > 0) {
+                        o_ = 0;
+                        t_ = 0;
+                        if (CloseBand()) w_ = 1;
+                    }
+                    Place(i);
+                } else if (Fits(i)) {
+                    ++w_;
+                    Place(i);
+                } else if (Fits(i + 1)) {
+                    ++w_;
+                    Place(i + 1);
+                } else if (Fits(i + 2)) {
+                    ++w_;
+                    Place(i + 2);
+                } else if (t_ > 0) {
+                    o_ = 0;
+                    w_ = 0;
+                    t_ = 0;
+                    CloseBand();
+                    --i;   // the same path again, with the new band
+                }
+            }
+        }
+        const double half = common::RoundHalfEven(k_ / 2.0);
+        d_.SheetCount = half == 0 ? 1 : static_cast<std::int32_t>(2 * half);
+    }
+
+private:
+    model::ProjectData& d_;
+    Layout layout_;
+    bool twoBands_ = true;
+    bool bandA_ = true;
+    std::int32_t k_ = 0;
+    std::int32_t v_ = 0;
+    double o_ = 0;
+    std::int32_t t_ = 0;
+    std::int32_t w_ = 0;
+    std::int32_t sheetNo_ = 1;
+};
+
+}  // namespace
+
+void AssignSheets(model::ProjectData& data, std::int16_t mode,
+                  const std::function<void(std::string_view)>& message) {
+    (void)mode;
+    if (data.PathTable.size() < static_cast<std::size_t>(std::max(data.PathCount, 0)) + 3)
+        data.PathTable.resize(static_cast<std::size_t>(std::max(data.PathCount, 0)) + 3);
+    Division division(data);
+    division.Run();
+    for (std::int32_t i = 1; i <= data.PathCount; ++i)
+        if (data.PathTable[static_cast<std::size_t>(i)].FirstPos == 0 && message) message("Error in sheetting");
+}
+
+}  // namespace talvo::profile::editor

@@ -1,0 +1,282 @@
+#include "project/project_form.h"
+
+#include <string_view>
+
+#include "common/leading_number.h"
+#include "common/print_form.h"
+#include "common/rounding.h"
+#include "project/curve_table.h"
+#include "project/marker_writer.h"
+#include "project/sheet_pick.h"
+
+namespace talvo::project {
+
+// One row of a data set: the label and the setting its box edits.
+struct ProjectForm::Binding {
+    int row = 0;
+    const char* label = "";
+    std::string* text = nullptr;   // a title
+    double* real = nullptr;
+    float* single = nullptr;       // sheet-index values
+    bool boxVisible = true;
+};
+
+namespace {
+
+const char* Caption(int set) {
+    static constexpr std::array<const char*, 5> kCaptions = {kSetTitle, kSetBasicCriteria, kSetRain1, kSetRain2,
+                                                             kSetSheetIndex};
+    return kCaptions[set];
+}
+
+std::array<double*, kCurveBoxes> CurveFields(model::IntensityCurve& c) {
+    return {&c.T1, &c.I1, &c.T2, &c.I2, &c.T3, &c.I3};
+}
+
+std::string ShowNumber(double v, common::Precision p) { return common::PlainForm(v, p); }
+
+}  // namespace
+
+ProjectForm::ProjectForm(model::ProjectData& data, ProjectFormServices services)
+    : data_(data), services_(std::move(services)) {
+    state_.loaded = true;
+    const int f = data_.Settings.IntensityFormula;
+    if (f >= 0 && f <= 3) state_.formula = f;
+    state_.curveBoxesVisible = state_.formula == kFormulaCurve;
+    if (state_.formula == kFormulaCurve) {
+        state_.period = 0;
+        FillCurveBoxes();
+    }
+}
+
+std::vector<ProjectForm::Binding> ProjectForm::Bindings(Set set) {
+    model::ProjectSettings& s = data_.Settings;
+    switch (set) {
+        case Set::Title:
+            return {{0, "Project :", &s.Titles[1]},
+                    {1, "Designer :", &s.Titles[2]},
+                    {2, "Date ", &s.Titles[3]},
+                    {3, "", &s.Titles[5], nullptr, nullptr, false},
+                    {4, "First Sheet Number ", &s.Titles[6]},
+                    {5, "", &s.Titles[7], nullptr, nullptr, false}};
+        case Set::BasicCriteria:
+            return {{0, "Inlet time (defult) :", nullptr, &s.InletTime},
+                    {1, "Area Coef. :", nullptr, &s.AreaCoef},
+                    {2, "C Value (defult) :", nullptr, &s.CValue}};
+        case Set::Rain1:
+        case Set::Rain2: {
+            model::RainData& r = set == Set::Rain1 ? s.Rain1 : s.Rain2;
+            const int f = s.IntensityFormula;
+            return {{0, "Return period :", nullptr, &r.ReturnPeriod},
+                    {1, "min  Con.Time:", nullptr, &r.MinTc},
+                    {2, "A1 coef. :", nullptr, &r.A1},
+                    {3, "B1 coef. :", nullptr, &r.B1},
+                    {4, "C1 coef. :", nullptr, &r.C1},
+                    {5, "Intermediate  Con.Time:", nullptr, &r.IntTc},
+                    {6, "A2 coef. :", nullptr, &r.A2},
+                    {7, "B2 coef. :", nullptr, &r.B2},
+                    {8, "C2 coef. :", nullptr, &r.C2},
+                    {12, f >= 0 && f <= 3 ? kFormulaLabels[f] : "", nullptr, nullptr, nullptr, false}};
+        }
+        case Set::SheetIndex:
+            return {{0, "Base Point(Left) X:", nullptr, nullptr, &s.SheetBaseX},
+                    {1, "Base Point(Top) Y:", nullptr, nullptr, &s.SheetBaseY},
+                    {2, "Sheet Length :", nullptr, nullptr, &s.SheetLength},
+                    {3, "Sheet Height :", nullptr, nullptr, &s.SheetHeight},
+                    {4, "Grid Space:", nullptr, nullptr, &s.GridSpace},
+                    {5, "Rows:", nullptr, nullptr, &s.SheetRows},
+                    {6, "Cols:", nullptr, nullptr, &s.SheetCols}};
+    }
+    return {};
+}
+
+void ProjectForm::SetBoxText(int row, std::string text) {
+    if (row < 0 || row >= kFieldRows) return;
+    FieldRow& r = state_.rows[row];
+    if (r.boxVisible && r.boxEnabled) r.text = std::move(text);
+}
+
+void ProjectForm::SetCurveBoxText(int box, std::string text) {
+    if (box < 0 || box >= kCurveBoxes || !state_.curveBoxesVisible) return;
+    state_.curveBoxes[box] = std::move(text);
+    curveBoxesFilled_ = true;
+}
+
+model::IntensityCurve& ProjectForm::ChosenCurve() {
+    return state_.period == 0 ? data_.Settings.Curve1 : data_.Settings.Curve2;
+}
+
+void ProjectForm::FillCurveBoxes() {
+    const std::array<double*, kCurveBoxes> fields = CurveFields(ChosenCurve());
+    for (int i = 0; i < kCurveBoxes; ++i) state_.curveBoxes[i] = ShowNumber(*fields[i], common::Precision::Double);
+    curveBoxesFilled_ = true;
+}
+
+void ProjectForm::StoreCurveBoxes() {
+    if (!curveBoxesFilled_) return;
+    const std::array<double*, kCurveBoxes> fields = CurveFields(ChosenCurve());
+    for (int i = 0; i < kCurveBoxes; ++i) *fields[i] = common::ReadLeadingNumber(state_.curveBoxes[i]);
+}
+
+void ProjectForm::StoreSet(Set set) {
+    for (const Binding& b : Bindings(set)) {
+        const std::string& text = state_.rows[b.row].text;
+        if (b.text) {
+            *b.text = text;
+        } else if (b.real) {
+            *b.real = common::ReadLeadingNumber(text);
+        } else if (b.single) {
+            try {
+                *b.single = common::ToSingle(common::ReadLeadingNumber(text));
+            } catch (const common::OverflowError&) {
+                services_.prompter.Message(std::string("Number too large for \"") + b.label + "\": " + text +
+                                           "\nThe value stays " + ShowNumber(*b.single, common::Precision::Single));
+            }
+        }
+    }
+}
+
+void ProjectForm::projectupdate() {
+    const std::string_view caption = state_.fieldCaption;
+    if (caption == kSetIntensity) {
+        StoreCurveBoxes();
+        return;
+    }
+    for (int set = 0; set < 5; ++set)
+        if (caption == Caption(set)) StoreSet(static_cast<Set>(set));
+}
+
+void ProjectForm::ShowSet(Set set) {
+    projectupdate();
+    for (FieldRow& r : state_.rows) r = FieldRow{};
+    for (const Binding& b : Bindings(set)) {
+        FieldRow& r = state_.rows[b.row];
+        r.label = b.label;
+        r.boxVisible = b.boxVisible;
+        r.boxEnabled = b.boxVisible;
+        if (b.text) r.text = *b.text;
+        if (b.real) r.text = ShowNumber(*b.real, common::Precision::Double);
+        if (b.single) r.text = ShowNumber(*b.single, common::Precision::Single);
+    }
+    state_.fieldCaption = Caption(static_cast<int>(set));
+    state_.fieldFrameVisible = true;
+    state_.intensityFrameVisible = false;
+    state_.pickVisible = set == Set::SheetIndex;
+}
+
+void ProjectForm::ShowIntensity() {
+    projectupdate();
+    state_.fieldFrameVisible = false;
+    state_.fieldCaption = kSetIntensity;
+    state_.intensityFrameVisible = true;
+    state_.pickVisible = false;
+    state_.periodCaption = kPeriodFrameCaption;
+    const int f = data_.Settings.IntensityFormula;
+    SelectFormula(f >= 0 && f <= 3 ? f : 0);
+    if (state_.formula == kFormulaCurve) FillCurveBoxes();
+}
+
+void ProjectForm::mnutitle() {
+    ShowSet(Set::Title);
+    state_.tab = kTabTitle;
+}
+
+void ProjectForm::mnuindex() {
+    ShowSet(Set::SheetIndex);
+    state_.tab = kTabSheet;
+}
+
+void ProjectForm::ClickTab(int tab) {
+    if (!state_.loaded || tab < 1 || tab > kTabCount) return;
+    if (state_.intensityFrameVisible) StoreCurveBoxes();
+    state_.tab = tab;
+    switch (tab) {
+        case kTabTitle: ShowSet(Set::Title); break;
+        case kTabBasicCriteria: ShowSet(Set::BasicCriteria); break;
+        case kTabIntensity: ShowIntensity(); break;
+        case kTabRain1: ShowSet(Set::Rain1); break;
+        case kTabRain2: ShowSet(Set::Rain2); break;
+        case kTabSheet: ShowSet(Set::SheetIndex); break;
+    }
+}
+
+void ProjectForm::SelectFormula(int option) {
+    if (!state_.loaded || option < 0 || option > 3) return;
+    state_.formula = option;
+    data_.Settings.IntensityFormula = static_cast<std::int16_t>(option);
+    state_.curveBoxesVisible = option == kFormulaCurve;
+    // Boxes about to be shown hold the chosen curve, never blanks.
+    if (option == kFormulaCurve && !curveBoxesFilled_) FillCurveBoxes();
+}
+
+void ProjectForm::PeriodFocus() {
+    if (state_.loaded) StoreCurveBoxes();
+}
+
+void ProjectForm::ClickPeriod(int period) {
+    if (!state_.loaded || period < 0 || period > 1) return;
+    state_.period = period;
+    FillCurveBoxes();
+}
+
+void ProjectForm::ClickOk() {
+    if (!state_.loaded || state_.formula != kFormulaCurve) return;
+    StoreCurveBoxes();
+    const model::IntensityCurve& curve = ChosenCurve();
+    if (curve.T1 == 0 && curve.T2 == 0) return;
+    const std::array<CurveTableRow, kCurveTableRows> table = CurveTable(curve);
+    for (int k = 0; k < kCurveTableRows; ++k) {
+        FieldRow& r = state_.rows[k];
+        r.label = table[k].label;
+        r.text = table[k].value;
+        r.boxVisible = true;
+        r.boxEnabled = false;
+    }
+    state_.periodCaption = kCurveViewCaption;
+    state_.fieldFrameVisible = true;
+    state_.intensityFrameVisible = false;
+}
+
+void ProjectForm::ClickPick() {
+    if (!state_.loaded || !state_.pickVisible) return;
+    const std::optional<SheetBase> base = PickSheetBase(services_.prompter, services_.zoomExtents);
+    if (!base) return;
+    state_.rows[0].text = std::to_string(base->x);
+    state_.rows[1].text = std::to_string(base->y);
+}
+
+void ProjectForm::Activate() {
+    if (state_.loaded) mnutitle();
+}
+
+void ProjectForm::update1() {
+    projectupdate();
+    cad::CadDoc* doc = services_.activeDoc ? services_.activeDoc() : nullptr;
+    if (!doc) return;
+    project::update1(*doc, data_, services_.reporter, services_.esc, services_.prompter);
+}
+
+void ProjectForm::ClickClose() {
+    if (!state_.loaded) return;
+    if (state_.fieldFrameVisible) update1();
+    if (state_.intensityFrameVisible) StoreCurveBoxes();
+    state_.fieldFrameVisible = false;
+    state_.intensityFrameVisible = false;
+    state_.tabStripVisible = false;
+    Unload();
+}
+
+void ProjectForm::Unload() {
+    if (!state_.loaded) return;
+    if (state_.formula) data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula);
+    StoreCurveBoxes();
+    update1();
+    cad::CadDoc* doc = services_.activeDoc ? services_.activeDoc() : nullptr;
+    if (doc)
+        setacad(*doc, data_, services_.prompter);
+    else
+        services_.prompter.Message("No drawing is open: the project settings were kept in memory only.");
+    state_.loaded = false;
+}
+
+}  // namespace talvo::project

@@ -1,0 +1,135 @@
+#pragma once
+// The project window without its widgets: what every box and label holds,
+// which frame and options are shown, and what each click does to the
+// project settings. The Qt window shows this state and forwards the
+// engineer's input; closing runs the drawing passes of marker_writer.h.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cad/cad_doc.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/project_data.h"
+
+namespace talvo::project {
+
+inline constexpr int kFieldRows = 15;
+inline constexpr int kCurveBoxes = 6;
+inline constexpr int kTabCount = 6;
+inline constexpr int kFormulaCurve = 3;
+
+// Tabs 1 to 6.
+enum Tab { kTabTitle = 1, kTabBasicCriteria, kTabIntensity, kTabRain1, kTabRain2, kTabSheet };
+
+inline constexpr std::array<const char*, kTabCount> kTabCaptions = {
+    "Title", "Basic Criteria", "Intencity ", "Return Period (1)", "Return Period (2)", "Sheet"};
+// Formula 0 is named by what the design computes for it: A x t^B + C.
+inline constexpr std::array<const char*, 4> kFormulaCaptions = {
+    "F1=A*(X)^B+ C", "F2= EXP[ A(Ln (X)^2 + B Ln (X) +C ", "F3=A*(X+b)^c", "Curve"};
+// Shown in row 12 of both rainfall sets, by the formula in use.
+inline constexpr std::array<const char*, 4> kFormulaLabels = {
+    "I =A*(T)^B+ C", "I=E[ALn(X)^2+BLn(X)+C", "I=A*(T + B)^ C", "Curve"};
+inline constexpr std::array<const char*, 2> kPeriodCaptions = {"Return Period (1)", "Return Period (2)"};
+inline constexpr std::array<const char*, kCurveBoxes> kCurveLabels = {"T1=", "I1=", "T2=", "I2=", "T3=", "I3="};
+inline constexpr const char* kPeriodFrameCaption = "Return Period";
+inline constexpr const char* kCurveViewCaption = "Curve data view";
+
+// Captions of the field frame: the only record of which set its boxes hold.
+inline constexpr const char* kSetTitle = "Title";
+inline constexpr const char* kSetBasicCriteria = "Basic Criteria";
+inline constexpr const char* kSetRain1 = "Talvo data(1)";
+inline constexpr const char* kSetRain2 = "Talvo data(2)";
+inline constexpr const char* kSetSheetIndex = "Sheet Index";
+inline constexpr const char* kSetIntensity = "Intensity";
+
+struct FieldRow {
+    std::string label;
+    std::string text;
+    bool boxVisible = false;
+    bool boxEnabled = false;   // enabled boxes are in the tab order
+};
+
+// What the window draws.
+struct ProjectFormState {
+    bool loaded = false;                   // false once unloaded
+    bool tabStripVisible = true;
+    int tab = kTabTitle;                   // the tab the strip shows
+    bool fieldFrameVisible = false;
+    bool intensityFrameVisible = false;
+    std::string fieldCaption;              // "" until a set is shown
+    std::array<FieldRow, kFieldRows> rows{};
+    bool pickVisible = false;
+    std::optional<int> formula;            // the selected formula option, 0..3
+    int period = 0;                        // 0: return period 1, 1: return period 2
+    std::string periodCaption = kPeriodFrameCaption;
+    std::array<std::string, kCurveBoxes> curveBoxes{};
+    bool curveBoxesVisible = false;        // with their labels, for "Curve" only
+};
+
+// What the window works with besides the settings.
+struct ProjectFormServices {
+    // The drawing the settings are written into on closing; null when none is open.
+    std::function<cad::CadDoc*()> activeDoc;
+    cad::Reporter& reporter;
+    cad::EscPoll& esc;
+    cad::Prompter& prompter;
+    // Zooms the plan window to the drawing's extents before the pick; may be empty.
+    std::function<void()> zoomExtents;
+};
+
+class ProjectForm {
+public:
+    // The window's load: the formula option of the settings is selected (none
+    // for a value outside 0..3); with "Curve" the boxes show `Curve1`.
+    ProjectForm(model::ProjectData& data, ProjectFormServices services);
+
+    const ProjectFormState& State() const { return state_; }
+
+    // The engineer's typing.
+    void SetBoxText(int row, std::string text);
+    void SetCurveBoxText(int box, std::string text);
+
+    void ClickTab(int tab);                // 1..6
+    void SelectFormula(int option);        // 0..3
+    // The period options: receiving the focus stores the boxes into the
+    // period selected at that moment; a click selects and shows the period.
+    void PeriodFocus();
+    void ClickPeriod(int period);
+    void ClickOk();                        // the curve data view
+    void ClickPick();                      // the sheet-index base point
+    void Activate();                       // the window became the active one
+    void ClickClose();
+    // Also the close box. Stores everything, then `update1` and `setacad`.
+    void Unload();
+
+    // The window's public operations.
+    void projectupdate();                  // stores the set shown
+    void mnutitle();
+    void mnuindex();
+    void update1();                        // stores the set shown, then the drawing pass
+
+private:
+    enum class Set { Title, BasicCriteria, Rain1, Rain2, SheetIndex };
+    struct Binding;
+
+    std::vector<Binding> Bindings(Set set);
+    void ShowSet(Set set);
+    void ShowIntensity();
+    void StoreSet(Set set);
+    void StoreCurveBoxes();
+    void FillCurveBoxes();
+    model::IntensityCurve& ChosenCurve();
+
+    model::ProjectData& data_;
+    ProjectFormServices services_;
+    ProjectFormState state_;
+    // Whether the curve boxes hold the chosen period's points (filled from
+    // the settings or typed): boxes never filled must not overwrite a curve.
+    bool curveBoxesFilled_ = false;
+};
+
+}  // namespace talvo::project
