@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <string_view>
 
 #include "app/program.h"
 
@@ -15,16 +16,18 @@
     "ProductName=TALVO\0ProductVersion=990212\0CadRelease=AutoCAD " TALVO_STR(TALVO_CAD_RELEASE);
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("%s\n", qPrintable(talvo::app::VersionText(TALVO_CAD_RELEASE)));
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALVO"));
     QApplication::setApplicationVersion(talvo::app::VersionText(TALVO_CAD_RELEASE));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    QStringList drawings = app.arguments().mid(1);
-    if (drawings.contains(QStringLiteral("--version"))) {
-        std::printf("%s\n", qPrintable(talvo::app::VersionText(TALVO_CAD_RELEASE)));
-        return 0;
-    }
+    const QStringList drawings = app.arguments().mid(1);
     talvo::app::Program program(TALVO_CAD_RELEASE);
     program.Show(drawings);
     return app.exec();

@@ -175,7 +175,10 @@ void PanelWidget::Refresh(Control c) {
             for (const std::string& item : state.items) combo->addItem(QString::fromStdString(item));
         }
         combo->setCurrentIndex(state.chosen);
-        if (combo->isEditable() && combo->currentText() != text) combo->setEditText(text);
+        if (combo->isEditable() && combo->currentText() != text) {
+            combo->setEditText(text);
+            combo->lineEdit()->setCursorPosition(0);  // a long name shows its start
+        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         if (edit->text() != text) edit->setText(text);
     }
@@ -211,8 +214,12 @@ void PanelWidget::ToggleTextWindow() {
 
 bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Combo(Control::DocumentBox)->lineEdit() && event->type() == QEvent::FocusIn) {
-        // Coming back from the box's own list is no new visit.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) emit DocumentBoxFocused();
+        // Only the user's visits count: not the focus coming back from the
+        // box's own list, a message box or another window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            emit DocumentBoxFocused();
     }
     return QWidget::eventFilter(watched, event);
 }

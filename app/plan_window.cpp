@@ -51,6 +51,10 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (refreshing_ || index < 0) return;
+        if (Busy()) {
+            Refresh();  // the tab goes back to the drawing the command works on
+            return;
+        }
         const auto docs = cad_.Documents();
         if (index >= static_cast<int>(docs.size())) return;
         cad_.Activate(*docs[static_cast<std::size_t>(index)]);
@@ -91,6 +95,7 @@ void PlanWindow::BuildMenus() {
 cad::CadDoc* PlanWindow::Active() const { return const_cast<cad::CadApp&>(cad_).ActiveDocumentOrNull(); }
 
 bool PlanWindow::OpenDrawing(const QString& path) {
+    if (Busy()) return false;
     try {
         cad_.Open(path.toStdString());
     } catch (const std::exception& e) {
@@ -103,6 +108,7 @@ bool PlanWindow::OpenDrawing(const QString& path) {
 }
 
 void PlanWindow::NewDrawing() {
+    if (Busy()) return;
     cad_.NewDocument();
     Refresh();
     emit DocumentsChanged();
@@ -136,6 +142,7 @@ bool PlanWindow::SaveAs(cad::CadDoc& doc) {
 }
 
 bool PlanWindow::CloseDrawing(cad::CadDoc& doc) {
+    if (Busy()) return false;
     if (doc.Modified()) {
         const auto answer = QMessageBox::question(
             this, QStringLiteral("TALVO"), QStringLiteral("Save changes to %1?").arg(Q(doc.Name())),
@@ -151,7 +158,16 @@ bool PlanWindow::CloseDrawing(cad::CadDoc& doc) {
     return true;
 }
 
+bool PlanWindow::Busy() const {
+    // A command waits for a pick: its drawing must stay open and active.
+    return view_->Picking();
+}
+
 void PlanWindow::closeEvent(QCloseEvent* event) {
+    if (Busy()) {
+        event->ignore();
+        return;
+    }
     // Closing the drawing window closes every drawing, each asked for first.
     while (cad::CadDoc* doc = Active()) {
         if (!CloseDrawing(*doc)) {

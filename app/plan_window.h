@@ -51,6 +51,7 @@ protected:
 
 private:
     void BuildMenus();
+    bool Busy() const;
     void FollowView(cad::CadDoc& doc);
     cad::CadDoc* Active() const;
 

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-#include "app/commands.h"
 #include "app/main_window.h"
+#include "app/panel/commands.h"
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
+#ifdef TALVO_HAVE_PROJECT_WINDOW
+#include "project/window/project_window.h"
+#endif
 
 namespace talvo::app {
 
@@ -19,6 +22,7 @@ Program::Program(int release, QString programFolder) {
     session_->programFolder =
         (programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder).toStdString();
     BindCommands(*session_);
+    BindWindows();
 
     plan_ = std::make_unique<PlanWindow>(*session_);
     main_ = std::make_unique<MainWindow>(session_->panel);
@@ -51,7 +55,21 @@ Program::Program(int release, QString programFolder) {
     session_->Initialise(release);
 }
 
+void Program::BindWindows() {
+#ifdef TALVO_HAVE_PROJECT_WINDOW
+    session_->commands.showProjectWindow = [this](Session& s) {
+        project::ProjectFormServices services{[&s] { return s.doc; }, s.reporter, s.esc, s.prompter,
+                                              [&s] {
+                                                  if (s.doc) s.doc->ZoomExtents();
+                                              }};
+        QPointer<project::ProjectWindow> slot = qobject_cast<project::ProjectWindow*>(projectWindow_.data());
+        projectWindow_ = project::ShowProjectWindow(slot, s.data, std::move(services), nullptr);
+    };
+#endif
+}
+
 Program::~Program() {
+    delete projectWindow_.data();
     // The session's panel outlives the widgets that show it.
     session_->panel.onChanged = nullptr;
     session_->panel.onFocus = nullptr;

@@ -4,6 +4,7 @@
 // together. main() makes one; the window tests make one offscreen.
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -40,6 +41,7 @@ public:
 
 private:
     void AfterCommand();
+    void BindWindows();
 
     cad::CadApp host_;
     QtReporter reporter_;
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<PlanWindow> plan_;
     std::unique_ptr<MainWindow> main_;
+    QPointer<QWidget> projectWindow_;
 };
 
 // "TALVO for AutoCAD 2018 ..." as the build's version block names it.

@@ -159,7 +159,14 @@ void CadDoc::NoteEntityAdded(Record*) {
 void CadDoc::NoteGeometryChanged(Record* record) {
     if (!index_.Built()) return;
     const std::size_t i = OrdinalOf(record);
-    if (i != std::string::npos) index_.Update(drawing_, i);
+    if (i != std::string::npos) {
+        index_.Update(drawing_, i);
+        return;
+    }
+    // Not a top-level entity: an attribute of a reference (its text moves the
+    // reference's box a little; not worth a rebuild) or a block's entity.
+    const std::string_view type = record->Type();
+    if (type != "ATTRIB" && type != "VERTEX" && type != "SEQEND") blockChanged_ = true;
 }
 
 void CadDoc::NoteErased(Record* record) {
@@ -173,6 +180,10 @@ void CadDoc::InvalidateSpatialIndex() {
 }
 
 SpatialIndex& CadDoc::Index() {
+    if (blockChanged_) {
+        index_.Invalidate();
+        blockChanged_ = false;
+    }
     index_.Sync(drawing_);
     return index_;
 }

@@ -92,6 +92,9 @@ public:
     void NoteEntityAdded(Record* record);
     void NoteGeometryChanged(Record* record);
     void NoteErased(Record* record);
+    // An entity of a block definition was added or changed: references to
+    // the block may have new extents, so the index is rebuilt at its next use.
+    void NoteBlockChanged() { blockChanged_ = true; }
     void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // synced with the drawing
     // Record of an object handle (OBJECTS section and tables), or nullptr.
@@ -127,6 +130,7 @@ private:
     std::unordered_map<std::uint64_t, Record*> objectHandles_;
     std::size_t objectHandlesCovered_ = 0;
     unsigned long entityGeneration_ = 0;
+    bool blockChanged_ = false;
     std::vector<Record*> spaceCache_[2];
     unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};
     std::size_t spaceCacheSize_[2] = {0, 0};

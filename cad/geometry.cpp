@@ -11,6 +11,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 
+#include "cad/cad_errors.h"
 #include "cad/record_fields.h"
 
 namespace talvo::cad {
@@ -495,7 +496,7 @@ std::vector<Point3> IntersectPieces(const std::vector<Piece>& a, const std::vect
     return out;
 }
 
-bool OutlineCrossesBox(const Outline& o, const Box3& box) {
+static bool OutlineCrossesBoxRaw(const Outline& o, const Box3& box) {
     const BgBox b = ToBox(box);
     switch (o.kind) {
     case Outline::Kind::Lines:
@@ -511,7 +512,7 @@ bool OutlineCrossesBox(const Outline& o, const Box3& box) {
     }
 }
 
-bool OutlineInsidePolygon(const Outline& o, const std::vector<Point3>& polygon) {
+static bool OutlineInsidePolygonRaw(const Outline& o, const std::vector<Point3>& polygon) {
     const BgPolygon poly = ToPolygon(polygon);
     switch (o.kind) {
     case Outline::Kind::Lines:
@@ -532,7 +533,7 @@ bool OutlineInsidePolygon(const Outline& o, const std::vector<Point3>& polygon) 
     }
 }
 
-bool OutlineCrossesPolygon(const Outline& o, const std::vector<Point3>& polygon) {
+static bool OutlineCrossesPolygonRaw(const Outline& o, const std::vector<Point3>& polygon) {
     const BgPolygon poly = ToPolygon(polygon);
     switch (o.kind) {
     case Outline::Kind::Lines:
@@ -548,7 +549,7 @@ bool OutlineCrossesPolygon(const Outline& o, const std::vector<Point3>& polygon)
     }
 }
 
-bool OutlineCrossesFence(const Outline& o, const std::vector<Point3>& fence) {
+static bool OutlineCrossesFenceRaw(const Outline& o, const std::vector<Point3>& fence) {
     const BgLine f = ToLine(fence);
     switch (o.kind) {
     case Outline::Kind::Lines:
@@ -561,6 +562,40 @@ bool OutlineCrossesFence(const Outline& o, const std::vector<Point3>& fence) {
         return bg::intersects(BgPoint(o.paths[0][0].x, o.paths[0][0].y), f);
     default:
         return false;
+    }
+}
+
+
+bool OutlineCrossesBox(const Outline& o, const Box3& box) {
+    // Boost.Geometry may refuse geometry it finds invalid; the caller gets a clear error.
+    try {
+        return OutlineCrossesBoxRaw(o, box);
+    } catch (const std::exception& e) {
+        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
+    }
+}
+
+bool OutlineInsidePolygon(const Outline& o, const std::vector<Point3>& polygon) {
+    try {
+        return OutlineInsidePolygonRaw(o, polygon);
+    } catch (const std::exception& e) {
+        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
+    }
+}
+
+bool OutlineCrossesPolygon(const Outline& o, const std::vector<Point3>& polygon) {
+    try {
+        return OutlineCrossesPolygonRaw(o, polygon);
+    } catch (const std::exception& e) {
+        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
+    }
+}
+
+bool OutlineCrossesFence(const Outline& o, const std::vector<Point3>& fence) {
+    try {
+        return OutlineCrossesFenceRaw(o, fence);
+    } catch (const std::exception& e) {
+        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
     }
 }
 

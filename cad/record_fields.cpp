@@ -130,6 +130,7 @@ std::optional<double> ParseReal(std::string_view text) {
     double v = 0;
     auto res = std::from_chars(text.data(), text.data() + text.size(), v);
     if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(v)) return std::nullopt;   // "nan" and "inf" are no coordinates
     return v;
 }
 

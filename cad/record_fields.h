@@ -23,7 +23,7 @@ namespace talvo::cad {
 std::string FormatReal(double value);
 std::string FormatInt(long long value);
 std::string FormatHandle(std::uint64_t handle);   // upper-case hexadecimal
-std::optional<double> ParseReal(std::string_view text);        // blanks around allowed
+std::optional<double> ParseReal(std::string_view text);        // blanks around allowed; finite only
 std::optional<long long> ParseInt(std::string_view text);      // accepts "1.0" style reals too
 std::string_view TrimBlanks(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <iterator>
 
 #include "cad/cad_doc.h"
@@ -109,7 +110,10 @@ struct CompiledFilter {
 
 Box3 BoxOf(const std::vector<Point3>& pts) {
     Box3 b;
-    for (const Point3& p : pts) b.Add(p);
+    for (const Point3& p : pts) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw InvalidInput("a selection point that is not a number");
+        b.Add(p);
+    }
     return b;
 }
 
@@ -157,9 +161,7 @@ void SelectionSet::Select(SelectMode mode, const Point3& c1, const Point3& c2, c
     const CompiledFilter f(filter);
     std::vector<std::uint32_t> found;
     const auto& ents = doc_->drawing().entities;
-    Box3 window;
-    window.Add(c1);
-    window.Add(c2);
+    Box3 window = BoxOf({c1, c2});
     window.min.z = -1e300;
     window.max.z = 1e300;
     switch (mode) {

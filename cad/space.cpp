@@ -68,6 +68,7 @@ struct Builder {
         if (kind == Space::Kind::Block) {
             block->entities.push_back(std::move(owned));
             doc.MarkModified();
+            doc.NoteBlockChanged();
         } else {
             d.entities.push_back(std::move(owned));
             d.hasEntities = true;

@@ -2,6 +2,7 @@
 
 #include "cad/xdata.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -188,6 +189,8 @@ XDataList ReadXData(const Record& r, std::string_view application) {
     XDataList out;
     auto [b, e] = FindGroup(r, application);
     if (b == std::string::npos) return out;
+    out.codes.reserve(e - b);
+    out.values.reserve(e - b);
     out.codes.push_back(1001);
     out.values.emplace_back(std::string(TrimBlanks(r.tags[b].value())));
     for (std::size_t i = b + 1; i < e;) {
@@ -211,7 +214,7 @@ void WriteXData(Drawing& d, Record& r, const XDataList& data) {
     if (data.codes.empty() || data.codes[0] != 1001 || !data.values[0].IsText() ||
         TrimBlanks(data.values[0].AsText()).empty())
         throw InvalidInput("XData must start with the application name under group code 1001");
-    const std::string app(TrimBlanks(data.values[0].AsText()));
+    std::string app(TrimBlanks(data.values[0].AsText()));
     CheckText(app, 1001);
     std::vector<Tag> group;
     group.emplace_back(1001, d.Keep(app));
@@ -220,7 +223,12 @@ void WriteXData(Drawing& d, Record& r, const XDataList& data) {
         if (!IsXDataCode(code)) throw InvalidInput("group code " + std::to_string(code) + " is not an XData code");
         AppendValue(d, group, code, data.values[k], IsXDataPointCode(code));
     }
-    EnsureAppId(d, app);
+    // Only a valid group registers its application; the group carries the
+    // registered spelling.
+    if (auto name = FieldText(EnsureAppId(d, app), 2)) {
+        app = std::string(TrimBlanks(*name));
+        group[0] = Tag(1001, d.Keep(app));
+    }
     auto [b, e] = FindGroup(r, app);
     if (b == std::string::npos) {
         r.tags.insert(r.tags.end(), group.begin(), group.end());

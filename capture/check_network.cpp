@@ -250,10 +250,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         ctx.data.LineEntities[k] = l.Handle();
         const std::string layer = common::ToUpper(l.Layer());
         if (layer == "EDIT") {
-            cad::XDataList design = model::DefaultLineXData(k);
-            // The upstream manhole reads "*", a blank and the number ("* 12").
-            SetItemText(design, 1, "* " + std::to_string(k));
-            l.SetXData(design);
+            l.SetXData(model::DefaultLineXData(k));
             l.SetXData(DefaultLinkXData(k));
             l.SetLayer(ctx.sewerLayer);
         } else if (layer == sewerUpper) {

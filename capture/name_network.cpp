@@ -197,6 +197,7 @@ CommandOutcome Naming::Run() {
                 Cancelled();
                 return CommandOutcome::Cancelled;
             }
+            rep_.SetStatus("Set Data");
         } else if (mode_ == kModeByLength) {
             rep_.LogMessage("Set Latral By Length");
             rep_.SetStatus("Set max len");
@@ -304,13 +305,8 @@ CommandOutcome Naming::NameLaterals() {
         for (const cad::Entity& e : found) {
             cad::BlockReference b(e);
             LateralBlock lb;
-            for (const cad::Attribute& a : b.GetAttributes()) {
-                if (TagOf(a) != kLateralTag) continue;
-                std::string name = a.TextString();
-                auto first = name.find_first_not_of(' ');
-                lb.name = first == std::string::npos ? std::string()
-                                                     : name.substr(first, name.find_last_not_of(' ') - first + 1);
-            }
+            for (const cad::Attribute& a : b.GetAttributes())
+                if (TagOf(a) == kLateralTag) lb.name = a.TextString();
             lb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS2");
             blocks.push_back(std::move(lb));
         }

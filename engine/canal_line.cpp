@@ -85,8 +85,8 @@ void SectionCalc(Engine& e, LineWalk& w) {
         e.canalSideSlope = CanalSideSlopeOf(s);
         const NormalDepth y = SolveNormalDepth(Single(dia), e.canalSideSlope, res.Qd / 1000.0, s.Slope, n, 0.05);
         if (!y.converged)
-            e.sv.Log("Line #" + std::to_string(i) + ": canal depth not settled after " +
-                     std::to_string(kNewtonLimit) + " steps");
+            e.ReportOnce(2, i, "Line #" + std::to_string(i) + ": canal depth not settled after " +
+                                   std::to_string(kNewtonLimit) + " steps");
         const double vd = Div(Div(res.Qd, y.area), 1000);
         s.Dia = ToSingle(dia);
         s.WaterDepth = ToSingle(y.depth);
@@ -126,7 +126,10 @@ void CanalStep(Engine& e, LineWalk& w) {
         for (int k = 0;; ++k) {
             const model::CanalRow& row = e.CanalRowFor(s.Dia);
             if (!(res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design)) break;
-            if (k == kRepairLoopLimit) break;
+            if (k == kRepairLoopLimit) {
+                e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
+                break;
+            }
             s.Slope = ToSingle(s.Slope - 0.0005);
             DesignStep(e, w, [&] { SectionCalc(e, w); });
         }

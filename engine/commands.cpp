@@ -33,9 +33,10 @@ R Guarded(Services& sv, F&& body) {
 
 }  // namespace
 
-SolveResult Solve(model::ProjectData& data, Services& services) {
+SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options) {
     return Guarded<SolveResult>(services, [&] {
         Engine e(data, services);
+        e.reuseDesigns = options.reuseDesigns;
         SolveResult result;
         data.SolveMode = "D";
         services.Log("Solve");
@@ -59,9 +60,10 @@ SolveResult Solve(model::ProjectData& data, Services& services) {
     });
 }
 
-QsolveResult Qsolve(model::ProjectData& data, Services& services) {
+QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOptions& options) {
     return Guarded<QsolveResult>(services, [&] {
         Engine e(data, services);
+        e.reuseDesigns = options.reuseDesigns;
         QsolveResult result;
         services.Log("Qsolve");
         data.SolveMode = "S";
@@ -124,9 +126,10 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services) {
     });
 }
 
-LatralResult Latral(model::ProjectData& data, Services& services) {
+LatralResult Latral(model::ProjectData& data, Services& services, const EngineOptions& options) {
     return Guarded<LatralResult>(services, [&] {
         Engine e(data, services);
+        e.reuseDesigns = options.reuseDesigns;
         LatralResult result;
         const NetworkOutcome network = SolveNetwork(e);
         // The path table of a stopped pass may be stale: no invert

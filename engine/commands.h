@@ -29,8 +29,14 @@ struct LatralResult {
     bool completed = false;   // the panel shows the lateral table
 };
 
-SolveResult Solve(model::ProjectData& data, Services& services);
-QsolveResult Qsolve(model::ProjectData& data, Services& services);
-LatralResult Latral(model::ProjectData& data, Services& services);
+struct EngineOptions {
+    // Take a line's earlier design again when its inputs are unchanged
+    // (same result, much faster); off only to check exactly that.
+    bool reuseDesigns = true;
+};
+
+SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options = {});
+QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOptions& options = {});
+LatralResult Latral(model::ProjectData& data, Services& services, const EngineOptions& options = {});
 
 }  // namespace talvo::engine

@@ -11,6 +11,13 @@ const model::DiaRow kBlankDiaRow{};
 const model::CanalRow kBlankCanalRow{};
 }  // namespace
 
+void Engine::ReportOnce(int kind, std::int32_t line, const std::string& text) {
+    if (reported_.insert({kind, line}).second) {
+        sv.Log(text);
+        ++notes;
+    }
+}
+
 bool Engine::NVariable() const { return common::ToUpper(d.Settings.NVariable) == "Y"; }
 
 std::int32_t Engine::DiaCount() const { return std::clamp<std::int32_t>(d.DiaCount, 0, model::kMaxTableRows); }

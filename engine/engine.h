@@ -3,6 +3,10 @@
 // services they report through, and the bounds of their loops.
 
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "engine/services.h"
 #include "model/project_data.h"
@@ -14,13 +18,26 @@ namespace talvo::engine {
 inline constexpr int kNewtonLimit = 100;
 inline constexpr int kRepairLoopLimit = 2000;
 
+// An Engine serves one command (or one edit): the designs it keeps for
+// reuse assume that the tables, the settings and the mode stay as they are
+// while it lives.
 struct Engine {
     model::ProjectData& d;
     Services& sv;
     // Side slope z of the canal line being designed.
     double canalSideSlope = 0;
+    // Messages and log lines the design routines have given.
+    int notes = 0;
+    // Reuse a line's design when its inputs are those of a design already
+    // made in this command (see design_memo.h).
+    bool reuseDesigns = true;
+    std::shared_ptr<struct DesignMemos> memos;
 
     Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {}
+
+    // Logs `text` the first time a loop of kind `kind` gives up on `line`
+    // during this command; a line designed many times is reported once.
+    void ReportOnce(int kind, std::int32_t line, const std::string& text);
 
     // A line number from a link or a table: 0 unless it names a loaded line.
     std::int32_t Valid(std::int64_t i) const { return d.IsLine(i) ? static_cast<std::int32_t>(i) : 0; }
@@ -48,6 +65,9 @@ struct Engine {
     const model::CanalRow& CanalRowFor(double width) const;
     const model::DiaRow& DiaRowAt(std::int32_t k) const;
     const model::CanalRow& CanalRowAt(std::int32_t k) const;
+
+private:
+    std::set<std::pair<int, std::int32_t>> reported_;
 };
 
 }  // namespace talvo::engine

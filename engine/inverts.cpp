@@ -6,7 +6,7 @@
 
 namespace talvo::engine {
 
-InvertOutcome CalcInverts(Engine& e) {
+bool RepairMissingSlopes(Engine& e) {
     model::ProjectData& d = e.d;
     const bool design = e.DesignMode();
     e.sv.esc.Open();
@@ -14,7 +14,7 @@ InvertOutcome CalcInverts(Engine& e) {
         if (e.sv.esc.EscPressed()) {
             e.sv.report.ShowCancelled();
             e.sv.Log("Cancel");
-            return InvertOutcome::Cancelled;
+            return false;
         }
         model::SewerLine& s = e.Line(i);
         if (!(s.Slope <= 0 || (design && !HasOption(s, 'E') && !HasOption(s, 'S')))) continue;
@@ -26,6 +26,12 @@ InvertOutcome CalcInverts(Engine& e) {
         if ((g < -0.1 || g > 0.4) && s.Slope == 0 && !HasOption(s, 'E'))
             s.Slope = common::ToSingle(g <= 0 ? 0.001 : g);
     }
+    return true;
+}
+
+InvertOutcome CalcInverts(Engine& e) {
+    model::ProjectData& d = e.d;
+    if (!RepairMissingSlopes(e)) return InvertOutcome::Cancelled;
     e.sv.report.SetStatus("Invert Calculation");
     e.sv.Log("Invert Calculation");
     e.sv.report.SetProgress(0);

@@ -12,4 +12,8 @@ enum class InvertOutcome { Completed, Cancelled };
 
 InvertOutcome CalcInverts(Engine& e);
 
+// The first pass: a slope for lines without one whose ground is reversed or
+// steep. Polls Esc once a line; false when it was pressed.
+bool RepairMissingSlopes(Engine& e);
+
 }  // namespace talvo::engine

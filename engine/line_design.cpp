@@ -5,6 +5,7 @@
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
+#include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
@@ -91,12 +92,31 @@ void DesignLine(Engine& e, LineWalk& w) {
             CanalStep(e, w);
         else
             PipeStep(e, w);
-        if (std::fabs(travel - res.Vd) < 0.05 || w.counter > 30) break;
+        if (std::fabs(travel - res.Vd) < 0.05 || w.CounterAbove(30)) break;
         travel = res.Vd;
         ++w.counter;
         if (travel > MaxVelocityOf(e, s) && !HasOption(s, 'S') && design)
             s.Slope = common::ToSingle(s.Slope - 0.001);
     }
+}
+
+void DesignOrReuse(Engine& e, LineWalk& w) {
+    if (!e.reuseDesigns) {
+        DesignLine(e, w);
+        return;
+    }
+    if (const DesignMemo* m = FindDesign(e, w)) {
+        ApplyOutput(e, w, m->output);
+        return;
+    }
+    DesignInput input = CaptureInput(e, w);
+    const int notes = e.notes;
+    w.StartLine();
+    DesignLine(e, w);
+    // Only a design that said nothing is kept: taking it again must not
+    // swallow a message.
+    if (w.divisions == 0 && e.notes == notes)
+        KeepDesign(e, w, std::move(input), CaptureOutput(e, w, w.counter - w.counterBase));
 }
 
 }  // namespace
@@ -121,7 +141,7 @@ void SolveLine(Engine& e, std::int32_t& line) {
             return;
         }
         try {
-            DesignLine(e, w);
+            DesignOrReuse(e, w);
         } catch (const EndLineDesign&) {
             return;
         } catch (const std::exception& ex) {

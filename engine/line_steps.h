@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the walk of the line design and its conduit steps.
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -14,6 +15,28 @@ struct LineWalk {
     int counter = 0;          // shared by every line of the call
     double groundSlope = 0;   // kept when its division fails
     bool divisionLogged = false;
+    int divisions = 0;        // divisions by zero met in the line's design
+
+    // The counter's tests during one line's design, kept as the range of
+    // starting values for which every test comes out the same.
+    int counterBase = 0;
+    int counterLow = 0;
+    int counterHigh = 0;
+    void StartLine() {
+        counterBase = counter;
+        counterLow = -(1 << 30);
+        counterHigh = 1 << 30;
+        divisions = 0;
+    }
+    bool CounterAbove(int limit) {
+        const int offset = counter - counterBase;
+        const bool above = counter > limit;
+        if (above)
+            counterLow = std::max(counterLow, limit - offset + 1);
+        else
+            counterHigh = std::min(counterHigh, limit - offset);
+        return above;
+    }
 };
 
 // Ends the whole SolveLine call; the message has been given already.

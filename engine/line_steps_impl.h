@@ -1,4 +1,5 @@
 #pragma once
+// Body of DesignStep (line_steps.h).
 #include <string>
 
 #include "engine/arithmetic.h"
@@ -12,6 +13,7 @@ bool DesignStep(Engine& e, LineWalk& w, F&& step) {
         return true;
     } catch (const DivideByZero&) {
         if (w.line > 0) e.Line(w.line).Drop = 0;
+        ++w.divisions;
         if (!w.divisionLogged) {
             w.divisionLogged = true;
             e.sv.Log("Division by zero in line #" + std::to_string(w.line) + " (drop set to 0)");

@@ -14,7 +14,9 @@ namespace talvo::engine {
 inline std::string UpperCode(const model::SewerLine& s) { return common::ToUpper(s.Status.View()); }
 
 inline bool HasOption(const model::SewerLine& s, char letter) {
-    return UpperCode(s).find(letter) != std::string::npos;
+    for (char c : s.Status.chars)
+        if (common::ToUpperAscii(c) == letter) return true;
+    return false;
 }
 
 // Whether the code holds `letter`, and the number read from the rest of the

@@ -50,15 +50,23 @@ void PipeStep(Engine& e, LineWalk& w) {
     if (HasOption(s, 'E')) return;
 
     DesignStep(e, w, [&] { ChoosePipe(e, i); });
-    for (int k = 0;; ++k) {
+    // Flatter while too fast. When no size serves the flatter pipe, the
+    // choice puts the slope back up and the velocity stays: the loop would
+    // go round for ever, so it ends once the slope stops falling.
+    auto tooFast = [&] {
         const model::DiaRow& row = e.DiaRowFor(s.Dia);
-        if (!(res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design)) break;
-        if (k == kRepairLoopLimit) {
-            e.sv.Log("Line #" + std::to_string(i) + ": velocity limit not reached");
+        return res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design;
+    };
+    for (int k = 0; tooFast(); ++k) {
+        const float before = s.Slope;
+        if (k < kRepairLoopLimit) {
+            s.Slope = ToSingle(s.Slope - 0.0005);
+            DesignStep(e, w, [&] { ChoosePipe(e, i); });
+        }
+        if (k >= kRepairLoopLimit || (!(s.Slope < before) && tooFast())) {
+            e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
             break;
         }
-        s.Slope = ToSingle(s.Slope - 0.0005);
-        DesignStep(e, w, [&] { ChoosePipe(e, i); });
     }
 
     const double height = s.Dia / 1000.0;
@@ -92,7 +100,7 @@ void PipeStep(Engine& e, LineWalk& w) {
                 s.Slope = ToSingle(s.Slope - 0.0005);
                 DesignStep(e, w, [&] { ChoosePipe(e, i); });
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
-                if (w.counter > 50) break;
+                if (w.CounterAbove(50)) break;
             } else {
                 break;
             }

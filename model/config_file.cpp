@@ -216,7 +216,10 @@ void ConfigFile::WriteRecords(const std::vector<std::pair<int, std::vector<std::
                   bytes.begin() + static_cast<std::ptrdiff_t>(off + kConfigRecordSize), 0);
         std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(off));
     }
+    WriteAll(bytes);
+}
 
+void ConfigFile::WriteAll(const std::vector<std::uint8_t>& bytes) const {
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     fs::path temp = path_;
@@ -303,30 +306,50 @@ void PrepareProfileLayers(cad::CadDoc& doc, const ConfigLoadResult& result) {
     for (const std::string& style : result.styles) doc.TextStyles().Add(style).SetFontFile(style);
 }
 
+namespace {
+
+// The read half of LoadConfig: rows 0..26, the rest of a short or damaged
+// file from the defaults.
+ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigLoadResult result) {
+    try {
+        ProfileRows rows = data.ProfileRows;
+        result.rowsRead = file.ReadProfileRows(rows, 0, kSheetOptionRow);
+        if (result.rowsRead <= kSheetOptionRow) {
+            const ProfileRows defaults = DefaultProfileRows();
+            for (int r = result.rowsRead; r <= kSheetOptionRow; ++r)
+                rows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
+            result.log.push_back("Configuration file " + data.ConfigPath + " is short or damaged from record " +
+                                 std::to_string(result.rowsRead + 1) + ": default rows used from there");
+        }
+        for (int r = 0; r <= kSheetOptionRow; ++r)
+            data.ProfileRows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+    } catch (const std::exception& e) {
+        result.failed = true;
+        result.log.push_back(e.what());
+    }
+    return result;
+}
+
+}  // namespace
+
 ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
     ConfigLoadResult result;
     if (data.ConfigPath.empty()) data.ConfigPath = ResolveConfigPath(programDir).string();
     const ConfigFile file(data.ConfigPath);
 
-    if (file.Exists()) {
+    if (file.Exists()) return ReadExisting(data, file, result);
+
+    // A read-only file beside the program seeds the user's own copy.
+    const fs::path beside = programDir / kConfigFileName;
+    std::error_code ec;
+    if (fs::path(data.ConfigPath) != beside && fs::is_regular_file(beside, ec)) {
         try {
-            ProfileRows rows = data.ProfileRows;
-            result.rowsRead = file.ReadProfileRows(rows, 0, kSheetOptionRow);
-            if (result.rowsRead <= kSheetOptionRow) {
-                // Rows after the damage take the defaults of a new file.
-                const ProfileRows defaults = DefaultProfileRows();
-                for (int r = result.rowsRead; r <= kSheetOptionRow; ++r)
-                    rows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
-                result.log.push_back("Configuration file " + data.ConfigPath + " is short or damaged from record " +
-                                     std::to_string(result.rowsRead + 1) + ": default rows used from there");
-            }
-            for (int r = 0; r <= kSheetOptionRow; ++r)
-                data.ProfileRows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+            file.WriteAll(ConfigFile(beside).ReadAll());
+            result.log.push_back("Configuration file " + data.ConfigPath + " made from " + beside.string());
+            if (file.Exists()) return ReadExisting(data, file, result);
         } catch (const std::exception& e) {
-            result.failed = true;
             result.log.push_back(e.what());
         }
-        return result;
     }
 
     const ProfileRows defaults = DefaultProfileRows();

@@ -58,6 +58,8 @@ public:
     // named keep their bytes. Throws std::runtime_error; the file is then as
     // it was.
     void WriteRecords(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& records) const;
+    // Replaces the whole file (through a temporary file and a rename).
+    void WriteAll(const std::vector<std::uint8_t>& bytes) const;
 
     // Profile rows first..last (rows, not records). Returns the number of
     // rows read before the file ended or a record was damaged.
@@ -85,7 +87,9 @@ struct ConfigLoadResult {
 };
 
 // Reads profile rows 0..26 from data.ConfigPath, or creates the file with
-// the default rows and column sets when it is missing. A file that ends
+// the default rows and column sets when it is missing. A user's file that is
+// missing starts as a copy of a read-only file beside the program, when
+// there is one. A file that ends
 // early or holds a damaged record is read up to there; the remaining rows
 // take the defaults and the result carries a log line.
 ConfigLoadResult LoadConfig(ProjectData& data, const std::filesystem::path& programDir);

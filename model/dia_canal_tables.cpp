@@ -142,6 +142,29 @@ cad::Polyline DrawCanalPolyline(cad::Space space, const BasePoint& base, const C
     return p;
 }
 
+void WriteDiaTableToDrawing(const ProjectData& data, cad::CadDoc& doc) {
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "CIRCLE"}, {8, std::string(kTableLayer)}});
+    set.Erase();
+    doc.Layers().Add(kTableLayer);
+    const std::int32_t count = std::min<std::int32_t>(data.DiaCount, kMaxTableRows);
+    for (std::int32_t k = 1; k <= count; ++k)
+        if (data.DiaTable[static_cast<std::size_t>(k)].Dia > 0)
+            DrawDiameterCircle(doc.ModelSpace(), data.BasePoint, data.DiaTable[static_cast<std::size_t>(k)]);
+}
+
+void WriteCanalTableToDrawing(const ProjectData& data, cad::CadDoc& doc) {
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "LWPOLYLINE,POLYLINE"}, {8, std::string(kTableLayer)}});
+    set.Erase();
+    doc.Layers().Add(kTableLayer);
+    const std::int32_t count = std::min<std::int32_t>(data.CanalCount, kMaxTableRows);
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const CanalRow& row = data.CanalTable[static_cast<std::size_t>(k)];
+        if (row.BedWidth > 0) DrawCanalPolyline(doc.ModelSpace(), data.BasePoint, row, row.MinDepth);
+    }
+}
+
 bool IsRelease14(std::string_view version) {
     const std::string_view t = common::Trim(version);
     if (t.empty()) return false;

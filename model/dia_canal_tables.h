@@ -48,6 +48,12 @@ cad::Circle DrawDiameterCircle(cad::Space space, const BasePoint& base, const Di
 // from the base point.
 cad::Polyline DrawCanalPolyline(cad::Space space, const BasePoint& base, const CanalRow& row, double height);
 
+// The grid's commit of the tables: every CIRCLE (or LWPOLYLINE and
+// POLYLINE) on layer "BRIMA" erased, then one per row with a size above 0,
+// canal outlines as high as their MinDepth. Failures pass to the caller.
+void WriteDiaTableToDrawing(const ProjectData& data, cad::CadDoc& doc);
+void WriteCanalTableToDrawing(const ProjectData& data, cad::CadDoc& doc);
+
 // Whether a CAD application's version text reads as release 14.
 bool IsRelease14(std::string_view version);
 inline constexpr std::string_view kRelease14Message = "Error :Work With AUTOCAD 14)";

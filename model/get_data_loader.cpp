@@ -38,7 +38,10 @@ double Number(const cad::XDataList& g, int k, std::string_view what) {
 // Links and addresses are line numbers: 32-bit in memory, whatever the
 // drawing stores.
 std::int32_t LineNumber(const cad::XDataList& g, int k, std::string_view what) {
-    return common::RoundToInt32(Number(g, k, what));
+    const double v = Number(g, k, what);
+    if (!(v >= -2147483648.0 && v <= 2147483647.0))
+        throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is no line number");
+    return common::RoundToInt32(v);
 }
 
 std::string Where(const cad::Entity& e) { return "the LINE " + e.HandleText(); }
@@ -96,15 +99,15 @@ private:
 };
 
 LoadResult Loader::Run() {
-    esc_.Open();
-    cad::BeginDocumentCommand(app_, doc_, rep_);
-    if (IsRelease14(app_.Version())) {
-        prompter_.Message(kRelease14Message);
-        result_.outcome = LoadOutcome::Release14;
-        result_.message = std::string(kRelease14Message);
-        return result_;
-    }
     try {
+        esc_.Open();
+        cad::BeginDocumentCommand(app_, doc_, rep_);
+        if (IsRelease14(app_.Version())) {
+            prompter_.Message(kRelease14Message);
+            result_.outcome = LoadOutcome::Release14;
+            result_.message = std::string(kRelease14Message);
+            return result_;
+        }
         doc_.ZoomExtents();
         LoadDiaTable();
         LoadSettings();
@@ -287,8 +290,13 @@ void Loader::LoadLines() {
         rec.Y2 = common::ToSingle(common::RoundHalfEven(p2.y));
 
         if (loaded) {
-            if (!pkg.Empty())
-                rec.Package = common::RoundToInt16(common::ReadLeadingNumber(common::Trim(package)));
+            if (!pkg.Empty()) {
+                const double code = common::ReadLeadingNumber(common::Trim(package));
+                if (!(code >= -32768.5 && code < 32767.5))
+                    throw DataFormatError("Package data (PACKAGE) on " + Where(e) + ": \"" + package +
+                                          "\" is out of the range of a package code");
+                rec.Package = common::RoundToInt16(code);
+            }
             const std::int32_t r = ++d_.LineCount;
             d_.SewerLines[static_cast<std::size_t>(r)] = rec;
             d_.LineEntities[static_cast<std::size_t>(r)] = e.Handle();

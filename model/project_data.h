@@ -24,8 +24,8 @@ struct ProjectData {
     // rows LineCount+1 .. n+10 are spare.
     std::vector<SewerLine> SewerLines = std::vector<SewerLine>(1);
     std::vector<LineResult> LineResults = std::vector<LineResult>(1);
-    // Row i holds the links of the line whose address is i (= line i when
-    // the whole network is loaded).
+    // Row i holds the links of SewerLines(i), as record numbers; after a
+    // load of one package, links to lines of other packages read 0.
     std::vector<LineLink> LineLinks = std::vector<LineLink>(1);
     // 1..LineCount: the loaded lines; LineCount+k: the k-th outside line.
     std::vector<EntityHandle> LineEntities = std::vector<EntityHandle>(1);

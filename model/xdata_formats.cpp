@@ -87,7 +87,7 @@ bool IsLineTextItem(int item) {
 cad::XDataList DefaultLineXData(std::int64_t position) {
     cad::XDataList g = Group(kLineApp);
     for (int k = 1; k <= kLineXDataItems; ++k) {
-        if (k == 1) Add(g, kTextCode, "*" + std::to_string(position));
+        if (k == 1) Add(g, kTextCode, "* " + std::to_string(position));  // "* 12"
         else if (IsLineTextItem(k)) Add(g, kTextCode, "0");
         else Add(g, kRealCode, 0.0);
     }

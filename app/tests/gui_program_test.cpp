@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "app/plan_view.h"
 #include "app/plan_window.h"
 #include "app/program.h"
+#include "app/qt_prompter.h"
 #include "cad/cad.h"
 
 namespace talvo::app {
@@ -42,8 +44,10 @@ void AnswerNextMessageBox(QString* text, QMessageBox::StandardButton button = QM
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         if (text) *text = box->text();
-        if (QAbstractButton* b = box->button(button)) b->click();
-        else box->reject();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
     });
 }
 
@@ -61,7 +65,9 @@ TEST_F(ProgramTest, StartUpStateOfEveryControl) {
         ASSERT_NE(w, nullptr) << spec.name.data();
         EXPECT_EQ(w->isEnabled(), spec.enabledAtStart) << spec.name.data();
         EXPECT_EQ(w->objectName().toStdString(), spec.name);
-        if (auto* b = qobject_cast<QPushButton*>(w)) EXPECT_EQ(b->text().toStdString(), spec.caption);
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(b->text().toStdString(), spec.caption);
+        }
     }
     EXPECT_EQ(panel().Widget(C::TextWindow)->toolTip(), QStringLiteral("Text Window"));
     EXPECT_EQ(panel().Widget(C::ErrDisplay)->toolTip(), QStringLiteral("Error Display(Line/Circle)"));
@@ -103,6 +109,34 @@ TEST_F(ProgramTest, StartOnTheSampleDrawing) {
     for (C c : {C::Solve, C::View, C::Sewer, C::PackageBox})
         EXPECT_FALSE(panel().Widget(c)->isEnabled()) << SpecOf(c).caption;
     EXPECT_TRUE(panel().LogBox()->toPlainText().endsWith(QStringLiteral("Start...\n")));
+}
+
+TEST_F(ProgramTest, ClickingIntoTheDocumentBoxFollowsTheDrawingsOpen) {
+    program.Show({kSample});
+    panel().Button(C::Start)->click();
+    program.planWindow().NewDrawing();
+    QComboBox* docs = panel().Combo(C::DocumentBox);
+    ASSERT_EQ(docs->count(), 1);
+
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);  // not a visit
+    QApplication::sendEvent(docs->lineEdit(), &back);
+    EXPECT_EQ(docs->count(), 1);
+    QFocusEvent visit(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(docs->lineEdit(), &visit);
+    ASSERT_EQ(docs->count(), 2);
+    // The list is rebuilt and the first drawing is worked on again.
+    EXPECT_EQ(docs->currentText(), QStringLiteral("town-network.dxf"));
+    EXPECT_EQ(program.session().doc, program.host().Documents()[0]);
+}
+
+TEST_F(ProgramTest, ProjectLoadsAndOpensTheProjectWindow) {
+    program.Show({kSample});
+    for (C c : {C::Start, C::Edit, C::Match, C::Project}) panel().Button(c)->click();
+    QWidget* project = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Project")) project = w;
+    EXPECT_NE(project, nullptr);
+    EXPECT_TRUE(panel().Widget(C::Solve)->isEnabled());
 }
 
 TEST_F(ProgramTest, TextWindowAndOnTopToggles) {
@@ -200,6 +234,17 @@ TEST_F(ProgramTest, PlanWindowFollowsZoomCallsAndAnswersPicks) {
     QTimer::singleShot(0, [view] { view->AnswerPick(std::nullopt); });
     EXPECT_FALSE(ask.PickPoint("Pick a point").has_value());
     EXPECT_FALSE(view->Picking());
+}
+
+TEST(DialogFilter, CommandFiltersBecomeQtFilters) {
+    struct Case {
+        const char* given;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"BRIMA File (*.cfg)|*.cfg", "BRIMA File (*.cfg)"},
+                          Case{"Workbook|*.xlsx;*.xls|All|*.*", "Workbook (*.xlsx *.xls);;All (*.*)"},
+                          Case{"", ""}})
+        EXPECT_EQ(DialogFilter(c.given).toStdString(), c.expected) << c.given;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/panel/commands.h"
 #include "app/panel/session.h"
 #include "app/panel/start.h"
 #include "cad/cad.h"
@@ -288,6 +289,56 @@ TEST(OutputReportLogLine, NamesTheReportAfterTheDocument) {
     EXPECT_EQ(OutputReportLogLine("net1.dwg"), "Set outdata to file net1.prn");
     EXPECT_EQ(OutputReportLogLine("town.network.dxf"), "Set outdata to file town.prn");
     EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file prn");
+}
+
+}  // namespace
+}  // namespace talvo::app
+
+namespace talvo::app {
+namespace {
+
+// The design road on the sample drawing through the panel's buttons, with
+// the commands that are built.
+TEST(SessionRoad, SampleDrawingFromStartToSolve) {
+    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "road";
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    cad::CadApp host;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::NeverEsc esc;
+    Session s(host, reporter, prompter, esc);
+    s.programFolder = folder.string();
+    BindCommands(s);
+    host.Open(TALVO_SOURCE_DIR "/samples/town-network.dxf");
+
+    s.Click(Control::Start);
+    EXPECT_EQ(s.panel.Box(Control::SewerLayerBox).items, std::vector<std::string>{"SEWER"});
+    EXPECT_EQ(s.panel.Text(Control::SystemBox), "Conventional");
+    EXPECT_EQ(reporter.logLines.back(), "Start...");
+
+    for (Control c : {Control::Edit, Control::Match, Control::ElvSet, Control::Gelv, Control::Region,
+                      Control::SetArea, Control::PackageScan, Control::GetData}) {
+        prompter.shown.clear();
+        s.Click(c);
+        // Elv-set reports its counts in a message box; the others show none.
+        const std::size_t expected = c == Control::ElvSet ? 1u : 0u;
+        EXPECT_EQ(prompter.shown.size(), expected)
+            << SpecOf(c).caption << ": " << (prompter.shown.empty() ? "" : prompter.shown[0].text);
+    }
+    // The sample has no package outlines: ">>" lists "All" and opens the box.
+    EXPECT_EQ(s.panel.Box(Control::PackageBox).items, std::vector<std::string>{"All"});
+    EXPECT_TRUE(s.panel.IsEnabled(Control::PackageBox));
+    EXPECT_GT(s.data.LineCount, 0);
+    EXPECT_TRUE(s.panel.IsEnabled(Control::Solve));
+    EXPECT_TRUE(s.panel.IsEnabled(Control::Sewer));
+    EXPECT_FALSE(s.panel.IsEnabled(Control::View));
+
+    // The sample carries no design criteria yet: Solve refuses and opens no
+    // result command.
+    s.Click(Control::Solve);
+    EXPECT_FALSE(s.panel.IsEnabled(Control::View));
+    EXPECT_FALSE(s.panel.IsEnabled(Control::SetData));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 //
 //   dxf_io_bench [--entities N] [--file PATH] [--no-ezdxf] [--no-dxflib]
 //
+// The drawing is removed afterwards unless --file names where to keep it.
+// Measure in a Release build.
 // Generates a drawing of N entities (default 300000): half LINEs with XData
 // of "talvo", the rest TEXT, CIRCLE, LWPOLYLINE and INSERT with attributes.
 // Each measurement runs in a fresh process of this program, so that the
@@ -226,6 +228,7 @@ int main(int argc, char** argv) {
         }
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const bool keep = !file.empty();
     if (file.empty()) file = (std::filesystem::temp_directory_path() / "talvo-dxf-bench.dxf").string();
     const std::string q = "'" + file + "'";
 
@@ -243,6 +246,7 @@ int main(int argc, char** argv) {
     const std::string ours = RunLine("'" + self + "' --child-load " + q);
     if (std::sscanf(ours.c_str(), "%lf %lf %ld %ld %zu", &load, &save, &rssLoad, &rssSave, &read) != 5) {
         std::fprintf(stderr, "our load failed\n");
+        if (!keep) std::filesystem::remove(file);
         return 1;
     }
     std::printf("ours   load   %7.3f s  (%.0f MB/s, %zu top-level entities)\n", load, mb / load, read);
@@ -272,5 +276,6 @@ int main(int argc, char** argv) {
             std::printf("ezdxf: not available\n");
     }
     std::printf("goals: dxflib/ours >= 5, save/load <= 1, peak/file < 3\n");
+    if (!keep) std::filesystem::remove(file);
     return 0;
 }

@@ -106,8 +106,10 @@ bool Drawing::HasHeaderVar(std::string_view name) const {
 
 std::string_view Drawing::HeaderString(std::string_view name) const {
     const std::size_t i = FindVar(header, name);
-    if (i == header.size() || i + 1 >= header.size() || header[i + 1].code == 9) return {};
-    return header[i + 1].value();
+    if (i == header.size()) return {};
+    for (std::size_t k = i + 1; k < header.size() && header[k].code != 9; ++k)
+        if (header[k].code != 999) return header[k].value();
+    return {};
 }
 
 void Drawing::SetHeaderVar(std::string_view name, const std::vector<Tag>& values) {

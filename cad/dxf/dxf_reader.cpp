@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/tag_reader.h"
@@ -193,8 +194,7 @@ private:
         const Tag* nameTag = sec.tags.size() > 1 && sec.tags[1].code == 2 ? &sec.tags[1] : nullptr;
         if (!nameTag) rr_.Fail(line, "SECTION without a name (group code 2 expected)");
         const std::string name(Trim(nameTag->value()));
-        if (std::find(d_.sectionOrder.begin(), d_.sectionOrder.end(), name) != d_.sectionOrder.end())
-            rr_.Fail(line, "second " + name + " section");
+        if (!seen_.insert(name).second) rr_.Fail(line, "second " + name + " section");
         d_.sectionOrder.push_back(name);
         std::vector<Tag> rest(sec.tags.begin() + 2, sec.tags.end());
 
@@ -290,6 +290,7 @@ private:
     Drawing& d_;
     RecordReader rr_;
     std::uint64_t maxHandle_ = 0;
+    std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
 
 Drawing ReadFromPool(Drawing d, char* text, std::size_t size, std::string_view sourceName) {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cad/dxf/dxf_io.h"
 
@@ -155,8 +157,9 @@ private:
                 at = std::find(order.begin(), order.end(), std::string(kModelled[j]));
             order.insert(at, name);
         }
+        std::unordered_set<std::string_view> listed(order.begin(), order.end());
         for (const RawSection& raw : d_.rawSections)
-            if (std::find(order.begin(), order.end(), raw.name) == order.end()) order.push_back(raw.name);
+            if (listed.insert(raw.name).second) order.push_back(raw.name);
         return order;
     }
 
@@ -168,9 +171,12 @@ private:
         if (name == "OBJECTS" && !d_.hasObjects) return;
         const RawSection* raw = nullptr;
         if (name != "HEADER" && name != "TABLES" && name != "BLOCKS" && name != "ENTITIES" && name != "OBJECTS") {
-            for (const RawSection& r : d_.rawSections)
-                if (r.name == name) raw = &r;
-            if (!raw) return;
+            // Raw sections are looked up by name; a file may hold many.
+            if (rawByName_.empty())
+                for (const RawSection& r : d_.rawSections) rawByName_.emplace(r.name, &r);
+            const auto it = rawByName_.find(name);
+            if (it == rawByName_.end()) return;
+            raw = it->second;
         }
         s_.Put(0, "SECTION");
         s_.Put(2, name);
@@ -236,6 +242,7 @@ private:
     std::uint64_t seed_ = 1;
     char seedText_[24] = {};
     bool addSeed_ = false;
+    std::unordered_map<std::string_view, const RawSection*> rawByName_;
 };
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }

@@ -6,6 +6,7 @@
 // and are made from an Entity, throwing TypeMismatch for another type.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>

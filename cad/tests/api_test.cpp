@@ -295,6 +295,10 @@ TEST(Geometry, IntersectWithNeitherExtended) {
     const double xy[] = {-10, 5, 20, 5};
     LWPolyline pl = ms.AddLightWeightPolyline(xy);
     pl.SetBulge(0, 0.0);
+    const double arcXy[] = {0, 0, 2, 0};
+    LWPolyline bigArc = ms.AddLightWeightPolyline(arcXy);
+    bigArc.SetBulge(0, 2);                               // more than a half turn, below the chord
+    Line vertical = ms.AddLine({1, -5, 0}, {1, 5, 0});
 
     struct Case {
         Entity x, y;
@@ -307,6 +311,7 @@ TEST(Geometry, IntersectWithNeitherExtended) {
         {a, c, {{5 - h, 5 - h, 0}, {5 + h, 5 + h, 0}}},
         {pl, c, {{0, 5, 0}, {10, 5, 0}}},
         {a, pl, {{5, 5, 0}}},
+        {vertical, bigArc, {{1, -2, 0}}},
     };
     for (const Case& k : cases) {
         auto got = k.x.IntersectWith(k.y);
@@ -426,7 +431,9 @@ TEST(OtherReaders, NewRecordsLoadCleanInEzdxf) {
         EXPECT_NE(out.find("ATTRIB"), std::string::npos);
         EXPECT_NE(out.find("DIA=300"), std::string::npos) << out;
         EXPECT_NE(out.find("ENTITY LINE"), std::string::npos);
-        if (modern) EXPECT_NE(out.find("PAPER VIEWPORT"), std::string::npos) << out;
+        if (modern) {
+            EXPECT_NE(out.find("PAPER VIEWPORT"), std::string::npos) << out;
+        }
     }
 }
 

@@ -156,6 +156,18 @@ TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
     plan.byName["l2"].Erase();
     EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}), "l5");
 
+    // A block grown after its reference was indexed: the reference reaches further.
+    auto crossingAll = [&](Point3 a, Point3 b) {
+        SelectionSet s = plan.doc->SelectionSets().Add("w");
+        s.Select(SelectMode::Crossing, a, b);
+        std::string names = plan.Names(s);
+        s.Delete();
+        return names;
+    };
+    EXPECT_EQ(crossingAll({29.9, 4, 0}, {30.1, 4.5, 0}), "");
+    plan.doc->Blocks().Item("Endblock").AddLine({0, 0, 0}, {0, 5, 0});
+    EXPECT_EQ(crossingAll({29.9, 4, 0}, {30.1, 4.5, 0}), "b1");
+
     SelectionSet held = plan.doc->SelectionSets().Add("held");
     held.Select(SelectMode::All, {{0, "LINE"}});
     plan.byName["l3"].Erase();

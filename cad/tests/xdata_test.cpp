@@ -99,6 +99,7 @@ TEST(XData, RefusedListsLeaveTheEntityAsItWas) {
         ASSERT_EQ(line.record()->tags.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(line.record()->tags[i].value(), before[i].value());
     }
+    EXPECT_EQ(doc.drawing().FindTable("APPID"), nullptr);   // nothing registered either
 }
 
 }  // namespace

@@ -104,6 +104,20 @@ TEST(MatchCommand, WritesAddressesAndNeighbours) {
     EXPECT_EQ(b.data.LineEntities[3], lines[2].Handle());
 }
 
+TEST(MatchCommand, MarksAJunctionWithMoreLinesThanSlots) {
+    DrawingBench b;
+    b.Line({0, 0, 0}, {10, 0, 0});
+    for (cad::Point3 from : {cad::Point3{-10, 0, 0}, {-10, 10, 0}, {0, 10, 0}, {-10, -10, 0}, {0, -10, 0}})
+        b.Line(from, {0, 0, 0});
+    b.Outlet({10, 0, 0});
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{44, 1}}));
+    EXPECT_EQ(b.reporter.logLines.back(), "Match...");
+    EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(), "More branches! (Error #44)"), 1);
+}
+
 TEST(MatchCommand, StopsOnALineWithoutLinkDataBeforeWritingAnything) {
     DrawingBench b;
     DrawTee(b);
@@ -155,6 +169,24 @@ TEST(SetLateralCommand, RecreatesTheLinesInLateralOrderAndLabelsThem) {
     EXPECT_EQ(b.Count("TEXT", "Latral"), 6u);
     EXPECT_EQ(b.Count("INSERT", "Latral"), 1u);
     EXPECT_EQ(DesignItem(b.LinesOn("SEWER")[5], 8), "01");
+}
+
+TEST(SetLateralCommand, RenamingSchemesReachOnlyTheDesignData) {
+    struct Case {
+        int option;
+        const char* design;  // design data item 8 of the outlet line
+    };
+    for (const Case c : {Case{0, "01"}, Case{1, "-01"}, Case{2, "01-3"}, Case{3, "L1"}}) {
+        DrawingBench b;
+        DrawTee(b);
+        EditAndMatch(b);
+        CaptureContext ctx = b.Context();
+        ASSERT_EQ(NameNetwork(ctx, kModeByLength, c.option), CommandOutcome::Done);
+        const cad::Line outletLine = b.LinesOn("SEWER").back();
+        EXPECT_EQ(DesignItem(outletLine, 8), c.design) << c.option;
+        // The link data keeps the name of the level walk.
+        EXPECT_EQ(ItemString(outletLine.GetXData("DOR"), 8), c.option == 1 ? "-01" : "01") << c.option;
+    }
 }
 
 TEST(SetLateralCommand, AnInterruptedRecreationLeavesTheDrawingAsItWas) {

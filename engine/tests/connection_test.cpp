@@ -182,3 +182,44 @@ TEST(Connection, LinesOfOtherPackages) {
 
 }  // namespace
 }  // namespace talvo::engine
+
+#include "cad/cad.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/entities/line.h"
+#include "engine/drawing_error_marks.h"
+
+namespace talvo::engine {
+namespace {
+
+TEST(Connection, MarkersGoIntoTheDrawingAtTheLinesEnds) {
+    Project p;
+    cad::CadDoc doc(cad::MakeNewDrawing(cad::DxfVersion::R2013), {}, "t.dxf");
+    doc.Layers().Add("ERROR");
+    for (const auto& [x1, y1] : {std::pair{0.0, 100.0}, {100.0, 100.0}, {200.0, 100.0}, {100.0, 200.0}}) {
+        const std::int32_t i = p.Add({x1, y1, 100, 0});
+        // The drawn line ends 0.3 off the rounded record coordinates.
+        const cad::Line drawn = doc.ModelSpace().AddLine({x1, y1, 0}, {100.3, 0.2, 0});
+        p.data.LineEntities[static_cast<std::size_t>(i)] = drawn.Handle();
+    }
+    p.data.BasePoint = {-50, -50, 0};
+    DrawingErrorMarks marks(doc, p.data, p.mem.prompter, p.mem.reporter);
+    MemoryServices& m = p.mem;
+    Services sv{m.reporter, m.esc, m.prompter, marks};
+    Engine e(p.data, sv);
+    EXPECT_EQ(ConnectNetwork(e), ConnectOutcome::OverfullJunction);
+    int found = 0;
+    for (const cad::Entity& ent : doc.ModelSpace().Entities()) {
+        if (ent.Layer() != "ERROR") continue;
+        ++found;
+        const cad::Line marker(ent);
+        EXPECT_EQ(marker.Color(), 44);
+        EXPECT_EQ(marker.StartPoint(), (cad::Point3{-50, -50, 0}));
+        EXPECT_EQ(marker.EndPoint(), (cad::Point3{100.3, 0.2, 0}));
+    }
+    EXPECT_EQ(found, 1);
+    marks.ClearErrorMarkers();
+    for (const cad::Entity& ent : doc.ModelSpace().Entities()) EXPECT_NE(ent.Layer(), "ERROR");
+}
+
+}  // namespace
+}  // namespace talvo::engine

@@ -14,9 +14,9 @@ struct LineSpec {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double grUp = 100, grDown = 99;
     double area = 0;          // ha
-    std::string status;
-    std::string conduit;
-    std::string st1, st2, lat;
+    std::string status = "";
+    std::string conduit = "";
+    std::string st1 = "", st2 = "", lat = "";
 };
 
 // A project of up to `capacity` lines with the diameter table 200, 250, 300

@@ -38,6 +38,7 @@ TEST_F(Network, SolveDesignsEveryLine) {
     ASSERT_TRUE(r.completed) << (Messages().empty() ? "" : messages[0]);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(p.data.SolveState, 2);
+    EXPECT_EQ(p.data.Settings.DiaSelect, 3) << "0 becomes 3";
     ASSERT_TRUE(r.baseInvertText);
     EXPECT_EQ(*r.baseInvertText, std::to_string(static_cast<int>(std::trunc(p.Line(1).InvUp))));
 
@@ -92,6 +93,10 @@ TEST_F(Network, SolveClearsOldMarkersAndStopsOnAnOverfullJunction) {
     EXPECT_EQ(overfull, 2) << "once per connection";
     EXPECT_EQ(Messages().size(), 2u);
     EXPECT_EQ(p.data.SolveState, 0);
+    // A second run erases the first run's markers before it connects.
+    Solve(p.data, p.mem.services);
+    EXPECT_EQ(p.mem.marks.clears, 2);
+    EXPECT_EQ(p.mem.marks.markers.size(), 2u);
 }
 
 TEST_F(Network, RefusedOrCancelledSolveIsNotReportedDone) {
@@ -143,7 +148,9 @@ TEST_F(Network, QsolveChecksInvertsAndSizes) {
         p.Line(2).InvUp = static_cast<float>(p.Line(1).InvUp - 0.4 + c.step);
         const QsolveResult r = Qsolve(p.data, p.mem.services);
         EXPECT_EQ(r.completed, c.message == nullptr) << c.step;
-        if (c.message) EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        if (c.message) {
+            EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        }
         EXPECT_EQ(p.data.SolveMode, "D");
     }
     p.Line(2).InvUp = static_cast<float>(p.Line(1).InvUp - 0.4);
@@ -234,6 +241,40 @@ TEST(Paths, BlankNamesRunToTheOutlet) {
     EXPECT_EQ(p.data.PathTable[1].End, 0) << "runs out at the outlet";
     EXPECT_EQ(p.Link(3).Path, 2) << "the shared line keeps the path walked last";
     EXPECT_EQ(p.Link(3).Up, 2);
+}
+
+}  // namespace
+}  // namespace talvo::engine
+
+#include "engine/inverts.h"
+
+namespace talvo::engine {
+namespace {
+
+TEST(Inverts, MissingSlopesFromSteepOrReversedGround) {
+    Project p;
+    struct Case {
+        double grDown;
+        const char* status;
+        float slope;   // after the repair
+    };
+    // Ground over 100 m from 100: -0.2, 0.5, within range, existing, and a
+    // line within range after a replaced one keeps its zero slope.
+    const Case cases[] = {{120, "", 0.001f}, {50, "", 0.5f}, {99.5, "", 0}, {50, "E", 0}, {99.5, "", 0}};
+    for (const Case& c : cases) {
+        const std::int32_t i = p.Add({0, 0, 100, 0, 100, c.grDown, 0, c.status});
+        p.Line(i).Slope = 0;
+    }
+    ASSERT_TRUE(RepairMissingSlopes(p.engine));
+    for (std::int32_t i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(p.Line(i).Slope, cases[i - 1].slope) << i;
+
+    MemoryServices esc(1);
+    Engine e(p.data, esc.services);
+    EXPECT_EQ(CalcInverts(e), InvertOutcome::Cancelled);
+    EXPECT_EQ(esc.reporter.status, "Ready");
+    EXPECT_EQ(p.data.SolveState, 0);
+    EXPECT_EQ(CalcInverts(p.engine), InvertOutcome::Completed);
+    EXPECT_EQ(p.data.SolveState, 2);
 }
 
 }  // namespace

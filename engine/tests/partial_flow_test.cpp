@@ -74,8 +74,12 @@ TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
         const std::optional<double> theta = CalcPartialFlowAngle(p.engine, c.q, nratio, line);
         SCOPED_TRACE(c.q);
         ASSERT_EQ(theta.has_value(), c.theta.has_value());
-        if (c.theta) EXPECT_NEAR(*theta, *c.theta, 5e-4);
-        if (!c.theta || *c.theta == 3.13) EXPECT_EQ(p.Line(line).WaterDepth, 7) << "depth untouched";
+        if (c.theta) {
+            EXPECT_NEAR(*theta, *c.theta, 5e-4);
+        }
+        if (!c.theta || *c.theta == 3.13) {
+            EXPECT_EQ(p.Line(line).WaterDepth, 7) << "depth untouched";
+        }
     }
 }
 

@@ -237,6 +237,17 @@ TEST(ConfigFile, ConfigPathPrefersAWritableFileBesideTheProgram) {
     EXPECT_TRUE(LoadConfig(data, program).created);
     EXPECT_TRUE(fs::exists(home / ".config" / "talvo" / "talvo.cfg"));
 
+    // A missing user file starts as a copy of the one beside the program.
+    ProfileRows rows = DefaultProfileRows();
+    rows[3].Name = "SHIPPED";
+    ConfigFile(program / "talvo.cfg").WriteProfileRows(rows, 0, 26);
+    ProjectData seeded;
+    seeded.ConfigPath = (dir / "user" / "talvo.cfg").string();
+    const ConfigLoadResult res = LoadConfig(seeded, program);
+    EXPECT_FALSE(res.created);
+    EXPECT_EQ(seeded.ProfileRows[3].Name.Trimmed(), "SHIPPED");
+    EXPECT_EQ(ReadBytes(seeded.ConfigPath), ReadBytes(program / "talvo.cfg"));
+
     if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
     setenv("HOME", oldHome.c_str(), 1);
 }

@@ -45,7 +45,9 @@ TEST(ConnectCad, NewDrawingGetsLayersTablesMarkerAndBlocks) {
 
     for (const StandardLayer& l : kStandardLayers) {
         ASSERT_TRUE(doc->Layers().Has(l.name)) << l.name;
-        if (l.colour) EXPECT_EQ(doc->Layers().Item(l.name).Color(), l.colour) << l.name;
+        if (l.colour) {
+            EXPECT_EQ(doc->Layers().Item(l.name).Color(), l.colour) << l.name;
+        }
     }
     EXPECT_TRUE(doc->Layers().Has("Error"));
 

@@ -118,6 +118,31 @@ TEST_F(TablesTest, CanalReloadPrefersLightweightOutlinesAndKeepsBaseDepth) {
     EXPECT_EQ(data.CanalTable[9].BaseDepth, 4.0f);
 }
 
+TEST_F(TablesTest, CommittedTablesReadBackRowForRow) {
+    data.DiaCount = 3;
+    data.DiaTable[1] = DiaRow{.Dia = 150, .MinSlope = 0.005f, .MaxVel = 2.5f, .N = 0.012f, .MaxHD = 0.8f,
+                              .BaseDepth = 1.5f, .Factor = 2, .PipeCons = 10, .PipePrice = 20, .MhCons = 30};
+    data.DiaTable[2] = DiaRow{.Dia = 0};        // an empty row is not drawn
+    data.DiaTable[3] = DiaRow{.Dia = 400, .Factor = 1};
+    data.CanalCount = 1;
+    data.CanalTable[1] = CanalRow{.BedWidth = 0.8f, .MinSlope = 0.001f, .MaxVel = 2, .N = 0.02f, .MaxHB = 1.2f,
+                                  .Drop = 0.2f, .FreeBoard = 0.25f, .MinDepth = 1.1f};
+    Circle(999);                               // an old row, replaced
+    Canal(9, true);
+    WriteDiaTableToDrawing(data, doc);
+    WriteCanalTableToDrawing(data, doc);
+
+    ProjectData back;
+    ReloadDiaTable(back, app, doc, prompter);
+    ReloadCanalTable(back, doc, prompter);
+    ASSERT_EQ(back.DiaCount, 2);
+    EXPECT_EQ(back.DiaTable[1], data.DiaTable[1]);
+    EXPECT_EQ(back.DiaTable[2], data.DiaTable[3]);
+    ASSERT_EQ(back.CanalCount, 1);
+    EXPECT_EQ(back.CanalTable[1], data.CanalTable[1]);
+    EXPECT_TRUE(prompter.MessageTexts().empty());
+}
+
 TEST(Release14, OnlyAPlainFourteenIsRefused) {
     struct Case { const char* version; bool refused; };
     const Case cases[] = {{"14", true}, {" 14.0 ", true}, {"R14", false}, {"14.01", false},

@@ -302,3 +302,28 @@ TEST_F(LoaderOnOwnDrawing, InflowBlockWritesTheLineItStartsAt) {
     EXPECT_EQ(data.SewerLines[2].Status.View(), "       ");   // 0.1 away: untouched
     EXPECT_EQ(data.SewerLines[2].Dia, 200.0f);
 }
+
+TEST(GetData, NetworksBeyondThe16BitRangeLoad) {
+    cad::CadApp app;
+    ProjectData data;
+    {
+        cad::MemoryReporter rep;
+        cad::ScriptedPrompter prompter;
+        ConnectCad(data, app, rep, prompter);
+    }
+    cad::CadDoc& doc = app.ActiveDocument();
+    constexpr int kLines = 32800;
+    SewerLine s;
+    s.St1 = "MH";
+    for (int i = 1; i <= kLines; ++i) {
+        const double x = 10.0 * i;
+        AddNetworkLine(doc, {x, 0, 0}, {x + 10, 0, 0}, s,
+                       {double(i), i < kLines ? i + 1.0 : 0.0, i - 1.0, 0, 0, 0, 1});
+    }
+    const LoadResult r = Load(data, app);
+    ASSERT_EQ(r.outcome, LoadOutcome::Completed) << r.message;
+    EXPECT_EQ(data.LineCount, kLines);
+    EXPECT_EQ(data.LineLinks[kLines - 1].Down, kLines);
+    EXPECT_EQ(data.LineLinks[kLines].Up, kLines - 1);
+    EXPECT_EQ(data.SewerLines[kLines].X2, static_cast<float>(10.0 * kLines + 10));
+}

@@ -89,7 +89,7 @@ TEST(LineXData, RecordRoundTripAndConversions) {
     EXPECT_EQ(back.Conduit, s.Conduit);
 
     const cad::XDataList fresh = DefaultLineXData(12);
-    EXPECT_EQ(fresh.values[1].ToText(), "*12");
+    EXPECT_EQ(fresh.values[1].ToText(), "* 12");
     EXPECT_EQ(fresh.values[16].ToText(), "0");
     EXPECT_EQ(*fresh.values[9].ToNumber(), 0);
 

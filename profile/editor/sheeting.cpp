@@ -34,7 +34,8 @@ class Division {
 public:
     explicit Division(model::ProjectData& d) : d_(d) {
         const float mono = d.ProfileRows[model::kSheetOptionRow].DivideLen;
-        twoBands_ = mono == 0;
+        const double scale = mono != 0 ? mono : 0.5;
+        twoBands_ = scale == 0.5;
         bandA_ = twoBands_;
         layout_ = LayoutFor(d);
         d.SheetList.assign(1, model::ProfileSheet{});

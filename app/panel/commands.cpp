@@ -1,0 +1,157 @@
+#include "app/panel/commands.h"
+
+#include "app/panel/session.h"
+#include "attributes/ground_check.h"
+#include "attributes/ground_levels.h"
+#include "attributes/packages.h"
+#include "attributes/region_command.h"
+#include "attributes/set_area.h"
+#include "cad/cad.h"
+#include "cad/procedures/error_markers.h"
+#include "capture/check_network.h"
+#include "capture/match_network.h"
+#include "capture/name_network.h"
+#include "engine/commands.h"
+#include "model/connect_cad.h"
+#include "model/dia_canal_tables.h"
+#include "model/get_data_loader.h"
+
+namespace talvo::app {
+namespace {
+
+cad::CadDoc& BoundDocument(Session& s) {
+    if (!s.doc) throw cad::NoDocument();
+    return *s.doc;
+}
+
+// The engine's error markers drawn into the bound drawing, pointing at the
+// end of the line's own entity (or at the record's coordinates when the
+// entity is gone).
+class DrawingErrorMarks : public engine::ErrorMarks {
+public:
+    explicit DrawingErrorMarks(Session& s) : s_(s) {}
+
+    void MarkError(std::int32_t line, engine::LineEnd end, double x, double y, int code,
+                   std::string_view message) override {
+        if (!s_.doc) return;
+        cad::Point3 spot{x, y, 0};
+        if (line >= 1 && static_cast<std::size_t>(line) < s_.data.LineEntities.size()) {
+            cad::Entity e = s_.doc->HandleToObject(s_.data.LineEntities[static_cast<std::size_t>(line)]);
+            if (e && !e.Erased() && e.Type() == "LINE") {
+                const cad::Line l(e);
+                spot = end == engine::LineEnd::Start ? l.StartPoint() : l.EndPoint();
+            }
+        }
+        const model::BasePoint& b = s_.data.BasePoint;
+        cad::MarkError(*s_.doc, {b[0], b[1], b[2]}, spot, code, message, s_.reporter);
+    }
+    void ClearErrorMarkers() override {
+        if (s_.doc) cad::ClearErrorMarkers(*s_.doc, s_.prompter);
+    }
+
+private:
+    Session& s_;
+};
+
+// Runs an engine command with the session's services.
+template <typename Command>
+auto RunEngine(Session& s, Command command) {
+    DrawingErrorMarks marks(s);
+    engine::Services services{s.reporter, s.esc, s.prompter, marks};
+    return command(s.data, services);
+}
+
+attributes::AttributeContext AttributesOf(Session& s) {
+    return {s.cad, BoundDocument(s), s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
+}
+
+capture::CaptureContext CaptureOf(Session& s) {
+    return {s.cad, BoundDocument(s), s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
+}
+
+void LogWindowNotBuilt(Session& s, const char* what) { s.reporter.LogMessage(std::string(what) + ": not built yet"); }
+
+}  // namespace
+
+void BindCommands(Session& session) {
+    PanelCommands& c = session.commands;
+
+    c.connectCad = [](Session& s) {
+        s.doc = model::ConnectCad(s.data, s.cad, s.reporter, s.prompter);
+    };
+    c.loadProject = [](Session& s) {
+        model::LoadOptions options;
+        options.sewerLayer = s.SewerLayer();
+        options.package = s.panel.ChosenItem(Control::PackageBox);
+        const model::LoadResult r =
+            model::LoadProjectData(s.data, s.cad, BoundDocument(s), options, s.reporter, s.esc, s.prompter);
+        if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
+        return r.outcome == model::LoadOutcome::Completed;
+    };
+
+    c.checkNetwork = [](Session& s) {
+        capture::CaptureContext ctx = CaptureOf(s);
+        capture::CheckNetwork(ctx);
+    };
+    c.matchNetwork = [](Session& s) {
+        capture::CaptureContext ctx = CaptureOf(s);
+        capture::MatchNetwork(ctx);
+    };
+    c.nameNetwork = [](Session& s, std::int16_t mode, std::int16_t option) {
+        capture::CaptureContext ctx = CaptureOf(s);
+        capture::NameNetwork(ctx, mode, option);
+    };
+
+    c.setGroundFromGelv = [](Session& s) {
+        attributes::AttributeContext ctx = AttributesOf(s);
+        attributes::SetGroundFromGelv(ctx);
+    };
+    c.interpolateGroundLevels = [](Session& s) {
+        attributes::AttributeContext ctx = AttributesOf(s);
+        // The search radius is the value box's number.
+        attributes::InterpolateGroundLevels(ctx, s.panel.Text(Control::ValueBox));
+    };
+
+    c.assignAreasFromRegions = [](Session& s) {
+        attributes::AttributeContext ctx = AttributesOf(s);
+        attributes::AssignAreasFromRegions(ctx);
+    };
+    c.assignAreasFromPolylines = [](Session& s) {
+        attributes::AttributeContext ctx = AttributesOf(s);
+        attributes::AssignAreasFromPolylines(ctx);
+    };
+    c.others[Control::SetPackage] = [](Session& s) {
+        attributes::AttributeContext ctx = AttributesOf(s);
+        attributes::AssignPackagesFromPolygons(ctx);
+    };
+    c.scanPackages = [](Session& s) {
+        attributes::AttributeContext ctx = AttributesOf(s);
+        const attributes::PackageList list = attributes::ScanPackages(ctx);
+        if (list.entries.empty()) return false;
+        s.panel.ClearItems(Control::PackageBox);
+        for (const std::string& entry : list.entries) s.panel.AddItem(Control::PackageBox, entry);
+        s.panel.Choose(Control::PackageBox, 0);
+        return list.complete;
+    };
+
+    c.showDiameterTable = [](Session& s) {
+        model::ReloadDiaTable(s.data, s.cad, BoundDocument(s), s.prompter);
+        LogWindowNotBuilt(s, "Diameter table window");
+    };
+    c.showCanalTable = [](Session& s) {
+        model::ReloadCanalTable(s.data, BoundDocument(s), s.prompter);
+        LogWindowNotBuilt(s, "Canal table window");
+    };
+
+    c.solve = [](Session& s) {
+        const engine::SolveResult r = RunEngine(s, [](auto& d, auto& sv) { return engine::Solve(d, sv); });
+        if (r.baseInvertText) s.panel.SetText(Control::InvertBaseBox, *r.baseInvertText);
+        return r.completed;
+    };
+    c.qsolve = [](Session& s) { return RunEngine(s, [](auto& d, auto& sv) { return engine::Qsolve(d, sv); }).completed; };
+    c.latral = [](Session& s) {
+        if (RunEngine(s, [](auto& d, auto& sv) { return engine::Latral(d, sv); }).completed) LogWindowNotBuilt(s, "Lateral table window");
+    };
+}
+
+}  // namespace talvo::app

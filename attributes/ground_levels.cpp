@@ -1,0 +1,228 @@
+#include "attributes/ground_levels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "attributes/drawing_ops.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/format.h"
+#include "common/leading_number.h"
+#include "common/rounding.h"
+
+namespace talvo::attributes {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+LevelFound SearchLevel(double px, double py, const std::vector<SpotHeight>& spots) {
+    struct Slot {
+        bool used = false;
+        SpotHeight s;
+    };
+    std::array<std::array<Slot, 5>, 4> quad{};
+    const common::Point3 p{px, py, 0};
+    for (const SpotHeight& s : spots) {
+        const double d = common::CalcPlanDistance(p, {s.x, s.y, 0});
+        if (d < 2) return {LevelFound::Kind::Close, s.level};
+        const double dx = s.x - px, dy = s.y - py;
+        int q;
+        if (dx >= 0 && dy >= 0) q = 0;
+        else if (dx < 0 && dy > 0) q = 1;
+        else if (dx < 0 && dy < 0) q = 2;
+        else if (dx > 0 && dy < 0) q = 3;
+        else continue;   // due west or due south: in no quadrant
+        auto& slots = quad[q];
+        auto empty = std::find_if(slots.begin(), slots.end(), [](const Slot& k) { return !k.used; });
+        if (empty != slots.end()) {
+            *empty = {true, s};
+            continue;
+        }
+        // A full quadrant: the first of slots 1 to 4 farther than the newcomer
+        // gives way; slot 5 never does.
+        for (int k = 0; k < 4; ++k) {
+            if (common::CalcPlanDistance(p, {slots[k].s.x, slots[k].s.y, 0}) > d) {
+                slots[k].s = s;
+                break;
+            }
+        }
+    }
+    double w = 0, sum = 0;
+    int m = 0;
+    SpotHeight only;
+    double onlyDistance = 0;
+    for (int q : {0, 2, 3, 1}) {
+        for (const Slot& k : quad[q]) {
+            if (!k.used || !(k.s.level > 0)) continue;
+            const double d = common::CalcPlanDistance(p, {k.s.x, k.s.y, 0});
+            if (!(d > 0)) continue;
+            w += 1 / (d * d);
+            sum += k.s.level / (d * d);
+            ++m;
+            only = k.s;
+            onlyDistance = d;
+        }
+    }
+    if (m >= 2) return {LevelFound::Kind::Interpolated, common::RoundHalfEven(100 * sum / w) / 100};
+    if (m == 1 && onlyDistance < 10) return {LevelFound::Kind::Single, only.level};
+    return {};
+}
+
+namespace {
+
+using BgPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using BgBox = bg::model::box<BgPoint>;
+using SpotEntry = std::pair<BgBox, std::uint32_t>;
+
+// The spot heights with the box a crossing selection tests, indexed once
+// per run: the command adds no spot heights while it searches.
+class SpotIndex {
+public:
+    explicit SpotIndex(const std::vector<cad::Entity>& texts) {
+        spots_.reserve(texts.size());
+        std::vector<SpotEntry> entries;
+        entries.reserve(texts.size());
+        for (const cad::Entity& e : texts) {
+            cad::Text t(e);
+            const cad::Point3 ip = t.InsertionPoint();
+            const cad::Box3 b = cad::ApproximateTextBox(t);
+            BgBox box = b.Empty() ? BgBox(BgPoint(ip.x, ip.y), BgPoint(ip.x, ip.y))
+                                  : BgBox(BgPoint(b.min.x, b.min.y), BgPoint(b.max.x, b.max.y));
+            entries.emplace_back(box, static_cast<std::uint32_t>(spots_.size()));
+            spots_.push_back({ip.x, ip.y, common::ReadLeadingNumber(t.TextString())});
+        }
+        tree_ = bgi::rtree<SpotEntry, bgi::rstar<16>>(entries.begin(), entries.end());
+    }
+
+    // Spot heights inside or crossing the window, in selection order.
+    void Window(double x0, double y0, double x1, double y1, std::vector<SpotHeight>& out) {
+        hits_.clear();
+        tree_.query(bgi::intersects(BgBox(BgPoint(x0, y0), BgPoint(x1, y1))), std::back_inserter(hits_));
+        std::sort(hits_.begin(), hits_.end(), [](const SpotEntry& a, const SpotEntry& b) { return a.second < b.second; });
+        out.clear();
+        for (const SpotEntry& h : hits_) out.push_back(spots_[h.second]);
+    }
+
+private:
+    std::vector<SpotHeight> spots_;
+    bgi::rtree<SpotEntry, bgi::rstar<16>> tree_;
+    std::vector<SpotEntry> hits_;
+};
+
+cad::Point3 LevelPoint(const cad::Entity& e) {
+    if (e.Type() == "LINE") return cad::Line(e).StartPoint();
+    return cad::BlockReference(e).InsertionPoint();
+}
+
+}  // namespace
+
+CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view radiusText, ElvSetCounts* counts) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    ElvSetCounts n;
+    const double radius = common::ReadLeadingNumber(radiusText);
+    if (!(radius > 0) || !std::isfinite(radius)) {
+        ctx.prompter.Message("Value : the search radius must be a number greater than 0");
+        return CommandOutcome::Refused;
+    }
+    try {
+        cad::BeginDocumentCommand(ctx.app, doc, rep);
+        ctx.app.SetVisible(true);
+        ctx.esc.Open();
+        cad::ClearErrorMarkers(doc, ctx.prompter);
+        rep.LogMessage("Ground Elevation Set to `Gelv` layer from  code in `elevation` layer with interpolation");
+        doc.ZoomExtents();
+        if (!doc.Layers().Has(kGroundTextLayer)) EnsureLayer(doc, kGroundTextLayer, 2);
+
+        // Pass 1: every text on the ground-level layer goes; pass 3 writes
+        // them all again.
+        {
+            const std::vector<cad::Entity> old = SelectAll(doc, "temp", TypeOn("TEXT", kGroundTextLayer));
+            rep.ShowProgress(0);
+            rep.SetStatus("Clear GELV Layer [Esc=Cancel]");
+            for (std::size_t k = 0; k < old.size(); ++k) {
+                if (ctx.esc.EscPressed()) {
+                    ReportCancel(ctx, true);
+                    return CommandOutcome::Cancelled;
+                }
+                cad::Entity e = old[k];
+                e.Erase();
+                rep.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(old.size()));
+            }
+        }
+
+        // Pass 2: the lines first, then the outlet blocks.
+        std::vector<cad::Entity> points;
+        if (cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx.sewerLayer, ctx.prompter)) {
+            points = ss.Entities();
+            ss.Delete();
+        }
+        for (const cad::Entity& b : SelectAll(doc, "TEST2", {{0, "INSERT"}, {2, "endblock"}})) points.push_back(b);
+        n.total = static_cast<long>(points.size());
+
+        SpotIndex spots(SelectAll(doc, "TEST2", TypeOn("TEXT", kSpotLayer)));
+        std::vector<SpotHeight> window;
+        rep.ShowProgress(0);
+        rep.SetStatus("Set GELV [Esc=Cancel]");
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (ctx.esc.EscPressed()) {
+                ReportCancel(ctx, true);
+                if (counts) *counts = n;
+                return CommandOutcome::Cancelled;
+            }
+            rep.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(points.size()));
+            cad::Entity e = points[k];
+            cad::Point3 p = LevelPoint(e);
+            if (p.z != 0) continue;
+            ++n.missing;
+            spots.Window(p.x - radius, p.y - radius, p.x + radius, p.y + radius, window);
+            const LevelFound found = SearchLevel(p.x, p.y, window);
+            if (found.kind == LevelFound::Kind::None) continue;
+            ++n.found;
+            p.z = found.level;
+            // An outlet keeps its level too, so that its ground-level text
+            // carries it to the outlet line's end.
+            if (e.Type() == "LINE") cad::Line(e).SetStartPoint(p);
+            else cad::BlockReference(e).SetInsertionPoint(p);
+            if (found.kind == LevelFound::Kind::Single) {
+                cad::Text t = doc.ModelSpace().AddText(CadNumberText(found.level), p, 0.4);
+                t.SetLayer(kGroundTextLayer);
+            }
+        }
+        doc.ZoomExtents();
+
+        // Pass 3: a ground-level text at every level point.
+        rep.ShowProgress(0);
+        rep.SetStatus("SEt Glv Text");
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            rep.ReportProgress(static_cast<std::int64_t>(k), static_cast<std::int64_t>(points.size()));
+            const cad::Point3 p = LevelPoint(points[k]);
+            cad::Text t = doc.ModelSpace().AddText(common::FormatNumber(p.z, 2), p, 0.4);
+            t.SetLayer(kGroundTextLayer);
+            t.SetColor(cad::kColorByLayer);
+        }
+        rep.ShowProgress(0);
+        rep.SetStatus("");
+        if (counts) *counts = n;
+        ctx.prompter.Message("Total =" + std::to_string(n.total) + "\nGelv0 =" + std::to_string(n.missing) +
+                             "\nFind Gelv =" + std::to_string(n.found));
+        rep.LogMessage("Elv set...");
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        if (counts) *counts = n;
+        ctx.prompter.Message(e.what());
+        rep.ClearProgress();
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::attributes

@@ -1,0 +1,77 @@
+#include "attributes/pipe_labels.h"
+
+#include "attributes/drawing_ops.h"
+#include "cad/entities/line.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/rounding.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::attributes {
+
+bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
+    if (run.setArea) {
+        rep.ShowProgress(0);
+        rep.SetPercentText("");
+        rep.SetStatus("Set Pipe number");
+    } else {
+        rep.SetStatus("Set Pipe No.");
+        rep.LogMessage("Set Pipe Number ");
+        rep.ShowProgress(0);
+    }
+    // Only the program's own texts go: an engineer's note on the sewer
+    // layer stays.
+    for (cad::Entity& t : SelectAll(doc, run.setArea ? "TEST_SS1" : "reg_sset4", TypeOn("TEXT", ctx.sewerLayer))) {
+        if (!IsPipeLabel(t) && !IsMade(t)) continue;
+        t.Erase();
+        if (!run.setArea && ctx.esc.EscPressed()) {
+            ReportCancel(ctx, false);
+            return false;
+        }
+    }
+    std::vector<cad::Entity> lines;
+    if (cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx.sewerLayer, ctx.prompter)) lines = ss.Entities();
+    const auto n = static_cast<std::int64_t>(lines.size());
+    for (std::int64_t k = 0; k < n; ++k) {
+        rep.ReportProgress(k + 1, n);
+        cad::Line line(lines[k]);
+        const cad::Point3 s = line.StartPoint(), e = line.EndPoint();
+        const cad::Point3 mid{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
+        const cad::XDataList link = line.GetXData(model::kLinkApp);
+        if (!run.setArea && ctx.esc.EscPressed()) {
+            ReportCancel(ctx, false);
+            return false;
+        }
+        if (link.Size() < 2) {
+            cad::MarkError(doc, base, mid, 50, "Edit Error", rep);
+            continue;
+        }
+        const cad::XValue& address = link.values[1];
+        cad::Text label = doc.ModelSpace().AddText(address.ToText(), mid, 0.01);
+        label.SetLayer(ctx.sewerLayer);
+        label.SetXData({1001, 1040, 1040, 1040, 1040, 1040},
+                       {cad::XValue(kPipeLabelApp), cad::XValue(address.ToNumber().value_or(0)),
+                        cad::XValue(common::RoundHalfEven(line.Length())), cad::XValue(0.0), cad::XValue(0.0),
+                        cad::XValue(0.0)});
+        if (run.setArea) {
+            // A fresh start for the catchment values; the drop and inlet
+            // time that share the group are the engineer's and stay.
+            cad::XDataList data = line.GetXData(model::kLineApp);
+            if (!data.Empty()) {
+                SetLineRealItem(data, 4, 0);
+                SetLineRealItem(data, 5, 0);
+                line.SetXData(data);
+            }
+            if (!line.GetXData(kAreaDensityApp).Empty())
+                line.SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp), cad::XValue(0.0), cad::XValue(0.0)});
+        }
+    }
+    if (!run.setArea) rep.SetPercentText("");
+    return true;
+}
+
+}  // namespace talvo::attributes

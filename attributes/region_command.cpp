@@ -1,0 +1,456 @@
+#include "attributes/region_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <boost/geometry.hpp>
+
+#include "attributes/catchment_blocks.h"
+#include "attributes/drawing_ops.h"
+#include "attributes/geos_polygonize.h"
+#include "attributes/pipe_labels.h"
+#include "attributes/placement.h"
+#include "cad/cad_errors.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "cad/entities/polyline.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/leading_number.h"
+#include "common/print_form.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::attributes {
+
+double AreaShareHectares(double lineLength, double totalArea, double labelLengthSum) {
+    if (labelLengthSum == 0) return 0;
+    return lineLength * totalArea / labelLengthSum / 10000;
+}
+
+namespace {
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+
+constexpr std::string_view kCommand = "REGION";
+constexpr std::string_view kTempLayer = "TEMP";
+constexpr std::string_view kDenTextLayer = "DEN-TXT";
+constexpr std::string_view kAreaOutlineLayer = "AREA-PLine";
+constexpr std::string_view kDenOutlineLayer = "Den-Pline";
+
+struct Cancelled {};
+
+BgPolygon ToPolygon(const std::vector<PlanPoint>& ring) {
+    BgPolygon p;
+    for (const PlanPoint& q : ring) p.outer().emplace_back(q.x, q.y);
+    bg::correct(p);
+    return p;
+}
+
+class RegionRun {
+public:
+    explicit RegionRun(AttributeContext& ctx)
+        : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter),
+          base_{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]} {}
+
+    void Run();
+
+private:
+    void Poll() {
+        if (ctx_.esc.EscPressed()) throw Cancelled{};
+    }
+    void Mark(const cad::Point3& at, int code, std::string_view message) {
+        cad::MarkError(doc_, base_, at, code, message, rep_);
+    }
+    void ClearOutputLayers();
+    std::vector<cad::Line> BoundaryLines(int pass);
+    void JointCheck(const std::vector<cad::Line>& boundary);
+    void LabelCheck(const std::vector<cad::Line>& boundary);
+    void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
+    void ProcessRegion(int pass, int index, const PlanRegion& region);
+    void DensityZone(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks);
+    bool Catchment(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks,
+                   const cad::Point3& inside);
+    void CleanUpPass();
+
+    AttributeContext& ctx_;
+    cad::CadDoc& doc_;
+    cad::Reporter& rep_;
+    cad::Point3 base_;
+};
+
+void RegionRun::ClearOutputLayers() {
+    // The scratch layers and the markers go whole; on the layers that the
+    // engineer's own outlines and blocks share (Set Area draws there too)
+    // only what this command made goes.
+    std::vector<cad::Entity> doomed;
+    for (std::string_view layer : {"T-REGION", "TEMP", "A-REGION", "ERROR"})
+        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) doomed.push_back(e);
+    for (std::string_view layer : {"AREA-PLine", "DEN-TXT", "DEn-Pline", "AREA-BLOCK"})
+        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) {
+            const bool ownBlock = e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), kRegionBlock);
+            if (ownBlock || IsMade(e)) doomed.push_back(e);
+        }
+    rep_.ShowProgress(0);
+    rep_.LogMessage("Region\r\nSet Area And Population to sewer");
+    rep_.SetPercentText("");
+    rep_.SetStatus("Clear Region Layers");
+    for (std::size_t k = 0; k < doomed.size(); ++k) {
+        Poll();
+        rep_.ReportProgress(static_cast<std::int64_t>(k), static_cast<std::int64_t>(doomed.size()));
+        if (!doomed[k].Erased()) doomed[k].Erase();
+    }
+}
+
+std::vector<cad::Line> RegionRun::BoundaryLines(int pass) {
+    std::vector<cad::Line> out;
+    auto add = [&](std::string_view layer) {
+        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", TypeOn("LINE", layer))) out.emplace_back(e);
+    };
+    if (pass != 2) add("AREA");
+    if (pass != 3) add("DENSITY");
+    add("AREA-DENSITY");
+    return out;
+}
+
+bool Near(const cad::Point3& a, const cad::Point3& b, double tol) {
+    return std::abs(a.x - b.x) < tol && std::abs(a.y - b.y) < tol;
+}
+
+void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
+    rep_.ShowProgress(0);
+    rep_.LogMessage("Check Area & Density Line");
+    rep_.SetStatus("Check Area & Density Line");
+    const auto n = static_cast<std::int64_t>(boundary.size());
+    for (std::int64_t k = 0; k < n; ++k) {
+        Poll();
+        rep_.ReportProgress(k + 1, n);
+        const cad::Line& h = boundary[k];
+        if (h.Erased() || common::SameName(h.Layer(), kTempLayer)) continue;
+        const cad::Point3 s = h.StartPoint(), e = h.EndPoint();
+        doc_.ZoomWindow(s, e);
+        doc_.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
+        cad::SelectionSet ss = cad::MakeSelectionSet(doc_, "TEST_SS3");
+        std::vector<cad::Entity> found;
+        try {
+            for (std::string_view layer : {"AREA-DENSITY", "area", "Density"})
+                ss.SelectByPolygon(cad::SelectMode::Fence, {s, e}, TypeOn("line", layer));
+            found = ss.Entities();
+        } catch (...) {
+            ss.Delete();
+            throw;
+        }
+        ss.Delete();
+        bool startJoined = false, endJoined = false, coincidentSeen = false;
+        for (const cad::Entity& je : found) {
+            Poll();
+            cad::Line j(je);
+            const cad::Point3 js = j.StartPoint(), jend = j.EndPoint();
+            if ((Near(js, s, 0.1) && Near(jend, e, 0.1)) || (Near(js, e, 0.1) && Near(jend, s, 0.1))) {
+                // One copy of a doubled boundary stays; the others go with
+                // the scratch layer at the end of the pass.
+                if (coincidentSeen) j.SetLayer(kTempLayer);
+                startJoined = endJoined = coincidentSeen = true;
+            } else if (Near(js, s, 0.15)) {
+                j.SetStartPoint(s);
+                startJoined = true;
+            } else if (Near(jend, s, 0.15)) {
+                j.SetEndPoint(s);
+                startJoined = true;
+            } else if (Near(js, e, 0.15)) {
+                j.SetStartPoint(e);
+                endJoined = true;
+            } else if (Near(jend, e, 0.15)) {
+                j.SetEndPoint(e);
+                endJoined = true;
+            } else {
+                // A fence hit without a meeting point has nowhere to put a
+                // marker and is passed over.
+                const std::vector<cad::Point3> at = h.IntersectWith(j);
+                if (!at.empty()) Mark(at.front(), 13, "intersection error (error #13)");
+            }
+        }
+        const double len = h.Length();
+        if ((!startJoined || !endJoined) && len > 0.1) Mark(s, 12, "Line intersection (error #12)");
+    }
+}
+
+void RegionRun::LabelCheck(const std::vector<cad::Line>& boundary) {
+    rep_.ShowProgress(0);
+    rep_.LogMessage("Check Area & Pop Line");
+    rep_.SetStatus("Check Area&Pop Line");
+    const auto n = static_cast<std::int64_t>(boundary.size());
+    for (std::int64_t k = 0; k < n; ++k) {
+        Poll();
+        rep_.ReportProgress(k + 1, n);
+        const cad::Line& h = boundary[k];
+        if (h.Erased()) continue;
+        for (const cad::Entity& t :
+             SelectFence(doc_, "TEST_SS3", {h.StartPoint(), h.EndPoint()}, TypeOn("TEXT", ctx_.sewerLayer))) {
+            if (!IsPipeLabel(t)) continue;
+            Mark(ReferencePoint(t), 10, "Line intersection (error #10)");
+            break;
+        }
+    }
+}
+
+void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
+    doc_.ZoomExtents();
+    std::vector<PlanSegment> segments;
+    const auto n = static_cast<std::int64_t>(boundary.size());
+    for (std::int64_t k = 0; k < n; ++k) {
+        rep_.ShowProgress(static_cast<int>(100 * k / std::max<std::int64_t>(n, 1)));
+        Poll();
+        cad::Line& l = boundary[k];
+        if (l.Erased() || common::SameName(l.Layer(), kTempLayer)) continue;
+        cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+        if (s.z != 0 || e.z != 0) {
+            s.z = e.z = 0;
+            l.SetStartPoint(s);
+            l.SetEndPoint(e);
+        }
+        segments.push_back({{s.x, s.y}, {e.x, e.y}});
+    }
+    doc_.ZoomExtents();
+    std::vector<PlanRegion> regions = PolygonizeSegments(segments);
+    const int count = static_cast<int>(regions.size());
+    rep_.LogMessage("Analiz Regions dataPass " + std::to_string(pass) + "\r\n" + std::to_string(count) + " Regions");
+    rep_.ShowProgress(0);
+    rep_.SetStatus("Analiz Regions dataPass " + std::to_string(pass));
+    for (int i = 0; i < count; ++i) {
+        Poll();
+        rep_.ShowProgress(static_cast<int>(static_cast<double>(i) / count * 100));
+        rep_.SetStatus(std::to_string(i + 1) + " from " + std::to_string(count));
+        ProcessRegion(pass, i, regions[i]);
+        Poll();
+    }
+}
+
+void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
+    std::vector<cad::Point3> ring;
+    cad::Box3 box;
+    for (const PlanPoint& p : region.outer) {
+        ring.push_back({p.x, p.y, 0});
+        box.Add(ring.back());
+    }
+    doc_.ZoomWindow(box.min, box.max);
+    doc_.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
+
+    // What lies in a face that the region surrounds belongs to that face.
+    std::vector<BgPolygon> holes;
+    for (const auto& h : region.holes) holes.push_back(ToPolygon(h));
+    auto inHole = [&](const cad::Entity& e) {
+        const cad::Point3 p = ReferencePoint(e);
+        return std::any_of(holes.begin(), holes.end(),
+                           [&](const BgPolygon& h) { return bg::within(BgPoint(p.x, p.y), h); });
+    };
+    std::vector<cad::Entity> texts;
+    for (const cad::Entity& t : SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", ctx_.sewerLayer)))
+        if (IsPipeLabel(t) && !inHole(t)) texts.push_back(t);
+    for (const cad::Entity& t : SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", "Density")))
+        if (!inHole(t)) texts.push_back(t);
+    std::vector<cad::BlockReference> blocks;
+    if (pass >= 2) {
+        for (const cad::Entity& b :
+             SelectInsidePolygon(doc_, "blk_sset4", ring, {{0, "INSERT"}, {2, std::string(kRegionBlock)}}))
+            if (!inHole(b)) blocks.emplace_back(b);
+        cad::Polyline outline = doc_.ModelSpace().AddPolyline(ring);
+        const double width = pass == 2 ? 1.2 : 0.3;
+        for (std::size_t s = 0; s + 1 < ring.size(); ++s) outline.SetWidth(s, width, width);
+        outline.SetLayer(pass == 2 ? "DEN-Pline" : "AREA-Pline");
+        outline.SetColor(cad::kColorByLayer);
+        TagAsMade(outline, kCommand);
+    }
+
+    RegionAnchor anchor = AnchorOfRegion(ring);
+    // A corner so sharp that the point near it falls outside the region
+    // would leave the region's block where no pass finds it.
+    const BgPolygon face = ToPolygon(region.outer);
+    if (!bg::within(BgPoint(anchor.inside.x, anchor.inside.y), face))
+        anchor.inside = {region.interior.x, region.interior.y, 0};
+
+    if (pass == 2) DensityZone(index, texts, blocks);
+    const bool hasPipe = pass == 3 ? Catchment(index, texts, blocks, anchor.inside) : true;
+
+    cad::Line leader = doc_.ModelSpace().AddLine(anchor.leftmost, anchor.inside);
+    leader.SetLayer(kDenTextLayer);
+    TagAsMade(leader, kCommand);
+    if (pass == 1) {
+        cad::BlockReference b = InsertCatchmentBlock(doc_, kRegionBlock, anchor.inside, 0.1);
+        b.SetLayer("area-block");
+        Poll();
+        SetAttribute(b, "AREA", CadNumberText(common::RoundHalfEven(region.area)));
+    }
+    if (!hasPipe) Mark(anchor.inside, 11, "No Pipe in Zone (Error #11)");
+}
+
+void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
+                            const std::vector<cad::BlockReference>& blocks) {
+    const auto n = static_cast<std::int64_t>(texts.size());
+    bool haveC = false;
+    double c = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        rep_.ShowProgress(static_cast<int>(100 * (k + 1) / n));
+        Poll();
+        const cad::Entity& e = texts[k];
+        if (e.Type() != "TEXT" || !common::SameName(e.Layer(), "DENSITY")) continue;
+        const std::string s = cad::Text(e).TextString();
+        if (!common::StartsWithNoCase(s, "C=")) continue;
+        c = s.size() > 3 ? common::ReadLeadingNumber(std::string_view(s).substr(3)) : 0;
+        haveC = true;
+    }
+    const std::string zone = "CZ-" + std::to_string(index);
+    // A zone without its own coefficient gets 0 and says so, never the
+    // coefficient of the zone before it.
+    if (!haveC && !blocks.empty()) rep_.LogMessage(zone + " C=0 (no C= text)");
+    for (const cad::BlockReference& b : blocks) {
+        SetAttribute(b, "CZONE", zone);
+        SetAttribute(b, "CVALUE", CadNumberText(common::RoundToDecimals(c, 2)));
+        cad::BlockReference(b).SetLayer(kDenTextLayer);
+    }
+}
+
+bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
+                          const std::vector<cad::BlockReference>& blocks, const cad::Point3& inside) {
+    double tarea = 0, carea = 0;
+    for (cad::BlockReference b : blocks) {
+        const cad::Attribute zone = FindAttribute(b, "ZONE");
+        if (zone) {
+            b.SetLayer(kAreaBlockLayer);
+            b.SetColor(cad::kColorByLayer);
+        }
+        const cad::Attribute area = FindAttribute(b, "AREA"), cvalue = FindAttribute(b, "CVALUE");
+        const double a = area ? common::ReadLeadingNumber(area.TextString()) : 0;
+        const double c = cvalue ? common::ReadLeadingNumber(cvalue.TextString()) : 0;
+        tarea += a;
+        carea += c * a;
+    }
+    const double cmean = carea > 0 ? carea / tarea : 0;
+    for (const cad::BlockReference& b : blocks) {
+        SetAttribute(b, "ZONE", std::to_string(index));
+        SetAttribute(b, "CMEAN", CadNumberText(common::RoundToDecimals(cmean, 2)));
+        SetAttribute(b, "CAREA", CadNumberText(carea));
+        SetAttribute(b, "TAREA", CadNumberText(tarea));
+    }
+
+    // The lines: each label's window gives the catchment's values to the
+    // lines that pass through it.
+    bool hasPipe = false;
+    double sum = 0;
+    std::vector<cad::Entity> labels;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        rep_.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(texts.size()));
+        cad::Entity t = texts[k];
+        if (IsPipeLabel(t) && common::SameName(t.Layer(), ctx_.sewerLayer)) {
+            hasPipe = true;
+            const cad::XDataList d = t.GetXData(kPipeLabelApp);
+            if (d.Size() > 2) sum += d.values[2].ToNumber().value_or(0);
+            t.SetColor(130);
+            labels.push_back(t);
+        }
+        Poll();
+    }
+    if (hasPipe && sum == 0)
+        Mark(inside, 25, "Pipe length sum =0 in Zone " + std::to_string(index) + " (Error #25)");
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        rep_.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(labels.size()));
+        const cad::Point3 p = ReferencePoint(labels[k]);
+        std::vector<cad::Entity> lines = SelectCrossing(doc_, "TEST_SSET2", {p.x + 0.5, p.y + 0.5, p.z},
+                                                        {p.x - 0.5, p.y - 0.5, p.z}, TypeOn("Line", ctx_.sewerLayer));
+        if (lines.empty()) {
+            // The label of a line that is not on the sewer layer.
+            const cad::XDataList d = labels[k].GetXData(kPipeLabelApp);
+            const double entry3 = d.Size() > 3 ? d.values[3].ToNumber().value_or(0) : 0;
+            cad::Text note = doc_.ModelSpace().AddText("A=" + common::StrForm(entry3 / 10000), p, 0.5);
+            note.SetLayer(kDenTextLayer);
+            TagAsMade(note, kCommand);
+            continue;
+        }
+        for (cad::Entity& l : lines) {
+            Poll();
+            cad::XDataList data = l.GetXData(model::kLineApp);
+            if (data.Empty()) {
+                Mark(p, 50, "Edit Error");
+                continue;
+            }
+            SetLineRealItem(data, 4, AreaShareHectares(cad::Line(l).Length(), tarea, sum));
+            SetLineRealItem(data, 5, cmean);
+            l.SetXData(data);
+        }
+    }
+    return hasPipe;
+}
+
+void RegionRun::CleanUpPass() {
+    std::vector<cad::Entity> doomed;
+    for (std::string_view layer : {"TEMP", "A-REGION", "T-REGION"})
+        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) doomed.push_back(e);
+    for (std::size_t k = 0; k < doomed.size(); ++k) {
+        doomed[k].Erase();
+        Poll();
+    }
+    rep_.ShowProgress(0);
+    rep_.SetPercentText("");
+    rep_.SetStatus("");
+}
+
+void RegionRun::Run() {
+    ctx_.esc.Open();
+    cad::BeginDocumentCommand(ctx_.app, doc_, rep_);
+    doc_.ZoomExtents();
+    cad::ClearErrorMarkers(doc_, ctx_.prompter);
+    ClearOutputLayers();
+    EnsureLayer(doc_, "REGION");
+    EnsureLayer(doc_, "TEMP");
+    EnsureLayer(doc_, "T-REGION");
+    EnsureLayer(doc_, "AREA-PLine", 60);
+    EnsureLayer(doc_, "A-REGION");
+    EnsureLayer(doc_, "DEN-TXT");
+    EnsureLayer(doc_, "ERROR");
+    EnsureLayer(doc_, kDenOutlineLayer, 5);
+    EnsureLayer(doc_, "density");
+    EnsureLayer(doc_, "AREA-DENSITY");
+    EnsureLayer(doc_, kAreaBlockLayer, 4);
+    for (cad::LayerEntry layer : doc_.Layers().All())
+        for (std::string_view name : {"AREA-PLine", "DEN-TXT", "Den_Pline", "AREA", "SEWER", "DENSITY", "AREA-DENSITY"})
+            if (common::SameName(layer.Name(), name)) layer.SetLayerOn(true);
+
+    for (int pass = 1; pass <= 3; ++pass) {
+        if (pass == 1 && !WritePipeLabels(ctx_, {})) throw Cancelled{};
+        rep_.SetPercentText("");
+        std::vector<cad::Line> boundary = BoundaryLines(pass);
+        Poll();
+        if (pass == 3) LabelCheck(boundary);
+        doc_.ZoomExtents();
+        if (pass == 1) JointCheck(boundary);
+        if (boundary.size() >= 2) BuildAndProcess(pass, boundary);
+        CleanUpPass();
+        Poll();
+    }
+    rep_.LogMessage("Region...");
+}
+
+}  // namespace
+
+CommandOutcome AssignAreasFromRegions(AttributeContext& ctx) {
+    RegionRun run(ctx);
+    try {
+        run.Run();
+        return CommandOutcome::Done;
+    } catch (const Cancelled&) {
+        ReportCancel(ctx, false);
+        return CommandOutcome::Cancelled;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        ctx.reporter.ClearProgress();
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::attributes

@@ -1,0 +1,196 @@
+#include "attributes/set_area.h"
+
+#include <cmath>
+#include <string>
+
+#include <boost/geometry.hpp>
+
+#include "attributes/catchment_blocks.h"
+#include "attributes/drawing_ops.h"
+#include "attributes/pipe_labels.h"
+#include "attributes/placement.h"
+#include "attributes/region_command.h"
+#include "cad/entities/line.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/error_markers.h"
+#include "common/leading_number.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::attributes {
+
+double CatchmentTextValue(std::string_view text) {
+    return text.size() > 3 ? common::ReadLeadingNumber(text.substr(3)) : 0;
+}
+
+namespace {
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgRing = bg::model::ring<BgPoint>;
+
+constexpr std::string_view kCommand = "SETAREA";
+
+double OutlineArea(const std::vector<cad::Point3>& vertices) {
+    BgRing ring;
+    for (const cad::Point3& p : vertices) ring.emplace_back(p.x, p.y);
+    if (!ring.empty()) ring.push_back(ring.front());
+    return std::abs(bg::area(ring));
+}
+
+std::string Rounded2(double v) { return CadNumberText(common::RoundToDecimals(v, 2)); }
+
+// A block's own value of the tag, or the outline's value from its text when
+// the block leaves it blank (which is then written in).
+double BlockValue(const cad::BlockReference& b, std::string_view tag, double fromText) {
+    cad::Attribute a = FindAttribute(b, tag);
+    if (!a) return fromText;
+    if (!common::Trim(a.TextString()).empty()) return common::ReadLeadingNumber(a.TextString());
+    a.SetTextString(CadNumberText(fromText));
+    return fromText;
+}
+
+}  // namespace
+
+CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
+    auto mark = [&](const cad::Point3& at, int code, std::string_view message) {
+        cad::MarkError(doc, base, at, code, message, rep);
+    };
+    try {
+        rep.LogMessage("Set Area");
+        cad::ClearErrorMarkers(doc, ctx.prompter);
+        // The leader lines of the last run; the engineer's own lines on the
+        // layer stay.
+        for (std::string_view type : {"POINT", "LINE"})
+            for (cad::Entity& e : SelectAll(doc, "TEST_SS3", TypeOn(type, kAreaOutlineLayer)))
+                if (IsMade(e)) e.Erase();
+        // The outlines; those that Region drew on the same layer are its
+        // output, not catchments of their own.
+        std::vector<cad::Entity> outlines;
+        for (std::string_view type : {"POLYLINE", "LWPOLYLINE"})
+            for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kAreaOutlineLayer)))
+                if (!IsMade(e)) outlines.push_back(e);
+
+        WritePipeLabels(ctx, {.setArea = true});
+        EnsureLayer(doc, "temp");
+        EnsureLayer(doc, kAreaBlockLayer, 4);
+
+        for (std::size_t k = 1; k <= outlines.size(); ++k) {
+            const std::string zone = std::to_string(k);
+            rep.SetPercentText("ZONE " + zone);
+            rep.SetStatus("Set Area");
+            const OutlinePlacement at = PlaceInOutline(PolylineVertices(outlines[k - 1]), PlacementRule::Area);
+            const std::vector<cad::Point3>& poly = at.vertices;
+            if (poly.size() < 3) continue;   // no area to select in
+            doc.ZoomWindow(at.leftmost, at.rightmost);
+            doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
+
+            for (const cad::Entity& t : SelectFence(doc, "TEST_SS3", poly, TypeOn("TEXT", ctx.sewerLayer)))
+                if (IsPipeLabel(t)) mark(ReferencePoint(t), 21, "Intersect Polyline(Error #21)");
+
+            double c = 0, d = 0;
+            for (const cad::Entity& t : SelectInsidePolygon(doc, "TEST_den1", poly, TypeOn("TEXT", "DENSITY"))) {
+                const std::string s = cad::Text(t).TextString();
+                if (common::StartsWithNoCase(s, "C=")) c = CatchmentTextValue(s);
+                else if (common::StartsWithNoCase(s, "D2")) d = CatchmentTextValue(s);
+            }
+
+            const double area = common::RoundHalfEven(OutlineArea(poly));
+            double a1 = 0, a2 = 0, mc = 0, md = 0;
+            std::vector<cad::BlockReference> blocks;
+            for (const cad::Entity& b :
+                 SelectInsidePolygon(doc, "blk_sset4", poly, {{0, "INSERT"}, {2, std::string(kAreaBlock)}}))
+                blocks.emplace_back(b);
+            if (!blocks.empty()) {
+                // Each block keeps its own coefficient and density; the
+                // zone's means weigh them by the block's areas.
+                double ca = 0, da = 0;
+                for (cad::BlockReference& b : blocks) {
+                    const cad::Attribute area1 = FindAttribute(b, "AREA1"), area2 = FindAttribute(b, "AREA2");
+                    const double ba1 = area1 ? common::ReadLeadingNumber(area1.TextString()) : 0;
+                    const double ba2 = area2 ? common::ReadLeadingNumber(area2.TextString()) : 0;
+                    const double bc = BlockValue(b, "CVAL1S", c);
+                    const double bd = BlockValue(b, "DEN2S", d);
+                    b.SetLayer(kAreaBlockLayer);
+                    b.SetColor(cad::kColorByLayer);
+                    a1 += ba1;
+                    ca += bc * ba1;
+                    a2 += ba2;
+                    da += bd * ba2;
+                }
+                mc = a1 != 0 ? ca / a1 : 0;
+                md = a2 != 0 ? da / a2 : 0;
+                for (const cad::BlockReference& b : blocks) {
+                    SetAttribute(b, "CVAL1", Rounded2(mc));
+                    SetAttribute(b, "DEN2", Rounded2(md));
+                }
+                const cad::Point3 last = blocks.back().InsertionPoint();
+                if (a1 == 0) mark(last, 25, "ZONE *" + zone + " Total Area1=0 (#25)");
+                if (std::abs(a2 - area) > 100) mark(last, 24, "Total Area2>Polyline.area   (#24)");
+            } else {
+                cad::Line leader = doc.ModelSpace().AddLine(at.leftmost, at.point);
+                leader.SetLayer(kAreaOutlineLayer);
+                TagAsMade(leader, kCommand);
+                cad::BlockReference b = InsertCatchmentBlock(doc, kAreaBlock, at.point, 1);
+                b.SetLayer("area-block");
+                SetAttribute(b, "ZONE", "*" + zone);
+                SetAttribute(b, "AREA1", CadNumberText(area));
+                SetAttribute(b, "AREA2", CadNumberText(area));
+                SetAttribute(b, "CVAL1S", CadNumberText(c));
+                SetAttribute(b, "DEN2S", CadNumberText(d));
+                b.SetLayer(kAreaBlockLayer);
+                b.SetColor(cad::kColorByLayer);
+                // The new block is the zone's only data: its values are the means.
+                a1 = a2 = area;
+                mc = c;
+                md = d;
+                mark(at.point, 22, "New Area-block inserted #22");
+            }
+            if (md == 0) rep.LogMessage("ZONE *" + zone + "Density=0   (#23)");
+
+            std::vector<cad::Entity> labels;
+            double sum = 0;
+            for (cad::Entity& t : SelectInsidePolygon(doc, "reg_sset4", poly, TypeOn("TEXT", ctx.sewerLayer))) {
+                if (!IsPipeLabel(t)) continue;
+                const cad::XDataList x = t.GetXData(kPipeLabelApp);
+                if (x.Size() > 2) sum += x.values[2].ToNumber().value_or(0);
+                t.SetColor(130);
+                labels.push_back(t);
+            }
+            if (!labels.empty() && sum == 0) mark(at.point, 25, "ZONE *" + zone + " pipe length sum =0 (#25)");
+            for (std::size_t j = 0; j < labels.size(); ++j) {
+                rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(j + 1) / static_cast<double>(labels.size())));
+                const cad::Point3 p = ReferencePoint(labels[j]);
+                for (cad::Entity& l : SelectCrossing(doc, "TEST_SSET2", {p.x + 0.5, p.y + 0.5, p.z},
+                                                     {p.x - 0.5, p.y - 0.5, p.z}, TypeOn("LINE", ctx.sewerLayer))) {
+                    cad::XDataList data = l.GetXData(model::kLineApp);
+                    if (data.Empty()) {
+                        mark(p, 50, "Edit Error");
+                        continue;
+                    }
+                    const double len = cad::Line(l).Length();
+                    SetLineRealItem(data, 4, AreaShareHectares(len, a1, sum));
+                    SetLineRealItem(data, 5, mc);
+                    l.SetXData(data);
+                    l.SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp),
+                                                    cad::XValue(AreaShareHectares(len, a2, sum)), cad::XValue(md)});
+                }
+            }
+        }
+        rep.LogMessage("Set Area...");
+        rep.ShowProgress(0);
+        rep.SetPercentText("");
+        rep.SetStatus("");
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        rep.ClearProgress();
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::attributes

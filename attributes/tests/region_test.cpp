@@ -1,0 +1,149 @@
+// Region: catchments and coefficients from boundary lines.
+
+#include <gtest/gtest.h>
+
+#include "attributes/pipe_labels.h"
+#include "attributes/region_command.h"
+#include "attributes/tests/attribute_fixture.h"
+
+namespace talvo::attributes {
+namespace {
+
+using testing::AttributeText;
+using testing::Bench;
+using testing::LineItem;
+
+void Box(Bench& b, double x0, double y0, double x1, double y1, const std::string& layer) {
+    b.Line({x0, y0, 0}, {x1, y0, 0}, layer);
+    b.Line({x1, y0, 0}, {x1, y1, 0}, layer);
+    b.Line({x1, y1, 0}, {x0, y1, 0}, layer);
+    b.Line({x0, y1, 0}, {x0, y0, 0}, layer);
+}
+
+// Catchment 1 is the rectangle 0..400 x 0..100 (on "AREA-DENSITY"), cut
+// into the density zones 0..300 (C=0.4) and 300..400 (C=0.8) by a line on
+// "Density"; catchment 2 (400..600, on "area") lies in no zone and holds
+// no pipe. Two pipes of 60 and 40 run through catchment 1.
+struct RegionDrawing : Bench {
+    cad::Line p1, p2;
+    RegionDrawing() {
+        // The edges meet end to end: the density line splits them at x = 300.
+        for (auto [a, c] : std::vector<std::pair<cad::Point3, cad::Point3>>{
+                 {{0, 0, 0}, {300, 0, 0}}, {{300, 0, 0}, {400, 0, 0}}, {{400, 0, 0}, {400, 100, 0}},
+                 {{400, 100, 0}, {300, 100, 0}}, {{300, 100, 0}, {0, 100, 0}}, {{0, 100, 0}, {0, 0, 0}}})
+            Line(a, c, "AREA-DENSITY");
+        Line({300, 0, 0}, {300, 100, 0}, "Density");
+        Line({400, 0, 0}, {600, 0, 0}, "area");
+        Line({600, 0, 0}, {600, 100, 0}, "area");
+        Line({600, 100, 0}, {400, 100, 0}, "area");
+        Text("C=0.4", {150, 80, 0}, "Density");
+        Text("C= 0.8", {350, 80, 0}, "Density");
+        p1 = NetworkLine({100, 50, 0}, {160, 50, 0}, 1);
+        p2 = NetworkLine({160, 50, 0}, {200, 50, 0}, 2);
+    }
+    std::vector<cad::BlockReference> Blocks() {
+        std::vector<cad::BlockReference> out;
+        for (const cad::Entity& e : doc->ModelSpace().Entities())
+            if (e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), "CAreablock")) out.emplace_back(e);
+        return out;
+    }
+};
+
+TEST(Region, SharesEachCatchmentOverItsLines) {
+    RegionDrawing b;
+    // The engineer's Set Area outline and block share layers with Region's output.
+    cad::Entity outline = b.Outline({{0, 0}, {400, 0}, {400, 100}, {0, 100}}, "AREA-PLine");
+    cad::BlockReference areaBlock = b.doc->ModelSpace().InsertBlock({50, 50, 0}, "Endblock", 1, 1, 1, 0);
+    b.doc->Layers().Add("AREA-BLOCK");
+    areaBlock.SetLayer("AREA-BLOCK");
+    cad::Text note = b.Text("note", {10, 10, 0}, "SEWER");
+
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done) << b.prompter.MessageTexts().size();
+
+    // Catchment 1: TAREA 40000, CAREA 30000 x 0.4 + 10000 x 0.8 = 20000, CMEAN 0.5.
+    EXPECT_DOUBLE_EQ(LineItem(b.p1, 4), 60 * 40000.0 / 100 / 10000);
+    EXPECT_DOUBLE_EQ(LineItem(b.p2, 4), 40 * 40000.0 / 100 / 10000);
+    EXPECT_DOUBLE_EQ(LineItem(b.p1, 5), 0.5);
+    std::multiset<std::string> cmeans, tareas, areas, cvalues;
+    for (const cad::BlockReference& blk : b.Blocks()) {
+        cmeans.insert(AttributeText(blk, "CMEAN"));
+        tareas.insert(AttributeText(blk, "TAREA"));
+        areas.insert(AttributeText(blk, "AREA"));
+        cvalues.insert(AttributeText(blk, "CVALUE"));
+    }
+    EXPECT_EQ(areas, (std::multiset<std::string>{"10000", "20000", "30000"}));
+    EXPECT_EQ(cvalues, (std::multiset<std::string>{"", "0.4", "0.8"}));
+    EXPECT_EQ(tareas, (std::multiset<std::string>{"20000", "40000", "40000"}));
+    EXPECT_EQ(cmeans, (std::multiset<std::string>{"0", "0.5", "0.5"}));
+    // Catchment 2 has no pipe; nothing else is wrong.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{11, 1}}));
+    EXPECT_EQ(b.reporter.logLines.back(), "Region...");
+    // Pipe labels carry address and rounded length.
+    const std::vector<cad::Entity> labels = b.On("TEXT", "SEWER");
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(cad::Text(labels[1]).TextString(), "1");
+    EXPECT_EQ(labels[1].GetXData("TSEWER").values[2].ToNumber(), 60);
+
+    // A second run replaces its own output and leaves the engineer's alone.
+    const std::size_t outlines = b.On("POLYLINE", "AREA-PLine").size();
+    ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done);
+    EXPECT_EQ(b.Blocks().size(), 3u);
+    EXPECT_EQ(b.On("POLYLINE", "AREA-PLine").size(), outlines);
+    EXPECT_EQ(b.On("LINE", "DEN-TXT").size(), 3u + 2u + 2u);
+    EXPECT_FALSE(outline.Erased());
+    EXPECT_FALSE(areaBlock.Erased());
+    EXPECT_FALSE(note.Erased());
+    EXPECT_DOUBLE_EQ(LineItem(b.p1, 4), 2.4);
+}
+
+TEST(Region, MarksBoundaryFaultsAndKeepsGoing) {
+    Bench b;
+    Box(b, 0, 0, 100, 100, "area");
+    b.Line({50, -20, 0}, {50, 120, 0}, "area");     // crosses the box twice: two 13s each way
+    b.Line({0, 0, 0}, {100, 0, 0}, "area");         // a duplicate: goes with the scratch layer
+    b.Line({200, 0, 0}, {230, 0, 0}, "area");       // loose, but its fence finds itself: no 12
+    cad::Line spur = b.Line({0.1, 0.1, 0}, {-50, -50, 0}, "area");   // starts 0.1 off a corner: joined
+    cad::Line pipe = b.NetworkLine({39.99, 50, 0}, {60, 50, 0}, 1);   // its label straddles x = 50: 10
+    b.NetworkLine({10, 10, 0}, {20, 10, 0}, 2);
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done);
+    // 13 where the crossing line meets the box, from both sides; 10 at the
+    // label on it; 11 for the right half, which holds no pipe.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{10, 1}, {11, 1}, {13, 4}}));
+    EXPECT_EQ(b.On("LINE", "area").size(), 4u + 1u + 1u + 1u);
+    EXPECT_EQ(spur.StartPoint(), (cad::Point3{0, 0, 0}));
+    // The two halves are catchments; the pipe on the boundary belongs to
+    // neither, the other pipe to the left half (50 x 100 = 5000 over 10 m).
+    EXPECT_DOUBLE_EQ(LineItem(pipe, 4), 0);
+    EXPECT_DOUBLE_EQ(LineItem(b.On("LINE", "SEWER")[1], 4), 0.5);
+}
+
+TEST(Region, ZoneWithoutCoefficientGetsNoneOfItsNeighbours) {
+    Bench b;
+    Box(b, 0, 0, 100, 100, "AREA-DENSITY");
+    b.Line({50, 0, 0}, {50, 100, 0}, "Density");
+    b.Text("C=0.9", {20, 80, 0}, "Density");   // the left zone only
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done);
+    std::multiset<std::string> cvalues;
+    for (const cad::Entity& e : b.doc->ModelSpace().Entities())
+        if (e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), "CAreablock"))
+            cvalues.insert(AttributeText(cad::BlockReference(e), "CVALUE"));
+    EXPECT_EQ(cvalues, (std::multiset<std::string>{"0", "0.9"}));
+    EXPECT_NE(std::find_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                           [](const std::string& s) { return s.find("no C= text") != std::string::npos; }),
+              b.reporter.logLines.end());
+}
+
+TEST(Region, EscEndsTheCommandAtOnce) {
+    RegionDrawing b;
+    b.esc = cad::ScriptedEscPoll(5);
+    AttributeContext ctx = b.Context();
+    EXPECT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Cancelled);
+    EXPECT_EQ(b.reporter.status, "Ready");
+    EXPECT_EQ(LineItem(b.p1, 4), 0);
+}
+
+}  // namespace
+}  // namespace talvo::attributes

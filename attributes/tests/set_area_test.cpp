@@ -1,0 +1,164 @@
+// Set Area: catchments from outline polylines and their "Areablock"s.
+
+#include <gtest/gtest.h>
+
+#include "attributes/catchment_blocks.h"
+#include "attributes/pipe_labels.h"
+#include "attributes/set_area.h"
+#include "attributes/tests/attribute_fixture.h"
+
+namespace talvo::attributes {
+namespace {
+
+using testing::AttributeText;
+using testing::Bench;
+using testing::LineItem;
+
+cad::BlockReference AreaBlock(Bench& b, cad::Point3 at, std::map<std::string, std::string> values) {
+    cad::BlockReference blk = InsertCatchmentBlock(*b.doc, kAreaBlock, at, 1);
+    for (auto& [tag, v] : values) SetAttribute(blk, tag, v);
+    return blk;
+}
+
+double DensityItem(const cad::Entity& l, int k) {
+    const cad::XDataList g = l.GetXData(kAreaDensityApp);
+    return g.Size() > static_cast<std::size_t>(k) ? g.values[k].ToNumber().value_or(-1) : -1;
+}
+
+TEST(CatchmentTextValue, SkipsTheThirdCharacter) {
+    const std::pair<const char*, double> cases[] = {
+        {"C= 0.45", 0.45}, {"C=0.45", 0.45}, {"C=1.5", 0.5}, {"C= 1.5", 1.5}, {"D2=150", 150}, {"D2= 150", 150},
+        {"C=", 0}, {"C=1", 0}};
+    for (auto [text, v] : cases) EXPECT_DOUBLE_EQ(CatchmentTextValue(text), v) << text;
+}
+
+TEST(SetArea, SharesTheBlocksAreasOverTheLinesInside) {
+    Bench b;
+    // Area 1000; one block; two lines of 30 and 10 inside, one outside.
+    b.Outline({{0, 0}, {50, 0}, {50, 20}, {0, 20}}, "Area-pline");
+    cad::BlockReference blk =
+        AreaBlock(b, {45, 15, 0}, {{"Area1", "500"}, {"Area2", "400"}, {"cval1S", "0.5"}, {"Den2S", "100"}, {"Zone", "Z7"}});
+    cad::Line l30 = b.NetworkLine({5, 10, 0}, {35, 10, 0}, 1);
+    cad::Line l10 = b.NetworkLine({35, 10, 0}, {45, 10, 0}, 2);
+    cad::Line outside = b.NetworkLine({100, 10, 0}, {110, 10, 0}, 3);
+    // The engineer's drop and inlet time share the group and must survive.
+    for (cad::Line* l : {&l30, &outside}) {
+        cad::XDataList g = l->GetXData("talvo");
+        g.values[6] = cad::XValue(1.5);
+        g.values[7] = cad::XValue(12.0);
+        g.values[4] = cad::XValue(9.0);
+        l->SetXData(g);
+    }
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+
+    EXPECT_DOUBLE_EQ(LineItem(l30, 4), 0.0375);
+    EXPECT_DOUBLE_EQ(LineItem(l30, 5), 0.5);
+    EXPECT_DOUBLE_EQ(LineItem(l10, 4), 0.0125);
+    EXPECT_DOUBLE_EQ(DensityItem(l30, 1), 0.03);
+    EXPECT_DOUBLE_EQ(DensityItem(l30, 2), 100);
+    EXPECT_DOUBLE_EQ(DensityItem(l10, 1), 0.01);
+    EXPECT_DOUBLE_EQ(LineItem(l30, 6), 1.5);
+    EXPECT_DOUBLE_EQ(LineItem(l30, 7), 12);
+    // A line in no outline ends with no area and no coefficient.
+    EXPECT_EQ(LineItem(outside, 4), 0);
+    EXPECT_EQ(LineItem(outside, 5), 0);
+    EXPECT_EQ(LineItem(outside, 6), 1.5);
+    EXPECT_EQ(AttributeText(blk, "Cval1"), "0.5");
+    EXPECT_EQ(AttributeText(blk, "Den2"), "100");
+    EXPECT_EQ(AttributeText(blk, "Zone"), "Z7");
+    EXPECT_TRUE(common::SameName(blk.Layer(), "AREA-BLOCK"));
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{24, 1}}));   // |400 - 1000| > 100
+    EXPECT_EQ(b.reporter.logLines.front(), "Set Area");
+    EXPECT_EQ(b.reporter.logLines.back(), "Set Area...");
+
+    // Area2 close to the outline's area: no 24. A second run gives the same.
+    SetAttribute(blk, "Area2", "950");
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    EXPECT_TRUE(b.Markers().empty());
+    EXPECT_DOUBLE_EQ(LineItem(l30, 4), 0.0375);
+    EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
+}
+
+TEST(SetArea, AnOutlineWithoutBlockGetsOneWithItsOwnValues) {
+    Bench b;
+    // The first outline has its block (C 0.3); the second, of area 2345.6,
+    // has none but its texts: its lines take its own values, not the first's.
+    b.Outline({{0, 0}, {40, 0}, {40, 40}, {0, 40}}, "Area-pline");
+    AreaBlock(b, {30, 30, 0}, {{"Area1", "1600"}, {"Area2", "1600"}, {"cval1S", "0.3"}, {"Den2S", "80"}});
+    b.Outline({{100, 0}, {158.64, 0}, {158.64, 40}, {100, 40}}, "Area-pline");
+    b.Text("C= 0.6", {130, 30, 0}, "DENSITY");
+    b.Text("D2=150", {130, 35, 0}, "DENSITY");
+    cad::Line first = b.NetworkLine({10, 10, 0}, {20, 10, 0}, 1);
+    cad::Line second = b.NetworkLine({120, 10, 0}, {140, 10, 0}, 2);
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+
+    std::vector<cad::BlockReference> blocks;
+    for (const cad::Entity& e : b.On("INSERT", "AREA-BLOCK")) blocks.emplace_back(e);
+    ASSERT_EQ(blocks.size(), 2u);
+    const cad::BlockReference& added = blocks[1];
+    EXPECT_EQ(AttributeText(added, "Zone"), "*2");
+    EXPECT_EQ(AttributeText(added, "Area1"), "2346");
+    EXPECT_EQ(AttributeText(added, "Area2"), "2346");
+    EXPECT_EQ(AttributeText(added, "cval1S"), "0.6");
+    EXPECT_EQ(AttributeText(added, "Den2S"), "150");
+    EXPECT_DOUBLE_EQ(LineItem(first, 5), 0.3);
+    EXPECT_DOUBLE_EQ(LineItem(second, 5), 0.6);
+    EXPECT_DOUBLE_EQ(LineItem(second, 4), 2346.0 / 10000);
+    EXPECT_DOUBLE_EQ(DensityItem(second, 2), 150);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{22, 1}}));
+    ASSERT_EQ(b.On("LINE", "Area-pline").size(), 1u);   // the leader
+    EXPECT_EQ(cad::Line(b.On("LINE", "Area-pline")[0]).StartPoint(), (cad::Point3{100, 40, 0}));
+
+    // Next run: the block is read like the engineer's; the leader of the
+    // first run is gone and no new one is drawn.
+    b.Line({0, 100, 0}, {10, 100, 0}, "Area-pline");   // the engineer's own line on the layer
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    EXPECT_EQ(b.On("LINE", "Area-pline").size(), 1u);
+    EXPECT_EQ(b.On("INSERT", "AREA-BLOCK").size(), 2u);
+    EXPECT_DOUBLE_EQ(LineItem(second, 5), 0.6);
+    EXPECT_TRUE(b.Markers().empty());
+}
+
+TEST(SetArea, EachBlockKeepsItsOwnCoefficientAndDensity) {
+    Bench b;
+    b.Outline({{0, 0}, {100, 0}, {100, 10}, {0, 10}}, "Area-pline");
+    cad::BlockReference b1 =
+        AreaBlock(b, {20, 5, 0}, {{"Area1", "300"}, {"Area2", "300"}, {"cval1S", "0.4"}, {"Den2S", "100"}});
+    cad::BlockReference b2 =
+        AreaBlock(b, {60, 5, 0}, {{"Area1", "100"}, {"Area2", "700"}, {"cval1S", "0.8"}, {"Den2S", "200"}});
+    cad::Line l = b.NetworkLine({5, 2, 0}, {15, 2, 0}, 1);
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    EXPECT_EQ(AttributeText(b1, "Den2S"), "100");
+    EXPECT_EQ(AttributeText(b2, "Den2S"), "200");
+    EXPECT_EQ(AttributeText(b2, "cval1S"), "0.8");
+    // (0.4 x 300 + 0.8 x 100) / 400 = 0.5; (100 x 300 + 200 x 700) / 1000 = 170.
+    EXPECT_EQ(AttributeText(b1, "Cval1"), "0.5");
+    EXPECT_EQ(AttributeText(b2, "Den2"), "170");
+    EXPECT_DOUBLE_EQ(LineItem(l, 5), 0.5);
+    EXPECT_DOUBLE_EQ(LineItem(l, 4), 400.0 / 10000);
+}
+
+TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
+    Bench b;
+    b.Outline({{0, 0}, {100, 0}, {100, 10}, {0, 10}}, "Area-pline");
+    AreaBlock(b, {50, 5, 0}, {{"Area1", ""}, {"Area2", "1000"}, {"cval1S", "0.5"}, {"Den2S", "0"}});
+    cad::Line tiny = b.NetworkLine({5, 5, 0}, {5.4, 5, 0}, 1);          // rounds to length 0
+    cad::Line noData = b.Line({20, 5, 0}, {30, 5, 0});                   // no design data
+    noData.SetXData({1001, 1070}, {cad::XValue("DOR"), cad::XValue(std::int16_t(2))});
+    cad::Line noLink = b.Line({60, 5, 0}, {70, 5, 0});                   // never matched
+    noLink.SetXData(model::DefaultLineXData(3));
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    // 25 for the total Area1 of 0; 50 at the line without data and at the
+    // line without link data (no label); the label sum is 10, no 25 for it.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{25, 1}, {50, 2}}));
+    EXPECT_EQ(LineItem(tiny, 4), 0);
+    EXPECT_EQ(LineItem(noLink, 4), 0);
+    EXPECT_EQ(b.On("TEXT", "SEWER").size(), 2u);
+}
+
+}  // namespace
+}  // namespace talvo::attributes

@@ -1,0 +1,103 @@
+#include "engine/design_memo.h"
+
+namespace talvo::engine {
+
+DesignInput CaptureInput(Engine& e, const LineWalk& w) {
+    const std::int32_t i = w.line;
+    DesignInput in;
+    in.line = e.Line(i);
+    in.result = e.Result(i);
+    in.link = e.Link(i);
+    const std::int32_t u = e.Up(i);
+    const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
+    for (std::size_t k = 0; k < 3; ++k) {
+        UpstreamView& v = in.upstream[k];
+        v.line = lines[k];
+        v.record = e.Line(lines[k]);
+        v.result = e.Result(lines[k]);
+        v.up2 = e.Up2(lines[k]);
+        v.up3 = e.Up3(lines[k]);
+    }
+    in.down = e.Down(i);
+    in.downMindep = e.Line(in.down).Mindep;
+    in.intTc1 = e.d.Settings.Rain1.IntTc;
+    in.intTc2 = e.d.Settings.Rain2.IntTc;
+    in.stopFlag = e.d.StopFlag;
+    in.groundSlope = w.groundSlope;
+    return in;
+}
+
+DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps) {
+    DesignOutput out;
+    out.line = e.Line(w.line);
+    out.result = e.Result(w.line);
+    out.link = e.Link(w.line);
+    out.intTc1 = e.d.Settings.Rain1.IntTc;
+    out.intTc2 = e.d.Settings.Rain2.IntTc;
+    out.stopFlag = e.d.StopFlag;
+    out.currentN = e.d.CurrentN;
+    out.canalSideSlope = e.canalSideSlope;
+    out.groundSlope = w.groundSlope;
+    out.counterSteps = counterSteps;
+    return out;
+}
+
+void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out) {
+    e.Line(w.line) = out.line;
+    e.Result(w.line) = out.result;
+    e.Link(w.line) = out.link;
+    e.d.Settings.Rain1.IntTc = out.intTc1;
+    e.d.Settings.Rain2.IntTc = out.intTc2;
+    e.d.StopFlag = out.stopFlag;
+    e.d.CurrentN = out.currentN;
+    e.canalSideSlope = out.canalSideSlope;
+    w.groundSlope = out.groundSlope;
+    w.counter += out.counterSteps;
+}
+
+namespace {
+
+// CaptureInput(e, w) == in, without making the copy.
+bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in) {
+    const std::int32_t i = w.line;
+    if (!(in.line == e.Line(i) && in.result == e.Result(i) && in.link == e.Link(i))) return false;
+    if (in.groundSlope != w.groundSlope || in.stopFlag != e.d.StopFlag) return false;
+    if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
+    const std::int32_t down = e.Down(i);
+    if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
+    const std::int32_t u = e.Up(i);
+    const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const UpstreamView& v = in.upstream[k];
+        if (v.line != lines[k] || !(v.record == e.Line(lines[k])) || !(v.result == e.Result(lines[k])) ||
+            v.up2 != e.Up2(lines[k]) || v.up3 != e.Up3(lines[k]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const DesignMemo* FindDesign(Engine& e, const LineWalk& w) {
+    if (!e.memos) return nullptr;
+    const auto i = static_cast<std::size_t>(w.line);
+    if (i >= e.memos->byLine.size()) return nullptr;
+    const DesignMemo& m = e.memos->byLine[i];
+    if (!m.valid || w.counter < m.counterLow || w.counter > m.counterHigh) return nullptr;
+    return InputsUnchanged(e, w, m.input) ? &m : nullptr;
+}
+
+void KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output) {
+    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    auto& byLine = e.memos->byLine;
+    const auto i = static_cast<std::size_t>(w.line);
+    if (byLine.size() <= i) byLine.resize(static_cast<std::size_t>(e.d.LineCount) + 1);
+    DesignMemo& m = byLine[i];
+    m.valid = true;
+    m.input = std::move(input);
+    m.counterLow = w.counterLow;
+    m.counterHigh = w.counterHigh;
+    m.output = std::move(output);
+}
+
+}  // namespace talvo::engine

@@ -1,0 +1,56 @@
+// Taking a line's earlier design again must give exactly what designing it
+// again gives: whole solves compared record by record.
+
+#include <gtest/gtest.h>
+
+#include "engine/commands.h"
+#include "engine/tests/tree_network.h"
+
+namespace talvo::engine {
+namespace {
+
+struct Outcome {
+    model::ProjectData data;
+    MemoryServices* sv = nullptr;
+};
+
+void ExpectSameRecords(const model::ProjectData& a, const model::ProjectData& b) {
+    ASSERT_EQ(a.LineCount, b.LineCount);
+    for (std::int32_t i = 0; i <= a.LineCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ASSERT_EQ(a.SewerLines[k], b.SewerLines[k]) << "line " << i;
+        ASSERT_EQ(a.LineResults[k], b.LineResults[k]) << "line " << i;
+        ASSERT_EQ(a.LineLinks[k], b.LineLinks[k]) << "line " << i;
+    }
+    EXPECT_EQ(a.PathCount, b.PathCount);
+    EXPECT_EQ(a.PathTable, b.PathTable);
+    EXPECT_EQ(a.SheetList, b.SheetList);
+    EXPECT_EQ(a.Settings, b.Settings);
+    EXPECT_EQ(a.StopFlag, b.StopFlag);
+    EXPECT_EQ(a.CurrentN, b.CurrentN);
+}
+
+TEST(DesignReuse, SolveQsolveAndLatralGiveTheSameRecords) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        model::ProjectData fresh;
+        testing::GenerateTreeNetwork(fresh, {700, seed, true});
+        model::ProjectData plain = fresh;
+        model::ProjectData reused = fresh;
+        MemoryServices sPlain, sReused;
+        const EngineOptions off{false};
+        EXPECT_EQ(Solve(plain, sPlain.services, off).completed, Solve(reused, sReused.services).completed);
+        ExpectSameRecords(plain, reused);
+        EXPECT_EQ(sPlain.reporter.logLines, sReused.reporter.logLines);
+        EXPECT_EQ(sPlain.prompter.MessageTexts(), sReused.prompter.MessageTexts());
+
+        EXPECT_EQ(Qsolve(plain, sPlain.services, off).completed, Qsolve(reused, sReused.services).completed);
+        ExpectSameRecords(plain, reused);
+        EXPECT_EQ(Latral(plain, sPlain.services, off).completed, Latral(reused, sReused.services).completed);
+        ExpectSameRecords(plain, reused);
+        EXPECT_EQ(sPlain.reporter.logLines, sReused.reporter.logLines);
+    }
+}
+
+}  // namespace
+}  // namespace talvo::engine
