@@ -2,8 +2,6 @@
 
 #include <geos_c.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 

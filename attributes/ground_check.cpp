@@ -103,6 +103,7 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         ctx.esc.Open();
         doc.ZoomExtents();
         cad::ClearErrorMarkers(doc, ctx.prompter);
+        EnsureLayer(doc, cad::kErrorLayer);
         std::vector<cad::Line> lines;
         if (cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx.sewerLayer, ctx.prompter))
             for (const cad::Entity& e : ss.Entities()) lines.emplace_back(e);

@@ -142,6 +142,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         rep.LogMessage("Ground Elevation Set to `Gelv` layer from  code in `elevation` layer with interpolation");
         doc.ZoomExtents();
         if (!doc.Layers().Has(kGroundTextLayer)) EnsureLayer(doc, kGroundTextLayer, 2);
+        EnsureLayer(doc, cad::kErrorLayer);
 
         // Pass 1: every text on the ground-level layer goes; pass 3 writes
         // them all again.

@@ -58,6 +58,7 @@ CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx) {
     };
     try {
         ctx.esc.Open();
+        EnsureLayer(doc, cad::kErrorLayer);
         // The program's texts on the sewer layer: pipe labels and markers
         // of an interrupted run. The engineer's texts stay.
         {

@@ -63,6 +63,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
     try {
         rep.LogMessage("Set Area");
         cad::ClearErrorMarkers(doc, ctx.prompter);
+        EnsureLayer(doc, cad::kErrorLayer);
         // The leader lines of the last run; the engineer's own lines on the
         // layer stay.
         for (std::string_view type : {"POINT", "LINE"})

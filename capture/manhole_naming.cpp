@@ -90,6 +90,9 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                 }
                 counter += 100;
             }
+            // Only the first path named from a block starts at the block's own
+            // name; a second line at the same outlet starts a fresh number.
+            bool outletPath = true;
             for (std::int32_t line : b.lines) {
                 std::int32_t start = pathOf(line);
                 if (!start) continue;
@@ -97,6 +100,11 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                 for (int pass = 0; pass < kNamingPasses; ++pass) {
                     for (std::int32_t p = 1; p <= pathCount; ++p) {
                         if (t.paths[p].mark != 1) continue;
+                        // A side branch's lowest manhole takes the next free
+                        // number; the counter still holds the last name given,
+                        // which a second manhole must not share.
+                        if (!outletPath) counter += 1;
+                        outletPath = false;
                         for (std::int32_t j : LinesUpFromEnd(t, p)) {
                             if (std::int32_t own = pathOf(j)) t.paths[own].mark = 0;
                             names[j].down = nameOf();

@@ -43,6 +43,13 @@ std::string TagOf(const cad::Attribute& a) {
     return tag;
 }
 
+// The outlet block that Start defines carries its name under "Mh Name ", the
+// tag Edit reads too; the End schemes accept it beside "MHNAME", or they could
+// never find the base of a network drawn with the program's own block.
+bool MatchesSchemeTag(const std::string& tag, const std::string& schemeTag) {
+    return tag == schemeTag || (schemeTag == "MHNAME" && tag == "MH NAME");
+}
+
 class Naming {
 public:
     Naming(CaptureContext& ctx, int mode, int option)
@@ -250,7 +257,7 @@ CommandOutcome Naming::NameManholes() {
             cad::BlockReference b(e);
             ManholeBlock mb;
             for (const cad::Attribute& a : b.GetAttributes())
-                if (TagOf(a) == tag) mb.value = a.TextString();
+                if (MatchesSchemeTag(TagOf(a), tag)) mb.value = a.TextString();
             mb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS3");
             blocks.push_back(std::move(mb));
         }

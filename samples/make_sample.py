@@ -393,7 +393,8 @@ def make_doc(net, grid, cells, rng):
     for n, k in enumerate(net.outlets, start=1):
         p = net.nodes[k]
         ref = msp.add_blockref("Endblock", (p.x, p.y, 0.0), dxfattribs=dict(layer=SEWER))
-        ref.add_attrib("Mh Name ", "OUT%d" % n, (p.x, p.y, 0.0),
+        # Outlets carry a base number, from which manholes up the network are numbered.
+        ref.add_attrib("Mh Name ", "%d" % (1000 * n), (p.x, p.y, 0.0),
                        dxfattribs=dict(height=1.0, layer=SEWER))
 
     add_spot_heights(msp, net, rng)

@@ -136,6 +136,30 @@ TEST(Region, ZoneWithoutCoefficientGetsNoneOfItsNeighbours) {
               b.reporter.logLines.end());
 }
 
+TEST(PipeLabels, OneLabelPerNetworkLineWithItsRoundedLength) {
+    Bench b;
+    b.NetworkLine({0, 0, 0}, {12.5, 0, 0}, 1);
+    b.NetworkLine({0, 10, 0}, {13.5, 10, 0}, 2);
+    b.NetworkLine({0, 20, 0}, {10, 20, 0}, 3, "EDIT");
+    b.Line({0, 30, 0}, {10, 30, 0});                     // no link data: no label, marker 50
+    cad::Text note = b.Text("note", {50, 50, 0}, "SEWER");
+    AttributeContext ctx = b.Context();
+    ASSERT_TRUE(WritePipeLabels(ctx, {}));
+    ASSERT_TRUE(WritePipeLabels(ctx, {}));               // the second run replaces the first's
+    std::vector<double> lengths;
+    std::vector<std::string> strings;
+    for (const cad::Entity& e : b.On("TEXT", "SEWER")) {
+        if (e == note) continue;
+        strings.push_back(cad::Text(e).TextString());
+        lengths.push_back(*e.GetXData("TSEWER").values[2].ToNumber());
+        EXPECT_DOUBLE_EQ(cad::Text(e).Height(), 0.01);
+    }
+    EXPECT_EQ(strings, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(lengths, (std::vector<double>{12, 14, 10}));
+    EXPECT_FALSE(note.Erased());
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{50, 2}}));
+}
+
 TEST(Region, EscEndsTheCommandAtOnce) {
     RegionDrawing b;
     b.esc = cad::ScriptedEscPoll(5);

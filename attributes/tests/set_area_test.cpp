@@ -150,14 +150,17 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     noData.SetXData({1001, 1070}, {cad::XValue("DOR"), cad::XValue(std::int16_t(2))});
     cad::Line noLink = b.Line({60, 5, 0}, {70, 5, 0});                   // never matched
     noLink.SetXData(model::DefaultLineXData(3));
+    cad::Line onEdge = b.NetworkLine({80, -5, 0}, {80, 5, 0}, 4);       // its midpoint on the outline
     AttributeContext ctx = b.Context();
     ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
     // 25 for the total Area1 of 0; 50 at the line without data and at the
-    // line without link data (no label); the label sum is 10, no 25 for it.
-    EXPECT_EQ(b.Markers(), (std::map<int, int>{{25, 1}, {50, 2}}));
+    // line without link data (no label); 21 where the outline cuts a label;
+    // the label sum is 10, no 25 for it.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{21, 1}, {25, 1}, {50, 2}}));
     EXPECT_EQ(LineItem(tiny, 4), 0);
     EXPECT_EQ(LineItem(noLink, 4), 0);
-    EXPECT_EQ(b.On("TEXT", "SEWER").size(), 2u);
+    EXPECT_EQ(LineItem(onEdge, 5), 0);
+    EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
 }
 
 }  // namespace

@@ -33,13 +33,18 @@ TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
     EXPECT_EQ(reaches, 65u);
     std::set<std::string> outletNames;
     for (const cad::Line& l : b.LinesOn("SEWER"))
-        if (testing::DesignItem(l, 2).rfind("OUT", 0) == 0) outletNames.insert(testing::DesignItem(l, 2));
-    EXPECT_EQ(outletNames, (std::set<std::string>{"OUT1", "OUT2"}));
+        if (testing::DesignItem(l, 2) != "0") outletNames.insert(testing::DesignItem(l, 2));
+    EXPECT_EQ(outletNames, (std::set<std::string>{"1000", "2000"}));
 
     ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
     ASSERT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Done);
     ASSERT_EQ(NameNetwork(ctx, kModeManholes, 10), CommandOutcome::Done);
     EXPECT_EQ(b.LinesOn("SEWER").size(), reaches);
+    // Numbered up from each outlet's base number, every upstream manhole has
+    // a name of its own.
+    std::set<std::string> upstreamNames;
+    for (const cad::Line& l : b.LinesOn("SEWER")) upstreamNames.insert(testing::DesignItem(l, 1));
+    EXPECT_EQ(upstreamNames.size(), reaches);
     EXPECT_TRUE(b.LinesOn("temp").empty());
     EXPECT_EQ(b.Count("TEXT", "Latral"), reaches);
 

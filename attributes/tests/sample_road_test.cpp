@@ -1,0 +1,129 @@
+// The sample town network from the handed-over drawing to a design: the
+// capture commands, then Elv-set and Gelv, then Set Area (or Region, on a
+// copy), Get Data and Solve, all from the drawing alone.
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "attributes/drawing_ops.h"
+#include "attributes/ground_check.h"
+#include "attributes/ground_levels.h"
+#include "attributes/packages.h"
+#include "attributes/region_command.h"
+#include "attributes/set_area.h"
+#include "attributes/tests/attribute_fixture.h"
+#include "capture/check_network.h"
+#include "capture/match_network.h"
+#include "capture/name_network.h"
+#include "engine/commands.h"
+#include "model/connect_cad.h"
+#include "model/get_data_loader.h"
+
+namespace talvo::attributes {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bench;
+
+// Start's preparation and the capture commands: Edit, Match, Set-lateral, Mhname.
+void Capture(cad::CadApp& app, cad::CadDoc& doc, Bench& b) {
+    ASSERT_NE(model::ConnectCad(b.data, app, b.reporter, b.prompter), nullptr);
+    capture::CaptureContext c{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    ASSERT_EQ(capture::CheckNetwork(c), capture::CommandOutcome::Done);
+    ASSERT_EQ(capture::MatchNetwork(c), capture::CommandOutcome::Done);
+    ASSERT_EQ(capture::NameNetwork(c, capture::kModeByColour, 0), capture::CommandOutcome::Done);
+    // Manholes numbered up from each outlet's base number ("End Att100").
+    ASSERT_EQ(capture::NameNetwork(c, capture::kModeManholes, 10), capture::CommandOutcome::Done);
+}
+
+void CheckWithOtherReader(cad::CadDoc& doc, const std::string& name) {
+    const fs::path out = fs::path(TALVO_TEST_TMP) / name;
+    fs::create_directories(out.parent_path());
+    doc.SaveAs(out);
+    const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +
+                              out.string() + " > " + out.string() + ".log 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "see " << out.string() << ".log";
+}
+
+void RunRoad(bool withRegion) {
+    if (!fs::exists(fs::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf")) GTEST_SKIP() << "no sample drawing";
+    cad::CadApp app;
+    cad::CadDoc& doc = app.Open(fs::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf");
+    Bench b(doc);
+    Capture(app, doc, b);
+    if (::testing::Test::HasFatalFailure()) return;
+    AttributeContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+
+    ElvSetCounts counts;
+    ASSERT_EQ(InterpolateGroundLevels(ctx, "20", &counts), CommandOutcome::Done) << b.prompter.MessageTexts().back();
+    EXPECT_EQ(counts.found, counts.missing);
+    ASSERT_EQ(SetGroundFromGelv(ctx), CommandOutcome::Done);
+    const std::vector<cad::Entity> lines = b.On("LINE", "SEWER");
+    ASSERT_EQ(lines.size(), 65u);
+    for (const cad::Entity& e : lines) {
+        EXPECT_NE(cad::Line(e).StartPoint().z, 0);
+        EXPECT_NE(cad::Line(e).EndPoint().z, 0);
+    }
+    EXPECT_EQ(b.Markers().count(5), 0u);
+
+    // The engineer's outlines: those the program did not draw.
+    auto outlines = [&] {
+        std::size_t n = 0;
+        for (const char* type : {"LWPOLYLINE", "POLYLINE"})
+            for (const cad::Entity& e : b.On(type, "Area-pline")) n += !IsMade(e);
+        return n;
+    };
+    const std::size_t engineerOutlines = outlines();
+    if (withRegion) ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done) << b.prompter.MessageTexts().back();
+    else ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done) << b.prompter.MessageTexts().back();
+    // Region leaves the Set Area outlines of the same layer in place.
+    EXPECT_EQ(outlines(), engineerOutlines);
+    EXPECT_GE(engineerOutlines, 20u);
+    double total = 0;
+    int withArea = 0;
+    for (const cad::Entity& e : lines) {
+        const double a = testing::LineItem(e, 4), c = testing::LineItem(e, 5);
+        total += a;
+        withArea += a > 0;
+        EXPECT_GE(c, 0);
+        EXPECT_LE(c, 1);
+    }
+    EXPECT_GT(withArea, 60) << "lines with a catchment";
+    EXPECT_GT(total, 1);
+    ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done);
+    EXPECT_EQ(ScanPackages(ctx).entries, (std::vector<std::string>{"All", "0"}));
+
+    model::LoadOptions options;
+    options.sewerLayer = "SEWER";
+    b.data = model::ProjectData{};
+    const model::LoadResult load = model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter);
+    ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
+    ASSERT_EQ(b.data.LineCount, 65);
+    // The criteria the engineer enters in the project form (a new drawing's
+    // marker holds none).
+    model::ProjectSettings& p = b.data.Settings;
+    p.CValue = 0.5;
+    p.AreaCoef = 1;
+    p.InletTime = 10;
+    p.Rain1 = {2, 5, 0, 0, 100, 60, 0, 0, 100};
+    p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
+    engine::MemoryServices mem;
+    const engine::SolveResult solved = engine::Solve(b.data, mem.services);
+    EXPECT_TRUE(solved.completed) << mem.reporter.log << (mem.prompter.MessageTexts().empty() ? "" : mem.prompter.MessageTexts().back());
+    double areaTotal = 0;
+    for (int i = 1; i <= b.data.LineCount; ++i) {
+        EXPECT_GT(b.data.SewerLines[i].Dia, 0) << i;
+        EXPECT_GT(b.data.LineResults[i].Qd, 0) << i;
+        areaTotal = std::max<double>(areaTotal, b.data.LineResults[i].AreaTotal);
+    }
+    EXPECT_GT(areaTotal, 1);
+    CheckWithOtherReader(doc, withRegion ? "road-region-done.dxf" : "road-setarea-done.dxf");
+}
+
+TEST(SampleRoad, ElvSetGelvSetAreaThenSolve) { RunRoad(false); }
+TEST(SampleRoad, ElvSetGelvRegionThenSolve) { RunRoad(true); }
+
+}  // namespace
+}  // namespace talvo::attributes
