@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 #include "cad/cad_errors.h"
 #include "cad/record_factory.h"
@@ -44,7 +45,7 @@ XValue ValueOfTag(const Tag& t) {
 }
 
 // Reads tags[i...] as one value; a point takes its y and z tags.
-XValue ReadValue(const std::vector<Tag>& tags, std::size_t& i, std::size_t end, bool point) {
+XValue ReadValue(const Tag* tags, std::size_t& i, std::size_t end, bool point) {
     const Tag& t = tags[i];
     if (!point) {
         ++i;
@@ -55,6 +56,53 @@ XValue ReadValue(const std::vector<Tag>& tags, std::size_t& i, std::size_t end, 
     if (i < end && tags[i].code == t.code + 10) p.y = ParseReal(tags[i++].value()).value_or(0.0);
     if (i < end && tags[i].code == t.code + 20) p.z = ParseReal(tags[i++].value()).value_or(0.0);
     return XValue(p);
+}
+
+// KindOfCode for the codes a group holds, without its long range search.
+TagKind XDataKind(int code) {
+    if (code >= 1000 && code <= 1009) return code == 1004 ? TagKind::Binary : code == 1005 ? TagKind::Handle : TagKind::String;
+    if (code >= 1010 && code <= 1059) return TagKind::Double;
+    if (code >= 1060 && code <= 1071) return TagKind::Int;
+    return KindOfCode(code);
+}
+
+// ParseReal's result, without from_chars for the plain decimals groups are
+// full of ("-12.375"): up to 15 digits stand exactly in a double, as does
+// 10^k for k <= 22, so one division rounds just as from_chars does.
+// Anything else (blanks, signs, exponents, long numbers) goes to ParseReal.
+std::optional<double> ReadReal(std::string_view text) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = -1;   // -1 until the point
+    for (; p != end && digits <= 15; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+            if (decimals >= 0) ++decimals;
+        } else if (*p == '.' && decimals < 0 && digits > 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (p != end || digits == 0 || digits > 15 || decimals == 0) return ParseReal(text);
+    const double v = static_cast<double>(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
+    return negative ? -v : v;
+}
+
+// One past the item at tags[i]; a point takes its y and z tags as
+// ReadValue does.
+std::size_t ItemEnd(const Tag* tags, std::size_t i, std::size_t end) {
+    const int c = tags[i++].code;
+    if (!IsXDataPointCode(c)) return i;
+    if (i < end && tags[i].code == c + 10) ++i;
+    if (i < end && tags[i].code == c + 20) ++i;
+    return i;
 }
 
 void CheckText(std::string_view s, int code) {
@@ -196,9 +244,78 @@ XDataList ReadXData(const Record& r, std::string_view application) {
     for (std::size_t i = b + 1; i < e;) {
         const int code = r.tags[i].code;
         out.codes.push_back(code);
-        out.values.push_back(ReadValue(r.tags, i, e, IsXDataPointCode(code)));
+        out.values.push_back(ReadValue(r.tags.data(), i, e, IsXDataPointCode(code)));
     }
     return out;
+}
+
+XDataView::XDataView(const Tag* group, std::size_t tagCount)
+    : tags_(group), tagCount_(static_cast<std::uint32_t>(tagCount)) {
+    std::uint32_t items = 1;
+    for (std::size_t i = 1; i < tagCount; i = ItemEnd(group, i, tagCount), ++items)
+        if (IsXDataPointCode(group[i].code)) hasPoints_ = true;
+    size_ = items;
+}
+
+XDataView::XDataView(const Record& r, std::string_view application) {
+    FindXData(r, std::span(&application, 1), std::span(this, 1));
+}
+
+std::size_t XDataView::TagIndex(std::size_t k) const {
+    if (k >= size_) throw std::out_of_range("XData item " + std::to_string(k) + " of " + std::to_string(size_));
+    if (!hasPoints_) return k;
+    std::size_t i = 0;
+    for (std::size_t item = 0; item < k; ++item) i = ItemEnd(tags_, i, tagCount_);
+    return i;
+}
+
+int XDataView::Code(std::size_t k) const { return tags_[TagIndex(k)].code; }
+
+bool XDataView::IsPoint(std::size_t k) const { return IsXDataPointCode(Code(k)); }
+
+bool XDataView::IsText(std::size_t k) const {
+    const int code = Code(k);
+    const TagKind kind = XDataKind(code);
+    return !IsXDataPointCode(code) && kind != TagKind::Double && kind != TagKind::Int;
+}
+
+std::string_view XDataView::Text(std::size_t k) const {
+    const std::string_view v = tags_[TagIndex(k)].value();
+    return k == 0 ? TrimBlanks(v) : v;
+}
+
+std::optional<double> XDataView::Number(std::size_t k) const {
+    const Tag& t = tags_[TagIndex(k)];
+    if (IsXDataPointCode(t.code)) return std::nullopt;
+    switch (XDataKind(t.code)) {
+    case TagKind::Double:
+        return ReadReal(t.value()).value_or(0.0);
+    case TagKind::Int:   // ReadXData keeps integers within 32 bits
+        return static_cast<double>(std::clamp<long long>(ParseInt(t.value()).value_or(0), INT_MIN, INT_MAX));
+    default:   // a text; ParseReal trims the name of item 0 as ReadXData does
+        return ParseReal(t.value());
+    }
+}
+
+XValue XDataView::Value(std::size_t k) const {
+    std::size_t i = TagIndex(k);
+    if (k == 0) return XValue(Text(0));
+    return ReadValue(tags_, i, tagCount_, IsXDataPointCode(tags_[i].code));
+}
+
+void FindXData(const Record& r, std::span<const std::string_view> applications, std::span<XDataView> views) {
+    if (applications.size() != views.size()) throw InvalidInput("FindXData needs one view per application");
+    std::fill(views.begin(), views.end(), XDataView());
+    const std::size_t n = r.tags.size();
+    for (std::size_t b = r.XDataStart(); b < n;) {
+        std::size_t e = b + 1;
+        while (e < n && r.tags[e].code != 1001) ++e;
+        // The first group of a name counts, as in ReadXData.
+        const std::string_view name = TrimBlanks(r.tags[b].value());
+        for (std::size_t a = 0; a < views.size(); ++a)
+            if (views[a].Empty() && SameName(name, applications[a])) views[a] = XDataView(r.tags.data() + b, e - b);
+        b = e;
+    }
 }
 
 std::vector<std::string> XDataApplications(const Record& r) {
@@ -251,7 +368,7 @@ XDataList ReadXRecordData(const Record& x) {
     for (std::size_t i = XRecordDataStart(x); i < end;) {
         const int code = x.tags[i].code;
         out.codes.push_back(code);
-        out.values.push_back(ReadValue(x.tags, i, end, IsXRecordPointCode(code)));
+        out.values.push_back(ReadValue(x.tags.data(), i, end, IsXRecordPointCode(code)));
     }
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -71,6 +72,49 @@ struct XDataList {
 
 // XData group of one application on a record, or an empty list.
 XDataList ReadXData(const Record& r, std::string_view application);
+// Read-only access to one application's group straight over the record's
+// tags, for readers that walk many records: nothing is copied and a number
+// is parsed only when asked for. Item k is element k of ReadXData's lists
+// (0 is the application name; a point's x, y and z tags are one item).
+// Valid while the record's tags stay as they are.
+class XDataView {
+public:
+    XDataView() = default;   // no group
+    XDataView(const Record& r, std::string_view application);
+
+    bool Empty() const { return size_ == 0; }
+    std::size_t Size() const { return size_; }
+
+    // Item k (k < Size(), else std::out_of_range).
+    int Code(std::size_t k) const;
+    bool IsPoint(std::size_t k) const;
+    // ReadXData keeps the item as text: texts, handles and binary chunks.
+    bool IsText(std::size_t k) const;
+    // The item as the drawing stores it (item 0 trimmed), with no
+    // conversion: a number's digits as written, a point's x.
+    std::string_view Text(std::size_t k) const;
+    // What ReadXData's value gives for ToNumber(): a real or integer item
+    // as ReadXData reads it, a text when it is a plain number, nullopt
+    // for other texts and points.
+    std::optional<double> Number(std::size_t k) const;
+    // ReadXData's value of the item.
+    XValue Value(std::size_t k) const;
+
+private:
+    friend void FindXData(const Record&, std::span<const std::string_view>, std::span<XDataView>);
+    XDataView(const Tag* group, std::size_t tagCount);
+    std::size_t TagIndex(std::size_t k) const;
+
+    const Tag* tags_ = nullptr;   // (1001, name) and the rest of the group
+    std::uint32_t tagCount_ = 0;
+    std::uint32_t size_ = 0;
+    bool hasPoints_ = false;      // items are no longer one tag each
+};
+
+// The groups of several applications in one pass over the record:
+// views[i] is XDataView(r, applications[i]). The spans have equal length.
+void FindXData(const Record& r, std::span<const std::string_view> applications, std::span<XDataView> views);
+
 // Names of the applications whose groups the record carries, in order.
 std::vector<std::string> XDataApplications(const Record& r);
 // Replaces the group of the application named by element 0 (code 1001) or

@@ -37,8 +37,8 @@ double Number(const cad::XDataList& g, int k, std::string_view what) {
 
 // Links and addresses are line numbers: 32-bit in memory, whatever the
 // drawing stores.
-std::int32_t LineNumber(const cad::XDataList& g, int k, std::string_view what) {
-    const double v = Number(g, k, what);
+std::int32_t LineNumber(const cad::XDataView& g, int k, std::string_view what) {
+    const double v = ItemNumber(g, k, what);
     if (!(v >= -2147483648.0 && v <= 2147483647.0))
         throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is no line number");
     return common::RoundToInt32(v);
@@ -47,9 +47,13 @@ std::int32_t LineNumber(const cad::XDataList& g, int k, std::string_view what) {
 std::string Where(const cad::Entity& e) { return "the LINE " + e.HandleText(); }
 
 // A group the entity must carry; the message is made only when it is missing.
-void RequireOn(const cad::XDataList& g, const char* what, const cad::Entity& e) {
+template <class Group>
+void RequireOn(const Group& g, const char* what, const cad::Entity& e) {
     if (g.Empty()) throw DataFormatError(std::string(what) + " missing on " + Where(e));
 }
+
+// The groups a network line carries, found in one pass over its tags.
+constexpr std::string_view kLineGroupApps[] = {kLinkApp, kPackageApp, kLineApp};
 
 class Loader {
 public:
@@ -224,11 +228,12 @@ void Loader::LoadLines() {
     std::int32_t n = m;
     if (!all_) {
         n = 0;
+        std::string buffer;
         for (std::int32_t i = 1; i <= m; ++i) {
             const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
-            const cad::XDataList g = e.GetXData(kPackageApp);
+            const cad::XDataView g(*e.record(), kPackageApp);
             RequireOn(g, "Package data (PACKAGE)", e);
-            if (ItemText(Item(g, 1, "Package data (PACKAGE)")) == opt_.package) ++n;
+            if (ItemText(g, 1, "Package data (PACKAGE)", buffer) == opt_.package) ++n;
             Progress(i, m, true);
         }
     }
@@ -241,13 +246,16 @@ void Loader::LoadLines() {
     rawLinks_.assign(static_cast<std::size_t>(n) + 1, RawLinks{});
     recordOfAddress_.assign(static_cast<std::size_t>(m) + 1, 0);
     std::int32_t k = 0;
+    std::string buffer;   // a package stored as a number, formatted
 
     for (std::int32_t i = 1; i <= m; ++i) {
         const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
         Poll();
         Progress(i, m);
 
-        const cad::XDataList links = e.GetXData(kLinkApp);
+        cad::XDataView groups[3];
+        cad::FindXData(*e.record(), kLineGroupApps, groups);
+        const cad::XDataView& links = groups[0];
         const std::int32_t address = links.Empty() ? 0 : LineNumber(links, 1, "Link data (DOR)");
         if (address != i) {
             result_.outcome = LoadOutcome::MatchError;
@@ -265,8 +273,8 @@ void Loader::LoadLines() {
         Poll();
         Progress(i, m);
 
-        const cad::XDataList pkg = e.GetXData(kPackageApp);
-        const std::string package = pkg.Empty() ? std::string() : ItemText(Item(pkg, 1, "Package data (PACKAGE)"));
+        const cad::XDataView& pkg = groups[1];
+        const std::string_view package = pkg.Empty() ? std::string_view() : ItemText(pkg, 1, "Package data (PACKAGE)", buffer);
         const cad::Line line(e);
         const cad::Point3 p1 = line.StartPoint();
         const cad::Point3 p2 = line.EndPoint();
@@ -274,7 +282,7 @@ void Loader::LoadLines() {
 
         // The record is read whole before it counts as loaded.
         SewerLine rec;
-        const cad::XDataList g = e.GetXData(kLineApp);
+        const cad::XDataView& g = groups[2];
         RequireOn(g, "Line data (talvo)", e);
         ReadLineXData(g, rec, !loaded);
         rec.GrUp = common::ToSingle(p1.z);
@@ -293,7 +301,7 @@ void Loader::LoadLines() {
             if (!pkg.Empty()) {
                 const double code = common::ReadLeadingNumber(common::Trim(package));
                 if (!(code >= -32768.5 && code < 32767.5))
-                    throw DataFormatError("Package data (PACKAGE) on " + Where(e) + ": \"" + package +
+                    throw DataFormatError("Package data (PACKAGE) on " + Where(e) + ": \"" + std::string(package) +
                                           "\" is out of the range of a package code");
                 rec.Package = common::RoundToInt16(code);
             }

@@ -32,8 +32,58 @@ bool IsPlainNumber(std::string_view t) {
     return i == t.size();
 }
 
+// Item k's existence, with the messages of Item().
+void CheckItem(bool empty, std::size_t size, int k, std::string_view what) {
+    if (empty) throw DataFormatError(std::string(what) + ": the entity carries no such data");
+    if (k < 0 || static_cast<std::size_t>(k) >= size)
+        throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is missing");
+}
+
+// A text item as a number.
+double TextNumber(std::string_view text, std::string_view what) {
+    const std::string_view t = common::Trim(text);
+    // A blank text is what a cleared table cell leaves behind.
+    if (t.empty()) return 0;
+    if (IsPlainNumber(t)) return common::ReadLeadingNumber(t);
+    throw DataFormatError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+}
+
 float Single(const cad::XDataList& g, int k, std::string_view what) {
     return common::ToSingle(ItemNumber(Item(g, k, what), what));
+}
+float Single(const cad::XDataView& g, int k, std::string_view what) {
+    return common::ToSingle(ItemNumber(g, k, what));
+}
+
+std::string_view Text(const cad::XDataList& g, int k, std::string_view what, std::string& buffer) {
+    buffer = ItemText(Item(g, k, what));
+    return buffer;
+}
+std::string_view Text(const cad::XDataView& g, int k, std::string_view what, std::string& buffer) {
+    return ItemText(g, k, what, buffer);
+}
+
+// Both forms of the group read alike.
+template <class Group>
+void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
+    constexpr std::string_view what = "Line data (talvo)";
+    std::string buffer;
+    s.St1 = Text(g, 1, what, buffer);
+    s.St2 = Text(g, 2, what, buffer);
+    s.QaddSub = Single(g, 3, what);
+    s.AreaSub = Single(g, 4, what);
+    s.C = Single(g, 5, what);
+    s.Drop = Single(g, 6, what);
+    s.InletTime = Single(g, 7, what);
+    s.LatName = Text(g, 8, what, buffer);
+    s.Dia = Single(g, 9, what);
+    s.Slope = Single(g, 10, what);
+    s.Mindep = Single(g, 11, what);
+    if (withSlopeIn) s.SlopeIn = Single(g, 12, what);
+    s.Period = Single(g, 13, what);
+    s.InvUp = Single(g, 14, what);
+    s.Status = Text(g, 15, what, buffer);
+    s.Conduit = Text(g, 16, what, buffer);
 }
 
 cad::XDataList Group(std::string_view app) {
@@ -51,10 +101,7 @@ void Add(cad::XDataList& g, int code, cad::XValue v) {
 }  // namespace
 
 const cad::XValue& Item(const cad::XDataList& group, int k, std::string_view what) {
-    if (group.Empty())
-        throw DataFormatError(std::string(what) + ": the entity carries no such data");
-    if (k < 0 || static_cast<std::size_t>(k) >= group.values.size())
-        throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is missing");
+    CheckItem(group.Empty(), group.values.size(), k, what);
     return group.values[static_cast<std::size_t>(k)];
 }
 
@@ -71,13 +118,24 @@ double ItemNumber(const cad::XValue& v, std::string_view what) {
     if (const std::int16_t* i16 = std::get_if<std::int16_t>(&st)) return *i16;
     if (const std::int32_t* i32 = std::get_if<std::int32_t>(&st)) return *i32;
     if (v.IsEmpty()) return 0;
-    if (v.IsText()) {
-        const std::string_view t = common::Trim(v.AsText());
-        // A blank text is what a cleared table cell leaves behind.
-        if (t.empty()) return 0;
-        if (IsPlainNumber(t)) return common::ReadLeadingNumber(t);
-    }
+    if (v.IsText()) return TextNumber(v.AsText(), what);
     throw DataFormatError(std::string(what) + ": \"" + v.ToText() + "\" is not a number");
+}
+
+double ItemNumber(const cad::XDataView& g, int k, std::string_view what) {
+    CheckItem(g.Empty(), g.Size(), k, what);
+    const auto item = static_cast<std::size_t>(k);
+    if (g.IsText(item)) return TextNumber(g.Text(item), what);
+    if (g.IsPoint(item)) throw DataFormatError(std::string(what) + ": \"" + g.Value(item).ToText() + "\" is not a number");
+    return *g.Number(item);
+}
+
+std::string_view ItemText(const cad::XDataView& g, int k, std::string_view what, std::string& buffer) {
+    CheckItem(g.Empty(), g.Size(), k, what);
+    const auto item = static_cast<std::size_t>(k);
+    if (g.IsText(item)) return g.Text(item);
+    buffer = ItemText(g.Value(item));
+    return buffer;
 }
 
 bool IsLineTextItem(int item) {
@@ -121,25 +179,8 @@ cad::XDataList LineXDataFromRecord(const SewerLine& s) {
     return g;
 }
 
-void ReadLineXData(const cad::XDataList& g, SewerLine& s, bool withSlopeIn) {
-    constexpr std::string_view what = "Line data (talvo)";
-    s.St1 = ItemText(Item(g, 1, what));
-    s.St2 = ItemText(Item(g, 2, what));
-    s.QaddSub = Single(g, 3, what);
-    s.AreaSub = Single(g, 4, what);
-    s.C = Single(g, 5, what);
-    s.Drop = Single(g, 6, what);
-    s.InletTime = Single(g, 7, what);
-    s.LatName = ItemText(Item(g, 8, what));
-    s.Dia = Single(g, 9, what);
-    s.Slope = Single(g, 10, what);
-    s.Mindep = Single(g, 11, what);
-    if (withSlopeIn) s.SlopeIn = Single(g, 12, what);
-    s.Period = Single(g, 13, what);
-    s.InvUp = Single(g, 14, what);
-    s.Status = ItemText(Item(g, 15, what));
-    s.Conduit = ItemText(Item(g, 16, what));
-}
+void ReadLineXData(const cad::XDataList& g, SewerLine& s, bool withSlopeIn) { ReadLine(g, s, withSlopeIn); }
+void ReadLineXData(const cad::XDataView& g, SewerLine& s, bool withSlopeIn) { ReadLine(g, s, withSlopeIn); }
 
 cad::XDataList DiameterXData(const DiaRow& r) {
     cad::XDataList g = Group(kDiameterApp);

@@ -44,6 +44,13 @@ std::string ItemText(const cad::XValue& v);
 // Any other text is a DataFormatError naming `what`.
 double ItemNumber(const cad::XValue& v, std::string_view what);
 
+// The same readings straight from a view of the group, for the loader's
+// walk over every line: same values, same errors, nothing copied.
+double ItemNumber(const cad::XDataView& group, int k, std::string_view what);
+// The item's text: a view into the drawing for a text item; a number or a
+// point is formatted into `buffer`.
+std::string_view ItemText(const cad::XDataView& group, int k, std::string_view what, std::string& buffer);
+
 // "talvo": true for the items stored as text (1, 2, 8, 15, 16).
 bool IsLineTextItem(int item);
 // The group the Edit command gives a new line: item 1 "*" and its
@@ -55,6 +62,7 @@ cad::XDataList LineXDataFromRecord(const SewerLine& line);
 // widths, numbers to single; Status as stored, not upper-cased). Item 12
 // goes to SlopeIn only when `withSlopeIn`.
 void ReadLineXData(const cad::XDataList& group, SewerLine& line, bool withSlopeIn);
+void ReadLineXData(const cad::XDataView& group, SewerLine& line, bool withSlopeIn);
 
 // "Diameter": the ten reals of a row, in the drawing's order.
 cad::XDataList DiameterXData(const DiaRow& row);
