@@ -77,6 +77,14 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
 // ---- view
 
 void CadDoc::SetView(double minX, double minY, double maxX, double maxY) {
+    extentsPending_ = false;
+    StoreView(minX, minY, maxX, maxY);
+    view_.valid = true;
+    ++view_.generation;
+    if (viewListener_) viewListener_(view_);
+}
+
+void CadDoc::StoreView(double minX, double minY, double maxX, double maxY) const {
     if (maxX - minX <= 0) {
         const double c = (minX + maxX) / 2;
         minX = c - 0.5;
@@ -91,9 +99,16 @@ void CadDoc::SetView(double minX, double minY, double maxX, double maxY) {
     view_.minY = minY;
     view_.maxX = maxX;
     view_.maxY = maxY;
-    view_.valid = true;
-    ++view_.generation;
-    if (viewListener_) viewListener_(view_);
+}
+
+const View& CadDoc::GetView() const {
+    if (extentsPending_) {
+        extentsPending_ = false;
+        const Box3 box = ModelExtents();
+        if (box.Empty()) StoreView(0, 0, 420, 297);
+        else StoreView(box.min.x, box.min.y, box.max.x, box.max.y);
+    }
+    return view_;
 }
 
 Box3 CadDoc::ModelExtents() const {
@@ -106,16 +121,18 @@ Box3 CadDoc::ModelExtents() const {
 }
 
 void CadDoc::ZoomExtents() {
-    const Box3 box = ModelExtents();
-    if (box.Empty()) SetView(0, 0, 420, 297);
-    else SetView(box.min.x, box.min.y, box.max.x, box.max.y);
+    extentsPending_ = true;
+    view_.valid = true;
+    ++view_.generation;
+    if (viewListener_) viewListener_(GetView());
 }
 
 void CadDoc::ZoomScaled(double factor, ZoomScaleType type) {
     if (!(factor > 0) || !std::isfinite(factor)) throw InvalidInput("a zoom factor must be above 0");
     if (!view_.valid || type != ZoomScaleType::RelativeToView) ZoomExtents();
-    const Point3 c = view_.Center();
-    const double hw = view_.Width() / factor / 2, hh = view_.Height() / factor / 2;
+    const View& v = GetView();
+    const Point3 c = v.Center();
+    const double hw = v.Width() / factor / 2, hh = v.Height() / factor / 2;
     SetView(c.x - hw, c.y - hh, c.x + hw, c.y + hh);
 }
 

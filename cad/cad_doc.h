@@ -74,7 +74,9 @@ public:
     Entity ObjectOf(Record* record) { return Entity(this, record); }
 
     // The plan window's view; the zoom calls.
-    const View& GetView() const { return view_; }
+    // A zoom to the extents is settled when the view is read: long passes
+    // zoom often and nobody may look in between.
+    const View& GetView() const;
     void ZoomExtents();
     void ZoomScaled(double factor, ZoomScaleType type);
     void ZoomWindow(const Point3& corner1, const Point3& corner2);
@@ -113,6 +115,7 @@ public:
 
 private:
     void SetView(double minX, double minY, double maxX, double maxY);
+    void StoreView(double minX, double minY, double maxX, double maxY) const;
 
     Drawing drawing_;
     std::filesystem::path path_;
@@ -120,7 +123,8 @@ private:
     bool modified_ = false;
     ActiveSpaceKind activeSpace_ = ActiveSpaceKind::ModelSpace;
     bool mspace_ = false;
-    View view_;
+    mutable View view_;
+    mutable bool extentsPending_ = false;
     std::function<void(const View&)> viewListener_;
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.

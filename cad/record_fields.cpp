@@ -170,9 +170,18 @@ std::optional<std::string_view> FieldText(const Record& r, int code) {
 }
 
 std::optional<Point3> FieldPoint(const Record& r, int code) {
-    auto x = FieldReal(r, code);
+    const Tag* t = r.Find(code);
+    if (!t) return std::nullopt;
+    auto x = ParseReal(t->value());
     if (!x) return std::nullopt;
-    return Point3{*x, FieldReal(r, code + 10, 0.0), FieldReal(r, code + 20, 0.0)};
+    // y and z nearly always follow x; look further only when they do not.
+    const Tag* end = r.tags.data() + r.tags.size();
+    auto coordinate = [&](int offset, int c) {
+        const Tag* n = t + offset;
+        if (n < end && n->code == c) return ParseReal(n->value()).value_or(0.0);
+        return FieldReal(r, c, 0.0);
+    };
+    return Point3{*x, coordinate(1, code + 10), coordinate(2, code + 20)};
 }
 
 std::size_t InsertPosition(const Record& r, int code) {

@@ -14,7 +14,8 @@ namespace talvo::cad {
 
 namespace {
 
-char Lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII folding, as the names compare; std::tolower goes through the locale.
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 std::string Upper(std::string_view s) {
     std::string u(s);
@@ -74,12 +75,15 @@ struct CompiledFilter {
 
     bool Matches(const Record& r) const {
         if (r.erased) return false;
+        // The entity type is at hand; most records fail on it, before any
+        // search of their tags.
+        for (const FilterItem& it : items)
+            if (it.code == 0 && !MatchAny(it.value, r.Type())) return false;
         const bool paper = FieldInt(r, 67, 0) == 1;
         if (!paperAsked && paper) return false;
         for (const FilterItem& it : items) {
             switch (it.code) {
             case 0:
-                if (!MatchAny(it.value, r.Type())) return false;
                 break;
             case 8:
                 if (!MatchAny(it.value, FieldText(r, 8).value_or("0"))) return false;

@@ -67,9 +67,9 @@ TagKind XDataKind(int code) {
 }
 
 // ParseReal's result, without from_chars for the plain decimals groups are
-// full of ("-12.375"): up to 15 digits stand exactly in a double, as does
-// 10^k for k <= 22, so one division rounds just as from_chars does.
-// Anything else (blanks, signs, exponents, long numbers) goes to ParseReal.
+// full of ("-12.375"): up to 15 digits, and 10^k for k <= 15, stand exactly
+// in a double, so one division rounds just as from_chars does. Anything
+// else (blanks, a plus sign, exponents, long numbers) goes to ParseReal.
 std::optional<double> ReadReal(std::string_view text) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -250,28 +250,23 @@ XDataList ReadXData(const Record& r, std::string_view application) {
 }
 
 XDataView::XDataView(const Tag* group, std::size_t tagCount)
-    : tags_(group), tagCount_(static_cast<std::uint32_t>(tagCount)) {
-    std::uint32_t items = 1;
-    for (std::size_t i = 1; i < tagCount; i = ItemEnd(group, i, tagCount), ++items)
-        if (IsXDataPointCode(group[i].code)) hasPoints_ = true;
-    size_ = items;
+    : tags_(group), tagCount_(static_cast<std::uint32_t>(tagCount)), size_(tagCount_) {
+    for (std::size_t i = 1; i < tagCount && !hasPoints_; ++i) hasPoints_ = IsXDataPointCode(group[i].code);
+    if (!hasPoints_) return;
+    size_ = 1;
+    for (std::size_t i = 1; i < tagCount; i = ItemEnd(group, i, tagCount)) ++size_;
 }
 
 XDataView::XDataView(const Record& r, std::string_view application) {
     FindXData(r, std::span(&application, 1), std::span(this, 1));
 }
 
-std::size_t XDataView::TagIndex(std::size_t k) const {
+std::size_t XDataView::WalkToItem(std::size_t k) const {
     if (k >= size_) throw std::out_of_range("XData item " + std::to_string(k) + " of " + std::to_string(size_));
-    if (!hasPoints_) return k;
     std::size_t i = 0;
     for (std::size_t item = 0; item < k; ++item) i = ItemEnd(tags_, i, tagCount_);
     return i;
 }
-
-int XDataView::Code(std::size_t k) const { return tags_[TagIndex(k)].code; }
-
-bool XDataView::IsPoint(std::size_t k) const { return IsXDataPointCode(Code(k)); }
 
 bool XDataView::IsText(std::size_t k) const {
     const int code = Code(k);

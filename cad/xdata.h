@@ -86,16 +86,16 @@ public:
     std::size_t Size() const { return size_; }
 
     // Item k (k < Size(), else std::out_of_range).
-    int Code(std::size_t k) const;
-    bool IsPoint(std::size_t k) const;
+    int Code(std::size_t k) const { return tags_[TagIndex(k)].code; }
+    bool IsPoint(std::size_t k) const { return IsPointCode(Code(k)); }
     // ReadXData keeps the item as text: texts, handles and binary chunks.
     bool IsText(std::size_t k) const;
     // The item as the drawing stores it (item 0 trimmed), with no
     // conversion: a number's digits as written, a point's x.
     std::string_view Text(std::size_t k) const;
     // What ReadXData's value gives for ToNumber(): a real or integer item
-    // as ReadXData reads it, a text when it is a plain number, nullopt
-    // for other texts and points.
+    // as ReadXData reads it, a text when ParseReal reads it, nullopt for
+    // other texts and points.
     std::optional<double> Number(std::size_t k) const;
     // ReadXData's value of the item.
     XValue Value(std::size_t k) const;
@@ -103,7 +103,11 @@ public:
 private:
     friend void FindXData(const Record&, std::span<const std::string_view>, std::span<XDataView>);
     XDataView(const Tag* group, std::size_t tagCount);
-    std::size_t TagIndex(std::size_t k) const;
+    static bool IsPointCode(int code) { return code >= 1010 && code <= 1013; }
+    std::size_t TagIndex(std::size_t k) const {
+        return k < size_ && !hasPoints_ ? k : WalkToItem(k);   // without points, item k is tag k
+    }
+    std::size_t WalkToItem(std::size_t k) const;
 
     const Tag* tags_ = nullptr;   // (1001, name) and the rest of the group
     std::uint32_t tagCount_ = 0;

@@ -32,11 +32,15 @@ bool IsPlainNumber(std::string_view t) {
     return i == t.size();
 }
 
-// Item k's existence, with the messages of Item().
-void CheckItem(bool empty, std::size_t size, int k, std::string_view what) {
+[[noreturn]] void ThrowMissing(bool empty, int k, std::string_view what) {
     if (empty) throw DataFormatError(std::string(what) + ": the entity carries no such data");
-    if (k < 0 || static_cast<std::size_t>(k) >= size)
-        throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is missing");
+    throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is missing");
+}
+
+// Item k's existence, with the messages of Item().
+inline void CheckItem(bool empty, std::size_t size, int k, std::string_view what) {
+    if (empty || k < 0 || static_cast<std::size_t>(k) >= size) [[unlikely]]
+        ThrowMissing(empty, k, what);
 }
 
 // A text item as a number.
@@ -126,8 +130,9 @@ double ItemNumber(const cad::XDataView& g, int k, std::string_view what) {
     CheckItem(g.Empty(), g.Size(), k, what);
     const auto item = static_cast<std::size_t>(k);
     if (g.IsText(item)) return TextNumber(g.Text(item), what);
-    if (g.IsPoint(item)) throw DataFormatError(std::string(what) + ": \"" + g.Value(item).ToText() + "\" is not a number");
-    return *g.Number(item);
+    if (const auto n = g.Number(item)) return *n;
+    // A point.
+    throw DataFormatError(std::string(what) + ": \"" + g.Value(item).ToText() + "\" is not a number");
 }
 
 std::string_view ItemText(const cad::XDataView& g, int k, std::string_view what, std::string& buffer) {

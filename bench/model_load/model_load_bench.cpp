@@ -1,10 +1,12 @@
 // Get Data against reading the DXF: drawings of 4,096 and 32,767 matched
 // network lines (with the "talvo" and "DOR" data Edit and Match leave), each
 // written to a file, read back, then loaded. Loading should cost no more
-// than reading the file and grow no worse than linearly.
+// than reading the file and grow no worse than linearly. Each figure is the
+// fastest of five rounds, so that other work on the machine weighs less.
 //
 // usage: model_load_bench [folder for the generated drawings]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -74,21 +76,24 @@ int main(int argc, char** argv) {
         const fs::path path = dir / ("network-" + std::to_string(count) + ".dxf");
         WriteNetwork(path, count);
 
-        auto t0 = std::chrono::steady_clock::now();
-        cad::CadApp app;
-        cad::CadDoc& doc = app.Open(path);
-        const double read = Seconds(t0);
+        double read = 1e30, load = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            auto t0 = std::chrono::steady_clock::now();
+            cad::CadApp app;
+            cad::CadDoc& doc = app.Open(path);
+            read = std::min(read, Seconds(t0));
 
-        model::ProjectData data;
-        cad::MemoryReporter rep;
-        cad::NeverEsc never;
-        cad::ScriptedPrompter prompter;
-        t0 = std::chrono::steady_clock::now();
-        const model::LoadResult r = model::LoadProjectData(data, app, doc, {"sewer", "All"}, rep, never, prompter);
-        const double load = Seconds(t0);
-        if (r.outcome != model::LoadOutcome::Completed || data.LineCount != count) {
-            std::fprintf(stderr, "load of %d lines failed: %s\n", count, r.message.c_str());
-            return 1;
+            model::ProjectData data;
+            cad::MemoryReporter rep;
+            cad::NeverEsc never;
+            cad::ScriptedPrompter prompter;
+            t0 = std::chrono::steady_clock::now();
+            const model::LoadResult r = model::LoadProjectData(data, app, doc, {"sewer", "All"}, rep, never, prompter);
+            load = std::min(load, Seconds(t0));
+            if (r.outcome != model::LoadOutcome::Completed || data.LineCount != count) {
+                std::fprintf(stderr, "load of %d lines failed: %s\n", count, r.message.c_str());
+                return 1;
+            }
         }
         std::printf("%8d %12.1f %12.3f %12.3f %14.2f %10.2f\n", count,
                     static_cast<double>(fs::file_size(path)) / 1e6, read, load, load / count * 1e6, load / read);

@@ -116,3 +116,47 @@ TEST(LineXData, RecordRoundTripAndConversions) {
     EXPECT_THROW(ReadLineXData(shortGroup, back, false), DataFormatError);
     EXPECT_THROW(ReadLineXData(cad::XDataList{}, back, false), DataFormatError);
 }
+
+// The loader reads the group through a view of the drawing's tags; each
+// line must come out as from the group's lists, failures with the same
+// message.
+TEST(LineXData, ViewReadsAsTheLists) {
+    using Tags = std::vector<std::pair<int, std::string>>;
+    auto line = [](std::vector<std::pair<int, std::string>> items) {
+        Tags tags = {{0, "LINE"}, {1001, "talvo"}};
+        tags.insert(tags.end(), items.begin(), items.end());
+        return tags;
+    };
+    Tags whole;
+    for (int k = 1; k <= 16; ++k) whole.emplace_back(IsLineTextItem(k) ? 1000 : 1040, std::to_string(k) + ".5");
+    auto with = [&](int k, int code, std::string text) {
+        Tags t = whole;
+        t[static_cast<std::size_t>(k - 1)] = {code, std::move(text)};
+        return line(t);
+    };
+    const Tags cases[] = {
+        line(whole),
+        with(1, 1040, "0.250"),       // a number where a text belongs
+        with(8, 1070, "+3"),
+        with(9, 1000, " 300 "),       // a number in a text item
+        with(10, 1000, "   "),        // a blank text reads 0
+        with(11, 1040, ""),           // written without a value
+        with(12, 1000, "1,5"),        // no number
+        with(13, 1010, "1"),          // a point
+        line({{1000, "MH1"}, {1000, "MH2"}}),   // too short
+        {{0, "LINE"}},                // no group
+    };
+    for (const Tags& tags : cases) {
+        cad::Record r;
+        for (const auto& [code, text] : tags) r.tags.emplace_back(code, text);
+        SCOPED_TRACE(tags.size() > 2 ? tags[2].second : "no group");
+        for (bool slopeIn : {false, true}) {
+            SewerLine fromList, fromView;
+            std::string listError, viewError;
+            try { ReadLineXData(cad::ReadXData(r, "talvo"), fromList, slopeIn); } catch (const DataFormatError& e) { listError = e.what(); }
+            try { ReadLineXData(cad::XDataView(r, "talvo"), fromView, slopeIn); } catch (const DataFormatError& e) { viewError = e.what(); }
+            EXPECT_EQ(viewError, listError);
+            EXPECT_EQ(fromView, fromList);
+        }
+    }
+}
