@@ -158,3 +158,20 @@ TEST(ConnectCad, DrawingWithEndblockGetsNoOtherBlock) {
     ConnectCad(data, app, rep, prompter);
     EXPECT_FALSE(doc.Blocks().Find("SW"));
 }
+
+TEST(ConnectCad, AnR12DrawingIsPreparedButCannotKeepTheStamp) {
+    // The R12 format has no objects section: everything but the last-set
+    // stamp goes in, and the user is told why the stamp does not.
+    cad::CadApp app;
+    cad::CadDoc& doc = app.NewDocument(cad::DxfVersion::R12);
+    ProjectData data;
+    cad::MemoryReporter rep;
+    cad::ScriptedPrompter prompter;
+    ASSERT_NE(ConnectCad(data, app, rep, prompter), nullptr);
+    EXPECT_EQ(OnBrima(doc, "CIRCLE").size(), 11u);
+    EXPECT_NO_THROW(doc.Blocks().Item("Endblock"));
+    ASSERT_EQ(prompter.MessageTexts().size(), 1u);
+    EXPECT_NE(prompter.MessageTexts()[0].find("dictionar"), std::string::npos) << prompter.MessageTexts()[0];
+    const std::string text = cad::WriteDxfText(doc.drawing());
+    EXPECT_NO_THROW(cad::ReadDxfText(text, "r12"));
+}
