@@ -91,8 +91,10 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                 counter += 100;
             }
             // Only the first path named from a block starts at the block's own
-            // name; a second line at the same outlet starts a fresh number.
+            // name. A further line ending at the same outlet ends in that same
+            // manhole and takes its name; its upstream manholes get fresh numbers.
             bool outletPath = true;
+            std::string outletName;
             for (std::int32_t line : b.lines) {
                 std::int32_t start = pathOf(line);
                 if (!start) continue;
@@ -100,14 +102,17 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                 for (int pass = 0; pass < kNamingPasses; ++pass) {
                     for (std::int32_t p = 1; p <= pathCount; ++p) {
                         if (t.paths[p].mark != 1) continue;
+                        const bool atOutlet = p == start && t.paths[p].end == line && t.links[line][kDown] == 0;
+                        const bool sameOutlet = atOutlet && !outletName.empty();
                         // A side branch's lowest manhole takes the next free
                         // number; the counter still holds the last name given,
                         // which a second manhole must not share.
-                        if (!outletPath) counter += 1;
+                        if (!outletPath && !sameOutlet) counter += 1;
                         outletPath = false;
                         for (std::int32_t j : LinesUpFromEnd(t, p)) {
                             if (std::int32_t own = pathOf(j)) t.paths[own].mark = 0;
-                            names[j].down = nameOf();
+                            names[j].down = sameOutlet && j == line ? outletName : nameOf();
+                            if (atOutlet && j == line && outletName.empty()) outletName = names[j].down;
                             counter += 1;
                             names[j].up = nameOf();
                             for (int c : {kUp4, kUp5})

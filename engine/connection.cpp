@@ -29,23 +29,61 @@ std::uint64_t CellKey(std::int64_t cx, std::int64_t cy) {
 }
 
 // Points of one kind (line starts or ends) by 0.1 cell; exact tests follow.
+// Built once, then only read: the points sorted by cell, and an open
+// addressing table from a cell to its run of points.
 class PointHash {
 public:
-    void Add(double x, double y, std::int32_t id) { cells_[CellKey(Cell(x), Cell(y))].push_back(id); }
+    void Add(double x, double y, std::int32_t id) { points_.push_back({CellKey(Cell(x), Cell(y)), id}); }
+    // After the last Add.
+    void Build() {
+        std::sort(points_.begin(), points_.end(),
+                  [](const Point& a, const Point& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+        std::size_t size = 16;
+        while (size < 2 * points_.size()) size *= 2;
+        table_.assign(size, Run{});
+        for (std::size_t k = 0; k < points_.size();) {
+            std::size_t end = k;
+            while (end < points_.size() && points_[end].key == points_[k].key) ++end;
+            std::size_t slot = Mix(points_[k].key) & (size - 1);
+            while (table_[slot].count != 0) slot = (slot + 1) & (size - 1);
+            table_[slot] = {points_[k].key, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end - k)};
+            k = end;
+        }
+    }
     template <class F>
     void Near(double x, double y, F&& take) const {
         const std::int64_t cx = Cell(x);
         const std::int64_t cy = Cell(y);
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = cells_.find(CellKey(cx + dx, cy + dy));
-                if (it == cells_.end()) continue;
-                for (std::int32_t id : it->second) take(id);
+                const Run* run = Find(CellKey(cx + dx, cy + dy));
+                if (!run) continue;
+                for (std::uint32_t k = run->first; k < run->first + run->count; ++k) take(points_[k].id);
             }
     }
 
 private:
-    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> cells_;
+    struct Point {
+        std::uint64_t key;
+        std::int32_t id;
+    };
+    struct Run {
+        std::uint64_t key = 0;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;   // 0: empty slot
+    };
+    static std::uint64_t Mix(std::uint64_t k) { return (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDULL >> 20; }
+    const Run* Find(std::uint64_t key) const {
+        if (table_.empty()) return nullptr;
+        const std::size_t mask = table_.size() - 1;
+        for (std::size_t slot = Mix(key) & mask;; slot = (slot + 1) & mask) {
+            const Run& r = table_[slot];
+            if (r.count == 0) return nullptr;
+            if (r.key == key) return &r;
+        }
+    }
+    std::vector<Point> points_;
+    std::vector<Run> table_;
 };
 
 bool BlankName(std::string_view name) {
@@ -77,6 +115,8 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         ends.Add(s.X2, s.Y2, i);
         if (!BlankName(s.St1.View())) byName[s.St1.View()].push_back(i);
     }
+    starts.Build();
+    ends.Build();
 
     e.sv.esc.Open();
     int shown = -1;
@@ -150,6 +190,8 @@ ConnectOutcome ConnectNetwork(Engine& e) {
             oStarts.Add(o.X1, o.Y1, k);
             oEnds.Add(o.X2, o.Y2, k);
         }
+        oStarts.Build();
+        oEnds.Build();
         for (std::int32_t i = 1; i <= n; ++i) {
             model::SewerLine& si = e.Line(i);
             model::LineLink& li = e.Link(i);

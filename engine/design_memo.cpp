@@ -1,5 +1,7 @@
 #include "engine/design_memo.h"
 
+#include <algorithm>
+
 namespace talvo::engine {
 
 DesignInput CaptureInput(Engine& e, const LineWalk& w) {
@@ -76,18 +78,70 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in) {
     return true;
 }
 
+// InputsUnchanged by the change stamps alone.
+bool NothingChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
+    const DesignMemos& memos = *e.memos;
+    if (m.seenEpoch != memos.epoch || !m.fixedPoint) return false;
+    const DesignInput& in = m.input;
+    if (in.groundSlope != w.groundSlope || in.stopFlag != e.d.StopFlag) return false;
+    if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
+    const std::int32_t i = w.line;
+    const std::int32_t u = e.Up(i);
+    const std::int32_t lines[5] = {i, u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0, e.Down(i)};
+    for (std::int32_t x : lines)
+        if (memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt) return false;
+    return true;
+}
+
 }  // namespace
 
-const DesignMemo* FindDesign(Engine& e, const LineWalk& w) {
+DesignMemo* FindDesign(Engine& e, const LineWalk& w) {
     if (!e.memos) return nullptr;
     const auto i = static_cast<std::size_t>(w.line);
     if (i >= e.memos->byLine.size()) return nullptr;
-    const DesignMemo& m = e.memos->byLine[i];
+    DesignMemo& m = e.memos->byLine[i];
     if (!m.valid || w.counter < m.counterLow || w.counter > m.counterHigh) return nullptr;
-    return InputsUnchanged(e, w, m.input) ? &m : nullptr;
+    if (!NothingChangedSince(e, w, m) && !InputsUnchanged(e, w, m.input)) return nullptr;
+    m.seenAt = e.memos->clock;
+    m.seenEpoch = e.memos->epoch;
+    return &m;
 }
 
-void KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output) {
+WalkBatch::WalkBatch(Engine& e) : e_(e), outer_(!e.memos || !e.memos->inBatch) {
+    if (!outer_) return;
+    BeginWalk(e_);
+    if (e_.memos) e_.memos->inBatch = true;
+}
+
+WalkBatch::~WalkBatch() {
+    if (!outer_ || !e_.memos) return;
+    e_.memos->inBatch = false;
+    EndWalk(e_);
+}
+
+void BeginWalk(Engine& e) {
+    if (!e.reuseDesigns) return;
+    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    DesignMemos& m = *e.memos;
+    if (m.inBatch) return;
+    ++m.epoch;
+    m.changedAt.assign(static_cast<std::size_t>(std::max(e.d.LineCount, 0)) + 1, 0);
+    if (m.byLine.size() <= static_cast<std::size_t>(e.d.LineCount))
+        m.byLine.resize(static_cast<std::size_t>(e.d.LineCount) + 1);
+}
+
+void EndWalk(Engine& e) {
+    if (e.memos && !e.memos->inBatch) ++e.memos->epoch;
+}
+
+void MarkChanged(Engine& e, std::int32_t line) {
+    if (!e.memos) return;
+    DesignMemos& m = *e.memos;
+    const auto i = static_cast<std::size_t>(line);
+    if (i < m.changedAt.size()) m.changedAt[i] = ++m.clock;
+}
+
+const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output) {
     if (!e.memos) e.memos = std::make_shared<DesignMemos>();
     auto& byLine = e.memos->byLine;
     const auto i = static_cast<std::size_t>(w.line);
@@ -98,6 +152,10 @@ void KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput ou
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
     m.output = std::move(output);
+    m.fixedPoint = m.output.line == m.input.line && m.output.result == m.input.result && m.output.link == m.input.link;
+    m.seenAt = e.memos->clock;
+    m.seenEpoch = e.memos->epoch;
+    return m;
 }
 
 }  // namespace talvo::engine

@@ -59,11 +59,48 @@ struct DesignMemo {
     DesignInput input;
     int counterLow = 0, counterHigh = 0;
     DesignOutput output;
+    // The design leaves the line's own records as it found them.
+    bool fixedPoint = false;
+    // Clock and epoch (DesignMemos) when the input was last known to equal
+    // the records.
+    std::uint64_t seenAt = 0;
+    std::uint64_t seenEpoch = 0;
 };
 
+// Comparing a line's whole input on every visit costs more than most
+// designs save. So, within an epoch, every change of a line's records is
+// stamped: while no line the input reads has changed since the input was
+// last seen equal to the records, it still is. An epoch holds while records
+// change only through the visits of walks (a visit changes only its own
+// line); a new one begins wherever anything else may have written them.
 struct DesignMemos {
     std::vector<DesignMemo> byLine;
+    std::vector<std::uint64_t> changedAt;   // by line: clock of its last change
+    std::uint64_t clock = 1;
+    std::uint64_t epoch = 1;
+    bool inBatch = false;
 };
+
+// Walks run back to back with nothing but walks changing the records in
+// between (the design passes, the invert calculation) share one epoch.
+class WalkBatch {
+public:
+    explicit WalkBatch(Engine& e);
+    ~WalkBatch();
+    WalkBatch(const WalkBatch&) = delete;
+    WalkBatch& operator=(const WalkBatch&) = delete;
+
+private:
+    Engine& e_;
+    bool outer_;
+};
+
+// A walk outside a batch begins and ends an epoch of its own.
+void BeginWalk(Engine& e);
+void EndWalk(Engine& e);
+
+// The visit to line `line` changed its records.
+void MarkChanged(Engine& e, std::int32_t line);
 
 DesignInput CaptureInput(Engine& e, const LineWalk& w);
 DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps);
@@ -71,7 +108,7 @@ void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out);
 
 // The memo of line w.line when it holds a design for exactly the inputs the
 // line has now.
-const DesignMemo* FindDesign(Engine& e, const LineWalk& w);
-void KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output);
+DesignMemo* FindDesign(Engine& e, const LineWalk& w);
+const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output);
 
 }  // namespace talvo::engine

@@ -32,6 +32,11 @@ struct Engine {
     // made in this command (see design_memo.h).
     bool reuseDesigns = true;
     std::shared_ptr<struct DesignMemos> memos;
+    // Part-full angles solved in this command, by their arguments
+    // (angle_cache.h); used when reuseDesigns is on.
+    std::shared_ptr<class AngleCache> angles;
+    // Pipe choices made in this command, by their inputs (pipe_choice_memo.h).
+    std::shared_ptr<struct PipeChoices> choices;
 
     Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {}
 

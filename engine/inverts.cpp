@@ -1,6 +1,7 @@
 #include "engine/inverts.h"
 
 #include "common/rounding.h"
+#include "engine/design_memo.h"
 #include "engine/line_design.h"
 #include "engine/option_code.h"
 
@@ -36,6 +37,9 @@ InvertOutcome CalcInverts(Engine& e) {
     e.sv.Log("Invert Calculation");
     e.sv.report.SetProgress(0);
     const std::int32_t count = d.PathCount;
+    // Between the walks only the progress and DiaSelect, which no design
+    // reads, change.
+    const WalkBatch batch(e);
     for (std::int32_t k = 1; k <= count; ++k) {
         const int progress = static_cast<int>(common::RoundHalfEven(100.0 * (k - 1) / count));
         e.sv.report.ShowProgress(progress);

@@ -10,11 +10,8 @@
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
 
-#include <cstdio>
 namespace talvo::engine {
-long gMiss[8]={0};
-long gDesigns=0, gHits=0, gVisits=0, gNoop=0, gPasses=0;
-struct P{~P(){std::fprintf(stderr,"miss none %ld counter %ld input %ld changed-out %ld\n",gMiss[0],gMiss[1],gMiss[2],gMiss[3]);std::fprintf(stderr,"designs %ld passes %ld hits %ld noop %ld visits %ld\n",gDesigns,gPasses,gHits,gNoop,gVisits);}} gP;
+
 namespace {
 
 const char kDataError[] = " Inten.Func or canal data error  ";
@@ -91,7 +88,6 @@ void DesignLine(Engine& e, LineWalk& w) {
         }
         DesignStep(e, w, [&] { w.groundSlope = Div(s.GrUp - s.GrDown, s.Len); });
         if (design && !HasOption(s, 'S') && !HasOption(s, 'E')) s.Slope = common::ToSingle(w.groundSlope);
-        ++gPasses;
         if (IsCanal(s))
             CanalStep(e, w);
         else
@@ -109,40 +105,51 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
         DesignLine(e, w);
         return;
     }
-    ++gVisits;
     if (const DesignMemo* m = FindDesign(e, w)) {
-        ++gHits; if (m->output.line == e.Line(w.line) && m->output.result == e.Result(w.line) && m->output.link == e.Link(w.line)) ++gNoop;
         ApplyOutput(e, w, m->output);
+        if (!m->fixedPoint) MarkChanged(e, w.line);
         return;
     }
     DesignInput input = CaptureInput(e, w);
-    {
-        const auto& bl = e.memos ? e.memos->byLine : std::vector<DesignMemo>();
-        const auto i = static_cast<std::size_t>(w.line);
-        if (i >= bl.size() || !bl[i].valid) ++gMiss[0];
-        else if (!(bl[i].input == input)) ++gMiss[2];
-        else ++gMiss[1];
-    }
     const int notes = e.notes;
     w.StartLine();
-    ++gDesigns;
-    DesignLine(e, w);
+    try {
+        DesignLine(e, w);
+    } catch (...) {
+        MarkChanged(e, w.line);
+        throw;
+    }
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
-    if (w.divisions == 0 && e.notes == notes)
-        KeepDesign(e, w, std::move(input), CaptureOutput(e, w, w.counter - w.counterBase));
+    if (w.divisions == 0 && e.notes == notes) {
+        if (!KeepDesign(e, w, std::move(input), CaptureOutput(e, w, w.counter - w.counterBase)).fixedPoint)
+            MarkChanged(e, w.line);
+    } else {
+        MarkChanged(e, w.line);
+    }
 }
+
+// Opens a walk's epoch of change stamps, closes it on every way out.
+struct WalkScope {
+    Engine& e;
+    explicit WalkScope(Engine& engine) : e(engine) { BeginWalk(e); }
+    ~WalkScope() { EndWalk(e); }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+};
 
 }  // namespace
 
 void SolveLine(Engine& e, std::int32_t& line) {
     line = e.Valid(line);
     if (line == 0) return;
+    const WalkScope scope(e);
     LineWalk w;
     w.line = line;
     {
         model::SewerLine& s = e.Line(line);
         const model::ProjectSettings& p = e.d.Settings;
+        if (s.Period == 0 || s.InletTime == 0 || s.C == 0) MarkChanged(e, line);
         if (s.Period == 0) s.Period = common::ToSingle(p.Rain1.ReturnPeriod);
         if (s.InletTime == 0) s.InletTime = common::ToSingle(p.InletTime);
         if (s.C == 0) s.C = common::ToSingle(p.CValue);

@@ -4,6 +4,7 @@
 
 #include "common/rounding.h"
 #include "common/text.h"
+#include "engine/angle_cache.h"
 #include "engine/arithmetic.h"
 #include "engine/option_code.h"
 
@@ -103,7 +104,9 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     model::SewerLine& s = e.Line(line);
     if (common::Trim(common::ToUpper(s.Conduit.View())) == "R") return std::nullopt;
     const double r = Single(s.Dia / 2000.0);
-    const AngleSolution a = SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
+    if (e.reuseDesigns && !e.angles) e.angles = std::make_shared<AngleCache>();
+    const AngleSolution a = e.reuseDesigns ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
+                                           : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
     const double f = DepthRatioOfAngle(a.theta);
     if (line > 0) {
         s.WaterDepth = common::ToSingle(s.Dia * f / 1000);

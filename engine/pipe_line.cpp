@@ -9,7 +9,7 @@
 #include "engine/arithmetic.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
-#include "engine/pipe_choice.h"
+#include "engine/pipe_choice_memo.h"
 
 namespace talvo::engine {
 
@@ -49,7 +49,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     if (s.Slope < e.DiaRowFor(s.Dia).MinSlope) s.Slope = e.DiaRowFor(s.Dia).MinSlope;
     if (HasOption(s, 'E')) return;
 
-    DesignStep(e, w, [&] { ChoosePipe(e, i); });
+    DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
     // Flatter while too fast. When no size serves the flatter pipe, the
     // choice puts the slope back up and the velocity stays: the loop would
     // go round for ever, so it ends once the slope stops falling.
@@ -61,7 +61,7 @@ void PipeStep(Engine& e, LineWalk& w) {
         const float before = s.Slope;
         if (k < kRepairLoopLimit) {
             s.Slope = ToSingle(s.Slope - 0.0005);
-            DesignStep(e, w, [&] { ChoosePipe(e, i); });
+            DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
         }
         if (k >= kRepairLoopLimit || (!(s.Slope < before) && tooFast())) {
             e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
@@ -98,7 +98,7 @@ void PipeStep(Engine& e, LineWalk& w) {
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
                 s.Slope > row.MinSlope + 0.0005 && !HasOption(s, 'S') && design) {
                 s.Slope = ToSingle(s.Slope - 0.0005);
-                DesignStep(e, w, [&] { ChoosePipe(e, i); });
+                DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
                 if (w.CounterAbove(50)) break;
             } else {

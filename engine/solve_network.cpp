@@ -10,6 +10,7 @@
 #include "common/rounding.h"
 #include "engine/accumulation.h"
 #include "engine/arithmetic.h"
+#include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/line_design.h"
 #include "engine/option_code.h"
@@ -261,6 +262,8 @@ void DesignPaths(Engine& e) {
         std::int32_t head = e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head);
         if (head > 0) SolveLine(e, head);
     };
+    // Between the walks only the progress moves.
+    const WalkBatch batch(e);
     for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
     for (std::int32_t k = count; k >= 1; --k) design(k, count - k);
     for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);

@@ -14,6 +14,7 @@
 #include "attributes/region_command.h"
 #include "attributes/set_area.h"
 #include "attributes/tests/attribute_fixture.h"
+#include "attributes/tests/sample_road.h"
 #include "capture/check_network.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
@@ -26,17 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bench;
-
-// Start's preparation and the capture commands: Edit, Match, Set-lateral, Mhname.
-void Capture(cad::CadApp& app, cad::CadDoc& doc, Bench& b) {
-    ASSERT_NE(model::ConnectCad(b.data, app, b.reporter, b.prompter), nullptr);
-    capture::CaptureContext c{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
-    ASSERT_EQ(capture::CheckNetwork(c), capture::CommandOutcome::Done);
-    ASSERT_EQ(capture::MatchNetwork(c), capture::CommandOutcome::Done);
-    ASSERT_EQ(capture::NameNetwork(c, capture::kModeByColour, 0), capture::CommandOutcome::Done);
-    // Manholes numbered up from each outlet's base number ("End Att100").
-    ASSERT_EQ(capture::NameNetwork(c, capture::kModeManholes, 10), capture::CommandOutcome::Done);
-}
+using testing::Capture;
 
 void CheckWithOtherReader(cad::CadDoc& doc, const std::string& name) {
     const fs::path out = fs::path(TALVO_TEST_TMP) / name;

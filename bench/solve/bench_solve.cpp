@@ -1,38 +1,92 @@
-// Solve on generated tree networks of 4,096 and 32,767 lines; prints the
-// time of each and their ratio (8 would be linear growth).
+// Solve on generated tree networks of 4,096 and 32,767 lines: the time of
+// each and their ratio (8 would be linear growth), and, for scale, the time
+// to read a DXF drawing of the same 32,767 lines with their data written
+// back (the "talvo" line data and the "DOR" links), as Get Data would find it.
+//
+// usage: bench_solve [folder for the generated drawing]
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
+#include "cad/cad_app.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
 #include "engine/commands.h"
 #include "engine/services.h"
 #include "engine/tests/tree_network.h"
+#include "model/connect_cad.h"
 #include "model/project_data.h"
+#include "model/xdata_formats.h"
 
 namespace {
 
-double SolveSeconds(int count) {
-    talvo::model::ProjectData d;
-    talvo::engine::testing::GenerateTreeNetwork(d, {count, 2024, false});
-    talvo::engine::MemoryServices sv;
+using namespace talvo;
+namespace fs = std::filesystem;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double SolveSeconds(model::ProjectData& d, int count) {
+    engine::testing::GenerateTreeNetwork(d, {count, 2024, false});
+    engine::MemoryServices sv;
     const auto t0 = std::chrono::steady_clock::now();
-    const auto r = talvo::engine::Solve(d, sv.services);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double s = std::chrono::duration<double>(t1 - t0).count();
+    const auto r = engine::Solve(d, sv.services);
+    const double s = Seconds(t0);
     long long walked = 0;   // lines a walk from every path head to the outlet passes
     for (int k = 1; k <= d.PathCount; ++k)
         for (int cur = d.PathTable[static_cast<std::size_t>(k)].Head, n = 0; cur > 0 && n < d.LineCount; ++n)
             ++walked, cur = d.LineLinks[static_cast<std::size_t>(cur)].Down;
-    std::printf("%6d lines  %8.3f s  %s  paths %d  head-to-outlet walk %.1f lines per line\n", d.LineCount, s,
+    std::printf("%6d lines  solve %8.3f s  %s  paths %d  head-to-outlet walk %.1f lines per line\n", d.LineCount, s,
                 r.completed ? "solved" : "NOT SOLVED", d.PathCount, static_cast<double>(walked) / d.LineCount);
     return s;
 }
 
+// The solved network as a drawing: one line entity per record.
+void WriteDrawing(const model::ProjectData& solved, const fs::path& path) {
+    cad::CadApp app;
+    model::ProjectData scratch;
+    cad::MemoryReporter rep;
+    cad::ScriptedPrompter prompter;
+    cad::CadDoc* doc = model::ConnectCad(scratch, app, rep, prompter);
+    cad::Space ms = doc->ModelSpace();
+    for (std::int32_t i = 1; i <= solved.LineCount; ++i) {
+        const model::SewerLine& s = solved.SewerLines[static_cast<std::size_t>(i)];
+        const model::LineLink& l = solved.LineLinks[static_cast<std::size_t>(i)];
+        cad::Line line = ms.AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
+        line.SetLayer("sewer");
+        line.SetXData(model::LineXDataFromRecord(s));
+        cad::XDataList dor;
+        dor.codes.push_back(1001);
+        dor.values.emplace_back(std::string("DOR"));
+        for (double v : {double(i), double(l.Down), double(l.Up), double(l.Up2), double(l.Up3), 0.0, double(l.Path)}) {
+            dor.codes.push_back(1040);
+            dor.values.emplace_back(v);
+        }
+        line.SetXData(dor);
+    }
+    doc->SaveAs(path);
+}
+
 }  // namespace
 
-int main() {
-    const double small = SolveSeconds(4096);
-    const double large = SolveSeconds(32767);
-    std::printf("ratio %.2f (linear growth: 8)\n", large / small);
+int main(int argc, char** argv) {
+    model::ProjectData small, large;
+    const double tSmall = SolveSeconds(small, 4096);
+    const double tLarge = SolveSeconds(large, 32767);
+    std::printf("ratio %.2f (linear growth: 8; goal: under 10)\n", tLarge / tSmall);
+
+    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "talvo-solve-bench";
+    fs::create_directories(dir);
+    const fs::path path = dir / "solved-32767.dxf";
+    WriteDrawing(large, path);
+    const auto t0 = std::chrono::steady_clock::now();
+    cad::CadApp app;
+    app.Open(path);
+    const double read = Seconds(t0);
+    std::printf("DXF read of the %d-line drawing %.3f s (%.1f MB); solve/read %.2f (goal: under 1)\n",
+                large.LineCount, read, static_cast<double>(fs::file_size(path)) / 1e6, tLarge / read);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "capture/manhole_naming.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "capture/lateral_marking.h"
@@ -84,6 +86,26 @@ TEST(ManholeNaming, BlocksWithoutANumberCountOnByHundreds) {
     NameManholes(t, 12, {{"P", {1}}, {std::nullopt, {3}}}, {}, prefixed);
     EXPECT_EQ(prefixed[1].down, "P100");
     EXPECT_EQ(prefixed[3].down, "P202");
+}
+
+TEST(ManholeNaming, TwoLinesAtOneOutletShareItsName) {
+    // Two straight branches, 1-2 from the east and 3-4 from the north, end
+    // in the one outlet manhole at (0, 0) under the block.
+    std::vector<MatchLine> lines = {{}, {10, 0, 0, 0, "0"}, {20, 0, 10, 0, "0"},
+                                    {0, 10, 0, 0, "0"}, {0, 20, 0, 10, "0"}};
+    NamingTables t = TablesFrom(lines);
+    NumberLaterals(t);
+    std::vector<ManholeNames> names(5);
+    NameManholes(t, 10, {{"1000", {1, 3}}}, {}, names);
+    EXPECT_EQ(names[1].down, "1000");
+    EXPECT_EQ(names[3].down, "1000");
+    std::set<std::string> others;
+    for (int i = 1; i <= 4; ++i) others.insert(names[i].up);
+    for (int i : {2, 4}) others.insert(names[i].down);
+    EXPECT_EQ(others.size(), 4u) << "four manholes above the outlet, each with a name of its own";
+    EXPECT_EQ(others.count("1000"), 0u);
+    EXPECT_EQ(names[2].down, names[1].up);
+    EXPECT_EQ(names[4].down, names[3].up);
 }
 
 TEST(ManholeNaming, NumbersKeepTheirDecimals) {
