@@ -5,7 +5,6 @@
 // and once more for the hydraulics. The cache keeps solutions by their exact
 // arguments, so a solution taken from it is the one solving would give.
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>

@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/angle_cache.h"
+
 namespace talvo::engine {
+
+namespace {
+
+UpstreamView ViewOf(Engine& e, std::int32_t line) {
+    const model::SewerLine& s = e.Line(line);
+    const model::LineResult& r = e.Result(line);
+    return {line, s.CT, s.InvDown, s.Dia, s.Conduit, s.Status, r.AreaTotal, r.Qd, e.Up2(line), e.Up3(line)};
+}
+
+}  // namespace
 
 DesignInput CaptureInput(Engine& e, const LineWalk& w) {
     const std::int32_t i = w.line;
@@ -12,14 +24,7 @@ DesignInput CaptureInput(Engine& e, const LineWalk& w) {
     in.link = e.Link(i);
     const std::int32_t u = e.Up(i);
     const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
-    for (std::size_t k = 0; k < 3; ++k) {
-        UpstreamView& v = in.upstream[k];
-        v.line = lines[k];
-        v.record = e.Line(lines[k]);
-        v.result = e.Result(lines[k]);
-        v.up2 = e.Up2(lines[k]);
-        v.up3 = e.Up3(lines[k]);
-    }
+    for (std::size_t k = 0; k < 3; ++k) in.upstream[k] = ViewOf(e, lines[k]);
     in.down = e.Down(i);
     in.downMindep = e.Line(in.down).Mindep;
     in.intTc1 = e.d.Settings.Rain1.IntTc;
@@ -29,7 +34,7 @@ DesignInput CaptureInput(Engine& e, const LineWalk& w) {
     return in;
 }
 
-DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps) {
+DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN) {
     DesignOutput out;
     out.line = e.Line(w.line);
     out.result = e.Result(w.line);
@@ -37,6 +42,7 @@ DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps) {
     out.intTc1 = e.d.Settings.Rain1.IntTc;
     out.intTc2 = e.d.Settings.Rain2.IntTc;
     out.stopFlag = e.d.StopFlag;
+    out.setN = setN;
     out.currentN = e.d.CurrentN;
     out.canalSideSlope = e.canalSideSlope;
     out.groundSlope = w.groundSlope;
@@ -44,14 +50,16 @@ DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps) {
     return out;
 }
 
-void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out) {
-    e.Line(w.line) = out.line;
-    e.Result(w.line) = out.result;
-    e.Link(w.line) = out.link;
+void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) {
+    if (records) {
+        e.Line(w.line) = out.line;
+        e.Result(w.line) = out.result;
+        e.Link(w.line) = out.link;
+    }
     e.d.Settings.Rain1.IntTc = out.intTc1;
     e.d.Settings.Rain2.IntTc = out.intTc2;
     e.d.StopFlag = out.stopFlag;
-    e.d.CurrentN = out.currentN;
+    if (out.setN) e.d.CurrentN = out.currentN;
     e.canalSideSlope = out.canalSideSlope;
     w.groundSlope = out.groundSlope;
     w.counter += out.counterSteps;
@@ -69,12 +77,8 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in) {
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     const std::int32_t u = e.Up(i);
     const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const UpstreamView& v = in.upstream[k];
-        if (v.line != lines[k] || !(v.record == e.Line(lines[k])) || !(v.result == e.Result(lines[k])) ||
-            v.up2 != e.Up2(lines[k]) || v.up3 != e.Up3(lines[k]))
-            return false;
-    }
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!(in.upstream[k] == ViewOf(e, lines[k]))) return false;
     return true;
 }
 
@@ -122,12 +126,16 @@ WalkBatch::~WalkBatch() {
 void BeginWalk(Engine& e) {
     if (!e.reuseDesigns) return;
     if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    // Walks solve the same angles over and over; a single hydraulics
+    // question (a column of the table) does not pay for the cache.
+    if (!e.angles) e.angles = std::make_shared<AngleCache>();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;
     ++m.epoch;
-    m.changedAt.assign(static_cast<std::size_t>(std::max(e.d.LineCount, 0)) + 1, 0);
-    if (m.byLine.size() <= static_cast<std::size_t>(e.d.LineCount))
-        m.byLine.resize(static_cast<std::size_t>(e.d.LineCount) + 1);
+    // Stamps of earlier epochs stay: none is later than a memo seen in this
+    // one, and memos seen before it are compared in full.
+    const auto lines = static_cast<std::size_t>(std::max(e.d.LineCount, 0)) + 1;
+    if (m.changedAt.size() < lines) m.changedAt.resize(lines, 0);
 }
 
 void EndWalk(Engine& e) {

@@ -2,8 +2,8 @@
 // Reuse of line designs. A full solve designs every line many times (each
 // pass, and each path's walk, goes on down to the outlet), mostly with
 // inputs that have not changed since the line's last design. A line's design
-// is a function of its own records, the records of the lines entering its
-// upstream junction, the minimum depth of the line below, the intensity
+// is a function of its own records, some fields of the lines entering its
+// upstream junction (UpstreamView), the minimum depth of the line below, the intensity
 // break times, the stop flag, the walk's ground slope and the walk's
 // iteration counter (through its comparisons only). When all of these equal
 // those of the line's last design, that design's result is taken as it is:
@@ -19,52 +19,60 @@
 
 namespace talvo::engine {
 
+// What the design reads of a line entering the upstream junction: its
+// times, levels, size, kind, flow and links. The whole records would be
+// kept for every line, and a solve keeps one memo per line.
 struct UpstreamView {
     std::int32_t line = 0;
-    model::SewerLine record;
-    model::LineResult result;
+    float ct = 0, invDown = 0, dia = 0;
+    model::FixedText<4> conduit;
+    model::FixedText<7> status;
+    float areaTotal = 0, qd = 0;
     std::int32_t up2 = 0, up3 = 0;
 
     friend bool operator==(const UpstreamView&, const UpstreamView&) = default;
 };
 
+// The values a visit reads first come first in these records: a memo is
+// looked at on every visit and should cost few cache lines.
 struct DesignInput {
+    double groundSlope = 0;
+    double intTc1 = 0, intTc2 = 0;
+    std::string stopFlag;
+    std::int32_t down = 0;
+    float downMindep = 0;
     model::SewerLine line;
     model::LineResult result;
     model::LineLink link;
     std::array<UpstreamView, 3> upstream;
-    std::int32_t down = 0;
-    float downMindep = 0;
-    double intTc1 = 0, intTc2 = 0;
-    std::string stopFlag;
-    double groundSlope = 0;
 
     friend bool operator==(const DesignInput&, const DesignInput&) = default;
 };
 
 struct DesignOutput {
-    model::SewerLine line;
-    model::LineResult result;
-    model::LineLink link;
     double intTc1 = 0, intTc2 = 0;
     std::string stopFlag;
+    bool setN = false;   // the design set the current n
     double currentN = 0;
     double canalSideSlope = 0;
     double groundSlope = 0;
     int counterSteps = 0;
+    model::SewerLine line;
+    model::LineResult result;
+    model::LineLink link;
 };
 
 struct DesignMemo {
     bool valid = false;
-    DesignInput input;
-    int counterLow = 0, counterHigh = 0;
-    DesignOutput output;
     // The design leaves the line's own records as it found them.
     bool fixedPoint = false;
+    int counterLow = 0, counterHigh = 0;
     // Clock and epoch (DesignMemos) when the input was last known to equal
     // the records.
     std::uint64_t seenAt = 0;
     std::uint64_t seenEpoch = 0;
+    DesignInput input;
+    DesignOutput output;
 };
 
 // Comparing a line's whole input on every visit costs more than most
@@ -103,8 +111,9 @@ void EndWalk(Engine& e);
 void MarkChanged(Engine& e, std::int32_t line);
 
 DesignInput CaptureInput(Engine& e, const LineWalk& w);
-DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps);
-void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out);
+DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN);
+// `records`: the line's own records too; a fixed point leaves them as they are.
+void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 
 // The memo of line w.line when it holds a design for exactly the inputs the
 // line has now.

@@ -18,7 +18,10 @@ void Engine::ReportOnce(int kind, std::int32_t line, const std::string& text) {
     }
 }
 
-bool Engine::NVariable() const { return common::ToUpper(d.Settings.NVariable) == "Y"; }
+// Asked at every part-full angle: no upper-case copy.
+bool Engine::NVariable() const {
+    return d.Settings.NVariable.size() == 1 && common::ToUpperAscii(d.Settings.NVariable[0]) == 'Y';
+}
 
 std::int32_t Engine::DiaCount() const { return std::clamp<std::int32_t>(d.DiaCount, 0, model::kMaxTableRows); }
 

@@ -5,6 +5,7 @@
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
+#include "engine/current_n_watch.h"
 #include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/line_steps.h"
@@ -106,24 +107,26 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
         return;
     }
     if (const DesignMemo* m = FindDesign(e, w)) {
-        ApplyOutput(e, w, m->output);
+        ApplyOutput(e, w, m->output, !m->fixedPoint);
         if (!m->fixedPoint) MarkChanged(e, w.line);
         return;
     }
     DesignInput input = CaptureInput(e, w);
     const int notes = e.notes;
     w.StartLine();
+    CurrentNWatch watch(e.d.CurrentN);
     try {
         DesignLine(e, w);
     } catch (...) {
         MarkChanged(e, w.line);
         throw;
     }
+    const bool setN = watch.Settle();
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        if (!KeepDesign(e, w, std::move(input), CaptureOutput(e, w, w.counter - w.counterBase)).fixedPoint)
-            MarkChanged(e, w.line);
+        DesignOutput out = CaptureOutput(e, w, w.counter - w.counterBase, setN);
+        if (!KeepDesign(e, w, std::move(input), std::move(out)).fixedPoint) MarkChanged(e, w.line);
     } else {
         MarkChanged(e, w.line);
     }

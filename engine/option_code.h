@@ -22,12 +22,13 @@ inline bool HasOption(const model::SewerLine& s, char letter) {
 // Whether the code holds `letter`, and the number read from the rest of the
 // code after its first occurrence (0 when none).
 inline bool NumberAfter(const model::SewerLine& s, char letter, double& number) {
-    const std::string code = UpperCode(s);
-    const std::size_t at = code.find(letter);
-    if (at == std::string::npos) {
+    // Most codes hold no such letter: no copy for them.
+    if (!HasOption(s, letter)) {
         number = 0;
         return false;
     }
+    const std::string code = UpperCode(s);
+    const std::size_t at = code.find(letter);
     number = common::ReadLeadingNumber(std::string_view(code).substr(at + 1));
     return true;
 }

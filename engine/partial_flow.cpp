@@ -1,6 +1,9 @@
 #include "engine/partial_flow.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/rounding.h"
 #include "common/text.h"
@@ -12,15 +15,29 @@ namespace talvo::engine {
 
 using common::kPi;
 
+double DiaPower(double diaMm) {
+    struct Slot {
+        bool filled = false;
+        std::uint64_t bits = 0;
+        double power = 0;
+    };
+    thread_local std::array<Slot, 64> slots;
+    std::uint64_t bits;
+    std::memcpy(&bits, &diaMm, sizeof bits);
+    Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
+    if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(diaMm / 1000, 8.0 / 3.0)};
+    return slot.power;
+}
+
 double ManningFactor(double n) { return Div(kPi, n * kFourPow53); }
 
 double FullBoreCapacity(double diaMm, double slope, double n) {
-    return 1000 * Sqrt(slope) * std::pow(diaMm / 1000, 8.0 / 3.0) * kPi / (n * kFourPow53);
+    return 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi / (n * kFourPow53);
 }
 
 double RoundedFullBoreCapacity(double diaMm, double slope, double n) {
     const double divisor = n * kFourPow53;
-    const double raw = 100 * 1000 * Sqrt(slope) * std::pow(diaMm / 1000, 8.0 / 3.0) * kPi;
+    const double raw = 100 * 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi;
     return std::floor(Div(raw, divisor)) / 100;
 }
 
@@ -104,9 +121,8 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     model::SewerLine& s = e.Line(line);
     if (common::Trim(common::ToUpper(s.Conduit.View())) == "R") return std::nullopt;
     const double r = Single(s.Dia / 2000.0);
-    if (e.reuseDesigns && !e.angles) e.angles = std::make_shared<AngleCache>();
-    const AngleSolution a = e.reuseDesigns ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
-                                           : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
+    const AngleSolution a = e.angles ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
+                                     : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
     const double f = DepthRatioOfAngle(a.theta);
     if (line > 0) {
         s.WaterDepth = common::ToSingle(s.Dia * f / 1000);
@@ -124,10 +140,9 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
     e.d.CurrentN = PipeLineN(e, s, s.Dia);
     double v = 0;
     if (ratio >= 1.1) return std::nullopt;
-    if (ratio > 0.995 && ratio <= 1) {
-        nratio = 1;
-        return 3.13;
-    }
+    // A nearly full pipe is solved like any other. The fixed half-full angle
+    // once used from 99.5 % to 100 % let such a pipe pass the depth limit and
+    // understated its velocity, while 101 % was solved and refused.
     if (ratio > 1)
         v = q / ratio / 1000;   // capped at the capacity
     else
@@ -159,7 +174,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
         n = FixedLineN(s);
     } else if (full) {
         n = FixedLineN(s);
-        const double d8 = std::pow(s.Dia / 1000.0, 8.0 / 3.0);
+        const double d8 = DiaPower(s.Dia);
         const double x = Div(res.Qd, 1000 * ManningFactor(n) * d8);
         s.Slope = common::ToSingle(static_cast<double>(common::RoundToInt32(10000 * x * x)) / 10000 + 0.0001);
         res.Vd = common::ToSingle(Div(Div(res.Qd, kPi * (s.Dia / 2000.0) * (s.Dia / 2000.0)), 1000));
@@ -170,7 +185,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     if (!(s.Slope > 0)) return;
     const double q = res.Qd;
     const double dia = s.Dia;
-    const double qFull = Div(1000 * Sqrt(s.Slope) * std::pow(dia / 1000, 8.0 / 3.0) * kPi, n * kFourPow53);
+    const double qFull = Div(1000 * Sqrt(s.Slope) * DiaPower(dia) * kPi, n * kFourPow53);
     if (q == 0 || q > qFull) return;
     double nr = 1;
     const std::optional<double> theta = CalcPartialFlowAngle(e, q, nr, line);

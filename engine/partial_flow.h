@@ -11,6 +11,10 @@
 
 namespace talvo::engine {
 
+// (D/1000)^(8/3) for a diameter of `diaMm`; the few table diameters are
+// raised once and kept.
+double DiaPower(double diaMm);
+
 // 3.14159 / (n 4^(5/3)): capacity = 1000 sqrt(S) (D/1000)^(8/3) x this, l/s.
 double ManningFactor(double n);
 // Full-bore capacity, l/s, of a pipe of `diaMm` at slope `slope`, not rounded.
@@ -48,8 +52,8 @@ double FixedLineN(const model::SewerLine& s);
 // canal, a diameter beyond the table or a zero capacity. Sets CurrentN.
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);
 
-// Central angle of the water surface of the line at Q, 3.13 when (almost)
-// full, no value when overloaded by 10 % or more. Writes WaterDepth and DiaM
+// Central angle of the water surface of the line at Q (at the capacity when
+// overloaded), no value when overloaded by 10 % or more. Writes WaterDepth and DiaM
 // of the line and the n ratio.
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line);
 

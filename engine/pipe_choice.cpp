@@ -65,6 +65,8 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     const double qd = res.Qd;
     double lastSufficed = 0;
     bool chosen = false;
+    bool raised = false;
+    double lastBase = 0, lastRoot = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         std::string code = UpperCode(s);
         if (code[0] == 'D' && s.Dia > 0 && q0 < 1) {
@@ -89,14 +91,21 @@ void ChoosePipe(Engine& e, std::int32_t line) {
         e.d.CurrentN = n;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
-        const double dreq =
-            std::floor(1000 * Pow((qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope)), 3.0 / 8.0));
+        // Rows of the same n whose minimum slope the line's slope exceeds
+        // share the base: raised once.
+        const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
+        if (!(raised && base == lastBase)) {
+            lastRoot = Pow(base, 3.0 / 8.0);
+            lastBase = base;
+            raised = true;
+        }
+        const double dreq = std::floor(1000 * lastRoot);
         if (dreq > largest) {
             e.d.StopFlag = "esc";
             return;
         }
         if (row.Dia > dreq) {
-            const double qf = Div(1000 * Sqrt(slope) * std::pow(row.Dia / 1000.0, 8.0 / 3.0) * kPi, n * kFourPow53);
+            const double qf = Div(1000 * Sqrt(slope) * DiaPower(row.Dia) * kPi, n * kFourPow53);
             const double ratio = qd / qf;
             if (code.find('F') != std::string::npos) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0) {

@@ -1,11 +1,12 @@
 #include "engine/pipe_choice_memo.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/current_n_watch.h"
 #include "engine/pipe_choice.h"
 
 namespace talvo::engine {
@@ -35,6 +36,7 @@ struct ChoiceOutput {
     model::FixedText<7> status;
     float slope = 0, dia = 0, waterDepth = 0;
     float vd = 0, diaM = 0;
+    bool setN = false;   // the choice set the current n
     double currentN = 0;
     std::uint8_t stopFlag = 0;
 };
@@ -86,22 +88,24 @@ std::uint64_t Hash(const ChoiceInput& in) {
 
 // A few slots per line, taken by a hash of the inputs: a newer choice takes
 // the slot of an older one. A line's slots lie together, so the choices of
-// one design (it chooses at every flattening step) stay in the cache.
+// one design (it chooses at every flattening step) stay in the cache; they
+// are made when the line first chooses, so a short walk stays cheap.
 struct PipeChoices {
     struct Slot {
         bool filled = false;
         ChoiceInput input;
         ChoiceOutput output;
     };
-    static constexpr std::size_t kPerLine = 4;
-    explicit PipeChoices(std::int32_t lines)
-        : slots((static_cast<std::size_t>(std::max(lines, 0)) + 1) * kPerLine) {}
-    // None for a line beyond those the engine was made for.
-    Slot* For(const ChoiceInput& in) {
-        const std::size_t k = static_cast<std::size_t>(in.line) * kPerLine + (Hash(in) & (kPerLine - 1));
-        return k < slots.size() ? &slots[k] : nullptr;
+    static constexpr std::size_t kPerLine = 2;
+    using LineSlots = std::array<Slot, kPerLine>;
+    std::vector<std::unique_ptr<LineSlots>> byLine;
+
+    Slot& For(const ChoiceInput& in) {
+        const auto line = static_cast<std::size_t>(in.line);
+        if (byLine.size() <= line) byLine.resize(line + 1);
+        if (!byLine[line]) byLine[line] = std::make_unique<LineSlots>();
+        return (*byLine[line])[Hash(in) & (kPerLine - 1)];
     }
-    std::vector<Slot> slots;
 };
 
 void ChoosePipeReusing(Engine& e, std::int32_t line) {
@@ -109,13 +113,9 @@ void ChoosePipeReusing(Engine& e, std::int32_t line) {
         ChoosePipe(e, line);
         return;
     }
-    if (!e.choices) e.choices = std::make_shared<PipeChoices>(e.d.LineCount);
+    if (!e.choices) e.choices = std::make_shared<PipeChoices>();
     ChoiceInput in = Capture(e, line);
-    PipeChoices::Slot* slot = e.choices->For(in);
-    if (!slot) {
-        ChoosePipe(e, line);
-        return;
-    }
+    PipeChoices::Slot* slot = &e.choices->For(in);
     model::SewerLine& s = e.Line(line);
     model::LineResult& r = e.Result(line);
     if (slot->filled && slot->input == in) {
@@ -126,17 +126,19 @@ void ChoosePipeReusing(Engine& e, std::int32_t line) {
         s.WaterDepth = out.waterDepth;
         r.Vd = out.vd;
         r.DiaM = out.diaM;
-        e.d.CurrentN = out.currentN;
+        if (out.setN) e.d.CurrentN = out.currentN;
         e.d.StopFlag = StopText(out.stopFlag);
         return;
     }
     // A choice that throws keeps nothing: it goes on as it would.
+    CurrentNWatch watch(e.d.CurrentN);
     ChoosePipe(e, line);
+    const bool setN = watch.Settle();
     const std::uint8_t stop = StopCode(e.d.StopFlag);
     if (in.stopFlag == kOtherStop || stop == kOtherStop) return;
     slot->filled = true;
     slot->input = in;
-    slot->output = {s.Status, s.Slope, s.Dia, s.WaterDepth, r.Vd, r.DiaM, e.d.CurrentN, stop};
+    slot->output = {s.Status, s.Slope, s.Dia, s.WaterDepth, r.Vd, r.DiaM, setN, e.d.CurrentN, stop};
 }
 
 }  // namespace talvo::engine

@@ -100,6 +100,14 @@ void PipeStep(Engine& e, LineWalk& w) {
                 s.Slope = ToSingle(s.Slope - 0.0005);
                 DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+                // A flatter pipe lies higher at its lower end and may have
+                // needed a larger size: it must still keep its minimum
+                // cover there. Lower it as the cover step does, and stop.
+                if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + s.Mindep)) {
+                    s.InvDown = ToSingle(s.GrDown - s.Mindep - s.Dia / 1000.0);
+                    s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
+                    break;
+                }
                 if (w.CounterAbove(50)) break;
             } else {
                 break;

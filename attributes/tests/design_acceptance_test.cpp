@@ -97,8 +97,6 @@ double FullBoreRatio(const model::ProjectData& d, int i) {
     return full > 0 ? d.LineResults[i].Qd / full : 0;
 }
 
-// Above this ratio the method takes the pipe as flowing at a fixed angle.
-constexpr double kNearlyFull = 0.995;
 
 // Depth ratio y/D of a circular pipe running at q times its full-bore flow
 // (constant n): bisection on the water-surface angle below the flow peak.
@@ -133,12 +131,10 @@ void WriteDesignSheet(const model::ProjectData& d, const fs::path& out) {
 }
 
 // One engineering rule of a designed network: a failure text for line i, or
-// empty. A rule with an open fault outside this folder names it; its
-// failures skip the test instead of failing it.
+// empty.
 struct Rule {
     const char* name;
     std::function<std::string(int)> check;
-    const char* openFault = nullptr;
 };
 
 std::string Fmt(const char* format, double a, double b = 0, double c = 0, double e = 0) {
@@ -184,7 +180,6 @@ void DesignAndAccept(bool withRegion) {
     auto row = [&](int i) -> const model::DiaRow& { return d.DiaTable[std::max(model::FindDiaRow(d, S[i].Dia), 0)]; };
     const float largestDia = d.DiaTable[d.DiaCount].Dia;
     constexpr double kLevel = 0.002;   // m: single-precision levels near 100 m
-    constexpr double kFlatStep = 0.0005;   // the slope step of the method's flattening
     auto designed = [&](int i) { return !Has(S[i], 'E'); };
     auto forEntering = [&](int i, auto&& f) -> std::string {
         for (int j : topo.entering[i])
@@ -255,15 +250,12 @@ void DesignAndAccept(bool withRegion) {
              const double cover = S[i].GrUp - S[i].InvUp - S[i].Dia / 1000;
              return !designed(i) || cover >= S[i].Mindep - kLevel ? "" : Fmt("cover %.3f below %.2f", cover, S[i].Mindep);
          }},
-        // The flattening stops one slope step after the pipe reaches the
-        // cover, so the downstream end may lie that step's rise too high.
         {"minimum cover downstream", [&](int i) {
              const int dn = topo.down[i];
              if (!designed(i) || dn == 0) return std::string();
              const double cover = S[i].GrDown - S[i].InvDown - S[i].Dia / 1000;
-             const double allowed = S[dn].Mindep - kFlatStep * S[i].Len - kLevel;
-             return cover >= allowed ? "" : Fmt("cover %.3f below %.2f less one flattening step", cover, S[dn].Mindep);
-         }, "flattening test in single precision flattens a pipe lying exactly at minimum cover"},
+             return cover >= S[dn].Mindep - kLevel ? "" : Fmt("cover %.3f below %.2f", cover, S[dn].Mindep);
+         }},
         {"slope at least the size's minimum slope", [&](int i) {
              return S[i].Slope >= row(i).MinSlope - 1e-6 ? "" : Fmt("slope %.5f below %.4f of D %.0f", S[i].Slope, row(i).MinSlope, S[i].Dia);
          }},
@@ -274,22 +266,15 @@ void DesignAndAccept(bool withRegion) {
         {"design flow within the full-bore capacity", [&](int i) {
              return !designed(i) || FullBoreRatio(d, i) <= 1 + 1e-4 ? "" : Fmt("Q/Qfull %.3f", FullBoreRatio(d, i));
          }},
+        // Nearly full pipes included: a pipe at 99.5 % of its capacity runs
+        // about 82 % deep.
         {"depth ratio within the size's maximum", [&](int i) {
              const double q = FullBoreRatio(d, i), yd = DepthRatio(q);
-             return !designed(i) || S[i].Dia >= largestDia || q > kNearlyFull || yd < row(i).MaxHD + 0.005
-                        ? "" : Fmt("y/D %.3f above %.2f in D %.0f", yd, row(i).MaxHD, S[i].Dia);
+             return !designed(i) || S[i].Dia >= largestDia || yd < row(i).MaxHD + 0.005
+                        ? "" : Fmt("Q/Qfull %.4f: y/D %.3f above %.2f in D %.0f", q, yd, row(i).MaxHD, S[i].Dia);
          }},
-        // Between 99.5 % and 100 % of the capacity the partial-flow angle
-        // is a fixed 3.13 rad (half full), so the size check reads y/D 0.50
-        // for a pipe that runs 94 % deep.
-        {"no size accepted nearly full", [&](int i) {
-             const double q = FullBoreRatio(d, i);
-             return !designed(i) || S[i].Dia >= largestDia || q <= kNearlyFull || DepthRatio(q) < row(i).MaxHD + 0.005
-                        ? "" : Fmt("Q/Qfull %.4f: y/D %.3f above %.2f in D %.0f", q, DepthRatio(q), row(i).MaxHD, S[i].Dia);
-         }, "partial-flow angle fixed at 3.13 for 0.995 < Q/Qfull <= 1"},
     };
 
-    std::vector<std::string> open;
     for (const Rule& rule : rules) {
         std::string failures;
         int count = 0;
@@ -297,8 +282,7 @@ void DesignAndAccept(bool withRegion) {
             if (std::string why = rule.check(i); !why.empty() && ++count <= 3)
                 failures += "\n  line " + std::to_string(i) + " " + Name(S[i].St1) + "-" + Name(S[i].St2) + ": " + why;
         if (count == 0) continue;
-        if (rule.openFault) open.push_back(std::string(rule.name) + " (" + rule.openFault + "):" + failures);
-        else ADD_FAILURE() << rule.name << ": " << count << " lines" << failures;
+        ADD_FAILURE() << rule.name << ": " << count << " lines" << failures;
     }
 
     // The outlets carry the whole catchment.
@@ -359,12 +343,6 @@ void DesignAndAccept(bool withRegion) {
         EXPECT_EQ(cur, end) << "path " << k << " does not reach its end line";
     }
     for (int i = 1; i <= d.LineCount; ++i) EXPECT_EQ(onPath[i], 1) << "line " << i << " on " << onPath[i] << " paths";
-
-    if (!open.empty()) {
-        std::string text;
-        for (const std::string& o : open) text += "; " + o;
-        GTEST_SKIP() << "open engine faults" << text;
-    }
 }
 
 TEST(DesignAcceptance, SetAreaFormulaDesignHoldsTheRules) { DesignAndAccept(false); }

@@ -2,9 +2,11 @@
 // each and their ratio (8 would be linear growth), and, for scale, the time
 // to read a DXF drawing of the same 32,767 lines with their data written
 // back (the "talvo" line data and the "DOR" links), as Get Data would find it.
+// Every figure is the best of three runs.
 //
 // usage: bench_solve [folder for the generated drawing]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,12 +31,20 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Best of three solves of fresh copies: the figure least disturbed by
+// whatever else the machine is doing.
 double SolveSeconds(model::ProjectData& d, int count) {
-    engine::testing::GenerateTreeNetwork(d, {count, 2024, false});
-    engine::MemoryServices sv;
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto r = engine::Solve(d, sv.services);
-    const double s = Seconds(t0);
+    model::ProjectData fresh;
+    engine::testing::GenerateTreeNetwork(fresh, {count, 2024, false});
+    double s = 1e300;
+    engine::SolveResult r;
+    for (int run = 0; run < 3; ++run) {
+        d = fresh;
+        engine::MemoryServices sv;
+        const auto t0 = std::chrono::steady_clock::now();
+        r = engine::Solve(d, sv.services);
+        s = std::min(s, Seconds(t0));
+    }
     long long walked = 0;   // lines a walk from every path head to the outlet passes
     for (int k = 1; k <= d.PathCount; ++k)
         for (int cur = d.PathTable[static_cast<std::size_t>(k)].Head, n = 0; cur > 0 && n < d.LineCount; ++n)
@@ -82,10 +92,13 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     const fs::path path = dir / "solved-32767.dxf";
     WriteDrawing(large, path);
-    const auto t0 = std::chrono::steady_clock::now();
-    cad::CadApp app;
-    app.Open(path);
-    const double read = Seconds(t0);
+    double read = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        cad::CadApp app;
+        app.Open(path);
+        read = std::min(read, Seconds(t0));
+    }
     std::printf("DXF read of the %d-line drawing %.3f s (%.1f MB); solve/read %.2f (goal: under 1)\n",
                 large.LineCount, read, static_cast<double>(fs::file_size(path)) / 1e6, tLarge / read);
     return 0;

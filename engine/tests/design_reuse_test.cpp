@@ -52,5 +52,24 @@ TEST(DesignReuse, SolveQsolveAndLatralGiveTheSameRecords) {
     }
 }
 
+// A line without length divides by zero on every design and logs it; such
+// designs are never kept, and what they change must still reach the lines
+// below.
+TEST(DesignReuse, LinesWithoutLengthGiveTheSameRecords) {
+    model::ProjectData fresh;
+    testing::GenerateTreeNetwork(fresh, {700, 4, true});
+    for (std::int32_t i = 17; i <= fresh.LineCount; i += 23) fresh.SewerLines[static_cast<std::size_t>(i)].Len = 0;
+    model::ProjectData plain = fresh;
+    model::ProjectData reused = fresh;
+    MemoryServices sPlain, sReused;
+    const EngineOptions off{false};
+    EXPECT_EQ(Solve(plain, sPlain.services, off).completed, Solve(reused, sReused.services).completed);
+    ExpectSameRecords(plain, reused);
+    EXPECT_EQ(Qsolve(plain, sPlain.services, off).completed, Qsolve(reused, sReused.services).completed);
+    ExpectSameRecords(plain, reused);
+    EXPECT_EQ(sPlain.reporter.logLines, sReused.reporter.logLines);
+    EXPECT_EQ(sPlain.prompter.MessageTexts(), sReused.prompter.MessageTexts());
+}
+
 }  // namespace
 }  // namespace talvo::engine

@@ -61,8 +61,8 @@ TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
         std::optional<double> theta;
     };
     const Case cases[] = {
-        {68.3, 3.13},          // ratio 0.99898
-        {68.37, 3.13},         // exactly the rounded capacity
+        {68.3, 4.5233},        // ratio 0.99898: solved, y/D 0.82, not half full
+        {68.37, 4.5281},       // exactly the rounded capacity
         {70, 4.5281},          // capped at the capacity
         {74, 4.5281},
         {76, std::nullopt},    // 110 % or more
@@ -77,8 +77,10 @@ TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
         if (c.theta) {
             EXPECT_NEAR(*theta, *c.theta, 5e-4);
         }
-        if (!c.theta || *c.theta == 3.13) {
+        if (!c.theta) {
             EXPECT_EQ(p.Line(line).WaterDepth, 7) << "depth untouched";
+        } else {
+            EXPECT_NEAR(p.Line(line).WaterDepth, 0.3 * DepthRatioOfAngle(*theta), 1e-6) << "depth of the solved angle";
         }
     }
 }
