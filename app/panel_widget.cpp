@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "app/qt_text.h"
+
 namespace talvo::app {
 namespace {
 
@@ -24,8 +26,6 @@ constexpr int kStatusPanel1Width = 2400, kStatusPanel2Width = 3600;
 QRect TwipRect(int left, int top, int width, int height) {
     return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 struct LabelSpec {
     const char* text;

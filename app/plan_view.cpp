@@ -13,7 +13,6 @@ namespace talvo::app {
 namespace {
 
 constexpr double kMinScale = 1e-9, kMaxScale = 1e9;
-constexpr double kPickPixels = 6;
 
 QColor ColourOf(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -229,7 +228,7 @@ void PlanView::AnswerPick(std::optional<PlanPoint> p) {
     pickLoop_->quit();
 }
 
-std::optional<PlanPoint> PlanView::RunPick(const QString& prompt) {
+std::optional<PlanPoint> PlanView::PickPoint(const QString& prompt) {
     if (pickLoop_) return std::nullopt;  // one pick at a time
     QEventLoop loop;
     pickLoop_ = &loop;
@@ -244,14 +243,6 @@ std::optional<PlanPoint> PlanView::RunPick(const QString& prompt) {
     emit PromptChanged(QString());
     update();
     return pickResult_;
-}
-
-std::optional<PlanPoint> PlanView::PickPoint(const QString& prompt) { return RunPick(prompt); }
-
-std::optional<std::uint64_t> PlanView::PickEntity(const QString& prompt) {
-    const std::optional<PlanPoint> p = RunPick(prompt);
-    if (!p) return std::nullopt;
-    return EntityAt(*p, kPickPixels);
 }
 
 std::optional<std::uint64_t> PlanView::EntityAt(PlanPoint p, double pixels) const {

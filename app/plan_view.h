@@ -32,11 +32,10 @@ public:
 
     // Waits for a left click on the picture (Esc or the right button cancel).
     std::optional<PlanPoint> PickPoint(const QString& prompt);
-    // The same, answering the model-space entity nearest the click within a
-    // few pixels; nothing when the click hits no entity.
-    std::optional<std::uint64_t> PickEntity(const QString& prompt);
+    // How near an entity a click must come to pick it.
+    static constexpr double kPickPixels = 6;
     // The entity nearest a drawing point within a tolerance in pixels.
-    std::optional<std::uint64_t> EntityAt(PlanPoint p, double pixels) const;
+    std::optional<std::uint64_t> EntityAt(PlanPoint p, double pixels = kPickPixels) const;
 
     bool Picking() const { return pickLoop_ != nullptr; }
     // Ends a pick as a click at p would (tests, and the picture's own clicks).
@@ -59,8 +58,6 @@ private:
     struct Box {
         double minX, minY, maxX, maxY;
     };
-    std::optional<PlanPoint> RunPick(const QString& prompt);
-
     void Fit();
 
     PlanPicture picture_;

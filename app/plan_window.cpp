@@ -13,6 +13,7 @@
 
 #include "app/panel/session.h"
 #include "app/plan_view.h"
+#include "app/qt_text.h"
 #include "cad/cad_app.h"
 
 namespace talvo::app {
@@ -20,9 +21,22 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
+
+bool PlanWindow::Attempt(const std::function<void()>& fileStep) {
+    try {
+        fileStep();
+        return true;
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void PlanWindow::ShowDocumentsChanged() {
+    Refresh();
+    emit DocumentsChanged();
+}
 
 PlanWindow::PlanWindow(Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session), cad_(session.cad) {
@@ -58,8 +72,7 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
         const auto docs = cad_.Documents();
         if (index >= static_cast<int>(docs.size())) return;
         cad_.Activate(*docs[static_cast<std::size_t>(index)]);
-        Refresh();
-        emit DocumentsChanged();
+        ShowDocumentsChanged();
     });
     connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
         const auto docs = cad_.Documents();
@@ -68,6 +81,10 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
 
     BuildMenus();
     resize(900, 650);
+}
+
+PlanWindow::~PlanWindow() {
+    for (cad::CadDoc* doc : cad_.Documents()) doc->SetViewListener(nullptr);
 }
 
 void PlanWindow::BuildMenus() {
@@ -92,52 +109,32 @@ void PlanWindow::BuildMenus() {
     view->addAction(QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { view_->ZoomScaled(0.5); });
 }
 
-cad::CadDoc* PlanWindow::Active() const { return const_cast<cad::CadApp&>(cad_).ActiveDocumentOrNull(); }
+cad::CadDoc* PlanWindow::Active() const { return cad_.ActiveDocumentOrNull(); }
 
 bool PlanWindow::OpenDrawing(const QString& path) {
-    if (Busy()) return false;
-    try {
-        cad_.Open(path.toStdString());
-    } catch (const std::exception& e) {
-        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
-        return false;
-    }
-    Refresh();
-    emit DocumentsChanged();
+    if (Busy() || !Attempt([&] { cad_.Open(path.toStdString()); })) return false;
+    ShowDocumentsChanged();
     return true;
 }
 
 void PlanWindow::NewDrawing() {
     if (Busy()) return;
     cad_.NewDocument();
-    Refresh();
-    emit DocumentsChanged();
+    ShowDocumentsChanged();
 }
 
 bool PlanWindow::Save(cad::CadDoc& doc) {
     if (doc.FullName().empty()) return SaveAs(doc);
-    try {
-        doc.Save();
-    } catch (const std::exception& e) {
-        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
-        return false;
-    }
+    if (!Attempt([&] { doc.Save(); })) return false;
     Refresh();
     return true;
 }
 
 bool PlanWindow::SaveAs(cad::CadDoc& doc) {
-    QString suggested = doc.FullName().empty() ? Q(doc.Name()) : Q(doc.FullName().string());
+    const QString suggested = Q(doc.FullName().empty() ? doc.Name() : doc.FullName().string());
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save drawing as"), suggested, kDxfFilter);
-    if (path.isEmpty()) return false;
-    try {
-        doc.SaveAs(path.toStdString());
-    } catch (const std::exception& e) {
-        QMessageBox::warning(this, QStringLiteral("TALVO"), QString::fromUtf8(e.what()));
-        return false;
-    }
-    Refresh();
-    emit DocumentsChanged();
+    if (path.isEmpty() || !Attempt([&] { doc.SaveAs(path.toStdString()); })) return false;
+    ShowDocumentsChanged();
     return true;
 }
 
@@ -153,8 +150,7 @@ bool PlanWindow::CloseDrawing(cad::CadDoc& doc) {
     if (session_.doc == &doc) session_.doc = nullptr;
     if (shown_ == &doc) shown_ = nullptr;
     cad_.Close(doc);
-    Refresh();
-    emit DocumentsChanged();
+    ShowDocumentsChanged();
     return true;
 }
 

@@ -4,8 +4,7 @@
 // the zoom calls of the commands.
 
 #include <QMainWindow>
-#include <optional>
-#include <string>
+#include <functional>
 
 class QLabel;
 class QTabBar;
@@ -24,6 +23,8 @@ class PlanWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit PlanWindow(Session& session, QWidget* parent = nullptr);
+    // The drawings may outlive the window: their zoom calls stop reaching it.
+    ~PlanWindow() override;
 
     PlanView* View() const { return view_; }
     QTabBar* Tabs() const { return tabs_; }
@@ -51,6 +52,9 @@ protected:
 
 private:
     void BuildMenus();
+    // Runs a read or write of a drawing; its failure is shown and gives false.
+    bool Attempt(const std::function<void()>& fileStep);
+    void ShowDocumentsChanged();
     bool Busy() const;
     void FollowView(cad::CadDoc& doc);
     cad::CadDoc* Active() const;

@@ -1,7 +1,8 @@
 #include "app/program.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/panel/commands.h"
@@ -45,11 +46,8 @@ Program::Program(int release, QString programFolder) {
     connect(plan_.get(), &PlanWindow::DocumentsChanged, this, [this] {
         // The drawing the program works on stays bound until Start or the
         // Active Document box binds another; a closed one is forgotten.
-        if (session_->doc) {
-            bool open = false;
-            for (cad::CadDoc* d : host_.Documents()) open = open || d == session_->doc;
-            if (!open) session_->doc = nullptr;
-        }
+        const std::vector<cad::CadDoc*> docs = host_.Documents();
+        if (std::find(docs.begin(), docs.end(), session_->doc) == docs.end()) session_->doc = nullptr;
     });
 
     session_->Initialise(release);

@@ -6,12 +6,11 @@
 #include <QStringList>
 
 #include "app/plan_view.h"
+#include "app/qt_text.h"
 #include "cad/cad_app.h"
 
 namespace talvo::app {
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // While a pick runs the other windows wait, so that no second command starts.
 class WindowsWait {
@@ -86,16 +85,14 @@ std::optional<cad::Point3> QtPrompter::PickPoint(std::string_view prompt) {
 }
 
 std::optional<cad::EntityPick> QtPrompter::PickEntity(std::string_view prompt) {
-    if (!plan_) return std::nullopt;
-    const WindowsWait wait(plan_);
-    const std::optional<PlanPoint> p = plan_->PickPoint(Q(prompt));
+    const std::optional<cad::Point3> p = PickPoint(prompt);
     if (!p) return std::nullopt;
-    const std::optional<std::uint64_t> handle = plan_->EntityAt(*p, 6);
+    const std::optional<std::uint64_t> handle = plan_->EntityAt({p->x, p->y});
     cad::CadDoc* doc = cad_ ? cad_->ActiveDocumentOrNull() : nullptr;
     if (!handle || !doc) return std::nullopt;
     cad::Entity entity = doc->HandleToObject(*handle);
     if (!entity) return std::nullopt;
-    return cad::EntityPick{entity, cad::Point3{p->x, p->y, 0}};
+    return cad::EntityPick{entity, *p};
 }
 
 std::optional<std::string> QtPrompter::OpenFileName(std::string_view title, std::string_view filter) {

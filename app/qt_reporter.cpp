@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/panel_widget.h"
+#include "app/qt_text.h"
 
 namespace talvo::app {
 namespace {
@@ -56,7 +57,7 @@ void QtReporter::SetStatus(std::string_view text) {
 
 void QtReporter::SetPercentText(std::string_view text) {
     if (!panel_) return;
-    const QString t = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    const QString t = Q(text);
     if (panel_->PercentPanel()->text() == t) return;
     panel_->PercentPanel()->setText(t);
     Paint(panel_->PercentPanel(), false);

@@ -1,7 +1,6 @@
 #include "attributes/drawing_ops.h"
 
 #include "cad/entities/text.h"
-#include "cad/procedures/selection_rule.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
@@ -15,55 +14,6 @@ void TagAsMade(cad::Entity& e, std::string_view command) {
 bool IsMade(const cad::Entity& e) { return !e.GetXData(kMadeApp).Empty(); }
 
 bool IsPipeLabel(const cad::Entity& e) { return e.Type() == "TEXT" && !e.GetXData(kPipeLabelApp).Empty(); }
-
-cad::SelectionFilter TypeOn(std::string_view type, std::string_view layer) {
-    return {{0, std::string(type)}, {8, std::string(layer)}};
-}
-
-namespace {
-
-template <typename Fill>
-std::vector<cad::Entity> SelectWith(cad::CadDoc& doc, std::string_view set, Fill fill) {
-    cad::SelectionSet ss = cad::MakeSelectionSet(doc, set);
-    std::vector<cad::Entity> out;
-    try {
-        fill(ss);
-        out = ss.Entities();
-    } catch (...) {
-        ss.Delete();
-        throw;
-    }
-    ss.Delete();
-    return out;
-}
-
-}  // namespace
-
-std::vector<cad::Entity> SelectAll(cad::CadDoc& doc, std::string_view set, const cad::SelectionFilter& filter) {
-    return SelectWith(doc, set, [&](cad::SelectionSet& ss) { ss.Select(cad::SelectMode::All, filter); });
-}
-
-std::vector<cad::Entity> SelectCrossing(cad::CadDoc& doc, std::string_view set, const cad::Point3& c1,
-                                        const cad::Point3& c2, const cad::SelectionFilter& filter) {
-    return SelectWith(doc, set, [&](cad::SelectionSet& ss) { ss.Select(cad::SelectMode::Crossing, c1, c2, filter); });
-}
-
-std::vector<cad::Entity> SelectInsidePolygon(cad::CadDoc& doc, std::string_view set,
-                                             const std::vector<cad::Point3>& polygon,
-                                             const cad::SelectionFilter& filter) {
-    if (polygon.size() < 3) return {};
-    return SelectWith(doc, set, [&](cad::SelectionSet& ss) {
-        ss.SelectByPolygon(cad::SelectMode::WindowPolygon, polygon, filter);
-    });
-}
-
-std::vector<cad::Entity> SelectFence(cad::CadDoc& doc, std::string_view set, const std::vector<cad::Point3>& fence,
-                                     const cad::SelectionFilter& filter) {
-    if (fence.size() < 2) return {};
-    return SelectWith(doc, set, [&](cad::SelectionSet& ss) {
-        ss.SelectByPolygon(cad::SelectMode::Fence, fence, filter);
-    });
-}
 
 std::string CadNumberText(double v) { return common::PlainForm(v, common::Precision::Double); }
 
@@ -100,15 +50,14 @@ cad::Attribute FindAttribute(const cad::BlockReference& b, std::string_view tag)
     return {};
 }
 
+void SetBar(cad::Reporter& reporter, std::size_t done, std::size_t total) {
+    reporter.SetProgress(static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+}
+
 std::string EnsureLayer(cad::CadDoc& doc, std::string_view name, int colour) {
     cad::LayerEntry layer = doc.Layers().Add(name);
     if (colour > 0) layer.SetColor(colour);
     return layer.Name();
-}
-
-void ReportCancel(AttributeContext& ctx, bool logCancel) {
-    ctx.reporter.ShowCancelled();
-    if (logCancel) ctx.reporter.LogMessage("Cancel");
 }
 
 }  // namespace talvo::attributes

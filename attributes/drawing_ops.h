@@ -1,8 +1,9 @@
 #pragma once
-// Drawing access the attribute commands share: named selections made and
-// dropped in one call, the "talvo" items they write, numbers as the CAD
-// shows them, and the tag by which the commands recognise what they drew.
+// Drawing access the attribute commands share: the "talvo" items they
+// write, numbers as the CAD shows them, and the tag by which the commands
+// recognise what they drew.
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cad/cad_doc.h"
 #include "cad/entities/block_reference.h"
 #include "cad/selection_set.h"
+#include "model/command_helpers.h"
 
 namespace talvo::attributes {
 
@@ -25,19 +27,12 @@ bool IsMade(const cad::Entity& e);
 inline constexpr std::string_view kPipeLabelApp = "TSEWER";
 bool IsPipeLabel(const cad::Entity& e);
 
-cad::SelectionFilter TypeOn(std::string_view type, std::string_view layer);
-
-// Each call makes the named set (a taken name is deleted first), selects,
-// returns the entities in drawing order and deletes the set.
-std::vector<cad::Entity> SelectAll(cad::CadDoc& doc, std::string_view set, const cad::SelectionFilter& filter);
-std::vector<cad::Entity> SelectCrossing(cad::CadDoc& doc, std::string_view set, const cad::Point3& c1,
-                                        const cad::Point3& c2, const cad::SelectionFilter& filter);
-// Wholly inside the polygon (closed by itself).
-std::vector<cad::Entity> SelectInsidePolygon(cad::CadDoc& doc, std::string_view set,
-                                             const std::vector<cad::Point3>& polygon,
-                                             const cad::SelectionFilter& filter);
-std::vector<cad::Entity> SelectFence(cad::CadDoc& doc, std::string_view set,
-                                     const std::vector<cad::Point3>& fence, const cad::SelectionFilter& filter);
+// Named selections, shared with the capture commands.
+using model::SelectAll;
+using model::SelectCrossing;
+using model::SelectFence;
+using model::SelectInsidePolygon;
+using model::TypeOn;
 
 // A number as the CAD writes it into a text ("0.25", "15", "-3").
 std::string CadNumberText(double v);
@@ -54,11 +49,32 @@ cad::Point3 ReferencePoint(const cad::Entity& e);
 // case); an empty view when it has none.
 cad::Attribute FindAttribute(const cad::BlockReference& b, std::string_view tag);
 
+// Esc seen deep inside a pass: thrown by ThrowOnEsc, answered by RunGuarded.
+struct EscCancel {};
+inline void ThrowOnEsc(AttributeContext& ctx) {
+    if (ctx.esc.EscPressed()) throw EscCancel{};
+}
+// Runs a command's body: Done when it returns, Cancelled after the Esc
+// response (no "Cancel" in the log), Failed after an unexpected error's
+// message box.
+template <class Body>
+CommandOutcome RunGuarded(AttributeContext& ctx, Body&& body) {
+    try {
+        body();
+        return CommandOutcome::Done;
+    } catch (const EscCancel&) {
+        model::EndCancelled(ctx, false);
+        return CommandOutcome::Cancelled;
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+}
+
+// The progress bar alone at `done` of `total` (the percent panel keeps its
+// text), as the passes that do not show a percentage move it.
+void SetBar(cad::Reporter& reporter, std::size_t done, std::size_t total);
+
 // Makes the layer when missing; returns its name as the drawing spells it.
 std::string EnsureLayer(cad::CadDoc& doc, std::string_view name, int colour = 0);
-
-// The closing part of an interrupted command: status "Ready", progress 0,
-// percent empty.
-void ReportCancel(AttributeContext& ctx, bool logCancel);
 
 }  // namespace talvo::attributes

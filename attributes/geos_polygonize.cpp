@@ -42,6 +42,7 @@ struct GeomDeleter {
 using GeomPtr = std::unique_ptr<GEOSGeometry, GeomDeleter>;
 
 std::vector<PlanPoint> RingPoints(const Context& c, const GEOSGeometry* ring) {
+    if (!ring) c.Fail("region without outline");
     const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(c.get(), ring);
     unsigned int n = 0;
     if (!seq || !GEOSCoordSeq_getSize_r(c.get(), seq, &n)) c.Fail("ring without coordinates");
@@ -102,9 +103,7 @@ std::vector<PlanRegion> PolygonizeSegments(const std::vector<PlanSegment>& segme
         const GEOSGeometry* poly = GEOSGetGeometryN_r(h, faces.get(), i);
         if (!poly || GEOSGeomTypeId_r(h, poly) != GEOS_POLYGON) continue;
         PlanRegion r;
-        const GEOSGeometry* shell = GEOSGetExteriorRing_r(h, poly);
-        if (!shell) c.Fail("region without outline");
-        r.outer = RingPoints(c, shell);
+        r.outer = RingPoints(c, GEOSGetExteriorRing_r(h, poly));
         const int holes = GEOSGetNumInteriorRings_r(h, poly);
         for (int k = 0; k < holes; ++k) r.holes.push_back(RingPoints(c, GEOSGetInteriorRingN_r(h, poly, k)));
         if (!GEOSArea_r(h, poly, &r.area)) c.Fail("region area");

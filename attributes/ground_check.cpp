@@ -4,23 +4,17 @@
 #include <cmath>
 #include <vector>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
-
 #include "attributes/drawing_ops.h"
 #include "attributes/ground_levels.h"
+#include "attributes/ordinal_index.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
-#include "cad/procedures/selection_rule.h"
 #include "common/format.h"
 #include "common/leading_number.h"
 
 namespace talvo::attributes {
-
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
 
 std::vector<GroundFault> CheckGround(double startLevel, double endLevel, double planLength) {
     std::vector<GroundFault> out;
@@ -38,42 +32,42 @@ std::vector<GroundFault> CheckGround(double startLevel, double endLevel, double 
 
 namespace {
 
-using BgPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using BgBox = bg::model::box<BgPoint>;
-using TextEntry = std::pair<BgPoint, std::uint32_t>;
-
 // The ground-level texts by insertion point; the command recolours them
 // but never moves, adds or erases one.
 class GroundTextIndex {
 public:
-    explicit GroundTextIndex(std::vector<cad::Entity> texts) : texts_(std::move(texts)) {
-        std::vector<TextEntry> entries;
-        entries.reserve(texts_.size());
-        for (std::uint32_t i = 0; i < texts_.size(); ++i) {
-            const cad::Point3 p = cad::Text(texts_[i]).InsertionPoint();
-            entries.emplace_back(BgPoint(p.x, p.y), i);
-        }
-        tree_ = bgi::rtree<TextEntry, bgi::rstar<16>>(entries.begin(), entries.end());
-    }
+    explicit GroundTextIndex(std::vector<cad::Entity> texts)
+        : texts_(std::move(texts)), points_(InsertionPoints(texts_)), index_(PointBoxes(points_)) {}
 
     // Texts whose insertion point lies strictly within `tol` of p in x and
     // in y, in selection order.
     std::vector<cad::Text> Near(const cad::Point3& p, double tol) const {
-        std::vector<TextEntry> hits;
-        tree_.query(bgi::intersects(BgBox(BgPoint(p.x - tol, p.y - tol), BgPoint(p.x + tol, p.y + tol))),
-                    std::back_inserter(hits));
-        std::sort(hits.begin(), hits.end(), [](const TextEntry& a, const TextEntry& b) { return a.second < b.second; });
+        index_.Window(p.x - tol, p.y - tol, p.x + tol, p.y + tol, hits_);
         std::vector<cad::Text> out;
-        for (const TextEntry& h : hits) {
-            const double x = bg::get<0>(h.first), y = bg::get<1>(h.first);
-            if (std::abs(p.x - x) < tol && std::abs(p.y - y) < tol) out.emplace_back(texts_[h.second]);
+        for (std::uint32_t k : hits_) {
+            const cad::Point3& q = points_[k];
+            if (std::abs(p.x - q.x) < tol && std::abs(p.y - q.y) < tol) out.emplace_back(texts_[k]);
         }
         return out;
     }
 
 private:
+    static std::vector<cad::Point3> InsertionPoints(const std::vector<cad::Entity>& texts) {
+        std::vector<cad::Point3> out;
+        out.reserve(texts.size());
+        for (const cad::Entity& t : texts) out.push_back(cad::Text(t).InsertionPoint());
+        return out;
+    }
+    static std::vector<cad::Box3> PointBoxes(const std::vector<cad::Point3>& points) {
+        std::vector<cad::Box3> out(points.size());
+        for (std::size_t k = 0; k < points.size(); ++k) out[k].Add(points[k]);
+        return out;
+    }
+
     std::vector<cad::Entity> texts_;
-    bgi::rtree<TextEntry, bgi::rstar<16>> tree_;
+    std::vector<cad::Point3> points_;
+    OrdinalIndex index_;
+    mutable std::vector<std::uint32_t> hits_;
 };
 
 // Reads the level of every text in tolerance of `p` into p.z (the last
@@ -93,9 +87,8 @@ bool TakeLevel(const GroundTextIndex& index, cad::Point3& p, double tol) {
 CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
-    const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
     auto cancel = [&] {
-        ReportCancel(ctx, true);
+        model::EndCancelled(ctx, true);
         return CommandOutcome::Cancelled;
     };
     try {
@@ -104,9 +97,8 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         doc.ZoomExtents();
         cad::ClearErrorMarkers(doc, ctx.prompter);
         EnsureLayer(doc, cad::kErrorLayer);
-        std::vector<cad::Line> lines;
-        if (cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx.sewerLayer, ctx.prompter))
-            for (const cad::Entity& e : ss.Entities()) lines.emplace_back(e);
+        const std::vector<cad::Entity> network = model::NetworkLines(ctx);
+        std::vector<cad::Line> lines(network.begin(), network.end());
         const GroundTextIndex texts(SelectAll(doc, "TEST2", TypeOn("TEXT", kGroundTextLayer)));
         rep.ShowProgress(0);
         rep.SetStatus("Set GELV [Esc=Cancel]");
@@ -146,17 +138,13 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const double len = common::CalcPlanDistance({s.x, s.y, 0}, {e.x, e.y, 0});
             for (const GroundFault& f : CheckGround(s.z, e.z, len))
-                cad::MarkError(doc, base, f.at == GroundFault::At::Start ? s : e, f.code, f.message, rep);
+                model::MarkError(ctx, f.at == GroundFault::At::Start ? s : e, f.code, f.message);
         }
-        rep.ShowProgress(0);
-        rep.SetPercentText("");
-        rep.SetStatus("");
+        model::ClearPanels(rep);
         rep.LogMessage("Gelv...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
-        ctx.prompter.Message(e.what());
-        rep.ClearProgress();
-        return CommandOutcome::Failed;
+        return model::EndFailed(ctx, e);
     }
 }
 

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/index/rtree.hpp>
-
 #include "attributes/drawing_ops.h"
+#include "attributes/ordinal_index.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
@@ -20,9 +18,6 @@
 #include "common/rounding.h"
 
 namespace talvo::attributes {
-
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
 
 LevelFound SearchLevel(double px, double py, const std::vector<SpotHeight>& spots) {
     struct Slot {
@@ -79,43 +74,40 @@ LevelFound SearchLevel(double px, double py, const std::vector<SpotHeight>& spot
 
 namespace {
 
-using BgPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using BgBox = bg::model::box<BgPoint>;
-using SpotEntry = std::pair<BgBox, std::uint32_t>;
-
 // The spot heights with the box a crossing selection tests, indexed once
 // per run: the command adds no spot heights while it searches.
 class SpotIndex {
 public:
-    explicit SpotIndex(const std::vector<cad::Entity>& texts) {
-        spots_.reserve(texts.size());
-        std::vector<SpotEntry> entries;
-        entries.reserve(texts.size());
-        for (const cad::Entity& e : texts) {
-            cad::Text t(e);
-            const cad::Point3 ip = t.InsertionPoint();
-            const cad::Box3 b = cad::ApproximateTextBox(t);
-            BgBox box = b.Empty() ? BgBox(BgPoint(ip.x, ip.y), BgPoint(ip.x, ip.y))
-                                  : BgBox(BgPoint(b.min.x, b.min.y), BgPoint(b.max.x, b.max.y));
-            entries.emplace_back(box, static_cast<std::uint32_t>(spots_.size()));
-            spots_.push_back({ip.x, ip.y, common::ReadLeadingNumber(t.TextString())});
-        }
-        tree_ = bgi::rtree<SpotEntry, bgi::rstar<16>>(entries.begin(), entries.end());
-    }
+    explicit SpotIndex(const std::vector<cad::Entity>& texts) : index_(Read(texts, spots_)) {}
 
     // Spot heights inside or crossing the window, in selection order.
     void Window(double x0, double y0, double x1, double y1, std::vector<SpotHeight>& out) {
-        hits_.clear();
-        tree_.query(bgi::intersects(BgBox(BgPoint(x0, y0), BgPoint(x1, y1))), std::back_inserter(hits_));
-        std::sort(hits_.begin(), hits_.end(), [](const SpotEntry& a, const SpotEntry& b) { return a.second < b.second; });
+        index_.Window(x0, y0, x1, y1, hits_);
         out.clear();
-        for (const SpotEntry& h : hits_) out.push_back(spots_[h.second]);
+        for (std::uint32_t k : hits_) out.push_back(spots_[k]);
     }
 
 private:
+    // The spot heights into `spots`, their boxes (a text without one by its
+    // insertion point) as the result.
+    static std::vector<cad::Box3> Read(const std::vector<cad::Entity>& texts, std::vector<SpotHeight>& spots) {
+        std::vector<cad::Box3> boxes;
+        boxes.reserve(texts.size());
+        spots.reserve(texts.size());
+        for (const cad::Entity& e : texts) {
+            cad::Text t(e);
+            const cad::Point3 ip = t.InsertionPoint();
+            cad::Box3 b = cad::ApproximateTextBox(t);
+            if (b.Empty()) b.Add(ip);
+            boxes.push_back(b);
+            spots.push_back({ip.x, ip.y, common::ReadLeadingNumber(t.TextString())});
+        }
+        return boxes;
+    }
+
     std::vector<SpotHeight> spots_;
-    bgi::rtree<SpotEntry, bgi::rstar<16>> tree_;
-    std::vector<SpotEntry> hits_;
+    OrdinalIndex index_;
+    std::vector<std::uint32_t> hits_;
 };
 
 cad::Point3 LevelPoint(const cad::Entity& e) {
@@ -152,7 +144,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
             rep.SetStatus("Clear GELV Layer [Esc=Cancel]");
             for (std::size_t k = 0; k < old.size(); ++k) {
                 if (ctx.esc.EscPressed()) {
-                    ReportCancel(ctx, true);
+                    model::EndCancelled(ctx, true);
                     return CommandOutcome::Cancelled;
                 }
                 cad::Entity e = old[k];
@@ -176,7 +168,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         rep.SetStatus("Set GELV [Esc=Cancel]");
         for (std::size_t k = 0; k < points.size(); ++k) {
             if (ctx.esc.EscPressed()) {
-                ReportCancel(ctx, true);
+                model::EndCancelled(ctx, true);
                 if (counts) *counts = n;
                 return CommandOutcome::Cancelled;
             }
@@ -220,9 +212,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         if (counts) *counts = n;
-        ctx.prompter.Message(e.what());
-        rep.ClearProgress();
-        return CommandOutcome::Failed;
+        return model::EndFailed(ctx, e);
     }
 }
 

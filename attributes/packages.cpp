@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "attributes/drawing_ops.h"
+#include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/error_markers.h"
-#include "cad/procedures/selection_rule.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
 
@@ -23,8 +23,6 @@ namespace {
 constexpr std::string_view kCommand = "PACKAGE";
 // The code of a polygon whose package text is not there (yet).
 constexpr std::string_view kNoCode = "*";
-
-struct Cancelled {};
 
 cad::XDataList ResetPackageData() {
     cad::XDataList g;
@@ -47,112 +45,101 @@ bool IsPackageMarker(const cad::Entity& e) {
     return g.Size() > 1 && g.values[1].ToText() == kCommand;
 }
 
+void SetPackages(AttributeContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    ctx.esc.Open();
+    EnsureLayer(doc, cad::kErrorLayer);
+    // The program's texts on the sewer layer: pipe labels and markers
+    // of an interrupted run. The engineer's texts stay.
+    {
+        std::vector<cad::Entity> texts = SelectAll(doc, "TEST_SSET2", TypeOn("TEXT", ctx.sewerLayer));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (IsPipeLabel(texts[i]) || IsMade(texts[i])) texts[i].Erase();
+            SetBar(rep, i + 1, texts.size());
+        }
+    }
+    // Every line starts at "0" with a marker at its midpoint.
+    const cad::XDataList reset = ResetPackageData();
+    {
+        std::vector<cad::Entity> lines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            cad::Line l(lines[i]);
+            l.SetXData(reset);
+            const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+            cad::Text m = doc.ModelSpace().AddText(
+                "Pack", {(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2}, 0.01);
+            m.SetLayer(ctx.sewerLayer);
+            TagAsMade(m, kCommand);
+            SetBar(rep, i + 1, lines.size());
+        }
+    }
+    EnsureLayer(doc, "TEMP");
+    std::vector<cad::Entity> polygons;
+    for (std::string_view type : {"LWPOLYLINE", "POLYLINE"})
+        for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kPackageLayer))) polygons.push_back(e);
+
+    for (const cad::Entity& polygon : polygons) {
+        const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
+        if (at.vertices.size() < 3) continue;
+        doc.ZoomWindow(at.extents.min, at.extents.max);
+        doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
+        ThrowOnEsc(ctx);
+        std::string code(kNoCode);
+        const std::vector<cad::Entity> texts =
+            SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", kPackageLayer));
+        if (texts.empty()) {
+            EnsureLayer(doc, "package");
+            cad::Text placeholder = doc.ModelSpace().AddText("Pack=*", at.point, 1);
+            placeholder.SetLayer("package");
+        }
+        for (const cad::Entity& t : texts) {
+            if (auto c = PackageCode(cad::Text(t).TextString())) {
+                code = *c;
+                cad::Entity(t).SetColor(110);
+                break;
+            }
+        }
+        rep.ShowProgress(0);
+        rep.SetStatus("Set Package data  " + code);
+        std::vector<cad::Entity> markers;
+        for (const cad::Entity& m : SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", ctx.sewerLayer)))
+            if (IsPackageMarker(m)) markers.push_back(m);
+        for (std::size_t j = 0; j < markers.size(); ++j) {
+            SetBar(rep, j + 1, markers.size());
+            cad::Text m(markers[j]);
+            m.SetTextString(code);
+            const cad::Point3 p = m.InsertionPoint();
+            for (cad::Entity& l : LinesAtLabel(ctx, p)) {
+                cad::XDataList g = l.GetXData(model::kPackageApp);
+                if (g.Size() < 2) g = reset;
+                g.codes[1] = model::kTextCode;
+                g.values[1] = cad::XValue(code);
+                l.SetXData(g);
+                ThrowOnEsc(ctx);
+            }
+        }
+    }
+
+    for (const cad::Entity& e : SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer)))
+        if (PackageItem(e) == kNoCode)
+            model::MarkError(ctx, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)");
+
+    std::vector<cad::Entity> doomed = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", "temp"));
+    for (const cad::Entity& t : SelectAll(doc, "TEST_SSET2", TypeOn("TEXT", ctx.sewerLayer)))
+        if (IsPackageMarker(t)) doomed.push_back(t);
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        doomed[i].Erase();
+        SetBar(rep, i + 1, doomed.size());
+    }
+    rep.LogMessage("Set Package...");
+    rep.ShowProgress(0);
+}
+
 }  // namespace
 
 CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx) {
-    cad::Reporter& rep = ctx.reporter;
-    cad::CadDoc& doc = ctx.doc;
-    const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
-    auto poll = [&] {
-        if (ctx.esc.EscPressed()) throw Cancelled{};
-    };
-    try {
-        ctx.esc.Open();
-        EnsureLayer(doc, cad::kErrorLayer);
-        // The program's texts on the sewer layer: pipe labels and markers
-        // of an interrupted run. The engineer's texts stay.
-        {
-            std::vector<cad::Entity> texts = SelectAll(doc, "TEST_SSET2", TypeOn("TEXT", ctx.sewerLayer));
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                if (IsPipeLabel(texts[i]) || IsMade(texts[i])) texts[i].Erase();
-                rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(i + 1) / static_cast<double>(texts.size())));
-            }
-        }
-        // Every line starts at "0" with a marker at its midpoint.
-        const cad::XDataList reset = ResetPackageData();
-        {
-            std::vector<cad::Entity> lines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                cad::Line l(lines[i]);
-                l.SetXData(reset);
-                const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
-                cad::Text m = doc.ModelSpace().AddText(
-                    "Pack", {(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2}, 0.01);
-                m.SetLayer(ctx.sewerLayer);
-                TagAsMade(m, kCommand);
-                rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(i + 1) / static_cast<double>(lines.size())));
-            }
-        }
-        EnsureLayer(doc, "TEMP");
-        std::vector<cad::Entity> polygons;
-        for (std::string_view type : {"LWPOLYLINE", "POLYLINE"})
-            for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kPackageLayer))) polygons.push_back(e);
-
-        for (const cad::Entity& polygon : polygons) {
-            const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
-            if (at.vertices.size() < 3) continue;
-            doc.ZoomWindow(at.extents.min, at.extents.max);
-            doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
-            poll();
-            std::string code(kNoCode);
-            const std::vector<cad::Entity> texts =
-                SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", kPackageLayer));
-            if (texts.empty()) {
-                EnsureLayer(doc, "package");
-                cad::Text placeholder = doc.ModelSpace().AddText("Pack=*", at.point, 1);
-                placeholder.SetLayer("package");
-            }
-            for (const cad::Entity& t : texts) {
-                if (auto c = PackageCode(cad::Text(t).TextString())) {
-                    code = *c;
-                    cad::Entity(t).SetColor(110);
-                    break;
-                }
-            }
-            rep.ShowProgress(0);
-            rep.SetStatus("Set Package data  " + code);
-            std::vector<cad::Entity> markers;
-            for (const cad::Entity& m : SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", ctx.sewerLayer)))
-                if (IsPackageMarker(m)) markers.push_back(m);
-            for (std::size_t j = 0; j < markers.size(); ++j) {
-                rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(j + 1) / static_cast<double>(markers.size())));
-                cad::Text m(markers[j]);
-                m.SetTextString(code);
-                const cad::Point3 p = m.InsertionPoint();
-                for (cad::Entity& l : SelectCrossing(doc, "TEST_SSET2", {p.x - 0.5, p.y - 0.5, p.z},
-                                                     {p.x + 0.5, p.y + 0.5, p.z}, TypeOn("LINE", ctx.sewerLayer))) {
-                    cad::XDataList g = l.GetXData(model::kPackageApp);
-                    if (g.Size() < 2) g = reset;
-                    g.codes[1] = model::kTextCode;
-                    g.values[1] = cad::XValue(code);
-                    l.SetXData(g);
-                    poll();
-                }
-            }
-        }
-
-        for (const cad::Entity& e : SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer)))
-            if (PackageItem(e) == kNoCode)
-                cad::MarkError(doc, base, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)", rep);
-
-        std::vector<cad::Entity> doomed = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", "temp"));
-        for (const cad::Entity& t : SelectAll(doc, "TEST_SSET2", TypeOn("TEXT", ctx.sewerLayer)))
-            if (IsPackageMarker(t)) doomed.push_back(t);
-        for (std::size_t i = 0; i < doomed.size(); ++i) {
-            doomed[i].Erase();
-            rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(i + 1) / static_cast<double>(doomed.size())));
-        }
-        rep.LogMessage("Set Package...");
-        rep.ShowProgress(0);
-        return CommandOutcome::Done;
-    } catch (const Cancelled&) {
-        ReportCancel(ctx, false);
-        return CommandOutcome::Cancelled;
-    } catch (const std::exception& e) {
-        ctx.prompter.Message(e.what());
-        rep.ClearProgress();
-        return CommandOutcome::Failed;
-    }
+    return RunGuarded(ctx, [&] { SetPackages(ctx); });
 }
 
 PackageList ScanPackages(AttributeContext& ctx) {
@@ -161,7 +148,7 @@ PackageList ScanPackages(AttributeContext& ctx) {
     ctx.doc.ZoomExtents();
     std::vector<cad::Entity> lines;
     try {
-        if (cad::SelectionSet ss = cad::SelectSewerLines(ctx.doc, ctx.sewerLayer, ctx.prompter)) lines = ss.Entities();
+        lines = model::NetworkLines(ctx);
     } catch (const std::exception& e) {
         ctx.prompter.Message(e.what());
         return {{"All"}, false};
@@ -173,7 +160,7 @@ PackageList ScanPackages(AttributeContext& ctx) {
     const auto n = static_cast<std::int64_t>(lines.size());
     for (std::int64_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
-            ReportCancel(ctx, false);
+            model::EndCancelled(ctx, false);
             return list;
         }
         const cad::XDataList g = lines[i].GetXData(model::kPackageApp);

@@ -3,17 +3,24 @@
 #include "attributes/drawing_ops.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
-#include "cad/procedures/error_markers.h"
-#include "cad/procedures/selection_rule.h"
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::attributes {
 
+double LabelItem(const cad::Entity& label, int k) {
+    const cad::XDataList d = label.GetXData(kPipeLabelApp);
+    return static_cast<int>(d.Size()) > k ? d.values[k].ToNumber().value_or(0) : 0;
+}
+
+std::vector<cad::Entity> LinesAtLabel(AttributeContext& ctx, const cad::Point3& p) {
+    return SelectCrossing(ctx.doc, "TEST_SSET2", {p.x + 0.5, p.y + 0.5, p.z}, {p.x - 0.5, p.y - 0.5, p.z},
+                          TypeOn("LINE", ctx.sewerLayer));
+}
+
 bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
-    const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
     if (run.setArea) {
         rep.ShowProgress(0);
         rep.SetPercentText("");
@@ -29,12 +36,11 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         if (!IsPipeLabel(t) && !IsMade(t)) continue;
         t.Erase();
         if (!run.setArea && ctx.esc.EscPressed()) {
-            ReportCancel(ctx, false);
+            model::EndCancelled(ctx, false);
             return false;
         }
     }
-    std::vector<cad::Entity> lines;
-    if (cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx.sewerLayer, ctx.prompter)) lines = ss.Entities();
+    const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
     const auto n = static_cast<std::int64_t>(lines.size());
     for (std::int64_t k = 0; k < n; ++k) {
         rep.ReportProgress(k + 1, n);
@@ -43,11 +49,11 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         const cad::Point3 mid{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
         const cad::XDataList link = line.GetXData(model::kLinkApp);
         if (!run.setArea && ctx.esc.EscPressed()) {
-            ReportCancel(ctx, false);
+            model::EndCancelled(ctx, false);
             return false;
         }
         if (link.Size() < 2) {
-            cad::MarkError(doc, base, mid, 50, "Edit Error", rep);
+            model::MarkError(ctx, mid, 50, "Edit Error");
             continue;
         }
         const cad::XValue& address = link.values[1];

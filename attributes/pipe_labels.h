@@ -3,7 +3,10 @@
 // carrying its address and rounded length ("TSEWER"), by which the
 // catchment commands find the lines inside a polygon.
 
+#include <vector>
+
 #include "attributes/attribute_context.h"
+#include "cad/entities/entity.h"
 
 namespace talvo::attributes {
 
@@ -15,6 +18,14 @@ struct PipeLabelRun {
 // interrupted Set Package), then writes one label per network line. A line
 // without link data gets no label and marker 50. False when Esc ended it.
 bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run);
+
+// Item k of a label's group as a number; 0 when missing or not a number
+// (item 1 the address, 2 the rounded length).
+double LabelItem(const cad::Entity& label, int k);
+
+// The sewer-layer lines through the window of 0.5 around a label (or a
+// package marker) at p: the lines the label stands for.
+std::vector<cad::Entity> LinesAtLabel(AttributeContext& ctx, const cad::Point3& p);
 
 // The group of the second area and the density that Set Area keeps beside
 // the line data: item 1 the line's share of Area2 in hectares, item 2 the

@@ -11,6 +11,7 @@
 #include "attributes/geos_polygonize.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
+#include "attributes/set_area.h"
 #include "cad/cad_errors.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
@@ -18,7 +19,6 @@
 #include "cad/entities/text.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
-#include "cad/procedures/selection_rule.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -44,8 +44,6 @@ constexpr std::string_view kDenTextLayer = "DEN-TXT";
 constexpr std::string_view kAreaOutlineLayer = "AREA-PLine";
 constexpr std::string_view kDenOutlineLayer = "Den-Pline";
 
-struct Cancelled {};
-
 BgPolygon ToPolygon(const std::vector<PlanPoint>& ring) {
     BgPolygon p;
     for (const PlanPoint& q : ring) p.outer().emplace_back(q.x, q.y);
@@ -56,18 +54,13 @@ BgPolygon ToPolygon(const std::vector<PlanPoint>& ring) {
 class RegionRun {
 public:
     explicit RegionRun(AttributeContext& ctx)
-        : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter),
-          base_{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]} {}
+        : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter) {}
 
     void Run();
 
 private:
-    void Poll() {
-        if (ctx_.esc.EscPressed()) throw Cancelled{};
-    }
-    void Mark(const cad::Point3& at, int code, std::string_view message) {
-        cad::MarkError(doc_, base_, at, code, message, rep_);
-    }
+    void Poll() { ThrowOnEsc(ctx_); }
+    void Mark(const cad::Point3& at, int code, std::string_view message) { model::MarkError(ctx_, at, code, message); }
     void ClearOutputLayers();
     std::vector<cad::Line> BoundaryLines(int pass);
     void JointCheck(const std::vector<cad::Line>& boundary);
@@ -82,7 +75,6 @@ private:
     AttributeContext& ctx_;
     cad::CadDoc& doc_;
     cad::Reporter& rep_;
-    cad::Point3 base_;
 };
 
 void RegionRun::ClearOutputLayers() {
@@ -136,17 +128,10 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
         const cad::Point3 s = h.StartPoint(), e = h.EndPoint();
         doc_.ZoomWindow(s, e);
         doc_.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
-        cad::SelectionSet ss = cad::MakeSelectionSet(doc_, "TEST_SS3");
-        std::vector<cad::Entity> found;
-        try {
+        const std::vector<cad::Entity> found = model::SelectInto(doc_, "TEST_SS3", [&](cad::SelectionSet& ss) {
             for (std::string_view layer : {"AREA-DENSITY", "area", "Density"})
                 ss.SelectByPolygon(cad::SelectMode::Fence, {s, e}, TypeOn("line", layer));
-            found = ss.Entities();
-        } catch (...) {
-            ss.Delete();
-            throw;
-        }
-        ss.Delete();
+        });
         bool startJoined = false, endJoined = false, coincidentSeen = false;
         for (const cad::Entity& je : found) {
             Poll();
@@ -302,7 +287,7 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
         if (e.Type() != "TEXT" || !common::SameName(e.Layer(), "DENSITY")) continue;
         const std::string s = cad::Text(e).TextString();
         if (!common::StartsWithNoCase(s, "C=")) continue;
-        c = s.size() > 3 ? common::ReadLeadingNumber(std::string_view(s).substr(3)) : 0;
+        c = CatchmentTextValue(s);
         haveC = true;
     }
     const std::string zone = "CZ-" + std::to_string(index);
@@ -349,8 +334,7 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
         cad::Entity t = texts[k];
         if (IsPipeLabel(t) && common::SameName(t.Layer(), ctx_.sewerLayer)) {
             hasPipe = true;
-            const cad::XDataList d = t.GetXData(kPipeLabelApp);
-            if (d.Size() > 2) sum += d.values[2].ToNumber().value_or(0);
+            sum += LabelItem(t, 2);
             t.SetColor(130);
             labels.push_back(t);
         }
@@ -361,13 +345,10 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
     for (std::size_t k = 0; k < labels.size(); ++k) {
         rep_.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(labels.size()));
         const cad::Point3 p = ReferencePoint(labels[k]);
-        std::vector<cad::Entity> lines = SelectCrossing(doc_, "TEST_SSET2", {p.x + 0.5, p.y + 0.5, p.z},
-                                                        {p.x - 0.5, p.y - 0.5, p.z}, TypeOn("Line", ctx_.sewerLayer));
+        std::vector<cad::Entity> lines = LinesAtLabel(ctx_, p);
         if (lines.empty()) {
             // The label of a line that is not on the sewer layer.
-            const cad::XDataList d = labels[k].GetXData(kPipeLabelApp);
-            const double entry3 = d.Size() > 3 ? d.values[3].ToNumber().value_or(0) : 0;
-            cad::Text note = doc_.ModelSpace().AddText("A=" + common::StrForm(entry3 / 10000), p, 0.5);
+            cad::Text note = doc_.ModelSpace().AddText("A=" + common::StrForm(LabelItem(labels[k], 3) / 10000), p, 0.5);
             note.SetLayer(kDenTextLayer);
             TagAsMade(note, kCommand);
             continue;
@@ -395,9 +376,7 @@ void RegionRun::CleanUpPass() {
         doomed[k].Erase();
         Poll();
     }
-    rep_.ShowProgress(0);
-    rep_.SetPercentText("");
-    rep_.SetStatus("");
+    model::ClearPanels(rep_);
 }
 
 void RegionRun::Run() {
@@ -422,7 +401,7 @@ void RegionRun::Run() {
             if (common::SameName(layer.Name(), name)) layer.SetLayerOn(true);
 
     for (int pass = 1; pass <= 3; ++pass) {
-        if (pass == 1 && !WritePipeLabels(ctx_, {})) throw Cancelled{};
+        if (pass == 1 && !WritePipeLabels(ctx_, {})) throw EscCancel{};
         rep_.SetPercentText("");
         std::vector<cad::Line> boundary = BoundaryLines(pass);
         Poll();
@@ -439,18 +418,7 @@ void RegionRun::Run() {
 }  // namespace
 
 CommandOutcome AssignAreasFromRegions(AttributeContext& ctx) {
-    RegionRun run(ctx);
-    try {
-        run.Run();
-        return CommandOutcome::Done;
-    } catch (const Cancelled&) {
-        ReportCancel(ctx, false);
-        return CommandOutcome::Cancelled;
-    } catch (const std::exception& e) {
-        ctx.prompter.Message(e.what());
-        ctx.reporter.ClearProgress();
-        return CommandOutcome::Failed;
-    }
+    return RunGuarded(ctx, [&] { RegionRun(ctx).Run(); });
 }
 
 }  // namespace talvo::attributes

@@ -56,9 +56,8 @@ double BlockValue(const cad::BlockReference& b, std::string_view tag, double fro
 CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
-    const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
     auto mark = [&](const cad::Point3& at, int code, std::string_view message) {
-        cad::MarkError(doc, base, at, code, message, rep);
+        model::MarkError(ctx, at, code, message);
     };
     try {
         rep.LogMessage("Set Area");
@@ -157,17 +156,15 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
             double sum = 0;
             for (cad::Entity& t : SelectInsidePolygon(doc, "reg_sset4", poly, TypeOn("TEXT", ctx.sewerLayer))) {
                 if (!IsPipeLabel(t)) continue;
-                const cad::XDataList x = t.GetXData(kPipeLabelApp);
-                if (x.Size() > 2) sum += x.values[2].ToNumber().value_or(0);
+                sum += LabelItem(t, 2);
                 t.SetColor(130);
                 labels.push_back(t);
             }
             if (!labels.empty() && sum == 0) mark(at.point, 25, "ZONE *" + zone + " pipe length sum =0 (#25)");
             for (std::size_t j = 0; j < labels.size(); ++j) {
-                rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(j + 1) / static_cast<double>(labels.size())));
+                SetBar(rep, j + 1, labels.size());
                 const cad::Point3 p = ReferencePoint(labels[j]);
-                for (cad::Entity& l : SelectCrossing(doc, "TEST_SSET2", {p.x + 0.5, p.y + 0.5, p.z},
-                                                     {p.x - 0.5, p.y - 0.5, p.z}, TypeOn("LINE", ctx.sewerLayer))) {
+                for (cad::Entity& l : LinesAtLabel(ctx, p)) {
                     cad::XDataList data = l.GetXData(model::kLineApp);
                     if (data.Empty()) {
                         mark(p, 50, "Edit Error");
@@ -183,14 +180,10 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
             }
         }
         rep.LogMessage("Set Area...");
-        rep.ShowProgress(0);
-        rep.SetPercentText("");
-        rep.SetStatus("");
+        model::ClearPanels(rep);
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
-        ctx.prompter.Message(e.what());
-        rep.ClearProgress();
-        return CommandOutcome::Failed;
+        return model::EndFailed(ctx, e);
     }
 }
 

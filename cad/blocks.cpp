@@ -61,9 +61,7 @@ std::optional<BlockDef> BlockTable::Find(std::string_view name) const {
 BlockDef BlockTable::Add(const Point3& origin, std::string_view rawName) {
     const std::string_view name = TrimBlanks(rawName);
     if (auto b = Find(name)) return *b;
-    if (name.empty()) throw InvalidInput("an empty block name");
-    if (name.find_first_of("<>/\\\":;?*|=`\r\n") != std::string_view::npos)
-        throw InvalidInput("the block name '" + std::string(name) + "' holds a character names cannot have");
+    CheckSymbolName(name, "block");
     Drawing& d = doc_->drawing();
     std::uint64_t owner = 0;
     if (HasSubclassMarkers(d)) {
@@ -74,26 +72,14 @@ BlockDef BlockTable::Add(const Point3& origin, std::string_view rawName) {
         UpdateTableCount(d, t);
     }
     auto b = std::make_unique<Block>();
-    AppendText(d, b->begin, 0, "BLOCK");
-    if (UsesHandles(d)) AppendHandle(d, b->begin, 5, d.NewHandle());
-    if (HasSubclassMarkers(d)) {
-        AppendHandle(d, b->begin, 330, owner);
-        AppendText(d, b->begin, 100, "AcDbEntity");
-    }
-    AppendText(d, b->begin, 8, "0");
+    b->begin = NewEntityHead(d, "BLOCK", owner, "0", false);
     AppendSubclass(d, b->begin, "AcDbBlockBegin");
     AppendText(d, b->begin, 2, name);
     AppendInt(d, b->begin, 70, 0);
     AppendPoint(d, b->begin, 10, origin.x, origin.y, origin.z);
     AppendText(d, b->begin, 3, name);
     AppendText(d, b->begin, 1, "");
-    AppendText(d, b->end, 0, "ENDBLK");
-    if (UsesHandles(d)) AppendHandle(d, b->end, 5, d.NewHandle());
-    if (HasSubclassMarkers(d)) {
-        AppendHandle(d, b->end, 330, owner);
-        AppendText(d, b->end, 100, "AcDbEntity");
-    }
-    AppendText(d, b->end, 8, "0");
+    b->end = NewEntityHead(d, "ENDBLK", owner, "0", false);
     AppendSubclass(d, b->end, "AcDbBlockEnd");
     d.blocks.push_back(std::move(b));
     d.hasBlocks = true;

@@ -99,7 +99,7 @@ public:
     void NoteBlockChanged() { blockChanged_ = true; }
     void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // synced with the drawing
-    // Record of an object handle (OBJECTS section and tables), or nullptr.
+    // The live record of an object handle in the OBJECTS section, or nullptr.
     Record* FindObjectRecord(std::uint64_t handle);
     // Position of a record in the drawing's entity list, or npos.
     std::size_t OrdinalOf(const Record* record);

@@ -6,6 +6,9 @@
 
 namespace talvo::cad {
 
+// The automation interface takes angles in radians; the file holds degrees.
+inline constexpr double kDegPerRad = 57.295779513082320877;
+
 // A point as the automation interface passes it: three doubles.
 struct Point3 {
     double x = 0, y = 0, z = 0;

@@ -46,6 +46,22 @@ void AddEntry(Drawing& d, Record& dict, std::string_view key, std::uint64_t hand
     dict.tags.insert(dict.tags.begin() + std::ptrdiff_t(at), {Tag(3, d.Keep(key)), Tag(350, d.Keep(FormatHandle(handle)))});
 }
 
+// Takes an entry's (3 key, 350 handle) pair out of the dictionary.
+void DropEntry(Record& dict, const Entry& e) {
+    dict.tags.erase(dict.tags.begin() + std::ptrdiff_t(e.keyTag), dict.tags.begin() + std::ptrdiff_t(e.keyTag + 2));
+}
+
+// A dictionary record, hard owner of its entries; owner 0 for the root.
+Record NewDictionaryRecord(Drawing& d, std::uint64_t owner) {
+    Record r;
+    AppendText(d, r, 0, "DICTIONARY");
+    AppendHandle(d, r, 5, d.NewHandle());
+    AppendHandle(d, r, 330, owner);
+    AppendText(d, r, 100, "AcDbDictionary");
+    AppendInt(d, r, 281, 1);
+    return r;
+}
+
 Record NewObjectHead(Drawing& d, std::string_view type, std::uint64_t owner) {
     Record r;
     AppendText(d, r, 0, type);
@@ -63,13 +79,7 @@ Record* RootRecord(CadDoc& doc) {
     for (auto& o : d.objects)
         if (!o->erased) return o->Type() == "DICTIONARY" ? o.get() : nullptr;
     // An R2000+ file written without OBJECTS: start the root dictionary.
-    Record r;
-    AppendText(d, r, 0, "DICTIONARY");
-    AppendHandle(d, r, 5, d.NewHandle());
-    AppendText(d, r, 330, "0");
-    AppendText(d, r, 100, "AcDbDictionary");
-    AppendInt(d, r, 281, 1);
-    d.objects.insert(d.objects.begin(), std::make_unique<Record>(std::move(r)));
+    d.objects.insert(d.objects.begin(), std::make_unique<Record>(NewDictionaryRecord(d, 0)));
     d.hasObjects = true;
     doc.MarkModified();
     return d.objects.front().get();
@@ -137,7 +147,7 @@ XRecord Dictionary::AddXRecord(std::string_view key) {
         if (r && r->Type() == "XRECORD") return XRecord(doc_, r);
         if (r) throw InvalidInput("the key " + std::string(key) + " names an object that is not an XRecord");
         // A dangling entry: drop it and make the record afresh.
-        rec_->tags.erase(rec_->tags.begin() + std::ptrdiff_t(e->keyTag), rec_->tags.begin() + std::ptrdiff_t(e->keyTag + 2));
+        DropEntry(*rec_, *e);
     }
     Drawing& d = doc_->drawing();
     Record x = NewObjectHead(d, "XRECORD", rec_->Handle());
@@ -163,14 +173,14 @@ bool Dictionary::Remove(std::string_view key) {
     const Entry* e = FindEntry(entries, key);
     if (!e) return false;
     if (Record* r = doc_->FindObjectRecord(e->handle)) r->erased = true;
-    rec_->tags.erase(rec_->tags.begin() + std::ptrdiff_t(e->keyTag), rec_->tags.begin() + std::ptrdiff_t(e->keyTag + 2));
+    DropEntry(*rec_, *e);
     doc_->MarkModified();
     return true;
 }
 
 // ---- the named object dictionary
 
-Dictionary DictionaryTable::Root() const { 
+Dictionary DictionaryTable::Root() const {
     Record* root = RootRecord(*doc_);
     if (!root) throw InvalidInput("the drawing's first object is not its named object dictionary");
     return Dictionary(doc_, root);
@@ -200,15 +210,9 @@ Dictionary DictionaryTable::Add(std::string_view name) {
     if (const Entry* e = FindEntry(entries, name)) {
         if (doc_->FindObjectRecord(e->handle))
             throw InvalidInput("the name " + std::string(name) + " names an object that is not a dictionary");
-        root.record()->tags.erase(root.record()->tags.begin() + std::ptrdiff_t(e->keyTag),
-                                  root.record()->tags.begin() + std::ptrdiff_t(e->keyTag + 2));
+        DropEntry(*root.record(), *e);
     }
-    Record r;
-    AppendText(d, r, 0, "DICTIONARY");
-    AppendHandle(d, r, 5, d.NewHandle());
-    AppendHandle(d, r, 330, root.record()->Handle());
-    AppendText(d, r, 100, "AcDbDictionary");
-    AppendInt(d, r, 281, 1);
+    Record r = NewDictionaryRecord(d, root.record()->Handle());
     AddEntry(d, *root.record(), TrimBlanks(name), r.Handle());
     d.objects.push_back(std::make_unique<Record>(std::move(r)));
     doc_->MarkModified();

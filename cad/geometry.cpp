@@ -1,7 +1,6 @@
 #include "cad/geometry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include <boost/geometry.hpp>
@@ -12,7 +11,9 @@
 #include <boost/geometry/geometries/segment.hpp>
 
 #include "cad/cad_errors.h"
+#include "cad/record_factory.h"
 #include "cad/record_fields.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -29,12 +30,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
 constexpr int kFullTurnSides = 64;
 constexpr int kMaxBlockDepth = 16;
-
-std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 double NormAngle(double a) {
     a = std::fmod(a, kTwoPi);
@@ -162,13 +157,9 @@ void AddArcBox(Box3& box, const Piece& p) {
 }
 
 double StyleWidth(const Drawing& d, std::string_view style) {
-    for (const Table& t : d.tables) {
-        if (!SameName(t.Name(), "STYLE")) continue;
-        for (const auto& e : t.entries) {
-            const Tag* n = e->Find(2);
-            if (!e->erased && n && SameName(TrimBlanks(n->value()), style)) return FieldReal(*e, 41, 1.0);
-        }
-    }
+    for (const Table& t : d.tables)
+        if (SameName(t.Name(), "STYLE"))
+            if (const Record* e = FindTableEntry(t, style)) return FieldReal(*e, 41, 1.0);
     return 1.0;
 }
 
@@ -220,16 +211,6 @@ std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
 }
 
 namespace {
-
-// Transform of a block reference: block point -> drawing point.
-struct InsertTransform {
-    Point3 base, at;
-    double sx = 1, sy = 1, sz = 1, c = 1, s = 0;
-    Point3 Apply(const Point3& p) const {
-        const double x = (p.x - base.x) * sx, y = (p.y - base.y) * sy;
-        return {at.x + x * c - y * s, at.y + x * s + y * c, at.z + (p.z - base.z) * sz};
-    }
-};
 
 std::vector<Point3> BoxCorners(const Box3& b) {
     std::vector<Point3> out;
@@ -304,13 +285,30 @@ void ArcArc(const Piece& p, const Piece& q, std::vector<Point3>& out) {
 
 }  // namespace
 
+InsertPlacement::InsertPlacement(const Point3& base, const Point3& at, double sx, double sy, double sz,
+                                 double rotation)
+    : base_(base), at_(at), sx_(sx), sy_(sy), sz_(sz), rot_(rotation), c_(std::cos(rotation)),
+      s_(std::sin(rotation)) {}
+
+Point3 InsertPlacement::ToDrawing(const Point3& p) const {
+    const double x = (p.x - base_.x) * sx_, y = (p.y - base_.y) * sy_;
+    return {at_.x + x * c_ - y * s_, at_.y + x * s_ + y * c_, at_.z + (p.z - base_.z) * sz_};
+}
+
+Point3 InsertPlacement::ToBlock(const Point3& p) const {
+    const double dx = p.x - at_.x, dy = p.y - at_.y;
+    const double x = dx * c_ + dy * s_, y = -dx * s_ + dy * c_;
+    return {base_.x + (sx_ != 0 ? x / sx_ : 0), base_.y + (sy_ != 0 ? y / sy_ : 0),
+            base_.z + (sz_ != 0 ? (p.z - at_.z) / sz_ : 0)};
+}
+
 std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
     if (depth > kMaxBlockDepth) return std::nullopt;
-    const std::string key = Upper(TrimBlanks(blockName));
+    const std::string key = common::ToUpper(TrimBlanks(blockName));
     if (auto it = boxes_.find(key); it != boxes_.end()) return it->second;
     if (!indexed_) {
         for (const auto& b : d_.blocks)
-            if (!b->begin.erased) blocks_.emplace(Upper(b->Name()), b.get());
+            if (!b->begin.erased) blocks_.emplace(common::ToUpper(b->Name()), b.get());
         indexed_ = true;
     }
     auto bit = blocks_.find(key);
@@ -328,7 +326,7 @@ std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
 
 Point3 BlockBoxCache::Base(std::string_view blockName) {
     Get(blockName);
-    auto it = blocks_.find(Upper(TrimBlanks(blockName)));
+    auto it = blocks_.find(common::ToUpper(TrimBlanks(blockName)));
     return it == blocks_.end() ? Point3{} : FieldPoint(it->second->begin, 10).value_or(Point3{});
 }
 
@@ -389,20 +387,14 @@ std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth)
         box.Add(Point3{c.x - w, c.y - h, c.z});
         box.Add(Point3{c.x + w, c.y + h, c.z});
     } else if (type == "INSERT") {
-        InsertTransform t;
-        t.at = FieldPoint(r, 10).value_or(Point3{});
-        t.sx = FieldReal(r, 41, 1.0);
-        t.sy = FieldReal(r, 42, 1.0);
-        t.sz = FieldReal(r, 43, 1.0);
-        const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
-        t.c = std::cos(rot);
-        t.s = std::sin(rot);
+        const Point3 at = FieldPoint(r, 10).value_or(Point3{});
         const std::string_view name = FieldText(r, 2).value_or("");
         if (auto inner = blocks.Get(name, depth)) {
-            t.base = blocks.Base(name);
-            for (const Point3& p : BoxCorners(*inner)) box.Add(t.Apply(p));
+            const InsertPlacement t(blocks.Base(name), at, FieldReal(r, 41, 1.0), FieldReal(r, 42, 1.0),
+                                    FieldReal(r, 43, 1.0), FieldReal(r, 50, 0.0) * kPi / 180);
+            for (const Point3& p : BoxCorners(*inner)) box.Add(t.ToDrawing(p));
         } else {
-            box.Add(t.at);
+            box.Add(at);
         }
         for (const Record& a : r.subs)
             if (!a.erased && a.Type() == "ATTRIB" && !(FieldInt(a, 70, 0) & 1))
@@ -496,24 +488,26 @@ std::vector<Point3> IntersectPieces(const std::vector<Piece>& a, const std::vect
     return out;
 }
 
-static bool OutlineCrossesBoxRaw(const Outline& o, const Box3& box) {
-    const BgBox b = ToBox(box);
+namespace {
+
+// Whether the outline meets an area (a box or a polygon): inside or crossing.
+template <class Area>
+bool OutlineMeetsArea(const Outline& o, const Area& area) {
     switch (o.kind) {
     case Outline::Kind::Lines:
         for (const auto& path : o.paths)
-            if (bg::intersects(ToLine(path), b)) return true;
+            if (bg::intersects(ToLine(path), area)) return true;
         return false;
     case Outline::Kind::Area:
-        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(ToPolygon(o.paths[0]), b);
+        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(ToPolygon(o.paths[0]), area);
     case Outline::Kind::Point:
-        return bg::covered_by(BgPoint(o.paths[0][0].x, o.paths[0][0].y), b);
+        return bg::covered_by(BgPoint(o.paths[0][0].x, o.paths[0][0].y), area);
     default:
         return false;
     }
 }
 
-static bool OutlineInsidePolygonRaw(const Outline& o, const std::vector<Point3>& polygon) {
-    const BgPolygon poly = ToPolygon(polygon);
+bool OutlineInsideArea(const Outline& o, const BgPolygon& poly) {
     switch (o.kind) {
     case Outline::Kind::Lines:
     case Outline::Kind::Area:
@@ -533,70 +527,47 @@ static bool OutlineInsidePolygonRaw(const Outline& o, const std::vector<Point3>&
     }
 }
 
-static bool OutlineCrossesPolygonRaw(const Outline& o, const std::vector<Point3>& polygon) {
-    const BgPolygon poly = ToPolygon(polygon);
+bool OutlineMeetsFence(const Outline& o, const BgLine& fence) {
     switch (o.kind) {
     case Outline::Kind::Lines:
         for (const auto& path : o.paths)
-            if (bg::intersects(ToLine(path), poly)) return true;
+            if (bg::intersects(ToLine(path), fence)) return true;
         return false;
     case Outline::Kind::Area:
-        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(ToPolygon(o.paths[0]), poly);
+        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(fence, ToPolygon(o.paths[0]));
     case Outline::Kind::Point:
-        return bg::covered_by(BgPoint(o.paths[0][0].x, o.paths[0][0].y), poly);
+        return bg::intersects(BgPoint(o.paths[0][0].x, o.paths[0][0].y), fence);
     default:
         return false;
     }
 }
 
-static bool OutlineCrossesFenceRaw(const Outline& o, const std::vector<Point3>& fence) {
-    const BgLine f = ToLine(fence);
-    switch (o.kind) {
-    case Outline::Kind::Lines:
-        for (const auto& path : o.paths)
-            if (bg::intersects(ToLine(path), f)) return true;
-        return false;
-    case Outline::Kind::Area:
-        return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(f, ToPolygon(o.paths[0]));
-    case Outline::Kind::Point:
-        return bg::intersects(BgPoint(o.paths[0][0].x, o.paths[0][0].y), f);
-    default:
-        return false;
-    }
-}
-
-
-bool OutlineCrossesBox(const Outline& o, const Box3& box) {
-    // Boost.Geometry may refuse geometry it finds invalid; the caller gets a clear error.
+// Boost.Geometry may refuse geometry it finds invalid; the caller gets a clear error.
+template <class Test>
+bool Guarded(Test test) {
     try {
-        return OutlineCrossesBoxRaw(o, box);
+        return test();
     } catch (const std::exception& e) {
         throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
     }
+}
+
+}  // namespace
+
+bool OutlineCrossesBox(const Outline& o, const Box3& box) {
+    return Guarded([&] { return OutlineMeetsArea(o, ToBox(box)); });
 }
 
 bool OutlineInsidePolygon(const Outline& o, const std::vector<Point3>& polygon) {
-    try {
-        return OutlineInsidePolygonRaw(o, polygon);
-    } catch (const std::exception& e) {
-        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
-    }
+    return Guarded([&] { return OutlineInsideArea(o, ToPolygon(polygon)); });
 }
 
 bool OutlineCrossesPolygon(const Outline& o, const std::vector<Point3>& polygon) {
-    try {
-        return OutlineCrossesPolygonRaw(o, polygon);
-    } catch (const std::exception& e) {
-        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
-    }
+    return Guarded([&] { return OutlineMeetsArea(o, ToPolygon(polygon)); });
 }
 
 bool OutlineCrossesFence(const Outline& o, const std::vector<Point3>& fence) {
-    try {
-        return OutlineCrossesFenceRaw(o, fence);
-    } catch (const std::exception& e) {
-        throw InvalidInput(std::string("a selection shape that cannot be used: ") + e.what());
-    }
+    return Guarded([&] { return OutlineMeetsFence(o, ToLine(fence)); });
 }
 
 }  // namespace talvo::cad

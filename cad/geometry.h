@@ -53,6 +53,23 @@ private:
     bool indexed_ = false;
 };
 
+// How a block reference places its block: scaled about the block's base
+// point, turned by the rotation (radians), moved to the insertion point.
+class InsertPlacement {
+public:
+    InsertPlacement() = default;
+    InsertPlacement(const Point3& base, const Point3& at, double sx, double sy, double sz, double rotation);
+    Point3 ToDrawing(const Point3& blockPoint) const;
+    // A zero scale factor maps its axis to the base point.
+    Point3 ToBlock(const Point3& drawingPoint) const;
+    double rotation() const { return rot_; }
+    double yScale() const { return sy_; }
+
+private:
+    Point3 base_, at_;
+    double sx_ = 1, sy_ = 1, sz_ = 1, rot_ = 0, c_ = 1, s_ = 0;
+};
+
 // Extents of one entity record (an INSERT with its attributes).
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
 // Straight and arc pieces of LINE, ARC, CIRCLE, POLYLINE, LWPOLYLINE.

@@ -1,7 +1,10 @@
 #include "cad/record_factory.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "cad/cad_errors.h"
 #include "cad/record_fields.h"
 
 namespace talvo::cad {
@@ -17,14 +20,28 @@ bool UsesHandles(const Drawing& d) {
 }
 
 std::uint64_t BlockRecordHandle(Drawing& d, std::string_view blockName) {
-    Table* t = d.FindTable("BLOCK_RECORD");
-    if (!t) return 0;
-    for (const auto& e : t->entries) {
+    const Table* t = d.FindTable("BLOCK_RECORD");
+    const Record* e = t ? FindTableEntry(*t, blockName) : nullptr;
+    return e ? e->Handle() : 0;
+}
+
+const Record* FindTableEntry(const Table& table, std::string_view name) {
+    for (const auto& e : table.entries) {
         if (e->erased) continue;
-        const Tag* name = e->Find(2);
-        if (name && SameName(TrimBlanks(name->value()), blockName)) return e->Handle();
+        const Tag* n = e->Find(2);
+        if (n && SameName(TrimBlanks(n->value()), name)) return e.get();
     }
-    return 0;
+    return nullptr;
+}
+
+Record* FindTableEntry(Table& table, std::string_view name) {
+    return const_cast<Record*>(FindTableEntry(std::as_const(table), name));
+}
+
+void CheckSymbolName(std::string_view name, const char* what) {
+    if (TrimBlanks(name).empty()) throw InvalidInput(std::string("an empty ") + what + " name");
+    if (name.find_first_of("<>/\\\":;?*|=`\r\n") != std::string_view::npos)
+        throw InvalidInput(std::string("the ") + what + " name '" + std::string(name) + "' holds a character names cannot have");
 }
 
 void AppendText(Drawing& d, Record& r, int code, std::string_view value) {

@@ -38,5 +38,12 @@ Record NewTableEntry(Drawing& d, Table& table, std::string_view type, std::strin
 Table& EnsureTable(Drawing& d, std::string_view name);
 // Raises the table's entry count (group 70 of its head) to its entry count.
 void UpdateTableCount(Drawing& d, Table& table);
+// The live entry whose name (group 2) is the given one, without regard to
+// case or blanks around the stored name; nullptr when none.
+Record* FindTableEntry(Table& table, std::string_view name);
+const Record* FindTableEntry(const Table& table, std::string_view name);
+// Throws InvalidInput for a blank name or one with a character that symbol
+// names cannot hold; what names the kind ("layer", "block").
+void CheckSymbolName(std::string_view name, const char* what);
 
 }  // namespace talvo::cad

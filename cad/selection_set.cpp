@@ -1,7 +1,6 @@
 #include "cad/selection_set.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 
@@ -9,26 +8,18 @@
 #include "cad/cad_errors.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
 namespace {
-
-// ASCII folding, as the names compare; std::tolower goes through the locale.
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string Upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 // "*" any run, "?" one character; without regard to case. Bounded: the
 // classic two-pointer walk with one backtrack point is linear-times-pattern.
 bool WildMatch(std::string_view pat, std::string_view text) {
     std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
     while (t < text.size()) {
-        if (p < pat.size() && (pat[p] == '?' || Lower(pat[p]) == Lower(text[t]))) {
+        if (p < pat.size() && (pat[p] == '?' || common::ToLowerAscii(pat[p]) == common::ToLowerAscii(text[t]))) {
             ++p;
             ++t;
         } else if (p < pat.size() && pat[p] == '*') {
@@ -60,16 +51,12 @@ bool MatchAny(std::string_view patterns, std::string_view text) {
 
 struct CompiledFilter {
     const SelectionFilter& items;
-    bool paperAsked = false;
-    std::string paperValue;
+    bool paperAsked = false;   // without a 67 pair only model space is searched
 
     explicit CompiledFilter(const SelectionFilter& f) : items(f) {
         for (const FilterItem& it : f) {
             if (it.code < 0) throw InvalidInput("filter group code " + std::to_string(it.code) + " is not supported");
-            if (it.code == 67) {
-                paperAsked = true;
-                paperValue = it.value;
-            }
+            if (it.code == 67) paperAsked = true;
         }
     }
 
@@ -294,7 +281,7 @@ void SelectionSet::Erase() {
 void SelectionSet::Delete() {
     CheckLive(data_);
     data_->deleted = true;
-    doc_->selectionSets().erase(Upper(data_->name));
+    doc_->selectionSets().erase(common::ToUpper(data_->name));
 }
 
 bool SelectionSet::Deleted() const { return !data_ || data_->deleted; }
@@ -302,7 +289,7 @@ bool SelectionSet::Deleted() const { return !data_ || data_->deleted; }
 // ---- the document's sets
 
 SelectionSet SelectionSetTable::Add(std::string_view name) {
-    const std::string key = Upper(TrimBlanks(name));
+    const std::string key = common::ToUpper(TrimBlanks(name));
     if (key.empty()) throw InvalidInput("an empty selection set name");
     auto& sets = doc_->selectionSets();
     if (sets.count(key)) throw SelectionSetNameTaken(std::string(TrimBlanks(name)));
@@ -314,7 +301,7 @@ SelectionSet SelectionSetTable::Add(std::string_view name) {
 
 std::optional<SelectionSet> SelectionSetTable::Find(std::string_view name) const {
     auto& sets = doc_->selectionSets();
-    auto it = sets.find(Upper(TrimBlanks(name)));
+    auto it = sets.find(common::ToUpper(TrimBlanks(name)));
     if (it == sets.end()) return std::nullopt;
     return SelectionSet(doc_, it->second);
 }

@@ -2,10 +2,12 @@
 
 #include "cad/space.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
+#include "cad/geometry.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
 
@@ -13,11 +15,13 @@ namespace talvo::cad {
 
 namespace {
 
-constexpr double kDegPerRad = 57.295779513082320877;
-
 void CheckPoint(const Point3& p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
         throw InvalidInput("a point with a coordinate that is not a number");
+}
+
+void CheckAboveZero(double v, const char* message) {
+    if (!(v > 0) || !std::isfinite(v)) throw InvalidInput(message);
 }
 
 void CheckText(std::string_view s) {
@@ -58,6 +62,17 @@ struct Builder {
     }
     void Point(Record& r, int code, const Point3& p) { AppendPoint(d, r, code, p.x, p.y, p.z); }
 
+    // TEXT and ATTDEF share their first part: the text's point, height, value and style.
+    Record TextHead(std::string_view type, const Point3& at, double height, std::string_view value) {
+        Record r = Head(type);
+        AppendSubclass(d, r, "AcDbText");
+        Point(r, 10, at);
+        AppendReal(d, r, 40, height);
+        AppendText(d, r, 1, value);
+        AppendText(d, r, 7, doc.ActiveTextStyle());
+        return r;
+    }
+
     Record Seqend(const Record& parent) {
         return SubHead("SEQEND", parent, TrimBlanks(FieldText(parent, 8).value_or("0")));
     }
@@ -93,7 +108,7 @@ Line Space::AddLine(const Point3& start, const Point3& end) {
 
 Circle Space::AddCircle(const Point3& center, double radius) {
     CheckPoint(center);
-    if (!(radius > 0) || !std::isfinite(radius)) throw InvalidInput("a circle's radius must be above 0");
+    CheckAboveZero(radius, "a circle's radius must be above 0");
     Builder b(*doc_, kind_, block_);
     Record r = b.Head("CIRCLE");
     AppendSubclass(b.d, r, "AcDbCircle");
@@ -105,14 +120,9 @@ Circle Space::AddCircle(const Point3& center, double radius) {
 Text Space::AddText(std::string_view text, const Point3& insertion, double height) {
     CheckPoint(insertion);
     CheckText(text);
-    if (!(height > 0) || !std::isfinite(height)) throw InvalidInput("a text height must be above 0");
+    CheckAboveZero(height, "a text height must be above 0");
     Builder b(*doc_, kind_, block_);
-    Record r = b.Head("TEXT");
-    AppendSubclass(b.d, r, "AcDbText");
-    b.Point(r, 10, insertion);
-    AppendReal(b.d, r, 40, height);
-    AppendText(b.d, r, 1, text);
-    AppendText(b.d, r, 7, doc_->ActiveTextStyle());
+    Record r = b.TextHead("TEXT", insertion, height, text);
     AppendSubclass(b.d, r, "AcDbText");
     return Text(b.Place(std::move(r)));
 }
@@ -201,16 +211,11 @@ AttributeDefinition Space::AddAttribute(double height, int mode, std::string_vie
     CheckText(prompt);
     CheckText(tag);
     CheckText(defaultValue);
-    if (!(height > 0) || !std::isfinite(height)) throw InvalidInput("an attribute height must be above 0");
+    CheckAboveZero(height, "an attribute height must be above 0");
     if (mode < 0 || mode > 15) throw InvalidInput("attribute mode " + std::to_string(mode) + " is not 0 to 15");
     if (TrimBlanks(tag).empty()) throw InvalidInput("an attribute needs a tag");
     Builder b(*doc_, kind_, block_);
-    Record r = b.Head("ATTDEF");
-    AppendSubclass(b.d, r, "AcDbText");
-    b.Point(r, 10, insertion);
-    AppendReal(b.d, r, 40, height);
-    AppendText(b.d, r, 1, defaultValue);
-    AppendText(b.d, r, 7, doc_->ActiveTextStyle());
+    Record r = b.TextHead("ATTDEF", insertion, height, defaultValue);
     AppendSubclass(b.d, r, "AcDbAttributeDefinition");
     AppendText(b.d, r, 3, prompt);
     AppendText(b.d, r, 2, tag);
@@ -247,12 +252,7 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
     AppendReal(d, r, 43, zs);
     AppendReal(d, r, 50, rotation * kDegPerRad);
 
-    const Point3 base = FieldPoint(def->begin, 10).value_or(Point3{});
-    const double c = std::cos(rotation), s = std::sin(rotation);
-    auto place = [&](const Point3& p) {
-        const double x = (p.x - base.x) * xs, y = (p.y - base.y) * ys;
-        return Point3{insertion.x + x * c - y * s, insertion.y + x * s + y * c, insertion.z + (p.z - base.z) * zs};
-    };
+    const InsertPlacement placement(FieldPoint(def->begin, 10).value_or(Point3{}), insertion, xs, ys, zs, rotation);
     for (const Record* ad : attdefs) {
         Record a = b.SubHead("ATTRIB", r, TrimBlanks(FieldText(*ad, 8).value_or("0")));
         if (auto color = FieldText(*ad, 62)) {
@@ -260,7 +260,7 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
             a.tags.insert(a.tags.begin() + std::ptrdiff_t(at), Tag(62, d.Keep(*color)));
         }
         AppendSubclass(d, a, "AcDbText");
-        b.Point(a, 10, place(FieldPoint(*ad, 10).value_or(Point3{})));
+        b.Point(a, 10, placement.ToDrawing(FieldPoint(*ad, 10).value_or(Point3{})));
         AppendReal(d, a, 40, FieldReal(*ad, 40, 1.0) * std::fabs(ys));
         AppendText(d, a, 1, FieldText(*ad, 1).value_or(""));
         const double rot = FieldReal(*ad, 50, 0.0) + rotation * kDegPerRad;
@@ -268,7 +268,7 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
         if (auto w = FieldText(*ad, 41)) AppendText(d, a, 41, *w);
         if (auto st = FieldText(*ad, 7)) AppendText(d, a, 7, *st);
         if (auto h = FieldText(*ad, 72)) AppendText(d, a, 72, *h);
-        if (auto p11 = FieldPoint(*ad, 11)) b.Point(a, 11, place(*p11));
+        if (auto p11 = FieldPoint(*ad, 11)) b.Point(a, 11, placement.ToDrawing(*p11));
         AppendSubclass(d, a, "AcDbAttribute");
         AppendText(d, a, 2, FieldText(*ad, 2).value_or(""));
         AppendInt(d, a, 70, FieldInt(*ad, 70, 0));
@@ -330,15 +330,18 @@ Viewport Space::AddPViewport(const Point3& center, double width, double height) 
 }
 
 std::size_t Space::Count() const {
-    if (kind_ == Kind::Block) return Entities().size();
+    if (kind_ == Kind::Block)
+        return std::size_t(std::count_if(block_->entities.begin(), block_->entities.end(),
+                                         [](const auto& e) { return !e->erased; }));
     return doc_->SpaceEntities(kind_ == Kind::Paper).size();
 }
 
 Entity Space::Item(std::size_t index) const {
     if (kind_ == Kind::Block) {
-        auto all = Entities();
-        if (index >= all.size()) throw InvalidInput("item " + std::to_string(index) + " of " + std::to_string(all.size()));
-        return all[index];
+        std::size_t live = 0;
+        for (auto& e : block_->entities)
+            if (!e->erased && live++ == index) return Entity(doc_, e.get());
+        throw InvalidInput("item " + std::to_string(index) + " of " + std::to_string(live));
     }
     const auto& v = doc_->SpaceEntities(kind_ == Kind::Paper);
     if (index >= v.size()) throw InvalidInput("item " + std::to_string(index) + " of " + std::to_string(v.size()));

@@ -14,21 +14,9 @@ namespace talvo::cad {
 
 namespace {
 
-void CheckSymbolName(std::string_view name, const char* what) {
-    if (TrimBlanks(name).empty()) throw InvalidInput(std::string("an empty ") + what + " name");
-    if (name.find_first_of("<>/\\\":;?*|=`\r\n") != std::string_view::npos)
-        throw InvalidInput(std::string("the ") + what + " name '" + std::string(name) + "' holds a character names cannot have");
-}
-
 Record* FindEntry(Drawing& d, std::string_view table, std::string_view name) {
     Table* t = d.FindTable(table);
-    if (!t) return nullptr;
-    for (auto& e : t->entries) {
-        if (e->erased) continue;
-        const Tag* n = e->Find(2);
-        if (n && SameName(TrimBlanks(n->value()), TrimBlanks(name))) return e.get();
-    }
-    return nullptr;
+    return t ? FindTableEntry(*t, TrimBlanks(name)) : nullptr;
 }
 
 std::string EntryName(const Record* r) {

@@ -386,11 +386,7 @@ void WriteXRecordData(Drawing& d, Record& x, const XDataList& data) {
 
 Record& EnsureAppId(Drawing& d, std::string_view application) {
     Table& t = EnsureTable(d, "APPID");
-    for (auto& e : t.entries) {
-        if (e->erased) continue;
-        const Tag* name = e->Find(2);
-        if (name && SameName(TrimBlanks(name->value()), application)) return *e;
-    }
+    if (Record* e = FindTableEntry(t, application)) return *e;
     t.entries.push_back(std::make_unique<Record>(NewTableEntry(d, t, "APPID", "AcDbRegAppTableRecord", application)));
     UpdateTableCount(d, t);
     return *t.entries.back();

@@ -4,6 +4,7 @@
 // base point).
 
 #include <cstdint>
+#include <string>
 
 #include "model/command_context.h"
 
@@ -14,5 +15,15 @@ using model::CommandOutcome;
 
 // Addresses are 16-bit in the loader and the orientation tables.
 inline constexpr std::int32_t kMaxNetworkLines = 32767;
+
+// True, after telling the user, when a network of n lines is too large.
+inline bool RefuseLargeNetwork(CaptureContext& ctx, std::int64_t n) {
+    if (n <= kMaxNetworkLines) return false;
+    const std::string text = "Too many network lines: " + std::to_string(n) + " (at most " +
+                             std::to_string(kMaxNetworkLines) + ")";
+    ctx.prompter.Message(text);
+    ctx.reporter.LogMessage(text);
+    return true;
+}
 
 }  // namespace talvo::capture

@@ -26,10 +26,6 @@ constexpr double kShortLength = 4;   // a line shorter than this is flagged
 constexpr std::string_view kTempLayer = "TEMP";
 constexpr std::string_view kOutletTag = "Mh Name";
 
-cad::Point3 BasePointOf(const CaptureContext& ctx) {
-    return {ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
-}
-
 // The drawing as the orientation walk sees it.
 class DrawingNetwork : public OrientationNetwork {
 public:
@@ -52,10 +48,10 @@ public:
         return (number >= 1 && number <= LineCount()) ? number : 0;
     }
     std::vector<std::int32_t> LinesThrough(const Point3& p) override {
-        return Numbers(SelectCrossingInto(ctx_.doc, "Edit1", p, p, LinesOn(ctx_.sewerLayer)));
+        return Numbers(model::SelectCrossing(ctx_.doc, "Edit1", p, p, LinesOn(ctx_.sewerLayer)));
     }
     std::vector<std::int32_t> LinesInWindow(const Point3& low, const Point3& high) override {
-        return Numbers(SelectCrossingInto(ctx_.doc, "TEST_SSET2", low, high, LinesOn(ctx_.sewerLayer)));
+        return Numbers(model::SelectCrossing(ctx_.doc, "TEST_SSET2", low, high, LinesOn(ctx_.sewerLayer)));
     }
     void SetDownstreamName(std::int32_t k, const std::string& name) override {
         cad::XDataList design = lines_[k].GetXData(model::kLineApp);
@@ -64,7 +60,7 @@ public:
         lines_[k].SetXData(design);
     }
     void MarkError(const Point3& at, int code, const std::string& message) override {
-        cad::MarkError(ctx_.doc, BasePointOf(ctx_), at, code, message, ctx_.reporter);
+        model::MarkError(ctx_, at, code, message);
     }
     void Log(const std::string& text) override { ctx_.reporter.LogMessage(text); }
     void Status(const std::string& text) override {
@@ -94,33 +90,20 @@ private:
 
 std::vector<Outlet> ReadOutlets(cad::CadDoc& doc) {
     std::vector<Outlet> outlets;
-    for (const cad::Entity& e : SelectAllInto(doc, "TEST_SS1", {{0, "INSERT"}, {2, "Endblock"}})) {
+    for (const cad::Entity& e : model::SelectAll(doc, "TEST_SS1", {{0, "INSERT"}, {2, "Endblock"}})) {
         cad::BlockReference b(e);
         Outlet o;
         o.at = b.InsertionPoint();
-        for (const cad::Attribute& a : b.GetAttributes()) {
-            const std::string tag = a.TagString();
-            auto first = tag.find_first_not_of(' ');
-            std::string trimmed = first == std::string::npos ? std::string()
-                                                             : tag.substr(first, tag.find_last_not_of(' ') - first + 1);
-            if (trimmed == kOutletTag) o.manholeNames.push_back(a.TextString());
-        }
+        for (const cad::Attribute& a : b.GetAttributes())
+            if (common::Trim(a.TagString()) == kOutletTag) o.manholeNames.push_back(a.TextString());
         outlets.push_back(std::move(o));
     }
     return outlets;
 }
 
-std::vector<cad::Line> NetworkLines(CaptureContext& ctx) {
-    cad::SelectionSet ss = cad::SelectSewerLines(ctx.doc, ctx.sewerLayer, ctx.prompter);
-    std::vector<cad::Line> lines;
-    if (!ss) return lines;
-    for (const cad::Entity& e : ss.Entities()) lines.emplace_back(e);
-    return lines;
-}
-
-void EndCancelled(CaptureContext& ctx, bool log) {
-    ctx.reporter.ShowCancelled();
-    if (log) ctx.reporter.LogMessage("Cancel");
+std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
+    const std::vector<cad::Entity> found = model::NetworkLines(ctx);
+    return {found.begin(), found.end()};
 }
 
 // The steps before the orientation; false when the command ends there.
@@ -141,18 +124,18 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
 
     // Degenerate and short lines.
     cad::ClearErrorMarkers(doc, ctx.prompter);
-    lines = NetworkLines(ctx);
+    lines = NetworkLinesOf(ctx);
     rep.SetStatus("Check Xdata");
     rep.LogMessage("Check Xdata");
     for (cad::Line& l : lines) {
         const double len = l.Length();
         if (len <= kEraseLength) l.Erase();
         else if (len < kShortLength)
-            cad::MarkError(doc, BasePointOf(ctx), l.StartPoint(), 40, "Error : Length <4", rep);
+            model::MarkError(ctx, l.StartPoint(), 40, "Error : Length <4");
     }
 
     // Lines without design data wait on "EDIT"; the extents of the network.
-    lines = NetworkLines(ctx);
+    lines = NetworkLinesOf(ctx);
     doc.Layers().Add(cad::kEditLayer);
     cad::Point3 low{0, 0, 0}, high{0, 0, 0};
     for (cad::Line& l : lines) {
@@ -179,7 +162,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
     }
 
     // The network selection; its order numbers the lines for this run.
-    lines = NetworkLines(ctx);
+    lines = NetworkLinesOf(ctx);
     const auto n = static_cast<std::int64_t>(lines.size());
     rep.LogMessage(std::to_string(n) + " Line");
     if (n == 0) {
@@ -188,11 +171,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         outcome = CommandOutcome::Stopped;
         return false;
     }
-    if (n > kMaxNetworkLines) {
-        const std::string text = "Too many network lines: " + std::to_string(n) + " (at most " +
-                                 std::to_string(kMaxNetworkLines) + ")";
-        ctx.prompter.Message(text);
-        rep.LogMessage(text);
+    if (RefuseLargeNetwork(ctx, n)) {
         outcome = CommandOutcome::Stopped;
         return false;
     }
@@ -204,7 +183,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
     rep.SetStatus("Check Sewer Intersection ");
     for (std::int64_t i = 1; i <= n; ++i) {
         if (ctx.esc.EscPressed()) {
-            EndCancelled(ctx, false);
+            model::EndCancelled(ctx, false);
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -212,9 +191,9 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         cad::Line& l0 = lines[i - 1];
         const cad::Point3 s0 = l0.StartPoint(), e0 = l0.EndPoint();
         bool copyMet = false;
-        for (const cad::Entity& found : SelectFenceInto(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer))) {
+        for (const cad::Entity& found : model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer))) {
             if (ctx.esc.EscPressed()) {
-                EndCancelled(ctx, false);
+                model::EndCancelled(ctx, false);
                 outcome = CommandOutcome::Cancelled;
                 return false;
             }
@@ -229,7 +208,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
             } else {
                 std::vector<cad::Point3> at = l0.IntersectWith(l);
                 if (!at.empty())
-                    cad::MarkError(doc, BasePointOf(ctx), at.front(), 3, "intersection error (error #3)", rep);
+                    model::MarkError(ctx, at.front(), 3, "intersection error (error #3)");
             }
         }
     }
@@ -241,7 +220,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
     doc.Layers().Add(ctx.sewerLayer);
     for (std::int64_t k = 1; k <= n; ++k) {
         if (ctx.esc.EscPressed()) {
-            EndCancelled(ctx, true);
+            model::EndCancelled(ctx, true);
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -295,21 +274,19 @@ CommandOutcome CheckNetwork(CaptureContext& ctx) {
                 rep.LogMessage("Endpoint/sewer line Not found");
                 return CommandOutcome::Stopped;
             case OrientOutcome::Cancelled:
-                EndCancelled(ctx, true);
+                model::EndCancelled(ctx, true);
                 return CommandOutcome::Cancelled;
             case OrientOutcome::Done:
                 break;
         }
         rep.LogMessage("EDIT...");
-        rep.SetPercentText("");
-        rep.SetStatus("");
-        rep.SetProgress(0);
+        model::ClearPanels(rep);
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         // The command ends here: a step that failed once would fail again.
         ctx.prompter.Message(e.what());
         if (orienting)
-            cad::MarkError(ctx.doc, BasePointOf(ctx), orient.lastPoint, 30, "Error #30", rep);
+            model::MarkError(ctx, orient.lastPoint, 30, "Error #30");
         return CommandOutcome::Failed;
     }
 }

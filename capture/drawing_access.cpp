@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "cad/procedures/selection_rule.h"
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
 
@@ -63,46 +62,6 @@ cad::XDataList DefaultLinkXData(std::int64_t number) {
         }
     }
     return l;
-}
-
-cad::SelectionFilter LinesOn(std::string_view layer) { return {{0, "LINE"}, {8, std::string(layer)}}; }
-
-namespace {
-
-template <class SelectFn>
-std::vector<cad::Entity> SelectWith(cad::CadDoc& doc, std::string_view setName, SelectFn&& select) {
-    cad::SelectionSet set = cad::MakeSelectionSet(doc, setName);
-    std::vector<cad::Entity> out;
-    try {
-        select(set);
-        out = set.Entities();
-    } catch (...) {
-        set.Delete();
-        throw;
-    }
-    set.Delete();
-    return out;
-}
-
-}  // namespace
-
-std::vector<cad::Entity> SelectAllInto(cad::CadDoc& doc, std::string_view setName,
-                                       const cad::SelectionFilter& filter) {
-    return SelectWith(doc, setName, [&](cad::SelectionSet& s) { s.Select(cad::SelectMode::All, filter); });
-}
-
-std::vector<cad::Entity> SelectCrossingInto(cad::CadDoc& doc, std::string_view setName,
-                                            const cad::Point3& corner1, const cad::Point3& corner2,
-                                            const cad::SelectionFilter& filter) {
-    return SelectWith(doc, setName,
-                      [&](cad::SelectionSet& s) { s.Select(cad::SelectMode::Crossing, corner1, corner2, filter); });
-}
-
-std::vector<cad::Entity> SelectFenceInto(cad::CadDoc& doc, std::string_view setName,
-                                         const std::vector<cad::Point3>& fence,
-                                         const cad::SelectionFilter& filter) {
-    return SelectWith(doc, setName,
-                      [&](cad::SelectionSet& s) { s.SelectByPolygon(cad::SelectMode::Fence, fence, filter); });
 }
 
 void DrawingJournal::Keep(const cad::Entity& e) {

@@ -1,8 +1,8 @@
 #pragma once
-// Small pieces of drawing access the capture commands share: the link data
-// items as numbers, named selections made and dropped in one call, and a
-// journal that puts touched entities back when a command must not leave
-// its work half done.
+// Small helpers of drawing access the capture commands share: the link data
+// items as numbers and a journal that puts touched entities back when a
+// command must not leave its work half done. Named selections are
+// model/command_helpers.h's, shared with the other drawing commands.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@
 #include "cad/cad_doc.h"
 #include "cad/entities/line.h"
 #include "cad/xdata.h"
+#include "model/command_helpers.h"
 
 namespace talvo::capture {
 
@@ -31,17 +32,7 @@ void SetItemText(cad::XDataList& list, int k, const std::string& value);
 // and 9 zero, items 8 and 10 the text "0".
 cad::XDataList DefaultLinkXData(std::int64_t number);
 
-cad::SelectionFilter LinesOn(std::string_view layer);
-// Makes the named set (a taken name is deleted first), selects, returns the
-// entities in drawing order and deletes the set.
-std::vector<cad::Entity> SelectAllInto(cad::CadDoc& doc, std::string_view setName,
-                                       const cad::SelectionFilter& filter);
-std::vector<cad::Entity> SelectCrossingInto(cad::CadDoc& doc, std::string_view setName,
-                                            const cad::Point3& corner1, const cad::Point3& corner2,
-                                            const cad::SelectionFilter& filter);
-std::vector<cad::Entity> SelectFenceInto(cad::CadDoc& doc, std::string_view setName,
-                                         const std::vector<cad::Point3>& fence,
-                                         const cad::SelectionFilter& filter);
+inline cad::SelectionFilter LinesOn(std::string_view layer) { return model::TypeOn("LINE", layer); }
 
 // Keeps the state of every entity before its first change and the entities
 // made since; Rollback puts the drawing's entities back as they were.

@@ -13,9 +13,7 @@ class WalkGuard {
 public:
     WalkGuard(const NamingTables& t) : limit_(static_cast<long long>(t.n) + 1) {}
     void Step(std::int32_t at) {
-        if (++steps_ > limit_)
-            throw LinkLoopError("The line links form a loop at line " + std::to_string(at) +
-                                ": run Edit and Match again");
+        if (++steps_ > limit_) ThrowLinkLoop(at);
     }
 
 private:
@@ -26,6 +24,10 @@ private:
 bool IsHead(const NamingTables& t, std::int32_t i) { return t.links[i][kMainUp] == 0; }
 
 }  // namespace
+
+void ThrowLinkLoop(std::int32_t at) {
+    throw LinkLoopError("The line links form a loop at line " + std::to_string(at) + ": run Edit and Match again");
+}
 
 std::int32_t FindBadLink(const NamingTables& t) {
     for (std::int32_t i = 1; i <= t.n; ++i)

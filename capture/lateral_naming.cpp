@@ -21,11 +21,6 @@ std::int32_t LateralOf(const NamingTables& t, std::int32_t line) {
     return (p >= 1 && p <= t.PathCount()) ? p : 0;
 }
 
-void LoopError(std::int32_t at) {
-    throw LinkLoopError("The line links form a loop at line " + std::to_string(at) +
-                        ": run Edit and Match again");
-}
-
 }  // namespace
 
 std::string LateralNumberText(int option, std::int64_t k) {
@@ -36,7 +31,7 @@ std::string LateralNumberText(int option, std::int64_t k) {
 std::vector<std::int32_t> LinesUpFromEnd(const NamingTables& t, std::int32_t p) {
     std::vector<std::int32_t> lines;
     for (std::int32_t j = t.paths[p].end; j != 0; j = t.links[j][kMainUp]) {
-        if (static_cast<std::int32_t>(lines.size()) > t.n) LoopError(j);
+        if (static_cast<std::int32_t>(lines.size()) > t.n) ThrowLinkLoop(j);
         lines.push_back(j);
     }
     return lines;
@@ -101,7 +96,7 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
             std::int64_t side = 0;
             std::int32_t steps = 0;
             for (std::int32_t j = e; j != 0; j = t.links[j][kMainUp]) {
-                if (++steps > t.n) LoopError(j);
+                if (++steps > t.n) ThrowLinkLoop(j);
                 t.latNames[j] = base;
                 t.colours[j] = level;
                 t.links[j][kLevel] = level;

@@ -1,29 +1,18 @@
 #include "capture/manhole_naming.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "capture/lateral_naming.h"
 #include "common/leading_number.h"
+#include "common/text.h"
 
 namespace talvo::capture {
 
 namespace {
 
 constexpr int kNamingPasses = 5;
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 }  // namespace
 
@@ -85,8 +74,8 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                 value.reset();
             } else {
                 if (value) {
-                    if (Upper(*value) == "END") *value = "Mh";
-                    prefix = TrimBlanks(*value);
+                    if (common::ToUpper(*value) == "END") *value = "Mh";
+                    prefix = common::Trim(*value);
                 }
                 counter += 100;
             }

@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "cad/entities/line.h"
-#include "cad/procedures/document_prologue.h"
-#include "cad/procedures/error_markers.h"
-#include "cad/procedures/selection_rule.h"
 #include "capture/drawing_access.h"
 #include "capture/match_links.h"
 #include "model/xdata_formats.h"
@@ -26,31 +23,23 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
     rep.LogMessage("Match ");
     try {
         ctx.app.Activate(ctx.doc);
-        cad::SelectionSet ss = cad::SelectSewerLines(ctx.doc, ctx.sewerLayer, ctx.prompter);
+        const std::vector<cad::Entity> found = model::NetworkLines(ctx);
         rep.LogMessage("Active Document =" + ctx.doc.Name());
         rep.ShowProgress(0);
         rep.SetStatus("Get data");
         rep.LogMessage("Get Data");
 
         std::vector<cad::Line> lines(1);
-        if (ss)
-            for (const cad::Entity& e : ss.Entities()) lines.emplace_back(e);
+        for (const cad::Entity& e : found) lines.emplace_back(e);
         const auto n = static_cast<std::int64_t>(lines.size()) - 1;
-        if (n > kMaxNetworkLines) {
-            const std::string text = "Too many network lines: " + std::to_string(n) + " (at most " +
-                                     std::to_string(kMaxNetworkLines) + ")";
-            ctx.prompter.Message(text);
-            rep.LogMessage(text);
-            return CommandOutcome::Stopped;
-        }
+        if (RefuseLargeNetwork(ctx, n)) return CommandOutcome::Stopped;
 
         // Gathering: end points and lateral names, nothing written yet.
         std::vector<MatchLine> table(n + 1);
         std::vector<model::EntityHandle> entities(n + 1, 0);
         for (std::int64_t p = 1; p <= n; ++p) {
             if (ctx.esc.EscPressed()) {
-                rep.ShowCancelled();
-                rep.LogMessage("Cancel");
+                model::EndCancelled(ctx, true);
                 return CommandOutcome::Cancelled;
             }
             rep.ReportProgress(p, n);
@@ -74,12 +63,11 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
         rep.LogMessage("Match SewerNet Address");
         rep.SetProgress(0);
         const MatchLinks links = ComputeMatchLinks(table);
-        const cad::Point3 base{ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
         std::size_t overflow = 0;
         for (std::int64_t i = 1; i <= n; ++i) {
             for (; overflow < links.overflows.size() && links.overflows[overflow].line == i; ++overflow) {
                 const cad::Point3 junction = lines[links.overflows[overflow].extra].EndPoint();
-                cad::MarkError(ctx.doc, base, junction, 44, "More branches! (Error #44)", rep);
+                model::MarkError(ctx, junction, 44, "More branches! (Error #44)");
             }
             cad::XDataList dor = lines[i].GetXData(model::kLinkApp);
             if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) {

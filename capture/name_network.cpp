@@ -11,7 +11,6 @@
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
-#include "cad/procedures/selection_rule.h"
 #include "capture/drawing_access.h"
 #include "capture/geometry.h"
 #include "capture/lateral_marking.h"
@@ -37,11 +36,7 @@ constexpr std::string_view kStampDictionary = "mhname";
 constexpr std::string_view kStampKey = "brimatag";
 
 
-std::string TagOf(const cad::Attribute& a) {
-    std::string tag = common::ToUpper(a.TagString());
-    while (!tag.empty() && tag.back() == ' ') tag.pop_back();
-    return tag;
-}
+std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::TrimRight(a.TagString())); }
 
 // The outlet block that Start defines carries its name under "Mh Name ", the
 // tag Edit reads too; the End schemes accept it beside "MHNAME", or they could
@@ -77,10 +72,6 @@ private:
     CommandOutcome RecreateInLateralOrder();
     void LabelLaterals();
     void SetColour(cad::Entity e, int colour);
-    void Cancelled() {
-        rep_.ShowCancelled();
-        rep_.LogMessage("Cancel");
-    }
     std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
 
     CaptureContext& ctx_;
@@ -124,7 +115,7 @@ void Naming::KeepPathTable() {
 
 std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName) {
     std::vector<cad::Entity> found;
-    Step([&] { found = SelectCrossingInto(ctx_.doc, setName, p, p, LinesOn(ctx_.sewerLayer)); });
+    Step([&] { found = model::SelectCrossing(ctx_.doc, setName, p, p, LinesOn(ctx_.sewerLayer)); });
     std::vector<std::int32_t> out;
     for (const cad::Entity& e : found) {
         std::int32_t a = ItemInt(e.GetXData(model::kLinkApp), 1);
@@ -139,9 +130,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     cad::BeginDocumentCommand(ctx_.app, doc, rep_);
     cad::ClearErrorMarkers(doc, ctx_.prompter);
     doc.ZoomExtents();
-    cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx_.sewerLayer, ctx_.prompter);
-    std::vector<cad::Entity> selected;
-    if (ss) selected = ss.Entities();
+    const std::vector<cad::Entity> selected = model::NetworkLines(ctx_);
     rep_.ShowProgress(0);
     rep_.SetStatus("Get data");
     rep_.LogMessage("Set Latral");
@@ -152,7 +141,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     ctx_.data.LineEntities.assign(n + 1, 0);
     for (std::int32_t p = 1; p <= n; ++p) {
         if (ctx_.esc.EscPressed()) {
-            Cancelled();
+            model::EndCancelled(ctx_, true);
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -201,7 +190,7 @@ CommandOutcome Naming::Run() {
             auto esc = [this] { return ctx_.esc.EscPressed(); };
             if (MarkLateralsByColour(t_, esc) == MarkOutcome::Cancelled) {
                 WriteColours();
-                Cancelled();
+                model::EndCancelled(ctx_, true);
                 return CommandOutcome::Cancelled;
             }
             rep_.SetStatus("Set Data");
@@ -252,7 +241,7 @@ CommandOutcome Naming::NameManholes() {
     const std::string blockName = ManholeSchemeBlock(option_), tag = ManholeSchemeTag(option_);
     if (!blockName.empty()) {
         std::vector<cad::Entity> found;
-        Step([&] { found = SelectAllInto(doc, "TEST_SS1", {{0, "INSERT"}, {2, blockName}}); });
+        Step([&] { found = model::SelectAll(doc, "TEST_SS1", {{0, "INSERT"}, {2, blockName}}); });
         for (const cad::Entity& e : found) {
             cad::BlockReference b(e);
             ManholeBlock mb;
@@ -284,7 +273,7 @@ CommandOutcome Naming::NameManholes() {
 
     // Name texts: every line's upstream manhole, and the outlet manholes.
     Step([&] {
-        for (cad::Entity& e : SelectAllInto(doc, "TEST_SS1", {{0, "TEXT"}, {8, "MH-TEXT"}})) e.Erase();
+        for (cad::Entity& e : model::SelectAll(doc, "TEST_SS1", {{0, "TEXT"}, {8, "MH-TEXT"}})) e.Erase();
     });
     cad::Space space = doc.ModelSpace();
     auto write = [&](const std::string& text, const cad::Point3& at) {
@@ -308,7 +297,7 @@ CommandOutcome Naming::NameLaterals() {
     std::vector<LateralBlock> blocks;
     {
         std::vector<cad::Entity> found;
-        Step([&] { found = SelectAllInto(doc, "TEST_SS1", {{0, "INSERT"}, {2, std::string(kLateralBlock)}}); });
+        Step([&] { found = model::SelectAll(doc, "TEST_SS1", {{0, "INSERT"}, {2, std::string(kLateralBlock)}}); });
         for (const cad::Entity& e : found) {
             cad::BlockReference b(e);
             LateralBlock lb;
@@ -383,12 +372,12 @@ CommandOutcome Naming::RecreateInLateralOrder() {
 
     // The replaced lines go, and with them anything else left on "temp".
     std::vector<cad::Entity> found;
-    Step([&] { found = SelectAllInto(doc, "TEST_SS1", LinesOn(kReplacedLayer)); });
+    Step([&] { found = model::SelectAll(doc, "TEST_SS1", LinesOn(kReplacedLayer)); });
     for (cad::Entity& e : found) {
         journal_.Keep(e);
         e.Erase();
     }
-    Step([&] { found = SelectAllInto(doc, "TEST_SS1", LinesOn(ctx_.sewerLayer)); });
+    Step([&] { found = model::SelectAll(doc, "TEST_SS1", LinesOn(ctx_.sewerLayer)); });
     for (cad::Entity& e : found) {
         if (ItemInt(e.GetXData(model::kLinkApp), 1) != -1) continue;
         journal_.Keep(e);
@@ -411,7 +400,7 @@ CommandOutcome Naming::RecreateInLateralOrder() {
 void Naming::LabelLaterals() {
     cad::CadDoc& doc = ctx_.doc;
     std::vector<cad::Entity> found;
-    Step([&] { found = SelectAllInto(doc, "TEST_SS1", {{0, "TEXT"}, {8, std::string(kLateralLayer)}}); });
+    Step([&] { found = model::SelectAll(doc, "TEST_SS1", {{0, "TEXT"}, {8, std::string(kLateralLayer)}}); });
     for (cad::Entity& e : found) {
         journal_.Keep(e);
         e.Erase();

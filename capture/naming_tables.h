@@ -56,6 +56,7 @@ class LinkLoopError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+[[noreturn]] void ThrowLinkLoop(std::int32_t at);
 
 // Checks that every link of rows 1..n names a line of 0..n; returns the
 // first faulty line's address, or 0.

@@ -63,4 +63,12 @@ inline std::string_view TrimRight(std::string_view s) {
 
 inline std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
+// Blanks and tabs on both ends: the padding other programs leave around
+// values in files they write (Trim keeps tabs, as the original's does).
+inline std::string_view TrimBlanksAndTabs(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace talvo::common

@@ -5,8 +5,8 @@
 // and once more for the hydraulics. The cache keeps solutions by their exact
 // arguments, so a solution taken from it is the one solving would give.
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "engine/partial_flow.h"
@@ -46,11 +46,7 @@ private:
         Key key{};
         AngleSolution solution;
     };
-    static std::uint64_t Bits(double x) {
-        std::uint64_t b;
-        std::memcpy(&b, &x, sizeof b);
-        return b;
-    }
+    static std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
     static constexpr std::size_t kSlots = 1 << 14;
     std::vector<Slot> slots_;
 };

@@ -72,8 +72,7 @@ void SectionCalc(Engine& e, LineWalk& w) {
     }
     std::int32_t k = widest == 0 ? 1 : model::FindCanalRow(e.d, widest);
     if (k == 0) k = 1;
-    double n = 0;
-    if (!NumberAfter(s, 'N', n) || n < 0.01 || n > 0.04) n = e.CanalRowAt(k).N;
+    const double n = CodeNOr(s, e.CanalRowAt(k).N);
     e.d.CurrentN = n;
     const bool existing = HasOption(s, 'E');
     const bool given = HasOption(s, 'D');
@@ -96,7 +95,7 @@ void SectionCalc(Engine& e, LineWalk& w) {
                 ++k;
                 continue;
             }
-            e.sv.Log(" Inten.Func or canal data error  ");
+            e.sv.Log(kDataError);
             throw EndLineDesign();
         }
         return;
@@ -121,7 +120,7 @@ void CanalStep(Engine& e, LineWalk& w) {
     double m = 0;
 
     if (!HasOption(s, 'E')) {
-        if (s.Slope < e.CanalRowFor(s.Dia).MinSlope) s.Slope = e.CanalRowFor(s.Dia).MinSlope;
+        s.Slope = std::max(s.Slope, e.CanalRowFor(s.Dia).MinSlope);
         DesignStep(e, w, [&] { SectionCalc(e, w); });
         for (int k = 0;; ++k) {
             const model::CanalRow& row = e.CanalRowFor(s.Dia);

@@ -18,12 +18,15 @@ namespace talvo::engine {
 
 namespace {
 
-// Any unexpected failure ends the command with its description; what was
-// computed before stays in the records.
+// Runs a command on an engine of its own. Any unexpected failure ends the
+// command with its description; what was computed before stays in the
+// records.
 template <class R, class F>
-R Guarded(Services& sv, F&& body) {
+R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, F&& body) {
     try {
-        return body();
+        Engine e(data, sv);
+        e.reuseDesigns = options.reuseDesigns;
+        return body(e);
     } catch (const std::exception& ex) {
         sv.Message(ex.what());
         sv.report.ClearProgress();
@@ -34,9 +37,7 @@ R Guarded(Services& sv, F&& body) {
 }  // namespace
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options) {
-    return Guarded<SolveResult>(services, [&] {
-        Engine e(data, services);
-        e.reuseDesigns = options.reuseDesigns;
+    return Guarded<SolveResult>(data, services, options, [&](Engine& e) {
         SolveResult result;
         data.SolveMode = "D";
         services.Log("Solve");
@@ -61,9 +62,7 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
 }
 
 QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOptions& options) {
-    return Guarded<QsolveResult>(services, [&] {
-        Engine e(data, services);
-        e.reuseDesigns = options.reuseDesigns;
+    return Guarded<QsolveResult>(data, services, options, [&](Engine& e) {
         QsolveResult result;
         services.Log("Qsolve");
         data.SolveMode = "S";
@@ -127,9 +126,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
 }
 
 LatralResult Latral(model::ProjectData& data, Services& services, const EngineOptions& options) {
-    return Guarded<LatralResult>(services, [&] {
-        Engine e(data, services);
-        e.reuseDesigns = options.reuseDesigns;
+    return Guarded<LatralResult>(data, services, options, [&](Engine& e) {
         LatralResult result;
         const NetworkOutcome network = SolveNetwork(e);
         // The path table of a stopped pass may be stale: no invert

@@ -4,8 +4,8 @@
 // result taken again must then leave n as it stands instead of putting
 // back the value n had when the result was made.
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace talvo::engine {
 
@@ -27,16 +27,8 @@ public:
 
 private:
     static constexpr std::uint64_t kMarkerBits = 0x7FF80000DEADBEEFULL;   // a quiet NaN
-    static double Marker() {
-        double m;
-        std::memcpy(&m, &kMarkerBits, sizeof m);
-        return m;
-    }
-    static bool IsMarker(double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b == kMarkerBits;
-    }
+    static double Marker() { return std::bit_cast<double>(kMarkerBits); }
+    static bool IsMarker(double v) { return std::bit_cast<std::uint64_t>(v) == kMarkerBits; }
     double& n_;
     double before_;
 };

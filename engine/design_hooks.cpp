@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "common/rounding.h"
-#include "engine/arithmetic.h"
 #include "engine/cost.h"
 #include "engine/depth_classes.h"
 #include "engine/partial_flow.h"
@@ -11,11 +10,24 @@
 
 namespace talvo::engine {
 
+namespace {
+
+// Showing a column must never end the program: a value that cannot be
+// formed shows as `blank`.
+template <class R, class F>
+R OrBlank(R blank, F&& compute) {
+    try {
+        return compute();
+    } catch (const std::exception&) {
+        return blank;
+    }
+}
+
+}  // namespace
+
 void InstallDesignHooks(model::ProjectData& data, Services& services) {
     Services* sv = &services;
     model::DesignHooks& h = data.Design;
-    // Showing a column must never end the program: a value that cannot be
-    // formed shows as blank.
     h.CalcLineHydraulics = [sv](model::ProjectData& d, double& q, double& v, std::int32_t line, double& s,
                                 double& dia, double& yd) {
         if (!d.IsLine(line)) return;
@@ -29,6 +41,7 @@ void InstallDesignHooks(model::ProjectData& data, Services& services) {
         try {
             CalcLineHydraulics(e, line, yd);
         } catch (const std::exception&) {
+            // Shown as far as it was computed.
         }
         q = res.Qd;
         v = res.Vd;
@@ -39,39 +52,22 @@ void InstallDesignHooks(model::ProjectData& data, Services& services) {
                                   std::int32_t line) -> std::optional<double> {
         if (!d.IsLine(line)) return std::nullopt;
         Engine e(d, *sv);
-        try {
-            return CalcPartialFlowAngle(e, q, nratio, line);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+        return OrBlank<std::optional<double>>(std::nullopt, [&] { return CalcPartialFlowAngle(e, q, nratio, line); });
     };
     h.CalcFullFlowRatio = [sv](model::ProjectData& d, double q, std::int32_t line) -> std::optional<double> {
         if (!d.IsLine(line)) return std::nullopt;
         Engine e(d, *sv);
-        try {
-            return CalcFullFlowRatio(e, q, line);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+        return OrBlank<std::optional<double>>(std::nullopt, [&] { return CalcFullFlowRatio(e, q, line); });
     };
     h.CalcSelfCleansingSlope = [sv](model::ProjectData& d, std::int32_t line) -> std::optional<double> {
         if (!d.IsLine(line)) return std::nullopt;
         Engine e(d, *sv);
-        try {
-            return CalcSelfCleansingSlope(e, line);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+        return OrBlank<std::optional<double>>(std::nullopt, [&] { return CalcSelfCleansingSlope(e, line); });
     };
     h.SplitPipeLengthByDepth = [sv](model::ProjectData& d, std::int32_t line) {
-        model::DepthSplit split;
-        if (!d.IsLine(line)) return split;
+        if (!d.IsLine(line)) return model::DepthSplit{};
         Engine e(d, *sv);
-        try {
-            return SplitPipeLengthByDepth(e, line);
-        } catch (const std::exception&) {
-            return split;
-        }
+        return OrBlank(model::DepthSplit{}, [&] { return SplitPipeLengthByDepth(e, line); });
     };
     h.CalcLineCost = [sv](model::ProjectData& d, std::int32_t line) -> std::int32_t {
         if (!d.IsLine(line)) return 0;

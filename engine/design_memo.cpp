@@ -22,8 +22,7 @@ DesignInput CaptureInput(Engine& e, const LineWalk& w) {
     in.line = e.Line(i);
     in.result = e.Result(i);
     in.link = e.Link(i);
-    const std::int32_t u = e.Up(i);
-    const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
+    const std::array<std::int32_t, 3> lines = e.Incoming(i);
     for (std::size_t k = 0; k < 3; ++k) in.upstream[k] = ViewOf(e, lines[k]);
     in.down = e.Down(i);
     in.downMindep = e.Line(in.down).Mindep;
@@ -75,8 +74,7 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in) {
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
     const std::int32_t down = e.Down(i);
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
-    const std::int32_t u = e.Up(i);
-    const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
+    const std::array<std::int32_t, 3> lines = e.Incoming(i);
     for (std::size_t k = 0; k < 3; ++k)
         if (!(in.upstream[k] == ViewOf(e, lines[k]))) return false;
     return true;
@@ -89,11 +87,10 @@ bool NothingChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignInput& in = m.input;
     if (in.groundSlope != w.groundSlope || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
-    const std::int32_t i = w.line;
-    const std::int32_t u = e.Up(i);
-    const std::int32_t lines[5] = {i, u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0, e.Down(i)};
-    for (std::int32_t x : lines)
-        if (memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt) return false;
+    auto changed = [&](std::int32_t x) { return memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt; };
+    if (changed(w.line) || changed(e.Down(w.line))) return false;
+    for (std::int32_t x : e.Incoming(w.line))
+        if (changed(x)) return false;
     return true;
 }
 

@@ -11,7 +11,7 @@ void DrawingErrorMarks::MarkError(std::int32_t line, LineEnd end, double x, doub
     cad::Point3 spot{x, y, 0};
     if (line >= 1 && static_cast<std::size_t>(line) < data_.LineEntities.size()) {
         const cad::Entity entity = doc_.HandleToObject(data_.LineEntities[static_cast<std::size_t>(line)]);
-        if (entity) {
+        if (entity && !entity.Erased()) {
             try {
                 const cad::Line drawn(entity);
                 spot = end == LineEnd::Start ? drawn.StartPoint() : drawn.EndPoint();

@@ -2,6 +2,7 @@
 // The working context of the design routines: the project's records, the
 // services they report through, and the bounds of their loops.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -57,6 +58,13 @@ struct Engine {
     std::int32_t Up(std::int32_t i) { return Valid(Link(i).Up); }
     std::int32_t Up2(std::int32_t i) { return Valid(Link(i).Up2); }
     std::int32_t Up3(std::int32_t i) { return Valid(Link(i).Up3); }
+
+    // The lines entering line i's upstream junction: its main upstream line
+    // and that line's junction links (0 where there is none).
+    std::array<std::int32_t, 3> Incoming(std::int32_t i) {
+        const std::int32_t u = Up(i);
+        return {u, u > 0 ? Up2(u) : 0, u > 0 ? Up3(u) : 0};
+    }
 
     bool DesignMode() const { return d.SolveMode == "D"; }
     bool NVariable() const;

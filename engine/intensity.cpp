@@ -1,5 +1,6 @@
 #include "engine/intensity.h"
 
+#include "common/rounding.h"
 #include "engine/arithmetic.h"
 
 namespace talvo::engine {
@@ -28,6 +29,26 @@ double CurveIntensity(const model::IntensityCurve& k, double t) {
     if (t <= k.T2)
         return Exp((Log(t) - Log(k.T1)) * (Log(k.I2) - Log(k.I1)) / (Log(k.T2) - Log(k.T1)) + Log(k.I1));
     return Exp((Log(t) - Log(k.T2)) * (Log(k.I3) - Log(k.I2)) / (Log(k.T3) - Log(k.T2)) + Log(k.I2));
+}
+
+bool SetLineIntensity(model::ProjectSettings& p, model::SewerLine& s, double t) {
+    if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
+    if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
+    const int formula = p.IntensityFormula;
+    const bool period1 = s.Period == p.Rain1.ReturnPeriod;
+    const bool period2 = !period1 && s.Period == p.Rain2.ReturnPeriod;
+    if (formula >= 0 && formula <= 2 && (period1 || period2)) {
+        const model::RainData& r = period1 ? p.Rain1 : p.Rain2;
+        const bool first = period1 ? (s.CT < r.IntTc) : (t < r.IntTc);
+        s.Inten = common::ToSingle(first ? FormulaIntensity(formula, r.A1, r.B1, r.C1, t)
+                                         : FormulaIntensity(formula, r.A2, r.B2, r.C2, t));
+    } else if (formula == 3 && (period1 || period2)) {
+        const model::IntensityCurve& k = period1 ? p.Curve1 : p.Curve2;
+        if (!CurveInOrder(k)) return false;
+        s.Inten = common::ToSingle(CurveIntensity(k, t));
+    }
+    s.Inten = common::ToSingle(common::RoundHalfEven(static_cast<double>(s.Inten) * 100) / 100);
+    return true;
 }
 
 }  // namespace talvo::engine

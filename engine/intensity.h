@@ -18,4 +18,11 @@ bool CurveInOrder(const model::IntensityCurve& curve);
 // beyond T3 extends the last segment.
 double CurveIntensity(const model::IntensityCurve& curve, double t);
 
+// Sets s.Inten, rounded to 0.01, for duration t from the rain data of the
+// line's return period (a break time at or below the minimum duration is
+// set to 180 first); a period with no rain data leaves it as it was, only
+// rounded. False, with Inten untouched, when that period's curve is out
+// of order.
+bool SetLineIntensity(model::ProjectSettings& p, model::SewerLine& s, double t);
+
 }  // namespace talvo::engine

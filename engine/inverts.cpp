@@ -7,9 +7,18 @@
 
 namespace talvo::engine {
 
+bool SlopeFollowsGround(const Engine& e, const model::SewerLine& s) {
+    return s.Slope <= 0 || (e.DesignMode() && !HasOption(s, 'E') && !HasOption(s, 'S'));
+}
+
+bool GroundSlopePerMille(const model::SewerLine& s, double& slope) {
+    if (s.Len == 0) return false;
+    slope = common::RoundHalfEven((s.GrUp - s.GrDown) / static_cast<double>(s.Len) * 1000) / 1000;
+    return true;
+}
+
 bool RepairMissingSlopes(Engine& e) {
     model::ProjectData& d = e.d;
-    const bool design = e.DesignMode();
     e.sv.esc.Open();
     for (std::int32_t i = 1; i <= d.LineCount; ++i) {
         if (e.sv.esc.EscPressed()) {
@@ -18,9 +27,8 @@ bool RepairMissingSlopes(Engine& e) {
             return false;
         }
         model::SewerLine& s = e.Line(i);
-        if (!(s.Slope <= 0 || (design && !HasOption(s, 'E') && !HasOption(s, 'S')))) continue;
-        if (s.Len == 0) continue;
-        const double g = common::RoundHalfEven((s.GrUp - s.GrDown) / static_cast<double>(s.Len) * 1000) / 1000;
+        double g = 0;
+        if (!SlopeFollowsGround(e, s) || !GroundSlopePerMille(s, g)) continue;
         // Only a steep or reversed ground gives a replacement; a line
         // within the range keeps its own slope rather than the last
         // replacement of an earlier line.

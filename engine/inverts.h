@@ -16,4 +16,11 @@ InvertOutcome CalcInverts(Engine& e);
 // steep. Polls Esc once a line; false when it was pressed.
 bool RepairMissingSlopes(Engine& e);
 
+// Whether a line's slope comes from its ground: it has none, or the design
+// may choose it (no "E" or "S" in its code).
+bool SlopeFollowsGround(const Engine& e, const model::SewerLine& s);
+
+// Ground slope rounded to whole per mille; false for a line without length.
+bool GroundSlopePerMille(const model::SewerLine& s, double& slope);
+
 }  // namespace talvo::engine

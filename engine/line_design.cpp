@@ -15,8 +15,6 @@ namespace talvo::engine {
 
 namespace {
 
-const char kDataError[] = " Inten.Func or canal data error  ";
-
 double MaxVelocityOf(Engine& e, const model::SewerLine& s) {
     return IsCanal(s) ? e.CanalRowFor(s.Dia).MaxVel : e.DiaRowFor(s.Dia).MaxVel;
 }
@@ -36,34 +34,15 @@ double StartTime(Engine& e, std::int32_t i) {
     return start;
 }
 
-// Step 9-13: the intensity of the line at duration t; false when the line
-// matches no return period or formula (Inten kept).
+// The line's intensity at duration t; a curve out of order ends the call.
 void SetIntensity(Engine& e, std::int32_t i, double t) {
-    model::SewerLine& s = e.Line(i);
-    model::ProjectSettings& p = e.d.Settings;
-    if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
-    if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
-    const int formula = p.IntensityFormula;
-    const bool period1 = s.Period == p.Rain1.ReturnPeriod;
-    const bool period2 = !period1 && s.Period == p.Rain2.ReturnPeriod;
-    if (formula >= 0 && formula <= 2 && (period1 || period2)) {
-        const model::RainData& r = period1 ? p.Rain1 : p.Rain2;
-        const bool first = period1 ? (s.CT < r.IntTc) : (t < r.IntTc);
-        const double v = first ? FormulaIntensity(formula, r.A1, r.B1, r.C1, t)
-                               : FormulaIntensity(formula, r.A2, r.B2, r.C2, t);
-        s.Inten = common::ToSingle(v);
-    } else if (formula == 3 && (period1 || period2)) {
-        const model::IntensityCurve& k = period1 ? p.Curve1 : p.Curve2;
-        if (!CurveInOrder(k)) {
-            e.sv.Message("Runoff data error  Line " + std::to_string(i));
-            throw EndLineDesign();
-        }
-        s.Inten = common::ToSingle(CurveIntensity(k, t));
-    }
-    s.Inten = common::ToSingle(common::RoundHalfEven(static_cast<double>(s.Inten) * 100) / 100);
+    if (SetLineIntensity(e.d.Settings, e.Line(i), t)) return;
+    e.sv.Message("Runoff data error  Line " + std::to_string(i));
+    throw EndLineDesign();
 }
 
-// Steps 3 to 20 for line i; throws EndLineDesign to end the call.
+// Design of line w.line, repeated until the velocity the time of
+// concentration assumed settles; throws EndLineDesign to end the call.
 void DesignLine(Engine& e, LineWalk& w) {
     const std::int32_t i = w.line;
     model::SewerLine& s = e.Line(i);
@@ -149,14 +128,7 @@ void SolveLine(Engine& e, std::int32_t& line) {
     const WalkScope scope(e);
     LineWalk w;
     w.line = line;
-    {
-        model::SewerLine& s = e.Line(line);
-        const model::ProjectSettings& p = e.d.Settings;
-        if (s.Period == 0 || s.InletTime == 0 || s.C == 0) MarkChanged(e, line);
-        if (s.Period == 0) s.Period = common::ToSingle(p.Rain1.ReturnPeriod);
-        if (s.InletTime == 0) s.InletTime = common::ToSingle(p.InletTime);
-        if (s.C == 0) s.C = common::ToSingle(p.CValue);
-    }
+    if (FillLineDefaults(e.d.Settings, e.Line(line))) MarkChanged(e, line);
     // A walk visits a line once; more steps than lines means the links
     // lead round in a circle.
     for (std::int64_t steps = 1;; ++steps) {
@@ -168,10 +140,9 @@ void SolveLine(Engine& e, std::int32_t& line) {
             DesignOrReuse(e, w);
         } catch (const EndLineDesign&) {
             return;
-        } catch (const std::exception& ex) {
+        } catch (const std::exception&) {
             // DivideByZero is caught inside the steps; this is any other fault.
             e.sv.Message("error no:  in line #  " + std::to_string(line) + kDataError);
-            (void)ex;
             return;
         }
         const std::int32_t u2 = e.Up2(line);
@@ -184,6 +155,14 @@ void SolveLine(Engine& e, std::int32_t& line) {
         w.line = line;
         w.divisionLogged = false;
     }
+}
+
+bool FillLineDefaults(const model::ProjectSettings& p, model::SewerLine& s) {
+    const bool lacking = s.Period == 0 || s.InletTime == 0 || s.C == 0;
+    if (s.Period == 0) s.Period = common::ToSingle(p.Rain1.ReturnPeriod);
+    if (s.InletTime == 0) s.InletTime = common::ToSingle(p.InletTime);
+    if (s.C == 0) s.C = common::ToSingle(p.CValue);
+    return lacking;
 }
 
 void SolveFrom(Engine& e, std::int32_t line) { SolveLine(e, line); }

@@ -16,6 +16,10 @@ namespace talvo::engine {
 // ended on an error.
 void SolveLine(Engine& e, std::int32_t& line);
 
+// Gives a line without return period, inlet time or run-off coefficient
+// those of the project; true when it lacked any.
+bool FillLineDefaults(const model::ProjectSettings& p, model::SewerLine& s);
+
 // SolveLine on a copy of the line number.
 void SolveFrom(Engine& e, std::int32_t line);
 

@@ -39,6 +39,9 @@ struct LineWalk {
     }
 };
 
+// The message of a line design that cannot go on.
+inline constexpr char kDataError[] = " Inten.Func or canal data error  ";
+
 // Ends the whole SolveLine call; the message has been given already.
 struct EndLineDesign : std::runtime_error {
     EndLineDesign() : std::runtime_error("line design ended") {}

@@ -33,6 +33,13 @@ inline bool NumberAfter(const model::SewerLine& s, char letter, double& number) 
     return true;
 }
 
+// The Manning n after "N" in the code when it lies in 0.01..0.04, else
+// the table's `tableN`.
+inline double CodeNOr(const model::SewerLine& s, double tableN) {
+    double n = 0;
+    return NumberAfter(s, 'N', n) && n >= 0.01 && n <= 0.04 ? n : tableN;
+}
+
 // An open trapezoidal canal: the conduit begins with "R" in either case.
 inline bool IsCanal(const model::SewerLine& s) { return common::ToUpperAscii(s.Conduit.chars[0]) == 'R'; }
 

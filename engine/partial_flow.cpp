@@ -1,9 +1,9 @@
 #include "engine/partial_flow.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "common/rounding.h"
 #include "common/text.h"
@@ -22,8 +22,7 @@ double DiaPower(double diaMm) {
         double power = 0;
     };
     thread_local std::array<Slot, 64> slots;
-    std::uint64_t bits;
-    std::memcpy(&bits, &diaMm, sizeof bits);
+    const auto bits = std::bit_cast<std::uint64_t>(diaMm);
     Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
     if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(diaMm / 1000, 8.0 / 3.0)};
     return slot.power;
@@ -32,7 +31,7 @@ double DiaPower(double diaMm) {
 double ManningFactor(double n) { return Div(kPi, n * kFourPow53); }
 
 double FullBoreCapacity(double diaMm, double slope, double n) {
-    return 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi / (n * kFourPow53);
+    return Div(1000 * Sqrt(slope) * DiaPower(diaMm) * kPi, n * kFourPow53);
 }
 
 double RoundedFullBoreCapacity(double diaMm, double slope, double n) {
@@ -92,9 +91,7 @@ float EvalPartialFlowCurve(double q) {
 }
 
 double PipeLineN(const Engine& e, const model::SewerLine& s, double dia) {
-    double n = 0;
-    if (NumberAfter(s, 'N', n) && n >= 0.01 && n <= 0.04) return n;
-    return e.DiaRowFor(dia).N;
+    return CodeNOr(s, e.DiaRowFor(dia).N);
 }
 
 double FixedLineN(const model::SewerLine& s) {
@@ -185,7 +182,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     if (!(s.Slope > 0)) return;
     const double q = res.Qd;
     const double dia = s.Dia;
-    const double qFull = Div(1000 * Sqrt(s.Slope) * DiaPower(dia) * kPi, n * kFourPow53);
+    const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0 || q > qFull) return;
     double nr = 1;
     const std::optional<double> theta = CalcPartialFlowAngle(e, q, nr, line);

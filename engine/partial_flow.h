@@ -17,7 +17,8 @@ double DiaPower(double diaMm);
 
 // 3.14159 / (n 4^(5/3)): capacity = 1000 sqrt(S) (D/1000)^(8/3) x this, l/s.
 double ManningFactor(double n);
-// Full-bore capacity, l/s, of a pipe of `diaMm` at slope `slope`, not rounded.
+// Full-bore capacity, l/s, of a pipe of `diaMm` at slope `slope`, not
+// rounded; DivideByZero for n = 0.
 double FullBoreCapacity(double diaMm, double slope, double n);
 // The same rounded down to 0.01 l/s, as the flow ratio uses it.
 double RoundedFullBoreCapacity(double diaMm, double slope, double n);

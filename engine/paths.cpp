@@ -1,8 +1,7 @@
 #include "engine/paths.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
+#include <utility>
 
 #include "engine/option_code.h"
 
@@ -70,25 +69,13 @@ void BuildPaths(Engine& e) {
 void NumberBranches(Engine& e) {
     model::ProjectData& d = e.d;
     const std::int32_t n = d.LineCount;
-    // No key is ever filled: every path ties, no main upstream link is
-    // changed, and the selection below takes the rows last to first.
-    for (std::int32_t i = 1; i <= n; ++i) e.Result(i).CumLen = 0;
     BuildPaths(e);
 
-    const auto count = static_cast<std::size_t>(d.PathCount);
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), 1);
-    std::reverse(order.begin(), order.end());
-    std::vector<int> key(count + 1, 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
-    std::vector<model::PathRow> rows(count + 1);
-    for (std::size_t k = 0; k < count; ++k) {
-        rows[k + 1].Head = d.PathTable[order[k]].Head;
-        rows[k + 1].End = d.PathTable[order[k]].End;
-    }
-    for (std::size_t k = 1; k <= count; ++k) {
-        d.PathTable[k].Head = rows[k].Head;
-        d.PathTable[k].End = rows[k].End;
+    // Every path ranks the same, so the lateral table takes the paths last
+    // to first; no main upstream link changes.
+    for (std::size_t a = 1, b = static_cast<std::size_t>(d.PathCount); a < b; ++a, --b) {
+        std::swap(d.PathTable[a].Head, d.PathTable[b].Head);
+        std::swap(d.PathTable[a].End, d.PathTable[b].End);
     }
 
     for (std::int32_t row = 1; row <= d.PathCount; ++row) {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "common/leading_number.h"
+#include "common/text.h"
 #include "engine/arithmetic.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
@@ -26,7 +27,8 @@ void Hydraulics(Engine& e, std::int32_t line) {
 }
 
 // Largest pipe entering the line's upstream manhole, existing pipes and
-// canals apart, that is larger than `atLeast`.
+// canals apart; the main upstream pipe counts only when it is larger than
+// the table row's diameter `rowDia`.
 double IncomingPipe(Engine& e, std::int32_t line, double rowDia) {
     double c = 0;
     const std::int32_t u = e.Up(line);
@@ -68,15 +70,12 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     bool raised = false;
     double lastBase = 0, lastRoot = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
-        std::string code = UpperCode(s);
-        if (code[0] == 'D' && s.Dia > 0 && q0 < 1) {
+        const bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
+        if (givenDia && s.Dia > 0 && q0 < 1) {
             chosen = true;   // given diameter; the slope stays S0
             break;
         }
-        if (code[0] == 'D') {
-            s.Status = "       ";
-            code = UpperCode(s);
-        }
+        if (givenDia) s.Status = "       ";
         const double c = IncomingPipe(e, line, e.DiaRowAt(i).Dia);
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
@@ -85,9 +84,7 @@ void ChoosePipe(Engine& e, std::int32_t line) {
             return;
         }
         const model::DiaRow& row = e.DiaRowAt(i);
-        double n = row.N;
-        double given = 0;
-        if (NumberAfter(s, 'N', given) && given >= 0.01 && given <= 0.04) n = given;
+        const double n = CodeNOr(s, row.N);
         e.d.CurrentN = n;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
@@ -105,9 +102,8 @@ void ChoosePipe(Engine& e, std::int32_t line) {
             return;
         }
         if (row.Dia > dreq) {
-            const double qf = Div(1000 * Sqrt(slope) * DiaPower(row.Dia) * kPi, n * kFourPow53);
-            const double ratio = qd / qf;
-            if (code.find('F') != std::string::npos) {
+            const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
+            if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0) {
                     e.d.StopFlag = "esc";
                     return;

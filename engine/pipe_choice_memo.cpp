@@ -1,7 +1,7 @@
 #include "engine/pipe_choice_memo.h"
 
 #include <array>
-#include <cstring>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +64,7 @@ ChoiceInput Capture(Engine& e, std::int32_t line) {
     in.qd = r.Qd;
     in.vd = r.Vd;
     in.diaM = r.DiaM;
-    const std::int32_t u = e.Up(line);
-    const std::int32_t lines[3] = {u, u > 0 ? e.Up2(u) : 0, u > 0 ? e.Up3(u) : 0};
+    const std::array<std::int32_t, 3> lines = e.Incoming(line);
     for (std::size_t k = 0; k < 3; ++k) {
         const model::SewerLine& x = e.Line(lines[k]);
         in.incoming[k] = {lines[k], x.Dia, x.Conduit, x.Status};
@@ -76,11 +75,7 @@ ChoiceInput Capture(Engine& e, std::int32_t line) {
 
 std::uint64_t Hash(const ChoiceInput& in) {
     std::uint64_t h = static_cast<std::uint64_t>(in.line);
-    for (float v : {in.slope, in.dia, in.qd, in.vd}) {
-        std::uint32_t b;
-        std::memcpy(&b, &v, sizeof b);
-        h = (h ^ b) * 0x9E3779B97F4A7C15ULL;
-    }
+    for (float v : {in.slope, in.dia, in.qd, in.vd}) h = (h ^ std::bit_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
     return h ^ (h >> 31);
 }
 

@@ -3,6 +3,7 @@
 // cover at both ends, the lift option and flattening of a pipe that lies
 // deeper than needed.
 
+#include <algorithm>
 #include <string>
 
 #include "common/rounding.h"
@@ -36,9 +37,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     model::SewerLine& s = e.Line(i);
     model::LineResult& res = e.Result(i);
     const bool design = e.DesignMode();
-    const std::int32_t u = e.Up(i);
-    const std::int32_t side2 = u > 0 ? e.Up2(u) : 0;
-    const std::int32_t side3 = u > 0 ? e.Up3(u) : 0;
+    const auto [u, side2, side3] = e.Incoming(i);
 
     // Lowest downstream invert entering the upstream junction, from the
     // values the pass started with.
@@ -46,7 +45,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     for (std::int32_t side : {side2, side3})
         if (side > 0 && e.Line(side).InvDown < reference) reference = e.Line(side).InvDown;
 
-    if (s.Slope < e.DiaRowFor(s.Dia).MinSlope) s.Slope = e.DiaRowFor(s.Dia).MinSlope;
+    s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
     if (HasOption(s, 'E')) return;
 
     DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });

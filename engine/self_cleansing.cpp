@@ -18,8 +18,7 @@ std::optional<double> CalcSelfCleansingSlope(Engine& e, std::int32_t line) {
     // A diameter beyond the table has no minimum slope to start from.
     if (k == 0) return std::nullopt;
     const model::DiaRow& row = e.DiaRowAt(k);
-    double n = 0;
-    if (!NumberAfter(s, 'N', n) || n < 0.01 || n > 0.04) n = row.N;
+    const double n = CodeNOr(s, row.N);
     e.d.CurrentN = n;
     const double sMin = row.MinSlope;
     const double qFull = RoundedFullBoreCapacity(s.Dia, sMin, n);

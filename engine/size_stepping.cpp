@@ -26,8 +26,7 @@ void StepLineSize(Engine& e, std::string_view key, std::int32_t line) {
 SmallerPipe CalcSmallerPipeSlope(Engine& e, std::int32_t line) {
     const model::SewerLine& s = e.Line(line);
     SmallerPipe out{s.Slope, s.Dia, true};
-    double n = 0;
-    if (!NumberAfter(s, 'N', n) || n < 0.01 || n > 0.04) n = e.DiaRowFor(s.Dia).N;
+    const double n = PipeLineN(e, s, s.Dia);
     e.d.CurrentN = n;
     const std::int32_t u = e.Up(line);
     double largestIn = e.Line(u).Dia;
@@ -53,7 +52,7 @@ SmallerPipe CalcSmallerPipeSlope(Engine& e, std::int32_t line) {
         out.slopeWritten = false;
         return out;
     }
-    const double root = required / (1000 * ManningFactor(n) * std::pow(dia / 1000, 8.0 / 3.0));
+    const double root = required / (1000 * ManningFactor(n) * DiaPower(dia));
     const double slope = root * root;
     out.slope = common::RoundHalfEven(10000 * slope) / 10000 + 0.0005;
     return out;

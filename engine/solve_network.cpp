@@ -12,6 +12,7 @@
 #include "engine/arithmetic.h"
 #include "engine/design_memo.h"
 #include "engine/intensity.h"
+#include "engine/inverts.h"
 #include "engine/line_design.h"
 #include "engine/option_code.h"
 #include "engine/paths.h"
@@ -59,8 +60,8 @@ void LoopMessage(Engine& e, std::int32_t start) {
     e.sv.Message("Error: Check line" + std::to_string(LoopLine(e, start)) + " is in a loop");
 }
 
-// Steps 8 and 10: C x A and area carried down from the head lines. False
-// when a head's downstream walk runs into a loop.
+// C x A and area carried down from the head lines. False when a head's
+// downstream walk runs into a loop.
 bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
     const std::int32_t n = e.d.LineCount;
     for (std::int32_t i = n; i >= 1; --i) {
@@ -92,8 +93,8 @@ bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
     return true;
 }
 
-// Step 9: path numbers of a first division; BuildPaths later renumbers
-// every line it reaches.
+// Path numbers of a first division; BuildPaths later renumbers every line
+// it reaches.
 void ProvisionalPaths(Engine& e) {
     const std::int32_t n = e.d.LineCount;
     std::int32_t k = 0;
@@ -111,7 +112,8 @@ void ProvisionalPaths(Engine& e) {
     }
 }
 
-// Step 12. False when an inflow's downstream walk runs into a loop.
+// Added inflows carried down to the outlets. False when an inflow's
+// downstream walk runs into a loop.
 bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
     const std::int32_t n = e.d.LineCount;
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -129,9 +131,9 @@ bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
     return true;
 }
 
-// Step 13: one ground level per manhole name. Every pair (i, j) is judged
-// as the pairwise comparison would, through the lines grouped by their
-// downstream name.
+// One ground level per manhole name. Every pair (i, j) is judged as the
+// pairwise comparison would, through the lines grouped by their downstream
+// name.
 bool GroundLevelsAgree(Engine& e) {
     const std::int32_t n = e.d.LineCount;
     struct Group {
@@ -174,18 +176,10 @@ bool GroundLevelsAgree(Engine& e) {
     return true;
 }
 
-// Ground slope in whole per mille; false for a line without length.
-bool GroundSlopePerMille(const model::SewerLine& s, double& slope) {
-    if (s.Len == 0) return false;
-    slope = common::RoundHalfEven((s.GrUp - s.GrDown) / static_cast<double>(s.Len) * 1000) / 1000;
-    return true;
-}
-
 void ApplyGroundSlopes(Engine& e) {
-    const bool design = e.DesignMode();
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         model::SewerLine& s = e.Line(i);
-        if (!(s.Slope <= 0 || (design && !HasOption(s, 'E') && !HasOption(s, 'S')))) continue;
+        if (!SlopeFollowsGround(e, s)) continue;
         double g = 0;
         if (!GroundSlopePerMille(s, g)) {
             e.sv.Log("Line #" + std::to_string(i) + " has no length: no ground slope");
@@ -214,39 +208,23 @@ void MeasurePaths(Engine& e) {
     }
 }
 
-// Step 18: defaults and first estimates. False when an intensity curve is
-// out of order.
+// Defaults and first estimates of times, intensities and flows. False
+// when an intensity curve is out of order.
 bool EstimateFlows(Engine& e) {
     model::ProjectSettings& p = e.d.Settings;
     const bool design = e.DesignMode();
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         model::SewerLine& s = e.Line(i);
         model::LineResult& r = e.Result(i);
-        if (s.Period == 0) s.Period = ToSingle(p.Rain1.ReturnPeriod);
-        if (s.InletTime == 0) s.InletTime = ToSingle(p.InletTime);
-        if (s.C == 0) s.C = ToSingle(p.CValue);
+        FillLineDefaults(p, s);
         if (s.Mindep > 10) s.Mindep = 0;
         const double v = r.Vd != 0 ? r.Vd : 1.0;
         if (design) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
         const double t = std::max<double>(s.CT, p.Rain1.MinTc);
-        if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
-        if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
-        const bool period1 = s.Period == p.Rain1.ReturnPeriod;
-        const bool period2 = !period1 && s.Period == p.Rain2.ReturnPeriod;
-        if (p.IntensityFormula >= 0 && p.IntensityFormula <= 2 && (period1 || period2)) {
-            const model::RainData& rain = period1 ? p.Rain1 : p.Rain2;
-            const bool first = period1 ? s.CT < rain.IntTc : t < rain.IntTc;
-            s.Inten = ToSingle(first ? FormulaIntensity(p.IntensityFormula, rain.A1, rain.B1, rain.C1, t)
-                                     : FormulaIntensity(p.IntensityFormula, rain.A2, rain.B2, rain.C2, t));
-        } else if (p.IntensityFormula == 3 && (period1 || period2)) {
-            const model::IntensityCurve& k = period1 ? p.Curve1 : p.Curve2;
-            if (!CurveInOrder(k)) {
-                e.sv.Message("Runoff data error  Line " + std::to_string(i));
-                return false;
-            }
-            s.Inten = ToSingle(CurveIntensity(k, t));
+        if (!SetLineIntensity(p, s, t)) {
+            e.sv.Message("Runoff data error  Line " + std::to_string(i));
+            return false;
         }
-        s.Inten = ToSingle(common::RoundHalfEven(static_cast<double>(s.Inten) * 100) / 100);
         r.Qd = ToSingle(r.QaddTotal + p.AreaCoef * r.SumCA * 2.78 * s.Inten);
     }
     return true;

@@ -10,7 +10,7 @@
 namespace talvo::engine {
 
 struct NetworkOutcome {
-    bool completed = false;   // ran to its end (the original's status 2)
+    bool completed = false;   // ran to its end
     ConnectOutcome connection = ConnectOutcome::Completed;
 };
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "common/text.h"
 #include "model/project_data.h"
 
 namespace talvo::model {
@@ -47,6 +48,23 @@ bool ProfileRecordLooksSound(const std::uint8_t* bytes) {
 
 std::size_t RecordOffset(int record) {
     return static_cast<std::size_t>(record - 1) * kConfigRecordSize;
+}
+
+using Records = std::vector<std::pair<int, std::vector<std::uint8_t>>>;
+
+// Profile rows first..last as records row + 1.
+void AddProfileRecords(Records& records, const ProfileRows& rows, int first, int last) {
+    for (int r = first; r <= last && r < kProfileRowCount; ++r) {
+        const auto enc = EncodeProfileRow(rows[static_cast<std::size_t>(r)]);
+        records.emplace_back(r + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
+}
+
+void AddColumnSetRecords(Records& records, const OutputConfig& config) {
+    for (int rec = kFirstColumnSetRecord; rec <= kLastColumnSetRecord; ++rec) {
+        const auto enc = EncodeColumnSetRow(config, rec - kFirstColumnSetRecord);
+        records.emplace_back(rec, std::vector<std::uint8_t>(enc.begin(), enc.end()));
+    }
 }
 
 }  // namespace
@@ -257,11 +275,8 @@ int ConfigFile::ReadProfileRows(ProfileRows& rows, int first, int last) const {
 }
 
 void ConfigFile::WriteProfileRows(const ProfileRows& rows, int first, int last) const {
-    std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
-    for (int r = first; r <= last && r < kProfileRowCount; ++r) {
-        const auto enc = EncodeProfileRow(rows[static_cast<std::size_t>(r)]);
-        records.emplace_back(r + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
-    }
+    Records records;
+    AddProfileRecords(records, rows, first, last);
     WriteRecords(records);
 }
 
@@ -276,11 +291,8 @@ bool ConfigFile::ReadOutputConfig(OutputConfig& config) const {
 }
 
 void ConfigFile::WriteOutputConfig(const OutputConfig& config) const {
-    std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
-    for (int rec = kFirstColumnSetRecord; rec <= kLastColumnSetRecord; ++rec) {
-        const auto enc = EncodeColumnSetRow(config, rec - kFirstColumnSetRecord);
-        records.emplace_back(rec, std::vector<std::uint8_t>(enc.begin(), enc.end()));
-    }
+    Records records;
+    AddColumnSetRecords(records, config);
     WriteRecords(records);
 }
 
@@ -294,9 +306,7 @@ void ProfileLayersAndStyles(const ProfileRows& rows,
             const int colour = static_cast<int>(std::lround(row.Colour));
             layers.emplace_back(std::to_string(colour), colour);
         }
-        std::string_view style = row.Style.View();
-        while (!style.empty() && (style.back() == ' ' || style.back() == '\0')) style.remove_suffix(1);
-        while (!style.empty() && style.front() == ' ') style.remove_prefix(1);
+        const std::string_view style = common::TrimLeft(row.Style.Content());
         if (!style.empty()) styles.emplace_back(style);
     }
 }
@@ -359,19 +369,11 @@ ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
     data.SheetFormat = 1;
     ApplyDefaultColumnSets(data.OutputConfig);
 
-    std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
-    for (int r = 0; r <= 25; ++r) {
-        const auto enc = EncodeProfileRow(data.ProfileRows[static_cast<std::size_t>(r)]);
-        records.emplace_back(r + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
-    }
-    {
-        const auto enc = EncodeProfileRow(data.ProfileRows[kKeyPlanRow]);
-        records.emplace_back(kKeyPlanRow + 1, std::vector<std::uint8_t>(enc.begin(), enc.end()));
-    }
-    for (int rec = kFirstColumnSetRecord; rec <= kLastColumnSetRecord; ++rec) {
-        const auto enc = EncodeColumnSetRow(data.OutputConfig, rec - kFirstColumnSetRecord);
-        records.emplace_back(rec, std::vector<std::uint8_t>(enc.begin(), enc.end()));
-    }
+    // A new file holds the sheet options row (record 27) as zeros.
+    Records records;
+    AddProfileRecords(records, data.ProfileRows, 0, kSheetOptionRow - 1);
+    AddProfileRecords(records, data.ProfileRows, kKeyPlanRow, kKeyPlanRow);
+    AddColumnSetRecords(records, data.OutputConfig);
     try {
         file.WriteRecords(records);
         result.created = true;

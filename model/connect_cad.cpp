@@ -1,6 +1,7 @@
 #include "model/connect_cad.h"
 
-#include "cad/cad_errors.h"
+#include <initializer_list>
+
 #include "cad/entities/circle.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
@@ -49,6 +50,13 @@ void PlaceBasePoint(ProjectData& data, cad::CadDoc& doc) {
     }
 }
 
+// A group of reals, written as the literal values.
+cad::XDataList Reals(std::string_view app, std::initializer_list<double> values) {
+    cad::XDataList g = XDataGroup(app);
+    for (double v : values) AddItem(g, kRealCode, v);
+    return g;
+}
+
 }  // namespace
 
 void WriteDefaultTables(ProjectData& data, cad::CadDoc& doc) {
@@ -60,14 +68,7 @@ void WriteDefaultTables(ProjectData& data, cad::CadDoc& doc) {
     auto circle = [&](int loop, double minSlope) {
         cad::Circle c = ms.AddCircle({data.BasePoint[0], data.BasePoint[1], data.BasePoint[2]}, loop / 2.0);
         c.SetLayer(kTableLayer);
-        cad::XDataList g;
-        g.codes.push_back(1001);
-        g.values.emplace_back(std::string(kDiameterApp));
-        for (double v : {c.Diameter() * 10.0, minSlope, 3.0, 0.7, 0.013, 0.0, 0.0, 0.0, 2.0, 1.0}) {
-            g.codes.push_back(kRealCode);
-            g.values.emplace_back(v);
-        }
-        c.SetXData(g);
+        c.SetXData(Reals(kDiameterApp, {c.Diameter() * 10.0, minSlope, 3.0, 0.7, 0.013, 0.0, 0.0, 0.0, 2.0, 1.0}));
     };
     for (int loop = 20; loop <= 40; loop += 5) circle(loop, 0.004);
     for (int loop = 50; loop <= 100; loop += 10) circle(loop, 0.002);
@@ -79,14 +80,7 @@ void WriteDefaultTables(ProjectData& data, cad::CadDoc& doc) {
         cad::Polyline p = ms.AddPolyline(std::vector<cad::Point3>{
             {x0, y0 + b, 0}, {x0, y0, 0}, {x0 + b, y0, 0}, {x0 + b, y0 + b, 0}});
         p.SetLayer(kTableLayer);
-        cad::XDataList g;
-        g.codes.push_back(1001);
-        g.values.emplace_back(std::string(kCanalApp));
-        for (double v : {b, 0.001, 3.0, 1.0, 0.014, b + 0.3, 0.3, 0.0, 2.0, 1.0}) {
-            g.codes.push_back(kRealCode);
-            g.values.emplace_back(v);
-        }
-        p.SetXData(g);
+        p.SetXData(Reals(kCanalApp, {b, 0.001, 3.0, 1.0, 0.014, b + 0.3, 0.3, 0.0, 2.0, 1.0}));
     }
 
     const cad::Point3 base{data.BasePoint[0], data.BasePoint[1], data.BasePoint[2]};

@@ -1,7 +1,10 @@
 #include "model/dia_canal_tables.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cad/entities/circle.h"
 #include "cad/entities/polyline.h"
@@ -18,31 +21,46 @@ std::string EntityLabel(const cad::Entity& e) {
     return std::string(e.Type()) + " " + e.HandleText();
 }
 
+// Exchange sort through row 0, as the tables were always sorted: rows of
+// equal key keep the order this walk leaves them in.
+template <typename Table>
+void ExchangeSort(Table& t, std::int32_t count, float Table::value_type::*key) {
+    const std::int32_t n = std::min<std::int32_t>(count, kMaxTableRows);
+    for (std::int32_t i = 1; i <= n; ++i)
+        for (std::int32_t j = i + 1; j <= n; ++j)
+            if (t[static_cast<std::size_t>(i)].*key > t[static_cast<std::size_t>(j)].*key) {
+                t[0] = t[static_cast<std::size_t>(i)];
+                t[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(j)];
+                t[static_cast<std::size_t>(j)] = t[0];
+            }
+    t[0].*key = 0;
+}
+
+// Rows 1.. of `table` from the `app` group of each entity, in walk order and
+// at most kMaxTableRows; `read(group, row)` fills one row. The count read,
+// or nullopt when Esc ended the walk. `what` names the data in messages.
+template <typename Table, typename ReadRow>
+std::optional<std::int32_t> ReadRows(const std::vector<cad::Entity>& walk, std::string_view app, std::string_view what,
+                                     MissingRowData missing, const EscCheck& esc, Table& table, ReadRow read) {
+    std::int32_t k = 0;
+    for (std::size_t i = 0; i < walk.size() && k < kMaxTableRows; ++i) {
+        if (esc && esc()) return std::nullopt;
+        const cad::XDataList g = walk[i].GetXData(app);
+        if (g.Empty()) {
+            if (missing == MissingRowData::Skip) continue;
+            throw DataFormatError(std::string(what) + " missing on the " + EntityLabel(walk[i]) + " of layer BRIMA");
+        }
+        ++k;
+        read(g, table[static_cast<std::size_t>(k)]);
+    }
+    return k;
+}
+
 }  // namespace
 
-void SortDiaTable(DiaTable& t, std::int32_t count) {
-    const std::int32_t n = std::min<std::int32_t>(count, kMaxTableRows);
-    for (std::int32_t i = 1; i <= n; ++i)
-        for (std::int32_t j = i + 1; j <= n; ++j)
-            if (t[static_cast<std::size_t>(i)].Dia > t[static_cast<std::size_t>(j)].Dia) {
-                t[0] = t[static_cast<std::size_t>(i)];
-                t[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(j)];
-                t[static_cast<std::size_t>(j)] = t[0];
-            }
-    t[0].Dia = 0;
-}
+void SortDiaTable(DiaTable& t, std::int32_t count) { ExchangeSort(t, count, &DiaRow::Dia); }
 
-void SortCanalTable(CanalTable& t, std::int32_t count) {
-    const std::int32_t n = std::min<std::int32_t>(count, kMaxTableRows);
-    for (std::int32_t i = 1; i <= n; ++i)
-        for (std::int32_t j = i + 1; j <= n; ++j)
-            if (t[static_cast<std::size_t>(i)].BedWidth > t[static_cast<std::size_t>(j)].BedWidth) {
-                t[0] = t[static_cast<std::size_t>(i)];
-                t[static_cast<std::size_t>(i)] = t[static_cast<std::size_t>(j)];
-                t[static_cast<std::size_t>(j)] = t[0];
-            }
-    t[0].BedWidth = 0;
-}
+void SortCanalTable(CanalTable& t, std::int32_t count) { ExchangeSort(t, count, &CanalRow::BedWidth); }
 
 bool ReadDiaTable(cad::CadDoc& doc, const ProjectData& data, DiaTable& table, std::int32_t& count,
                   MissingRowData missing, const EscCheck& esc) {
@@ -50,20 +68,12 @@ bool ReadDiaTable(cad::CadDoc& doc, const ProjectData& data, DiaTable& table, st
     count = data.DiaCount;
     cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
     set.Select(cad::SelectMode::All, {{0, "CIRCLE"}, {8, std::string(kTableLayer)}});
-    std::int32_t k = 0;
-    const std::size_t size = set.Count();
-    for (std::size_t i = 0; i < size && k < kMaxTableRows; ++i) {
-        if (esc && esc()) return false;
-        const cad::Entity e = set.Item(i);
-        const cad::XDataList g = e.GetXData(kDiameterApp);
-        if (g.Empty()) {
-            if (missing == MissingRowData::Skip) continue;
-            throw DataFormatError("Diameter data missing on the " + EntityLabel(e) + " of layer BRIMA");
-        }
-        ++k;
-        table[static_cast<std::size_t>(k)] = DiaRowFromXData(g, table[static_cast<std::size_t>(k)]);
-    }
-    if (size > 0) count = k;
+    const std::vector<cad::Entity> walk = set.Entities();
+    const std::optional<std::int32_t> read =
+        ReadRows(walk, kDiameterApp, "Diameter data", missing, esc, table,
+                 [](const cad::XDataList& g, DiaRow& row) { row = DiaRowFromXData(g, row); });
+    if (!read) return false;
+    if (!walk.empty()) count = *read;
     SortDiaTable(table, count);
     return true;
 }
@@ -73,26 +83,18 @@ bool ReadCanalTable(cad::CadDoc& doc, const ProjectData& data, CanalTable& table
     table = data.CanalTable;
     count = data.CanalCount;
     cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
-    set.Select(cad::SelectMode::All, {{0, "LWPOLYLINE"}, {8, std::string(kTableLayer)}});
+    set.Select(cad::SelectMode::All, {{0, "LWPOLYLINE,POLYLINE"}, {8, std::string(kTableLayer)}});
     std::vector<cad::Entity> walk = set.Entities();
-    // The set keeps drawing order; the walk meets the lightweight ones first.
-    set.Select(cad::SelectMode::All, {{0, "POLYLINE"}, {8, std::string(kTableLayer)}});
-    for (const cad::Entity& e : set.Entities())
-        if (e.Type() == "POLYLINE") walk.push_back(e);
-    std::int32_t k = 0;
-    for (std::size_t i = 0; i < walk.size() && k < kMaxTableRows; ++i) {
-        if (esc && esc()) return false;
-        const cad::XDataList g = walk[i].GetXData(kCanalApp);
-        if (g.Empty()) {
-            if (missing == MissingRowData::Skip) continue;
-            throw DataFormatError("canal data missing on the " + EntityLabel(walk[i]) + " of layer BRIMA");
-        }
-        ++k;
-        CanalRow& row = table[static_cast<std::size_t>(k)];
-        row = CanalRowFromXData(g, row);
-        if (setBaseDepth) row.BaseDepth = row.MinDepth;
-    }
-    if (!walk.empty()) count = k;
+    // Drawing order within each kind; the walk meets the lightweight ones first.
+    std::stable_partition(walk.begin(), walk.end(),
+                          [](const cad::Entity& e) { return common::SameName(e.Type(), "LWPOLYLINE"); });
+    const std::optional<std::int32_t> read =
+        ReadRows(walk, kCanalApp, "canal data", missing, esc, table, [&](const cad::XDataList& g, CanalRow& row) {
+            row = CanalRowFromXData(g, row);
+            if (setBaseDepth) row.BaseDepth = row.MinDepth;
+        });
+    if (!read) return false;
+    if (!walk.empty()) count = *read;
     SortCanalTable(table, count);
     return true;
 }

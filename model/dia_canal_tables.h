@@ -36,10 +36,10 @@ bool ReadCanalTable(cad::CadDoc& doc, const ProjectData& data, CanalTable& table
 void SortDiaTable(DiaTable& table, std::int32_t count);
 void SortCanalTable(CanalTable& table, std::int32_t count);
 
-// The Diameter command's reload (mnugetdia): on any failure a message box
+// The Diameter command's reload: on any failure a message box
 // with its description, and the table and count stay as they were.
 void ReloadDiaTable(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, cad::Prompter& prompter);
-// The Canal command's reload (mnugetcanal). BaseDepth keeps its value.
+// The Canal command's reload. BaseDepth keeps its value.
 void ReloadCanalTable(ProjectData& data, cad::CadDoc& doc, cad::Prompter& prompter);
 
 // A diameter circle for `row`, centred on the base point, radius Dia / 20.

@@ -1,6 +1,5 @@
 #include "model/field_catalogue.h"
 
-#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -9,6 +8,7 @@
 #include "common/format.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
+#include "common/text.h"
 
 namespace talvo::model {
 
@@ -127,44 +127,22 @@ constexpr Headers kHeaders[101] = {
 
 std::string Num(double value, int decimals) { return common::FormatNumber(value, decimals); }
 
-template <typename T>
-T& At(std::vector<T>& rows, std::int64_t index, const char* what) {
+// Row `index` of a vector or array of rows, or std::out_of_range naming it.
+template <typename Rows>
+auto& At(Rows& rows, std::int64_t index, const char* what) {
     if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
         throw std::out_of_range(std::string(what) + " " + std::to_string(index) + " does not exist");
     return rows[static_cast<std::size_t>(index)];
 }
 
-template <typename T, std::size_t N>
-T& At(std::array<T, N>& rows, std::int64_t index, const char* what) {
-    if (index < 0 || static_cast<std::size_t>(index) >= N)
-        throw std::out_of_range(std::string(what) + " " + std::to_string(index) + " does not exist");
-    return rows[static_cast<std::size_t>(index)];
-}
-
-bool IsCanal(const SewerLine& line) {
-    const char c = line.Conduit.chars[0];
-    return std::toupper(static_cast<unsigned char>(c)) == 'R';
-}
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view TrimBlanks(std::string_view v) {
-    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-    return v;
-}
+bool IsCanal(const SewerLine& line) { return common::ToUpperAscii(line.Conduit.chars[0]) == 'R'; }
 
 // The Manning n a line's code names: the number after its first N (any
 // case), or the number at the start of the code when it holds no N.
 double StatusN(const SewerLine& line) {
     const std::string_view status = line.Status.View();
-    for (std::size_t p = 0; p < status.size(); ++p) {
-        if (status[p] == 'N' || status[p] == 'n') return common::ReadLeadingNumber(status.substr(p + 1, 7));
-    }
+    const std::size_t p = common::FindNoCase(status, "N");
+    if (p != std::string_view::npos) return common::ReadLeadingNumber(status.substr(p + 1, 7));
     return common::ReadLeadingNumber(status);
 }
 
@@ -310,7 +288,7 @@ void Formatter::DepthRatio(bool onlyCanal) {
     r.Vd = static_cast<float>(v);
     s.Slope = static_cast<float>(slope);
     s.Dia = static_cast<float>(dia);
-    if (onlyCanal && Upper(TrimBlanks(s.Conduit.View())) != "R") return Blank();
+    if (onlyCanal && common::ToUpper(common::Trim(s.Conduit.View())) != "R") return Blank();
     double nratio = 0;
     const double theta = d_.Design.CalcPartialFlowAngle(d_, r.Qd, nratio, index_).value_or(0.0);
     PutNum((1.0 - std::cos(theta / 2.0)) / 2.0, 2);

@@ -35,6 +35,13 @@ struct FixedText {
         while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
         return v;
     }
+    // Without trailing blanks or NULs: the text as written out to a drawing
+    // or a layer list (a field read from a file may end in NULs).
+    std::string_view Content() const {
+        std::string_view v = View();
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+        return v;
+    }
     // Never assigned (all NUL).
     bool IsBlankTemplate() const {
         return std::all_of(chars.begin(), chars.end(), [](char c) { return c == '\0'; });

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "cad/cad_errors.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
@@ -26,15 +25,6 @@ constexpr std::string_view kInflowLayer = "SEWER";
 // Ends the load at an Esc poll: status "Ready", progress 0, percent empty.
 struct Cancelled {};
 
-const cad::XDataList& Required(const cad::XDataList& g, std::string_view what) {
-    if (g.Empty()) throw DataFormatError(std::string(what) + ": the entity carries no such data");
-    return g;
-}
-
-double Number(const cad::XDataList& g, int k, std::string_view what) {
-    return ItemNumber(Item(g, k, what), what);
-}
-
 // Links and addresses are line numbers: 32-bit in memory, whatever the
 // drawing stores.
 std::int32_t LineNumber(const cad::XDataView& g, int k, std::string_view what) {
@@ -44,7 +34,8 @@ std::int32_t LineNumber(const cad::XDataView& g, int k, std::string_view what) {
     return common::RoundToInt32(v);
 }
 
-std::string Where(const cad::Entity& e) { return "the LINE " + e.HandleText(); }
+std::string Label(const cad::Entity& e) { return "LINE " + e.HandleText(); }
+std::string Where(const cad::Entity& e) { return "the " + Label(e); }
 
 // A group the entity must carry; the message is made only when it is missing.
 template <class Group>
@@ -60,7 +51,7 @@ public:
     Loader(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter)
         : d_(data), app_(app), doc_(doc), opt_(options), rep_(reporter), esc_(esc), prompter_(prompter),
-          all_(common::ToUpper(options.package) == "ALL") {}
+          all_(common::SameName(options.package, "ALL")) {}
 
     LoadResult Run();
 
@@ -198,7 +189,7 @@ void Loader::ApplyInflowBlocks() {
                 } else if (tag == "AREA") {
                     set(4, value, kRealCode);
                 } else if (tag == "INV") {
-                    const double dia = ItemNumber(Item(g, 9, "Line data (talvo)"), "Line data (talvo)");
+                    const double dia = ItemNumber(g, 9, "Line data (talvo)");
                     set(11, s.z - value - dia / 1000.0, kRealCode);
                 }
             }
@@ -266,7 +257,7 @@ void Loader::LoadLines() {
                      LineNumber(links, 4, "Link data (DOR)"), LineNumber(links, 5, "Link data (DOR)")};
         for (std::int32_t target : {raw.down, raw.up, raw.up2, raw.up3})
             if (target < 0 || target > m)
-                throw DataFormatError("Link data (DOR) of line " + std::to_string(i) + " (" + Where(e).substr(4) +
+                throw DataFormatError("Link data (DOR) of line " + std::to_string(i) + " (" + Label(e) +
                                       ") names line " + std::to_string(target) + ", which is not on the layer");
         const std::int32_t branch = LineNumber(links, 7, "Link data (DOR)");
 
@@ -355,50 +346,48 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
     for (const cad::Entity& e : set.Entities()) {
         if (esc && esc()) return MarkerRead::Cancelled;
         const cad::Text text(e);
-        if (common::ToUpper(text.TextString()) != kMarkerText) continue;
+        if (!common::SameName(text.TextString(), kMarkerText)) continue;
 
         ProjectSettings s = data.Settings;
         const cad::Point3 at = text.InsertionPoint();
-        auto group = [&](std::string_view app) {
-            return e.GetXData(app);
-        };
-        const cad::XDataList criteria = Required(group("Criteria"), "Project data (Criteria)");
-        s.InletTime = Number(criteria, 1, "Project data (Criteria)");
-        s.AreaCoef = Number(criteria, 2, "Project data (Criteria)");
-        s.CValue = Number(criteria, 3, "Project data (Criteria)");
+        // A missing group fails at its first item, with the message of Item().
+        const cad::XDataList criteria = e.GetXData("Criteria");
+        s.InletTime = ItemNumber(criteria, 1, "Project data (Criteria)");
+        s.AreaCoef = ItemNumber(criteria, 2, "Project data (Criteria)");
+        s.CValue = ItemNumber(criteria, 3, "Project data (Criteria)");
 
         auto rain = [&](std::string_view app, RainData& r) {
             const std::string what = "Project data (" + std::string(app) + ")";
-            const cad::XDataList g = Required(group(app), what);
+            const cad::XDataList g = e.GetXData(app);
             double* fields[] = {&r.ReturnPeriod, &r.MinTc, &r.A1, &r.B1, &r.C1, &r.IntTc, &r.A2, &r.B2, &r.C2};
-            for (int k = 1; k <= 9; ++k) *fields[k - 1] = Number(g, k, what);
+            for (int k = 1; k <= 9; ++k) *fields[k - 1] = ItemNumber(g, k, what);
         };
         rain("talvo", s.Rain1);
         rain("talvo2", s.Rain2);
 
         auto curve = [&](std::string_view app, IntensityCurve& c) {
             const std::string what = "Project data (" + std::string(app) + ")";
-            const cad::XDataList g = Required(group(app), what);
-            s.IntensityFormula = common::RoundToInt16(Number(g, 1, what));
+            const cad::XDataList g = e.GetXData(app);
+            s.IntensityFormula = common::RoundToInt16(ItemNumber(g, 1, what));
             double* fields[] = {&c.T1, &c.I1, &c.T2, &c.I2, &c.T3, &c.I3};
-            for (int k = 2; k <= 7; ++k) *fields[k - 2] = Number(g, k, what);
+            for (int k = 2; k <= 7; ++k) *fields[k - 2] = ItemNumber(g, k, what);
         };
         curve("curve1", s.Curve1);
         curve("curve2", s.Curve2);
 
-        const cad::XDataList title = Required(group("Title"), "Project data (Title)");
+        const cad::XDataList title = e.GetXData("Title");
         for (int t = 1; t <= 7; ++t) s.Titles[static_cast<std::size_t>(t)] = ItemText(Item(title, t, "Project data (Title)"));
-        s.DiaSelect = Number(title, 10, "Project data (Title)");
+        s.DiaSelect = ItemNumber(title, 10, "Project data (Title)");
         if (!(s.DiaSelect >= 0 && s.DiaSelect <= 5))
             throw DataFormatError("Project data (Title): the diameter selection " + common::FormatNumber(s.DiaSelect, 0) +
                                   " lies outside 0 to 5");
 
-        const cad::XDataList sheet = group("Sheetindex");
+        const cad::XDataList sheet = e.GetXData("Sheetindex");
         if (!sheet.Empty()) {
             float* fields[] = {&s.SheetBaseX, &s.SheetBaseY, &s.SheetLength, &s.SheetHeight,
                                &s.GridSpace, &s.SheetRows, &s.SheetCols};
             for (int k = 1; k <= 7; ++k)
-                *fields[k - 1] = common::ToSingle(Number(sheet, k, "Project data (Sheetindex)"));
+                *fields[k - 1] = common::ToSingle(ItemNumber(sheet, k, "Project data (Sheetindex)"));
         }
 
         data.Settings = s;

@@ -32,8 +32,11 @@ std::int32_t FindCanalRow(const ProjectData& data, double w) {
 }
 
 void ResetProject(ProjectData& data) {
-    const auto last = std::min<std::size_t>(static_cast<std::size_t>(std::max(data.LineCount, 0)),
-                                            data.SewerLines.size() - 1);
+    // Element 0 is the blank template; without it there is nothing to clear.
+    const auto last = data.SewerLines.empty()
+                          ? std::size_t{0}
+                          : std::min<std::size_t>(static_cast<std::size_t>(std::max(data.LineCount, 0)),
+                                                  data.SewerLines.size() - 1);
     for (std::size_t i = 1; i <= last; ++i) {
         data.SewerLines[i] = data.SewerLines[0];
         if (i < data.LineLinks.size()) data.LineLinks[i] = data.LineLinks[0];

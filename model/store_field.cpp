@@ -6,8 +6,8 @@
 
 #include "cad/cad_errors.h"
 #include "cad/entities/line.h"
+#include "cad/record_fields.h"
 #include "common/leading_number.h"
-#include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
@@ -85,7 +85,7 @@ void SetLineField(SewerLine& s, int code, std::string_view text, double number) 
 cad::XValue UnderCode(int code, const cad::XValue& value) {
     if (code == kRealCode && value.IsText()) {
         const std::string_view t = common::Trim(value.AsText());
-        const std::optional<double> n = cad::XValue(std::string(t)).ToNumber();
+        const std::optional<double> n = cad::ParseReal(t);
         if (t.empty() || !n) throw cad::TypeMismatch("\"" + value.AsText() + "\" is not a number");
         return *n;
     }
@@ -104,8 +104,9 @@ cad::Line LineEntity(const ProjectData& data, cad::CadDoc* doc, std::int32_t ind
     const cad::Line line(e);
     const SewerLine& s = data.SewerLines[static_cast<std::size_t>(index)];
     const cad::Point3 p = line.StartPoint(), q = line.EndPoint();
-    if (common::RoundHalfEven(p.x) != s.X1 || common::RoundHalfEven(p.y) != s.Y1 ||
-        common::RoundHalfEven(q.x) != s.X2 || common::RoundHalfEven(q.y) != s.Y2)
+    // Rounded as the loader stores them: whole numbers in single precision.
+    auto stored = [](double v) { return common::ToSingle(common::RoundHalfEven(v)); };
+    if (stored(p.x) != s.X1 || stored(p.y) != s.Y1 || stored(q.x) != s.X2 || stored(q.y) != s.Y2)
         throw std::runtime_error("The drawing line of line " + std::to_string(index) +
                                  " has moved or been renumbered since the last Get Data; load the drawing again");
     return line;

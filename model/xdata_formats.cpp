@@ -53,7 +53,7 @@ double TextNumber(std::string_view text, std::string_view what) {
 }
 
 float Single(const cad::XDataList& g, int k, std::string_view what) {
-    return common::ToSingle(ItemNumber(Item(g, k, what), what));
+    return common::ToSingle(ItemNumber(g, k, what));
 }
 float Single(const cad::XDataView& g, int k, std::string_view what) {
     return common::ToSingle(ItemNumber(g, k, what));
@@ -90,19 +90,19 @@ void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
     s.Conduit = Text(g, 16, what, buffer);
 }
 
-cad::XDataList Group(std::string_view app) {
+}  // namespace
+
+cad::XDataList XDataGroup(std::string_view app) {
     cad::XDataList g;
     g.codes.push_back(1001);
     g.values.emplace_back(std::string(app));
     return g;
 }
 
-void Add(cad::XDataList& g, int code, cad::XValue v) {
+void AddItem(cad::XDataList& g, int code, cad::XValue v) {
     g.codes.push_back(code);
     g.values.push_back(std::move(v));
 }
-
-}  // namespace
 
 const cad::XValue& Item(const cad::XDataList& group, int k, std::string_view what) {
     CheckItem(group.Empty(), group.values.size(), k, what);
@@ -124,6 +124,10 @@ double ItemNumber(const cad::XValue& v, std::string_view what) {
     if (v.IsEmpty()) return 0;
     if (v.IsText()) return TextNumber(v.AsText(), what);
     throw DataFormatError(std::string(what) + ": \"" + v.ToText() + "\" is not a number");
+}
+
+double ItemNumber(const cad::XDataList& g, int k, std::string_view what) {
+    return ItemNumber(Item(g, k, what), what);
 }
 
 double ItemNumber(const cad::XDataView& g, int k, std::string_view what) {
@@ -148,23 +152,19 @@ bool IsLineTextItem(int item) {
 }
 
 cad::XDataList DefaultLineXData(std::int64_t position) {
-    cad::XDataList g = Group(kLineApp);
+    cad::XDataList g = XDataGroup(kLineApp);
     for (int k = 1; k <= kLineXDataItems; ++k) {
-        if (k == 1) Add(g, kTextCode, "* " + std::to_string(position));  // "* 12"
-        else if (IsLineTextItem(k)) Add(g, kTextCode, "0");
-        else Add(g, kRealCode, 0.0);
+        if (k == 1) AddItem(g, kTextCode, "* " + std::to_string(position));  // "* 12"
+        else if (IsLineTextItem(k)) AddItem(g, kTextCode, "0");
+        else AddItem(g, kRealCode, 0.0);
     }
     return g;
 }
 
 cad::XDataList LineXDataFromRecord(const SewerLine& s) {
-    cad::XDataList g = Group(kLineApp);
-    auto text = [&](const auto& fixed) {
-        std::string_view v = fixed.View();
-        while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-        Add(g, kTextCode, std::string(v));
-    };
-    auto real = [&](float v) { Add(g, kRealCode, static_cast<double>(v)); };
+    cad::XDataList g = XDataGroup(kLineApp);
+    auto text = [&](const auto& fixed) { AddItem(g, kTextCode, std::string(fixed.Content())); };
+    auto real = [&](float v) { AddItem(g, kRealCode, static_cast<double>(v)); };
     text(s.St1);
     text(s.St2);
     real(s.QaddSub);
@@ -187,48 +187,51 @@ cad::XDataList LineXDataFromRecord(const SewerLine& s) {
 void ReadLineXData(const cad::XDataList& g, SewerLine& s, bool withSlopeIn) { ReadLine(g, s, withSlopeIn); }
 void ReadLineXData(const cad::XDataView& g, SewerLine& s, bool withSlopeIn) { ReadLine(g, s, withSlopeIn); }
 
+namespace {
+
+// Items 1.. of a table row's group, in the drawing's order: one list for
+// writing and reading.
+constexpr float DiaRow::*kDiaItems[] = {&DiaRow::Dia, &DiaRow::MinSlope, &DiaRow::MaxVel, &DiaRow::MaxHD,
+                                        &DiaRow::N, &DiaRow::PipePrice, &DiaRow::PipeCons, &DiaRow::MhCons,
+                                        &DiaRow::BaseDepth, &DiaRow::Factor};
+constexpr float CanalRow::*kCanalItems[] = {&CanalRow::BedWidth, &CanalRow::MinSlope, &CanalRow::MaxVel,
+                                            &CanalRow::MaxHB, &CanalRow::N, &CanalRow::MinDepth,
+                                            &CanalRow::FreeBoard, &CanalRow::Drop};
+
+template <typename Row, std::size_t N>
+void AddRowItems(cad::XDataList& g, const Row& row, float Row::* const (&items)[N]) {
+    for (float Row::*field : items) AddItem(g, kRealCode, static_cast<double>(row.*field));
+}
+
+template <typename Row, std::size_t N>
+void ReadRowItems(const cad::XDataList& g, Row& row, float Row::* const (&items)[N], std::string_view what) {
+    for (std::size_t k = 1; k <= N; ++k) row.*items[k - 1] = Single(g, static_cast<int>(k), what);
+}
+
+}  // namespace
+
 cad::XDataList DiameterXData(const DiaRow& r) {
-    cad::XDataList g = Group(kDiameterApp);
-    for (float v : {r.Dia, r.MinSlope, r.MaxVel, r.MaxHD, r.N, r.PipePrice, r.PipeCons, r.MhCons, r.BaseDepth, r.Factor})
-        Add(g, kRealCode, static_cast<double>(v));
+    cad::XDataList g = XDataGroup(kDiameterApp);
+    AddRowItems(g, r, kDiaItems);
     return g;
 }
 
 DiaRow DiaRowFromXData(const cad::XDataList& g, DiaRow row) {
-    constexpr std::string_view what = "Diameter data";
-    row.Dia = Single(g, 1, what);
-    row.MinSlope = Single(g, 2, what);
-    row.MaxVel = Single(g, 3, what);
-    row.MaxHD = Single(g, 4, what);
-    row.N = Single(g, 5, what);
-    row.PipePrice = Single(g, 6, what);
-    row.PipeCons = Single(g, 7, what);
-    row.MhCons = Single(g, 8, what);
-    row.BaseDepth = Single(g, 9, what);
-    row.Factor = Single(g, 10, what);
+    ReadRowItems(g, row, kDiaItems, "Diameter data");
     if (!(row.Factor >= 1) || row.Factor > 5) row.Factor = 1;
     return row;
 }
 
 cad::XDataList CanalXData(const CanalRow& r) {
-    cad::XDataList g = Group(kCanalApp);
-    for (float v : {r.BedWidth, r.MinSlope, r.MaxVel, r.MaxHB, r.N, r.MinDepth, r.FreeBoard, r.Drop})
-        Add(g, kRealCode, static_cast<double>(v));
-    Add(g, kRealCode, 2.0);
-    Add(g, kRealCode, 1.0);
+    cad::XDataList g = XDataGroup(kCanalApp);
+    AddRowItems(g, r, kCanalItems);
+    AddItem(g, kRealCode, 2.0);
+    AddItem(g, kRealCode, 1.0);
     return g;
 }
 
 CanalRow CanalRowFromXData(const cad::XDataList& g, CanalRow row) {
-    constexpr std::string_view what = "canal data";
-    row.BedWidth = Single(g, 1, what);
-    row.MinSlope = Single(g, 2, what);
-    row.MaxVel = Single(g, 3, what);
-    row.MaxHB = Single(g, 4, what);
-    row.N = Single(g, 5, what);
-    row.MinDepth = Single(g, 6, what);
-    row.FreeBoard = Single(g, 7, what);
-    row.Drop = Single(g, 8, what);
+    ReadRowItems(g, row, kCanalItems, "canal data");
     return row;
 }
 
@@ -237,47 +240,47 @@ std::vector<cad::XDataList> ProjectXDataGroups(const ProjectSettings& s) {
     const double b2 = s.Rain2.B2, c2 = s.Rain2.C2;
     std::vector<cad::XDataList> groups;
 
-    cad::XDataList criteria = Group("Criteria");
-    Add(criteria, kRealCode, s.InletTime);
-    Add(criteria, kRealCode, s.AreaCoef);
-    Add(criteria, kRealCode, s.CValue);
-    for (int k = 4; k <= 10; ++k) Add(criteria, kRealCode, none);
-    Add(criteria, kTextCode, none);
-    Add(criteria, kRealCode, none);
+    cad::XDataList criteria = XDataGroup("Criteria");
+    AddItem(criteria, kRealCode, s.InletTime);
+    AddItem(criteria, kRealCode, s.AreaCoef);
+    AddItem(criteria, kRealCode, s.CValue);
+    for (int k = 4; k <= 10; ++k) AddItem(criteria, kRealCode, none);
+    AddItem(criteria, kTextCode, none);
+    AddItem(criteria, kRealCode, none);
     groups.push_back(criteria);
 
     auto rain = [&](std::string_view app, const RainData& r) {
-        cad::XDataList g = Group(app);
-        for (double v : {r.ReturnPeriod, r.MinTc, r.A1, r.B1, r.C1, r.IntTc, r.A2, r.B2, r.C2}) Add(g, kRealCode, v);
-        for (int k = 10; k <= 12; ++k) Add(g, kRealCode, none);
+        cad::XDataList g = XDataGroup(app);
+        for (double v : {r.ReturnPeriod, r.MinTc, r.A1, r.B1, r.C1, r.IntTc, r.A2, r.B2, r.C2}) AddItem(g, kRealCode, v);
+        for (int k = 10; k <= 12; ++k) AddItem(g, kRealCode, none);
         groups.push_back(g);
     };
     rain("talvo", s.Rain1);
     rain("talvo2", s.Rain2);
 
     auto tail = [&](cad::XDataList& g) {
-        Add(g, kRealCode, b2);
-        Add(g, kRealCode, c2);
-        for (int k = 10; k <= 12; ++k) Add(g, kRealCode, none);
+        AddItem(g, kRealCode, b2);
+        AddItem(g, kRealCode, c2);
+        for (int k = 10; k <= 12; ++k) AddItem(g, kRealCode, none);
     };
     auto curve = [&](std::string_view app, const IntensityCurve& c) {
-        cad::XDataList g = Group(app);
-        Add(g, kRealCode, static_cast<double>(s.IntensityFormula));
-        for (double v : {c.T1, c.I1, c.T2, c.I2, c.T3, c.I3}) Add(g, kRealCode, v);
+        cad::XDataList g = XDataGroup(app);
+        AddItem(g, kRealCode, static_cast<double>(s.IntensityFormula));
+        for (double v : {c.T1, c.I1, c.T2, c.I2, c.T3, c.I3}) AddItem(g, kRealCode, v);
         tail(g);
         groups.push_back(g);
     };
     curve("curve1", s.Curve1);
     curve("curve2", s.Curve2);
 
-    cad::XDataList title = Group("Title");
-    for (int t = 1; t <= 7; ++t) Add(title, kTextCode, s.Titles[static_cast<std::size_t>(t)]);
+    cad::XDataList title = XDataGroup("Title");
+    for (int t = 1; t <= 7; ++t) AddItem(title, kTextCode, s.Titles[static_cast<std::size_t>(t)]);
     tail(title);
     groups.push_back(title);
 
-    cad::XDataList sheet = Group("Sheetindex");
+    cad::XDataList sheet = XDataGroup("Sheetindex");
     for (float v : {s.SheetBaseX, s.SheetBaseY, s.SheetLength, s.SheetHeight, s.GridSpace, s.SheetRows, s.SheetCols})
-        Add(sheet, kRealCode, static_cast<double>(v));
+        AddItem(sheet, kRealCode, static_cast<double>(v));
     tail(sheet);
     groups.push_back(sheet);
     return groups;

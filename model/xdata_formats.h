@@ -43,6 +43,8 @@ std::string ItemText(const cad::XValue& v);
 // (blanks around it allowed), a blank text or an item without value as 0.
 // Any other text is a DataFormatError naming `what`.
 double ItemNumber(const cad::XValue& v, std::string_view what);
+// Item k of the group as a number: Item() and ItemNumber() together.
+double ItemNumber(const cad::XDataList& group, int k, std::string_view what);
 
 // The same readings straight from a view of the group, for the loader's
 // walk over every line: same values, same errors, nothing copied.
@@ -50,6 +52,11 @@ double ItemNumber(const cad::XDataView& group, int k, std::string_view what);
 // The item's text: a view into the drawing for a text item; a number or a
 // point is formatted into `buffer`.
 std::string_view ItemText(const cad::XDataView& group, int k, std::string_view what, std::string& buffer);
+
+// A new group: element 0 (1001, app) and nothing else.
+cad::XDataList XDataGroup(std::string_view app);
+// Appends one item under `code`.
+void AddItem(cad::XDataList& group, int code, cad::XValue value);
 
 // "talvo": true for the items stored as text (1, 2, 8, 15, 16).
 bool IsLineTextItem(int item);

@@ -35,13 +35,18 @@ std::array<double*, kCurveBoxes> CurveFields(model::IntensityCurve& c) {
 
 std::string ShowNumber(double v, common::Precision p) { return common::PlainForm(v, p); }
 
+// The formula option of a stored value; none outside 0..3.
+std::optional<int> FormulaOption(int stored) {
+    if (stored >= 0 && stored <= 3) return stored;
+    return std::nullopt;
+}
+
 }  // namespace
 
 ProjectForm::ProjectForm(model::ProjectData& data, ProjectFormServices services)
     : data_(data), services_(std::move(services)) {
     state_.loaded = true;
-    const int f = data_.Settings.IntensityFormula;
-    if (f >= 0 && f <= 3) state_.formula = f;
+    state_.formula = FormulaOption(data_.Settings.IntensityFormula);
     state_.curveBoxesVisible = state_.formula == kFormulaCurve;
     if (state_.formula == kFormulaCurve) {
         state_.period = 0;
@@ -66,7 +71,7 @@ std::vector<ProjectForm::Binding> ProjectForm::Bindings(Set set) {
         case Set::Rain1:
         case Set::Rain2: {
             model::RainData& r = set == Set::Rain1 ? s.Rain1 : s.Rain2;
-            const int f = s.IntensityFormula;
+            const std::optional<int> f = FormulaOption(s.IntensityFormula);
             return {{0, "Return period :", nullptr, &r.ReturnPeriod},
                     {1, "min  Con.Time:", nullptr, &r.MinTc},
                     {2, "A1 coef. :", nullptr, &r.A1},
@@ -76,7 +81,7 @@ std::vector<ProjectForm::Binding> ProjectForm::Bindings(Set set) {
                     {6, "A2 coef. :", nullptr, &r.A2},
                     {7, "B2 coef. :", nullptr, &r.B2},
                     {8, "C2 coef. :", nullptr, &r.C2},
-                    {12, f >= 0 && f <= 3 ? kFormulaLabels[f] : "", nullptr, nullptr, nullptr, false}};
+                    {12, f ? kFormulaLabels[*f] : "", nullptr, nullptr, nullptr, false}};
         }
         case Set::SheetIndex:
             return {{0, "Base Point(Left) X:", nullptr, nullptr, &s.SheetBaseX},
@@ -171,8 +176,7 @@ void ProjectForm::ShowIntensity() {
     state_.intensityFrameVisible = true;
     state_.pickVisible = false;
     state_.periodCaption = kPeriodFrameCaption;
-    const int f = data_.Settings.IntensityFormula;
-    SelectFormula(f >= 0 && f <= 3 ? f : 0);
+    SelectFormula(FormulaOption(data_.Settings.IntensityFormula).value_or(0));
     if (state_.formula == kFormulaCurve) FillCurveBoxes();
 }
 
@@ -249,9 +253,11 @@ void ProjectForm::Activate() {
     if (state_.loaded) mnutitle();
 }
 
+cad::CadDoc* ProjectForm::ActiveDoc() const { return services_.activeDoc ? services_.activeDoc() : nullptr; }
+
 void ProjectForm::update1() {
     projectupdate();
-    cad::CadDoc* doc = services_.activeDoc ? services_.activeDoc() : nullptr;
+    cad::CadDoc* doc = ActiveDoc();
     if (!doc) return;
     project::update1(*doc, data_, services_.reporter, services_.esc, services_.prompter);
 }
@@ -271,8 +277,7 @@ void ProjectForm::Unload() {
     if (state_.formula) data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula);
     StoreCurveBoxes();
     update1();
-    cad::CadDoc* doc = services_.activeDoc ? services_.activeDoc() : nullptr;
-    if (doc)
+    if (cad::CadDoc* doc = ActiveDoc())
         setacad(*doc, data_, services_.prompter);
     else
         services_.prompter.Message("No drawing is open: the project settings were kept in memory only.");

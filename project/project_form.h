@@ -123,6 +123,7 @@ private:
     void StoreCurveBoxes();
     void FillCurveBoxes();
     model::IntensityCurve& ChosenCurve();
+    cad::CadDoc* ActiveDoc() const;
 
     model::ProjectData& data_;
     ProjectFormServices services_;

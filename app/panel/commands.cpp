@@ -7,11 +7,11 @@
 #include "attributes/region_command.h"
 #include "attributes/set_area.h"
 #include "cad/cad.h"
-#include "cad/procedures/error_markers.h"
 #include "capture/check_network.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
 #include "engine/commands.h"
+#include "engine/drawing_error_marks.h"
 #include "model/connect_cad.h"
 #include "model/dia_canal_tables.h"
 #include "model/get_data_loader.h"
@@ -24,39 +24,16 @@ cad::CadDoc& BoundDocument(Session& s) {
     return *s.doc;
 }
 
-// The engine's error markers drawn into the bound drawing, pointing at the
-// end of the line's own entity (or at the record's coordinates when the
-// entity is gone).
-class DrawingErrorMarks : public engine::ErrorMarks {
-public:
-    explicit DrawingErrorMarks(Session& s) : s_(s) {}
-
-    void MarkError(std::int32_t line, engine::LineEnd end, double x, double y, int code,
-                   std::string_view message) override {
-        if (!s_.doc) return;
-        cad::Point3 spot{x, y, 0};
-        if (line >= 1 && static_cast<std::size_t>(line) < s_.data.LineEntities.size()) {
-            cad::Entity e = s_.doc->HandleToObject(s_.data.LineEntities[static_cast<std::size_t>(line)]);
-            if (e && !e.Erased() && e.Type() == "LINE") {
-                const cad::Line l(e);
-                spot = end == engine::LineEnd::Start ? l.StartPoint() : l.EndPoint();
-            }
-        }
-        const model::BasePoint& b = s_.data.BasePoint;
-        cad::MarkError(*s_.doc, {b[0], b[1], b[2]}, spot, code, message, s_.reporter);
-    }
-    void ClearErrorMarkers() override {
-        if (s_.doc) cad::ClearErrorMarkers(*s_.doc, s_.prompter);
-    }
-
-private:
-    Session& s_;
-};
-
 // Runs an engine command with the session's services.
+// Without a bound drawing the markers' messages still reach the log.
 template <typename Command>
 auto RunEngine(Session& s, Command command) {
-    DrawingErrorMarks marks(s);
+    if (!s.doc) {
+        engine::RecordingErrorMarks marks(&s.reporter);
+        engine::Services services{s.reporter, s.esc, s.prompter, marks};
+        return command(s.data, services);
+    }
+    engine::DrawingErrorMarks marks(*s.doc, s.data, s.prompter, s.reporter);
     engine::Services services{s.reporter, s.esc, s.prompter, marks};
     return command(s.data, services);
 }

@@ -1,20 +1,15 @@
 #include "app/panel/control_panel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
+
+#include "common/text.h"
 
 namespace talvo::app {
 namespace {
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 bool LessNoCase(const std::string& a, const std::string& b) {
-    return Upper(a) < Upper(b);
+    return common::ToUpper(a) < common::ToUpper(b);
 }
 
 template <std::size_t N>
@@ -124,7 +119,7 @@ void ControlPanel::ApplyCaptureCommand() {
 }
 
 void ControlPanel::ApplyLoadCompleted() {
-    const bool all = Upper(ChosenItem(Control::PackageBox)) == "ALL";
+    const bool all = common::SameName(ChosenItem(Control::PackageBox), "ALL");
     SetEnabled(Control::Solve, all);
     SetEnabled(Control::TextWindow, all);
     for (Control c : {Control::Sewer, Control::Latral, Control::Qsolve}) SetEnabled(c, true);

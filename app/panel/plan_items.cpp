@@ -1,13 +1,13 @@
 #include "app/panel/plan_items.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
+#include "cad/record_fields.h"
 #include "common/format.h"
-
+#include "common/text.h"
 
 namespace talvo::app {
 namespace {
@@ -15,49 +15,21 @@ namespace {
 constexpr int kMaxBlockDepth = 16;
 constexpr double kPi = 3.14159265358979323846;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
+// Numbers are read as the drawing host reads them, so the picture shows what the commands see.
+double Num(const cad::Record& r, int code, double fallback = 0) { return cad::FieldReal(r, code, fallback); }
+long long Int(const cad::Record& r, int code, long long fallback = 0) { return cad::FieldInt(r, code, fallback); }
+
+// A true colour (code 420) as 0xRRGGBB.
+std::uint32_t TrueColour(const cad::Tag& t) {
+    return static_cast<std::uint32_t>(cad::ParseInt(t.value()).value_or(0)) & 0xFFFFFF;
 }
 
-double ToDouble(std::string_view s, double fallback = 0) {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = fallback;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || !std::isfinite(v)) return fallback;
-    return v;
-}
+// Layer names compare without regard to case.
+std::string LayerKey(std::string_view name) { return common::ToUpper(cad::TrimBlanks(name)); }
 
-long ToLong(std::string_view s, long fallback = 0) {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    long v = fallback;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc{} ? v : fallback;
-}
-
-double Num(const cad::Record& r, int code, double fallback = 0) {
-    const cad::Tag* t = r.Find(code);
-    return t ? ToDouble(t->value(), fallback) : fallback;
-}
-
-long Int(const cad::Record& r, int code, long fallback = 0) {
-    const cad::Tag* t = r.Find(code);
-    return t ? ToLong(t->value(), fallback) : fallback;
-}
-
-std::string Upper(std::string_view s) {
-    std::string out(Trim(s));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::uint32_t RgbOfAci(long aci) {
+std::uint32_t RgbOfAci(long long aci) {
     // ConvertAciToRgb gives 0x00BBGGRR; the picture wants 0xRRGGBB.
-    const std::uint32_t bgr = common::ConvertAciToRgb(static_cast<int>(std::clamp(aci, -1L, 1000L)));
+    const std::uint32_t bgr = common::ConvertAciToRgb(static_cast<int>(std::clamp(aci, -1LL, 1000LL)));
     return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
@@ -88,11 +60,11 @@ public:
                 const cad::Tag* name = entry->Find(2);
                 if (!name) continue;
                 Layer layer;
-                const long colour = Int(*entry, 62, 7);
+                const long long colour = Int(*entry, 62, 7);
                 layer.visible = colour >= 0 && (Int(*entry, 70) & 1) == 0;
                 const cad::Tag* tc = entry->Find(420);
-                layer.rgb = tc ? static_cast<std::uint32_t>(ToLong(tc->value())) & 0xFFFFFF : RgbOfAci(std::abs(colour));
-                layers_[Upper(name->value())] = layer;
+                layer.rgb = tc ? TrueColour(*tc) : RgbOfAci(std::abs(colour));
+                layers_[LayerKey(name->value())] = layer;
             }
         }
     }
@@ -118,16 +90,16 @@ private:
     bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) const {
         if (Int(r, 60) == 1) return false;  // invisible entity
         const cad::Tag* layerTag = r.Find(8);
-        std::string layerName = layerTag ? Upper(layerTag->value()) : std::string("0");
-        if (depth > 0 && layerName == "0") layerName = Upper(ctx.insertLayer);
+        std::string layerName = layerTag ? LayerKey(layerTag->value()) : std::string("0");
+        if (depth > 0 && layerName == "0") layerName = LayerKey(ctx.insertLayer);
         auto it = layers_.find(layerName);
         const Layer layer = it != layers_.end() ? it->second : Layer{};
         if (!layer.visible) return false;
         if (const cad::Tag* tc = r.Find(420)) {
-            rgb = static_cast<std::uint32_t>(ToLong(tc->value())) & 0xFFFFFF;
+            rgb = TrueColour(*tc);
             return true;
         }
-        const long colour = Int(r, 62, 256);
+        const long long colour = Int(r, 62, 256);
         if (colour == 256)
             rgb = layer.rgb;
         else if (colour == 0)
@@ -153,7 +125,7 @@ private:
         const cad::Tag* text = r.Find(1);
         item.text = text ? std::string(text->value()) : std::string();
         if (item.text.empty()) return;
-        const long h = Int(r, 72), v = Int(r, vCode);
+        const long long h = Int(r, 72), v = Int(r, vCode);
         const bool useSecond = (h != 0 && h != 3 && h != 5) || v != 0;
         const double x = useSecond && r.Find(11) ? Num(r, 11) : Num(r, 10);
         const double y = useSecond && r.Find(21) ? Num(r, 21) : Num(r, 20);
@@ -161,7 +133,7 @@ private:
         item.height = Num(r, 40, 1) * ctx.xf.Scale();
         item.rotation = Num(r, 50) + ctx.xf.Angle();
         item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
-        item.vAlign = h == 4 ? 2 : static_cast<int>(std::clamp(v, 0L, 3L));
+        item.vAlign = h == 4 ? 2 : static_cast<int>(std::clamp(v, 0LL, 3LL));
         Add(std::move(item));
     }
 
@@ -179,8 +151,8 @@ private:
             const std::size_t end = r.XDataStart();
             for (std::size_t i = 0; i < end; ++i) {
                 const cad::Tag& t = r.tags[i];
-                if (t.code == 10) item.points.push_back({ToDouble(t.value()), 0});
-                if (t.code == 20 && !item.points.empty()) item.points.back().y = ToDouble(t.value());
+                if (t.code == 10) item.points.push_back({cad::ParseReal(t.value()).value_or(0), 0});
+                if (t.code == 20 && !item.points.empty()) item.points.back().y = cad::ParseReal(t.value()).value_or(0);
             }
             for (PlanPoint& p : item.points) p = ctx.xf(p.x, p.y);
             item.closed = (Int(r, 70) & 1) != 0;
@@ -221,7 +193,7 @@ private:
             text.points = {ctx.xf(Num(r, 10), Num(r, 20))};
             text.height = Num(r, 40, 1) * ctx.xf.Scale();
             text.rotation = Num(r, 50) + ctx.xf.Angle();
-            const long attach = std::clamp(Int(r, 71, 1), 1L, 9L);
+            const long long attach = std::clamp(Int(r, 71, 1), 1LL, 9LL);
             text.hAlign = static_cast<int>((attach - 1) % 3);
             text.vAlign = attach <= 3 ? 3 : attach <= 6 ? 2 : 1;
             Add(std::move(text));
@@ -233,10 +205,11 @@ private:
     void EmitInsert(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::Tag* name = r.Find(2);
         const cad::Tag* layerTag = r.Find(8);
-        std::string insertLayer = layerTag ? std::string(Trim(layerTag->value())) : std::string("0");
-        if (depth > 0 && Upper(insertLayer) == "0") insertLayer = ctx.insertLayer;
+        std::string insertLayer = layerTag ? std::string(cad::TrimBlanks(layerTag->value())) : std::string("0");
+        if (depth > 0 && insertLayer == "0") insertLayer = ctx.insertLayer;
         if (name && depth < kMaxBlockDepth) {
-            if (const cad::Block* block = const_cast<cad::Drawing&>(drawing_).FindBlock(Trim(name->value()))) {
+            const std::string_view blockName = cad::TrimBlanks(name->value());
+            if (const cad::Block* block = const_cast<cad::Drawing&>(drawing_).FindBlock(blockName)) {
                 const double rot = Num(r, 50) * kPi / 180;
                 const double sx = Num(r, 41, 1), sy = Num(r, 42, 1);
                 Affine local{sx * std::cos(rot), -sy * std::sin(rot), sx * std::sin(rot), sy * std::cos(rot),

@@ -1,21 +1,12 @@
 #include "app/panel/session.h"
 
 #include <exception>
-#include <initializer_list>
 
 #include "app/panel/start.h"
+#include "common/text.h"
 #include "model/config_file.h"
 
 namespace talvo::app {
-namespace {
-
-std::string_view TrimmedCaption(Control c) {
-    std::string_view s = SpecOf(c).caption;
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return s;
-}
-
-}  // namespace
 
 std::string OutputReportLogLine(const std::string& documentName) {
     const std::size_t dot = documentName.find('.');
@@ -46,12 +37,21 @@ void Session::Click(Control button) {
 }
 
 void Session::Dispatch(Control button) {
-    auto notBuilt = [&] { reporter.LogMessage(std::string(TrimmedCaption(button)) + ": not built yet"); };
+    auto notBuilt = [&] {
+        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + ": not built yet");
+    };
     auto run = [&](const PanelCommands::Command& command) {
         if (command)
             command(*this);
         else
             notBuilt();
+    };
+    // A command that reports success opens the next buttons.
+    auto runThenOpen = [&](const std::function<bool(Session&)>& command, void (ControlPanel::*open)()) {
+        if (!command)
+            notBuilt();
+        else if (command(*this))
+            (panel.*open)();
     };
     // The capture commands close the design buttons before they run and give
     // the focus back to Start after.
@@ -116,25 +116,10 @@ void Session::Dispatch(Control button) {
     case Control::ElvSet: capture([&] { run(commands.interpolateGroundLevels); }); return;
     case Control::Region: capture([&] { run(commands.assignAreasFromRegions); }); return;
     case Control::SetArea: run(commands.assignAreasFromPolylines); return;
-    case Control::Solve:
-        if (!commands.solve)
-            notBuilt();
-        else if (commands.solve(*this))
-            panel.ApplySolveCompleted();
-        return;
-    case Control::Qsolve:
-        if (!commands.qsolve)
-            notBuilt();
-        else if (commands.qsolve(*this))
-            panel.ApplyQsolveCompleted();
-        return;
+    case Control::Solve: runThenOpen(commands.solve, &ControlPanel::ApplySolveCompleted); return;
+    case Control::Qsolve: runThenOpen(commands.qsolve, &ControlPanel::ApplyQsolveCompleted); return;
     case Control::Latral: run(commands.latral); return;
-    case Control::PackageScan:
-        if (!commands.scanPackages)
-            notBuilt();
-        else if (commands.scanPackages(*this))
-            panel.ApplyPackageScanCompleted();
-        return;
+    case Control::PackageScan: runThenOpen(commands.scanPackages, &ControlPanel::ApplyPackageScanCompleted); return;
     case Control::TextWindow: return;  // the window's own toggle
     default: {
         auto it = commands.others.find(button);

@@ -1,6 +1,5 @@
 #include "app/panel/start.h"
 
-#include <cctype>
 #include <exception>
 #include <stdexcept>
 
@@ -9,23 +8,19 @@
 #include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/selection_rule.h"
 #include "common/rounding.h"
+#include "common/text.h"
 #include "model/config_file.h"
+#include "model/xdata_formats.h"
 
 namespace talvo::app {
 namespace {
 
 // The project markers: every TEXT on layer "BRIMA".
-const cad::SelectionFilter kMarkerFilter = {{0, "TEXT"}, {8, "BRIMA"}};
+const cad::SelectionFilter kMarkerFilter = {{0, "TEXT"}, {8, std::string(model::kTableLayer)}};
 constexpr std::size_t kDiaSelectItem = 10;
 constexpr std::size_t kSystemItem = 11;
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool IsSewerLayer(std::string_view name) { return Upper(name.substr(0, 5)) == "SEWER"; }
+bool IsSewerLayer(std::string_view name) { return common::StartsWithNoCase(name, "SEWER"); }
 
 double NumberOf(const cad::XValue& v) {
     const std::optional<double> n = v.ToNumber();
@@ -43,14 +38,19 @@ cad::XValue AsItemOfCode(int code, double value) {
     }
 }
 
+cad::SelectionSet SelectMarkers(Session& s) {
+    cad::SelectionSet set = cad::MakeSelectionSet(*s.doc, "temp");
+    set.Select(cad::SelectMode::All, kMarkerFilter);
+    s.reporter.SetStatus("Get Criteria ");
+    return set;
+}
+
 // Dia Select and System write their value into item `item` of the "title"
 // data of every project marker.
 void UpdateMarkers(Session& s, std::size_t item, double value) {
     try {
         if (!s.doc) throw cad::NoDocument();
-        cad::SelectionSet set = cad::MakeSelectionSet(*s.doc, "temp");
-        set.Select(cad::SelectMode::All, kMarkerFilter);
-        s.reporter.SetStatus("Get Criteria ");
+        const cad::SelectionSet set = SelectMarkers(s);
         for (cad::Entity& marker : set.Entities()) {
             cad::XDataList title = marker.GetXData("title");
             if (title.Size() <= item) throw std::out_of_range("Subscript out of range");
@@ -120,9 +120,7 @@ void ReadConfiguration(Session& s) {
 }
 
 void ReadOptionsFromMarker(Session& s) {
-    cad::SelectionSet set = cad::MakeSelectionSet(*s.doc, "temp");
-    set.Select(cad::SelectMode::All, kMarkerFilter);
-    s.reporter.SetStatus("Get Criteria ");
+    cad::SelectionSet set = SelectMarkers(s);
     if (set.Count() == 0) return;
     const cad::XDataList title = set.Item(0).GetXData("title");
     if (title.Size() <= kSystemItem) throw std::out_of_range("Subscript out of range");

@@ -43,7 +43,9 @@ TEST(SearchLevel, FollowsTheQuadrantRules) {
         SCOPED_TRACE(c.name);
         const LevelFound f = SearchLevel(0, 0, c.spots);
         EXPECT_EQ(f.kind, c.kind);
-        if (c.kind != Kind::Interpolated || c.level != 0) EXPECT_DOUBLE_EQ(f.level, c.level);
+        if (c.kind != Kind::Interpolated || c.level != 0) {
+            EXPECT_DOUBLE_EQ(f.level, c.level);
+        }
     }
     // The full quadrant by hand: slots 3 (40), 4, 4√2, 5, 9 of levels 40, 10, 10, 10, 10.
     const LevelFound full = SearchLevel(0, 0, cases[9].spots);

@@ -50,13 +50,9 @@ void WriteNetwork(const fs::path& path, int count) {
         s.Status = i % 97 == 0 ? "E" : "";
         s.Conduit = "0";
         line.SetXData(model::LineXDataFromRecord(s));
-        cad::XDataList dor;
-        dor.codes.push_back(1001);
-        dor.values.emplace_back(std::string("DOR"));
-        for (double v : {double(i), last ? 0.0 : i + 1.0, col == 0 ? 0.0 : i - 1.0, 0.0, 0.0, 0.0, row + 1.0}) {
-            dor.codes.push_back(1040);
-            dor.values.emplace_back(v);
-        }
+        cad::XDataList dor = model::XDataGroup(model::kLinkApp);
+        for (double v : {double(i), last ? 0.0 : i + 1.0, col == 0 ? 0.0 : i - 1.0, 0.0, 0.0, 0.0, row + 1.0})
+            model::AddItem(dor, model::kRealCode, v);
         line.SetXData(dor);
     }
     doc->SaveAs(path);

@@ -19,18 +19,12 @@ constexpr VersionName kVersions[] = {
     {DxfVersion::R2018, "AC1032", 1032},
 };
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+using common::TrimBlanksAndTabs;
 
 // Position of (9, name) in the flat header, or header.size().
 std::size_t FindVar(const std::vector<Tag>& header, std::string_view name) {
     for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i].code == 9 && SameName(Trim(header[i].value()), name)) return i;
+        if (header[i].code == 9 && SameName(TrimBlanksAndTabs(header[i].value()), name)) return i;
     return header.size();
 }
 
@@ -57,8 +51,8 @@ std::string_view AcadVerText(DxfVersion v) {
 }
 
 DxfVersion ParseAcadVer(std::string_view acadver) {
-    acadver = Trim(acadver);
-    if (acadver.size() < 3 || Lower(acadver[0]) != 'a' || Lower(acadver[1]) != 'c')
+    acadver = TrimBlanksAndTabs(acadver);
+    if (acadver.size() < 3 || !common::StartsWithNoCase(acadver, "AC"))
         return DxfVersion::R12;
     int number = 0;
     for (std::size_t i = 2; i < acadver.size() && i < 8; ++i) {
@@ -73,19 +67,12 @@ DxfVersion ParseAcadVer(std::string_view acadver) {
 
 std::string_view Table::Name() const {
     const Tag* t = head.Find(2);
-    return t ? Trim(t->value()) : std::string_view{};
+    return t ? TrimBlanksAndTabs(t->value()) : std::string_view{};
 }
 
 std::string_view Block::Name() const {
     const Tag* t = begin.Find(2);
-    return t ? Trim(t->value()) : std::string_view{};
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return t ? TrimBlanksAndTabs(t->value()) : std::string_view{};
 }
 
 std::span<Tag> Drawing::FindHeaderVar(std::string_view name) {
@@ -105,10 +92,8 @@ bool Drawing::HasHeaderVar(std::string_view name) const {
 }
 
 std::string_view Drawing::HeaderString(std::string_view name) const {
-    const std::size_t i = FindVar(header, name);
-    if (i == header.size()) return {};
-    for (std::size_t k = i + 1; k < header.size() && header[k].code != 9; ++k)
-        if (header[k].code != 999) return header[k].value();
+    for (const Tag& t : FindHeaderVar(name))
+        if (t.code != 999) return t.value();
     return {};
 }
 

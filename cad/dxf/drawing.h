@@ -14,6 +14,7 @@
 
 #include "cad/dxf/record.h"
 #include "cad/dxf/string_pool.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -103,6 +104,6 @@ public:
 };
 
 // Case-insensitive comparison of names (layers, blocks, styles, applications).
-bool SameName(std::string_view a, std::string_view b);
+using common::SameName;
 
 }  // namespace talvo::cad

@@ -11,16 +11,13 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/tag_reader.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+using common::TrimBlanksAndTabs;
 
 // The record layer: a record runs from a code 0 tag to the next one.
 class RecordReader {
@@ -138,6 +135,8 @@ public:
     }
 
 private:
+    // The top handle is noted while each record is at hand; a second pass
+    // (Drawing::MaxHandleInUse) would add about a tenth to a large load.
     void Note(const Record& r) {
         maxHandle_ = std::max(maxHandle_, r.Handle());
         for (const Record& s : r.subs) maxHandle_ = std::max(maxHandle_, s.Handle());
@@ -173,7 +172,7 @@ private:
             member = "VERTEX";
         } else if (type == "INSERT") {
             const Tag* follow = r.Find(66);
-            if (!follow || Trim(follow->value()) != "1") return;
+            if (!follow || TrimBlanksAndTabs(follow->value()) != "1") return;
             member = "ATTRIB";
         } else {
             return;
@@ -193,7 +192,7 @@ private:
         const long line = rr_.Line();
         const Tag* nameTag = sec.tags.size() > 1 && sec.tags[1].code == 2 ? &sec.tags[1] : nullptr;
         if (!nameTag) rr_.Fail(line, "SECTION without a name (group code 2 expected)");
-        const std::string name(Trim(nameTag->value()));
+        const std::string name(TrimBlanksAndTabs(nameTag->value()));
         if (!seen_.insert(name).second) rr_.Fail(line, "second " + name + " section");
         d_.sectionOrder.push_back(name);
         std::vector<Tag> rest(sec.tags.begin() + 2, sec.tags.end());
@@ -330,7 +329,7 @@ Drawing ReadDxfFile(const std::filesystem::path& path) {
     if (size && std::fread(buffer.get(), 1, size, f) != size)
         throw DxfError(name, 0, std::string("cannot read the file: ") + std::strerror(errno));
     Drawing d;
-    char* p = d.pool.Adopt(std::move(buffer), size);
+    char* p = d.pool.Adopt(std::move(buffer));
     return ReadFromPool(std::move(d), p, size, name);
 }
 

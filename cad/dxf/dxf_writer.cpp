@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -127,10 +128,9 @@ private:
     int fd_;
 };
 
-template <class Sink>
 class DrawingWriter {
 public:
-    DrawingWriter(const Drawing& d, Sink& sink) : d_(d), s_(sink) {
+    DrawingWriter(const Drawing& d, Writer& sink) : d_(d), s_(sink) {
         const std::uint64_t top = d.MaxHandleInUse();
         seed_ = std::max({d.nextHandle, top + 1, ParseHandle(d.HeaderString("$HANDSEED"))});
         std::snprintf(seedText_, sizeof seedText_, "%llX", static_cast<unsigned long long>(seed_));
@@ -148,51 +148,60 @@ private:
     // Sections in the order read; sections added since go where they belong.
     std::vector<std::string> Order() const {
         std::vector<std::string> order = d_.sectionOrder;
-        const bool present[] = {d_.hasHeader, false, d_.hasTables, d_.hasBlocks, d_.hasEntities, d_.hasObjects};
         for (std::size_t i = 0; i < std::size(kModelled); ++i) {
             const std::string name(kModelled[i]);
-            if (!present[i] || std::find(order.begin(), order.end(), name) != order.end()) continue;
+            if (!Modelled(name).value_or(false) || std::find(order.begin(), order.end(), name) != order.end())
+                continue;
             auto at = order.end();
             for (std::size_t j = i + 1; j < std::size(kModelled) && at == order.end(); ++j)
                 at = std::find(order.begin(), order.end(), std::string(kModelled[j]));
             order.insert(at, name);
         }
-        std::unordered_set<std::string_view> listed(order.begin(), order.end());
+        // Copies, not views: the push_back below may move the strings of `order`.
+        std::unordered_set<std::string> listed(order.begin(), order.end());
         for (const RawSection& raw : d_.rawSections)
             if (listed.insert(raw.name).second) order.push_back(raw.name);
         return order;
     }
 
+    // Whether the drawing holds a section it models by this name; nullopt
+    // for a section it keeps as read.
+    std::optional<bool> Modelled(std::string_view name) const {
+        if (name == "HEADER") return d_.hasHeader;
+        if (name == "TABLES") return d_.hasTables;
+        if (name == "BLOCKS") return d_.hasBlocks;
+        if (name == "ENTITIES") return d_.hasEntities;
+        if (name == "OBJECTS") return d_.hasObjects;
+        return std::nullopt;
+    }
+
+    // Raw sections are looked up by name; a file may hold many.
+    const RawSection* FindRaw(std::string_view name) {
+        if (rawByName_.empty())
+            for (const RawSection& r : d_.rawSections) rawByName_.emplace(r.name, &r);
+        const auto it = rawByName_.find(name);
+        return it == rawByName_.end() ? nullptr : it->second;
+    }
+
     void Section(const std::string& name) {
-        if (name == "HEADER" && !d_.hasHeader) return;
-        if (name == "TABLES" && !d_.hasTables) return;
-        if (name == "BLOCKS" && !d_.hasBlocks) return;
-        if (name == "ENTITIES" && !d_.hasEntities) return;
-        if (name == "OBJECTS" && !d_.hasObjects) return;
-        const RawSection* raw = nullptr;
-        if (name != "HEADER" && name != "TABLES" && name != "BLOCKS" && name != "ENTITIES" && name != "OBJECTS") {
-            // Raw sections are looked up by name; a file may hold many.
-            if (rawByName_.empty())
-                for (const RawSection& r : d_.rawSections) rawByName_.emplace(r.name, &r);
-            const auto it = rawByName_.find(name);
-            if (it == rawByName_.end()) return;
-            raw = it->second;
-        }
+        const std::optional<bool> modelled = Modelled(name);
+        const RawSection* raw = modelled ? nullptr : FindRaw(name);
+        if (modelled ? !*modelled : !raw) return;
         s_.Put(0, "SECTION");
         s_.Put(2, name);
-        if (name == "HEADER") Header();
+        if (raw) Tags(raw->tags);
+        else if (name == "HEADER") Header();
         else if (name == "TABLES") Tables();
         else if (name == "BLOCKS") Blocks();
         else if (name == "ENTITIES") Records(d_.entities);
-        else if (name == "OBJECTS") Records(d_.objects);
-        else Tags(raw->tags);
+        else Records(d_.objects);
         s_.Put(0, "ENDSEC");
     }
 
     void Header() {
         bool inSeed = false;
         for (const Tag& t : d_.header) {
-            if (t.code == 9) inSeed = SameName(t.value(), "$HANDSEED");
+            if (t.code == 9) inSeed = SameName(common::TrimBlanksAndTabs(t.value()), "$HANDSEED");
             else if (inSeed && t.code == 5) {
                 s_.Put(5, seedText_);
                 continue;
@@ -238,7 +247,7 @@ private:
     }
 
     const Drawing& d_;
-    Sink& s_;
+    Writer& s_;
     std::uint64_t seed_ = 1;
     char seedText_[24] = {};
     bool addSeed_ = false;
@@ -251,7 +260,7 @@ std::string Errno(const char* what) { return std::string(what) + ": " + std::str
 
 std::string WriteDxfText(const Drawing& drawing) {
     StringWriter writer;
-    DrawingWriter<Writer>(drawing, writer).Write();
+    DrawingWriter(drawing, writer).Write();
     return writer.Text();
 }
 
@@ -289,7 +298,7 @@ void WriteDxfFile(const Drawing& drawing, const std::filesystem::path& path) {
     };
     try {
         FileWriter writer(fd);
-        DrawingWriter<Writer>(drawing, writer).Write();
+        DrawingWriter(drawing, writer).Write();
         writer.Finish();
     } catch (const std::system_error& e) {
         errno = e.code().value();
@@ -297,6 +306,11 @@ void WriteDxfFile(const Drawing& drawing, const std::filesystem::path& path) {
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         fail("cannot write the drawing");
+    } catch (...) {
+        // Whatever else goes wrong, no temporary file stays behind.
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
     }
     if (keepMode && ::fchmod(fd, st.st_mode & 07777) != 0) fail("cannot set the file's permissions");
     if (::fsync(fd) != 0) fail("cannot write the drawing");

@@ -1,23 +1,18 @@
 #include "cad/dxf/record.h"
 
+#include <charconv>
+
+#include "common/text.h"
+
 namespace talvo::cad {
 
 std::uint64_t ParseHandle(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    if (b == e || e - b > 16) return 0;
+    text = common::TrimBlanksAndTabs(text);
+    if (text.empty() || text.size() > 16) return 0;
     std::uint64_t h = 0;
-    for (std::size_t i = b; i < e; ++i) {
-        const char c = text[i];
-        unsigned d;
-        if (c >= '0' && c <= '9') d = unsigned(c - '0');
-        else if (c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
-        else return 0;
-        h = (h << 4) | d;
-    }
-    return h;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, h, 16);
+    return ec == std::errc() && stop == end ? h : 0;
 }
 
 std::uint64_t Record::Handle() const {

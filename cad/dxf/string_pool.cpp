@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 }
 
-char* StringPool::Adopt(std::unique_ptr<char[]> buffer, std::size_t) {
+char* StringPool::Adopt(std::unique_ptr<char[]> buffer) {
     char* p = buffer.get();
     blocks_.push_back(std::move(buffer));
     return p;

@@ -21,7 +21,7 @@ public:
 
     // Takes ownership of a whole file's text; tags may point into it.
     // Returns the text, which its reader may still change in place.
-    char* Adopt(std::unique_ptr<char[]> buffer, std::size_t size);
+    char* Adopt(std::unique_ptr<char[]> buffer);
     // The same for text already in a string (kept without a copy).
     char* Adopt(std::string text);
     // Copies text into the pool and returns the stable copy.

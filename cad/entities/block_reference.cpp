@@ -4,33 +4,10 @@
 
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
+#include "cad/geometry.h"
 #include "cad/record_fields.h"
 
 namespace talvo::cad {
-
-namespace {
-
-constexpr double kDegPerRad = 57.295779513082320877;
-
-struct Placement {
-    Point3 base, at;
-    double sx = 1, sy = 1, sz = 1, rot = 0;   // rot in radians
-
-    Point3 ToDrawing(const Point3& p) const {
-        const double x = (p.x - base.x) * sx, y = (p.y - base.y) * sy;
-        const double c = std::cos(rot), s = std::sin(rot);
-        return {at.x + x * c - y * s, at.y + x * s + y * c, at.z + (p.z - base.z) * sz};
-    }
-    Point3 ToBlock(const Point3& p) const {
-        const double c = std::cos(rot), s = std::sin(rot);
-        const double dx = p.x - at.x, dy = p.y - at.y;
-        const double x = dx * c + dy * s, y = -dx * s + dy * c;
-        return {base.x + (sx != 0 ? x / sx : 0), base.y + (sy != 0 ? y / sy : 0),
-                base.z + (sz != 0 ? (p.z - at.z) / sz : 0)};
-    }
-};
-
-}  // namespace
 
 BlockReference::BlockReference(const Entity& e) : Entity(e) { Expect({"INSERT"}); }
 
@@ -43,35 +20,31 @@ double BlockReference::Rotation() const { return FieldReal(*rec_, 50, 0.0) / kDe
 
 namespace {
 
-Placement PlacementOf(CadDoc& doc, const BlockReference& b) {
-    Placement p;
-    if (Block* def = doc.drawing().FindBlock(b.Name())) p.base = FieldPoint(def->begin, 10).value_or(Point3{});
-    p.at = b.InsertionPoint();
-    p.sx = b.XScaleFactor();
-    p.sy = b.YScaleFactor();
-    p.sz = b.ZScaleFactor();
-    p.rot = b.Rotation();
-    return p;
+InsertPlacement PlacementOf(CadDoc& doc, const BlockReference& b) {
+    Point3 base;
+    if (Block* def = doc.drawing().FindBlock(b.Name())) base = FieldPoint(def->begin, 10).value_or(Point3{});
+    return InsertPlacement(base, b.InsertionPoint(), b.XScaleFactor(), b.YScaleFactor(), b.ZScaleFactor(),
+                           b.Rotation());
 }
 
 // Moves the attributes from one placement of the reference to another, as
 // AutoCAD carries them along.
-void Replace(Drawing& d, Record& insert, const Placement& from, const Placement& to) {
+void Replace(Drawing& d, Record& insert, const InsertPlacement& from, const InsertPlacement& to) {
     for (Record& a : insert.subs) {
         if (a.erased || a.Type() != "ATTRIB") continue;
         for (int code : {10, 11})
             if (auto p = FieldPoint(a, code)) SetFieldPoint(d, a, code, to.ToDrawing(from.ToBlock(*p)));
-        if (to.rot != from.rot)
-            SetFieldReal(d, a, 50, FieldReal(a, 50, 0.0) + (to.rot - from.rot) * kDegPerRad);
-        if (to.sy != from.sy && from.sy != 0)
-            if (auto h = FieldReal(a, 40)) SetFieldReal(d, a, 40, *h * std::fabs(to.sy / from.sy));
+        if (to.rotation() != from.rotation())
+            SetFieldReal(d, a, 50, FieldReal(a, 50, 0.0) + (to.rotation() - from.rotation()) * kDegPerRad);
+        if (to.yScale() != from.yScale() && from.yScale() != 0)
+            if (auto h = FieldReal(a, 40)) SetFieldReal(d, a, 40, *h * std::fabs(to.yScale() / from.yScale()));
     }
 }
 
 }  // namespace
 
 void BlockReference::SetInsertionPoint(const Point3& p) {
-    const Placement from = PlacementOf(*doc_, *this);
+    const InsertPlacement from = PlacementOf(*doc_, *this);
     SetFieldPoint(drawing(), *rec_, 10, p);
     Replace(drawing(), *rec_, from, PlacementOf(*doc_, *this));
     Touched(true);
@@ -80,7 +53,7 @@ void BlockReference::SetInsertionPoint(const Point3& p) {
 #define TALVO_SCALE_SETTER(Fn, code)                                   \
     void BlockReference::Fn(double f) {                                \
         if (f == 0 || !std::isfinite(f)) throw InvalidInput("a scale factor of 0"); \
-        const Placement from = PlacementOf(*doc_, *this);              \
+        const InsertPlacement from = PlacementOf(*doc_, *this);              \
         SetFieldReal(drawing(), *rec_, code, f);                       \
         Replace(drawing(), *rec_, from, PlacementOf(*doc_, *this));    \
         Touched(true);                                                 \
@@ -91,7 +64,7 @@ TALVO_SCALE_SETTER(SetZScaleFactor, 43)
 #undef TALVO_SCALE_SETTER
 
 void BlockReference::SetRotation(double radians) {
-    const Placement from = PlacementOf(*doc_, *this);
+    const InsertPlacement from = PlacementOf(*doc_, *this);
     SetFieldReal(drawing(), *rec_, 50, radians * kDegPerRad);
     Replace(drawing(), *rec_, from, PlacementOf(*doc_, *this));
     Touched(true);

@@ -1,11 +1,10 @@
 #include "cad/entities/entity.h"
 
-#include <cctype>
-
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -15,7 +14,7 @@ std::string Capitalised(std::string_view type) {
     std::string s = "AcDb";
     bool first = true;
     for (char c : type) {
-        s += first ? char(std::toupper(static_cast<unsigned char>(c))) : char(std::tolower(static_cast<unsigned char>(c)));
+        s += first ? common::ToUpperAscii(c) : common::ToLowerAscii(c);
         first = false;
     }
     return s;

@@ -15,8 +15,6 @@ namespace talvo::cad {
 
 namespace {
 
-constexpr double kDegPerRad = 57.295779513082320877;
-
 struct AlignCodes {
     int h, v;
 };
@@ -31,6 +29,11 @@ constexpr AlignCodes kAlign[] = {
 void CheckText(std::string_view s) {
     if (s.find_first_of("\r\n") != std::string_view::npos)
         throw InvalidInput("a text with a line break cannot be stored in a TEXT");
+}
+
+void CheckTag(std::string_view tag) {
+    CheckText(tag);
+    if (TrimBlanks(tag).empty()) throw InvalidInput("an attribute needs a tag");
 }
 
 }  // namespace
@@ -118,9 +121,7 @@ Box3 ApproximateTextBox(const TextBase& text) {
 AttributeDefinition::AttributeDefinition(const Entity& e) : TextBase(e) { Expect({"ATTDEF"}); }
 std::string AttributeDefinition::TagString() const { return std::string(FieldText(*rec_, 2).value_or("")); }
 void AttributeDefinition::SetTagString(std::string_view tag) {
-    CheckText(tag);
-    if (TrimBlanks(tag).empty())
-        throw InvalidInput("an attribute needs a tag");
+    CheckTag(tag);
     SetFieldText(drawing(), *rec_, 2, tag);
     Touched(false);
 }
@@ -140,8 +141,7 @@ void AttributeDefinition::SetMode(int mode) {
 Attribute::Attribute(const Entity& e) : TextBase(e) { Expect({"ATTRIB"}); }
 std::string Attribute::TagString() const { return std::string(FieldText(*rec_, 2).value_or("")); }
 void Attribute::SetTagString(std::string_view tag) {
-    CheckText(tag);
-    if (TrimBlanks(tag).empty()) throw InvalidInput("an attribute needs a tag");
+    CheckTag(tag);
     SetFieldText(drawing(), *rec_, 2, tag);
     Touched(false);
 }

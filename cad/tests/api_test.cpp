@@ -247,6 +247,33 @@ TEST(Blocks, InsertBlockMakesOneAttributePerDefinition) {
     EXPECT_NEAR(back.GetAttributes()[0].InsertionPoint().y, 0, 1e-9);
 }
 
+TEST(Blocks, ItemsOfADefinitionSkipErasedEntities) {
+    auto doc = NewDoc();
+    BlockDef b = doc->Blocks().Add({0, 0, 0}, "PARTS");
+    Line first = b.AddLine({0, 0, 0}, {1, 0, 0});
+    Circle kept = b.AddCircle({0, 0, 0}, 1);
+    first.Erase();
+    EXPECT_EQ(b.Count(), 1u);
+    EXPECT_EQ(b.Item(0).record(), kept.record());
+    EXPECT_THROW(b.Item(1), InvalidInput);
+}
+
+// A tag is one non-blank line, on the definition and on the reference's copy.
+TEST(Blocks, AttributeTagsMustBeOneNonBlankLine) {
+    auto doc = NewDoc();
+    AttributeDefinition def = doc->Blocks().Add({0, 0, 0}, "TAGS").AddAttribute(1, kAttributeNormal, "p", {}, "T", "");
+    Attribute att = doc->ModelSpace().InsertBlock({}, "TAGS", 1, 1, 1, 0).GetAttributes().at(0);
+    const std::function<void(std::string_view)> setters[] = {[&](std::string_view t) { def.SetTagString(t); },
+                                                             [&](std::string_view t) { att.SetTagString(t); }};
+    for (const auto& set : setters) {
+        EXPECT_THROW(set("  "), InvalidInput);
+        EXPECT_THROW(set("A\nB"), InvalidInput);
+        set("NEW");
+    }
+    EXPECT_EQ(def.TagString(), "NEW");
+    EXPECT_EQ(att.TagString(), "NEW");
+}
+
 TEST(Dictionaries, RecordsAreMadeOnceAndFoundWithoutRegardToCase) {
     auto doc = NewDoc();
     EXPECT_THROW(doc->Dictionaries().Item("Lastdate"), KeyNotFound);

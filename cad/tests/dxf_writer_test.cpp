@@ -68,6 +68,23 @@ TEST(DxfWriter, HandleSeedFollowsHandlesAddedSinceReading) {
     d.entities.back()->erased = true;
     d.nextHandle = 1;
     EXPECT_EQ(ReadDxfText(WriteDxfText(d), "b").HeaderString("$HANDSEED"), "25");
+
+    // A padded variable name from another writer is still the seed: raised
+    // above the handles in use, and written once.
+    const Drawing padded =
+        ReadDxfText(std::string("0\nSECTION\n2\nHEADER\n9\n$HANDSEED \n5\n10\n0\nENDSEC\n") + kEntities, "p.dxf");
+    const std::string text = WriteDxfText(padded);
+    EXPECT_EQ(ReadDxfText(text, "b").HeaderString("$HANDSEED"), "25");
+    EXPECT_EQ(text.find("$HANDSEED"), text.rfind("$HANDSEED"));
+}
+
+TEST(DxfWriter, RawSectionsAddedSinceReadingFollowTheOthersOnce) {
+    Drawing d = ReadDxfText(kEntities, "e.dxf");
+    const std::vector<std::string> added = {"ACDSDATA", "THUMBNAILIMAGE", "X1", "X2", "X3", "X4", "X5", "X6"};
+    for (const std::string& name : added) d.rawSections.push_back({name, {}});
+    std::vector<std::string> expected = {"ENTITIES"};
+    expected.insert(expected.end(), added.begin(), added.end());
+    EXPECT_EQ(ReadDxfText(WriteDxfText(d), "back.dxf").sectionOrder, expected);
 }
 
 class DxfFileWrite : public ::testing::Test {

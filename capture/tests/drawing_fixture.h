@@ -1,7 +1,7 @@
 #pragma once
-// A drawing with the services around it, for the commands' tests.
+// A drawing with the services around it, for the tests of the drawing
+// commands (the attribute commands' tests build on it too).
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "cad/report/reporter.h"
 #include "capture/capture_context.h"
 #include "capture/drawing_access.h"
+#include "common/text.h"
 #include "model/project_data.h"
 #include "model/xdata_formats.h"
 
@@ -28,7 +29,7 @@ struct DrawingBench {
     cad::ScriptedEscPoll esc;
     model::ProjectData data;
 
-    DrawingBench() : doc(&app.NewDocument()) {
+    explicit DrawingBench(std::int64_t escAtPoll = 0) : doc(&app.NewDocument()), esc(escAtPoll) {
         doc->Layers().Add("SEWER");
         doc->Layers().Add("ERROR");  // Start adds it to every drawing
         cad::DefineStandardBlocks(*doc);
@@ -51,10 +52,15 @@ struct DrawingBench {
         }
     }
 
+    std::vector<cad::Entity> On(const std::string& type, const std::string& layer) {
+        std::vector<cad::Entity> out;
+        for (const cad::Entity& e : doc->ModelSpace().Entities())
+            if (e.Type() == type && common::SameName(e.Layer(), layer)) out.push_back(e);
+        return out;
+    }
     std::vector<cad::Line> LinesOn(const std::string& layer) {
         std::vector<cad::Line> out;
-        for (const cad::Entity& e : doc->ModelSpace().Entities())
-            if (e.Type() == "LINE" && common_SameName(e.Layer(), layer)) out.emplace_back(e);
+        for (const cad::Entity& e : On("LINE", layer)) out.emplace_back(e);
         return out;
     }
     // Error markers by code: how many of each.
@@ -63,18 +69,7 @@ struct DrawingBench {
         for (const cad::Line& l : LinesOn("ERROR")) ++out[l.Color()];
         return out;
     }
-    std::size_t Count(const std::string& type, const std::string& layer) {
-        std::size_t k = 0;
-        for (const cad::Entity& e : doc->ModelSpace().Entities())
-            k += e.Type() == type && common_SameName(e.Layer(), layer);
-        return k;
-    }
-    static bool common_SameName(const std::string& a, const std::string& b) {
-        if (a.size() != b.size()) return false;
-        return std::equal(a.begin(), a.end(), b.begin(),
-                          [](char x, char y) { return std::toupper(static_cast<unsigned char>(x)) ==
-                                                      std::toupper(static_cast<unsigned char>(y)); });
-    }
+    std::size_t Count(const std::string& type, const std::string& layer) { return On(type, layer).size(); }
     // Everything a command may change, entity by entity, for before/after comparisons.
     std::vector<std::string> Signature() {
         std::vector<std::string> out;

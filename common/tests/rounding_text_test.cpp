@@ -55,6 +55,7 @@ TEST(Text, CaseInsensitiveNamesAndBlankTrimming) {
     EXPECT_EQ(TrimLeft("   7"), "7");
     EXPECT_EQ(Trim("  a b  "), "a b");
     EXPECT_EQ(Trim("\tx\t"), "\tx\t");   // only blanks are trimmed
+    EXPECT_EQ(TrimBlanksAndTabs(" \t x y\t "), "x y");   // padding in files
     EXPECT_EQ(TrimRight(std::string_view("ab\0\0", 4)), std::string_view("ab\0\0", 4));
 }
 

@@ -145,6 +145,19 @@ TEST_F(StoreFieldTest, ADrawingWriteThatCannotBeDoneIsReportedAndKeepsTheDrawing
     EXPECT_EQ(prompter.MessageTexts().size(), 5u);
 }
 
+TEST_F(StoreFieldTest, ALineBeyondSinglePrecisionWholeNumbersIsStillItsOwnLine) {
+    // 2^24 + 1 has no single-precision twin: the record holds its neighbour.
+    const double x = 16777217.0;
+    SewerLine s;
+    s.St1 = "F1";
+    lines.push_back(AddNetworkLine(*doc, {x, 1, 100}, {x + 11, 1, 99}, s, {3, 0, 0, 0, 0, 0, 2}));
+    Reload();
+    ASSERT_EQ(data.LineCount, 3);
+    EXPECT_TRUE(Store(55, 3, "4"));
+    EXPECT_EQ(*ItemOf(3, 3).ToNumber(), 4.0);
+    EXPECT_TRUE(prompter.MessageTexts().empty());
+}
+
 TEST_F(StoreFieldTest, StoredValuesComeBackThroughASavedDrawing) {
     ASSERT_TRUE(Store(2, 2, "OUTLET"));
     ASSERT_TRUE(Store(7, 2, "12.5"));
