@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/rounding.h"
@@ -18,52 +18,36 @@ bool Meet(double xa, double ya, double xb, double yb) {
     return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
 }
 
-std::int64_t Cell(double v) {
-    const double c = std::floor(v * 10);
-    if (!(c > -4e18 && c < 4e18)) return 0;   // not a usable coordinate: one shared cell
-    return static_cast<std::int64_t>(c);
-}
-
-std::uint64_t CellKey(std::int64_t cx, std::int64_t cy) {
-    return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
-}
-
-// Points of one kind (line starts or ends) by 0.1 cell; exact tests follow.
-// Built once, then only read: the points sorted by cell, and an open
-// addressing table from a cell to its run of points.
-class PointHash {
+// Ids by 64-bit key: the pairs sorted by key, and an open addressing table
+// from a key to its run. Built once, then only read.
+class KeyedRuns {
 public:
-    void Add(double x, double y, std::int32_t id) { points_.push_back({CellKey(Cell(x), Cell(y)), id}); }
+    void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id}); }
     // After the last Add.
     void Build() {
-        std::sort(points_.begin(), points_.end(),
-                  [](const Point& a, const Point& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+        std::sort(items_.begin(), items_.end(),
+                  [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
         std::size_t size = 16;
-        while (size < 2 * points_.size()) size *= 2;
+        while (size < 2 * items_.size()) size *= 2;
         table_.assign(size, Run{});
-        for (std::size_t k = 0; k < points_.size();) {
+        for (std::size_t k = 0; k < items_.size();) {
             std::size_t end = k;
-            while (end < points_.size() && points_[end].key == points_[k].key) ++end;
-            std::size_t slot = Mix(points_[k].key) & (size - 1);
+            while (end < items_.size() && items_[end].key == items_[k].key) ++end;
+            std::size_t slot = Mix(items_[k].key) & (size - 1);
             while (table_[slot].count != 0) slot = (slot + 1) & (size - 1);
-            table_[slot] = {points_[k].key, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end - k)};
+            table_[slot] = {items_[k].key, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end - k)};
             k = end;
         }
     }
     template <class F>
-    void Near(double x, double y, F&& take) const {
-        const std::int64_t cx = Cell(x);
-        const std::int64_t cy = Cell(y);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const Run* run = Find(CellKey(cx + dx, cy + dy));
-                if (!run) continue;
-                for (std::uint32_t k = run->first; k < run->first + run->count; ++k) take(points_[k].id);
-            }
+    void ForEach(std::uint64_t key, F&& take) const {
+        const Run* run = Find(key);
+        if (!run) return;
+        for (std::uint32_t k = run->first; k < run->first + run->count; ++k) take(items_[k].id);
     }
 
 private:
-    struct Point {
+    struct Item {
         std::uint64_t key;
         std::int32_t id;
     };
@@ -82,9 +66,55 @@ private:
             if (r.key == key) return &r;
         }
     }
-    std::vector<Point> points_;
+    std::vector<Item> items_;
     std::vector<Run> table_;
 };
+
+// Line end points by unit cell of the plane; callers apply the exact test
+// to what a query gives. A point within 0.1 of the query point lies in a
+// cell that the window of +-0.2 around it touches: the wider margin covers
+// rounding while a double's spacing is well under 0.1, which holds below
+// kFar. Points farther out (and points that are not numbers) are kept in a
+// list that queries near or beyond kFar read whole.
+class PointIndex {
+public:
+    void Add(double x, double y, std::int32_t id) {
+        if (Ordinary(x, y))
+            cells_.Add(Key(Cell(x), Cell(y)), id);
+        else
+            far_.push_back(id);
+    }
+    void Build() { cells_.Build(); }
+    template <class F>
+    void Near(double x, double y, F&& take) const {
+        const bool ordinary = Ordinary(x, y);
+        if (!ordinary || std::fabs(x) >= kFar - 1 || std::fabs(y) >= kFar - 1)
+            for (std::int32_t id : far_) take(id);
+        // No ordinary point lies within 0.1 of one this far out.
+        if (!(std::fabs(x) < 2 * kFar && std::fabs(y) < 2 * kFar)) return;
+        const std::int64_t x0 = Cell(x - 0.2), x1 = Cell(x + 0.2);
+        const std::int64_t y0 = Cell(y - 0.2), y1 = Cell(y + 0.2);
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy) cells_.ForEach(Key(cx, cy), take);
+    }
+
+private:
+    static constexpr double kFar = 1e14;
+    static bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
+    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v)); }
+    static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
+        return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
+    }
+    KeyedRuns cells_;
+    std::vector<std::int32_t> far_;
+};
+
+// A manhole name's eight characters as one key.
+std::uint64_t NameKey(const model::FixedText<8>& name) {
+    std::uint64_t k = 0;
+    std::memcpy(&k, name.chars.data(), sizeof k);
+    return k;
+}
 
 bool BlankName(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\0'; });
@@ -107,16 +137,18 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         model::LineLink& l = e.Link(i);
         l.Up = l.Up2 = l.Up3 = 0;
     }
-    PointHash starts, ends;
-    std::unordered_map<std::string_view, std::vector<std::int32_t>> byName;
+    // Both ends of every line in one index: of the lines whose ends come
+    // near either end of a line, the exact tests below keep the partners.
+    PointIndex points;
+    KeyedRuns byName;
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
-        starts.Add(s.X1, s.Y1, i);
-        ends.Add(s.X2, s.Y2, i);
-        if (!BlankName(s.St1.View())) byName[s.St1.View()].push_back(i);
+        points.Add(s.X1, s.Y1, i);
+        points.Add(s.X2, s.Y2, i);
+        if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
     }
-    starts.Build();
-    ends.Build();
+    points.Build();
+    byName.Build();
 
     e.sv.esc.Open();
     int shown = -1;
@@ -136,12 +168,9 @@ ConnectOutcome ConnectNetwork(Engine& e) {
 
         cand.clear();
         auto take = [&](std::int32_t j) { cand.push_back(j); };
-        ends.Near(si.X1, si.Y1, take);
-        starts.Near(si.X2, si.Y2, take);
-        ends.Near(si.X2, si.Y2, take);
-        starts.Near(si.X1, si.Y1, take);
-        if (const auto it = byName.find(si.St1.View()); it != byName.end())
-            cand.insert(cand.end(), it->second.begin(), it->second.end());
+        points.Near(si.X1, si.Y1, take);
+        points.Near(si.X2, si.Y2, take);
+        byName.ForEach(NameKey(si.St1), take);
         // Descending, so that of several matches the lowest-numbered is written last.
         SortUnique(cand, true);
 
@@ -184,7 +213,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
     // Lines of other packages.
     const auto outside = static_cast<std::int32_t>(d.OutsideLines.size()) - 1;
     if (outside > 0) {
-        PointHash oStarts, oEnds;
+        PointIndex oStarts, oEnds;
         for (std::int32_t k = 1; k <= outside; ++k) {
             const model::SewerLine& o = d.OutsideLines[static_cast<std::size_t>(k)];
             oStarts.Add(o.X1, o.Y1, k);

@@ -3,7 +3,7 @@
 // 0.1 in x and in y) into downstream, main upstream and junction links,
 // passes manhole names along each joint, links lines of other packages, and
 // marks network faults. Meeting ends are found through a hash of the plane
-// in 0.1 cells, with the result of comparing every pair of lines: where
+// in unit cells, with the result of comparing every pair of lines: where
 // several lines match, the lowest-numbered one wins.
 
 #include "engine/engine.h"

@@ -16,9 +16,10 @@ UpstreamView ViewOf(Engine& e, std::int32_t line) {
 
 }  // namespace
 
-DesignInput CaptureInput(Engine& e, const LineWalk& w) {
+namespace {
+
+void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
     const std::int32_t i = w.line;
-    DesignInput in;
     in.line = e.Line(i);
     in.result = e.Result(i);
     in.link = e.Link(i);
@@ -30,11 +31,9 @@ DesignInput CaptureInput(Engine& e, const LineWalk& w) {
     in.intTc2 = e.d.Settings.Rain2.IntTc;
     in.stopFlag = e.d.StopFlag;
     in.groundSlope = w.groundSlope;
-    return in;
 }
 
-DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN) {
-    DesignOutput out;
+void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, DesignOutput& out) {
     out.line = e.Line(w.line);
     out.result = e.Result(w.line);
     out.link = e.Link(w.line);
@@ -46,8 +45,17 @@ DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool 
     out.canalSideSlope = e.canalSideSlope;
     out.groundSlope = w.groundSlope;
     out.counterSteps = counterSteps;
-    return out;
 }
+
+DesignMemo& MemoOf(Engine& e, std::int32_t line) {
+    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    auto& byLine = e.memos->byLine;
+    const auto i = static_cast<std::size_t>(line);
+    if (byLine.size() <= i) byLine.resize(std::max(i, static_cast<std::size_t>(e.d.LineCount)) + 1);
+    return byLine[i];
+}
+
+}  // namespace
 
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) {
     if (records) {
@@ -146,17 +154,19 @@ void MarkChanged(Engine& e, std::int32_t line) {
     if (i < m.changedAt.size()) m.changedAt[i] = ++m.clock;
 }
 
-const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output) {
-    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
-    auto& byLine = e.memos->byLine;
-    const auto i = static_cast<std::size_t>(w.line);
-    if (byLine.size() <= i) byLine.resize(static_cast<std::size_t>(e.d.LineCount) + 1);
-    DesignMemo& m = byLine[i];
+DesignMemo& OpenDesign(Engine& e, const LineWalk& w) {
+    DesignMemo& m = MemoOf(e, w.line);
+    m.valid = false;
+    CaptureInput(e, w, m.input);
+    return m;
+}
+
+const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN) {
+    DesignMemo& m = MemoOf(e, w.line);
+    CaptureOutput(e, w, counterSteps, setN, m.output);
     m.valid = true;
-    m.input = std::move(input);
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
-    m.output = std::move(output);
     m.fixedPoint = m.output.line == m.input.line && m.output.result == m.input.result && m.output.link == m.input.link;
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;

@@ -110,14 +110,16 @@ void EndWalk(Engine& e);
 // The visit to line `line` changed its records.
 void MarkChanged(Engine& e, std::int32_t line);
 
-DesignInput CaptureInput(Engine& e, const LineWalk& w);
-DesignOutput CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN);
+// Before designing line w.line: its memo, holding the inputs the line has
+// now and no design. A design is kept only when it ends well.
+DesignMemo& OpenDesign(Engine& e, const LineWalk& w);
+// After the design: the memo of OpenDesign holds its outcome.
+const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN);
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 
 // The memo of line w.line when it holds a design for exactly the inputs the
 // line has now.
 DesignMemo* FindDesign(Engine& e, const LineWalk& w);
-const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, DesignInput input, DesignOutput output);
 
 }  // namespace talvo::engine

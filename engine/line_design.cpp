@@ -90,7 +90,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
         if (!m->fixedPoint) MarkChanged(e, w.line);
         return;
     }
-    DesignInput input = CaptureInput(e, w);
+    OpenDesign(e, w);
     const int notes = e.notes;
     w.StartLine();
     CurrentNWatch watch(e.d.CurrentN);
@@ -104,8 +104,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        DesignOutput out = CaptureOutput(e, w, w.counter - w.counterBase, setN);
-        if (!KeepDesign(e, w, std::move(input), std::move(out)).fixedPoint) MarkChanged(e, w.line);
+        if (!KeepDesign(e, w, w.counter - w.counterBase, setN).fixedPoint) MarkChanged(e, w.line);
     } else {
         MarkChanged(e, w.line);
     }

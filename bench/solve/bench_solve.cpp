@@ -2,7 +2,7 @@
 // each and their ratio (8 would be linear growth), and, for scale, the time
 // to read a DXF drawing of the same 32,767 lines with their data written
 // back (the "talvo" line data and the "DOR" links), as Get Data would find it.
-// Every figure is the best of three runs.
+// Every figure is the best of five runs.
 //
 // usage: bench_solve [folder for the generated drawing]
 
@@ -31,14 +31,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Best of three solves of fresh copies: the figure least disturbed by
+// Best of five solves of fresh copies: the figure least disturbed by
 // whatever else the machine is doing.
 double SolveSeconds(model::ProjectData& d, int count) {
     model::ProjectData fresh;
     engine::testing::GenerateTreeNetwork(fresh, {count, 2024, false});
     double s = 1e300;
     engine::SolveResult r;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         d = fresh;
         engine::MemoryServices sv;
         const auto t0 = std::chrono::steady_clock::now();
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     const fs::path path = dir / "solved-32767.dxf";
     WriteDrawing(large, path);
     double read = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         cad::CadApp app;
         app.Open(path);
