@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,15 +71,24 @@ PairwiseResult ConnectPairwise(model::ProjectData d) {
 TEST(Connection, SameResultAsComparingEveryPair) {
     std::mt19937 rng(7);
     int completed = 0, overfull = 0;
-    for (int round = 0; round < 60; ++round) {
+    // Coordinates of the later rounds: ordinary ones beside values around
+    // and beyond the range the plane's cells cover, and values that are
+    // not numbers, all of which a drawing can hold.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {0, 0.95, 0.05, 99999991611392.0, 1e14, 100000008388608.0, 3e14, -1e14, inf, -inf,
+                          std::nan("")};
+    for (int round = 0; round < 90; ++round) {
         const int n = 5 + round % 40;
         Project p(n);
-        // End points on a small grid so that many ends meet, some in
-        // neighbouring cells of the hash, some only nearly (0.1 apart).
-        std::uniform_int_distribution<int> coord(0, 6);
+        // End points on two small grids so that many ends meet, some across
+        // a cell border (0.95 and 1), some only nearly (1.9 and 2).
+        std::uniform_int_distribution<int> coord(0, 4);
+        std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(odd)) - 1);
+        std::uniform_int_distribution<int> coin(0, 1);
+        auto x = [&] { return round < 60 ? coord(rng) * (coin(rng) ? 0.95 : 1.0) : odd[pick(rng)]; };
         std::uniform_int_distribution<int> name(0, n + 3);
         for (int k = 0; k < n; ++k) {
-            testing::LineSpec spec{coord(rng) * 0.95, double(coord(rng)), coord(rng) * 0.95, double(coord(rng))};
+            testing::LineSpec spec{x(), x(), x(), x()};
             spec.st1 = name(rng) == 0 ? "        " : "MH" + std::to_string(name(rng));
             const std::int32_t i = p.Add(spec);
             p.Link(i).Down = 1000 + i;   // kept where no line starts at the end
