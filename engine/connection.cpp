@@ -18,56 +18,42 @@ bool Meet(double xa, double ya, double xb, double yb) {
     return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
 }
 
-// Ids by 64-bit key: the pairs sorted by key, and an open addressing table
-// from a key to its run. Built once, then only read.
+// Ids by 64-bit key, chained from an open table of heads. Built once,
+// then only read; a query gives a key's ids in no particular order.
 class KeyedRuns {
 public:
-    void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id}); }
+    void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
     // After the last Add.
     void Build() {
-        std::sort(items_.begin(), items_.end(),
-                  [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
         std::size_t size = 16;
         while (size < 2 * items_.size()) size *= 2;
-        table_.assign(size, Run{});
-        for (std::size_t k = 0; k < items_.size();) {
-            std::size_t end = k;
-            while (end < items_.size() && items_[end].key == items_[k].key) ++end;
-            std::size_t slot = Mix(items_[k].key) & (size - 1);
-            while (table_[slot].count != 0) slot = (slot + 1) & (size - 1);
-            table_[slot] = {items_[k].key, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end - k)};
-            k = end;
+        heads_.assign(size, -1);
+        mask_ = size - 1;
+        for (std::size_t k = 0; k < items_.size(); ++k) {
+            std::int32_t& head = heads_[Mix(items_[k].key) & mask_];
+            items_[k].next = head;
+            head = static_cast<std::int32_t>(k);
         }
     }
     template <class F>
     void ForEach(std::uint64_t key, F&& take) const {
-        const Run* run = Find(key);
-        if (!run) return;
-        for (std::uint32_t k = run->first; k < run->first + run->count; ++k) take(items_[k].id);
+        if (heads_.empty()) return;
+        for (std::int32_t k = heads_[Mix(key) & mask_]; k >= 0; k = items_[static_cast<std::size_t>(k)].next) {
+            const Item& item = items_[static_cast<std::size_t>(k)];
+            if (item.key == key) take(item.id);
+        }
     }
 
 private:
     struct Item {
         std::uint64_t key;
         std::int32_t id;
-    };
-    struct Run {
-        std::uint64_t key = 0;
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;   // 0: empty slot
+        std::int32_t next;
     };
     static std::uint64_t Mix(std::uint64_t k) { return (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDULL >> 20; }
-    const Run* Find(std::uint64_t key) const {
-        if (table_.empty()) return nullptr;
-        const std::size_t mask = table_.size() - 1;
-        for (std::size_t slot = Mix(key) & mask;; slot = (slot + 1) & mask) {
-            const Run& r = table_[slot];
-            if (r.count == 0) return nullptr;
-            if (r.key == key) return &r;
-        }
-    }
     std::vector<Item> items_;
-    std::vector<Run> table_;
+    std::vector<std::int32_t> heads_;
+    std::size_t mask_ = 0;
 };
 
 // Line end points by unit cell of the plane; callers apply the exact test

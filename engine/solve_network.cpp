@@ -1,9 +1,9 @@
 #include "engine/solve_network.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/print_form.h"
@@ -136,30 +136,43 @@ bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
 // name.
 bool GroundLevelsAgree(Engine& e) {
     const std::int32_t n = e.d.LineCount;
+    // Lines by their downstream name, in an open table keyed by the name's
+    // eight characters.
     struct Group {
-        std::int32_t first = 0;
+        std::uint64_t name = 0;
+        std::int32_t first = 0;        // 0: empty slot
         std::int32_t firstOther = 0;   // first line whose level differs from the first's
     };
-    std::unordered_map<std::string_view, Group> groups;
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
+    std::vector<Group> groups(size);
+    auto slotOf = [&](const model::FixedText<8>& text) -> Group& {
+        std::uint64_t name = 0;
+        std::memcpy(&name, text.chars.data(), sizeof name);
+        std::size_t slot = ((name ^ (name >> 29)) * 0x9E3779B97F4A7C15ULL >> 24) & (size - 1);
+        while (groups[slot].first != 0 && groups[slot].name != name) slot = (slot + 1) & (size - 1);
+        groups[slot].name = name;
+        return groups[slot];
+    };
     for (std::int32_t j = 1; j <= n; ++j) {
-        Group& g = groups[e.Line(j).St2.View()];
+        Group& g = slotOf(e.Line(j).St2);
         if (g.first == 0)
             g.first = j;
         else if (g.firstOther == 0 && e.Line(j).GrDown != e.Line(g.first).GrDown)
             g.firstOther = j;
     }
     // First line of the group whose downstream level differs from `level`.
-    auto firstDiffering = [&](std::string_view name, float level) -> std::int32_t {
-        const auto it = groups.find(name);
-        if (it == groups.end()) return 0;
-        if (e.Line(it->second.first).GrDown != level) return it->second.first;
-        return it->second.firstOther;
+    auto firstDiffering = [&](const model::FixedText<8>& name, float level) -> std::int32_t {
+        const Group& g = slotOf(name);
+        if (g.first == 0) return 0;
+        if (e.Line(g.first).GrDown != level) return g.first;
+        return g.firstOther;
     };
     for (std::int32_t i = 1; i <= n; ++i) {
         e.Link(i).Done = 0;
         const model::SewerLine& si = e.Line(i);
-        const std::int32_t j1 = firstDiffering(si.St1.View(), si.GrUp);
-        const std::int32_t j2 = firstDiffering(si.St2.View(), si.GrDown);
+        const std::int32_t j1 = firstDiffering(si.St1, si.GrUp);
+        const std::int32_t j2 = firstDiffering(si.St2, si.GrDown);
         if (j1 == 0 && j2 == 0) continue;
         if (j1 != 0 && (j2 == 0 || j1 <= j2)) {
             const model::SewerLine& sj = e.Line(j1);
