@@ -19,9 +19,9 @@ namespace talvo::engine {
 inline constexpr int kNewtonLimit = 100;
 inline constexpr int kRepairLoopLimit = 2000;
 
-// An Engine serves one command (or one edit): the designs, pipe choices and
-// angles it keeps for reuse assume that the tables, the settings and the
-// mode stay as they are while it lives.
+// An Engine serves one command (or one edit): the designs and angles it
+// keeps for reuse assume that the tables, the settings and the mode stay as
+// they are while it lives.
 struct Engine {
     model::ProjectData& d;
     Services& sv;
@@ -36,8 +36,6 @@ struct Engine {
     // Part-full angles solved in this command, by their arguments
     // (angle_cache.h); made by the first walk when reuseDesigns is on.
     std::shared_ptr<class AngleCache> angles;
-    // Pipe choices made in this command, by their inputs (pipe_choice_memo.h).
-    std::shared_ptr<struct PipeChoices> choices;
 
     Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {}
 

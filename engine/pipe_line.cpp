@@ -10,7 +10,7 @@
 #include "engine/arithmetic.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
-#include "engine/pipe_choice_memo.h"
+#include "engine/pipe_choice.h"
 
 namespace talvo::engine {
 
@@ -48,7 +48,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
     if (HasOption(s, 'E')) return;
 
-    DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
+    DesignStep(e, w, [&] { ChoosePipe(e, i); });
     // Flatter while too fast. When no size serves the flatter pipe, the
     // choice puts the slope back up and the velocity stays: the loop would
     // go round for ever, so it ends once the slope stops falling.
@@ -60,7 +60,7 @@ void PipeStep(Engine& e, LineWalk& w) {
         const float before = s.Slope;
         if (k < kRepairLoopLimit) {
             s.Slope = ToSingle(s.Slope - 0.0005);
-            DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
+            DesignStep(e, w, [&] { ChoosePipe(e, i); });
         }
         if (k >= kRepairLoopLimit || (!(s.Slope < before) && tooFast())) {
             e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
@@ -97,7 +97,7 @@ void PipeStep(Engine& e, LineWalk& w) {
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
                 s.Slope > row.MinSlope + 0.0005 && !HasOption(s, 'S') && design) {
                 s.Slope = ToSingle(s.Slope - 0.0005);
-                DesignStep(e, w, [&] { ChoosePipeReusing(e, i); });
+                DesignStep(e, w, [&] { ChoosePipe(e, i); });
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
                 // A flatter pipe lies higher at its lower end and may have
                 // needed a larger size: it must still keep its minimum
