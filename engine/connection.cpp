@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "common/rounding.h"
+#include "engine/name_key.h"
 
 namespace talvo::engine {
 
@@ -20,7 +20,7 @@ bool Meet(double xa, double ya, double xb, double yb) {
 
 // Ids by 64-bit key, chained from an open table of heads. Built once,
 // then only read; a query gives a key's ids in no particular order.
-class KeyedRuns {
+class KeyedIds {
 public:
     void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
     // After the last Add.
@@ -91,16 +91,9 @@ private:
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
     }
-    KeyedRuns cells_;
+    KeyedIds cells_;
     std::vector<std::int32_t> far_;
 };
-
-// A manhole name's eight characters as one key.
-std::uint64_t NameKey(const model::FixedText<8>& name) {
-    std::uint64_t k = 0;
-    std::memcpy(&k, name.chars.data(), sizeof k);
-    return k;
-}
 
 bool BlankName(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\0'; });
@@ -126,7 +119,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
     // Both ends of every line in one index: of the lines whose ends come
     // near either end of a line, the exact tests below keep the partners.
     PointIndex points;
-    KeyedRuns byName;
+    KeyedIds byName;
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
         points.Add(s.X1, s.Y1, i);

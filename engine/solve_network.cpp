@@ -1,7 +1,6 @@
 #include "engine/solve_network.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine/intensity.h"
 #include "engine/inverts.h"
 #include "engine/line_design.h"
+#include "engine/name_key.h"
 #include "engine/option_code.h"
 #include "engine/paths.h"
 #include "profile/editor/sheeting.h"
@@ -147,8 +147,7 @@ bool GroundLevelsAgree(Engine& e) {
     while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
     std::vector<Group> groups(size);
     auto slotOf = [&](const model::FixedText<8>& text) -> Group& {
-        std::uint64_t name = 0;
-        std::memcpy(&name, text.chars.data(), sizeof name);
+        const std::uint64_t name = NameKey(text);
         std::size_t slot = ((name ^ (name >> 29)) * 0x9E3779B97F4A7C15ULL >> 24) & (size - 1);
         while (groups[slot].first != 0 && groups[slot].name != name) slot = (slot + 1) & (size - 1);
         groups[slot].name = name;
