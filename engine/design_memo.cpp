@@ -154,11 +154,10 @@ void MarkChanged(Engine& e, std::int32_t line) {
     if (i < m.changedAt.size()) m.changedAt[i] = ++m.clock;
 }
 
-DesignMemo& OpenDesign(Engine& e, const LineWalk& w) {
+void OpenDesign(Engine& e, const LineWalk& w) {
     DesignMemo& m = MemoOf(e, w.line);
     m.valid = false;
     CaptureInput(e, w, m.input);
-    return m;
 }
 
 const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN) {

@@ -110,9 +110,9 @@ void EndWalk(Engine& e);
 // The visit to line `line` changed its records.
 void MarkChanged(Engine& e, std::int32_t line);
 
-// Before designing line w.line: its memo, holding the inputs the line has
-// now and no design. A design is kept only when it ends well.
-DesignMemo& OpenDesign(Engine& e, const LineWalk& w);
+// Before designing line w.line: its memo takes the inputs the line has now
+// and holds no design until KeepDesign, called only for a design that ends well.
+void OpenDesign(Engine& e, const LineWalk& w);
 // After the design: the memo of OpenDesign holds its outcome.
 const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN);
 // `records`: the line's own records too; a fixed point leaves them as they are.

@@ -146,23 +146,25 @@ bool GroundLevelsAgree(Engine& e) {
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
     std::vector<Group> groups(size);
-    auto slotOf = [&](const model::FixedText<8>& text) -> Group& {
-        const std::uint64_t name = NameKey(text);
+    // The slot holding `name`, or the empty slot where it would go.
+    auto slotOf = [&](std::uint64_t name) -> Group& {
         std::size_t slot = ((name ^ (name >> 29)) * 0x9E3779B97F4A7C15ULL >> 24) & (size - 1);
         while (groups[slot].first != 0 && groups[slot].name != name) slot = (slot + 1) & (size - 1);
-        groups[slot].name = name;
         return groups[slot];
     };
     for (std::int32_t j = 1; j <= n; ++j) {
-        Group& g = slotOf(e.Line(j).St2);
-        if (g.first == 0)
+        const std::uint64_t name = NameKey(e.Line(j).St2);
+        Group& g = slotOf(name);
+        if (g.first == 0) {
+            g.name = name;
             g.first = j;
-        else if (g.firstOther == 0 && e.Line(j).GrDown != e.Line(g.first).GrDown)
+        } else if (g.firstOther == 0 && e.Line(j).GrDown != e.Line(g.first).GrDown) {
             g.firstOther = j;
+        }
     }
     // First line of the group whose downstream level differs from `level`.
     auto firstDiffering = [&](const model::FixedText<8>& name, float level) -> std::int32_t {
-        const Group& g = slotOf(name);
+        const Group& g = slotOf(NameKey(name));
         if (g.first == 0) return 0;
         if (e.Line(g.first).GrDown != level) return g.first;
         return g.firstOther;
