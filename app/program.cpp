@@ -8,6 +8,7 @@
 #include "app/panel/commands.h"
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
+#include "app/windows.h"
 #ifdef TALVO_HAVE_PROJECT_WINDOW
 #include "project/window/project_window.h"
 #endif
@@ -64,10 +65,15 @@ void Program::BindWindows() {
         projectWindow_ = project::ShowProjectWindow(slot, s.data, std::move(services), nullptr);
     };
 #endif
+    BindProfileWindows(*this);
+    BindTableWindows(*this);
+    BindPlanToolWindows(*this);
+    BindExcelWindows(*this);
 }
 
 Program::~Program() {
     delete projectWindow_.data();
+    for (auto& [name, window] : windows_) delete window.data();
     // The session's panel outlives the widgets that show it.
     session_->panel.onChanged = nullptr;
     session_->panel.onFocus = nullptr;

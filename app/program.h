@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/panel/session.h"
 #include "app/qt_prompter.h"
@@ -39,6 +41,11 @@ public:
     // follows whatever the command changed.
     void Click(Control button);
 
+    // The slot of a modeless window the program keeps (one per name); the
+    // program closes what the slots hold when it ends.
+    QPointer<QWidget>& WindowSlot(const std::string& name) { return windows_[name]; }
+    PlanWindow* planWindowPtr() { return plan_.get(); }
+
 private:
     void AfterCommand();
     void BindWindows();
@@ -51,6 +58,7 @@ private:
     std::unique_ptr<PlanWindow> plan_;
     std::unique_ptr<MainWindow> main_;
     QPointer<QWidget> projectWindow_;
+    std::map<std::string, QPointer<QWidget>> windows_;
 };
 
 // "TALVO for AutoCAD 2018 ..." as the build's version block names it.

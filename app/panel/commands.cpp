@@ -129,6 +129,12 @@ void BindCommands(Session& session) {
     c.latral = [](Session& s) {
         if (RunEngine(s, [](auto& d, auto& sv) { return engine::Latral(d, sv); }).completed) LogWindowNotBuilt(s, "Lateral table window");
     };
+
+    BindProfileCommands(session);
+    BindTableCommands(session);
+    BindAnnotationCommands(session);
+    BindPlanToolCommands(session);
+    BindExcelCommands(session);
 }
 
 }  // namespace talvo::app

@@ -10,4 +10,11 @@ class Session;
 
 void BindCommands(Session& session);
 
+// Each subsystem binds its own buttons, in a file of its own beside this one.
+void BindProfileCommands(Session& session);      // profile viewer and output
+void BindTableCommands(Session& session);        // grid, output configuration, reports
+void BindAnnotationCommands(Session& session);   // plan annotation
+void BindPlanToolCommands(Session& session);     // plan display tools, as-built, plan sheets
+void BindExcelCommands(Session& session);        // spreadsheet exchange
+
 }  // namespace talvo::app

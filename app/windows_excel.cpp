@@ -1,0 +1,8 @@
+#include "app/program.h"
+#include "app/windows.h"
+
+namespace talvo::app {
+
+void BindExcelWindows(Program& program) { (void)program; }
+
+}  // namespace talvo::app
