@@ -1,8 +1,19 @@
+// Binds the window of the spreadsheet exchange: the small panel button
+// "Command43" shows the synchronisation window.
 #include "app/program.h"
 #include "app/windows.h"
+#include "excel/window/sync_window.h"
 
 namespace talvo::app {
 
-void BindExcelWindows(Program& program) { (void)program; }
+void BindExcelWindows(Program& program) {
+    program.session().commands.others[Control::ExcelSync] = [&program](Session& s) {
+        excel::ShowSyncWindow(program.WindowSlot("excel-sync"), s.programFolder, s.prompter,
+                              [&s](excel::SyncForm& form) {
+                                  excel::ExcelContext ctx{s.data, s.doc, s.reporter, s.prompter, s.esc};
+                                  return form.Ok(ctx);
+                              });
+    };
+}
 
 }  // namespace talvo::app

@@ -193,8 +193,10 @@ void ApplyDefaultColumnSets(OutputConfig& config) {
             config.At(static_cast<int>(t), static_cast<int>(j + 1)) = kSets[t][j];
 }
 
-fs::path ResolveConfigPath(const fs::path& programDir) {
-    const fs::path beside = programDir / kConfigFileName;
+fs::path ResolveConfigPath(const fs::path& programDir) { return ResolveConfigPath(programDir, kConfigFileName); }
+
+fs::path ResolveConfigPath(const fs::path& programDir, std::string_view fileName) {
+    const fs::path beside = programDir / fileName;
     std::error_code ec;
     if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), R_OK | W_OK) == 0)
         return beside;
@@ -206,7 +208,7 @@ fs::path ResolveConfigPath(const fs::path& programDir) {
     } else {
         return beside;   // nowhere better to go
     }
-    return dir / kConfigFileName;
+    return dir / fileName;
 }
 
 bool ConfigFile::Exists() const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,8 @@ void ApplyDefaultColumnSets(OutputConfig& config);
 // Where "talvo.cfg" lives: beside the program when the file is there and
 // writable, otherwise in $XDG_CONFIG_HOME/talvo (or ~/.config/talvo).
 std::filesystem::path ResolveConfigPath(const std::filesystem::path& programDir);
+// The same rule for another file of the program's own ("import.col").
+std::filesystem::path ResolveConfigPath(const std::filesystem::path& programDir, std::string_view fileName);
 
 // The file as a sequence of records; reads and patches through rename.
 class ConfigFile {

@@ -1,0 +1,249 @@
+#include "excel/exchange.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cad/entities/line.h"
+#include "common/leading_number.h"
+#include "common/rounding.h"
+#include "engine/commands.h"
+#include "engine/drawing_error_marks.h"
+#include "excel/asbuilt_data.h"
+#include "excel/import_sheet.h"
+#include "excel/row_match.h"
+#include "excel/xlsx_reader.h"
+
+namespace talvo::excel {
+
+namespace {
+
+constexpr const char* kNoSheet = "Active Excel Sheet not open";
+
+// Shows a refusal: the message box, and a log line so that the log never
+// reads as if the run had gone through.
+ExchangeResult Refuse(ExcelContext& ctx, const std::string& message) {
+    ctx.prompter.Message(message);
+    ctx.reporter.LogMessage("Import Xls: nothing changed");
+    ctx.reporter.ClearProgress();
+    return {};
+}
+
+std::string LineName(const model::SewerLine& s) {
+    return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
+}
+
+// Progress of a pass over n items, shown only when the whole percent moves.
+class Progress {
+public:
+    Progress(cad::Reporter& r, std::int64_t n) : r_(r), n_(n) {}
+    void At(std::int64_t i, const std::optional<std::string>& percentText = std::nullopt) {
+        const int p = n_ > 0 ? static_cast<int>(std::trunc(100.0 * static_cast<double>(i) / static_cast<double>(n_))) : 0;
+        if (p == shown_) return;
+        shown_ = p;
+        r_.SetProgress(p);
+        if (percentText) r_.SetPercentText(*percentText);
+    }
+
+private:
+    cad::Reporter& r_;
+    std::int64_t n_;
+    int shown_ = -1;
+};
+
+// Copies the taken fields of a row into a line record, as the import does.
+void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine& s) {
+    const auto taken = [&](int k) { return columns.taken[static_cast<std::size_t>(k)]; };
+    const auto single = [&](int k) { return common::ToSingle(row.value[static_cast<std::size_t>(k)]); };
+    if (taken(kFrom)) s.St1 = row.from;
+    if (taken(kTo)) s.St2 = row.to;
+    if (taken(kGrUp)) s.GrUp = single(kGrUp);
+    if (taken(kGrDown)) s.GrDown = single(kGrDown);
+    if (taken(kLength)) s.Len = single(kLength);
+    if (taken(kArea2)) s.AreaSub = single(kArea2);
+    if (taken(kDia)) s.Dia = single(kDia);
+    if (taken(kSlope)) s.Slope = single(kSlope);
+    if (taken(kInvUp)) s.InvUp = single(kInvUp);
+    if (taken(kInvDown)) s.InvDown = single(kInvDown);
+    if (taken(kX1)) s.X1 = single(kX1);
+    if (taken(kY1)) s.Y1 = single(kY1);
+    if (taken(kX2)) s.X2 = single(kX2);
+    if (taken(kY2)) s.Y2 = single(kY2);
+}
+
+// Project settings of a project that starts from a sheet.
+void FreshProjectDefaults(model::ProjectData& d) {
+    d.SheetFormat = 1;
+    model::ProjectSettings& s = d.Settings;
+    s.DiaSelect = 3;
+    s.MinHD = 0.3;
+    for (std::size_t k = 1; k <= 5; ++k) s.DepthFactors[k] = 1;
+    s.WaterFactor = 1;
+    s.Connect1 = 100;
+    s.Connect2 = 100;
+    s.NVariable = "N";
+    s.Population1 = 1;
+    s.Population2 = 1;
+    s.MhWaterFactor = 1;
+    s.ProjectName = "UNNAME";
+}
+
+// The drawing line of loaded line j, when it is still the line the record
+// was loaded from: a LINE whose ends lie where the record says (the loader
+// rounds them to whole numbers).
+cad::Entity LoadedLine(cad::CadDoc& doc, const model::ProjectData& d, std::int32_t j) {
+    if (static_cast<std::size_t>(j) >= d.LineEntities.size()) return {};
+    const model::EntityHandle h = d.LineEntities[static_cast<std::size_t>(j)];
+    if (h == 0) return {};
+    cad::Entity e = doc.HandleToObject(h);
+    if (!e || e.Erased() || e.Type() != "LINE") return {};
+    const cad::Line line(e);
+    const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+    const auto near = [](double a, float b) { return std::fabs(a - static_cast<double>(b)) <= 1; };
+    if (!near(line.StartPoint().x, s.X1) || !near(line.StartPoint().y, s.Y1) || !near(line.EndPoint().x, s.X2) ||
+        !near(line.EndPoint().y, s.Y2))
+        return {};
+    return e;
+}
+
+MatchKey KeyOf(ExchangeMode mode) {
+    switch (mode) {
+    case ExchangeMode::FromTo: return MatchKey::FromTo;
+    case ExchangeMode::X1Y1: return MatchKey::X1Y1;
+    case ExchangeMode::X1Y1X2Y2: return MatchKey::X1Y1X2Y2;
+    default: return MatchKey::From;
+    }
+}
+
+}  // namespace
+
+void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
+    auto force = [&](std::initializer_list<int> fields) {
+        for (int k : fields) columns.taken[static_cast<std::size_t>(k)] = true;
+    };
+    switch (mode) {
+    case ExchangeMode::Import: break;
+    case ExchangeMode::From: force({kFrom}); break;
+    case ExchangeMode::FromTo: force({kFrom, kTo}); break;
+    case ExchangeMode::X1Y1: force({kX1, kY1}); break;
+    case ExchangeMode::X1Y1X2Y2: force({kX1, kY1, kX2, kY2}); break;
+    }
+}
+
+bool CheckPass(ExcelContext& ctx, bool markInDrawing) {
+    ctx.data.Settings.MinCover = 1.5;
+    engine::RecordingErrorMarks logged(&ctx.reporter);
+    std::optional<engine::DrawingErrorMarks> drawn;
+    engine::ErrorMarks* marks = &logged;
+    if (markInDrawing && ctx.doc) marks = &drawn.emplace(*ctx.doc, ctx.data, ctx.prompter, ctx.reporter);
+    engine::Services services{ctx.reporter, ctx.esc, ctx.prompter, *marks};
+    return engine::Qsolve(ctx.data, services).completed;
+}
+
+ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
+    model::ProjectData& d = ctx.data;
+    const bool importing = request.mode == ExchangeMode::Import;
+
+    // Everything that can refuse the run comes before the first change.
+    if (request.workbook.empty()) return Refuse(ctx, kNoSheet);
+    std::optional<Workbook> book;
+    std::optional<Worksheet> sheet;
+    try {
+        book.emplace(Workbook::Open(request.workbook));
+        const std::string name =
+            request.sheet.empty() ? book->Sheets()[book->ActiveSheet()].name : request.sheet;
+        sheet.emplace(book->ReadSheet(name));
+    } catch (const WorkbookError& e) {
+        return Refuse(ctx, e.what());
+    } catch (const std::bad_alloc&) {
+        return Refuse(ctx, "The workbook " + request.workbook + " is too large to read.");
+    }
+    if (sheet->LastRow() > kMaxSheetRows)
+        return Refuse(ctx, "The sheet \"" + sheet->Name() + "\" uses " + std::to_string(sheet->LastRow()) +
+                               " rows; at most " + std::to_string(kMaxSheetRows) + " can be read.");
+    const double start = common::RoundHalfEven(common::ReadLeadingNumber(request.startRowText));
+    if (!(start >= 1 && start <= kMaxSheetRows))
+        return Refuse(ctx, "Start import at row : \"" + request.startRowText + "\" is not a row number from 1 to " +
+                               std::to_string(kMaxSheetRows) + ".");
+    const auto startRow = static_cast<std::int32_t>(start);
+    if (!importing) {
+        if (!ctx.doc) return Refuse(ctx, "No drawing is open: nothing synchronised.");
+        if (d.LineCount <= 0) return Refuse(ctx, "No lines are loaded from the drawing (Get Data): nothing synchronised.");
+        for (std::int32_t j = 1; j <= d.LineCount; ++j)
+            if (!LoadedLine(*ctx.doc, d, j))
+                return Refuse(ctx, "Line " + LineName(d.SewerLines[static_cast<std::size_t>(j)]) +
+                                       " of the loaded lines is not in the drawing as loaded: run Get Data again. "
+                                       "Nothing synchronised.");
+    }
+
+    ctx.reporter.LogMessage("Import Xls");
+    ForceKeyFields(request.mode, request.columns);
+    const FieldColumns columns = ColumnsOf(request.columns);
+
+    Progress reading(ctx.reporter, sheet->LastRow());
+    const std::vector<ImportRow> rows =
+        ReadRowList(*sheet, startRow, columns, [&](std::int32_t r, std::int32_t) {
+            reading.At(r, "Import Xls row:" + std::to_string(r));
+        });
+    ExchangeResult result;
+    result.rowsRead = static_cast<std::int32_t>(rows.size());
+
+    if (importing) {
+        if (rows.empty())
+            return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " +
+                                   std::to_string(startRow) + ": nothing imported.");
+        // The records hold exactly the rows read; the imported lines have no
+        // drawing lines, so nothing may act on the entities of the last load.
+        const auto n = static_cast<std::int32_t>(rows.size());
+        d.AllocateLines(n, n);
+        d.LineCount = n;
+        d.PathCount = 0;
+        Progress copying(ctx.reporter, n);
+        for (std::int32_t j = 1; j <= n; ++j) {
+            copying.At(j);
+            CopyRow(rows[static_cast<std::size_t>(j - 1)], columns, d.SewerLines[static_cast<std::size_t>(j)]);
+        }
+        FreshProjectDefaults(d);
+        ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
+    } else {
+        const RowMatcher matcher(rows, KeyOf(request.mode));
+        Progress matching(ctx.reporter, d.LineCount);
+        std::vector<std::string> unmatched;
+        for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+            matching.At(j);
+            model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+            const std::int64_t pos = matcher.Find(s);
+            if (pos < 0) {
+                if (unmatched.size() < 10) unmatched.push_back(LineName(s));
+                continue;
+            }
+            ++result.matched;
+            CopyRow(rows[static_cast<std::size_t>(pos)], columns, s);
+        }
+        for (std::int32_t j = 1; j <= d.LineCount; ++j)
+            LoadedLine(*ctx.doc, d, j).SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
+        ctx.reporter.LogMessage("Syncronize: " + std::to_string(result.matched) + " of " +
+                                std::to_string(d.LineCount) + " lines found their row");
+        const std::int32_t missing = d.LineCount - result.matched;
+        if (missing > 0) {
+            std::string names;
+            for (const std::string& n : unmatched) names += (names.empty() ? "" : ", ") + n;
+            ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
+                                    (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
+        }
+    }
+
+    if (!CheckPass(ctx, !importing)) {
+        ctx.reporter.LogMessage("Import & Syncronize stopped: the check did not pass");
+        result.outcome = ExchangeOutcome::Stopped;
+        return result;
+    }
+    ctx.reporter.SetProgress(0);
+    ctx.reporter.SetPercentText("Import & Syncronize...");
+    ctx.reporter.LogMessage("Import & Syncronize...");
+    result.outcome = ExchangeOutcome::Completed;
+    return result;
+}
+
+}  // namespace talvo::excel

@@ -1,0 +1,70 @@
+#pragma once
+// "OK" of the synchronisation window: reads the network lines of a worksheet
+// and either imports them as the project's lines or brings them into the
+// lines loaded from the drawing (matched by manhole names or coordinates),
+// recording the sheet's values on the drawing's lines as as-built data;
+// both end with the design engine's check pass (sizes and slopes kept).
+//
+// The workbook is read whole before anything changes, so a workbook that
+// cannot be read, or a request that cannot be carried out, changes neither
+// the records nor the drawing.
+
+#include <cstdint>
+#include <string>
+
+#include "cad/cad_doc.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "excel/column_map.h"
+#include "model/project_data.h"
+
+namespace talvo::excel {
+
+// The window's "Syncron By:" choice.
+enum class ExchangeMode { Import, From, FromTo, X1Y1, X1Y1X2Y2 };
+
+// What "OK" takes from the window.
+struct ExchangeRequest {
+    ExchangeMode mode = ExchangeMode::Import;
+    std::string startRowText = "3";
+    ColumnMap columns;
+    std::string workbook;   // the .xlsx chosen; empty when none is
+    std::string sheet;      // empty: the sheet the workbook was saved with in front
+};
+
+struct ExcelContext {
+    model::ProjectData& data;
+    cad::CadDoc* doc;   // the drawing the lines were loaded from; may be null
+    cad::Reporter& reporter;
+    cad::Prompter& prompter;
+    cad::EscPoll& esc;
+};
+
+enum class ExchangeOutcome {
+    Completed,   // read, imported or synchronised, and checked
+    Refused,     // nothing changed: the reason was shown
+    Stopped,     // the records changed, but the check pass stopped on a fault
+};
+
+struct ExchangeResult {
+    ExchangeOutcome outcome = ExchangeOutcome::Refused;
+    std::int32_t rowsRead = 0;   // lines in the sheet's list
+    std::int32_t matched = 0;    // synchronisation: loaded lines that found a row
+};
+
+// The lines a worksheet may list: row numbers stay within 16 bits.
+inline constexpr std::int32_t kMaxSheetRows = 32767;
+
+// Sets the key fields of the mode taken (From for "Manhole From", ...).
+void ForceKeyFields(ExchangeMode mode, ColumnMap& columns);
+
+// Runs "OK". The key fields of the mode are forced in `request.columns`
+// (the window shows them so afterwards).
+ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request);
+
+// The check pass alone: MinCover 1.5, then the engine's check of the lines
+// with their sizes and slopes kept. True when it ran to its end.
+bool CheckPass(ExcelContext& ctx, bool markInDrawing);
+
+}  // namespace talvo::excel

@@ -1,0 +1,120 @@
+#pragma once
+// Reading .xlsx workbooks: the one place that knows the archive (libzip) and
+// the XML (pugixml). Nothing here writes; the workbook file is only read.
+//
+// A workbook from elsewhere is untrusted input: every part is read with a cap
+// on its uncompressed size, counts are capped, cell references and shared
+// string indices are checked, and a part with a document type declaration is
+// refused (entity declarations have no place in a workbook). Every refusal is
+// a WorkbookError whose message names the file and what is wrong with it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvo::excel {
+
+class WorkbookError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Caps on what one workbook may make us read or hold.
+struct WorkbookLimits {
+    std::uint64_t maxPartBytes = 256ull << 20;    // one part, uncompressed
+    std::uint64_t maxTotalBytes = 512ull << 20;   // every part read, together
+    std::size_t maxSharedStrings = 4'000'000;
+    std::size_t maxCells = 20'000'000;            // cells of one sheet
+    std::size_t maxSheets = 4096;
+};
+
+// The sheet's own limits: column XFD, row 1,048,576.
+inline constexpr std::int32_t kMaxSheetColumn = 16384;
+inline constexpr std::int32_t kMaxSheetRow = 1048576;
+
+enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error };
+
+// One cell's value as the sheet holds it. Dates are numbers (their serial
+// day number): the sheet stores them so, only their style says "date".
+struct CellValue {
+    CellKind kind = CellKind::Empty;
+    double number = 0;       // Number; 1 or 0 for Boolean
+    std::string_view text;   // Text; the error's text ("#DIV/0!") for Error
+
+    bool Blank() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.empty()); }
+};
+
+struct SheetInfo {
+    std::string name;
+    std::string part;          // archive path of its XML; empty for a chart sheet
+    bool worksheet = false;    // false: chart or dialog sheet, holds no cells
+};
+
+// The cells of one worksheet, read once; looked up by row and column.
+class Worksheet {
+public:
+    // Number of rows of the used range counted from row 1: the last row
+    // that holds a cell element (0 for an empty sheet).
+    std::int32_t LastRow() const { return lastRow_; }
+    std::int32_t LastColumn() const { return lastColumn_; }
+    std::size_t CellCount() const { return cells_.size(); }
+    // Row and column from 1; outside the sheet or without a cell: Empty.
+    CellValue Cell(std::int32_t row, std::int32_t column) const;
+    const std::string& Name() const { return name_; }
+
+private:
+    friend class Workbook;
+    struct StoredCell {
+        std::int32_t column = 0;
+        CellKind kind = CellKind::Empty;
+        bool shared = false;     // text in the shared table, else in own_
+        std::uint32_t text = 0;  // index of the text
+        double number = 0;
+    };
+    std::string name_;
+    std::int32_t lastRow_ = 0;
+    std::int32_t lastColumn_ = 0;
+    std::vector<std::uint32_t> rowStart_;   // rows 0..lastRow_+1 into cells_
+    std::vector<StoredCell> cells_;         // by row, then column
+    std::vector<std::string> own_;          // inline and formula texts
+    std::shared_ptr<const std::vector<std::string>> shared_;
+};
+
+class Workbook {
+public:
+    // Opens the archive and reads its sheet list and shared strings.
+    // Throws WorkbookError.
+    static Workbook Open(const std::filesystem::path& path, const WorkbookLimits& limits = {});
+
+    const std::vector<SheetInfo>& Sheets() const { return sheets_; }
+    // Index in Sheets() of the sheet the workbook was saved with in front.
+    std::size_t ActiveSheet() const { return active_; }
+    // The sheet of that name (exact, then without regard to case).
+    // Throws WorkbookError for an unknown name, a chart sheet or a damaged part.
+    Worksheet ReadSheet(std::string_view name) const;
+    const std::filesystem::path& Path() const { return path_; }
+
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+    ~Workbook();
+
+private:
+    Workbook() = default;
+    struct Archive;
+    std::filesystem::path path_;
+    WorkbookLimits limits_;
+    std::unique_ptr<Archive> archive_;
+    std::vector<SheetInfo> sheets_;
+    std::size_t active_ = 0;
+    std::shared_ptr<const std::vector<std::string>> shared_;
+};
+
+// "A1"-style reference into row and column; false when it is malformed or
+// beyond the sheet's limits.
+bool ParseCellReference(std::string_view ref, std::int32_t& row, std::int32_t& column);
+
+}  // namespace talvo::excel
