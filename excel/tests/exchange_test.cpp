@@ -1,0 +1,428 @@
+// "OK" of the synchronisation window: the list of a sheet, the import, the
+// synchronisation with the drawing's lines, and the refusals that change
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cad/cad_app.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/entities/line.h"
+#include "excel/exchange.h"
+#include "excel/import_sheet.h"
+#include "excel/row_match.h"
+#include "excel/tests/test_support.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::excel {
+namespace {
+
+using namespace testing;
+
+// A project whose tables and settings a sheet's lines are checked with.
+struct Bench {
+    cad::CadApp app;
+    cad::CadDoc* doc = nullptr;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::NeverEsc esc;
+    model::ProjectData data;
+
+    explicit Bench(const model::ProjectData& tables) : data(tables) {}
+    ExcelContext Context() { return {data, doc, reporter, prompter, esc}; }
+
+    // The lines of the records drawn, as Get Data would have loaded them.
+    void DrawLines() {
+        doc = &app.NewDocument();
+        doc->Layers().Add("SEWER");
+        for (std::int32_t j = 1; j <= data.LineCount; ++j) {
+            const model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(j)];
+            cad::Line l = doc->ModelSpace().AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
+            l.SetLayer("SEWER");
+            l.SetXData(model::LineXDataFromRecord(s));
+            data.LineEntities[static_cast<std::size_t>(j)] = l.Handle();
+        }
+    }
+    cad::Line Drawn(std::int32_t j) {
+        return cad::Line(doc->HandleToObject(data.LineEntities[static_cast<std::size_t>(j)]));
+    }
+    bool Logged(const std::string& text) const {
+        return std::find(reporter.logLines.begin(), reporter.logLines.end(), text) != reporter.logLines.end();
+    }
+};
+
+ExchangeRequest Request(const fs::path& book, ExchangeMode mode, const std::string& sheet = "Lines") {
+    ExchangeRequest r;
+    r.mode = mode;
+    r.workbook = book.string();
+    r.sheet = sheet;
+    return r;
+}
+
+TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
+    const model::ProjectData designed = DesignedNetwork(40, 11);
+    const fs::path dir = Scratch("import");
+    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Notes\", \"active\": true, \"rows\": [[\"x\"]]}, "
+                                                   "{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    model::ProjectData tables;
+    engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
+    Bench b(tables);
+    // Handles of an earlier load, which the imported lines must not inherit.
+    for (std::size_t j = 1; j < b.data.LineEntities.size(); ++j) b.data.LineEntities[j] = 0x100 + j;
+
+    ExchangeRequest r = Request(book, ExchangeMode::Import);
+    ExcelContext ctx = b.Context();
+    const ExchangeResult result = RunExchange(ctx, r);
+    ASSERT_EQ(result.outcome, ExchangeOutcome::Completed) << b.reporter.log;
+    ASSERT_EQ(b.data.LineCount, 40);
+    for (std::int32_t j = 1; j <= 40; ++j) {
+        const model::SewerLine& got = b.data.SewerLines[static_cast<std::size_t>(j)];
+        const model::SewerLine& want = designed.SewerLines[static_cast<std::size_t>(j)];
+        EXPECT_EQ(got.St1, want.St1);
+        EXPECT_EQ(got.St2, want.St2);
+        // Sizes, slopes and inverts are the check pass's own after it.
+        for (auto f : {&model::SewerLine::GrUp, &model::SewerLine::GrDown, &model::SewerLine::Len,
+                       &model::SewerLine::AreaSub, &model::SewerLine::X1, &model::SewerLine::Y2})
+            EXPECT_EQ(got.*f, want.*f) << j;
+        EXPECT_EQ(b.data.LineEntities.at(static_cast<std::size_t>(j)), 0u);
+    }
+    EXPECT_EQ(b.data.Settings.ProjectName, "UNNAME");
+    EXPECT_EQ(b.data.Settings.MinCover, 1.5);
+    EXPECT_EQ(b.data.SheetFormat, 1);
+    EXPECT_EQ(b.data.SolveMode, "D");
+    EXPECT_GE(b.data.SheetCount, 1);
+    EXPECT_TRUE(b.Logged("Import Xls"));
+    EXPECT_TRUE(b.Logged("Import & Syncronize..."));
+    EXPECT_EQ(b.reporter.percent, "Import & Syncronize...");
+    EXPECT_TRUE(b.prompter.shown.empty()) << b.prompter.shown.front().text;
+}
+
+// The sheet of the list cases: ten lines in rows 3..12 under two header rows.
+std::string ListSheet(const std::string& name, const std::vector<std::pair<int, std::string>>& fromCells,
+                      bool endRow) {
+    std::vector<std::string> rows = {"[\"Title\"]", "[\"From\"]"};
+    for (int r = 3; r <= 12; ++r)
+        rows.push_back("[\"MH" + std::to_string(r) + "\", \"T" + std::to_string(r) + "\", " + std::to_string(r) +
+                       ", 1, \"12.5 m\", null, null, null, \"word\"]");
+    for (const auto& [row, from] : fromCells) {
+        const std::string& old = rows[static_cast<std::size_t>(row - 1)];
+        rows[static_cast<std::size_t>(row - 1)] = "[" + from + old.substr(old.find(','));
+    }
+    if (endRow) rows.push_back("[\"END\"]");
+    std::string out = "{\"name\": \"" + name + "\", \"rows\": [";
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+    return out + "]}";
+}
+
+TEST(RowList, EndSkipAndValueRules) {
+    const fs::path dir = Scratch("list");
+    const fs::path book = OpenpyxlBook(
+        dir, "list",
+        "{\"sheets\": [" + ListSheet("End", {}, true) + "," + ListSheet("NoEnd", {}, false) + "," +
+            ListSheet("Skip7", {{7, "null"}}, true) + "," + ListSheet("Blank78", {{7, "null"}, {8, "\"\""}}, true) +
+            "," + ListSheet("Lower", {{6, "\"end\""}}, true) + "," + ListSheet("EndAt6", {{6, "\"END\""}}, false) +
+            "," + ListSheet("Long", {{3, "\"ABCDEFGHIJ\""}}, true) + "]}");
+    const Workbook wb = Workbook::Open(book);
+    ColumnMap map;
+    map.taken[kGrDown] = false;
+    const FieldColumns columns = ColumnsOf(map);
+
+    struct Case {
+        const char* sheet;
+        std::vector<std::int32_t> sheetRows;
+    };
+    const std::vector<std::int32_t> all = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const Case cases[] = {
+        {"End", all},
+        {"NoEnd", all},   // the last line is read, not lost with the missing "END"
+        {"Skip7", {3, 4, 5, 6, 8, 9, 10, 11, 12}},
+        {"Blank78", {3, 4, 5, 6}},
+        {"Lower", all},   // "end" in lower case is a line
+        {"EndAt6", {3, 4, 5}},
+        {"Long", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const std::vector<ImportRow> rows = ReadRowList(wb.ReadSheet(c.sheet), 3, columns);
+        std::vector<std::int32_t> got;
+        for (const ImportRow& r : rows) got.push_back(r.sheetRow);
+        EXPECT_EQ(got, c.sheetRows);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].value[kGrUp], 3);
+        EXPECT_EQ(rows[0].value[kGrDown], 0);   // not taken
+        EXPECT_EQ(rows[0].value[kLength], 12.5);
+        EXPECT_EQ(rows[0].value[kArea2], 0);     // "word"
+        EXPECT_EQ(rows[0].to, "T3");
+    }
+    EXPECT_EQ(ReadRowList(wb.ReadSheet("Long"), 3, columns)[0].from, "ABCDEFGHIJ");
+
+    // A From column that is no column of the sheet gives no list; a field
+    // whose column is none stays empty.
+    map.columnText[kFrom] = "0";
+    EXPECT_TRUE(ReadRowList(wb.ReadSheet("End"), 3, ColumnsOf(map)).empty());
+    map.columnText[kFrom] = "1";
+    map.columnText[kTo] = "16385";
+    EXPECT_EQ(ReadRowList(wb.ReadSheet("End"), 3, ColumnsOf(map))[0].to, "");
+}
+
+TEST(Import, LineCountIsTheRowsReadAndNamesAreCut) {
+    const fs::path dir = Scratch("count");
+    const fs::path book = OpenpyxlBook(dir, "count", "{\"sheets\": [" + ListSheet("Lines", {{3, "\"ABCDEFGHIJ\""}, {7, "null"}}, false) + "]}");
+    model::ProjectData before;
+    Bench b(before);
+    ExchangeRequest r = Request(book, ExchangeMode::Import);
+    ExcelContext ctx = b.Context();
+    const ExchangeResult result = RunExchange(ctx, r);
+    EXPECT_EQ(result.rowsRead, 9);
+    EXPECT_EQ(b.data.LineCount, 9);   // no blank line for the skipped row, none lost at the end
+    EXPECT_EQ(b.data.SewerLines[1].St1.View(), "ABCDEFGH");
+    EXPECT_EQ(b.data.SewerLines[5].St1.View(), "MH8     ");
+    EXPECT_EQ(b.data.SewerLines[9].St1.View(), "MH12    ");
+    EXPECT_EQ(b.data.SewerLines[1].Len, 12.5f);
+    // No tables: the check pass refuses, and the run says it stopped.
+    EXPECT_EQ(result.outcome, ExchangeOutcome::Stopped);
+    EXPECT_FALSE(b.Logged("Import & Syncronize..."));
+}
+
+// Every refusal shows why, changes neither records nor drawing, and never
+// logs the end of a run.
+TEST(Exchange, RefusalsChangeNothing) {
+    const fs::path dir = Scratch("refuse");
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    WriteText(dir / "broken.xlsx", "not a workbook");
+
+    struct Case {
+        const char* name;
+        ExchangeMode mode;
+        std::string workbook, startRow;
+        bool drawing;
+        bool unload;        // no lines loaded
+        bool foreignLine;   // a loaded line's entity is another line
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no workbook", ExchangeMode::Import, "", "3", true, false, false, "Active Excel Sheet not open"},
+        {"broken", ExchangeMode::From, (dir / "broken.xlsx").string(), "3", true, false, false, "not a zip archive"},
+        {"start row 0", ExchangeMode::Import, book.string(), "0", true, false, false, "is not a row number"},
+        {"start row text", ExchangeMode::Import, book.string(), "abc", true, false, false, "is not a row number"},
+        {"below the list", ExchangeMode::Import, book.string(), "40", true, false, false, "No lines found on sheet \"Lines\" from row 40"},
+        {"sync without drawing", ExchangeMode::From, book.string(), "3", false, false, false, "No drawing is open"},
+        {"sync without lines", ExchangeMode::FromTo, book.string(), "3", true, true, false, "No lines are loaded"},
+        {"sync on other lines", ExchangeMode::X1Y1, book.string(), "3", true, false, true, "is not in the drawing as loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(designed);
+        b.DrawLines();
+        if (!c.drawing) b.doc = nullptr;
+        if (c.unload) b.data.LineCount = 0;
+        if (c.foreignLine) b.data.LineEntities[3] = b.data.LineEntities[4];
+        const model::ProjectData before = b.data;
+        const std::string drawing = b.doc ? cad::WriteDxfText(b.doc->drawing()) : "";
+        ExchangeRequest r = Request(c.workbook, c.mode);
+        r.startRowText = c.startRow;
+        ExcelContext ctx = b.Context();
+        EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Refused);
+        ASSERT_EQ(b.prompter.shown.size(), 1u);
+        EXPECT_NE(b.prompter.shown[0].text.find(c.message), std::string::npos) << b.prompter.shown[0].text;
+        EXPECT_EQ(b.data.LineCount, before.LineCount);
+        EXPECT_EQ(b.data.SewerLines, before.SewerLines);
+        EXPECT_EQ(b.data.LineEntities, before.LineEntities);
+        EXPECT_EQ(b.data.Settings, before.Settings);
+        if (b.doc) EXPECT_EQ(cad::WriteDxfText(b.doc->drawing()), drawing);
+        EXPECT_FALSE(b.Logged("Import & Syncronize..."));
+    }
+}
+
+// The drawing's lines take the sheet's values by each key and carry them as
+// as-built data; the drawing's own line data and geometry stay.
+TEST(Synchronise, EveryModeMatchesTheDrawingsLines) {
+    const fs::path dir = Scratch("sync");
+    const model::ProjectData designed = DesignedNetwork(30, 9);
+    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    for (ExchangeMode mode : {ExchangeMode::From, ExchangeMode::FromTo, ExchangeMode::X1Y1, ExchangeMode::X1Y1X2Y2}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Bench b(designed);
+        // The drawing knows the lines but not their sizes and levels.
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) {
+            model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(j)];
+            s.Dia = s.Slope = s.InvUp = s.InvDown = 0;
+        }
+        b.DrawLines();
+        std::vector<std::string> designData, ends;
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) {
+            cad::Line l = b.Drawn(j);
+            std::string s;
+            for (const cad::XValue& v : l.GetXData("talvo").values) s += v.ToText() + "|";
+            designData.push_back(s);
+            ends.push_back(std::to_string(l.StartPoint().x) + "," + std::to_string(l.EndPoint().y));
+        }
+
+        ExchangeRequest r = Request(book, mode);
+        r.columns.taken[kX1] = r.columns.taken[kFrom] = false;   // forced back for the key
+        ExcelContext ctx = b.Context();
+        const ExchangeResult result = RunExchange(ctx, r);
+        EXPECT_EQ(result.outcome, ExchangeOutcome::Completed) << b.reporter.log;
+        EXPECT_EQ(result.matched, 30);
+        EXPECT_TRUE(r.columns.taken[mode == ExchangeMode::From || mode == ExchangeMode::FromTo ? kFrom : kX1]);
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) {
+            const model::SewerLine& want = designed.SewerLines[static_cast<std::size_t>(j)];
+            const model::SewerLine& got = b.data.SewerLines[static_cast<std::size_t>(j)];
+            cad::Line l = b.Drawn(j);
+            const cad::XDataList asBuilt = l.GetXData("asbilt");
+            ASSERT_EQ(asBuilt.Size(), 21u);
+            EXPECT_EQ(asBuilt.values[0].ToText(), "ASBILT");
+            EXPECT_EQ(asBuilt.values[1].ToText(), std::string(got.St1.View()));
+            EXPECT_EQ(asBuilt.codes[8], 1000);
+            EXPECT_EQ(asBuilt.values[9].AsReal(), static_cast<double>(want.Dia));
+            EXPECT_EQ(asBuilt.values[10].AsReal(), static_cast<double>(want.Slope));
+            EXPECT_EQ(asBuilt.values[14].AsReal(), static_cast<double>(want.InvUp));
+            EXPECT_EQ(asBuilt.values[13].AsReal(), 0);
+            std::string s;
+            for (const cad::XValue& v : l.GetXData("talvo").values) s += v.ToText() + "|";
+            EXPECT_EQ(s, designData[static_cast<std::size_t>(j - 1)]);
+            EXPECT_EQ(std::to_string(l.StartPoint().x) + "," + std::to_string(l.EndPoint().y), ends[static_cast<std::size_t>(j - 1)]);
+        }
+        if (mode == ExchangeMode::X1Y1X2Y2) {
+            const fs::path out = dir / "synchronised.dxf";
+            b.doc->SaveAs(out);
+            const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/scripts/check_dxf.py' '" +
+                                    out.string() + "' --expect-type LINE=30 > '" + out.string() + ".log' 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadText(out.string() + ".log");
+        }
+    }
+}
+
+TEST(Synchronise, LineWithoutARowKeepsItsRecordAndStillGetsAsBuiltData) {
+    const fs::path dir = Scratch("unmatched");
+    model::ProjectData designed = DesignedNetwork(10, 4);
+    model::ProjectData sheet = designed;
+    sheet.SewerLines[4].St1 = "ELSEWHRE";
+    sheet.SewerLines[4].Dia = 1;   // would be taken if it matched
+    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
+    Bench b(designed);
+    b.DrawLines();
+    ExchangeRequest r = Request(book, ExchangeMode::From);
+    ExcelContext ctx = b.Context();
+    const ExchangeResult result = RunExchange(ctx, r);
+    EXPECT_EQ(result.matched, 9);
+    EXPECT_EQ(b.data.SewerLines[4].St1, designed.SewerLines[4].St1);
+    const cad::XDataList asBuilt = b.Drawn(4).GetXData("ASBILT");
+    EXPECT_EQ(asBuilt.values.at(9).AsReal(), static_cast<double>(designed.SewerLines[4].Dia));
+    EXPECT_EQ(asBuilt.values.at(14).AsReal(), static_cast<double>(designed.SewerLines[4].InvUp));
+    EXPECT_TRUE(b.Logged("No row for 1 lines: " + std::string(designed.SewerLines[4].St1.Content()) + " - " +
+                         std::string(designed.SewerLines[4].St2.Content())));
+}
+
+model::SewerLine At(const char* from, const char* to, float x1, float y1, float x2 = 0, float y2 = 0) {
+    model::SewerLine s;
+    s.St1 = from;
+    s.St2 = to;
+    s.X1 = x1, s.Y1 = y1, s.X2 = x2, s.Y2 = y2;
+    return s;
+}
+
+ImportRow Row(const std::string& from, const std::string& to, double x1, double y1, double x2 = 0, double y2 = 0) {
+    ImportRow r;
+    r.from = from;
+    r.to = to;
+    r.value[kX1] = x1, r.value[kY1] = y1, r.value[kX2] = x2, r.value[kY2] = y2;
+    return r;
+}
+
+TEST(RowMatch, KeysAndTheFirstRowWins) {
+    const std::vector<ImportRow> rows = {Row("MH1", "MH2", 100.5, 50), Row("MH1", "MH3", 100, 50, 7, 7),
+                                         Row("mh4", "MH5", 200, 49.01), Row("MH4", "MH5", 301, 10, 5, 5),
+                                         Row("MH9", "MH5", 299.5, 10.2, 5.9, 4.1)};
+    struct Case {
+        MatchKey key;
+        model::SewerLine line;
+        std::int64_t row;
+    };
+    const Case cases[] = {
+        {MatchKey::From, At("MH1", "", 0, 0), 0},               // the upper row
+        {MatchKey::From, At(" MH4  ", "", 0, 0), 3},            // trimmed; "mh4" is another name
+        {MatchKey::From, At("MH7", "", 0, 0), -1},
+        {MatchKey::FromTo, At("MH1", "MH3", 0, 0), 1},
+        {MatchKey::FromTo, At("MH1", "MH5", 0, 0), -1},
+        {MatchKey::X1Y1, At("", "", 101, 50), 0},                // 0.5 away matches
+        {MatchKey::X1Y1, At("", "", 101.5, 50), -1},             // exactly 1 does not
+        {MatchKey::X1Y1, At("", "", 200, 50), 2},                // 0.99 below
+        {MatchKey::X1Y1, At("", "", 300, 10), 4},                // 1 from row 3, 0.5 from row 4
+        {MatchKey::X1Y1X2Y2, At("", "", 100, 50, 7, 7), 1},
+        {MatchKey::X1Y1X2Y2, At("", "", 300.2, 10, 5, 5), 3},
+        {MatchKey::X1Y1X2Y2, At("", "", 300.2, 10, 5, 4), 4},
+    };
+    for (const Case& c : cases) {
+        const RowMatcher m(rows, c.key);
+        EXPECT_EQ(m.Find(c.line), c.row) << static_cast<int>(c.key) << " " << c.line.X1;
+    }
+}
+
+// The grid gives exactly what trying every row in order gives.
+TEST(RowMatch, GridAgreesWithTryingEveryRow) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> coord(-20, 20);
+    std::vector<ImportRow> rows;
+    for (int i = 0; i < 1500; ++i) rows.push_back(Row("", "", coord(rng), coord(rng), coord(rng), coord(rng)));
+    for (MatchKey key : {MatchKey::X1Y1, MatchKey::X1Y1X2Y2}) {
+        const RowMatcher m(rows, key);
+        for (int k = 0; k < 1500; ++k) {
+            const model::SewerLine s = At("", "", static_cast<float>(std::round(coord(rng))), static_cast<float>(std::round(coord(rng))),
+                                          static_cast<float>(coord(rng)), static_cast<float>(coord(rng)));
+            std::int64_t want = -1;
+            for (std::size_t i = 0; i < rows.size() && want < 0; ++i) {
+                const ImportRow& r = rows[i];
+                bool ok = std::fabs(r.value[kX1] - s.X1) < 1 && std::fabs(r.value[kY1] - s.Y1) < 1;
+                if (key == MatchKey::X1Y1X2Y2) ok = ok && std::fabs(r.value[kX2] - s.X2) < 1 && std::fabs(r.value[kY2] - s.Y2) < 1;
+                if (ok) want = static_cast<std::int64_t>(i);
+            }
+            ASSERT_EQ(m.Find(s), want);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talvo::excel
+
+namespace talvo::excel {
+namespace {
+
+using namespace testing;
+
+const fs::path kFixtures = fs::path(TALVO_SOURCE_DIR) / "excel/tests/fixtures";
+
+// The spec of the fixture workbook; LibreOffice Calc saved the workbook
+// that openpyxl wrote from it as network-libreoffice.xlsx.
+TEST(Fixture, DISABLED_WriteNetworkSpec) {
+    const model::ProjectData designed = DesignedNetwork(12, 7);
+    WriteText(kFixtures / "network.json",
+              "{\"sheets\": [{\"name\": \"Notes\", \"merge\": [\"A1:C1\"], \"rows\": [[\"Surveyed\"], "
+              "[{\"date\": \"2024-05-02\"}, true, 3.25]]},\n{\"name\": \"Lines\", \"active\": true, \"rows\": " +
+                  NetworkSheetRows(designed) + "}]}\n");
+}
+
+TEST(Import, LibreOfficeWorkbookGivesWhatOpenpyxlGives) {
+    const fs::path dir = Scratch("libreoffice");
+    const fs::path openpyxl = OpenpyxlBook(dir, "openpyxl", ReadText(kFixtures / "network.json"));
+    model::ProjectData tables;
+    engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
+    std::vector<model::SewerLine> lines[2];
+    int k = 0;
+    for (const fs::path& book : {openpyxl, kFixtures / "network-libreoffice.xlsx"}) {
+        SCOPED_TRACE(book.string());
+        Bench b(tables);
+        ExchangeRequest r;
+        r.workbook = book.string();   // the sheet saved in front: "Lines"
+        ExcelContext ctx = b.Context();
+        EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
+        EXPECT_EQ(b.data.LineCount, 12);
+        lines[k++].assign(b.data.SewerLines.begin(), b.data.SewerLines.begin() + b.data.LineCount + 1);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
+}  // namespace
+}  // namespace talvo::excel

@@ -1,0 +1,129 @@
+#pragma once
+// Workbooks for the spreadsheet tests, written by openpyxl (or zipped part
+// by part for the damaged ones) through the Python the build found.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/commands.h"
+#include "engine/services.h"
+#include "engine/tests/tree_network.h"
+#include "model/project_data.h"
+
+namespace talvo::excel::testing {
+
+namespace fs = std::filesystem;
+
+inline fs::path Scratch(const std::string& name) {
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("excel-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs workbooks.py; fails the test when it does not succeed.
+inline void Workbooks(const std::string& args) {
+    const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/excel/tests/workbooks.py' " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// A workbook written by openpyxl from a JSON spec (see workbooks.py).
+inline fs::path OpenpyxlBook(const fs::path& dir, const std::string& name, const std::string& spec) {
+    const fs::path json = dir / (name + ".json");
+    const fs::path out = dir / (name + ".xlsx");
+    WriteText(json, spec);
+    Workbooks("openpyxl '" + json.string() + "' '" + out.string() + "'");
+    return out;
+}
+
+// A zip of the parts given (JSON object of name -> text); with `minimal`
+// the package, workbook and relationship parts of one sheet "Lines" whose
+// XML is "xl/worksheets/sheet1.xml" come first.
+inline fs::path RawBook(const fs::path& dir, const std::string& name, const std::string& partsJson, bool minimal) {
+    const fs::path json = dir / (name + ".json");
+    const fs::path out = dir / (name + ".xlsx");
+    WriteText(json, std::string("{\"minimal\": ") + (minimal ? "true" : "false") + ", \"parts\": " + partsJson + "}");
+    Workbooks("raw '" + json.string() + "' '" + out.string() + "'");
+    return out;
+}
+
+inline std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A designed tree network: the records that a sheet of it should give back.
+inline model::ProjectData DesignedNetwork(int lines, unsigned seed) {
+    model::ProjectData d;
+    engine::testing::GenerateTreeNetwork(d, {lines, seed, false});
+    engine::MemoryServices sv;
+    EXPECT_TRUE(engine::Solve(d, sv.services).completed);
+    // Coordinates as the loader keeps them.
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+        for (float* v : {&s.X1, &s.Y1, &s.X2, &s.Y2}) *v = std::nearbyint(*v);
+    }
+    return d;
+}
+
+inline std::string Number(double v) {
+    std::ostringstream s;
+    s.precision(9);
+    s << v;
+    return s.str();
+}
+
+// Row of a line in the default column layout (A From, B To, C, D ground,
+// E length, I Area2, K Dia, L Slope, N, O inverts, S..V coordinates).
+inline std::string LineRow(const model::SewerLine& s) {
+    std::vector<std::string> cells(22, "null");
+    cells[0] = JsonText(std::string(s.St1.Content()));
+    cells[1] = JsonText(std::string(s.St2.Content()));
+    cells[2] = Number(s.GrUp);
+    cells[3] = Number(s.GrDown);
+    cells[4] = Number(s.Len);
+    cells[8] = Number(s.AreaSub);
+    cells[10] = Number(s.Dia);
+    cells[11] = Number(s.Slope);
+    cells[13] = Number(s.InvUp);
+    cells[14] = Number(s.InvDown);
+    cells[18] = Number(s.X1);
+    cells[19] = Number(s.Y1);
+    cells[20] = Number(s.X2);
+    cells[21] = Number(s.Y2);
+    std::string row = "[";
+    for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "," : "") + cells[i];
+    return row + "]";
+}
+
+// The sheet of a network: two header rows, one row per line, then "END".
+inline std::string NetworkSheetRows(const model::ProjectData& d, bool endRow = true) {
+    std::string rows = "[[\"Network\"], [\"From\", \"To\"]";
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) rows += "," + LineRow(d.SewerLines[static_cast<std::size_t>(i)]);
+    if (endRow) rows += ", [\"END\"]";
+    return rows + "]";
+}
+
+}  // namespace talvo::excel::testing
