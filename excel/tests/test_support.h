@@ -39,6 +39,18 @@ inline std::string ReadText(const fs::path& path) {
     return s.str();
 }
 
+// The lines of a text, each ended by CR LF.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        out.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+    return out;
+}
+
 // Runs workbooks.py; fails the test when it does not succeed.
 inline void Workbooks(const std::string& args) {
     const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/excel/tests/workbooks.py' " + args;
