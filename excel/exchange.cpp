@@ -131,6 +131,56 @@ void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
     }
 }
 
+std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns) {
+    model::ProjectData& d = ctx.data;
+    // The records hold exactly the rows read; the imported lines have no
+    // drawing lines, so nothing may act on the entities of the last load.
+    const auto n = static_cast<std::int32_t>(rows.size());
+    d.AllocateLines(n, n);
+    d.LineCount = n;
+    d.PathCount = 0;
+    Progress copying(ctx.reporter, n);
+    for (std::int32_t j = 1; j <= n; ++j) {
+        copying.At(j);
+        CopyRow(rows[static_cast<std::size_t>(j - 1)], columns, d.SewerLines[static_cast<std::size_t>(j)]);
+    }
+    if (n > 0) FreshProjectDefaults(d);
+    return n;
+}
+
+std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
+                              ExchangeMode mode) {
+    model::ProjectData& d = ctx.data;
+    const RowMatcher matcher(rows, KeyOf(mode));
+    Progress matching(ctx.reporter, d.LineCount);
+    std::vector<std::string> unmatched;
+    std::int32_t matched = 0;
+    for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+        matching.At(j);
+        model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        const std::int64_t pos = matcher.Find(s);
+        if (pos < 0) {
+            if (unmatched.size() < 10) unmatched.push_back(LineName(s));
+            continue;
+        }
+        ++matched;
+        CopyRow(rows[static_cast<std::size_t>(pos)], columns, s);
+    }
+    if (ctx.doc)
+        for (std::int32_t j = 1; j <= d.LineCount; ++j)
+            if (cad::Entity e = LoadedLine(*ctx.doc, d, j)) e.SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
+    ctx.reporter.LogMessage("Syncronize: " + std::to_string(matched) + " of " + std::to_string(d.LineCount) +
+                            " lines found their row");
+    const std::int32_t missing = d.LineCount - matched;
+    if (missing > 0) {
+        std::string names;
+        for (const std::string& n : unmatched) names += (names.empty() ? "" : ", ") + n;
+        ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
+                                (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
+    }
+    return matched;
+}
+
 bool CheckPass(ExcelContext& ctx, bool markInDrawing) {
     ctx.data.Settings.MinCover = 1.5;
     engine::RecordingErrorMarks logged(&ctx.reporter);
@@ -193,45 +243,10 @@ ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
         if (rows.empty())
             return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " +
                                    std::to_string(startRow) + ": nothing imported.");
-        // The records hold exactly the rows read; the imported lines have no
-        // drawing lines, so nothing may act on the entities of the last load.
-        const auto n = static_cast<std::int32_t>(rows.size());
-        d.AllocateLines(n, n);
-        d.LineCount = n;
-        d.PathCount = 0;
-        Progress copying(ctx.reporter, n);
-        for (std::int32_t j = 1; j <= n; ++j) {
-            copying.At(j);
-            CopyRow(rows[static_cast<std::size_t>(j - 1)], columns, d.SewerLines[static_cast<std::size_t>(j)]);
-        }
-        FreshProjectDefaults(d);
+        const std::int32_t n = ImportLines(ctx, rows, columns);
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
     } else {
-        const RowMatcher matcher(rows, KeyOf(request.mode));
-        Progress matching(ctx.reporter, d.LineCount);
-        std::vector<std::string> unmatched;
-        for (std::int32_t j = 1; j <= d.LineCount; ++j) {
-            matching.At(j);
-            model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
-            const std::int64_t pos = matcher.Find(s);
-            if (pos < 0) {
-                if (unmatched.size() < 10) unmatched.push_back(LineName(s));
-                continue;
-            }
-            ++result.matched;
-            CopyRow(rows[static_cast<std::size_t>(pos)], columns, s);
-        }
-        for (std::int32_t j = 1; j <= d.LineCount; ++j)
-            LoadedLine(*ctx.doc, d, j).SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
-        ctx.reporter.LogMessage("Syncronize: " + std::to_string(result.matched) + " of " +
-                                std::to_string(d.LineCount) + " lines found their row");
-        const std::int32_t missing = d.LineCount - result.matched;
-        if (missing > 0) {
-            std::string names;
-            for (const std::string& n : unmatched) names += (names.empty() ? "" : ", ") + n;
-            ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
-                                    (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
-        }
+        result.matched = SynchroniseLines(ctx, rows, columns, request.mode);
     }
 
     if (!CheckPass(ctx, !importing)) {

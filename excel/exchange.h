@@ -17,6 +17,7 @@
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
 #include "excel/column_map.h"
+#include "excel/import_sheet.h"
 #include "model/project_data.h"
 
 namespace talvo::excel {
@@ -63,6 +64,15 @@ void ForceKeyFields(ExchangeMode mode, ColumnMap& columns);
 // (the window shows them so afterwards).
 ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request);
 
+// The steps of "OK" after the list is read, each on its own.
+// Import: the records re-created for the rows, the taken fields copied,
+// fresh project defaults; returns the line count.
+std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns);
+// Synchronisation: each loaded line takes the taken fields of its first
+// matching row, then every loaded line still in the drawing as loaded gets
+// its as-built data; returns the lines that found a row.
+std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
+                              ExchangeMode mode);
 // The check pass alone: MinCover 1.5, then the engine's check of the lines
 // with their sizes and slopes kept. True when it ran to its end.
 bool CheckPass(ExcelContext& ctx, bool markInDrawing);

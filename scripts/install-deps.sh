@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev
   libboost-dev libgeos-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev
+  python3-openpyxl
   python3 python3-ezdxf libdxflib-dev
   xvfb xauth
 )
