@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -89,23 +90,34 @@ void FreshProjectDefaults(model::ProjectData& d) {
     s.ProjectName = "UNNAME";
 }
 
-// The drawing line of loaded line j, when it is still the line the record
-// was loaded from: a LINE whose ends lie where the record says (the loader
-// rounds them to whole numbers).
-cad::Entity LoadedLine(cad::CadDoc& doc, const model::ProjectData& d, std::int32_t j) {
-    if (static_cast<std::size_t>(j) >= d.LineEntities.size()) return {};
-    const model::EntityHandle h = d.LineEntities[static_cast<std::size_t>(j)];
-    if (h == 0) return {};
-    cad::Entity e = doc.HandleToObject(h);
-    if (!e || e.Erased() || e.Type() != "LINE") return {};
-    const cad::Line line(e);
-    const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
-    const auto near = [](double a, float b) { return std::fabs(a - static_cast<double>(b)) <= 1; };
-    if (!near(line.StartPoint().x, s.X1) || !near(line.StartPoint().y, s.Y1) || !near(line.EndPoint().x, s.X2) ||
-        !near(line.EndPoint().y, s.Y2))
-        return {};
-    return e;
-}
+// The model space's lines by handle: one pass over the drawing instead of
+// a search of the drawing for every loaded line.
+class DrawingLines {
+public:
+    explicit DrawingLines(cad::CadDoc& doc) {
+        for (const cad::Entity& e : doc.ModelSpace().Entities())
+            if (e.Type() == "LINE") byHandle_.emplace(e.Handle(), e);
+    }
+
+    // The drawing line of loaded line j, when it is still the line the
+    // record was loaded from: a LINE whose ends lie where the record says
+    // (the loader rounds them to whole numbers).
+    cad::Entity Loaded(const model::ProjectData& d, std::int32_t j) const {
+        if (j < 1 || static_cast<std::size_t>(j) >= d.LineEntities.size()) return {};
+        const auto it = byHandle_.find(d.LineEntities[static_cast<std::size_t>(j)]);
+        if (it == byHandle_.end() || it->second.Erased()) return {};
+        const cad::Line line(it->second);
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        const auto near = [](double a, float b) { return std::fabs(a - static_cast<double>(b)) <= 1; };
+        if (!near(line.StartPoint().x, s.X1) || !near(line.StartPoint().y, s.Y1) ||
+            !near(line.EndPoint().x, s.X2) || !near(line.EndPoint().y, s.Y2))
+            return {};
+        return it->second;
+    }
+
+private:
+    std::unordered_map<model::EntityHandle, cad::Entity> byHandle_;
+};
 
 MatchKey KeyOf(ExchangeMode mode) {
     switch (mode) {
@@ -151,6 +163,13 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
 std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
                               ExchangeMode mode) {
     model::ProjectData& d = ctx.data;
+    // Which drawing lines are the loaded ones is settled before any record
+    // takes the sheet's coordinates.
+    std::vector<cad::Entity> drawn(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1);
+    if (ctx.doc) {
+        const DrawingLines lines(*ctx.doc);
+        for (std::int32_t j = 1; j <= d.LineCount; ++j) drawn[static_cast<std::size_t>(j)] = lines.Loaded(d, j);
+    }
     const RowMatcher matcher(rows, KeyOf(mode));
     Progress matching(ctx.reporter, d.LineCount);
     std::vector<std::string> unmatched;
@@ -166,9 +185,9 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         ++matched;
         CopyRow(rows[static_cast<std::size_t>(pos)], columns, s);
     }
-    if (ctx.doc)
-        for (std::int32_t j = 1; j <= d.LineCount; ++j)
-            if (cad::Entity e = LoadedLine(*ctx.doc, d, j)) e.SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
+    for (std::int32_t j = 1; j <= d.LineCount; ++j)
+        if (cad::Entity& e = drawn[static_cast<std::size_t>(j)]) e.SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
+
     ctx.reporter.LogMessage("Syncronize: " + std::to_string(matched) + " of " + std::to_string(d.LineCount) +
                             " lines found their row");
     const std::int32_t missing = d.LineCount - matched;
@@ -209,19 +228,17 @@ ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
     } catch (const std::bad_alloc&) {
         return Refuse(ctx, "The workbook " + request.workbook + " is too large to read.");
     }
-    if (sheet->LastRow() > kMaxSheetRows)
-        return Refuse(ctx, "The sheet \"" + sheet->Name() + "\" uses " + std::to_string(sheet->LastRow()) +
-                               " rows; at most " + std::to_string(kMaxSheetRows) + " can be read.");
     const double start = common::RoundHalfEven(common::ReadLeadingNumber(request.startRowText));
-    if (!(start >= 1 && start <= kMaxSheetRows))
+    if (!(start >= 1 && start <= kMaxSheetRow))
         return Refuse(ctx, "Start import at row : \"" + request.startRowText + "\" is not a row number from 1 to " +
-                               std::to_string(kMaxSheetRows) + ".");
+                               std::to_string(kMaxSheetRow) + ".");
     const auto startRow = static_cast<std::int32_t>(start);
     if (!importing) {
         if (!ctx.doc) return Refuse(ctx, "No drawing is open: nothing synchronised.");
         if (d.LineCount <= 0) return Refuse(ctx, "No lines are loaded from the drawing (Get Data): nothing synchronised.");
+        const DrawingLines lines(*ctx.doc);
         for (std::int32_t j = 1; j <= d.LineCount; ++j)
-            if (!LoadedLine(*ctx.doc, d, j))
+            if (!lines.Loaded(d, j))
                 return Refuse(ctx, "Line " + LineName(d.SewerLines[static_cast<std::size_t>(j)]) +
                                        " of the loaded lines is not in the drawing as loaded: run Get Data again. "
                                        "Nothing synchronised.");

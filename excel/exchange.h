@@ -54,9 +54,6 @@ struct ExchangeResult {
     std::int32_t matched = 0;    // synchronisation: loaded lines that found a row
 };
 
-// The lines a worksheet may list: row numbers stay within 16 bits.
-inline constexpr std::int32_t kMaxSheetRows = 32767;
-
 // Sets the key fields of the mode taken (From for "Manhole From", ...).
 void ForceKeyFields(ExchangeMode mode, ColumnMap& columns);
 
