@@ -53,12 +53,21 @@ private:
     int shown_ = -1;
 };
 
+// A manhole name as a record keeps it: a line break or tab from a cell
+// becomes a blank, since the name goes on into the drawing's data.
+std::string RecordName(std::string_view name) {
+    std::string s(name.substr(0, 8));
+    for (char& c : s)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return s;
+}
+
 // Copies the taken fields of a row into a line record, as the import does.
 void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine& s) {
     const auto taken = [&](int k) { return columns.taken[static_cast<std::size_t>(k)]; };
     const auto single = [&](int k) { return common::ToSingle(row.value[static_cast<std::size_t>(k)]); };
-    if (taken(kFrom)) s.St1 = row.from;
-    if (taken(kTo)) s.St2 = row.to;
+    if (taken(kFrom)) s.St1 = RecordName(row.from);
+    if (taken(kTo)) s.St2 = RecordName(row.to);
     if (taken(kGrUp)) s.GrUp = single(kGrUp);
     if (taken(kGrDown)) s.GrDown = single(kGrDown);
     if (taken(kLength)) s.Len = single(kLength);
@@ -210,7 +219,32 @@ bool CheckPass(ExcelContext& ctx, bool markInDrawing) {
     return engine::Qsolve(ctx.data, services).completed;
 }
 
+namespace {
+
+ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, bool& changing);
+
+}  // namespace
+
 ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
+    // No step is tried again: an unexpected failure shows its description
+    // and ends the run, saying whether the records had begun to change.
+    bool changing = false;
+    try {
+        return RunExchangeSteps(ctx, request, changing);
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        ctx.reporter.ClearProgress();
+        ctx.reporter.LogMessage(changing ? "Import & Syncronize stopped: " + std::string(e.what())
+                                         : "Import Xls: nothing changed");
+        ExchangeResult r;
+        r.outcome = changing ? ExchangeOutcome::Stopped : ExchangeOutcome::Refused;
+        return r;
+    }
+}
+
+namespace {
+
+ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, bool& changing) {
     model::ProjectData& d = ctx.data;
     const bool importing = request.mode == ExchangeMode::Import;
 
@@ -260,9 +294,11 @@ ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
         if (rows.empty())
             return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " +
                                    std::to_string(startRow) + ": nothing imported.");
+        changing = true;
         const std::int32_t n = ImportLines(ctx, rows, columns);
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
     } else {
+        changing = true;
         result.matched = SynchroniseLines(ctx, rows, columns, request.mode);
     }
 
@@ -277,5 +313,7 @@ ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
     result.outcome = ExchangeOutcome::Completed;
     return result;
 }
+
+}  // namespace
 
 }  // namespace talvo::excel

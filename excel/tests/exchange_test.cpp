@@ -316,6 +316,23 @@ TEST(Synchronise, LineWithoutARowKeepsItsRecordAndStillGetsAsBuiltData) {
                          std::string(designed.SewerLines[4].St2.Content())));
 }
 
+// A name with a line break reaches the record and the drawing as blanks:
+// the drawing's data cannot hold it, and the run must not fail half-way.
+TEST(Synchronise, LineBreakInASheetNameBecomesABlank) {
+    const fs::path dir = Scratch("linebreak");
+    const model::ProjectData designed = DesignedNetwork(6, 8);
+    model::ProjectData sheet = designed;
+    sheet.SewerLines[2].St1 = "MH\nX";
+    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
+    Bench b(designed);
+    b.DrawLines();
+    ExchangeRequest r = Request(book, ExchangeMode::X1Y1);
+    ExcelContext ctx = b.Context();
+    EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
+    EXPECT_EQ(b.data.SewerLines[2].St1.View(), "MH X    ");
+    EXPECT_EQ(b.Drawn(2).GetXData("ASBILT").values.at(1).ToText(), "MH X    ");
+}
+
 model::SewerLine At(const char* from, const char* to, float x1, float y1, float x2 = 0, float y2 = 0) {
     model::SewerLine s;
     s.St1 = from;

@@ -80,6 +80,10 @@ inline fs::path RawBook(const fs::path& dir, const std::string& name, const std:
 inline std::string JsonText(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
