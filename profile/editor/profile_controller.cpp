@@ -21,8 +21,9 @@ double Num(std::string_view text) { return common::ReadLeadingNumber(text); }
 std::string NumText(double v) { return common::PlainForm(v, common::Precision::Single); }
 
 // Sheet units per zoom step: the zoom bar runs 0..100 and shows
-// (50 v + 600) / 10 sheet units from top to bottom.
-double ScaleHeightFor(int zoom) { return (50.0 * zoom + 600) / 10; }
+// (50 v + 600) / 50 sheet units from top to bottom: 12 at 0, a band at
+// 30, a two-band sheet at the stored "Zoom2" of 50.
+double ScaleHeightFor(int zoom) { return (50.0 * zoom + 600) / 50; }
 
 constexpr int kSlopeLimit = 500;    // per mille
 constexpr double kCoverLimit = 20;  // m
