@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ struct ControllerServices {
     LineEntityInfo entities;
     // Where the program's "talvo.cfg" is looked for first.
     std::filesystem::path programDir;
+    // Whatever the services above refer to that the window must keep alive.
+    std::shared_ptr<void> keepAlive;
 };
 
 class ProfileController {
