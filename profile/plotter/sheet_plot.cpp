@@ -83,6 +83,11 @@ bool SheetPlotter::Selected(std::int32_t p) const {
     return lo <= p && p <= hi;
 }
 
+double SheetPlotter::ScreenFixedHeight(double h) const {
+    const double pixels = v_.PicturePixelHeight > 0 ? v_.PicturePixelHeight : 900;
+    return 32 * h * v_.ScaleHeight / pixels;
+}
+
 void SheetPlotter::ShowError(std::string_view description) {
     ++out_.errors;
     const std::string text = "Err#" + std::string(description);
