@@ -220,7 +220,6 @@ void SheetPlotter::Band() {
     s_.BandX0 = s_.Direction == 2 ? 83.4 : 8.4;
     if (s_.BaseTextHeight > 0.5) s_.BaseTextHeight = 0.5;
     if (s_.RowTop > 26 && v_.ProfileType == 2 && v_.BandBase > 40) v_.BandBase = v_.BandBase + s_.RowTop - 22;
-    v_.Label10 = "0";
     Step([&] { KeyPlanFrame(); });
 
     for (std::int32_t p = last; p >= first; --p) {

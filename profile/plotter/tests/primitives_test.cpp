@@ -9,6 +9,7 @@
 
 #include "cad/cad_app.h"
 #include "cad/dxf/dxf_io.h"
+#include "common/print_form.h"
 #include "profile/plotter/dxf_target.h"
 #include "profile/plotter/paper_space_target.h"
 #include "profile/plotter/primitives.h"
@@ -59,6 +60,15 @@ TEST(DxfPrimitives, OffsetsAndNegativeCoordinates) {
     LinePlot(p.ctx, -1.5, 0.25, 0, -90, kPlotDxf, 7, "");
     EXPECT_NE(p.Lines().find(" 10 \n 85 \n 20 \n 802.5 \n"), std::string::npos) << p.Lines();
     EXPECT_NE(p.Lines().find(" 11 \n 100 \n 21 \n-100 \n"), std::string::npos) << p.Lines();
+}
+
+TEST(DxfPrimitives, NumbersInThePrintForm) {
+    for (double x : {0.0057, -0.0057, 12345.678901234567, 1e14, 1e15, -3e-6, 1.0 / 3, 2.5e-5, 7.0}) {
+        DxfProfile p;
+        LinePlot(p.ctx, x, 0, 0, 0, kPlotDxf, 1, "");
+        const std::string expected = " 10 \n" + common::PrintNumberText(10 * x, common::Precision::Double) + "\n";
+        EXPECT_NE(p.Lines().find(expected), std::string::npos) << x << "\n" << p.Lines();
+    }
 }
 
 TEST(DxfPrimitives, TextEntityLinesAsWritten) {
