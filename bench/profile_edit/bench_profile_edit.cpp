@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         c.outputTargets[profile::kPlotPicture] = &picture;
 #ifdef TALVO_BENCH_PICTURE
         c.SetPictureAspect(1100.0 / 760);
+        c.view.PicturePixelHeight = 760;
         c.paintPicture = [&c](const std::function<void(profile::plotter::PlotTarget*)>& plot) {
             QImage image(1100, 760, QImage::Format_RGB32);
             image.fill(Qt::gray);

@@ -162,6 +162,7 @@ ProfileWindow::~ProfileWindow() {
 void ProfileWindow::Paint(const std::function<void(plotter::PlotTarget*)>& plot) {
     QSize size = picture_ ? picture_->size() : QSize();
     if (size.width() < 50 || size.height() < 50) size = QSize(800, 560);
+    controller_->view.PicturePixelHeight = size.height();
     QImage image(size, QImage::Format_RGB32);
     image.fill(FromAci(controller_->BackgroundAci()));
     {
