@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/program.h"
 #include "attributes/tests/sample_road.h"
 #include "engine/commands.h"
 #include "profile/editor/window/profile_window.h"
@@ -151,6 +152,29 @@ TEST_F(ProfileWindowTest, ClosingAsksOnlyWhenTheWriteToThePlanExists) {
     w->close();
     QApplication::processEvents();
     EXPECT_TRUE(mem.prompter.shown.empty());
+}
+
+// View on the control panel opens the window through the program's binding.
+TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
+    if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / "profile-view";
+    fs::create_directories(dir);
+    app::Program program(2018, QString::fromStdString(dir.string()));
+    app::Session& s = program.session();
+    s.data = DesignedSample();
+    ASSERT_GT(s.data.LineCount, 0);
+    s.data.ConfigPath = (dir / "talvo.cfg").string();
+    s.doc = &program.host().Open(attributes::testing::SampleDrawing());
+    ASSERT_TRUE(s.commands.showProfileWindow);
+    s.commands.showProfileWindow(s);
+    auto* window = qobject_cast<ProfileWindow*>(program.WindowSlot("profile").data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->SheetList()->count(), s.data.SheetCount);
+    // A second View starts afresh.
+    s.commands.showProfileWindow(s);
+    QApplication::processEvents();
+    EXPECT_NE(program.WindowSlot("profile").data(), nullptr);
 }
 
 }  // namespace

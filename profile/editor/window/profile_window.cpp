@@ -331,6 +331,24 @@ QWidget* ProfileWindow::BuildToolbar() {
     h->addWidget(MakeButton("SetDWG", [&c] { c.RunOutput(c.output.setDwg, "SetDWG"); }));
     h->addWidget(MakeButton("Plan", [&c] { c.RunOutput(c.output.plan, "Plan"); }));
     h->addWidget(MakeButton("Sheet By Lat", [&c] { c.SheetByLateral(); }));
+    // How Draw puts a sheet into the drawing; read by the output.
+    auto* lineText = new QRadioButton("Line-Text", bar);
+    auto* blockAttrib = new QRadioButton("Block-Attrib", bar);
+    auto* explode = new QCheckBox("Explode Attrib", bar);
+    for (QWidget* w : {static_cast<QWidget*>(lineText), static_cast<QWidget*>(blockAttrib), static_cast<QWidget*>(explode)})
+        w->setFocusPolicy(Qt::NoFocus);
+    blockAttrib->setChecked(!c.view.LineTextDraw);
+    lineText->setChecked(c.view.LineTextDraw);
+    explode->setChecked(c.view.ExplodeAttrib);
+    explode->setEnabled(!c.view.LineTextDraw);
+    connect(lineText, &QRadioButton::toggled, this, [this, explode](bool on) {
+        controller_->view.LineTextDraw = on;
+        explode->setEnabled(!on);
+    });
+    connect(explode, &QCheckBox::toggled, this, [this](bool on) { controller_->view.ExplodeAttrib = on; });
+    h->addWidget(lineText);
+    h->addWidget(blockAttrib);
+    h->addWidget(explode);
     h->addStretch(1);
     return bar;
 }
