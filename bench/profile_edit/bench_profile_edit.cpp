@@ -40,13 +40,6 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef TALVO_BENCH_PICTURE
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    const char* pictureKind = "painted into a 1100 x 760 image";
-#else
-    const char* pictureKind = "counted only";
-#endif
     const int lines = argc > 1 ? std::atoi(argv[1]) : 32767;
     model::ProjectData fresh;
     engine::testing::GenerateTreeNetwork(fresh, {lines, 2024, false});
@@ -66,6 +59,15 @@ int main(int argc, char** argv) {
         }
     }
     const model::ProjectData designed = d;
+
+    // Qt comes up only after the yardstick, so that it does not weigh on it.
+#ifdef TALVO_BENCH_PICTURE
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const char* pictureKind = "painted into a 1100 x 760 image";
+#else
+    const char* pictureKind = "counted only";
+#endif
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "talvo-bench-profile-edit";
     std::filesystem::create_directories(dir);

@@ -217,6 +217,27 @@ TEST_F(Window, LookUpOfAMissingLineLeavesTheView) {
     EXPECT_EQ(Line(), 2);
 }
 
+TEST_F(Window, F9ShowsAJoiningOrTheDownstreamLine) {
+    SmallNetwork();
+    // Line 1 (the selection) has no joining line: F9 goes to line 2 below it.
+    ASSERT_EQ(Line(), 1);
+    c->KeyDown(kKeyF9, kShift);
+    EXPECT_EQ(Line(), 1) << "Shift+F9 does nothing";
+    c->KeyDown(kKeyF9, kNoModifier);
+    EXPECT_EQ(Line(), 2);
+    // Line 5 ends where line 2 ends: F9 shows it; Alt+F9 the main upstream line.
+    ASSERT_EQ(p.Link(2).Up2, 5);
+    c->KeyDown(kKeyF9, kNoModifier);
+    EXPECT_EQ(Line(), 5);
+    c->FindSheet(2);
+    c->KeyDown(kKeyF9, kAlt);
+    EXPECT_EQ(Line(), 1);
+    // The outlet line with nothing joining it: nothing to show.
+    c->FindSheet(3);
+    c->KeyDown(kKeyF9, kNoModifier);
+    EXPECT_EQ(Line(), 3);
+}
+
 TEST_F(Window, MeanSlopeOfZeroLengthIsRefusedInTheWindow) {
     SmallNetwork();
     p.Line(Line()).Len = 0;
