@@ -23,10 +23,12 @@ void BindProfileWindows(Program& program) {
         profile::editor::ControllerServices services{s.reporter, s.prompter, s.esc, *marks, std::move(entities),
                                                      s.programFolder, marks};
         // The profile output (DXF, Draw, SetDWG, the format blocks) fills
-        // these; a button whose hook is empty says it is not built yet.
+        // the hooks, plot targets and plot hooks of the new window here; a
+        // button whose hook is empty says it is not built yet.
         profile::editor::ProfileOutputHooks output;
+        const profile::editor::PrepareProfileWindow prepare;
         profile::editor::ShowProfileWindow(program.WindowSlot("profile"), s.data, std::move(services),
-                                           std::move(output), nullptr);
+                                           std::move(output), nullptr, prepare);
     };
 }
 

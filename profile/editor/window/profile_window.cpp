@@ -707,13 +707,14 @@ void ProfileWindow::closeEvent(QCloseEvent* e) {
 }
 
 ProfileWindow* ShowProfileWindow(QPointer<QWidget>& slot, model::ProjectData& data, ControllerServices services,
-                                 ProfileOutputHooks output, QWidget* parent) {
+                                 ProfileOutputHooks output, QWidget* parent, const PrepareProfileWindow& prepare) {
     if (slot) {
         slot->close();
         delete slot.data();
     }
     auto* window = new ProfileWindow(data, std::move(services), std::move(output), parent);
     slot = window;
+    if (prepare) prepare(window->Controller());
     window->show();
     window->Controller().Open();
     window->Picture()->setFocus();

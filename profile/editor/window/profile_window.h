@@ -138,9 +138,16 @@ private:
     QLineEdit* planH_ = nullptr;
 };
 
+// What the profile output attaches to a new window before it opens: its
+// hooks (which may keep the controller to redraw in plot modes 2 to 4), its
+// plot targets and the plot hooks (ProfileController::output,
+// outputTargets, plotHooks).
+using PrepareProfileWindow = std::function<void(ProfileController&)>;
+
 // View: a fresh profile window on the loaded records (a window left open
 // from before is closed first, as its state belongs to the last opening).
 ProfileWindow* ShowProfileWindow(QPointer<QWidget>& slot, model::ProjectData& data, ControllerServices services,
-                                 ProfileOutputHooks output, QWidget* parent = nullptr);
+                                 ProfileOutputHooks output, QWidget* parent = nullptr,
+                                 const PrepareProfileWindow& prepare = {});
 
 }  // namespace talvo::profile::editor
