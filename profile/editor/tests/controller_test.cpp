@@ -101,7 +101,8 @@ TEST_F(Window, KeysChangeTheViewAndTheStep) {
     const double top = c->view.ViewTop;
     c->KeyDown(kKeyUp, 0);
     EXPECT_EQ(c->view.ViewTop, top - 5);
-    c->view.ProfileHeightStep = 8;
+    for (int k = 0; k < 9; ++k) c->KeyDown(kKeyH, kAlt);   // every height step is plotted
+    EXPECT_EQ(c->view.ProfileHeightStep, 8);
     c->KeyDown(kKeyH, kAlt);
     EXPECT_EQ(c->view.ProfileHeightStep, -1);
     c->KeyDown(kKeyH, kNoModifier);
