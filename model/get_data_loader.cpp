@@ -85,6 +85,9 @@ private:
     const bool all_;
     LoadResult result_;
     int lastProgress_ = -1;
+    // The line being read, so that a value the records cannot take is
+    // reported on the line it stands on.
+    cad::Entity readingLine_;
 
     // Raw link data of each loaded line (addresses), translated to record
     // numbers once the walk is over: a link may name a line further on.
@@ -119,6 +122,13 @@ LoadResult Loader::Run() {
         if (result_.outcome != LoadOutcome::MatchError) {
             result_.outcome = LoadOutcome::Fault;
             result_.message = e.what();
+            if (readingLine_) {
+                if (dynamic_cast<const common::OverflowError*>(&e))
+                    result_.message = "A coordinate of " + Where(readingLine_) +
+                                      " is beyond the range of a single-precision number";
+                else if (dynamic_cast<const DataFormatError*>(&e))
+                    result_.message += " on " + Where(readingLine_);
+            }
         }
         prompter_.Message(result_.message);
         return result_;
@@ -241,6 +251,7 @@ void Loader::LoadLines() {
 
     for (std::int32_t i = 1; i <= m; ++i) {
         const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
+        readingLine_ = e;
         Poll();
         Progress(i, m);
 
@@ -315,6 +326,7 @@ void Loader::LoadLines() {
             d_.LineEntities[static_cast<std::size_t>(n + k)] = e.Handle();
         }
     }
+    readingLine_ = {};
     FinishLinks();
 }
 

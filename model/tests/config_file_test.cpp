@@ -266,3 +266,38 @@ TEST(ConfigFile, CreatingTheFilePreparesTheDrawingsProfileLayers) {
     ASSERT_TRUE(doc.TextStyles().Find("ROMANS"));
     EXPECT_EQ(doc.TextStyles().Find("ROMANS")->FontFile(), "ROMANS");
 }
+
+TEST(ConfigFile, AFileLargerThanItsLayoutIsReadNoFurtherAndKeepsItsTail) {
+    const fs::path dir = FreshDir("large");
+    const fs::path path = dir / "talvo.cfg";
+    ProjectData data;
+    data.ConfigPath = path.string();
+    ASSERT_TRUE(LoadConfig(data, dir).created);
+    // Four megabytes past the layout, as an outside program might leave.
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    bytes.resize(kConfigLayoutBytes, 0);
+    bytes.resize(kConfigLayoutBytes + (4u << 20), 0x5A);
+    WriteBytes(path, bytes);
+
+    const ConfigFile file(path);
+    EXPECT_EQ(file.ReadAll().size(), kConfigLayoutBytes);
+    ProjectData again;
+    again.ConfigPath = path.string();
+    const ConfigLoadResult res = LoadConfig(again, dir);
+    EXPECT_FALSE(res.failed);
+    ASSERT_EQ(res.log.size(), 1u);
+    EXPECT_NE(res.log[0].find("is larger than its 60 records"), std::string::npos) << res.log[0];
+    EXPECT_EQ(res.rowsRead, 27);
+    for (int r = 0; r < 27; ++r) EXPECT_EQ(again.ProfileRows[r], data.ProfileRows[r]) << r;
+
+    // Writing records changes them and nothing past the layout.
+    OutputConfig changed = data.OutputConfig;
+    changed.At(0, 1) = 99;
+    file.WriteOutputConfig(changed);
+    const std::vector<std::uint8_t> after = ReadBytes(path);
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_TRUE(std::equal(after.begin() + kConfigLayoutBytes, after.end(), bytes.begin() + kConfigLayoutBytes));
+    OutputConfig read;
+    ASSERT_TRUE(file.ReadOutputConfig(read));
+    EXPECT_EQ(read.At(0, 1), 99);
+}
