@@ -164,7 +164,7 @@ private:
         }
         cad::Line line = *found;
         cad::XDataList g = line.GetXData(model::kLineApp);
-        if (g.Empty()) {
+        if (g.Size() < 2) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped");
             return false;
         }
