@@ -2,6 +2,7 @@
 // A small designed network straight as records and drawing lines, with the
 // services around it, for the annotation commands' tests.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ inline std::string Attr(const cad::BlockReference& b, const std::string& tag) {
         if (common::SameName(common::Trim(a.TagString()), tag)) return a.TextString();
     return "<none>";
 }
+
+inline std::string LineNameOf(Net& net, int i) { return LineName(net.data.SewerLines[i]); }
 
 inline double Degrees(double radians) { return radians * 180 / 3.14159265358979; }
 
