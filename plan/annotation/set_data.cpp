@@ -1,5 +1,10 @@
 #include "plan/annotation/set_data.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "cad/cad_errors.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/drawing_stamp.h"
@@ -75,6 +80,39 @@ struct Items {
     double Number(int k) const { return At(k).ToNumber().value_or(0); }
 };
 
+// Lines are written in passes of this many: the labels of a pass are drawn
+// layer by layer, then its blocks; Esc is read after each pass.
+constexpr std::int32_t kLinesPerPass = 64;
+
+// One line of a pass: its entity, its data as written, and where its labels go.
+struct LineWork {
+    std::int32_t i = 0;
+    cad::Line line;
+    cad::XDataList g;
+    cad::Point3 p1, p2, m, n;
+    double reading = 0;
+    int colour = 0;
+};
+
+// The engineer's current layer, given back however the run ends.
+class CurrentLayer {
+public:
+    explicit CurrentLayer(cad::CadDoc& doc) : doc_(doc), layer_(doc.ActiveLayer()) {}
+    ~CurrentLayer() {
+        try {
+            Restore();
+        } catch (...) {
+        }
+    }
+    void Restore() const {
+        if (doc_.ActiveLayer() != layer_) doc_.SetActiveLayer(layer_);
+    }
+
+private:
+    cad::CadDoc& doc_;
+    std::string layer_;
+};
+
 class SetDataRun {
 public:
     SetDataRun(AnnotationContext& ctx, const DateNow& now) : ctx_(ctx), rep_(ctx.reporter), now_(now) {}
@@ -93,9 +131,19 @@ public:
         rep_.SetStatus("Set SEWER data");
         rep_.SetProgress(0);
         const RecordLines lines(ctx_);
+        const CurrentLayer current(ctx_.doc);
         std::int64_t skipped = 0;
-        for (std::int32_t i = 1; i <= d.LineCount; ++i) {
-            if (!WriteLine(lines, i)) ++skipped;
+        for (std::int32_t first = 1; first <= d.LineCount; first += kLinesPerPass) {
+            const std::int32_t last = std::min(d.LineCount, first + kLinesPerPass - 1);
+            std::vector<LineWork> work;
+            work.reserve(static_cast<std::size_t>(last - first + 1));
+            for (std::int32_t i = first; i <= last; ++i) {
+                if (std::optional<LineWork> w = WriteLineData(lines, i)) work.push_back(std::move(*w));
+                else ++skipped;
+            }
+            DrawLabels(work);
+            current.Restore();
+            for (const LineWork& w : work) PlaceBlocks(w);
             if (ctx_.esc.EscPressed()) {
                 model::EndCancelled(ctx_, true);
                 return CommandOutcome::Cancelled;
@@ -146,82 +194,110 @@ private:
         }
     }
 
-    cad::Text Label(std::string_view text, const cad::Point3& at, double height, std::string_view layer) {
+    void UseLayer(std::string_view layer) { ctx_.doc.SetActiveLayer(layer); }
+
+    // A text on the current layer.
+    cad::Text Label(std::string_view text, const cad::Point3& at, double height) {
         cad::Text t = ctx_.doc.ModelSpace().AddText(text, at, height);
-        t.SetLayer(layer);
         Mark(t, kSetDataMark);
         return t;
     }
 
-    bool WriteLine(const RecordLines& lines, std::int32_t i) {
+    // Rewrites the line's data from its record and works out where its labels go.
+    std::optional<LineWork> WriteLineData(const RecordLines& lines, std::int32_t i) {
         model::ProjectData& d = ctx_.data;
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
         rep_.ReportProgress(i, d.LineCount);
         const std::optional<cad::Line> found = lines.Of(i);
         if (!found) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " is no longer in the drawing; skipped");
-            return false;
+            return std::nullopt;
         }
-        cad::Line line = *found;
-        cad::XDataList g = line.GetXData(model::kLineApp);
-        if (g.Size() < 2) {
+        LineWork w{i, *found, found->GetXData(model::kLineApp)};
+        if (w.g.Size() < 2) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped");
-            return false;
+            return std::nullopt;
         }
-        const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
-        if (std::abs(p1.x - s.X1) < 1 && std::abs(p1.y - s.Y1) < 1 && std::abs(p2.x - s.X2) < 1 &&
-            std::abs(p2.y - s.Y2) < 1) {
-            WriteRecordItems(g, s);
-            line.SetXData(g);
+        w.p1 = w.line.StartPoint();
+        w.p2 = w.line.EndPoint();
+        if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
+            std::abs(w.p2.y - s.Y2) < 1) {
+            WriteRecordItems(w.g, s);
+            w.line.SetXData(w.g);
         }
-        DrawLabels(line, s, Items{g}, p1, p2);
-        const model::LineLink& link = d.LineLinks[static_cast<std::size_t>(i)];
-        PlaceStation(i, link, p1);
-        if (link.Down == 0) PlaceOutfall(line, s, p2);
-        return true;
+        const common::SegmentAngle dir = common::CalcSegmentAngle(w.p1.x, w.p1.y, w.p2.x, w.p2.y);
+        w.reading = ReadingRadians(dir.degrees, kPi);
+        w.n = OffsetNormal(dir.radians);
+        w.m = {(w.p1.x + w.p2.x) / 2, (w.p1.y + w.p2.y) / 2, 0};
+        w.colour = w.line.Color();
+        return w;
     }
 
-    void DrawLabels(const cad::Line& line, const model::SewerLine& s, const Items& item, const cad::Point3& p1,
-                    const cad::Point3& p2) {
-        const common::SegmentAngle dir = common::CalcSegmentAngle(p1.x, p1.y, p2.x, p2.y);
-        const double reading = ReadingRadians(dir.degrees, kPi);
-        const cad::Point3 n = OffsetNormal(dir.radians);
-        const cad::Point3 m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0};
-        auto along = [&](double k) { return cad::Point3{m.x + k * n.x, m.y + k * n.y, 0}; };
-        const float h = s.GrUp - s.InvUp;
-        const int colour = line.Color();
+    // The labels of a pass of lines, layer by layer: each is drawn on the
+    // current layer, set once per layer.
+    void DrawLabels(const std::vector<LineWork>& work) {
+        const model::ProjectData& d = ctx_.data;
+        auto record = [&](const LineWork& w) -> const model::SewerLine& {
+            return d.SewerLines[static_cast<std::size_t>(w.i)];
+        };
+        auto along = [](const LineWork& w, double k) {
+            return cad::Point3{w.m.x + k * w.n.x, w.m.y + k * w.n.y, 0};
+        };
 
-        const std::string depth = "h=" + DoubleText(Rounded(h, 2));
-        if (s.InvUp > 0 && s.Len >= 1) {
-            cad::Text t = Label(depth, p1, s.Dia / 10000 + 0.6, "OUT-TEXT");
-            t.SetRotation(45 * kPi / 180);
-            t.SetColor(DepthLabelColour(h));
-        } else if (s.InvUp != 0 && s.Len < 1) {
-            cad::Text t = Label(depth, {p1.x - 2, p1.y - 4, p1.z}, s.Dia / 10000 + 1.05, "OUT-TEXT");
-            t.SetColor(DepthLabelColour(h));
+        UseLayer("OUT-TEXT");
+        for (const LineWork& w : work) {
+            const model::SewerLine& s = record(w);
+            const float h = s.GrUp - s.InvUp;
+            const std::string depth = "h=" + DoubleText(Rounded(h, 2));
+            if (s.InvUp > 0 && s.Len >= 1) {
+                cad::Text t = Label(depth, w.p1, s.Dia / 10000 + 0.6);
+                t.SetRotation(45 * kPi / 180);
+                t.SetColor(DepthLabelColour(h));
+            } else if (s.InvUp != 0 && s.Len < 1) {
+                Label(depth, {w.p1.x - 2, w.p1.y - 4, w.p1.z}, s.Dia / 10000 + 1.05).SetColor(DepthLabelColour(h));
+            }
         }
+        UseLayer("LATRAL");
+        for (const LineWork& w : work) Label(Items{w.g}.Text(8), along(w, 5), 1.5).SetRotation(w.reading);
+        UseLayer("OUT-Dia");
+        for (const LineWork& w : work) {
+            const Items item{w.g};
+            const std::string size = IsPlainCanalCode(item.Text(16)) ? "U" + common::FormatNumber(item.Number(9), 2)
+                                                                      : "%%C" + item.Text(9);
+            const bool longLine = record(w).Len >= 5;
+            cad::Text dia = Label(size, along(w, longLine ? -3 : -1), longLine ? 1.1 : 0.6);
+            dia.SetRotation(w.reading);
+            dia.SetColor(w.colour);
+        }
+        UseLayer("OUT-slope");
+        for (const LineWork& w : work) {
+            const Items item{w.g};
+            const double perMille = common::RoundHalfEven(item.Number(10) * 10000) / 10;
+            cad::Text slope = Label("S=" + DoubleText(perMille), along(w, 2.4), 1 + item.Number(9) / 10000);
+            slope.SetRotation(w.reading);
+            slope.SetColor(w.colour);
+        }
+        UseLayer("OUT-len");
+        for (const LineWork& w : work) {
+            cad::Text length = Label("L=" + DoubleText(Rounded(record(w).Len, 2)), along(w, 4.4),
+                                     1 + Items{w.g}.Number(9) / 10000);
+            length.SetRotation(w.reading);
+            length.SetColor(w.colour);
+        }
+        UseLayer("MH-TEXT");
+        for (const LineWork& w : work) Label(Items{w.g}.Text(1), w.p1, 1).SetColor(w.colour);
+        UseLayer("Cordinate");
+        for (const LineWork& w : work) {
+            Label("X=" + common::FormatNumber(w.p1.x, 2), {w.p1.x + 4, w.p1.y + 4, w.p1.z}, 1.5);
+            Label("Y=" + common::FormatNumber(w.p1.y, 2), {w.p1.x + 4, w.p1.y + 2, w.p1.z}, 1.5);
+        }
+    }
 
-        Label(item.Text(8), along(5), 1.5, "LATRAL").SetRotation(reading);
-
-        const std::string size = IsPlainCanalCode(item.Text(16)) ? "U" + common::FormatNumber(item.Number(9), 2)
-                                                                  : "%%C" + item.Text(9);
-        cad::Text dia = s.Len >= 5 ? Label(size, along(-3), 1.1, "OUT-Dia") : Label(size, along(-1), 0.6, "OUT-Dia");
-        dia.SetRotation(reading);
-        dia.SetColor(colour);
-
-        const double rising = 1 + item.Number(9) / 10000;
-        const double perMille = common::RoundHalfEven(item.Number(10) * 10000) / 10;
-        cad::Text slope = Label("S=" + DoubleText(perMille), along(2.4), rising, "OUT-slope");
-        slope.SetRotation(reading);
-        slope.SetColor(colour);
-
-        cad::Text length = Label("L=" + DoubleText(Rounded(s.Len, 2)), along(4.4), rising, "OUT-len");
-        length.SetRotation(reading);
-        length.SetColor(colour);
-
-        Label(item.Text(1), p1, 1, "MH-TEXT").SetColor(colour);
-        Label("X=" + common::FormatNumber(p1.x, 2), {p1.x + 4, p1.y + 4, p1.z}, 1.5, "Cordinate");
-        Label("Y=" + common::FormatNumber(p1.y, 2), {p1.x + 4, p1.y + 2, p1.z}, 1.5, "Cordinate");
+    void PlaceBlocks(const LineWork& w) {
+        const model::ProjectData& d = ctx_.data;
+        const model::LineLink& link = d.LineLinks[static_cast<std::size_t>(w.i)];
+        PlaceStation(w.i, link, w.p1);
+        if (link.Down == 0) PlaceOutfall(w.line, d.SewerLines[static_cast<std::size_t>(w.i)], w.p2);
     }
 
     bool Canal(std::int32_t i) const {

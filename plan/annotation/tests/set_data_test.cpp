@@ -252,16 +252,24 @@ TEST_F(SetDataTest, LineWithoutItsEntityOrDataIsReportedAndSkipped) {
     EXPECT_TRUE(net.prompter.MessageTexts().empty());
 }
 
-TEST(SetDataEsc, EndsAfterACompleteLine) {
+TEST(SetDataEsc, EndsAfterAPassOfCompleteLines) {
     Net net(1);
-    const int a = net.AddLine({0, 0, 100.5}, {50, 0, 100}, "MH1", "MH2");
-    const int b = net.AddLine({50, 0, 100}, {50, -40, 99}, "MH2", "OUT");
-    net.Join(a, b);
+    for (int k = 0; k < 70; ++k) net.AddLine({0, 10.0 * k, 100}, {30, 10.0 * k, 99}, "A" + std::to_string(k), "B");
+    net.doc->Layers().Add("MINE");
+    net.doc->SetActiveLayer("MINE");
     AnnotationContext ctx = net.Context();
     EXPECT_EQ(SetData(ctx, kNow), CommandOutcome::Cancelled);
-    EXPECT_EQ(net.Texts("LATRAL").size(), 1u);
-    ASSERT_EQ(net.Inserts("st").size(), 1u);
-    EXPECT_EQ(Attr(net.Inserts("st")[0], "Station"), "MH1");
+    // Esc is read after the first pass of 64 lines: those are complete, the rest untouched.
+    EXPECT_EQ(net.Texts("LATRAL").size(), 64u);
+    EXPECT_EQ(net.Texts("MH-TEXT").size(), 64u);
+    const auto stations = net.Inserts("st");
+    ASSERT_EQ(stations.size(), 64u);
+    for (const cad::BlockReference& b : stations) {
+        EXPECT_EQ(Attr(b, "Station").substr(0, 1), "A");
+        EXPECT_EQ(b.Layer(), "MINE") << "station blocks land on the engineer's current layer";
+    }
+    EXPECT_EQ(net.Inserts("IN-OUT").size(), 64u);
+    EXPECT_EQ(net.doc->ActiveLayer(), "MINE");
     EXPECT_EQ(net.reporter.status, "Ready");
     EXPECT_EQ(net.reporter.logLines.back(), "Cancel");
     EXPECT_EQ(net.reporter.log.find("Set data..."), std::string::npos) << "not stamped, not finished";
