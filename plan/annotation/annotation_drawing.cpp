@@ -45,7 +45,8 @@ RecordLines::RecordLines(AnnotationContext& ctx) : ctx_(ctx) {
     byHandle_.reserve(entities.size());
     for (cad::Record* r : entities)
         if (r->Type() == "LINE") byHandle_.emplace(r->Handle(), r);
-    const std::size_t n = std::min(ctx.data.LineEntities.size(), static_cast<std::size_t>(ctx.data.LineCount) + 1);
+    // Incomplete records pair with nothing.
+    const std::size_t n = RecordsLoaded(ctx.data) ? static_cast<std::size_t>(ctx.data.LineCount) + 1 : 0;
     recordOf_.reserve(n);
     for (std::size_t i = 1; i < n; ++i) {
         auto it = byHandle_.find(ctx.data.LineEntities[i]);
@@ -54,7 +55,7 @@ RecordLines::RecordLines(AnnotationContext& ctx) : ctx_(ctx) {
 }
 
 std::optional<cad::Line> RecordLines::Of(std::int32_t i) const {
-    if (!ctx_.data.IsLine(i) || static_cast<std::size_t>(i) >= ctx_.data.LineEntities.size()) return std::nullopt;
+    if (!ctx_.data.IsLine(i) || !RecordsLoaded(ctx_.data)) return std::nullopt;
     const model::EntityHandle h = ctx_.data.LineEntities[static_cast<std::size_t>(i)];
     auto it = h == 0 ? byHandle_.end() : byHandle_.find(h);
     if (it == byHandle_.end()) return std::nullopt;
@@ -66,6 +67,12 @@ std::optional<cad::Line> RecordLines::Of(std::int32_t i) const {
 std::int32_t RecordLines::RecordOf(const cad::Entity& e) const {
     auto it = recordOf_.find(e.record());
     return it == recordOf_.end() ? 0 : it->second;
+}
+
+bool RecordsLoaded(const model::ProjectData& d) {
+    const auto n = static_cast<std::size_t>(std::max(d.LineCount, 0));
+    return d.LineCount > 0 && d.SewerLines.size() > n && d.LineResults.size() > n && d.LineLinks.size() > n &&
+           d.LineEntities.size() > n;
 }
 
 std::string LineName(const model::SewerLine& s) {

@@ -58,6 +58,10 @@ private:
     std::unordered_map<const cad::Record*, std::int32_t> recordOf_;
 };
 
+// Whether records 1 to LineCount are there in every line array (a load ran
+// to its end).
+bool RecordsLoaded(const model::ProjectData& d);
+
 // "MH1 - MH2": a line named by its manholes in the log.
 std::string LineName(const model::SewerLine& s);
 

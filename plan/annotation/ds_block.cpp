@@ -57,6 +57,10 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
     old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SW"}});
     EraseMarked(rep, old.Entities(), kDsBlockMark, [&](const cad::Entity& e) { return e.Color() != colour; });
 
+    if (!RecordsLoaded(d) && d.LineCount != 0) {
+        rep.LogMessage("DS Block: the line records are incomplete; run Get Data and Solve again");
+        return CommandOutcome::Refused;
+    }
     const RecordLines lines(ctx);
     std::int64_t labelled = 0;
     for (std::int32_t i = 1; i <= d.LineCount; ++i) {

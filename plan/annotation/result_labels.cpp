@@ -74,7 +74,7 @@ public:
         for (std::string_view help : kResultLabelHelp) rep_.LogMessage(help);
         rep_.LogMessage("Active Document =" + doc_.Name());
         rep_.LogMessage("Set Block data to plan");
-        if (ctx_.data.LineCount <= 0) {
+        if (!RecordsLoaded(ctx_.data)) {
             rep_.LogMessage("SetDataBlock: no network lines are loaded; run Get Data and Solve first");
             return CommandOutcome::Refused;
         }

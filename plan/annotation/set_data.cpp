@@ -121,7 +121,7 @@ public:
         model::ProjectData& d = ctx_.data;
         rep_.LogMessage("Active Document =" + ctx_.doc.Name());
         rep_.LogMessage("Set data to plan");
-        if (d.LineCount <= 0) {
+        if (!RecordsLoaded(d)) {
             rep_.LogMessage("Set Data: no network lines are loaded; run Get Data and Solve first");
             return CommandOutcome::Refused;
         }

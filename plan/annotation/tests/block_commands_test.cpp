@@ -372,3 +372,28 @@ TEST(Latname, DefinesTheLateralBlockOnce) {
 
 }  // namespace
 }  // namespace talvo::annotation
+
+namespace talvo::annotation {
+namespace {
+
+// Before any Get Data the panel already offers Direct: no command reads
+// records that are not there.
+TEST(BeforeGetData, CommandsSayWhatIsMissing) {
+    Net net;
+    net.Line({0, 0, 100}, {10, 0, 99});
+    net.data = model::ProjectData{};
+    AnnotationContext ctx = net.Context();
+    EXPECT_EQ(Direct(ctx), CommandOutcome::Stopped);
+    EXPECT_EQ(net.Inserts("swd").size(), 1u);
+    EXPECT_EQ(SetDataBlock(ctx), CommandOutcome::Refused);
+    EXPECT_EQ(DsBlock(ctx, "256"), CommandOutcome::Done);
+    EXPECT_EQ(net.prompter.MessageTexts().back(), "0 Sewer Line With Color = 256 Found");
+    // Records cut short by a broken load are refused too.
+    net.data.LineCount = 3;
+    EXPECT_EQ(DsBlock(ctx, "256"), CommandOutcome::Refused);
+    EXPECT_EQ(SetDataBlock(ctx), CommandOutcome::Refused);
+    EXPECT_TRUE(net.Inserts("SW-Out").empty());
+}
+
+}  // namespace
+}  // namespace talvo::annotation
