@@ -2,7 +2,7 @@
 // the time of each against a yardstick taken in the same run, one Solve of
 // the same network plus the DXF save of its drawing, and the growth from
 // the small network to the large one (8 would be linear growth). Every
-// figure is the best of three runs, each on a freshly made drawing.
+// figure is the best of five runs, each on a freshly made drawing.
 //
 // usage: bench_annotation [folder for the saved drawings]
 
@@ -77,7 +77,7 @@ Figures Measure(int count, const fs::path& dir) {
     engine::testing::GenerateTreeNetwork(fresh, {count, 2024, false});
     model::ProjectData solved;
     Figures f;
-    f.solve = Best(3, [&] {
+    f.solve = Best(5, [&] {
         solved = fresh;
         engine::MemoryServices sv;
         const auto t0 = std::chrono::steady_clock::now();
@@ -85,14 +85,14 @@ Figures Measure(int count, const fs::path& dir) {
         return Seconds(t0);
     });
     const fs::path path = dir / ("designed-" + std::to_string(count) + ".dxf");
-    f.save = Best(3, [&] {
+    f.save = Best(5, [&] {
         Drawing d(solved);
         const auto t0 = std::chrono::steady_clock::now();
         d.doc->SaveAs(path);
         return Seconds(t0);
     });
     std::size_t labels = 0;
-    f.setData = Best(3, [&] {
+    f.setData = Best(5, [&] {
         Drawing d(solved);
         annotation::AnnotationContext ctx = d.Context();
         const auto t0 = std::chrono::steady_clock::now();
@@ -102,7 +102,7 @@ Figures Measure(int count, const fs::path& dir) {
         labels = d.doc->ModelSpace().Count() - static_cast<std::size_t>(count);
         return s;
     });
-    f.dsBlock = Best(3, [&] {
+    f.dsBlock = Best(5, [&] {
         Drawing d(solved);
         annotation::AnnotationContext ctx = d.Context();
         const auto t0 = std::chrono::steady_clock::now();

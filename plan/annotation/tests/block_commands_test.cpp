@@ -9,6 +9,7 @@
 #include "plan/annotation/ds_block.h"
 #include "plan/annotation/latname.h"
 #include "plan/annotation/result_labels.h"
+#include "plan/annotation/set_data.h"
 #include "plan/annotation/tests/annotation_fixture.h"
 
 namespace talvo::annotation {
@@ -107,6 +108,9 @@ TEST(Direct, LineWithoutARecordIsNamedAndLeftUncoloured) {
         return s;
     }()));
     AnnotationContext ctx = net.Context();
+    const std::size_t drawn = net.doc->ModelSpace().Count();
+    EXPECT_EQ(SetData(ctx), CommandOutcome::Refused);
+    EXPECT_EQ(net.doc->ModelSpace().Count(), drawn);
     EXPECT_EQ(Direct(ctx), CommandOutcome::Stopped);
     EXPECT_EQ(net.Inserts("swd").size(), 2u);
     EXPECT_NE(net.reporter.log.find("N1 - N2 has no loaded record"), std::string::npos) << net.reporter.log;
@@ -383,6 +387,9 @@ TEST(BeforeGetData, CommandsSayWhatIsMissing) {
     net.Line({0, 0, 100}, {10, 0, 99});
     net.data = model::ProjectData{};
     AnnotationContext ctx = net.Context();
+    const std::size_t drawn = net.doc->ModelSpace().Count();
+    EXPECT_EQ(SetData(ctx), CommandOutcome::Refused);
+    EXPECT_EQ(net.doc->ModelSpace().Count(), drawn);
     EXPECT_EQ(Direct(ctx), CommandOutcome::Stopped);
     EXPECT_EQ(net.Inserts("swd").size(), 1u);
     EXPECT_EQ(SetDataBlock(ctx), CommandOutcome::Refused);
