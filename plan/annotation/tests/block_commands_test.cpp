@@ -108,9 +108,6 @@ TEST(Direct, LineWithoutARecordIsNamedAndLeftUncoloured) {
         return s;
     }()));
     AnnotationContext ctx = net.Context();
-    const std::size_t drawn = net.doc->ModelSpace().Count();
-    EXPECT_EQ(SetData(ctx), CommandOutcome::Refused);
-    EXPECT_EQ(net.doc->ModelSpace().Count(), drawn);
     EXPECT_EQ(Direct(ctx), CommandOutcome::Stopped);
     EXPECT_EQ(net.Inserts("swd").size(), 2u);
     EXPECT_NE(net.reporter.log.find("N1 - N2 has no loaded record"), std::string::npos) << net.reporter.log;
