@@ -79,9 +79,10 @@ public:
             return CommandOutcome::Refused;
         }
         layer_ = AddLayer(doc_, "OUT-TEXT");
+        // The labels and leaders of earlier runs go wherever they were moved;
+        // the engineer's own lines and blocks on the layer stay.
         cad::SelectionSet old = MakeSelectionSet(doc_, "TEST3");
-        old.Select(cad::SelectMode::All, {{0, "LINE"}, {8, "OUT-TEXT"}});
-        old.Select(cad::SelectMode::All, {{0, "INSERT"}, {8, "OUT-TEXT"}});
+        old.Select(cad::SelectMode::All, {{0, "LINE,INSERT"}});
         rep_.SetStatus("Clear Text");
         EraseMarked(rep_, old.Entities(), kResultLabelMark);
         rep_.SetPercentText("");
