@@ -105,7 +105,9 @@ public:
         }
     }
     void Restore() const {
-        if (doc_.ActiveLayer() != layer_) doc_.SetActiveLayer(layer_);
+        if (doc_.ActiveLayer() == layer_) return;
+        if (doc_.Layers().Find(layer_)) doc_.SetActiveLayer(layer_);
+        else doc_.SetActiveLayer(AddLayer(doc_, "0"));   // the drawing named a layer it lacks
     }
 
 private:
