@@ -137,6 +137,13 @@ bool SheetRun::Generate() {
                              " are made. Check the sheet settings of the project.");
         return false;
     }
+    const double gridLines = perRow * rows * GridLineCount(s_.SheetLength, s_.SheetHeight, s_.GridSpace);
+    if (!(gridLines <= static_cast<double>(kMaxGridLines))) {
+        EndStopped(ctx_, "Set Sheet: Grid Space " + GeneralNumber(s_.GridSpace, true) + " would need " +
+                             GeneralNumber(gridLines, false) + " grid lines; at most " + std::to_string(kMaxGridLines) +
+                             " are drawn. Nothing was laid out; check the sheet settings of the project.");
+        return false;
+    }
     cad::Space ms = doc_.ModelSpace();
     const auto nRows = static_cast<std::int64_t>(rows), nPerRow = static_cast<std::int64_t>(perRow);
     for (std::int64_t i = 1; i <= nRows; ++i) {
@@ -216,7 +223,7 @@ void SheetRun::NameLines(const std::string& name, double x, double y, double len
         }
         // Items 1 to 10 stay as they are (lateral name and zone included);
         // items missing up to the sheet name take Edit's empty values.
-        while (static_cast<int>(dor.Size()) < kSheetNameItem) {
+        while (static_cast<int>(dor.Size()) <= kSheetNameItem) {
             const int k = static_cast<int>(dor.Size());
             const bool text = k == 8 || k == 10;
             dor.codes.push_back(text ? model::kTextCode : model::kRealCode);
