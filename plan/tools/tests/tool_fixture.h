@@ -61,6 +61,12 @@ struct ToolBench : capture::testing::DrawingBench {
         data.LineCount = static_cast<std::int32_t>(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) data.LineEntities[i + 1] = lines[i].Handle();
     }
+    cad::Text Text(const std::string& s, cad::Point3 at, const std::string& layer) {
+        doc->Layers().Add(layer);
+        cad::Text t = doc->ModelSpace().AddText(s, at, 1);
+        t.SetLayer(layer);
+        return t;
+    }
     std::vector<cad::BlockReference> Inserts(const std::string& block) {
         std::vector<cad::BlockReference> out;
         for (const cad::Entity& e : doc->ModelSpace().Entities())
