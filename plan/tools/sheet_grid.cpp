@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -90,7 +91,7 @@ private:
     cad::CadDoc& doc_;
     cad::Reporter& rep_;
     model::ProjectSettings& s_;
-    std::int64_t linesNamed_ = 0;
+    std::unordered_set<const cad::Record*> named_;
     std::int64_t linesMoved_ = 0;
 };
 
@@ -232,7 +233,7 @@ void SheetRun::NameLines(const std::string& name, double x, double y, double len
         dor.codes[kSheetNameItem] = model::kTextCode;
         dor.values[kSheetNameItem] = cad::XValue(name);
         cad::Entity(l).SetXData(dor);
-        ++linesNamed_;
+        named_.insert(l.record());
     }
 }
 
@@ -324,6 +325,12 @@ CommandOutcome SheetRun::Run() {
     }
     WriteIndex();
     rep_.ClearProgress();
+    std::int64_t outside = 0;
+    for (const cad::Entity& e : lines)
+        if (common::SameName(e.Layer(), ctx_.sewerLayer) && !named_.count(e.record())) ++outside;
+    if (outside > 0)
+        rep_.LogMessage("Set Sheet: " + std::to_string(outside) +
+                        " network line(s) start outside every sheet and carry no sheet name");
     if (linesMoved_ > 0)
         rep_.LogMessage("Set Sheet: " + std::to_string(linesMoved_) + " line(s) without link data moved to layer EDIT");
     rep_.LogMessage("Setsheet...");
