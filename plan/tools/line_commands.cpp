@@ -10,6 +10,7 @@
 #include "cad/entities/text.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
 #include "common/format.h"
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
@@ -186,12 +187,15 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         doc.ZoomExtents();
         cad::ClearErrorMarkers(doc, ctx.prompter);
         const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
+
         const auto n = static_cast<std::int64_t>(lines.size());
         rep.ShowProgress(0);
         rep.SetStatus("Get MhName [Esc=Cancel]");
         rep.LogMessage("Get MhName");
         const cad::SelectionFilter texts = model::TypeOn("TEXT", kManholeTextLayer);
         std::int64_t named = 0, missing = 0;
+        // One set for the texts near each start, emptied line by line.
+        cad::SelectionSet near = cad::MakeSelectionSet(doc, "TEST2");
         for (std::int64_t i = 0; i < n; ++i) {
             rep.ReportProgress(i + 1, n);
             if (ctx.esc.EscPressed()) {
@@ -201,14 +205,16 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             const cad::Line l(lines[static_cast<std::size_t>(i)]);
             const cad::Point3 s = l.StartPoint();
             // The texts near the start come from the spatial index.
-            const std::vector<cad::Entity> near =
-                model::SelectCrossing(doc, "TEST2", {s.x - 1, s.y - 1, 0}, {s.x + 1, s.y + 1, 0}, texts);
-            if (near.empty()) {
+            near.Clear();
+            near.Select(cad::SelectMode::Crossing, {s.x - 1, s.y - 1, 0}, {s.x + 1, s.y + 1, 0}, texts);
+            const std::vector<cad::Entity> found = near.Entities();
+
+            if (found.empty()) {
                 ++missing;
                 model::MarkError(ctx, s, 120, "text not found");
                 continue;
             }
-            for (const cad::Entity& e : near) {
+            for (const cad::Entity& e : found) {
                 if (ctx.esc.EscPressed()) {
                     model::EndCancelled(ctx, true);
                     return CommandOutcome::Cancelled;
@@ -228,6 +234,7 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
                 ++named;
             }
         }
+        near.Delete();
         // The view ends on the last line, as it would after zooming to each.
         if (n > 0) {
             const cad::Line last(lines.back());

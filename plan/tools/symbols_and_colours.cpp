@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -33,13 +34,21 @@ void DefineSymbolBlocks(cad::CadDoc& doc) {
     if (!doc.Blocks().Find("MHB")) doc.Blocks().Add({0, 0, 0}, "MHB");
 }
 
-// The entity of loaded line i, or an empty view when it is gone.
-cad::Entity LoadedLine(ToolContext& ctx, std::int32_t i) {
+// The entities of the loaded lines 1..LineCount, found in one pass over
+// model space; an empty view for a line erased since the load.
+std::vector<cad::Entity> LoadedLines(ToolContext& ctx) {
     const auto& handles = ctx.data.LineEntities;
-    if (i < 0 || static_cast<std::size_t>(i) >= handles.size() || handles[static_cast<std::size_t>(i)] == 0) return {};
-    cad::Entity e = ctx.doc.HandleToObject(handles[static_cast<std::size_t>(i)]);
-    if (!e || e.Erased()) return {};
-    return e;
+    const std::int32_t n = ctx.data.LineCount;
+    std::unordered_map<std::uint64_t, std::int32_t> wanted;
+    wanted.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (std::int32_t i = 1; i <= n && static_cast<std::size_t>(i) < handles.size(); ++i)
+        if (handles[static_cast<std::size_t>(i)] != 0) wanted.emplace(handles[static_cast<std::size_t>(i)], i);
+    std::vector<cad::Entity> out(static_cast<std::size_t>(std::max(n, 0)) + 1);
+    if (wanted.empty()) return out;
+    for (const cad::Entity& e : ctx.doc.ModelSpace().Entities())
+        if (auto it = wanted.find(e.Handle()); it != wanted.end() && e.Type() == "LINE")
+            out[static_cast<std::size_t>(it->second)] = e;
+    return out;
 }
 
 std::string RecordName(const model::ProjectData& d, std::int32_t i) {
@@ -209,9 +218,10 @@ CommandOutcome ColourLargePipes(ToolContext& ctx) {
         ctx.doc.Layers().Add(kMainLayer);
         rep.LogMessage(kMainInstruction);
         const std::int32_t n = ctx.data.LineCount;
+        const std::vector<cad::Entity> loaded = LoadedLines(ctx);
         for (std::int32_t i = 1; i <= n; ++i) {
             if (ctx.data.SewerLines[static_cast<std::size_t>(i)].Dia >= 400) {
-                cad::Entity e = LoadedLine(ctx, i);
+                cad::Entity e = loaded[static_cast<std::size_t>(i)];
                 if (!e) return LineGone(ctx, i);
                 e.SetColor(7);
             }
@@ -234,8 +244,9 @@ CommandOutcome CopyMainSewer(ToolContext& ctx) {
         cad::Space ms = ctx.doc.ModelSpace();
         const std::int32_t n = ctx.data.LineCount;
         std::int64_t copied = 0;
+        const std::vector<cad::Entity> loaded = LoadedLines(ctx);
         for (std::int32_t i = 1; i <= n; ++i) {
-            const cad::Entity e = LoadedLine(ctx, i);
+            const cad::Entity e = loaded[static_cast<std::size_t>(i)];
             if (!e) return LineGone(ctx, i);
             if (e.Color() == 7) {
                 const cad::Line src(e);
