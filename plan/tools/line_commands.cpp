@@ -182,6 +182,10 @@ CommandOutcome ResetLineData(ToolContext& ctx) {
 CommandOutcome NamesFromTexts(ToolContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
+    if (ctx.app.Version().rfind("14", 0) == 0) {
+        ctx.prompter.Message("Error :Work With AUTOCAD 14)");
+        return CommandOutcome::Refused;
+    }
     try {
         ctx.esc.Open();
         doc.ZoomExtents();
