@@ -15,6 +15,7 @@
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
+#include "plan/tools/near_texts.h"
 
 namespace talvo::plan {
 
@@ -196,10 +197,9 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         rep.ShowProgress(0);
         rep.SetStatus("Get MhName [Esc=Cancel]");
         rep.LogMessage("Get MhName");
-        const cad::SelectionFilter texts = model::TypeOn("TEXT", kManholeTextLayer);
         std::int64_t named = 0, missing = 0;
-        // One set for the texts near each start, emptied line by line.
-        cad::SelectionSet near = cad::MakeSelectionSet(doc, "TEST2");
+        // The texts near each start, straight from the host's spatial index.
+        NearTexts near(doc, kManholeTextLayer);
         for (std::int64_t i = 0; i < n; ++i) {
             rep.ReportProgress(i + 1, n);
             if (ctx.esc.EscPressed()) {
@@ -208,10 +208,7 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             }
             const cad::Line l(lines[static_cast<std::size_t>(i)]);
             const cad::Point3 s = l.StartPoint();
-            // The texts near the start come from the spatial index.
-            near.Clear();
-            near.Select(cad::SelectMode::Crossing, {s.x - 1, s.y - 1, 0}, {s.x + 1, s.y + 1, 0}, texts);
-            const std::vector<cad::Entity> found = near.Entities();
+            const std::vector<cad::Entity> found = near.Crossing({s.x - 1, s.y - 1, 0}, {s.x + 1, s.y + 1, 0});
 
             if (found.empty()) {
                 ++missing;
@@ -238,7 +235,6 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
                 ++named;
             }
         }
-        near.Delete();
         // The view ends on the last line, as it would after zooming to each.
         if (n > 0) {
             const cad::Line last(lines.back());
