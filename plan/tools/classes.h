@@ -26,10 +26,10 @@ int ZoneColour(std::int64_t zone);
 // (and above 0), else 1.
 int AsBuiltDiaColour(bool hasAsBuilt, double asBuilt, double design);
 
-// Grid column label of index k: "A".."Z" for 0..25, then two letters up to
-// "ZA" at 676, and three letters beyond ("ZB" ... "ZZ", "AAA", ...); a
-// negative index gives "-" and the label of its magnitude less one, so no
-// label repeats.
+// Grid column label of index k, as spreadsheet columns are lettered: "A"
+// to "Z" for 0..25, "AA" (26), "AZ" (51), "BA" (52), "ZA" (676), "ZZ" (701),
+// then "AAA"; a negative index gives "-" and the label of its magnitude less
+// one, so no label repeats.
 std::string ColumnLabel(std::int64_t k);
 // Name prefix of generated row i: "*A", "*B", ... while the sheets per row
 // are fewer than 26, else "*3-". Rows whose letter would leave printable
