@@ -1,12 +1,14 @@
 // The plan tools on generated tree networks of 4,096 and 32,767 lines, in
 // one run: each colouring, the length check, manhole names from texts (among
-// 100,000 texts on the name layer) and the as-built writing and comparison.
+// 100,000 texts on the name layer), the as-built writing and comparison,
+// and, beside them, the plan sheets and the drawing update.
 // Each command's time at 32,767 lines is divided by the time at 4,096 (8
 // would be linear growth; goal: under 12) and by one Solve of the same
 // 32,767-line network (goal: under 1). Every figure is the best of three.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -19,6 +21,7 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "capture/match_network.h"
 #include "engine/commands.h"
 #include "engine/services.h"
 #include "engine/tests/tree_network.h"
@@ -26,6 +29,8 @@
 #include "model/xdata_formats.h"
 #include "plan/tools/asbuilt.h"
 #include "plan/tools/line_commands.h"
+#include "plan/tools/sheet_grid.h"
+#include "plan/tools/update_drawing.h"
 #include "plan/tools/symbols_and_colours.h"
 
 namespace {
@@ -84,11 +89,25 @@ void Build(Network& net, int lines) {
         model::AddItem(dor, model::kRealCode, cad::XValue(0.0));
         model::AddItem(dor, model::kTextCode, cad::XValue(std::to_string(i % 40)));
         line.SetXData(dor);
+        // The chain key Update DWG orders by: the path, as a profile output writes it.
+        cad::XDataList sewer = model::XDataGroup("SEWER");
+        for (int k = 1; k <= 15; ++k)
+            model::AddItem(sewer, model::kTextCode, cad::XValue(k == 8 ? std::to_string(100000 + l.Path) : "0"));
+        line.SetXData(sewer);
         net.data.LineEntities[static_cast<std::size_t>(i)] = line.Handle();
         cad::Text t = ms.AddText(std::string(s.St1.Content()), {s.X1, s.Y1, 0}, 2);
         t.SetLayer("MH-TEXT");
         minX = std::min({minX, double(s.X1), double(s.X2)}), maxX = std::max({maxX, double(s.X1), double(s.X2)});
         minY = std::min({minY, double(s.Y1), double(s.Y2)}), maxY = std::max({maxY, double(s.Y1), double(s.Y2)});
+    }
+    // Sheets of 500 x 500 with a 100 m grid over the whole network.
+    if (cad::Entity marker = plan::FindProjectMarker(doc)) {
+        cad::XDataList g = marker.GetXData("Sheetindex");
+        const double top = std::ceil(maxY / 500) * 500;
+        const double values[] = {std::floor(minX / 500) * 500, top - 500, 500, 500, 100,
+                                 std::ceil((maxX - minX) / 500) + 1, std::ceil((top - minY) / 500) + 1};
+        for (int k = 1; k <= 7 && k < static_cast<int>(g.Size()); ++k) g.values[static_cast<std::size_t>(k)] = cad::XValue(values[k - 1]);
+        marker.SetXData(g);
     }
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> ux(minX, maxX), uy(minY, maxY);
@@ -130,6 +149,10 @@ int main(int argc, char** argv) {
         {"Get Mh", [](plan::ToolContext& c) { plan::NamesFromTexts(c); }},
         {"As-built data", [](plan::ToolContext& c) { plan::WriteAsBuiltFromDesign(c); }},
         {"Asbuilt- dia", [](plan::ToolContext& c) { plan::CompareAsBuiltDiameters(c); }},
+        {"Set Sheet", [](plan::ToolContext& c) { plan::SetSheet(c); }},
+        {"Update DWG", [](plan::ToolContext& c) { plan::UpdateDrawing(c); }},
+        // For scale: the Match that ends Update DWG, on its own.
+        {"(Match)", [](plan::ToolContext& c) { capture::MatchNetwork(c); }},
     };
     Network small, large;
     Build(small, 4096);

@@ -1,6 +1,6 @@
 // The sample town designed and shown with the plan tools: every line gets
-// its symbols, its sheet and its as-built record, and the drawing written
-// afterwards passes ezdxf's audit.
+// its symbols, its sheet and its as-built record, the lines are drawn anew
+// in network order, and the drawing written afterwards passes ezdxf's audit.
 
 #include <cstdlib>
 #include <set>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "plan/tools/tests/sample_plan.h"
+#include "plan/tools/update_drawing.h"
 
 namespace talvo::plan {
 namespace {
@@ -22,6 +23,16 @@ TEST(SamplePlan, DesignedTownWithSymbolsSheetsAndAsBuiltPassesTheAudit) {
     testing::DesignAndShowSample(app, doc, b);
     if (::testing::Test::HasFatalFailure()) return;
     const std::int32_t n = b.data.LineCount;
+
+    // The lines drawn anew in network order, the laterals as chain keys.
+    ToolContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    for (const cad::Entity& e : model::NetworkLines(ctx)) {
+        cad::XDataList sewer = model::XDataGroup("SEWER");
+        const std::string lateral = e.GetXData("DOR").values.at(8).ToText();
+        for (int k = 1; k <= 15; ++k) model::AddItem(sewer, 1000, cad::XValue(k == 8 ? lateral : "0"));
+        cad::Entity(e).SetXData(sewer);
+    }
+    ASSERT_EQ(UpdateDrawing(ctx), CommandOutcome::Done) << b.prompter.MessageTexts().back();
 
     std::size_t arrows = 0, named = 0, asBuilt = 0;
     std::set<std::string> sheets;
