@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -36,6 +37,7 @@
 namespace {
 
 using namespace talvo;
+namespace fs = std::filesystem;
 
 constexpr int kTexts = 100000;
 
@@ -51,6 +53,7 @@ struct Network {
     cad::NeverEsc esc;
     model::ProjectData data;
     double solve = 0;
+    fs::path file;   // the drawing as built; every timed run opens it afresh
 };
 
 // The solved network as a drawing, as Get Data leaves it: one line per
@@ -115,6 +118,8 @@ void Build(Network& net, int lines) {
         cad::Text t = ms.AddText("T" + std::to_string(k), {ux(rng), uy(rng), 0}, 2);
         t.SetLayer("MH-TEXT");
     }
+    net.file = fs::temp_directory_path() / ("talvo-plan-tools-" + std::to_string(lines) + ".dxf");
+    doc.SaveAs(net.file);
 }
 
 struct Command {
@@ -125,7 +130,11 @@ struct Command {
 double Time(Network& net, const Command& c) {
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
-        plan::ToolContext ctx{net.app, *net.doc, "sewer", net.reporter, net.prompter, net.esc, net.data};
+        // A fresh drawing and fresh records: no run sees what another left.
+        cad::CadApp app;
+        cad::CadDoc& doc = app.Open(net.file);
+        model::ProjectData data = net.data;
+        plan::ToolContext ctx{app, doc, "sewer", net.reporter, net.prompter, net.esc, data};
         const auto t0 = std::chrono::steady_clock::now();
         c.run(ctx);
         best = std::min(best, Seconds(t0));
@@ -168,6 +177,8 @@ int main(int argc, char** argv) {
         worstSolve = std::max(worstSolve, b / large.solve);
         std::printf("%-16s %10.4f %10.4f %8.2f %14.3f\n", c.name, a, b, b / a, b / large.solve);
     }
+    fs::remove(small.file);
+    fs::remove(large.file);
     std::printf("largest ratio %.2f (linear 8, goal under 12); largest share of one Solve %.3f (goal under 1)\n",
                 worstRatio, worstSolve);
     return 0;
