@@ -42,6 +42,7 @@ struct DesignedSample {
         model::ProjectData& d = data();
         model::ProjectSettings& p = d.Settings;
         p.Titles[1] = "TOWN STORM SEWER";
+        p.Connect2 = 100;   // as the panel's Get Data leaves it
         p.InletTime = 10;
         p.AreaCoef = 1;
         p.CValue = 0.5;
