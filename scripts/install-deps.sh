@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev libzip-dev libpugixml-dev
   python3 python3-ezdxf libdxflib-dev
   xvfb xauth
+  python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do
