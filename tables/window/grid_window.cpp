@@ -218,6 +218,8 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
         if (syncing_) return;
         const int top = std::max(view_->rowAt(0), 0) + 2;
         const int left = std::max(view_->columnAt(0), 0) + 1;
+        // Pixel scrolling within the same first row and column is no scroll of the grid.
+        if (top == grid_->topRow && left == grid_->leftCol) return;
         SyncBoxFromEditor();
         grid_->Scrolled(top, left);
         PlaceEditor();
@@ -285,7 +287,13 @@ void GridWindow::PlaceEditor() {
     const EditBox& box = grid_->Box();
     const int r = grid_->EditRow() - 2, c = grid_->EditCol() - 1;
     if (!box.shown || r < 0 || c < 0 || r >= model_->rowCount() || c >= model_->columnCount()) {
+        // Hiding the focused editor would pass the focus on as a Tab, which
+        // the view takes as a move of the current cell.
+        if (editor_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+        const bool was = syncing_;
+        syncing_ = true;
         editor_->hide();
+        syncing_ = was;
         return;
     }
     const QRect cell = view_->visualRect(model_->index(r, c));
