@@ -63,6 +63,16 @@ std::string CadDoc::ActiveTextStyle() const {
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
+    if (handleIndexed_ > drawing_.entities.size()) {
+        handleIndex_.clear();
+        handleIndexed_ = 0;
+    }
+    for (; handleIndexed_ < drawing_.entities.size(); ++handleIndexed_) {
+        Record* r = drawing_.entities[handleIndexed_].get();
+        handleIndex_.emplace(r->Handle(), r);
+    }
+    if (auto it = handleIndex_.find(handle); it != handleIndex_.end() && it->second->Handle() == handle)
+        return Entity(this, it->second);
     for (auto& e : drawing_.entities) {
         if (e->Handle() == handle) return Entity(this, e.get());
         for (Record& s : e->subs)

@@ -138,6 +138,11 @@ private:
     std::vector<Record*> spaceCache_[2];
     unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};
     std::size_t spaceCacheSize_[2] = {0, 0};
+    // Model and paper space entities by handle. The entity list only grows
+    // and its records never move, so the index takes in the entities added
+    // since it last looked; sub-records and block entities are searched.
+    std::unordered_map<std::uint64_t, Record*> handleIndex_;
+    std::size_t handleIndexed_ = 0;
 };
 
 }  // namespace talvo::cad

@@ -24,9 +24,11 @@ void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
     if (!book) throw std::runtime_error("Cannot create the workbook " + path.string());
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    std::string text;
     for (std::int32_t r = 0; r < grid.Rows() && err == LXW_NO_ERROR; ++r)
         for (std::int32_t c = 1; c < grid.Cols() && err == LXW_NO_ERROR; ++c) {
-            const std::string text = grid.Text(r, c) + " ";
+            text.assign(grid.Text(r, c));
+            text += ' ';
             err = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c - 1), text.c_str(),
                                          nullptr);
         }
