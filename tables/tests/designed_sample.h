@@ -17,8 +17,10 @@ namespace talvo::tables::testing {
 
 namespace fs = std::filesystem;
 
+// A folder of the running test's own: tests run in parallel.
 inline fs::path ScratchDir(const std::string& name) {
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / name;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / name / (test ? test->name() : "none");
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

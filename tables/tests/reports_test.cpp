@@ -365,6 +365,7 @@ TEST_F(OutputReportTest, DepthReportOfTheDesignLandsBesideTheDrawing) {
     d.Settings.ProjectName = "job42";
     ASSERT_TRUE(WriteDepthReport(d, sample.doc, sample.bench->reporter, sample.bench->prompter));
     EXPECT_TRUE(fs::exists(folder / "job42.out"));
+    fs::remove(folder.parent_path() / "job42.out");
     d.Settings.ProjectName = "../job42";
     EXPECT_FALSE(WriteDepthReport(d, sample.doc, sample.bench->reporter, sample.bench->prompter));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "job42.out"));

@@ -140,7 +140,7 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
         opened = p;
         return false;
     };
-    window->workbookFolder = QString::fromStdString((std::filesystem::path(TALVO_TEST_TMP) / "grid-window").string());
+    window->workbookFolder = QString::fromStdString(testing::ScratchDir("grid-workbook").string());
     window->button("Set EXCEL")->click();
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_TRUE(QFile::exists(opened));
