@@ -44,6 +44,8 @@ void GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
     const int field = FieldOf(c);
     if (field < 1) return;   // a slot left without a field stays empty
     for (std::int32_t r = 1; r <= records; ++r) {
+        // A field the catalogue gives no value shows blanks, never an earlier text.
+        columns_[static_cast<std::size_t>(field)].Value = "";
         model::FormatField(s_.data, field, r, columns_);
         Cell(r + 1, c) = std::string(common::Trim(columns_[static_cast<std::size_t>(field)].Value.View()));
     }

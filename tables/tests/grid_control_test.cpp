@@ -191,6 +191,25 @@ TEST_F(GridTest, KeysMoveAsTheEditBoxRulesSay) {
     EXPECT_FLOAT_EQ(data().SewerLines[3].GrUp, 77.7f);
 }
 
+TEST_F(GridTest, ScrollingCommitsAndPlacesTheBoxByWhereTheViewMoved) {
+    OpenSewer();
+    int firstVisible = 2;
+    grid->rowVisible = [&](std::int32_t r) { return r >= firstVisible && r < firstVisible + 10; };
+    grid->MoveTo(5, 14);
+    Type("3.5");
+    // The current row leaves the view: committed, box hidden.
+    firstVisible = 6;
+    grid->Scrolled(6, 1);
+    EXPECT_FALSE(grid->Box().shown);
+    EXPECT_EQ(grid->Text(5, 14), "3.5");
+    EXPECT_FLOAT_EQ(data().SewerLines[4].Mindep, 3.5f);
+    // Any other scroll places the box again on the current cell.
+    firstVisible = 3;
+    grid->Scrolled(3, 1);
+    EXPECT_TRUE(grid->Box().shown);
+    EXPECT_EQ(grid->EditRow(), 5);
+}
+
 TEST_F(GridTest, MinusIsRefusedAfterTheFirstCharacterExceptInTheNames) {
     OpenSewer();
     grid->MoveTo(2, 3);
