@@ -1,6 +1,8 @@
 #include "tables/grid_control.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -127,18 +129,14 @@ void GridControl::StoreChangedCells(const std::vector<std::string>& before, std:
                                     std::int32_t colsBefore) {
     BulkScope bulk(*this);
     const bool sameSize = rowsBefore == rows_ && colsBefore == cols_;
-    try {
-        for (std::int32_t r = 2; r < rows_; ++r)
-            for (std::int32_t c = 1; c < cols_; ++c) {
-                if (sameSize &&
-                    before[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c)] ==
-                        Text(r, c))
-                    continue;
-                StoreCell(r, c);
-            }
-    } catch (...) {
-        throw;
-    }
+    for (std::int32_t r = 2; r < rows_; ++r)
+        for (std::int32_t c = 1; c < cols_; ++c) {
+            if (sameSize &&
+                before[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c)] ==
+                    Text(r, c))
+                continue;
+            StoreCell(r, c);
+        }
 }
 
 bool GridControl::RowsFollowRecords() const {

@@ -5,6 +5,7 @@
 #include "tables/grid_control.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace talvo::tables {
 namespace {
 
 using testing::DesignedSample;
+namespace fs = std::filesystem;
 
 class GridTest : public ::testing::Test {
 protected:
@@ -385,6 +387,21 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
     }
     EXPECT_EQ(static_cast<int>(radii.size()), start);
     EXPECT_NE(std::find(radii.begin(), radii.end(), 50.0), radii.end());
+
+    // The drawing with the table written back and cells edited loads in
+    // another reader with nothing for its audit to report.
+    grid->ShowSewerTable();
+    grid->MoveTo(2, 1);
+    Type("MH-1");
+    grid->MoveTo(2, 13);
+    Type("0.0125");
+    grid->MoveTo(2, 3);
+    const fs::path saved = sample.doc->FullName().parent_path() / "edited.dxf";
+    sample.doc->SaveAs(saved);
+    const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +
+                              saved.string() + " > " + saved.string() + ".log 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "see " << saved.string() << ".log";
+    grid->ShowDiameterTable();
 
     // Undo of the row change takes the count and the circles back with it.
     grid->MoveTo(2, 1);
