@@ -10,6 +10,7 @@
 
 #include "common/leading_number.h"
 #include "common/text.h"
+#include "model/config_file.h"
 #include "model/field_catalogue.h"
 #include "model/store_field.h"
 #include "tables/grid_internal.h"
@@ -54,6 +55,13 @@ GridControl::GridControl(GridServices services)
     : s_(services), prompter_(&services.prompter), columns_(model::MakeFieldCells()) {
     cells_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), std::string());
     undo_.push_back({});
+    // The column sets as the configuration file holds them; memory keeps
+    // its sets when the file is missing or cannot be read.
+    try {
+        const model::ConfigFile file(s_.data.ConfigPath);
+        if (!s_.data.ConfigPath.empty() && file.Exists()) file.ReadOutputConfig(s_.data.OutputConfig);
+    } catch (const std::exception&) {
+    }
 }
 
 // ---------------------------------------------------------------- cells

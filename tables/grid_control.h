@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +65,7 @@ struct GridListener {
 
 class GridControl {
 public:
+    // Reads the column sets from the configuration file when it is there.
     explicit GridControl(GridServices services);
 
     // ---- cells ----
