@@ -260,7 +260,9 @@ TEST_F(GridTest, F6CarriesUpstreamGroundLevelsDownWithinTheGrid) {
     // Elsewhere every line's downstream level is its downstream line's upstream level.
     for (int j = 3; j <= n; ++j)
         for (int i = 2; i <= n + 1; ++i)
-            if (grid->Text(i, 1) == grid->Text(j, 2)) EXPECT_EQ(grid->Text(j, 4), grid->Text(i, 3)) << j;
+            if (grid->Text(i, 1) == grid->Text(j, 2)) {
+                EXPECT_EQ(grid->Text(j, 4), grid->Text(i, 3)) << j;
+            }
 
     // A view with fewer columns than the line table is left alone.
     for (int i = 1; i <= 20; ++i) data().OutputConfig.At(3, i) = 0;
