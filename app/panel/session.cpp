@@ -5,13 +5,12 @@
 #include "app/panel/start.h"
 #include "common/text.h"
 #include "model/config_file.h"
+#include "tables/report_file.h"
 
 namespace talvo::app {
 
 std::string OutputReportLogLine(const std::string& documentName) {
-    const std::size_t dot = documentName.find('.');
-    const std::string stem = dot == std::string::npos ? std::string() : documentName.substr(0, dot + 1);
-    return "Set outdata to file " + stem + "prn";
+    return "Set outdata to file " + tables::OutputReportFileName(documentName);
 }
 
 Session::Session(cad::CadApp& cadApp, cad::Reporter& rep, cad::Prompter& prompt, cad::EscPoll& escPoll)

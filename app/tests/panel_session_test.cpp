@@ -288,7 +288,7 @@ TEST_F(SessionTest, GetDataAndProjectLoadWithTheDefaultClassAndOpenWhatTheLoadAl
 TEST(OutputReportLogLine, NamesTheReportAfterTheDocument) {
     EXPECT_EQ(OutputReportLogLine("net1.dwg"), "Set outdata to file net1.prn");
     EXPECT_EQ(OutputReportLogLine("town.network.dxf"), "Set outdata to file town.prn");
-    EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file prn");
+    EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file noext.prn");
 }
 
 }  // namespace
