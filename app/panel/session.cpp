@@ -32,8 +32,12 @@ void Session::Click(Control button) {
         Dispatch(button);
     } catch (const std::exception& e) {
         // What a command did not handle itself ends it with its description.
+        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + " stopped: " + e.what());
+        reporter.SetStatus("Ready");
         prompter.Message(e.what());
     }
+    // However a command ended, the bar does not stay where it stopped.
+    reporter.ClearProgress();
 }
 
 void Session::Dispatch(Control button) {

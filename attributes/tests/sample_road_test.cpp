@@ -103,6 +103,18 @@ void RunRoad(bool withRegion) {
     engine::MemoryServices mem;
     const engine::SolveResult solved = engine::Solve(b.data, mem.services);
     EXPECT_TRUE(solved.completed) << mem.reporter.log << (mem.prompter.MessageTexts().empty() ? "" : mem.prompter.MessageTexts().back());
+    {
+        // Without minimum covers and with the new drawing's table, the two
+        // outlet lines are flattened for the velocity limit until their
+        // crowns stand above the ground, and the trunk outgrows the largest
+        // pipe: the log says so, by name (the acceptance road designs the
+        // same town within every criterion).
+        std::string all;
+        for (const std::string& l : mem.reporter.logLines) all += l + "\n";
+        EXPECT_EQ(mem.reporter.logLines.back(), "2 lines break the design criteria") << all;
+        EXPECT_NE(all.find("Criteria: line 17 (2001-2000): crown 0.4"), std::string::npos) << all;
+        EXPECT_NE(all.find("Criteria: line 44 (1001-1000): y/D 0.7"), std::string::npos) << all;
+    }
     double areaTotal = 0;
     for (int i = 1; i <= b.data.LineCount; ++i) {
         EXPECT_GT(b.data.SewerLines[i].Dia, 0) << i;

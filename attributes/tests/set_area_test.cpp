@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "attributes/catchment_blocks.h"
+#include "attributes/region_command.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/set_area.h"
 #include "attributes/tests/attribute_fixture.h"
@@ -161,6 +164,31 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     EXPECT_EQ(LineItem(noLink, 4), 0);
     EXPECT_EQ(LineItem(onEdge, 5), 0);
     EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
+}
+
+}  // namespace
+}  // namespace talvo::attributes
+
+namespace talvo::attributes {
+namespace {
+
+// A drawing without catchments: both commands say that no line got an
+// area, so that a design at no flow is not the first sign of it.
+TEST(NoCatchments, SetAreaAndRegionSaySoWhenNoLineGotAnArea) {
+    for (const bool region : {false, true}) {
+        SCOPED_TRACE(region ? "Region" : "Set Area");
+        testing::Bench b;
+        b.NetworkLine({5, 10, 0}, {35, 10, 0}, 1);
+        b.NetworkLine({35, 10, 0}, {45, 10, 0}, 2);
+        AttributeContext ctx = b.Context();
+        const CommandOutcome r = region ? AssignAreasFromRegions(ctx) : AssignAreasFromPolylines(ctx);
+        EXPECT_EQ(r, CommandOutcome::Done);
+        const std::string none = region ? "Region: no line got an area (no closed catchment holds a pipe label)"
+                                        : "Set Area: no line got an area (0 outlines on \"Area-pline\")";
+        EXPECT_EQ(b.prompter.MessageTexts(), std::vector<std::string>{none});
+        const auto& log = b.reporter.logLines;
+        EXPECT_NE(std::find(log.begin(), log.end(), none), log.end());
+    }
 }
 
 }  // namespace

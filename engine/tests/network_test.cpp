@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/commands.h"
@@ -194,8 +195,14 @@ TEST(NetworkPass, AccumulationDefaultsAndGroundSlopes) {
     EXPECT_FLOAT_EQ(p.Line(c).SlopeIn, 0.001f);   // ground -0.15
     EXPECT_FLOAT_EQ(p.Line(d).SlopeIn, 0.45f);
     EXPECT_EQ(p.Line(a).Period, 2);
+    // One box for the two lines, with the count; the log names both.
     const auto msgs = p.mem.prompter.MessageTexts();
-    EXPECT_EQ(msgs, (std::vector<std::string>{"Error : Gr.Slope =-0.15in3", "Error : Gr.Slope =0.45in4"}));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].rfind("Error : Gr.Slope =-0.15in3", 0), 0u);
+    EXPECT_NE(msgs[0].find("2 in all"), std::string::npos);
+    const auto& log = p.mem.reporter.logLines;
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error : Gr.Slope =-0.15in3: line 3 (M3-M4)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error : Gr.Slope =0.45in4: line 4 (M4-?)"), log.end());
 }
 
 TEST(NetworkPass, GroundLevelsDifferAtAManhole) {
