@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/panel/control_panel.h"
@@ -77,6 +78,9 @@ public:
     cad::CadDoc* doc = nullptr;
     // Where the configuration file "talvo.cfg" is looked for first.
     std::string programFolder;
+    // The services the computed columns of tables, reports and profiles
+    // report through (BindCommands installs them with the engine's hooks).
+    std::shared_ptr<void> designHookServices;
 
     // The panel's initialisation: the start-up text in the log and the path
     // of the configuration file. `release` is the CAD release of this build.

@@ -108,6 +108,21 @@ TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarke
     EXPECT_EQ(reporter.logLines[2], "For AutoCAD 2018");
 }
 
+TEST_F(SessionTest, StartWithoutAConfigurationFileWritesItAndTheStylesWithTheirFonts) {
+    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "session-new-config";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    session.programFolder = folder.string();
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    session.Initialise(2018);
+    cad::CadDoc& doc = Drawing({"SEWER"});
+    session.Click(C::Start);
+    EXPECT_TRUE(std::filesystem::exists(session.data.ConfigPath)) << session.data.ConfigPath;
+    const auto romans = doc.TextStyles().Find("ROMANS");
+    ASSERT_TRUE(romans);
+    EXPECT_EQ(romans->FontFile(), "ROMANS") << "not the host's default font";
+}
+
 TEST_F(SessionTest, StartWithNoDrawingOpenStartsOnANewOne) {
     session.Click(C::Start);
     ASSERT_EQ(host.DocumentCount(), 1u);
@@ -326,6 +341,11 @@ TEST(SessionRoad, SampleDrawingFromStartToSolve) {
         EXPECT_EQ(prompter.shown.size(), expected)
             << SpecOf(c).caption << ": " << (prompter.shown.empty() ? "" : prompter.shown[0].text);
     }
+    // The computed columns reach the engine in the program too, and a load
+    // keeps them.
+    const model::DesignHooks& hooks = s.data.Design;
+    EXPECT_TRUE(hooks.CalcLineHydraulics && hooks.CalcPartialFlowAngle && hooks.CalcFullFlowRatio &&
+                hooks.CalcSelfCleansingSlope && hooks.SplitPipeLengthByDepth && hooks.CalcLineCost);
     // The sample has no package outlines: ">>" lists "All" and opens the box.
     EXPECT_EQ(s.panel.Box(Control::PackageBox).items, std::vector<std::string>{"All"});
     EXPECT_TRUE(s.panel.IsEnabled(Control::PackageBox));
