@@ -88,7 +88,7 @@ void RegionRun::ClearOutputLayers() {
     for (std::string_view layer : {"AREA-PLine", "DEN-TXT", "DEn-Pline", "AREA-BLOCK"})
         for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) {
             const bool ownBlock = e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), kRegionBlock);
-            if (ownBlock || IsMade(e)) doomed.push_back(e);
+            if (ownBlock || IsRegionWork(e)) doomed.push_back(e);
         }
     rep_.ShowProgress(0);
     rep_.LogMessage("Region\r\nSet Area And Population to sewer");

@@ -73,7 +73,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
         std::vector<cad::Entity> outlines;
         for (std::string_view type : {"POLYLINE", "LWPOLYLINE"})
             for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kAreaOutlineLayer)))
-                if (!IsMade(e)) outlines.push_back(e);
+                if (!IsRegionWork(e)) outlines.push_back(e);
 
         WritePipeLabels(ctx, {.setArea = true});
         EnsureLayer(doc, "temp");
