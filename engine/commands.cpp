@@ -105,8 +105,8 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
             services.Log(untimed == data.LineCount
                              ? "Qsolve: no design before it: every line uses the minimum duration of " + duration + " min"
                              : "Qsolve: " + std::to_string(untimed) +
-                                   " lines have no time from a design: they use the minimum duration of " + duration +
-                                   " min");
+                                   (untimed == 1 ? " line has" : " lines have") +
+                                   " no time from a design: they use the minimum duration of " + duration + " min");
         }
         data.SolveMode = "S";
         const NetworkOutcome network = SolveNetwork(e);
@@ -170,10 +170,11 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         // pass could not link, are not a checked design.
         if (criteria.overloaded > 0 || criteria.withoutSize > 0 ||
             network.connection == ConnectOutcome::OverfullJunction) {
+            auto lines = [](std::int32_t k) { return std::to_string(k) + (k == 1 ? " line" : " lines"); };
             std::string why;
-            if (criteria.overloaded > 0) why += std::to_string(criteria.overloaded) + " overloaded";
+            if (criteria.overloaded > 0) why += lines(criteria.overloaded) + " over the full-bore capacity";
             if (criteria.withoutSize > 0)
-                why += (why.empty() ? "" : ", ") + std::to_string(criteria.withoutSize) + " without a size";
+                why += (why.empty() ? "" : ", ") + lines(criteria.withoutSize) + " without a size";
             if (network.connection == ConnectOutcome::OverfullJunction)
                 why += (why.empty() ? "" : ", ") + std::string("a junction with more than three incoming lines (Error#44)");
             services.Log("Qsolve failed: " + why);
