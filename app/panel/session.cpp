@@ -70,8 +70,8 @@ void Session::DocumentsChanged() {
 
 void Session::Dispatch(Control button) {
     // A command works on the bound drawing, whichever one is shown.
-    if (button != Control::Start && doc && cad.ActiveDocumentOrNull() && cad.ActiveDocumentOrNull() != doc &&
-        !SpecOf(button).caption.empty())
+    if (button != Control::Start && button != Control::TextWindow && doc && cad.ActiveDocumentOrNull() &&
+        cad.ActiveDocumentOrNull() != doc && !SpecOf(button).caption.empty())
         reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + " works on " + doc->Name() +
                             ", the drawing bound by Start, not on " + cad.ActiveDocumentOrNull()->Name());
     // Records of a drawing that is closed, or is not the bound one, are not
