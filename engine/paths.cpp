@@ -46,6 +46,10 @@ void BuildPaths(Engine& e) {
             cur = down;
         }
     }
+    // Every path the walk started is a row its users walk: with the count
+    // alone, a path started beyond it would get no design start, no row in
+    // the lateral table and no profile sheet, and its lines would be shown
+    // nowhere. Where the count is the larger, its spare rows stay empty.
     d.PathCount = std::max(count, k);
     if (d.PathTable.size() < static_cast<std::size_t>(d.PathCount) + 3)
         d.PathTable.resize(static_cast<std::size_t>(d.PathCount) + 3);
