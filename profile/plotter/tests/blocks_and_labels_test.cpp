@@ -287,3 +287,50 @@ TEST(ManholeLabels, DropManholeShowsBothInverts) {
 
 }  // namespace
 }  // namespace talvo::profile::plotter
+
+namespace talvo::profile::plotter {
+namespace {
+
+// A ground level of 123.45 under a band base of 60: raising the profile
+// puts the ground at 60.45 on a base of 63, lowering it at 52.45 on 71.
+TEST(ProfileShift, NewLevelBaseAtTheManhole) {
+    for (bool lower : {false, true}) {
+        Profile p;
+        LineDef u = Def(40, "M1", "M2"), l = Def(50, "M2", "M3");
+        u.invDown = 100, l.grUp = 123.45f, l.invUp = 99.5f;
+        const auto lines = p.AddPath({u, l});
+        p.v.BandBase = 60;
+        p.v.PlotMode = kPlotLineText;
+        detail::SheetPlotter plotter(p.ctx);
+        plotter.L_ = lines[1];
+        p.ctx.state.LevelBase = 70;
+        p.ctx.state.RunX = p.ctx.state.RunXEnd = 20;
+        p.ctx.state.InvertYEnd = 100 - 70.0;   // the upstream line's end invert at the old base
+        plotter.Shift(lower);
+        EXPECT_NEAR(p.ctx.state.GroundY, lower ? 52.45 : 60.45, 1e-5);
+        EXPECT_NEAR(p.ctx.state.LevelBase, lower ? 71 : 63, 1e-5);
+        EXPECT_NEAR(p.ctx.state.InvertY, 99.5 - (lower ? 71 : 63), 1e-5);
+        // The filled mark only where the old base's end invert stands above
+        // the upstream line's end at the new base.
+        EXPECT_EQ(p.rec.Of(K::Solid).size(), lower ? 1u : 0u);
+        // The short scale of the new base stops 8 below the anchor.
+        EXPECT_FALSE(p.rec.TextsEqual(" 115").empty());
+        EXPECT_TRUE(p.rec.TextsEqual(" 113").empty());
+    }
+}
+
+TEST(Plot, PositionsOnlyDrawNothingAnywhere) {
+    Profile p;
+    LineDef l = Def(40);
+    l.status = "SD";
+    p.AddPath({l});
+    RecordingTarget picture;
+    p.ctx.targets.byMode = {nullptr, &picture, nullptr, nullptr, nullptr};
+    p.v.HydraulicInfo = 1;
+    p.v.PlotMode = kPlotNone;
+    p.PlotLower(1, 1);
+    EXPECT_TRUE(picture.calls.empty());
+}
+
+}  // namespace
+}  // namespace talvo::profile::plotter
