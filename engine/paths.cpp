@@ -39,7 +39,10 @@ void BuildPaths(Engine& e) {
             const std::int32_t down = e.Down(cur);
             const bool sameLateral = e.Line(down).LatName == e.Line(cur).LatName;
             if (down > 0 && sameLateral && e.Link(down).Up != cur) e.Link(down).Up = cur;
-            if (!sameLateral) {
+            // The outlet ends a path too: with blank lateral names the
+            // line below it (none) would otherwise read as the same lateral
+            // and the path would have no end to lay its profile from.
+            if (!sameLateral || down == 0) {
                 d.PathTable[static_cast<std::size_t>(k)].End = cur;
                 break;
             }

@@ -257,7 +257,9 @@ TEST(Paths, BlankNamesRunToTheOutlet) {
     p.Line(0).LatName = "";
     BuildPaths(p.engine);
     ASSERT_EQ(p.data.PathCount, 2);
-    EXPECT_EQ(p.data.PathTable[1].End, 0) << "runs out at the outlet";
+    // The outlet ends both paths, so their lines get positions in the profile.
+    EXPECT_EQ(p.data.PathTable[1].End, 3);
+    EXPECT_EQ(p.data.PathTable[2].End, 3);
     EXPECT_EQ(p.Link(3).Path, 2) << "the shared line keeps the path walked last";
     EXPECT_EQ(p.Link(3).Up, 2);
 }
