@@ -1,0 +1,102 @@
+#include "profile/plotter/dxf_target.h"
+
+#include "common/print_form.h"
+
+namespace talvo::profile::plotter {
+
+DxfTarget::DxfTarget(std::ostream& out, const ProfileView& view, std::string lineEnd)
+    : out_(out), view_(view), eol_(std::move(lineEnd)) {}
+
+std::string DxfSafeValue(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return s;
+}
+
+void DxfTarget::Code(int code) { Number(code); }
+
+void DxfTarget::Number(double value) {
+    // The print form of a number: sign position, shortest form, one blank.
+    out_ << common::PrintNumberText(value + 0.0, common::Precision::Double) << eol_;
+}
+
+void DxfTarget::Value(std::string_view text) { out_ << DxfSafeValue(text) << eol_; }
+
+void DxfTarget::Check() {
+    if (!out_.good()) failed_ = true;
+}
+
+bool DxfTarget::Flush() {
+    if (!failed_) out_.flush();
+    Check();
+    return !failed_;
+}
+
+std::string DxfTarget::FailureText() const {
+    return failed_ ? "The profile DXF file could not be written (disk full or file closed)." : std::string();
+}
+
+void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) {
+    if (failed_) return;
+    Code(0);
+    Value("LINE");
+    Code(8);
+    // The layer is named by the colour before colour 4 is written as 30.
+    Value(lineType == "DOT" ? std::string("S") : std::to_string(colour));
+    if (colour != 0) {
+        Code(62);
+        Value(common::StrForm(colour == 4 ? 30 : colour));
+    }
+    if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
+        Code(6);
+        Value(lineType);
+    }
+    Code(10);
+    Number(10 * x1 + view_.DxfOffsetX);
+    Code(20);
+    Number(10 * y1 + view_.DxfOffsetY);
+    Code(30);
+    Number(0);
+    Code(11);
+    Number(10 * x2 + view_.DxfOffsetX);
+    Code(21);
+    Number(10 * y2 + view_.DxfOffsetY);
+    Code(31);
+    Number(0);
+    Check();
+}
+
+void DxfTarget::Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view,
+                     std::string_view text) {
+    if (failed_) return;
+    std::size_t lead = 0;
+    while (lead < text.size() && text[lead] == ' ') ++lead;
+    Code(0);
+    Value("TEXT");
+    Code(8);
+    Value(std::to_string(colour));
+    if (colour != 0) {
+        Code(62);
+        Number(colour);
+    }
+    Code(10);
+    Number(10 * x + view_.DxfOffsetX);
+    Code(20);
+    Number(10 * y + view_.DxfOffsetY);
+    Code(30);
+    Number(0);
+    Code(50);
+    Number(rotationDegrees);
+    Code(7);
+    Value("STANDARD");
+    Code(40);
+    Number(10 * height);
+    Code(1);
+    Value(text.substr(lead));
+    Check();
+}
+
+}  // namespace talvo::profile::plotter
