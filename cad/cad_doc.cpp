@@ -63,6 +63,21 @@ std::string CadDoc::ActiveTextStyle() const {
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
+    // The entity list only grows: new entities are indexed as they appear,
+    // so a look-up by handle no longer walks the whole drawing.
+    for (; entityHandlesCovered_ < drawing_.entities.size(); ++entityHandlesCovered_) {
+        Record* r = drawing_.entities[entityHandlesCovered_].get();
+        if (std::uint64_t h = r->Handle()) entityHandles_.emplace(h, HandleSlot{r, -1});
+        for (std::size_t k = 0; k < r->subs.size(); ++k)
+            if (std::uint64_t h = r->subs[k].Handle()) entityHandles_.emplace(h, HandleSlot{r, std::int32_t(k)});
+    }
+    if (auto it = entityHandles_.find(handle); it != entityHandles_.end()) {
+        const HandleSlot& slot = it->second;
+        if (slot.sub < 0 && slot.top->Handle() == handle) return Entity(this, slot.top);
+        if (slot.sub >= 0 && std::size_t(slot.sub) < slot.top->subs.size() &&
+            slot.top->subs[std::size_t(slot.sub)].Handle() == handle)
+            return Entity(this, &slot.top->subs[std::size_t(slot.sub)]);
+    }
     for (auto& e : drawing_.entities) {
         if (e->Handle() == handle) return Entity(this, e.get());
         for (Record& s : e->subs)
@@ -72,6 +87,18 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
         for (auto& e : b->entities)
             if (e->Handle() == handle) return Entity(this, e.get());
     return {};
+}
+
+long long CadDoc::TakeViewportId() {
+    // Paper space's own viewport holds 1; new ones count up from the
+    // largest id in the drawing, looked at once per entity.
+    if (viewportIdTop_ < 1) viewportIdTop_ = 1;
+    for (; viewportIdCovered_ < drawing_.entities.size(); ++viewportIdCovered_) {
+        const Record& e = *drawing_.entities[viewportIdCovered_];
+        if (!e.erased && e.Type() == "VIEWPORT" && FieldInt(e, 67, 0) == 1)
+            viewportIdTop_ = std::max(viewportIdTop_, FieldInt(e, 69, 1));
+    }
+    return ++viewportIdTop_;
 }
 
 // ---- view

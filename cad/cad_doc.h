@@ -110,6 +110,8 @@ public:
     unsigned long EntityGeneration() const { return entityGeneration_; }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
+    // A viewport id (group 69) above every one in paper space.
+    long long TakeViewportId();
     // Selection set storage (see SelectionSetTable).
     std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
 
@@ -133,6 +135,16 @@ private:
     std::size_t ordinalsCovered_ = 0;
     std::unordered_map<std::uint64_t, Record*> objectHandles_;
     std::size_t objectHandlesCovered_ = 0;
+    // Handles of the entity list (and the ATTRIBs of each entity) as far as
+    // indexed; HandleToObject scans only for what the index misses.
+    struct HandleSlot {
+        Record* top;
+        std::int32_t sub;   // -1: the entity itself; else its index in top->subs
+    };
+    std::unordered_map<std::uint64_t, HandleSlot> entityHandles_;
+    long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
+    std::size_t viewportIdCovered_ = 0;  // entities looked at for it
+    std::size_t entityHandlesCovered_ = 0;
     unsigned long entityGeneration_ = 0;
     bool blockChanged_ = false;
     std::vector<Record*> spaceCache_[2];

@@ -86,7 +86,9 @@ public:
         arrow.SetLayer(pview);
         MarkMade(arrow, kMarkPlan);
 
-        cad::Viewport vp = paper.AddPViewport(c, 2 + std::abs(b_.xNext - b_.x), h);
+        // The view looks at the group's centre (the view target), its own
+        // centre at the target, so the twist turns the group about it.
+        cad::Viewport vp = paper.AddPViewport(c, 2 + std::abs(b_.xNext - b_.x), h, {0, 0, 0});
         vp.SetDisplayOn(true);
         doc.SetMSpace(true);
         // The view: turned by -deg about the group's centre, which the
@@ -94,7 +96,6 @@ public:
         cad::Drawing& d = doc.drawing();
         cad::SetFieldReal(d, *vp.record(), 51, -deg);
         cad::SetFieldPoint(d, *vp.record(), 17, {(ext.minX + ext.maxX) / 2, (ext.minY + ext.maxY) / 2, 0});
-        vp.SetViewCenter({0, 0, 0});
         vp.SetCustomScale(0.1);
         MarkMade(vp, kMarkPlan);
         ++viewports;
