@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev libzip-dev libpugixml-dev
   python3 python3-ezdxf libdxflib-dev
   xvfb xauth
+  fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

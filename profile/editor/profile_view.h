@@ -35,6 +35,9 @@ struct ProfileView {
     // ScaleHeight; ScaleWidth is the visible sheet width.
     double ScaleHeight = 180;
     double ScaleWidth = 488.1076;
+    // The picture's height in device pixels (0: not known yet); texts that
+    // keep one size on the screen at every zoom are sized from it.
+    double PicturePixelHeight = 0;
 
     // ---- shown sheet and selection -----------------------------------------
     std::int32_t CurrentSheet = 0;   // index into SheetList

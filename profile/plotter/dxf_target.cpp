@@ -1,5 +1,8 @@
 #include "profile/plotter/dxf_target.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "common/print_form.h"
 
 namespace talvo::profile::plotter {
@@ -16,22 +19,66 @@ std::string DxfSafeValue(std::string_view text) {
     return s;
 }
 
-void DxfTarget::Code(int code) { Number(code); }
+namespace {
 
-void DxfTarget::Number(double value) {
-    // The print form of a number: sign position, shortest form, one blank.
-    out_ << common::PrintNumberText(value + 0.0, common::Precision::Double) << eol_;
+// The print form of a number (sign position, up to 15 significant digits,
+// no 0 before the point, one blank after), as common::PrintNumberText
+// writes it, by std::to_chars: a sheet holds tens of thousands of numbers.
+void AppendPrintNumber(std::string& out, double value) {
+    if (value == 0.0) value = 0.0;   // no "-0"
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (r.ec != std::errc() || !std::isfinite(value)) {
+        out += common::PrintNumberText(value, common::Precision::Double);
+        return;
+    }
+    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (s.front() == '-') {
+        out += '-';
+        s.remove_prefix(1);
+    } else {
+        out += ' ';
+    }
+    if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.remove_prefix(1);
+    for (char c : s) out += c == 'e' ? 'E' : c;
+    out += ' ';
 }
 
-void DxfTarget::Value(std::string_view text) { out_ << DxfSafeValue(text) << eol_; }
+}  // namespace
+
+void DxfTarget::Code(int code) {
+    buffer_ += ' ';
+    buffer_ += std::to_string(code);
+    buffer_ += ' ';
+    buffer_ += eol_;
+}
+
+void DxfTarget::Number(double value) {
+    AppendPrintNumber(buffer_, value);
+    buffer_ += eol_;
+}
+
+void DxfTarget::Value(std::string_view text) {
+    const std::size_t at = buffer_.size();
+    buffer_ += text;
+    for (std::size_t i = at; i < buffer_.size(); ++i) {
+        const auto u = static_cast<unsigned char>(buffer_[i]);
+        if (u < 0x20 || u == 0x7F) buffer_[i] = ' ';
+    }
+    buffer_ += eol_;
+}
 
 void DxfTarget::Check() {
+    // One write per entity: the entity reaches the stream whole or the
+    // failure is noted.
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
     if (!out_.good()) failed_ = true;
 }
 
 bool DxfTarget::Flush() {
     if (!failed_) out_.flush();
-    Check();
+    if (!out_.good()) failed_ = true;
     return !failed_;
 }
 

@@ -41,6 +41,7 @@ private:
     std::ostream& out_;
     const ProfileView& view_;
     std::string eol_;
+    std::string buffer_;   // the entity being written
     bool failed_ = false;
 };
 

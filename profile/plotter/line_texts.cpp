@@ -103,7 +103,7 @@ void SheetPlotter::AnnotatedTexts() {
     const double yl = bb - (4.0 * v_.ProfileHeightStep + 17) - h;
 
     Tx(mid - 0.4 - h / 2, s_.InvertY - 0.3 - (len / 2) * slope - h, Colour(8), h, s_.SlopeTextAngle, slopeText);
-    if (mode() == kPlotPicture) Tx(xe - d, bb + 2.2 + h, Colour(1), h * v_.ScaleHeight / 900, 90, s_.MhNameText);
+    if (mode() == kPlotPicture) Tx(xe - d, bb + 2.2 + h, Colour(1), ScreenFixedHeight(h), 90, s_.MhNameText);
     if (Visible(1) && mode() > kPlotPicture) Tx(xe - d, bb + 2.2 + h, Colour(1), h, 90, s_.MhNameText);
     if (Visible(2)) Tx(xe - d, yl, Colour(2), h, 90, "G.E. " + s_.GroundText);
     if (Visible(3)) Tx(xe + 0.3 + h / 2, yl, Colour(3), h, 90, "I.E. " + s_.InvertText);
@@ -167,7 +167,7 @@ void SheetPlotter::UpstreamManholeLabels() {
     if (v_.ProfileType == 1) {
         const double yl = bb - (4.0 * s + 17) - t;
         if (Visible(2)) Tx(x - 0.1 - t / 2, yl, Colour(2), t, 90, "G.E. " + s_.GroundText);
-        if (mode() == kPlotPicture) Tx(x - 0.2 - t / 2, bb + 2.2 + t, Colour(1), t / 900 * v_.ScaleHeight, 90, name);
+        if (mode() == kPlotPicture) Tx(x - 0.2 - t / 2, bb + 2.2 + t, Colour(1), ScreenFixedHeight(t), 90, name);
         if (Visible(1) && mode() > kPlotPicture) Tx(x - 0.2 - t / 2, bb + 2.2 + t, Colour(1), t, 90, name);
         if (Visible(3)) Tx(x + 0.3 + t / 2, yl, Colour(3), t, 90, "I.E. " + s_.InvertText);
         if (Visible(3) && !s_.NextInvertText.empty())

@@ -105,6 +105,9 @@ void SheetPlotter::CanalBed() {
     }
     if (f < S) f = 0;
     s_.FirstDrop = f;
+    // Spare depth that lasts past the line's end needs no early drop here;
+    // a first segment that long would leave the line.
+    if (f >= len) f = 0;
 
     double x = s_.RunX, y = s_.InvertY;
     const double n = (S > 0 && len > S) ? len / S : 1;

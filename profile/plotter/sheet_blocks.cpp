@@ -90,7 +90,7 @@ void SheetPlotter::WedgeAndSectionBlock() {
     Att(b, "BED", "B=" + PlainNoBlank(L.Dia, true));
     Att(b, "DIA", "D=" + PlainNoBlank(L.Dia, true));
     Step([&] {
-        if (L.Dia == 0) throw std::domain_error("Division by zero (H/D of line " + Trim(L.St1.View()) + ")");
+        if (L.Dia == 0) throw std::domain_error("Division by zero (H/D of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
         Att(b, "H/D", "H/D=" + PlainNoBlank(RoundTo(wd / (L.Dia / 1000.0), 2)));
     });
     Att(b, "H", "H=" + PlainNoBlank(RoundTo(wd, 2)));
@@ -100,7 +100,7 @@ void SheetPlotter::WedgeAndSectionBlock() {
     if (f > 0 && f < L.Len) Att(b, "DROPLEN1", "DRL1=" + PlainNoBlank(RoundTo(f, 1)));
     if (R.DropSpacing < L.Len) Att(b, "DROPLEN", "DRL=" + PlainNoBlank(RoundTo(R.DropSpacing, 1)));
     Step([&] {
-        if (!(wd > 0)) throw std::domain_error("Division by zero (Froude number of line " + Trim(L.St1.View()) + ")");
+        if (!(wd > 0)) throw std::domain_error("Division by zero (Froude number of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
         Att(b, "FR", "F=" + PlainNoBlank(RoundTo(R.Vd / std::sqrt(wd * 9.81), 2)));
     });
 }

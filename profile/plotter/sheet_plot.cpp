@@ -83,6 +83,11 @@ bool SheetPlotter::Selected(std::int32_t p) const {
     return lo <= p && p <= hi;
 }
 
+double SheetPlotter::ScreenFixedHeight(double h) const {
+    const double pixels = v_.PicturePixelHeight > 0 ? v_.PicturePixelHeight : 900;
+    return 32 * h * v_.ScaleHeight / pixels;
+}
+
 void SheetPlotter::ShowError(std::string_view description) {
     ++out_.errors;
     const std::string text = "Err#" + std::string(description);
@@ -215,7 +220,6 @@ void SheetPlotter::Band() {
     s_.BandX0 = s_.Direction == 2 ? 83.4 : 8.4;
     if (s_.BaseTextHeight > 0.5) s_.BaseTextHeight = 0.5;
     if (s_.RowTop > 26 && v_.ProfileType == 2 && v_.BandBase > 40) v_.BandBase = v_.BandBase + s_.RowTop - 22;
-    v_.Label10 = "0";
     Step([&] { KeyPlanFrame(); });
 
     for (std::int32_t p = last; p >= first; --p) {

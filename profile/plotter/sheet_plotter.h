@@ -73,6 +73,9 @@ public:
     int mode() const { return v_.PlotMode; }
     int h() const { return v_.ProfileHeightStep; }
     bool Selected(std::int32_t p) const;
+    // Sheet height of a picture text that keeps its size at every zoom:
+    // 32 pixels per unit of `h`, whatever the picture shows.
+    double ScreenFixedHeight(double h) const;
 
     // ---- primitives on the sheet's mode --------------------------------------
     void Ln(double x1, double y1, double x2, double y2, int colour, std::string_view lty) {
