@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     prompter.files.push_back((dir / "profile-all.dxf").string());
     prompter.answers.push_back(cad::Answer::Yes);
     t0 = std::chrono::steady_clock::now();
-    const profile::output::DxfExportResult dxf = profile::output::ExportProfileDxf(ctx, driver, true);
+    const profile::output::DxfExportResult dxf = profile::output::ExportProfileDxf({reporter, prompter, esc}, driver, true);
     const double dxfSeconds = Seconds(t0);
     std::printf("DXF of every sheet:  %.3f s, %d sheets, %.1f MB  = %.2f x yardstick  %s\n", dxfSeconds, dxf.sheets,
                 static_cast<double>(dxf.bytes) / 1e6, dxfSeconds / yard, dxf.written ? "" : "NOT WRITTEN");

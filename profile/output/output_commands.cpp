@@ -24,7 +24,7 @@ std::string SheetWord(std::int32_t n) { return n == 1 ? "1 sheet" : std::to_stri
 
 }  // namespace
 
-DxfExportResult ExportProfileDxf(model::CommandContext& ctx, SheetDriver& driver, bool allSheets) {
+DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allSheets) {
     DxfExportResult result;
     const char* caption = allSheets ? "DXF All" : "DXF";
     std::string label = driver.sheetLabel ? driver.sheetLabel() : std::string("0");
@@ -67,7 +67,8 @@ DxfExportResult ExportProfileDxf(model::CommandContext& ctx, SheetDriver& driver
             for (std::int32_t i = 0; i < n; ++i) {
                 if (ctx.esc.EscPressed()) {
                     file.Abandon();
-                    model::EndCancelled(ctx, true);
+                    ctx.reporter.ShowCancelled();
+                    ctx.reporter.LogMessage("Cancel");
                     ctx.reporter.LogMessage(std::string(caption) + ": cancelled, no file written");
                     return result;
                 }

@@ -59,7 +59,13 @@ struct DxfExportResult {
 // DXF of the shown sheet (allSheets false) or of every sheet, one above the
 // other, 800 units apart from offset 0. Asks for the file ("Save DXF"),
 // " Overwrite ?" for an existing one; the file appears only when complete.
-DxfExportResult ExportProfileDxf(model::CommandContext& ctx, SheetDriver& driver, bool allSheets);
+// It needs no drawing: only the services.
+struct DxfServices {
+    cad::Reporter& reporter;
+    cad::Prompter& prompter;
+    cad::EscPoll& esc;
+};
+DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allSheets);
 
 // Draw: the shown sheet into paper space at a picked point (or 80 above the
 // last one). Draw All: every sheet from a picked point, 90 apart. Return

@@ -98,7 +98,7 @@ TEST(ExportDxf, OneSheetThenAllSheetsEachFromTheOrigin) {
     SheetDriver driver = view.Driver();
     model::CommandContext ctx = b.Context();
     b.prompter.files.push_back((dir / "one.dxf").string());
-    const DxfExportResult one = ExportProfileDxf(ctx, driver, false);
+    const DxfExportResult one = ExportProfileDxf({b.reporter, b.prompter, b.esc}, driver, false);
     ASSERT_TRUE(one.written);
     EXPECT_EQ(b.prompter.prompts.back(), "Save DXF");
     const std::string text = testing::ReadFile(dir / "one.dxf");
@@ -108,7 +108,7 @@ TEST(ExportDxf, OneSheetThenAllSheetsEachFromTheOrigin) {
     for (int run = 0; run < 2; ++run) {
         view.plotted.clear();
         b.prompter.files.push_back((dir / ("all" + std::to_string(run) + ".dxf")).string());
-        const DxfExportResult all = ExportProfileDxf(ctx, driver, true);
+        const DxfExportResult all = ExportProfileDxf({b.reporter, b.prompter, b.esc}, driver, true);
         ASSERT_TRUE(all.written);
         EXPECT_EQ(all.sheets, 3);
         ASSERT_EQ(view.plotted.size(), 3u);
@@ -129,12 +129,12 @@ TEST(ExportDxf, CancelAndDeclinedOverwriteWriteNothing) {
     FakeView view;
     SheetDriver driver = view.Driver();
     model::CommandContext ctx = b.Context();
-    EXPECT_FALSE(ExportProfileDxf(ctx, driver, true).written);   // the dialog cancelled
+    EXPECT_FALSE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, driver, true).written);   // the dialog cancelled
     EXPECT_TRUE(view.plotted.empty());
     std::ofstream(dir / "old.dxf") << "old";
     b.prompter.files.push_back((dir / "old.dxf").string());
     b.prompter.answers.push_back(cad::Answer::No);
-    EXPECT_FALSE(ExportProfileDxf(ctx, driver, false).written);
+    EXPECT_FALSE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, driver, false).written);
     EXPECT_EQ(b.prompter.shown.back().text, " Overwrite ?");
     EXPECT_EQ(b.prompter.shown.back().buttons, cad::Buttons::YesNo);
     EXPECT_EQ(testing::ReadFile(dir / "old.dxf"), "old");
@@ -151,7 +151,7 @@ TEST(ExportDxf, AWriteErrorIsReportedAndLeavesTheOldFile) {
     std::ofstream(dir / "keep.dxf") << "old";
     b.prompter.files.push_back((dir / "keep.dxf").string());
     b.prompter.answers.push_back(cad::Answer::Yes);
-    EXPECT_FALSE(ExportProfileDxf(ctx, driver, true).written);
+    EXPECT_FALSE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, driver, true).written);
     EXPECT_EQ(view.plotted.size(), 1u);   // stopped at the first failing sheet
     EXPECT_EQ(testing::ReadFile(dir / "keep.dxf"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
@@ -163,7 +163,7 @@ TEST(ExportDxf, AWriteErrorIsReportedAndLeavesTheOldFile) {
         ::chmod(locked.c_str(), 0500);
         view.failWrite = false;
         b.prompter.files.push_back((locked / "x.dxf").string());
-        EXPECT_FALSE(ExportProfileDxf(ctx, driver, false).written);
+        EXPECT_FALSE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, driver, false).written);
         ::chmod(locked.c_str(), 0700);
     }
     // Esc during an all-sheets export: no file.
@@ -171,7 +171,7 @@ TEST(ExportDxf, AWriteErrorIsReportedAndLeavesTheOldFile) {
     model::CommandContext escCtx{b.app, *b.doc, "SEWER", b.reporter, b.prompter, esc, b.data};
     view.failWrite = false;
     b.prompter.files.push_back((dir / "esc.dxf").string());
-    EXPECT_FALSE(ExportProfileDxf(escCtx, driver, true).written);
+    EXPECT_FALSE(ExportProfileDxf({b.reporter, b.prompter, esc}, driver, true).written);
     EXPECT_FALSE(std::filesystem::exists(dir / "esc.dxf"));
 }
 

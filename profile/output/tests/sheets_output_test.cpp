@@ -108,7 +108,7 @@ TEST(ExportDxf, EverySheetOfADesignedNetworkReadsInEzdxf) {
     const auto dir = testing::TempDir("dxf-all");
     b.prompter.files.push_back((dir / "all.dxf").string());
     model::CommandContext ctx = b.Context();
-    const DxfExportResult r = ExportProfileDxf(ctx, b.driver, true);
+    const DxfExportResult r = ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, true);
     ASSERT_TRUE(r.written) << b.reporter.log;
     EXPECT_EQ(r.sheets, b.data.SheetCount);
     EXPECT_EQ(b.view.PlotMode, kPlotPicture);
