@@ -21,6 +21,12 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
+// The space the drawing works in: paper space after a profile is drawn.
+PlanPicture PictureOf(const cad::CadDoc& doc) {
+    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? BuildPaperPicture(doc.drawing())
+                                                                   : BuildPlanPicture(doc.drawing());
+}
+
 }  // namespace
 
 bool PlanWindow::Attempt(const std::function<void()>& fileStep) {
@@ -206,7 +212,7 @@ void PlanWindow::Refresh() {
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
     const bool changedDocument = active != shown_;
-    view_->SetPicture(BuildPlanPicture(active->drawing()));
+    view_->SetPicture(PictureOf(*active));
     if (changedDocument) {
         shown_ = active;
         viewGeneration_ = 0;
@@ -222,7 +228,7 @@ void PlanWindow::Refresh() {
     for (cad::CadDoc* doc : docs) {
         doc->SetViewListener([this, doc](const cad::View&) {
             if (doc != Active()) return;
-            view_->SetPicture(BuildPlanPicture(doc->drawing()));
+            view_->SetPicture(PictureOf(*doc));
             FollowView(*doc);
             if (view_->isVisible()) view_->repaint();
         });

@@ -165,10 +165,13 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
         }
         driver.chooseSheet(i);
         frame.insertPoint->y += 90;
-        ZoomAround(ctx.doc, *frame.insertPoint);
         if (PlotIntoDrawing(ctx, driver, frame, "Draw All")) ++drawn;
         ctx.reporter.ReportProgress(i + 1, n);
     }
+    // The view follows to the last sheet once: the plan window redraws the
+    // whole paper space at every zoom, which sheet by sheet would cost the
+    // square of the sheets drawn.
+    if (n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
     ctx.reporter.ClearProgress();
     ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn");
     return drawn;
