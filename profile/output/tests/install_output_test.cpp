@@ -20,7 +20,7 @@ struct WindowBench : testing::OutputBench {
     std::filesystem::path dir;
 
     WindowBench() {
-        dir = testing::TempDir("window");
+        dir = testing::TempDir(std::string("window-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         EXPECT_TRUE(testing::DesignedNetwork(data, *doc, 60));
         data.ConfigPath = (dir / "talvo.cfg").string();
         c = std::make_unique<editor::ProfileController>(
