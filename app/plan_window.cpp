@@ -113,6 +113,9 @@ void PlanWindow::BuildMenus() {
     view->addAction(QStringLiteral("Zoom &Extents"), this, [this] { view_->ZoomExtents(); });
     view->addAction(QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, this, [this] { view_->ZoomScaled(2); });
     view->addAction(QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { view_->ZoomScaled(0.5); });
+    // Drawn profile sheets live in paper space; the drawing shows the space it works in.
+    view->addAction(QStringLiteral("&Model Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::ModelSpace); });
+    view->addAction(QStringLiteral("&Paper Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::PaperSpace); });
 }
 
 cad::CadDoc* PlanWindow::Active() const { return cad_.ActiveDocumentOrNull(); }
@@ -185,6 +188,15 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
     if (!v.valid || v.generation == viewGeneration_) return;
     viewGeneration_ = v.generation;
     view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
+}
+
+void PlanWindow::ShowSpace(cad::ActiveSpaceKind space) {
+    cad::CadDoc* doc = Active();
+    if (!doc) return;
+    doc->SetActiveSpace(space);
+    doc->SetMSpace(false);
+    view_->SetPicture(PictureOf(*doc));
+    view_->ZoomExtents();
 }
 
 void PlanWindow::Refresh() {

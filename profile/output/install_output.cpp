@@ -94,7 +94,11 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
     };
     h.plan = [st] {
         OutputSession& s = st->session;
-        if (!s.Doc()) return void(DocOrTell(s, "Plan"));
+        cad::CadDoc* doc = DocOrTell(s, "Plan");
+        if (!doc) return;
+        // The plan is model space, also after a Draw left the drawing in paper space.
+        doc->SetActiveSpace(cad::ActiveSpaceKind::ModelSpace);
+        doc->SetMSpace(false);
         if (!ZoomPlanToPosition(s.app, s.data, s.view.SelEnd))
             s.reporter.LogMessage("Plan: no line is selected in the profile");
     };
