@@ -45,8 +45,14 @@ void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_
     band.selectionStart = v.SelStart;
     band.selectedPosition = v.SelEnd;
     band.selectionBandY = v.BandRef;
-    PlanStripServices services{band.plotMode == kPlotBlockAttrib ? s.Doc() : nullptr, c.reporter, s.prompter, c.esc,
-                               [&s] { DefineFormatsForPlot(s); }};
+    cad::CadDoc* doc = band.plotMode == kPlotBlockAttrib ? s.Doc() : nullptr;
+    if (doc && doc->drawing().version == cad::DxfVersion::R12) {
+        // An R12 drawing holds no paper-space viewports: said once, not per band.
+        if (!s.toldR12) c.reporter.LogMessage("Plan Draw: an R12 drawing cannot hold plan viewports; none drawn");
+        s.toldR12 = true;
+        doc = nullptr;
+    }
+    PlanStripServices services{doc, c.reporter, s.prompter, c.esc, [&s] { DefineFormatsForPlot(s); }};
     ScrPlan(c.data, band, last, first, services);
     v.BandBase = band.bandY;
     v.BandRef = band.selectionBandY;

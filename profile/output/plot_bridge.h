@@ -22,6 +22,7 @@ struct OutputSession {
     cad::Reporter& reporter;
     cad::Prompter& prompter;
     cad::EscPoll& esc;
+    bool toldR12 = false;   // the log said that an R12 drawing takes no viewports
     // The drawing output goes to: the active one, or none.
     cad::CadDoc* Doc() const { return app.ActiveDocumentOrNull(); }
 };

@@ -20,7 +20,8 @@ struct SheetsBench : testing::OutputBench {
     DrawFrameState frame;
     std::vector<std::int32_t> chosen;
 
-    explicit SheetsBench(int lines = 60) {
+    explicit SheetsBench(int lines = 60, bool r12 = false) {
+        if (r12) doc = &app.NewDocument(cad::DxfVersion::R12);
         EXPECT_TRUE(testing::DesignedNetwork(data, *doc, lines));
         view.PlanDraw = true;
         driver = MakeSheetDriver(
@@ -122,6 +123,40 @@ TEST(ExportDxf, EverySheetOfADesignedNetworkReadsInEzdxf) {
     const std::string text = testing::ReadFile(dir / "all.dxf");
     EXPECT_EQ(text.substr(0, kDxfHeader.size()), kDxfHeader);
     EXPECT_EQ(text.substr(text.size() - kDxfFooter.size()), kDxfFooter);
+}
+
+}  // namespace
+}  // namespace talvo::profile::output
+
+namespace talvo::profile::output {
+namespace {
+
+TEST(DrawAll, AnR12DrawingGetsItsSheetsWithoutViewportsAndOneLogLine) {
+    SheetsBench b(60, true);
+    cad::CadDoc& r12 = *b.doc;
+    b.prompter.points.push_back(cad::Point3{0, 0, 0});
+    model::CommandContext ctx{b.app, r12, "", b.reporter, b.prompter, b.esc, b.data};
+    EXPECT_EQ(DrawAllSheets(ctx, b.driver, b.frame), b.data.SheetCount);
+    std::size_t viewports = 0, inserts = 0;
+    for (const cad::Entity& e : r12.PaperSpace().Entities()) {
+        viewports += e.Type() == "VIEWPORT";
+        inserts += e.Type() == "INSERT";
+    }
+    EXPECT_EQ(viewports, 0u);
+    EXPECT_GT(inserts, 0u);
+    EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                            [](const std::string& l) { return l.find("R12") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
+    // ezdxf's audit of an R12 file "fixes" the SEQEND of any polyline in a
+    // block (the ruler block "Rl" has one), files it writes itself included;
+    // nothing else may come up.
+    const auto file = testing::TempDir("draw-r12") / "sheets.dxf";
+    r12.SaveAs(file);
+    std::string report;
+    EXPECT_EQ(testing::CheckDxf(file, report, "--allow-fixes"), 0) << report;
+    EXPECT_NE(report.find("audit: 0 error(s), 1 fix(es)"), std::string::npos) << report;
+    EXPECT_NE(report.find("Deleted SEQEND"), std::string::npos) << report;
 }
 
 }  // namespace
