@@ -92,6 +92,13 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
             RedefineFormatBlocks(*doc, s.prompter, s.reporter, [&c] { c.RedrawProfile(); },
                                  [st] { DefineFormatsForPlot(st->session); });
     };
+    h.removeReferences = [st] {
+        OutputSession& s = st->session;
+        if (cad::CadDoc* doc = DocOrTell(s, "Del Ref.")) {
+            const std::size_t n = DeleteSheetReferences(*doc);
+            s.reporter.LogMessage("Del Ref.: " + std::to_string(n) + " sheet reference texts and lines erased");
+        }
+    };
     h.plan = [st] {
         OutputSession& s = st->session;
         cad::CadDoc* doc = DocOrTell(s, "Plan");

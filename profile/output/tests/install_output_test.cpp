@@ -40,7 +40,7 @@ TEST(ProfileWindowOutput, EveryButtonHasItsCommand) {
     WindowBench b;
     const editor::ProfileOutputHooks& h = b.c->output;
     for (const auto* hook : {&h.exportDxf, &h.exportDxfAll, &h.draw, &h.drawAll, &h.setDwg, &h.removeProfiles,
-                             &h.removeFormats, &h.redefineFormats, &h.plan})
+                             &h.removeFormats, &h.redefineFormats, &h.plan, &h.removeReferences})
         EXPECT_TRUE(static_cast<bool>(*hook));
     EXPECT_TRUE(static_cast<bool>(b.c->plotHooks.drawPlanStrip));
 }
@@ -67,6 +67,17 @@ TEST(ProfileWindowOutput, DxfAllDrawAllAndDelBlockThroughTheWindowsRedraw) {
     b.c->RunOutput(b.c->output.removeProfiles, "Del Block");
     EXPECT_FALSE(b.doc->Blocks().Find("KADR"));
     EXPECT_TRUE(b.doc->Blocks().Find("North"));
+
+    // The sheet-index labels and leaders the drawing left in the plan go; the network stays.
+    auto onSheetIndex = [&] {
+        std::size_t n = 0;
+        for (const cad::Entity& e : b.doc->ModelSpace().Entities()) n += common::SameName(e.Layer(), "sheet-index");
+        return n;
+    };
+    ASSERT_GT(onSheetIndex(), 0u);
+    b.c->RunOutput(b.c->output.removeReferences, "Del Ref.");
+    EXPECT_EQ(onSheetIndex(), 0u);
+    EXPECT_EQ(b.doc->ModelSpace().Count(), static_cast<std::size_t>(b.data.LineCount));
 }
 
 TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
