@@ -24,7 +24,7 @@ struct WindowBench : testing::OutputBench {
         EXPECT_TRUE(testing::DesignedNetwork(data, *doc, 60));
         data.ConfigPath = (dir / "talvo.cfg").string();
         c = std::make_unique<editor::ProfileController>(
-            data, editor::ControllerServices{reporter, prompter, esc, marks, {}, dir});
+            data, editor::ControllerServices{reporter, prompter, esc, marks, {}, dir, nullptr});
         c->outputTargets[kPlotPicture] = &picture;
         ProfileOutputPreparation(app, reporter, prompter, esc)(*c);
         c->Open();
@@ -94,7 +94,9 @@ TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
     ASSERT_EQ(g.Size(), 16u);
     EXPECT_EQ(g.values[15].AsText(), common::FitFixed(b.data.SewerLines[static_cast<std::size_t>(line)].Status.Content(), 7));
     for (std::int32_t i = 1; i <= b.data.LineCount; ++i)
-        if (i != line) EXPECT_TRUE(b.EntityOf(i).GetXData(kLineDesignApp).Empty()) << i;
+        if (i != line) {
+            EXPECT_TRUE(b.EntityOf(i).GetXData(kLineDesignApp).Empty()) << i;
+        }
 }
 
 TEST(ProfileWindowOutput, WithoutADrawingTheDrawingCommandsSaySo) {
