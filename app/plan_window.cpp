@@ -21,6 +21,12 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
+// The space the drawing works in: paper space after a profile is drawn.
+PlanPicture PictureOf(const cad::CadDoc& doc) {
+    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? BuildPaperPicture(doc.drawing())
+                                                                   : BuildPlanPicture(doc.drawing());
+}
+
 }  // namespace
 
 bool PlanWindow::Attempt(const std::function<void()>& fileStep) {
@@ -107,6 +113,9 @@ void PlanWindow::BuildMenus() {
     view->addAction(QStringLiteral("Zoom &Extents"), this, [this] { view_->ZoomExtents(); });
     view->addAction(QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, this, [this] { view_->ZoomScaled(2); });
     view->addAction(QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { view_->ZoomScaled(0.5); });
+    // Drawn profile sheets live in paper space; the drawing shows the space it works in.
+    view->addAction(QStringLiteral("&Model Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::ModelSpace); });
+    view->addAction(QStringLiteral("&Paper Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::PaperSpace); });
 }
 
 cad::CadDoc* PlanWindow::Active() const { return cad_.ActiveDocumentOrNull(); }
@@ -181,6 +190,15 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
     view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
 }
 
+void PlanWindow::ShowSpace(cad::ActiveSpaceKind space) {
+    cad::CadDoc* doc = Active();
+    if (!doc) return;
+    doc->SetActiveSpace(space);
+    doc->SetMSpace(false);
+    view_->SetPicture(PictureOf(*doc));
+    view_->ZoomExtents();
+}
+
 void PlanWindow::Refresh() {
     refreshing_ = true;
     const auto docs = cad_.Documents();
@@ -206,7 +224,7 @@ void PlanWindow::Refresh() {
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
     const bool changedDocument = active != shown_;
-    view_->SetPicture(BuildPlanPicture(active->drawing()));
+    view_->SetPicture(PictureOf(*active));
     if (changedDocument) {
         shown_ = active;
         viewGeneration_ = 0;
@@ -222,7 +240,7 @@ void PlanWindow::Refresh() {
     for (cad::CadDoc* doc : docs) {
         doc->SetViewListener([this, doc](const cad::View&) {
             if (doc != Active()) return;
-            view_->SetPicture(BuildPlanPicture(doc->drawing()));
+            view_->SetPicture(PictureOf(*doc));
             FollowView(*doc);
             if (view_->isVisible()) view_->repaint();
         });

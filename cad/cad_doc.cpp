@@ -96,6 +96,18 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
     return {};
 }
 
+long long CadDoc::TakeViewportId() {
+    // Paper space's own viewport holds 1; new ones count up from the
+    // largest id in the drawing, looked at once per entity.
+    if (viewportIdTop_ < 1) viewportIdTop_ = 1;
+    for (; viewportIdCovered_ < drawing_.entities.size(); ++viewportIdCovered_) {
+        const Record& e = *drawing_.entities[viewportIdCovered_];
+        if (!e.erased && e.Type() == "VIEWPORT" && FieldInt(e, 67, 0) == 1)
+            viewportIdTop_ = std::max(viewportIdTop_, FieldInt(e, 69, 1));
+    }
+    return ++viewportIdTop_;
+}
+
 // ---- view
 
 void CadDoc::SetView(double minX, double minY, double maxX, double maxY) {

@@ -113,6 +113,8 @@ public:
     unsigned long EntityGeneration() const { return entityGeneration_; }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
+    // A viewport id (group 69) above every one in paper space.
+    long long TakeViewportId();
     // Selection set storage (see SelectionSetTable).
     std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
 
@@ -148,6 +150,8 @@ private:
     std::size_t entityHandlesCovered_ = 0;
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
+    long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
+    std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;
     bool blockChanged_ = false;
     std::vector<Record*> spaceCache_[2];

@@ -74,7 +74,7 @@ struct Affine {
 
 class Builder {
 public:
-    explicit Builder(const cad::Drawing& drawing) : drawing_(drawing) {
+    Builder(const cad::Drawing& drawing, bool paper) : drawing_(drawing), paper_(paper) {
         if (const cad::Table* layers = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
             for (const auto& entry : layers->entries) {
                 if (!entry || entry->erased || entry->Type() != "LAYER") continue;
@@ -92,7 +92,7 @@ public:
 
     PlanPicture Build() {
         for (const auto& e : drawing_.entities) {
-            if (!e || e->erased || Int(*e, 67) == 1) continue;
+            if (!e || e->erased || (Int(*e, 67) == 1) != paper_) continue;
             Context top;
             top.handle = e->Handle();
             Emit(*e, top, 0);
@@ -253,6 +253,7 @@ private:
     }
 
     const cad::Drawing& drawing_;
+    bool paper_ = false;   // the entities of paper space instead of model space
     std::unordered_map<std::string, Layer> layers_;
     PlanPicture picture_;
 };
@@ -281,7 +282,8 @@ void PlanBounds::Add(double x, double y) {
     maxY = std::max(maxY, y);
 }
 
-PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Builder(drawing).Build(); }
+PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Builder(drawing, false).Build(); }
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing) { return Builder(drawing, true).Build(); }
 
 double DistanceToItem(const PlanItem& item, double x, double y) {
     if (item.points.empty()) return INFINITY;

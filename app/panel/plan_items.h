@@ -47,6 +47,14 @@ struct PlanPicture {
 // to a bounded depth so that a block that contains itself cannot loop.
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing);
 
+// Paper space as the plan window shows it while the drawing's active space
+// is paper space: its entities, each viewport's outline and, inside a
+// viewport that is on, the model-space items it shows (scaled, turned by
+// its twist, cut at its edges).
+PlanPicture BuildPaperPicture(const cad::Drawing& drawing);
+// The paper-space entities alone (no viewports).
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing);
+
 // Distance from a point to an item's outline (texts: to their insertion point).
 double DistanceToItem(const PlanItem& item, double x, double y);
 
