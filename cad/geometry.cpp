@@ -404,7 +404,8 @@ std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth)
         if (type == "POLYLINE" && box.Empty())   // meshes: their vertices
             for (const Record& v : r.subs)
                 if (auto p = FieldPoint(v, 10)) box.Add(*p);
-        if ((type == "LWPOLYLINE" || type == "POLYLINE") && !box.Empty()) {   // wide polylines
+        if ((type == "LWPOLYLINE" || type == "POLYLINE") && !box.Empty() &&
+            (r.Find(43) || r.Find(40) || r.Find(41) || !r.subs.empty())) {   // wide polylines
             const PathData path = ReadPath(r);
             double w = 0;
             for (std::size_t i = 0; i < path.startWidths.size(); ++i)

@@ -215,15 +215,18 @@ std::vector<Point3> BulgePoints(const Point3& p, const Point3& q, double bulge, 
     const double d = chord / 2 / std::tan(theta / 2);
     const double ux = -(q.y - p.y) / chord, uy = (q.x - p.x) / chord;   // left normal
     const Point3 c{(p.x + q.x) / 2 + d * ux, (p.y + q.y) / 2 + d * uy, p.z};
-    const double r = std::hypot(p.x - c.x, p.y - c.y);
-    const double a0 = std::atan2(p.y - c.y, p.x - c.x);
     const int n = StepsFor(theta, maxStep > 0 ? maxStep : 0.1);
     std::vector<Point3> out;
     out.reserve(std::size_t(n) + 1);
     out.push_back(p);
+    // Each step turns the radius vector by the same angle.
+    const double cs = std::cos(theta / n), sn = std::sin(theta / n);
+    double ux0 = p.x - c.x, uy0 = p.y - c.y;
     for (int i = 1; i < n; ++i) {
-        const double a = a0 + theta * i / n;
-        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a), p.z});
+        const double x = ux0 * cs - uy0 * sn, y = ux0 * sn + uy0 * cs;
+        ux0 = x;
+        uy0 = y;
+        out.push_back({c.x + x, c.y + y, p.z});
     }
     out.push_back(q);
     return out;

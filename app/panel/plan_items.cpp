@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -105,12 +106,6 @@ struct Affine {
 
 const Affine kMirrorX{-1, 0, 0, 1, 0, 0};
 
-// Object-coordinate entities seen from below are mirrored in x.
-bool InObjectCoordinates(std::string_view type) {
-    return type == "LWPOLYLINE" || type == "POLYLINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
-           type == "ATTRIB" || type == "SOLID" || type == "TRACE" || type == "INSERT";
-}
-
 std::vector<PlanPoint> Map(const Affine& xf, const std::vector<cad::Point3>& pts) {
     std::vector<PlanPoint> out;
     out.reserve(pts.size());
@@ -185,11 +180,11 @@ std::vector<cad::Point3> PatternStrokes(const cad::HatchData& h) {
     return out;
 }
 
-class Builder {
-public:
-    explicit Builder(const cad::Drawing& drawing) : drawing_(drawing), blockBoxes_(drawing) {
-        if (const cad::Table* layers = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
-            for (const auto& entry : layers->entries) {
+// What every part of a build reads: layers and blocks by name.
+struct Tables {
+    explicit Tables(const cad::Drawing& drawing) {
+        if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
+            for (const auto& entry : table->entries) {
                 if (!entry || entry->erased || entry->Type() != "LAYER") continue;
                 const cad::Tag* name = entry->Find(2);
                 if (!name) continue;
@@ -198,52 +193,74 @@ public:
                 layer.visible = colour >= 0 && (Int(*entry, 70) & 1) == 0;
                 const cad::Tag* tc = entry->Find(420);
                 layer.rgb = tc ? TrueColour(*tc) : RgbOfAci(std::abs(colour));
-                layers_[LayerKey(name->value())] = layer;
+                layers[LayerKey(name->value())] = layer;
             }
         }
         for (const auto& b : drawing.blocks)
-            if (b && !b->begin.erased) blocks_.emplace(common::ToUpper(cad::TrimBlanks(b->Name())), b.get());
+            if (b && !b->begin.erased) blocks.emplace(common::ToUpper(cad::TrimBlanks(b->Name())), b.get());
     }
+    std::unordered_map<std::string, Layer> layers;
+    std::unordered_map<std::string, const cad::Block*> blocks;
+};
 
-    PlanPicture Build() {
-        picture_.items.reserve(drawing_.entities.size());
-        for (const auto& e : drawing_.entities) {
+// Builds the items of a run of model-space entities; runs are built side
+// by side and joined in drawing order.
+class Builder {
+public:
+    Builder(const cad::Drawing& drawing, const Tables& tables)
+        : drawing_(drawing), tables_(tables), blockBoxes_(drawing) {}
+
+    void Run(std::size_t begin, std::size_t end) {
+        picture_.items.reserve((end - begin) * 5 / 4);
+        for (std::size_t i = begin; i < end; ++i) {
+            const cad::Record* e = drawing_.entities[i].get();
             if (!e || e->erased || Int(*e, 67) == 1) continue;
             Context top;
             top.handle = e->Handle();
+            known_.reset();
             Emit(*e, top, 0);
-            if (auto box = cad::RecordBox(*e, blockBoxes_)) {
+            // The host's box, from the shapes already read where the host reads the same.
+            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(*e, blockBoxes_);
+            if (box && !box->Empty()) {
                 picture_.bounds.Add(box->min.x, box->min.y);
                 picture_.bounds.Add(box->max.x, box->max.y);
             }
         }
-        picture_.notShown = notShown_.size();
         picture_.boxes.reserve(picture_.items.size());
         for (const PlanItem& item : picture_.items) picture_.boxes.push_back(ItemBox(item));
-        picture_.index = std::make_shared<const PlanIndex>(picture_.boxes);
-        return std::move(picture_);
     }
+    PlanPicture& Picture() { return picture_; }
+    const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
 
 private:
     struct Context {
         Affine xf;
-        std::string insertLayer = "0";   // what layer "0" inside a block stands for
+        // What layer "0" inside a block stands for; views into the drawing's
+        // own strings, which outlive the build.
+        std::string_view insertLayer = "0";
         std::uint32_t blockRgb = 0xFFFFFF;
         std::uint64_t handle = 0;
     };
 
     const cad::Block* FindBlock(std::string_view name) const {
-        auto it = blocks_.find(common::ToUpper(cad::TrimBlanks(name)));
-        return it == blocks_.end() ? nullptr : it->second;
+        auto it = tables_.blocks.find(common::ToUpper(cad::TrimBlanks(name)));
+        return it == tables_.blocks.end() ? nullptr : it->second;
     }
 
-    bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) const {
+    // Layers by the name as stored, so that each spelling is upper-cased once.
+    const Layer& LayerNamed(std::string_view stored) {
+        auto it = seenLayers_.find(stored);
+        if (it != seenLayers_.end()) return it->second;
+        auto known = tables_.layers.find(LayerKey(stored));
+        return seenLayers_.emplace(stored, known != tables_.layers.end() ? known->second : Layer{}).first->second;
+    }
+
+    bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) {
         if (Int(r, 60) == 1) return false;  // invisible entity
         const cad::Tag* layerTag = r.Find(8);
-        std::string layerName = layerTag ? LayerKey(layerTag->value()) : std::string("0");
-        if (depth > 0 && layerName == "0") layerName = LayerKey(ctx.insertLayer);
-        auto it = layers_.find(layerName);
-        const Layer layer = it != layers_.end() ? it->second : Layer{};
+        std::string_view layerName = layerTag ? layerTag->value() : std::string_view("0");
+        if (depth > 0 && cad::TrimBlanks(layerName) == "0") layerName = ctx.insertLayer;
+        const Layer layer = LayerNamed(layerName);
         if (!layer.visible) return false;
         if (const cad::Tag* tc = r.Find(420)) {
             rgb = TrueColour(*tc);
@@ -318,8 +335,9 @@ private:
         Add(std::move(item));
     }
 
-    void AddMText(const cad::Record& r, const Context& ctx, std::uint32_t rgb) {
+    void AddMText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::MTextLayout m = cad::LayoutMText(r);
+        if (depth == 0) Know(m.corners);
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
         for (std::size_t i = 0; i < m.lines.size(); ++i) {
             if (i) item.text += '\n';
@@ -402,8 +420,14 @@ private:
         Add(std::move(item));
     }
 
-    void AddHatch(const cad::Record& r, const Context& ctx, std::uint32_t rgb) {
+    void AddHatch(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::HatchData h = cad::ReadHatch(r);
+        if (depth == 0) {
+            cad::Box3 box;
+            for (const auto& loop : h.loops)
+                for (const cad::Point3& p : loop) box.Add(p);
+            known_ = box;
+        }
         if (h.loops.empty()) {
             Skip(r);
             return;
@@ -434,10 +458,10 @@ private:
             AddPath(r, ctx, rgb);
         } else if (type == "CIRCLE" || type == "ARC") {
             AddCircleOrArc(r, ctx, rgb, type == "ARC");
-        } else if (type == "ELLIPSE") {
-            AddPolyline(Map(ctx.xf, cad::EllipsePoints(r)), false, ctx, rgb);
-        } else if (type == "SPLINE") {
-            AddPolyline(Map(ctx.xf, cad::SplinePoints(r)), false, ctx, rgb);
+        } else if (type == "ELLIPSE" || type == "SPLINE") {
+            const std::vector<cad::Point3> pts = type == "ELLIPSE" ? cad::EllipsePoints(r) : cad::SplinePoints(r);
+            if (depth == 0) Know(pts);
+            AddPolyline(Map(ctx.xf, pts), false, ctx, rgb);
         } else if (type == "POINT") {
             AddPolyline({ctx.xf(Num(r, 10), Num(r, 20))}, false, ctx, rgb);
         } else if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
@@ -453,11 +477,11 @@ private:
                 AddFill({corners}, xf, ctx, rgb, false, 255);
             }
         } else if (type == "HATCH") {
-            AddHatch(r, ctx, rgb);
+            AddHatch(r, ctx, rgb, depth);
         } else if (type == "TEXT") {
             AddText(r, ctx, rgb, 73);
         } else if (type == "MTEXT") {
-            AddMText(r, ctx, rgb);
+            AddMText(r, ctx, rgb, depth);
         } else if (type == "INSERT" || type == "ACAD_TABLE") {
             EmitInsert(r, ctx, rgb, depth);
         } else if (type == "DIMENSION") {
@@ -481,18 +505,24 @@ private:
 
     void Skip(const cad::Record& r) { notShown_.insert(&r); }
 
-    std::string LayerOf(const cad::Record& r, const Context& ctx, int depth) const {
+    void Know(const std::vector<cad::Point3>& pts) {
+        cad::Box3 box;
+        for (const cad::Point3& p : pts) box.Add(p);
+        known_ = box;
+    }
+
+    std::string_view LayerOf(const cad::Record& r, const Context& ctx, int depth) const {
         const cad::Tag* layerTag = r.Find(8);
-        std::string layer = layerTag ? std::string(cad::TrimBlanks(layerTag->value())) : std::string("0");
+        std::string_view layer = layerTag ? cad::TrimBlanks(layerTag->value()) : std::string_view("0");
         if (depth > 0 && layer == "0") layer = ctx.insertLayer;
         return layer;
     }
 
-    void EmitBlock(const cad::Block& block, const Affine& xf, std::string insertLayer, std::uint32_t rgb,
+    void EmitBlock(const cad::Block& block, const Affine& xf, std::string_view insertLayer, std::uint32_t rgb,
                    const Context& ctx, int depth) {
         Context inner;
         inner.xf = xf;
-        inner.insertLayer = std::move(insertLayer);
+        inner.insertLayer = insertLayer;
         inner.blockRgb = rgb;
         inner.handle = ctx.handle;
         for (const auto& e : block.entities)
@@ -501,7 +531,7 @@ private:
 
     void EmitInsert(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::Tag* name = r.Find(2);
-        const std::string insertLayer = LayerOf(r, ctx, depth);
+        const std::string_view insertLayer = LayerOf(r, ctx, depth);
         const cad::Block* block = name ? FindBlock(name->value()) : nullptr;
         if (!block) Skip(r);
         if (block && depth < kMaxBlockDepth) {
@@ -534,10 +564,11 @@ private:
     }
 
     const cad::Drawing& drawing_;
+    const Tables& tables_;
     cad::BlockBoxCache blockBoxes_;
-    std::unordered_map<std::string, Layer> layers_;
-    std::unordered_map<std::string, const cad::Block*> blocks_;
+    std::unordered_map<std::string_view, Layer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
+    std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
     PlanPicture picture_;
 };
 
@@ -579,7 +610,44 @@ std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
     return all;
 }
 
-PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Builder(drawing).Build(); }
+PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
+    const Tables tables(drawing);
+    const std::size_t n = drawing.entities.size();
+    // Large drawings are built in runs side by side: the picture is made
+    // each time a drawing opens or a command changes it.
+    constexpr std::size_t kRun = 8192;
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, (n + kRun - 1) / kRun + 1);
+    std::vector<std::unique_ptr<Builder>> builders;
+    for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables));
+    if (threads == 1) {
+        builders[0]->Run(0, n);
+    } else {
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] { builders[t]->Run(n * t / threads, n * (t + 1) / threads); });
+        for (std::thread& w : workers) w.join();
+    }
+    PlanPicture picture = std::move(builders[0]->Picture());
+    std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
+    std::size_t total = 0;
+    for (const auto& b : builders) total += b->Picture().items.size();
+    picture.items.reserve(total);
+    picture.boxes.reserve(total);
+    for (std::size_t t = 1; t < threads; ++t) {
+        PlanPicture& part = builders[t]->Picture();
+        std::move(part.items.begin(), part.items.end(), std::back_inserter(picture.items));
+        picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
+        if (!part.bounds.empty) {
+            picture.bounds.Add(part.bounds.minX, part.bounds.minY);
+            picture.bounds.Add(part.bounds.maxX, part.bounds.maxY);
+        }
+        notShown.insert(builders[t]->NotShown().begin(), builders[t]->NotShown().end());
+    }
+    picture.notShown = notShown.size();
+    picture.index = std::make_shared<const PlanIndex>(picture.boxes);
+    return picture;
+}
 
 PlanBox ItemBox(const PlanItem& item) {
     PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
