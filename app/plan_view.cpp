@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/shapes.h"
+
 namespace talvo::app {
 namespace {
 
@@ -172,11 +174,19 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
         p.save();
         p.translate(ToScreen(item.points[0].x, item.points[0].y));
         p.rotate(-item.rotation);
-        p.scale(stretch, 1);
         for (int i = 0; i < lines.size(); ++i) {
+            // A line no wider than the box the drawing host gives the text,
+            // so that zoom and selection take in all that shows.
             const double w = m.horizontalAdvance(lines[i]);
-            const double x = item.hAlign == 1 ? -w / 2 : item.hAlign == 2 ? -w : 0;
-            p.drawText(QPointF(x, px + i * pitch - top), lines[i]);
+            double sx = stretch;
+            const double room = cad::kCharWidth * px * stretch * double(lines[i].size());
+            if (item.fitWidth <= 0 && w * stretch > room && w > 0) sx = room / w;
+            const double x = item.hAlign == 1 ? -w * sx / 2 : item.hAlign == 2 ? -w * sx : 0;
+            p.save();
+            p.translate(x, px + i * pitch - top);
+            p.scale(sx, 1);
+            p.drawText(QPointF(0, 0), lines[i]);
+            p.restore();
         }
         p.restore();
         break;

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QStatusBar>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 
 #include "app/plan_view.h"
+#include "app/plan_window.h"
+#include "app/program.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
 
@@ -18,21 +23,23 @@ namespace fs = std::filesystem;
 
 class BaseMapTest : public ::testing::Test {
 protected:
+    // Tests run as processes side by side: each writes its own file.
     static void SetUpTestSuite() {
         const fs::path dir = fs::path(TALVO_TEST_TMP) / "plan-picture";
         fs::create_directories(dir);
-        file_ = new fs::path(dir / "base-map.dxf");
+        file_ = new fs::path(dir / ("base-map-" + std::to_string(::getpid()) + ".dxf"));
         const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/app/tests/plan_base_map.py' '" +
                                 file_->string() + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        drawing_ = new cad::Drawing(cad::ReadDxfFile(*file_));
+        if (std::system(cmd.c_str()) == 0) drawing_ = new cad::Drawing(cad::ReadDxfFile(*file_));
     }
     static void TearDownTestSuite() {
         delete drawing_;
+        if (file_) fs::remove(*file_);
         delete file_;
         drawing_ = nullptr;
         file_ = nullptr;
     }
+    void SetUp() override { ASSERT_NE(drawing_, nullptr) << "the base map could not be written by ezdxf"; }
 
     // 800 x 600 pixels showing (0, 0)-(200, 150): 4 pixels to the unit.
     QImage Draw(const PlanPicture& picture, PlanView& view) {
@@ -192,6 +199,24 @@ TEST_F(BaseMapTest, PanDrawsWhatAFreshViewDraws) {
         for (int x = 0; x < moved.width(); ++x)
             if (moved.pixel(x, y) != direct.pixel(x, y)) ++differ;
     EXPECT_LT(differ, moved.width() * moved.height() / 1000);
+}
+
+TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("plan-window-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Program program(2018, QString::fromStdString(dir.string()));
+    program.Show({});
+    PlanWindow& window = program.planWindow();
+    ASSERT_TRUE(window.OpenDrawing(QString::fromStdString(file_->string())));
+    QStringList texts;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1 entities not shown"))) << texts.join('|').toStdString();
+
+    // A command's Zoom Extents takes in the far text's whole box.
+    cad::CadDoc& doc = program.host().ActiveDocument();
+    doc.ZoomExtents();
+    const PlanView& view = *window.View();
+    EXPECT_GT(view.ToWorld(QPointF(view.width(), 0)).x, 215);
 }
 
 TEST(SamplePicture, TownNetworkIsDrawnWhole) {
