@@ -211,7 +211,7 @@ public:
         : drawing_(drawing), tables_(tables), blockBoxes_(drawing) {}
 
     void Run(std::size_t begin, std::size_t end) {
-        picture_.items.reserve((end - begin) * 5 / 4);
+        items_.reserve((end - begin) * 5 / 4);
         for (std::size_t i = begin; i < end; ++i) {
             const cad::Record* e = drawing_.entities[i].get();
             if (!e || e->erased || Int(*e, 67) == 1) continue;
@@ -226,10 +226,11 @@ public:
                 picture_.bounds.Add(box->max.x, box->max.y);
             }
         }
-        picture_.boxes.reserve(picture_.items.size());
-        for (const PlanItem& item : picture_.items) picture_.boxes.push_back(ItemBox(item));
+        picture_.boxes.reserve(items_.size());
+        for (const PlanItem& item : items_) picture_.boxes.push_back(ItemBox(item));
     }
     PlanPicture& Picture() { return picture_; }
+    std::vector<PlanItem>& Items() { return items_; }
     const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
 
 private:
@@ -276,7 +277,7 @@ private:
         return true;
     }
 
-    void Add(PlanItem item) { picture_.items.push_back(std::move(item)); }
+    void Add(PlanItem item) { items_.push_back(std::move(item)); }
 
     PlanItem Item(PlanItem::Kind kind, const Context& ctx, std::uint32_t rgb) const {
         PlanItem item;
@@ -354,15 +355,20 @@ private:
         Add(std::move(item));
     }
 
-    void AddPath(const cad::Record& r, const Context& ctx, std::uint32_t rgb) {
+    void AddPath(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::PathData path = cad::ReadPath(r);
         if (path.pts.empty()) {
             if (r.Type() == "POLYLINE" && (Int(r, 70) & (16 | 64))) Skip(r);   // meshes are not drawn
             return;
         }
-        const Affine xf = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
+        const bool mirrored = cad::ExtrusionDown(r);
+        const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const std::size_t n = path.pts.size();
         const std::size_t segs = path.closed ? n : n - 1;
+        if (depth == 0 && !mirrored && n >= 2 && r.Type() == "LWPOLYLINE" &&
+            std::all_of(path.bulges.begin(), path.bulges.end(), [](double b) { return b == 0; }) &&
+            !(r.Find(43) || r.Find(40) || r.Find(41)))
+            Know(path.pts);   // straight and thin: the host's box is that of its vertices
         std::vector<PlanPoint> line{xf(path.pts[0])};
         std::vector<std::vector<cad::Point3>> quads;
         for (std::size_t i = 0; i < segs; ++i) {
@@ -453,9 +459,11 @@ private:
         if (!Resolve(r, ctx, depth, rgb)) return true;
         const std::string_view type = r.Type();
         if (type == "LINE") {
-            AddPolyline({ctx.xf(Num(r, 10), Num(r, 20)), ctx.xf(Num(r, 11), Num(r, 21))}, false, ctx, rgb);
+            const cad::Point3 a{Num(r, 10), Num(r, 20), 0}, b{Num(r, 11), Num(r, 21), 0};
+            if (depth == 0) Know({a, b});
+            AddPolyline({ctx.xf(a), ctx.xf(b)}, false, ctx, rgb);
         } else if (type == "LWPOLYLINE" || type == "POLYLINE") {
-            AddPath(r, ctx, rgb);
+            AddPath(r, ctx, rgb, depth);
         } else if (type == "CIRCLE" || type == "ARC") {
             AddCircleOrArc(r, ctx, rgb, type == "ARC");
         } else if (type == "ELLIPSE" || type == "SPLINE") {
@@ -569,7 +577,8 @@ private:
     std::unordered_map<std::string_view, Layer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
-    PlanPicture picture_;
+    std::vector<PlanItem> items_;
+    PlanPicture picture_;   // all but the items
 };
 
 double SegmentDistance(PlanPoint a, PlanPoint b, double x, double y) {
@@ -629,14 +638,14 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
         for (std::thread& w : workers) w.join();
     }
     PlanPicture picture = std::move(builders[0]->Picture());
+    picture.items.AddRun(std::move(builders[0]->Items()));
     std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
-    std::size_t total = 0;
-    for (const auto& b : builders) total += b->Picture().items.size();
-    picture.items.reserve(total);
+    std::size_t total = picture.boxes.size();
+    for (std::size_t t = 1; t < threads; ++t) total += builders[t]->Picture().boxes.size();
     picture.boxes.reserve(total);
     for (std::size_t t = 1; t < threads; ++t) {
         PlanPicture& part = builders[t]->Picture();
-        std::move(part.items.begin(), part.items.end(), std::back_inserter(picture.items));
+        picture.items.AddRun(std::move(builders[t]->Items()));
         picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
         if (!part.bounds.empty) {
             picture.bounds.Add(part.bounds.minX, part.bounds.minY);

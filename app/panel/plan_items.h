@@ -7,7 +7,9 @@
 // R-tree so that a view redraws only the items it shows. Kept free of Qt so
 // that it is checked without a display.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,8 +57,61 @@ struct PlanBounds {
 
 class PlanIndex;
 
+// The items in drawing order, kept in the runs they were built in so that
+// joining the runs moves nothing.
+class PlanItems {
+public:
+    std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + parts_.back().size(); }
+    bool empty() const { return size() == 0; }
+    const PlanItem& operator[](std::size_t i) const {
+        std::size_t k = parts_.size() - 1;
+        while (k > 0 && starts_[k] > i) --k;
+        return parts_[k][i - starts_[k]];
+    }
+    void AddRun(std::vector<PlanItem> run) {
+        starts_.push_back(size());
+        parts_.push_back(std::move(run));
+    }
+
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PlanItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const PlanItem*;
+        using reference = const PlanItem&;
+        Iterator(const PlanItems* items, std::size_t part, std::size_t at) : items_(items), part_(part), at_(at) {
+            Settle();
+        }
+        reference operator*() const { return items_->parts_[part_][at_]; }
+        pointer operator->() const { return &**this; }
+        Iterator& operator++() {
+            ++at_;
+            Settle();
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return part_ == o.part_ && at_ == o.at_; }
+
+    private:
+        void Settle() {
+            while (part_ < items_->parts_.size() && at_ >= items_->parts_[part_].size()) {
+                ++part_;
+                at_ = 0;
+            }
+        }
+        const PlanItems* items_;
+        std::size_t part_, at_;
+    };
+    Iterator begin() const { return Iterator(this, 0, 0); }
+    Iterator end() const { return Iterator(this, parts_.size(), 0); }
+
+private:
+    std::vector<std::vector<PlanItem>> parts_;
+    std::vector<std::size_t> starts_;
+};
+
 struct PlanPicture {
-    std::vector<PlanItem> items;
+    PlanItems items;
     std::vector<PlanBox> boxes;   // one per item
     // Extents of the entities drawn, as the drawing host bounds them for
     // zoom and selection (text boxes, arcs, curves, block contents).
