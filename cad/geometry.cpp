@@ -382,8 +382,10 @@ void AddInsertBox(Box3& box, const Record& r, BlockBoxCache& blocks, int depth) 
     const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
     const InsertPlacement t(blocks.Base(name), at, FieldReal(r, 41, 1.0), FieldReal(r, 42, 1.0),
                             FieldReal(r, 43, 1.0), rot);
-    const long long cols = std::clamp(FieldInt(r, 70, 1), 1LL, 100000LL);
-    const long long rows = std::clamp(FieldInt(r, 71, 1), 1LL, 100000LL);
+    // Only block references repeat as arrays; a table's 70 and 71 mean other things.
+    const bool array = r.Type() == "INSERT";
+    const long long cols = array ? std::clamp(FieldInt(r, 70, 1), 1LL, 100000LL) : 1;
+    const long long rows = array ? std::clamp(FieldInt(r, 71, 1), 1LL, 100000LL) : 1;
     const double dc = FieldReal(r, 44, 0.0) * double(cols - 1), dr = FieldReal(r, 45, 0.0) * double(rows - 1);
     const double c = std::cos(rot), s = std::sin(rot);
     for (const Point3& p : BoxCorners(*inner)) {

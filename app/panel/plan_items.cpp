@@ -198,8 +198,20 @@ struct Tables {
         }
         for (const auto& b : drawing.blocks)
             if (b && !b->begin.erased) blocks.emplace(common::ToUpper(cad::TrimBlanks(b->Name())), b.get());
+        if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("STYLE"))
+            for (const auto& entry : table->entries)
+                if (entry && !entry->erased)
+                    if (const cad::Tag* name = entry->Find(2))
+                        styleWidths[LayerKey(name->value())] = Num(*entry, 41, 1);
+    }
+    // A text without a width factor of its own takes its style's.
+    double StyleWidth(const cad::Record& text) const {
+        const cad::Tag* style = text.Find(7);
+        auto it = styleWidths.find(LayerKey(style ? style->value() : std::string_view("Standard")));
+        return it == styleWidths.end() ? 1.0 : it->second;
     }
     std::unordered_map<std::string, Layer> layers;
+    std::unordered_map<std::string, double> styleWidths;
     std::unordered_map<std::string, const cad::Block*> blocks;
 };
 
@@ -322,7 +334,8 @@ private:
         item.points.push_back(xf(x, y));
         item.height = std::abs(Num(r, 40, 1)) * xf.Scale();
         item.rotation = Num(r, 50) + xf.Angle();
-        item.widthFactor = std::clamp(std::abs(Num(r, 41, 1)), 0.01, 100.0);
+        const cad::Tag* wf = r.Find(41);
+        item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : tables_.StyleWidth(r)), 0.01, 100.0);
         item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
         item.vAlign = h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0;
         if ((h == 3 || h == 5) && r.Find(11)) {   // aligned and fit: stretched between the two points
@@ -547,7 +560,9 @@ private:
             const double sx = Num(r, 41, 1), sy = Num(r, 42, 1);
             const Affine ocs = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
             const Affine base{1, 0, 0, 1, -Num(block->begin, 10), -Num(block->begin, 20)};
-            const long long cols = std::max(1LL, Int(r, 70, 1)), rows = std::max(1LL, Int(r, 71, 1));
+            // Only block references repeat as arrays; a table's 70 and 71 mean other things.
+            const bool array = r.Type() == "INSERT";
+            const long long cols = array ? std::max(1LL, Int(r, 70, 1)) : 1, rows = array ? std::max(1LL, Int(r, 71, 1)) : 1;
             const double dc = Num(r, 44), dr = Num(r, 45);
             long long drawn = 0;
             for (long long row = 0; row < rows; ++row)
