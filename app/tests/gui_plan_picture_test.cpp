@@ -3,6 +3,7 @@
 // at in known pixels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
@@ -217,6 +218,8 @@ TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
     doc.ZoomExtents();
     const PlanView& view = *window.View();
     EXPECT_GT(view.ToWorld(QPointF(view.width(), 0)).x, 215);
+    QApplication::processEvents();
+    Save(window.grab().toImage(), "plan-window.png");
 }
 
 TEST(SamplePicture, TownNetworkIsDrawnWhole) {
