@@ -206,12 +206,22 @@ void PlanView::Render(QPainter& p, const QRect& area) {
     pen.setCosmetic(true);
     pen.setWidth(0);
     std::uint32_t penRgb = 0x1000000;
+    const bool boxed = picture_.boxes.size() == picture_.items.size();
     for (std::uint32_t i : picture_.Query({lo.x, lo.y, hi.x, hi.y})) {
         const PlanItem& item = picture_.items[i];
         if (item.rgb != penRgb) {
             penRgb = item.rgb;
             pen.setColor(ColourOf(item.rgb));
             p.setPen(pen);
+        }
+        if (boxed && item.kind != PlanItem::Kind::Text) {
+            // Whatever shrinks below a pixel shows as one: a whole town seen
+            // at once draws as fast as a street.
+            const PlanBox& b = picture_.boxes[i];
+            if ((b.maxX - b.minX) * scale_ < 1 && (b.maxY - b.minY) * scale_ < 1) {
+                p.drawPoint(ToScreen((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2));
+                continue;
+            }
         }
         DrawItem(p, item, capRatio);
     }

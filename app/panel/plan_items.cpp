@@ -29,24 +29,24 @@ public:
     using Point = bg::model::point<double, 2, bg::cs::cartesian>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
-    explicit PlanIndex(const std::vector<PlanBox>& boxes) {
+    // Items first .. first + boxes.size() - 1.
+    PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first) {
         std::vector<Value> values;
         values.reserve(boxes.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const PlanBox& b = boxes[i];
             if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
-                values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(i));
+                values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(first + i));
         }
         tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());   // packed
     }
-    std::vector<std::uint32_t> Query(const PlanBox& b) const {
+    // Appends the items met, ascending.
+    void Query(const PlanBox& b, std::vector<std::uint32_t>& out) const {
         std::vector<Value> hits;
         tree_.query(bgi::intersects(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY))), std::back_inserter(hits));
-        std::vector<std::uint32_t> out;
-        out.reserve(hits.size());
+        const std::size_t from = out.size();
         for (const Value& v : hits) out.push_back(v.second);
-        std::sort(out.begin(), out.end());
-        return out;
+        std::sort(out.begin() + std::ptrdiff_t(from), out.end());
     }
 
 private:
@@ -241,6 +241,9 @@ public:
         picture_.boxes.reserve(items_.size());
         for (const PlanItem& item : items_) picture_.boxes.push_back(ItemBox(item));
     }
+    // Indexes the run's items, which start at first in the whole picture.
+    void Index(std::size_t first) { index_ = std::make_shared<const PlanIndex>(picture_.boxes, first); }
+    std::shared_ptr<const PlanIndex> TakeIndex() { return std::move(index_); }
     PlanPicture& Picture() { return picture_; }
     std::vector<PlanItem>& Items() { return items_; }
     const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
@@ -593,6 +596,7 @@ private:
     std::unordered_set<const cad::Record*> notShown_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
     std::vector<PlanItem> items_;
+    std::shared_ptr<const PlanIndex> index_;
     PlanPicture picture_;   // all but the items
 };
 
@@ -628,7 +632,11 @@ void PlanBounds::Add(double x, double y) {
 }
 
 std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
-    if (index) return index->Query(box);
+    if (!index.empty()) {
+        std::vector<std::uint32_t> out;
+        for (const auto& run : index) run->Query(box, out);   // runs in drawing order
+        return out;
+    }
     std::vector<std::uint32_t> all(items.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint32_t(i);
     return all;
@@ -644,16 +652,27 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
         std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, (n + kRun - 1) / kRun + 1);
     std::vector<std::unique_ptr<Builder>> builders;
     for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables));
+    auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
+    // Each run is indexed once the runs before it have counted their items.
+    auto index = [&](std::size_t t) {
+        std::size_t first = 0;
+        for (std::size_t k = 0; k < t; ++k) first += builders[k]->Items().size();
+        builders[t]->Index(first);
+    };
     if (threads == 1) {
-        builders[0]->Run(0, n);
+        run(0);
+        index(0);
     } else {
         std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t)
-            workers.emplace_back([&, t] { builders[t]->Run(n * t / threads, n * (t + 1) / threads); });
+        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(run, t);
+        for (std::thread& w : workers) w.join();
+        workers.clear();
+        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(index, t);
         for (std::thread& w : workers) w.join();
     }
     PlanPicture picture = std::move(builders[0]->Picture());
     picture.items.AddRun(std::move(builders[0]->Items()));
+    for (const auto& b : builders) picture.index.push_back(b->TakeIndex());
     std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
     std::size_t total = picture.boxes.size();
     for (std::size_t t = 1; t < threads; ++t) total += builders[t]->Picture().boxes.size();
@@ -669,7 +688,6 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
         notShown.insert(builders[t]->NotShown().begin(), builders[t]->NotShown().end());
     }
     picture.notShown = notShown.size();
-    picture.index = std::make_shared<const PlanIndex>(picture.boxes);
     return picture;
 }
 

@@ -118,7 +118,8 @@ struct PlanPicture {
     PlanBounds bounds;
     // Model-space entities, or entities of blocks, that the picture cannot draw.
     std::size_t notShown = 0;
-    std::shared_ptr<const PlanIndex> index;
+    // One R-tree per run of items, each knowing where its run starts.
+    std::vector<std::shared_ptr<const PlanIndex>> index;
 
     // Items whose box meets the box, in drawing order.
     std::vector<std::uint32_t> Query(const PlanBox& box) const;

@@ -1,10 +1,11 @@
 // How long the drawing window takes to turn a drawing into its picture and
 // to redraw it after a pan, beside the time to read the drawing's file (the
-// yardstick: opening a drawing should cost no more than reading it twice).
+// yardstick: making the picture should cost less than reading the file).
 // The drawings are base maps as other programs write them: lines, bulged
 // polylines, circles, texts, two-paragraph notes, solid hatches and manhole
 // blocks with attributes.
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -118,11 +119,18 @@ int main(int argc, char** argv) {
                 "draw ms", "pan ms", "pan-in ms", "items");
     for (int n : {30'000, 300'000}) {
         std::ofstream(file, std::ios::binary) << BaseMap(n);
-        const auto t0 = Clock::now();
-        const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
-        const auto t1 = Clock::now();
-        talvo::app::PlanPicture picture = talvo::app::BuildPlanPicture(drawing);
-        const auto t2 = Clock::now();
+        // Best of three, read and build alike: the machine may be busy.
+        double readMs = 1e300, pictureMs = 1e300;
+        talvo::app::PlanPicture picture;
+        for (int round = 0; round < 3; ++round) {
+            const auto t0 = Clock::now();
+            const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
+            const auto t1 = Clock::now();
+            picture = talvo::app::BuildPlanPicture(drawing);
+            const auto t2 = Clock::now();
+            readMs = std::min(readMs, Ms(t0, t1));
+            pictureMs = std::min(pictureMs, Ms(t1, t2));
+        }
         const std::size_t items = picture.items.size();
 
         talvo::app::PlanView view;
@@ -146,8 +154,8 @@ int main(int argc, char** argv) {
         view.ZoomScaled(20);
         view.grab();
         const double panIn = pans();
-        std::printf("%8d %10.1f %10.1f %7.2f %10.1f %10.2f %10.2f %10zu\n", n, Ms(t0, t1), Ms(t1, t2),
-                    Ms(t1, t2) / Ms(t0, t1), Ms(t3, t4), panOut, panIn, items);
+        std::printf("%8d %10.1f %10.1f %7.2f %10.1f %10.2f %10.2f %10zu\n", n, readMs, pictureMs,
+                    pictureMs / readMs, Ms(t3, t4), panOut, panIn, items);
     }
     std::printf("ratio: picture build / file read (goal below 1); pan: one redraw after a drag step (goal below "
                 "16 ms, a screen frame)\n");
