@@ -410,9 +410,11 @@ private:
         if (!quads.empty()) AddFill(quads, xf, ctx, rgb, false, 255);
     }
 
-    void AddCircleOrArc(const cad::Record& r, const Context& ctx, std::uint32_t rgb, bool arc) {
-        const Affine xf = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
+    void AddCircleOrArc(const cad::Record& r, const Context& ctx, std::uint32_t rgb, bool arc, int depth) {
+        const bool mirrored = cad::ExtrusionDown(r);
+        const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const double cx = Num(r, 10), cy = Num(r, 20), rr = std::abs(Num(r, 40));
+        if (depth == 0 && !arc && !mirrored && rr > 0) Know({{cx - rr, cy - rr, 0}, {cx + rr, cy + rr, 0}});
         const double a0 = arc ? Num(r, 50) : 0, a1 = arc ? Num(r, 51) : 360;
         if (!xf.Uniform()) {   // stretched by its block: an ellipse, drawn as points
             double sweep = std::fmod(a1 - a0, 360.0);
@@ -481,7 +483,7 @@ private:
         } else if (type == "LWPOLYLINE" || type == "POLYLINE") {
             AddPath(r, ctx, rgb, depth);
         } else if (type == "CIRCLE" || type == "ARC") {
-            AddCircleOrArc(r, ctx, rgb, type == "ARC");
+            AddCircleOrArc(r, ctx, rgb, type == "ARC", depth);
         } else if (type == "ELLIPSE" || type == "SPLINE") {
             const std::vector<cad::Point3> pts = type == "ELLIPSE" ? cad::EllipsePoints(r) : cad::SplinePoints(r);
             if (depth == 0) Know(pts);
