@@ -62,6 +62,9 @@ constexpr long long kMaxArrayCopies = 10000;
 // Pattern strokes of one hatch at most; beyond, the hatch is filled lightly.
 constexpr std::size_t kMaxPatternStrokes = 20000;
 constexpr std::uint8_t kLightFill = 70;
+// Records one model-space entity may expand to through its blocks: nesting
+// depth alone does not bound a block that refers to itself many times.
+constexpr std::size_t kMaxRecordsPerEntity = 200'000;
 
 // Numbers are read as the drawing host reads them, so the picture shows what the commands see.
 double Num(const cad::Record& r, int code, double fallback = 0) { return cad::FieldReal(r, code, fallback); }
@@ -230,6 +233,8 @@ public:
             Context top;
             top.handle = e->Handle();
             known_.reset();
+            top_ = e;
+            budget_ = kMaxRecordsPerEntity;
             Emit(*e, top, 0);
             // The host's box, from the shapes already read where the host reads the same.
             const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(*e, blockBoxes_);
@@ -473,6 +478,11 @@ private:
 
     // Returns whether anything of the entity could be drawn (hidden counts).
     bool Emit(const cad::Record& r, const Context& ctx, int depth) {
+        if (budget_ == 0) {   // blocks that nest many references of each other
+            Skip(*top_);
+            return false;
+        }
+        --budget_;
         std::uint32_t rgb = 0;
         if (!Resolve(r, ctx, depth, rgb)) return true;
         const std::string_view type = r.Type();
@@ -496,8 +506,17 @@ private:
             static constexpr int kRound[] = {10, 11, 12, 13}, kZ[] = {10, 11, 13, 12};
             for (int code : type == "3DFACE" ? kRound : kZ)
                 if (auto p = cad::FieldPoint(r, code)) corners.push_back(*p);
-            if (type == "3DFACE") {
+            const long long hidden = type == "3DFACE" ? Int(r, 70) & 15 : 0;   // edges drawn invisible
+            if (type == "3DFACE" && hidden == 0) {
                 AddPolyline(Map(ctx.xf, corners), true, ctx, rgb);
+            } else if (type == "3DFACE") {
+                PlanItem edges = Item(PlanItem::Kind::Segments, ctx, rgb);
+                for (std::size_t k = 0; k < corners.size(); ++k)
+                    if (!(hidden & (1LL << k))) {
+                        edges.points.push_back(ctx.xf(corners[k]));
+                        edges.points.push_back(ctx.xf(corners[(k + 1) % corners.size()]));
+                    }
+                if (!edges.points.empty()) Add(std::move(edges));
             } else {
                 const Affine xf = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
                 AddFill({corners}, xf, ctx, rgb, false, 255);
@@ -597,6 +616,8 @@ private:
     std::unordered_map<std::string_view, Layer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
+    const cad::Record* top_ = nullptr;
+    std::size_t budget_ = 0;           // records the top-level entity may still expand to
     std::vector<PlanItem> items_;
     std::shared_ptr<const PlanIndex> index_;
     PlanPicture picture_;   // all but the items
