@@ -214,7 +214,7 @@ void PlanView::Render(QPainter& p, const QRect& area) {
             pen.setColor(ColourOf(item.rgb));
             p.setPen(pen);
         }
-        if (boxed && item.kind != PlanItem::Kind::Text) {
+        if (boxed && item.kind != PlanItem::Kind::Text && item.kind != PlanItem::Kind::Point) {
             // Whatever shrinks below a pixel shows as one: a whole town seen
             // at once draws as fast as a street.
             const PlanBox& b = picture_.boxes[i];

@@ -206,7 +206,21 @@ struct Tables {
                 if (entry && !entry->erased)
                     if (const cad::Tag* name = entry->Find(2))
                         styleWidths[LayerKey(name->value())] = Num(*entry, 41, 1);
+        if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("DIMSTYLE"))
+            for (const auto& entry : table->entries)
+                if (entry && !entry->erased)
+                    if (const cad::Tag* name = entry->Find(2)) {
+                        const double scale = Num(*entry, 40, 1);
+                        arrowSizes[LayerKey(name->value())] = Num(*entry, 41, 2.5) * (scale > 0 ? scale : 1);
+                    }
     }
+    // Arrow size of a dimension style; 2.5 when the style is not there.
+    double ArrowSize(const cad::Record& r) const {
+        const cad::Tag* style = r.Find(3);
+        auto it = arrowSizes.find(LayerKey(style ? style->value() : std::string_view("Standard")));
+        return it == arrowSizes.end() ? 2.5 : it->second;
+    }
+    std::unordered_map<std::string, double> arrowSizes;
     // A text without a width factor of its own takes its style's.
     double StyleWidth(const cad::Record& text) const {
         const cad::Tag* style = text.Find(7);
@@ -538,7 +552,19 @@ private:
             }
             EmitBlock(*block, ctx.xf, LayerOf(r, ctx, depth), rgb, ctx, depth);
         } else if (type == "LEADER") {
-            AddPolyline(Map(ctx.xf, cad::LeaderPoints(r)), false, ctx, rgb);
+            const std::vector<cad::Point3> pts = cad::LeaderPoints(r);
+            AddPolyline(Map(ctx.xf, pts), false, ctx, rgb);
+            const double size = tables_.ArrowSize(r);
+            if (Int(r, 71, 1) != 0 && pts.size() >= 2 && size > 0 && std::isfinite(size)) {
+                // A closed filled arrow at the first vertex, along the first segment.
+                const double dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y, len = std::hypot(dx, dy);
+                if (len > 0) {
+                    const double ux = dx / len * size, uy = dy / len * size;
+                    AddFill({{pts[0], {pts[0].x + ux - uy / 6, pts[0].y + uy + ux / 6, 0},
+                              {pts[0].x + ux + uy / 6, pts[0].y + uy - ux / 6, 0}}},
+                            ctx.xf, ctx, rgb, false, 255);
+                }
+            }
         } else if (type == "ATTDEF" || type == "VIEWPORT") {
             // Attribute definitions show through their references; viewports belong to paper space.
         } else {
