@@ -186,6 +186,24 @@ std::vector<cad::Point3> PatternStrokes(const cad::HatchData& h) {
 // What every part of a build reads: layers and blocks by name.
 struct Tables {
     explicit Tables(const cad::Drawing& drawing) {
+        // Runs share the blocks and tables: every record of them is read once
+        // here, before the runs start, so that none is first read by two
+        // runs at once.
+        auto touch = [](const cad::Record& r) {
+            (void)r.tags.size();
+            for (const cad::Record& sub : r.subs) (void)sub.tags.size();
+        };
+        for (const cad::Table& t : drawing.tables) {
+            touch(t.head);
+            for (const auto& e : t.entries)
+                if (e) touch(*e);
+        }
+        for (const auto& b : drawing.blocks) {
+            if (!b) continue;
+            touch(b->begin);
+            for (const auto& e : b->entities)
+                if (e) touch(*e);
+        }
         if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
             for (const auto& entry : table->entries) {
                 if (!entry || entry->erased || entry->Type() != "LAYER") continue;
