@@ -150,6 +150,9 @@ TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
     EXPECT_TRUE(Shows(img, 120, 105, 1, 0xFF00FF));
     EXPECT_FALSE(Shows(img, 120, 108, 1));
     EXPECT_TRUE(Shows(img, 80, 108, 1, 0xFF00FF));
+    // An arc whose extrusion points down is mirrored, as it shows from above.
+    EXPECT_TRUE(Shows(img, 30 - 5.657, 85.657, 1, 0xFF00FF));
+    EXPECT_FALSE(Shows(img, 30 + 5.657, 85.657, 2));
     // A solid is filled.
     EXPECT_EQ(img.pixel(Px(170, 100)) & 0xFFFFFF, 0x00FFFFu);
 }

@@ -69,6 +69,10 @@ ins.add_auto_attribs({"NAME": "MH-7"})
 arr = msp.add_blockref("MH", (150, 112), dxfattribs={"color": 2})
 arr.grid(size=(2, 4), spacing=(6, 8))
 
+# An arc seen from below (extrusion down): its object x runs to the west, so
+# this one lies in the upper-left quarter round (30, 80).
+msp.add_arc((-30, 80), 8, 0, 90, dxfattribs={"color": 6, "extrusion": (0, 0, -1)})
+
 # Something the window does not draw.
 msp.add_mline([(150, 130), (190, 130)])
 
