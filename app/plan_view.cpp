@@ -32,6 +32,7 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
 
 void PlanView::SetPicture(PlanPicture picture) {
     picture_ = std::move(picture);
+    IndexPicture(picture_);
     cacheValid_ = false;
     if (!viewSet_) ZoomExtents();
     update();

@@ -21,6 +21,12 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
+// The space the drawing works in: paper space after a profile is drawn.
+PlanPicture PictureOf(const cad::CadDoc& doc) {
+    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? BuildPaperPicture(doc.drawing())
+                                                                   : BuildPlanPicture(doc.drawing());
+}
+
 }  // namespace
 
 bool PlanWindow::Attempt(const std::function<void()>& fileStep) {
@@ -109,6 +115,9 @@ void PlanWindow::BuildMenus() {
     view->addAction(QStringLiteral("Zoom &Extents"), this, [this] { view_->ZoomExtents(); });
     view->addAction(QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, this, [this] { view_->ZoomScaled(2); });
     view->addAction(QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { view_->ZoomScaled(0.5); });
+    // Drawn profile sheets live in paper space; the drawing shows the space it works in.
+    view->addAction(QStringLiteral("&Model Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::ModelSpace); });
+    view->addAction(QStringLiteral("&Paper Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::PaperSpace); });
 }
 
 cad::CadDoc* PlanWindow::Active() const { return cad_.ActiveDocumentOrNull(); }
@@ -184,9 +193,18 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 }
 
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
-    view_->SetPicture(BuildPlanPicture(doc.drawing()));
+    view_->SetPicture(PictureOf(doc));
     const std::size_t n = view_->Picture().notShown;
     notShown_->setText(n == 0 ? QString() : QStringLiteral("%1 entities not shown").arg(n));
+}
+
+void PlanWindow::ShowSpace(cad::ActiveSpaceKind space) {
+    cad::CadDoc* doc = Active();
+    if (!doc) return;
+    doc->SetActiveSpace(space);
+    doc->SetMSpace(false);
+    ShowPicture(*doc);
+    view_->ZoomExtents();
 }
 
 void PlanWindow::Refresh() {

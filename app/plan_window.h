@@ -12,6 +12,7 @@ class QTabBar;
 namespace talvo::cad {
 class CadApp;
 class CadDoc;
+enum class ActiveSpaceKind;
 }  // namespace talvo::cad
 
 namespace talvo::app {
@@ -42,6 +43,8 @@ public:
 
     // Shows the active drawing as it is now: tabs, picture and view.
     void Refresh();
+    // View > Model Space, Paper Space: the active drawing shown in that space.
+    void ShowSpace(cad::ActiveSpaceKind space);
 
 signals:
     // The set of open drawings or the active one changed.

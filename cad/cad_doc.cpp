@@ -63,15 +63,49 @@ std::string CadDoc::ActiveTextStyle() const {
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
-    for (auto& e : drawing_.entities) {
-        if (e->Handle() == handle) return Entity(this, e.get());
-        for (Record& s : e->subs)
-            if (s.Handle() == handle) return Entity(this, &s);
+    auto& ents = drawing_.entities;
+    if (entityHandlesCovered_ > ents.size()) {
+        entityHandles_.clear();
+        entityHandlesCovered_ = 0;
     }
-    for (auto& b : drawing_.blocks)
-        for (auto& e : b->entities)
-            if (e->Handle() == handle) return Entity(this, e.get());
+    // The first record of a handle wins, as a scan in drawing order would find it.
+    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
+        Record* e = ents[entityHandlesCovered_].get();
+        if (std::uint64_t h = e->Handle()) entityHandles_.try_emplace(h, HandleSlot{e, -1});
+        for (std::size_t k = 0; k < e->subs.size(); ++k)
+            if (std::uint64_t h = e->subs[k].Handle())
+                entityHandles_.try_emplace(h, HandleSlot{e, static_cast<std::int32_t>(k)});
+    }
+    if (auto it = entityHandles_.find(handle); it != entityHandles_.end()) {
+        const HandleSlot slot = it->second;
+        Record* r = slot.sub < 0 ? slot.owner
+                    : static_cast<std::size_t>(slot.sub) < slot.owner->subs.size()
+                        ? &slot.owner->subs[static_cast<std::size_t>(slot.sub)]
+                        : nullptr;
+        if (r && r->Handle() == handle) return Entity(this, r);
+    }
+    if (blockHandlesStale_) {
+        blockEntityHandles_.clear();
+        for (auto& b : drawing_.blocks)
+            for (auto& e : b->entities)
+                if (std::uint64_t h = e->Handle()) blockEntityHandles_.try_emplace(h, e.get());
+        blockHandlesStale_ = false;
+    }
+    if (auto it = blockEntityHandles_.find(handle); it != blockEntityHandles_.end() && it->second->Handle() == handle)
+        return Entity(this, it->second);
     return {};
+}
+
+long long CadDoc::TakeViewportId() {
+    // Paper space's own viewport holds 1; new ones count up from the
+    // largest id in the drawing, looked at once per entity.
+    if (viewportIdTop_ < 1) viewportIdTop_ = 1;
+    for (; viewportIdCovered_ < drawing_.entities.size(); ++viewportIdCovered_) {
+        const Record& e = *drawing_.entities[viewportIdCovered_];
+        if (!e.erased && e.Type() == "VIEWPORT" && FieldInt(e, 67, 0) == 1)
+            viewportIdTop_ = std::max(viewportIdTop_, FieldInt(e, 69, 1));
+    }
+    return ++viewportIdTop_;
 }
 
 // ---- view

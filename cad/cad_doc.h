@@ -96,7 +96,10 @@ public:
     void NoteErased(Record* record);
     // An entity of a block definition was added or changed: references to
     // the block may have new extents, so the index is rebuilt at its next use.
-    void NoteBlockChanged() { blockChanged_ = true; }
+    void NoteBlockChanged() {
+        blockChanged_ = true;
+        blockHandlesStale_ = true;
+    }
     void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // synced with the drawing
     // The live record of an object handle in the OBJECTS section, or nullptr.
@@ -110,6 +113,8 @@ public:
     unsigned long EntityGeneration() const { return entityGeneration_; }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
+    // A viewport id (group 69) above every one in paper space.
+    long long TakeViewportId();
     // Selection set storage (see SelectionSetTable).
     std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
 
@@ -133,6 +138,20 @@ private:
     std::size_t ordinalsCovered_ = 0;
     std::unordered_map<std::uint64_t, Record*> objectHandles_;
     std::size_t objectHandlesCovered_ = 0;
+    // Entity look-up by handle: the drawing's entities (and their vertices,
+    // attributes and end markers) are only ever appended, so the index takes
+    // in what was added since the last look-up; block contents are indexed
+    // anew after a block changed.
+    struct HandleSlot {
+        Record* owner;
+        std::int32_t sub;   // -1: the owner itself
+    };
+    std::unordered_map<std::uint64_t, HandleSlot> entityHandles_;
+    std::size_t entityHandlesCovered_ = 0;
+    std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
+    bool blockHandlesStale_ = true;
+    long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
+    std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;
     bool blockChanged_ = false;
     std::vector<Record*> spaceCache_[2];

@@ -281,16 +281,19 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
 
 Viewport Space::AddPViewport(const Point3& center, double width, double height) {
     if (kind_ != Kind::Paper) throw InvalidInput("viewports are added to paper space");
+    const Box3 ext = doc_->ModelExtents();
+    const Point3 view = ext.Empty() ? Point3{} : Point3{(ext.min.x + ext.max.x) / 2, (ext.min.y + ext.max.y) / 2, 0};
+    return AddPViewport(center, width, height, view);
+}
+
+Viewport Space::AddPViewport(const Point3& center, double width, double height, const Point3& view) {
+    if (kind_ != Kind::Paper) throw InvalidInput("viewports are added to paper space");
     CheckPoint(center);
+    CheckPoint(view);
     if (!(width > 0) || !(height > 0)) throw InvalidInput("a viewport needs a width and a height above 0");
     Builder b(*doc_, kind_, block_);
     if (!HasSubclassMarkers(b.d)) throw NotSupportedByRelease("paper space viewports (R12)");
-    long long id = 1;
-    for (Record* e : doc_->SpaceEntities(true))
-        if (e->Type() == "VIEWPORT") id = std::max(id, FieldInt(*e, 69, 1));
-    ++id;
-    const Box3 ext = doc_->ModelExtents();
-    const Point3 view = ext.Empty() ? Point3{} : Point3{(ext.min.x + ext.max.x) / 2, (ext.min.y + ext.max.y) / 2, 0};
+    const long long id = doc_->TakeViewportId();
     Drawing& d = b.d;
     Record r = b.Head("VIEWPORT");
     AppendSubclass(d, r, "AcDbViewport");

@@ -29,13 +29,19 @@ bool Is32BitCode(int code) {
            code == 1071;
 }
 
-// Typed value of one tag (points handled by the callers).
+// Typed value of one tag (points handled by the callers). Digits that read
+// as no finite number stay text, so that a reader asking for a number is
+// told so instead of getting 0.
 XValue ValueOfTag(const Tag& t) {
     switch (KindOfCode(t.code)) {
-    case TagKind::Double:
-        return XValue(ParseReal(t.value()).value_or(0.0));
+    case TagKind::Double: {
+        const std::optional<double> v = ParseReal(t.value());
+        return v ? XValue(*v) : XValue(std::string(t.value()));
+    }
     case TagKind::Int: {
-        const long long v = ParseInt(t.value()).value_or(0);
+        const std::optional<long long> read = ParseInt(t.value());
+        if (!read) return XValue(std::string(t.value()));
+        const long long v = *read;
         if (!Is32BitCode(t.code) && v >= SHRT_MIN && v <= SHRT_MAX) return XValue(std::int16_t(v));
         return XValue(std::int32_t(std::clamp<long long>(v, INT_MIN, INT_MAX)));
     }
@@ -270,8 +276,11 @@ std::size_t XDataView::WalkToItem(std::size_t k) const {
 
 bool XDataView::IsText(std::size_t k) const {
     const int code = Code(k);
+    if (IsXDataPointCode(code)) return false;
     const TagKind kind = XDataKind(code);
-    return !IsXDataPointCode(code) && kind != TagKind::Double && kind != TagKind::Int;
+    // A number item whose digits read as no number is kept as its text.
+    if (kind == TagKind::Double || kind == TagKind::Int) return !Number(k).has_value();
+    return true;
 }
 
 std::string_view XDataView::Text(std::size_t k) const {
@@ -284,9 +293,12 @@ std::optional<double> XDataView::Number(std::size_t k) const {
     if (IsXDataPointCode(t.code)) return std::nullopt;
     switch (XDataKind(t.code)) {
     case TagKind::Double:
-        return ReadReal(t.value()).value_or(0.0);
-    case TagKind::Int:   // ReadXData keeps integers within 32 bits
-        return static_cast<double>(std::clamp<long long>(ParseInt(t.value()).value_or(0), INT_MIN, INT_MAX));
+        return ReadReal(t.value());
+    case TagKind::Int: {   // ReadXData keeps integers within 32 bits
+        const std::optional<long long> v = ParseInt(t.value());
+        if (!v) return std::nullopt;
+        return static_cast<double>(std::clamp<long long>(*v, INT_MIN, INT_MAX));
+    }
     default:   // a text; ParseReal trims the name of item 0 as ReadXData does
         return ParseReal(t.value());
     }

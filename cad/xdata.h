@@ -88,14 +88,16 @@ public:
     // Item k (k < Size(), else std::out_of_range).
     int Code(std::size_t k) const { return tags_[TagIndex(k)].code; }
     bool IsPoint(std::size_t k) const { return IsPointCode(Code(k)); }
-    // ReadXData keeps the item as text: texts, handles and binary chunks.
+    // ReadXData keeps the item as text: texts, handles and binary chunks,
+    // and number items whose digits read as no finite number.
     bool IsText(std::size_t k) const;
     // The item as the drawing stores it (item 0 trimmed), with no
     // conversion: a number's digits as written, a point's x.
     std::string_view Text(std::size_t k) const;
     // What ReadXData's value gives for ToNumber(): a real or integer item
     // as ReadXData reads it, a text when ParseReal reads it, nullopt for
-    // other texts and points.
+    // other texts, points, and real or integer items whose digits read as
+    // no finite number ("nan", "1e999", "12abc").
     std::optional<double> Number(std::size_t k) const;
     // ReadXData's value of the item.
     XValue Value(std::size_t k) const;

@@ -29,6 +29,9 @@ struct Engine {
     double canalSideSlope = 0;
     // Messages and log lines the design routines have given.
     int notes = 0;
+    // The line whose design is under way, for a failure that ends the
+    // command to name it (0: none).
+    std::int32_t currentLine = 0;
     // Reuse a line's design when its inputs are those of a design already
     // made in this command (see design_memo.h).
     bool reuseDesigns = true;
@@ -42,6 +45,10 @@ struct Engine {
     // Logs `text` the first time a loop of kind `kind` gives up on `line`
     // during this command; a line designed many times is reported once.
     void ReportOnce(int kind, std::int32_t line, const std::string& text);
+
+    // A message box about one line; the log carries it too, naming the
+    // line by its manholes.
+    void LineMessage(std::int32_t line, const std::string& text);
 
     // A line number from a link or a table: 0 unless it names a loaded line.
     std::int32_t Valid(std::int64_t i) const { return d.IsLine(i) ? static_cast<std::int32_t>(i) : 0; }
@@ -79,6 +86,26 @@ struct Engine {
 
 private:
     std::set<std::pair<int, std::int32_t>> reported_;
+};
+
+// "line 12 (A12-A13)": a line as the log names it.
+std::string LineNames(Engine& e, std::int32_t line);
+
+// The same box for many lines: the log carries every line, the box is
+// shown once, with the count, when the batch ends.
+class LineMessageBatch {
+public:
+    explicit LineMessageBatch(Engine& e) : e_(e) {}
+    LineMessageBatch(const LineMessageBatch&) = delete;
+    LineMessageBatch& operator=(const LineMessageBatch&) = delete;
+    ~LineMessageBatch();
+    void Add(std::int32_t line, const std::string& text);
+    std::int32_t count() const { return count_; }
+
+private:
+    Engine& e_;
+    std::string first_;
+    std::int32_t count_ = 0;
 };
 
 }  // namespace talvo::engine

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "cad/file_write.h"
 #include "common/text.h"
 #include "model/project_data.h"
 
@@ -217,11 +218,20 @@ bool ConfigFile::Exists() const {
 }
 
 std::vector<std::uint8_t> ConfigFile::ReadAll() const {
+    // Only the records the layout has: a file of any size costs no more.
     std::ifstream in(path_, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open the configuration file " + path_.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes(kConfigLayoutBytes);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) throw std::runtime_error("Cannot read the configuration file " + path_.string());
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
+}
+
+bool ConfigFile::LargerThanLayout() const {
+    std::error_code ec;
+    const auto size = fs::file_size(path_, ec);
+    return !ec && size > kConfigLayoutBytes;
 }
 
 void ConfigFile::WriteRecords(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& records) const {
@@ -236,30 +246,27 @@ void ConfigFile::WriteRecords(const std::vector<std::pair<int, std::vector<std::
                   bytes.begin() + static_cast<std::ptrdiff_t>(off + kConfigRecordSize), 0);
         std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(off));
     }
-    WriteAll(bytes);
+    Write(bytes, true);
 }
 
-void ConfigFile::WriteAll(const std::vector<std::uint8_t>& bytes) const {
+void ConfigFile::WriteAll(const std::vector<std::uint8_t>& bytes) const { Write(bytes, false); }
+
+void ConfigFile::Write(const std::vector<std::uint8_t>& bytes, bool keepTail) const {
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-    fs::path temp = path_;
-    temp += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot write the configuration file " + path_.string());
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            throw std::runtime_error("Cannot write the configuration file " + path_.string());
-        }
-    }
-    fs::rename(temp, path_, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw std::runtime_error("Cannot replace the configuration file " + path_.string() + ": " + ec.message());
+    try {
+        cad::WriteFileReplacing(path_, [&](int fd) {
+            cad::WriteAllTo(fd, bytes.data(), bytes.size());
+            if (!keepTail || bytes.size() < kConfigLayoutBytes) return;
+            // Bytes past the layout are not ours to drop.
+            std::ifstream old(path_, std::ios::binary);
+            if (!old.seekg(static_cast<std::streamoff>(bytes.size()))) return;
+            std::vector<char> chunk(1 << 16);
+            while (old.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || old.gcount() > 0)
+                cad::WriteAllTo(fd, chunk.data(), static_cast<std::size_t>(old.gcount()));
+        });
+    } catch (const cad::FileWriteError& e) {
+        throw std::runtime_error("Cannot write the configuration file " + path_.string() + ": " + e.what());
     }
 }
 
@@ -335,6 +342,9 @@ ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigL
         }
         for (int r = 0; r <= kSheetOptionRow; ++r)
             data.ProfileRows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+        if (file.LargerThanLayout())
+            result.log.push_back("Configuration file " + data.ConfigPath + " is larger than its " +
+                                 std::to_string(kLastColumnSetRecord) + " records: the rest is not read");
     } catch (const std::exception& e) {
         result.failed = true;
         result.log.push_back(e.what());
@@ -350,19 +360,6 @@ ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
     const ConfigFile file(data.ConfigPath);
 
     if (file.Exists()) return ReadExisting(data, file, result);
-
-    // A read-only file beside the program seeds the user's own copy.
-    const fs::path beside = programDir / kConfigFileName;
-    std::error_code ec;
-    if (fs::path(data.ConfigPath) != beside && fs::is_regular_file(beside, ec)) {
-        try {
-            file.WriteAll(ConfigFile(beside).ReadAll());
-            result.log.push_back("Configuration file " + data.ConfigPath + " made from " + beside.string());
-            if (file.Exists()) return ReadExisting(data, file, result);
-        } catch (const std::exception& e) {
-            result.log.push_back(e.what());
-        }
-    }
 
     const ProfileRows defaults = DefaultProfileRows();
     for (int r = 0; r < kProfileRowCount; ++r)

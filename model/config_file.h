@@ -28,6 +28,8 @@ inline constexpr std::size_t kProfileRecordBytes = 64;
 inline constexpr std::size_t kColumnSetRecordBytes = 22;
 inline constexpr int kFirstColumnSetRecord = 40;   // j = record - 40
 inline constexpr int kLastColumnSetRecord = 60;
+// The records the file's layout has: profile rows, options and column sets.
+inline constexpr std::size_t kConfigLayoutBytes = kLastColumnSetRecord * kConfigRecordSize;
 inline constexpr const char* kConfigFileName = "talvo.cfg";
 
 // One record's defined bytes.
@@ -54,8 +56,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     bool Exists() const;
-    // Whole file; throws std::runtime_error when it cannot be read.
+    // The file's records as far as the layout goes (a longer file is read no
+    // further); throws std::runtime_error when it cannot be read.
     std::vector<std::uint8_t> ReadAll() const;
+    // The file holds more than the layout's records.
+    bool LargerThanLayout() const;
     // Rewrites the file with the given records replaced (record number from
     // 1, defined bytes; the rest of each record is zero-filled). Records not
     // named keep their bytes. Throws std::runtime_error; the file is then as
@@ -74,6 +79,10 @@ public:
     void WriteOutputConfig(const OutputConfig& config) const;
 
 private:
+    // Writes `bytes` as the file's start; `keepTail` keeps the old file's
+    // bytes past the layout after them.
+    void Write(const std::vector<std::uint8_t>& bytes, bool keepTail) const;
+
     std::filesystem::path path_;
 };
 
@@ -90,9 +99,8 @@ struct ConfigLoadResult {
 };
 
 // Reads profile rows 0..26 from data.ConfigPath, or creates the file with
-// the default rows and column sets when it is missing. A user's file that is
-// missing starts as a copy of a read-only file beside the program, when
-// there is one. A file that ends
+// the default rows and column sets when it is missing, wherever it is
+// looked for. A file that ends
 // early or holds a damaged record is read up to there; the remaining rows
 // take the defaults and the result carries a log line.
 ConfigLoadResult LoadConfig(ProjectData& data, const std::filesystem::path& programDir);

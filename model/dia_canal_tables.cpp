@@ -51,7 +51,11 @@ std::optional<std::int32_t> ReadRows(const std::vector<cad::Entity>& walk, std::
             throw DataFormatError(std::string(what) + " missing on the " + EntityLabel(walk[i]) + " of layer BRIMA");
         }
         ++k;
-        read(g, table[static_cast<std::size_t>(k)]);
+        try {
+            read(g, table[static_cast<std::size_t>(k)]);
+        } catch (const DataFormatError& e) {
+            throw DataFormatError(std::string(e.what()) + " on the " + EntityLabel(walk[i]) + " of layer BRIMA");
+        }
     }
     return k;
 }

@@ -85,6 +85,9 @@ private:
     const bool all_;
     LoadResult result_;
     int lastProgress_ = -1;
+    // The line being read, so that a value the records cannot take is
+    // reported on the line it stands on.
+    cad::Entity readingLine_;
 
     // Raw link data of each loaded line (addresses), translated to record
     // numbers once the walk is over: a link may name a line further on.
@@ -119,6 +122,13 @@ LoadResult Loader::Run() {
         if (result_.outcome != LoadOutcome::MatchError) {
             result_.outcome = LoadOutcome::Fault;
             result_.message = e.what();
+            if (readingLine_) {
+                if (dynamic_cast<const common::OverflowError*>(&e))
+                    result_.message = "A coordinate of " + Where(readingLine_) +
+                                      " is beyond the range of a single-precision number";
+                else if (dynamic_cast<const DataFormatError*>(&e))
+                    result_.message += " on " + Where(readingLine_);
+            }
         }
         prompter_.Message(result_.message);
         return result_;
@@ -161,7 +171,7 @@ void Loader::ApplyInflowBlocks() {
     doc_.Layers().Add(kInflowLayer);
     for (const cad::Entity& e : inserts) {
         cad::BlockReference block(e);
-        if (block.Name() != kInflowBlock) continue;   // the filter ignores case, this test does not
+        if (!common::SameName(block.Name(), kInflowBlock)) continue;
         block.SetLayer(kInflowLayer);
         const cad::Point3 at = block.InsertionPoint();
         cad::SelectionSet lines = cad::MakeSelectionSet(doc_, "TEST_SS1");
@@ -173,10 +183,28 @@ void Loader::ApplyInflowBlocks() {
 
             cad::XDataList g = line.GetXData(kLineApp);
             RequireOn(g, "Line data (talvo) at an inflow block", le);
+            // The item keeps the group code it was read with; the value
+            // takes that code's kind. Only a code that cannot hold it (a
+            // point) gives way to `code`.
             auto set = [&](int k, cad::XValue v, int code) {
                 Item(g, k, "Line data (talvo) at an inflow block");
-                g.codes[static_cast<std::size_t>(k)] = code;
-                g.values[static_cast<std::size_t>(k)] = std::move(v);
+                const auto at = static_cast<std::size_t>(k);
+                const int read = g.codes[at];
+                if (read >= 1000 && read <= 1009 && read != 1001 && read != 1004) {
+                    if (!v.IsText()) v = cad::XValue(ItemText(v));
+                } else if (read >= 1040 && read <= 1042) {
+                    if (v.IsText()) v = cad::XValue(common::ReadLeadingNumber(v.ToText()));
+                } else if (read == 1070 || read == 1071) {
+                    const double n = v.IsText() ? common::ReadLeadingNumber(v.ToText()) : v.ToNumber().value_or(0);
+                    if (std::abs(n) <= 2147483647.0 && n == std::trunc(n))
+                        v = read == 1070 && std::abs(n) <= 32767 ? cad::XValue(static_cast<std::int16_t>(n))
+                                                                 : cad::XValue(static_cast<std::int32_t>(n));
+                    else
+                        g.codes[at] = code;
+                } else {
+                    g.codes[at] = code;
+                }
+                g.values[at] = std::move(v);
             };
             for (const cad::Attribute& a : block.GetAttributes()) {
                 const std::string tag = common::ToUpper(common::TrimRight(a.TagString()));
@@ -241,6 +269,7 @@ void Loader::LoadLines() {
 
     for (std::int32_t i = 1; i <= m; ++i) {
         const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
+        readingLine_ = e;
         Poll();
         Progress(i, m);
 
@@ -315,6 +344,7 @@ void Loader::LoadLines() {
             d_.LineEntities[static_cast<std::size_t>(n + k)] = e.Handle();
         }
     }
+    readingLine_ = {};
     FinishLinks();
 }
 

@@ -1,6 +1,7 @@
 #include "model/xdata_formats.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -43,20 +44,58 @@ inline void CheckItem(bool empty, std::size_t size, int k, std::string_view what
         ThrowMissing(empty, k, what);
 }
 
-// A text item as a number.
-double TextNumber(std::string_view text, std::string_view what) {
+[[noreturn]] void ThrowNotANumber(std::string_view text, int k, std::string_view what) {
+    const std::string item = k > 0 ? "item " + std::to_string(k) + " " : std::string();
+    throw DataFormatError(std::string(what) + ": " + item + "\"" + std::string(text) + "\" is not a number");
+}
+
+// A text item, or a number item whose digits read as no finite number, as
+// a number.
+double TextNumber(std::string_view text, int k, std::string_view what) {
     const std::string_view t = common::Trim(text);
     // A blank text is what a cleared table cell leaves behind.
     if (t.empty()) return 0;
-    if (IsPlainNumber(t)) return common::ReadLeadingNumber(t);
-    throw DataFormatError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+    if (IsPlainNumber(t)) {
+        const double v = common::ReadLeadingNumber(t);
+        if (std::isfinite(v)) return v;
+    }
+    ThrowNotANumber(text, k, what);
+}
+
+bool IsNumberCode(int code) { return (code >= 1040 && code <= 1042) || code == 1070 || code == 1071; }
+
+// A real or integer item whose digits read as no finite number: blank reads
+// as 0, as a cleared cell does; anything else is refused.
+double BlankOrRefused(std::string_view text, int k, std::string_view what) {
+    if (common::Trim(text).empty()) return 0;
+    ThrowNotANumber(text, k, what);
+}
+
+// The single-precision records take a number only within their range.
+float ToSingleItem(double v, int k, std::string_view what) {
+    try {
+        return common::ToSingle(v);
+    } catch (const common::OverflowError&) {
+        throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " " + common::PlainForm(v, common::Precision::Double) +
+                              " is beyond the range of a single-precision number");
+    }
 }
 
 float Single(const cad::XDataList& g, int k, std::string_view what) {
-    return common::ToSingle(ItemNumber(g, k, what));
+    return ToSingleItem(ItemNumber(g, k, what), k, what);
 }
 float Single(const cad::XDataView& g, int k, std::string_view what) {
-    return common::ToSingle(ItemNumber(g, k, what));
+    return ToSingleItem(ItemNumber(g, k, what), k, what);
+}
+
+double ItemNumberAt(const cad::XValue& v, int k, std::string_view what) {
+    const cad::XValue::Storage& st = v.storage();
+    if (const double* real = std::get_if<double>(&st)) return *real;
+    if (const std::int16_t* i16 = std::get_if<std::int16_t>(&st)) return *i16;
+    if (const std::int32_t* i32 = std::get_if<std::int32_t>(&st)) return *i32;
+    if (v.IsEmpty()) return 0;
+    if (v.IsText()) return TextNumber(v.AsText(), k, what);
+    ThrowNotANumber(v.ToText(), k, what);
 }
 
 std::string_view Text(const cad::XDataList& g, int k, std::string_view what, std::string& buffer) {
@@ -116,27 +155,23 @@ std::string ItemText(const cad::XValue& v) {
     return v.ToText();
 }
 
-double ItemNumber(const cad::XValue& v, std::string_view what) {
-    const cad::XValue::Storage& st = v.storage();
-    if (const double* real = std::get_if<double>(&st)) return *real;
-    if (const std::int16_t* i16 = std::get_if<std::int16_t>(&st)) return *i16;
-    if (const std::int32_t* i32 = std::get_if<std::int32_t>(&st)) return *i32;
-    if (v.IsEmpty()) return 0;
-    if (v.IsText()) return TextNumber(v.AsText(), what);
-    throw DataFormatError(std::string(what) + ": \"" + v.ToText() + "\" is not a number");
-}
+double ItemNumber(const cad::XValue& v, std::string_view what) { return ItemNumberAt(v, 0, what); }
 
 double ItemNumber(const cad::XDataList& g, int k, std::string_view what) {
-    return ItemNumber(Item(g, k, what), what);
+    const cad::XValue& v = Item(g, k, what);
+    if (v.IsText() && IsNumberCode(g.codes[static_cast<std::size_t>(k)])) return BlankOrRefused(v.AsText(), k, what);
+    return ItemNumberAt(v, k, what);
 }
 
 double ItemNumber(const cad::XDataView& g, int k, std::string_view what) {
     CheckItem(g.Empty(), g.Size(), k, what);
     const auto item = static_cast<std::size_t>(k);
-    if (g.IsText(item)) return TextNumber(g.Text(item), what);
-    if (const auto n = g.Number(item)) return *n;
-    // A point.
-    throw DataFormatError(std::string(what) + ": \"" + g.Value(item).ToText() + "\" is not a number");
+    if (IsNumberCode(g.Code(item))) {
+        if (const auto n = g.Number(item)) return *n;
+        return BlankOrRefused(g.Text(item), k, what);
+    }
+    if (g.IsPoint(item)) ThrowNotANumber(g.Value(item).ToText(), k, what);
+    return TextNumber(g.Text(item), k, what);
 }
 
 std::string_view ItemText(const cad::XDataView& g, int k, std::string_view what, std::string& buffer) {

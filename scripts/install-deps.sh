@@ -10,6 +10,7 @@ packages=(
   python3-openpyxl
   python3 python3-ezdxf libdxflib-dev
   xvfb xauth
+  fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

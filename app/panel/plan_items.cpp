@@ -254,14 +254,15 @@ struct Tables {
 // by side and joined in drawing order.
 class Builder {
 public:
-    Builder(const cad::Drawing& drawing, const Tables& tables)
-        : drawing_(drawing), tables_(tables), blockBoxes_(drawing) {}
+    // paper: the entities of paper space instead of model space.
+    Builder(const cad::Drawing& drawing, const Tables& tables, bool paper)
+        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper) {}
 
     void Run(std::size_t begin, std::size_t end) {
         items_.reserve((end - begin) * 5 / 4);
         for (std::size_t i = begin; i < end; ++i) {
             const cad::Record* e = drawing_.entities[i].get();
-            if (!e || e->erased || Int(*e, 67) == 1) continue;
+            if (!e || e->erased || (Int(*e, 67) == 1) != paper_) continue;
             Context top;
             top.handle = e->Handle();
             known_.reset();
@@ -657,6 +658,7 @@ private:
     const cad::Drawing& drawing_;
     const Tables& tables_;
     cad::BlockBoxCache blockBoxes_;
+    bool paper_ = false;
     std::unordered_map<std::string_view, Layer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
@@ -709,7 +711,9 @@ std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
     return all;
 }
 
-PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
+namespace {
+
+PlanPicture Build(const cad::Drawing& drawing, bool paper) {
     const Tables tables(drawing);
     const std::size_t n = drawing.entities.size();
     // Large drawings are built in runs side by side: the picture is made
@@ -718,7 +722,7 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
     const std::size_t threads =
         std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, (n + kRun - 1) / kRun + 1);
     std::vector<std::unique_ptr<Builder>> builders;
-    for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables));
+    for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables, paper));
     auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
     // Each run is indexed once the runs before it have counted their items.
     auto index = [&](std::size_t t) {
@@ -755,8 +759,23 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing) {
         notShown.insert(builders[t]->NotShown().begin(), builders[t]->NotShown().end());
     }
     picture.notShown = notShown.size();
+    picture.indexed = picture.items.size();
     return picture;
 }
+
+}  // namespace
+
+void IndexPicture(PlanPicture& picture) {
+    if (picture.indexed == picture.items.size() && picture.boxes.size() == picture.items.size()) return;
+    picture.boxes.clear();
+    picture.boxes.reserve(picture.items.size());
+    for (const PlanItem& item : picture.items) picture.boxes.push_back(ItemBox(item));
+    picture.index = {std::make_shared<const PlanIndex>(picture.boxes, 0)};
+    picture.indexed = picture.items.size();
+}
+
+PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Build(drawing, false); }
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing) { return Build(drawing, true); }
 
 PlanBox ItemBox(const PlanItem& item) {
     PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};

@@ -68,6 +68,10 @@ public:
         while (k > 0 && starts_[k] > i) --k;
         return parts_[k][i - starts_[k]];
     }
+    void push_back(PlanItem item) {
+        if (parts_.empty()) AddRun({});
+        parts_.back().push_back(std::move(item));
+    }
     void AddRun(std::vector<PlanItem> run) {
         starts_.push_back(size());
         parts_.push_back(std::move(run));
@@ -121,6 +125,10 @@ struct PlanPicture {
     // One R-tree per run of items, each knowing where its run starts.
     std::vector<std::shared_ptr<const PlanIndex>> index;
 
+    // Items the index covers: pictures added to after they were built are
+    // indexed again when shown (see IndexPicture).
+    std::size_t indexed = 0;
+
     // Items whose box meets the box, in drawing order.
     std::vector<std::uint32_t> Query(const PlanBox& box) const;
 };
@@ -130,8 +138,19 @@ struct PlanPicture {
 // to a bounded depth so that a block that contains itself cannot loop.
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing);
 
+// Boxes and index for every item, when items were added after the build.
+void IndexPicture(PlanPicture& picture);
+
 // Box of one item (texts: a generous box of their lines).
 PlanBox ItemBox(const PlanItem& item);
+
+// Paper space as the plan window shows it while the drawing's active space
+// is paper space: its entities, each viewport's outline and, inside a
+// viewport that is on, the model-space items it shows (scaled, turned by
+// its twist, cut at its edges).
+PlanPicture BuildPaperPicture(const cad::Drawing& drawing);
+// The paper-space entities alone (no viewports).
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing);
 
 // Distance from a point to an item's outline (texts: to their insertion
 // point; fills: 0 inside).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+
+#include "cad/cad_errors.h"
 
 namespace talvo::cad {
 
@@ -123,7 +126,17 @@ Block* Drawing::FindBlock(std::string_view name) {
 }
 
 std::uint64_t Drawing::NewHandle() {
-    if (nextHandle == 0) nextHandle = 1;   // 0 means "no handle"
+    // A seed at the end of the handle range would wrap round onto handles in
+    // use (0 means "no handle"): start again above the largest one in use.
+    constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+    if (nextHandle == 0 || nextHandle == kLast) {
+        const std::uint64_t top = MaxHandleInUse();
+        if (top >= kLast - 1) throw InvalidInput("the drawing has no free handle left for a new entity");
+        nextHandle = top + 1;
+        char text[24];
+        std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(nextHandle));
+        if (HasHeaderVar("$HANDSEED")) SetHeaderVar("$HANDSEED", {Tag(5, Keep(text))});
+    }
     return nextHandle++;
 }
 

@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "cad/dxf/dxf_io.h"
+#include "cad/file_write.h"
 
 namespace talvo::cad {
 
@@ -187,8 +188,12 @@ private:
         const std::optional<bool> modelled = Modelled(name);
         const RawSection* raw = modelled ? nullptr : FindRaw(name);
         if (modelled ? !*modelled : !raw) return;
+        const auto comments = d_.sectionComments.find(name);
+        const Drawing::SectionComments* c = comments == d_.sectionComments.end() ? nullptr : &comments->second;
         s_.Put(0, "SECTION");
+        if (c) Tags(c->beforeName);
         s_.Put(2, name);
+        if (c) Tags(c->afterName);
         if (raw) Tags(raw->tags);
         else if (name == "HEADER") Header();
         else if (name == "TABLES") Tables();
@@ -196,6 +201,7 @@ private:
         else if (name == "ENTITIES") Records(d_.entities);
         else Records(d_.objects);
         s_.Put(0, "ENDSEC");
+        if (c) Tags(c->afterEnd);
     }
 
     void Header() {
@@ -254,7 +260,6 @@ private:
     std::unordered_map<std::string_view, const RawSection*> rawByName_;
 };
 
-std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
 
@@ -266,63 +271,14 @@ std::string WriteDxfText(const Drawing& drawing) {
 
 void WriteDxfFile(const Drawing& drawing, const std::filesystem::path& path) {
     const std::string name = path.string();
-    if (path.filename().empty()) throw DxfError(name, 0, "no file name given");
-
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    // A fresh name beside the target; O_EXCL never reuses another's file, and
-    // the mode 0666 is narrowed by the umask as for any new file.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string leaf = ".";
-        leaf += path.filename().string();
-        leaf += ".tmp";
-        leaf += std::to_string(::getpid());
-        leaf += '-';
-        leaf += std::to_string(counter++);
-        temp = (folder / leaf).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw DxfError(name, 0, Errno("cannot create a file in the folder"));
-
-    struct stat st {};
-    const bool keepMode = ::stat(name.c_str(), &st) == 0;
-    auto fail = [&](const char* what) {
-        const std::string message = Errno(what);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw DxfError(name, 0, message);
-    };
     try {
-        FileWriter writer(fd);
-        DrawingWriter(drawing, writer).Write();
-        writer.Finish();
-    } catch (const std::system_error& e) {
-        errno = e.code().value();
-        fail("cannot write the drawing");
-    } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
-        fail("cannot write the drawing");
-    } catch (...) {
-        // Whatever else goes wrong, no temporary file stays behind.
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (keepMode && ::fchmod(fd, st.st_mode & 07777) != 0) fail("cannot set the file's permissions");
-    if (::fsync(fd) != 0) fail("cannot write the drawing");
-    if (::close(fd) != 0) {
-        const std::string message = Errno("cannot write the drawing");
-        ::unlink(temp.c_str());
-        throw DxfError(name, 0, message);
-    }
-    if (::rename(temp.c_str(), name.c_str()) != 0) {
-        const std::string message = Errno("cannot replace the file");
-        ::unlink(temp.c_str());
-        throw DxfError(name, 0, message);
+        WriteFileReplacing(path, [&](int fd) {
+            FileWriter writer(fd);
+            DrawingWriter(drawing, writer).Write();
+            writer.Finish();
+        });
+    } catch (const FileWriteError& e) {
+        throw DxfError(name, 0, e.what());
     }
 }
 

@@ -237,16 +237,23 @@ TEST(ConfigFile, ConfigPathPrefersAWritableFileBesideTheProgram) {
     EXPECT_TRUE(LoadConfig(data, program).created);
     EXPECT_TRUE(fs::exists(home / ".config" / "talvo" / "talvo.cfg"));
 
-    // A missing user file starts as a copy of the one beside the program.
+    // A missing file anywhere else (the profile window's Load and Save
+    // reach any path) is written with the defaults, not copied from the
+    // one beside the program, and asks for the layers and styles.
     ProfileRows rows = DefaultProfileRows();
     rows[3].Name = "SHIPPED";
     ConfigFile(program / "talvo.cfg").WriteProfileRows(rows, 0, 26);
-    ProjectData seeded;
-    seeded.ConfigPath = (dir / "user" / "talvo.cfg").string();
-    const ConfigLoadResult res = LoadConfig(seeded, program);
-    EXPECT_FALSE(res.created);
-    EXPECT_EQ(seeded.ProfileRows[3].Name.Trimmed(), "SHIPPED");
-    EXPECT_EQ(ReadBytes(seeded.ConfigPath), ReadBytes(program / "talvo.cfg"));
+    ProjectData other;
+    other.SheetFormat = 0;
+    other.ConfigPath = (dir / "user" / "talvo.cfg").string();
+    fs::create_directories(dir / "user");
+    const ConfigLoadResult res = LoadConfig(other, program);
+    EXPECT_TRUE(res.created);
+    EXPECT_EQ(other.ProfileRows[3].Name.Trimmed(), DefaultProfileRows()[3].Name.Trimmed());
+    EXPECT_EQ(other.SheetFormat, 1);
+    EXPECT_FALSE(res.layers.empty());
+    EXPECT_FALSE(res.styles.empty());
+    EXPECT_NE(ReadBytes(other.ConfigPath), ReadBytes(program / "talvo.cfg"));
 
     if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
     setenv("HOME", oldHome.c_str(), 1);
@@ -265,4 +272,39 @@ TEST(ConfigFile, CreatingTheFilePreparesTheDrawingsProfileLayers) {
     EXPECT_FALSE(doc.Layers().Has("8"));   // row 0 is not a drawn row
     ASSERT_TRUE(doc.TextStyles().Find("ROMANS"));
     EXPECT_EQ(doc.TextStyles().Find("ROMANS")->FontFile(), "ROMANS");
+}
+
+TEST(ConfigFile, AFileLargerThanItsLayoutIsReadNoFurtherAndKeepsItsTail) {
+    const fs::path dir = FreshDir("large");
+    const fs::path path = dir / "talvo.cfg";
+    ProjectData data;
+    data.ConfigPath = path.string();
+    ASSERT_TRUE(LoadConfig(data, dir).created);
+    // Four megabytes past the layout, as an outside program might leave.
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    bytes.resize(kConfigLayoutBytes, 0);
+    bytes.resize(kConfigLayoutBytes + (4u << 20), 0x5A);
+    WriteBytes(path, bytes);
+
+    const ConfigFile file(path);
+    EXPECT_EQ(file.ReadAll().size(), kConfigLayoutBytes);
+    ProjectData again;
+    again.ConfigPath = path.string();
+    const ConfigLoadResult res = LoadConfig(again, dir);
+    EXPECT_FALSE(res.failed);
+    ASSERT_EQ(res.log.size(), 1u);
+    EXPECT_NE(res.log[0].find("is larger than its 60 records"), std::string::npos) << res.log[0];
+    EXPECT_EQ(res.rowsRead, 27);
+    for (int r = 0; r < 27; ++r) EXPECT_EQ(again.ProfileRows[r], data.ProfileRows[r]) << r;
+
+    // Writing records changes them and nothing past the layout.
+    OutputConfig changed = data.OutputConfig;
+    changed.At(0, 1) = 99;
+    file.WriteOutputConfig(changed);
+    const std::vector<std::uint8_t> after = ReadBytes(path);
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_TRUE(std::equal(after.begin() + kConfigLayoutBytes, after.end(), bytes.begin() + kConfigLayoutBytes));
+    OutputConfig read;
+    ASSERT_TRUE(file.ReadOutputConfig(read));
+    EXPECT_EQ(read.At(0, 1), 99);
 }

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/rounding.h"
 
 namespace talvo::profile::editor {
+
+double CustomCapacity(double storedLength) {
+    if (!std::isfinite(storedLength)) return kDefaultCustomLength;
+    return std::clamp(common::RoundHalfEven(storedLength), kMinCustomLength, kMaxCustomLength);
+}
 
 namespace {
 
@@ -19,12 +25,7 @@ Layout LayoutFor(const model::ProjectData& d) {
         case 0: return {700, 50};
         case 1: return {1400, 50};
         case 2: return {280, 60};
-        case 3: {
-            // The window keeps a custom length within 300..8000 m; a stored
-            // value outside 16 bits is held to the 16-bit range.
-            const double c = common::RoundHalfEven(d.ProfileRows[model::kSheetOptionRow].Rotation);
-            return {std::clamp(c, -32768.0, 32767.0), 50};
-        }
+        case 3: return {CustomCapacity(d.ProfileRows[model::kSheetOptionRow].Rotation), 50};
         case 4: return {1400, 60};
         default: return {1400, 50};
     }
@@ -42,7 +43,31 @@ public:
     }
 
     model::PathRow& Row(std::int32_t i) { return d_.PathTable[static_cast<std::size_t>(i)]; }
-    double StoredLength(std::int32_t i) { return Result(Row(i).End).CumLen; }
+    // A path's length is summed from its own lines, as the walk will lay
+    // them out: after an ordering the end line's CumLen may hold only that
+    // line's length.
+    double StoredLength(std::int32_t i) {
+        const std::size_t row = static_cast<std::size_t>(i);
+        if (row < lengths_.size()) return lengths_[row];
+        return 0;
+    }
+    float WalkLength(std::int32_t i) {
+        chain_.clear();
+        for (std::int32_t u = d_.IsLine(Row(i).End) ? Row(i).End : 0, steps = 0; u > 0 && steps < d_.LineCount; ++steps) {
+            chain_.push_back(u);
+            if (EndsWalk(u)) break;
+            u = Up(u);
+        }
+        float total = 0;   // single precision, summed from the head down as the design does
+        for (auto it = chain_.rbegin(); it != chain_.rend(); ++it)
+            total += d_.SewerLines[static_cast<std::size_t>(*it)].Len;
+        return total;
+    }
+    bool EndsWalk(std::int32_t u) {
+        const std::int32_t path = d_.LineLinks[static_cast<std::size_t>(u)].Path;
+        const bool head = path >= 1 && path <= d_.PathCount && Row(path).Head == u;
+        return head || Up(u) == 0;
+    }
     model::LineResult& Result(std::int32_t line) {
         return d_.LineResults[static_cast<std::size_t>(d_.IsLine(line) ? line : 0)];
     }
@@ -88,9 +113,7 @@ public:
             Result(u).Sheet = static_cast<float>(k_);
             sheet.SheetNo = sheetNo_;
             o_ += s.Len;
-            const std::int32_t path = d_.LineLinks[static_cast<std::size_t>(u)].Path;
-            const bool head = path >= 1 && path <= d_.PathCount && Row(path).Head == u;
-            if (head || Up(u) == 0) break;
+            if (EndsWalk(u)) break;
             u = Up(u);
         }
     }
@@ -101,9 +124,11 @@ public:
 
     void Run() {
         const std::int32_t count = d_.PathCount;
+        lengths_.assign(static_cast<std::size_t>(count) + 1, 0);
         for (std::int32_t i = 1; i <= count; ++i) {
             Row(i).DrawOption = 1;
             Row(i).FirstPos = 0;
+            lengths_[static_cast<std::size_t>(i)] = WalkLength(i);
         }
         for (int pass = 0; pass < 2; ++pass) {
             for (std::int32_t i = 1; i <= count; ++i) {
@@ -132,8 +157,41 @@ public:
                 }
             }
         }
-        const double half = common::RoundHalfEven(k_ / 2.0);
-        d_.SheetCount = half == 0 ? 1 : static_cast<std::int32_t>(2 * half);
+        DropEmptySheets();
+    }
+
+    // Only sheets that hold positions are listed: a band closed while empty
+    // (a line longer than a band, a mono sheet) leaves an entry without
+    // lines, and the last close appends one. The entries that hold lines
+    // move up, their numbers and the lines' sheet indices with them.
+    void DropEmptySheets() {
+        std::vector<std::int32_t> newIndex(d_.SheetList.size(), -1);
+        model::SheetList kept;
+        for (std::size_t k = 0; k < d_.SheetList.size(); ++k) {
+            model::ProfileSheet s = d_.SheetList[k];
+            if (s.FirstA <= 0 && s.FirstB <= 0) continue;
+            newIndex[k] = static_cast<std::int32_t>(kept.size());
+            s.SheetNo = static_cast<std::int32_t>(kept.size()) + 1;
+            kept.push_back(s);
+        }
+        d_.SheetCount = static_cast<std::int32_t>(kept.size());
+        if (kept.empty()) kept.push_back(model::ProfileSheet{});
+        for (std::int32_t p = 1; p <= v_; ++p) {
+            const std::int32_t u = d_.LineLinks[static_cast<std::size_t>(p)].PosLine;
+            float& sheet = Result(u).Sheet;
+            const auto old = static_cast<std::size_t>(sheet);
+            if (old < newIndex.size() && newIndex[old] >= 0) sheet = static_cast<float>(newIndex[old]);
+        }
+        for (std::int32_t i = 1; i <= d_.PathCount; ++i) {
+            std::int32_t& first = Row(i).FirstSheet;
+            if (Row(i).FirstPos == 0) continue;
+            // The sheet that was open when the path was placed may have stayed
+            // empty (a long path closes it first): take the next that holds lines.
+            std::size_t k = static_cast<std::size_t>(std::max(first, 0));
+            while (k < newIndex.size() && newIndex[k] < 0) ++k;
+            first = k < newIndex.size() ? newIndex[k] : std::max(d_.SheetCount - 1, 0);
+        }
+        d_.SheetList = std::move(kept);
     }
 
 private:
@@ -147,6 +205,8 @@ private:
     std::int32_t t_ = 0;
     std::int32_t w_ = 0;
     std::int32_t sheetNo_ = 1;
+    std::vector<float> lengths_;
+    std::vector<std::int32_t> chain_;
 };
 
 }  // namespace

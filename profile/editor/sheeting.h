@@ -12,9 +12,18 @@
 
 namespace talvo::profile::editor {
 
+// The custom sheet length the window accepts (metres); the band capacity
+// of the custom size is the stored length held to this range.
+inline constexpr double kMinCustomLength = 300;
+inline constexpr double kMaxCustomLength = 8000;
+inline constexpr double kDefaultCustomLength = 2000;
+double CustomCapacity(double storedLength);
+
 // Rebuilds SheetList, SheetCount, LineLink.PosLine by position,
 // LineResult.Sheet and columns 3 to 5 of the path table. `message` receives
-// "Error in sheetting" once per path left without a position.
+// "Error in sheetting" once per path left without a position. SheetList
+// holds only sheets with lines (entry 0 all zeros when there are none) and
+// SheetCount counts them.
 void AssignSheets(model::ProjectData& data, std::int16_t mode,
                   const std::function<void(std::string_view)>& message);
 

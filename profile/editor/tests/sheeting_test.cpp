@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,19 @@ struct Sheets : ::testing::Test {
         AssignSheets(d, 0, [&](std::string_view t) { messages.emplace_back(t); });
     }
     std::int32_t PosLine(std::int32_t v) { return d.LineLinks[static_cast<std::size_t>(v)].PosLine; }
+    void Rerun() {
+        messages.clear();
+        AssignSheets(d, 0, [&](std::string_view t) { messages.emplace_back(t); });
+    }
+    // Bands (first A, last A, first B, last B) of each listed sheet.
+    std::vector<std::array<std::int32_t, 4>> Bands() const {
+        std::vector<std::array<std::int32_t, 4>> out;
+        for (std::int32_t k = 0; k < d.SheetCount; ++k) {
+            const auto& s = d.SheetList.at(static_cast<std::size_t>(k));
+            out.push_back({s.FirstA, s.LastA, s.FirstB, s.LastB});
+        }
+        return out;
+    }
 };
 
 TEST_F(Sheets, LongPathIsCutIntoBandsAtTheCapacity) {
@@ -76,6 +91,86 @@ TEST_F(Sheets, MonoSheetsAndPathsTakenOutOfTurn) {
         EXPECT_EQ(s.FirstA, 0);
         EXPECT_EQ(s.LastA, 0);
     }
+}
+
+using B = std::vector<std::array<std::int32_t, 4>>;
+
+struct CloseCase {
+    const char* name;
+    std::vector<std::vector<float>> paths;
+    bool mono;
+    B bands;
+};
+
+// One case for each way a band closes (700 m a band, 50 m a path).
+class SheetCloses : public Sheets, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(SheetCloses, BandsAndListedSheets) {
+    const CloseCase& c = GetParam();
+    if (c.mono) d.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
+    Build(c.paths, 0);
+    EXPECT_EQ(Bands(), c.bands) << c.name;
+    ASSERT_EQ(static_cast<std::size_t>(d.SheetCount), d.SheetList.size());
+    for (std::int32_t k = 0; k < d.SheetCount; ++k) EXPECT_EQ(d.SheetList[static_cast<std::size_t>(k)].SheetNo, k + 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SheetCloses,
+    ::testing::Values(
+        // The walk: the line that would carry the band past 700 m starts the next.
+        CloseCase{"walk", {{400, 400}}, true, B{{0, 0, 1, 1}, {0, 0, 2, 2}}},
+        // A long path closes the band that holds a short one.
+        CloseCase{"long_path", {{100}, {650}}, true, B{{0, 0, 1, 1}, {0, 0, 2, 2}}},
+        // Nothing fits beside the open band: it closes and the path is taken again.
+        CloseCase{"nothing_fits", {{400}, {400}}, true, B{{0, 0, 1, 1}, {0, 0, 2, 2}}},
+        // Pass 2 closes the last band; the last sheet holds only its band A
+        // and is listed all the same.
+        CloseCase{"last_band_A", {{400}, {400}, {400}}, false, B{{1, 1, 2, 2}, {3, 3, 0, 0}}},
+        // A line longer than a band closes the empty band before it: that
+        // sheet holds nothing and is not listed.
+        CloseCase{"empty_band", {{800}}, true, B{{0, 0, 1, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Sheets, AnEmptySheetLeavesNoGapInTheSheetIndices) {
+    d.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
+    Build({{800}, {100}}, 0);
+    ASSERT_EQ(d.SheetCount, 2);
+    EXPECT_EQ(d.LineResults[1].Sheet, 0);
+    EXPECT_EQ(d.PathTable[1].FirstSheet, 0);
+    EXPECT_EQ(d.LineResults[2].Sheet, 1);
+}
+
+TEST_F(Sheets, NoPathsGiveOneBlankEntryAndNoListedSheet) {
+    Build({}, 0);
+    EXPECT_EQ(d.SheetCount, 0);
+    ASSERT_EQ(d.SheetList.size(), 1u);
+    EXPECT_EQ(d.SheetList[0], model::ProfileSheet{});
+}
+
+// After an ordering the end line's CumLen holds its own length only; the
+// division still sees the whole path and treats it as long.
+TEST_F(Sheets, PathLengthIsThePathsOwnAfterAnOrdering) {
+    d.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
+    Build({{100}, {300, 300, 300}}, 0);
+    const B whole = Bands();
+    d.LineResults[4].CumLen = 300;   // end line of path 2
+    Rerun();
+    EXPECT_EQ(Bands(), whole);
+    EXPECT_EQ(Bands(), (B{{0, 0, 1, 1}, {0, 0, 2, 3}, {0, 0, 4, 4}}));
+}
+
+TEST_F(Sheets, CustomLengthIsHeldToTheWindowsRange) {
+    d.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
+    d.ProfileRows[model::kSheetOptionRow].Rotation = 100000;   // beyond 16 bits
+    Build({std::vector<float>(20, 500)}, 3);
+    EXPECT_EQ(d.SheetList.at(0).LastB, 16);   // 8000 m
+    d.ProfileRows[model::kSheetOptionRow].Rotation = 0;
+    for (std::size_t i = 1; i <= 20; ++i) d.SewerLines[i].Len = 100;
+    d.LineResults[20].CumLen = 2000;
+    Rerun();
+    EXPECT_EQ(d.SheetList.at(0).LastB, 3);    // 300 m
+    EXPECT_EQ(CustomCapacity(std::nan("")), kDefaultCustomLength);
 }
 
 }  // namespace

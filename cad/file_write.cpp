@@ -1,0 +1,134 @@
+#include "cad/file_write.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvo::cad {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+// The pid of a temporary file name ".<leaf>.tmp<pid>-<n>" of `leaf`, or 0.
+pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
+    const std::string_view head = ".";
+    if (name.size() <= head.size() + leaf.size() + 4 || name.substr(0, 1) != head) return 0;
+    name.remove_prefix(1);
+    if (name.substr(0, leaf.size()) != leaf) return 0;
+    name.remove_prefix(leaf.size());
+    if (name.substr(0, 4) != ".tmp") return 0;
+    name.remove_prefix(4);
+    long pid = 0;
+    const auto [dash, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || dash == name.data() + name.size() || *dash != '-' || pid <= 0) return 0;
+    unsigned long n = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, ec2] = std::from_chars(dash + 1, end, n);
+    if (ec2 != std::errc() || stop != end) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Temporary files of this target that a killed save left behind. A file of
+// a process still running is another save in progress and stays.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& leaf) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = TemporaryOwner(name, leaf);
+        if (owner == 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+// Best effort: a folder that cannot be synced (some file systems refuse)
+// still holds the renamed file.
+void SyncFolder(const fs::path& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    (void)::fsync(dir);
+    ::close(dir);
+}
+
+}  // namespace
+
+void WriteAllTo(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "write");
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void WriteFileReplacing(const fs::path& target, const std::function<void(int fd)>& write) {
+    const std::string name = target.string();
+    const std::string leaf = target.filename().string();
+    if (leaf.empty()) throw FileWriteError("no file name given");
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    RemoveStaleTemporaries(folder, leaf);
+
+    // A fresh name beside the target; O_EXCL never reuses another's file, and
+    // the mode 0666 is narrowed by the umask as for any new file.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = (folder / ("." + leaf + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++))).string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw FileWriteError(Reason("cannot create a file in the folder", errno));
+
+    auto fail = [&](const std::string& what, int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw FileWriteError(Reason(what, error));
+    };
+    try {
+        write(fd);
+    } catch (const std::system_error& e) {
+        fail("cannot write the file", e.code().value());
+    } catch (const std::bad_alloc&) {
+        fail("cannot write the file", ENOMEM);
+    } catch (...) {
+        // Whatever else goes wrong, no temporary file stays behind.
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+        fail("cannot set the file's permissions", errno);
+    if (::fsync(fd) != 0) fail("cannot write the file", errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw FileWriteError(Reason("cannot write the file", error));
+    }
+    if (::rename(temp.c_str(), name.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw FileWriteError(Reason("cannot replace the file", error));
+    }
+    SyncFolder(folder);
+}
+
+}  // namespace talvo::cad

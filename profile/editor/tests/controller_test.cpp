@@ -1,0 +1,392 @@
+// The profile window driven headless through its controller: opening, the
+// key map, the mouse, the spin bars and edit boxes with their commit rules,
+// the sheet settings, the row configuration files and the close question.
+
+#include "profile/editor/profile_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/commands.h"
+#include "engine/tests/fixture.h"
+#include "engine/tests/tree_network.h"
+#include "model/config_file.h"
+#include "profile/plotter/recording_target.h"
+
+namespace talvo::profile::editor {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::testing::Project;
+
+struct Window : ::testing::Test {
+    Project p{400};
+    fs::path dir;
+    plotter::RecordingTarget picture;
+    std::unique_ptr<ProfileController> c;
+
+    void SetUp() override {
+        dir = fs::path(TALVO_TEST_TMP) / ("ctl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        p.data.ConfigPath = (dir / "talvo.cfg").string();
+    }
+    // Main line 1 -> 2 -> 3 and lateral 4 -> 5 joining at the start of 3.
+    void SmallNetwork(bool mono = false) {
+        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A1", "A2", "MAIN"});
+        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "A2", "A3", "MAIN"});
+        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "A3", "A4", "MAIN"});
+        p.Add({200, 200, 200, 100, 101.2, 100.8, 0.1, "", "", "B1", "B2", "LAT1"});
+        p.Add({200, 100, 200, 0, 100.8, 100.4, 0.1, "", "", "B2", "A3", "LAT1"});
+        OpenWindow(mono);
+    }
+    void OpenWindow(bool mono) {
+        ASSERT_TRUE(engine::Solve(p.data, p.mem.services).completed);
+        if (mono) {
+            // The set-up reads the sheet options from the file.
+            model::ConfigLoadResult r = model::LoadConfig(p.data, dir);
+            p.data.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
+            model::ConfigFile(p.data.ConfigPath).WriteProfileRows(p.data.ProfileRows, 26, 26);
+        }
+        c = std::make_unique<ProfileController>(
+            p.data, ControllerServices{p.mem.reporter, p.mem.prompter, p.mem.esc, p.mem.marks, {}, dir});
+        c->outputTargets[kPlotPicture] = &picture;
+        c->Open();
+    }
+    std::int32_t Line() { return c->SelectedLine(); }
+    bool LogHas(std::string_view text) {
+        for (const std::string& l : p.mem.reporter.logLines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(Window, OpensOnTheFirstSheetWithTheLastPositionSelected) {
+    SmallNetwork();
+    EXPECT_EQ(c->SheetItems(), std::vector<std::string>{"0"});
+    const auto bands = c->Bands();
+    EXPECT_EQ(bands[0], 1);
+    EXPECT_EQ(bands[1], 5);
+    EXPECT_EQ(c->view.SelStart, 5);
+    EXPECT_EQ(c->SelBand(), 1);
+    EXPECT_EQ(c->Zoom(), 30);
+    EXPECT_FALSE(picture.calls.empty()) << "the sheet was plotted";
+    EXPECT_FALSE(c->view.Text2.empty()) << "the boxes show the selected line";
+}
+
+TEST_F(Window, TabWrapsWithinTheBandsOfTheSheet) {
+    SmallNetwork();
+    // Band A only (1..5): stepping down from 1 comes round to 5, never to 0.
+    std::vector<std::int32_t> seen;
+    for (int k = 0; k < 6; ++k) {
+        c->KeyDown(kKeyTab, kNoModifier);
+        seen.push_back(c->view.SelStart);
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{4, 3, 2, 1, 5, 4}));
+    c->KeyDown(kKeyTab, kShift);
+    EXPECT_EQ(c->view.SelStart, 5);
+    c->KeyDown(kKeyTab, kShift);
+    EXPECT_EQ(c->view.SelStart, 1);
+}
+
+TEST_F(Window, KeysChangeTheViewAndTheStep) {
+    SmallNetwork();
+    c->KeyDown(kKey0, 0);
+    EXPECT_EQ(c->EditStep(), 10);
+    c->NextEditStep();
+    EXPECT_EQ(c->EditStep(), 1);
+    c->KeyDown(kKeyPad0 + 5, 0);
+    EXPECT_EQ(c->EditStep(), 5);
+    const double top = c->view.ViewTop;
+    c->KeyDown(kKeyUp, 0);
+    EXPECT_EQ(c->view.ViewTop, top - 5);
+    for (int k = 0; k < 9; ++k) c->KeyDown(kKeyH, kAlt);   // every height step is plotted
+    EXPECT_EQ(c->view.ProfileHeightStep, 8);
+    c->KeyDown(kKeyH, kAlt);
+    EXPECT_EQ(c->view.ProfileHeightStep, -1);
+    c->KeyDown(kKeyH, kNoModifier);
+    EXPECT_EQ(c->view.ProfileHeightStep, -1) << "H alone does nothing";
+    c->KeyDown(kKeyT, kAlt);
+    EXPECT_EQ(c->view.ProfileType, 2);
+    c->KeyDown(kKeyI, kAlt);
+    EXPECT_EQ(c->view.HydraulicInfo, 1);
+    const bool refs = c->view.SheetRefLabels;
+    c->KeyDown(kKeyR, kAlt);
+    EXPECT_NE(c->view.SheetRefLabels, refs);
+    c->KeyDown(kKeyL, kShift);
+    EXPECT_EQ(c->view.ShowPathNumbers, 1);
+    // Alt+B: the path's drawing base rises to 4 x step + 12, then -2.
+    const std::int32_t path = p.Link(Line()).Path;
+    std::int32_t& base = p.data.PathTable[static_cast<std::size_t>(path)].StepCount;
+    base = 7;   // 4 x (-1) + 12 = 8
+    c->KeyDown(kKeyB, kAlt);
+    EXPECT_EQ(base, 8);
+    c->KeyDown(kKeyB, kAlt);
+    EXPECT_EQ(base, -2);
+    EXPECT_FALSE(c->KeyDown(kKeyEsc, 0));
+    c->KeyDown(kKeyPageUp, 0);
+    c->KeyDown(kKeyPageDown, 0);
+    EXPECT_EQ(c->SheetIndex(), 0) << "one sheet: the sheet keys stop at its ends";
+}
+
+TEST_F(Window, SlopeSpinsAndBoxes) {
+    SmallNetwork();
+    const std::int32_t f = Line();
+    p.Line(f).Status = "S";
+    p.Line(f).Slope = 0.010f;
+    c->KeyDown(kKey0 + 5, 0);
+    c->KeyDown(kKeyF3, kNoModifier);   // up by the step: 5 per mille
+    EXPECT_NEAR(p.Line(f).Slope, 0.015, 1e-6);
+    c->KeyDown(kKeyF4, kShift);        // down by 0.5 per mille
+    EXPECT_NEAR(p.Line(f).Slope, 0.0145, 1e-6);
+    EXPECT_EQ(c->SpinOf(Spin::Slope).value, 250) << "the bars stand at their middle after a redraw";
+    c->KeyDown(kKey0 + 1, 0);
+    for (int k = 0; k < 300; ++k) c->KeyDown(kKeyF3, kShift);   // never meets the bar's end
+    EXPECT_NEAR(p.Line(f).Slope, 0.0145 + 300 * 0.0001, 1e-5);
+
+    // The slope box: Enter below 500 per mille applies, above refills, 500 nothing.
+    EXPECT_TRUE(c->SlopeBoxKey("12.5", '\r'));
+    EXPECT_NEAR(p.Line(f).Slope, 0.0125, 1e-7);
+    c->view.Text2 = "600";
+    EXPECT_FALSE(c->SlopeBoxKey("600", '\r'));
+    EXPECT_EQ(c->view.Text2, c->FilledSlopeText());
+    EXPECT_FALSE(c->SlopeBoxKey("500", '\r'));
+    EXPECT_NEAR(p.Line(f).Slope, 0.0125, 1e-7);
+    // Leaving the box applies only what Enter would: 600 per mille is refused.
+    c->SlopeBoxLeave("600");
+    EXPECT_NEAR(p.Line(f).Slope, 0.0125, 1e-7);
+    // Leaving (or clicking) without typing keeps the unrounded slope.
+    p.Line(f).Slope = 0.01234f;
+    c->RedrawProfile();
+    c->SlopeBoxLeave(c->FilledSlopeText());
+    c->SlopeBoxClick(c->FilledSlopeText());
+    EXPECT_FLOAT_EQ(p.Line(f).Slope, 0.01234f);
+    c->SlopeBoxLeave("8");
+    EXPECT_NEAR(p.Line(f).Slope, 0.008, 1e-7);
+}
+
+TEST_F(Window, CoverAndDropBoxes) {
+    SmallNetwork();
+    const std::int32_t f = Line();
+    EXPECT_FALSE(c->CoverBoxKey("1.8", ' '));
+    EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f);
+    c->CoverBoxKey("2.5", '\r');
+    EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f) << "Enter does nothing in the cover box";
+    c->CoverBoxLeave("25");
+    EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f);
+    c->KeyDown(kKeyF6, kShift);        // coarse cover up: 0.1 m
+    EXPECT_NEAR(p.Line(f).Mindep, 1.9, 1e-5);
+    c->DropBoxKey("1.5", '\r');
+    EXPECT_EQ(c->view.Text8d, "0");
+    EXPECT_EQ(p.Line(f).Drop, 0.0f);
+    EXPECT_TRUE(c->DropBoxKey("0.3", '\r'));
+    EXPECT_FLOAT_EQ(p.Line(f).Drop, 0.3f);
+}
+
+TEST_F(Window, MousePicksAndPans) {
+    SmallNetwork();
+    // A right click inside the line at position 3 picks it.
+    const std::int32_t line3 = p.Link(3).PosLine;
+    const double x = p.Result(line3).ProfX + p.Line(line3).Len / 20 - c->view.ViewLeft;
+    const double y = c->view.ViewTop - 40;   // band A lies above 30
+    c->MouseDown(2, x, y);
+    c->MouseUp(2, x, y);
+    EXPECT_EQ(c->view.SelStart, 3);
+    // Below 30 there is no band B on this sheet: nothing is picked.
+    c->MouseDown(2, x, c->view.ViewTop - 10);
+    EXPECT_EQ(c->view.SelStart, 3);
+    const double left = c->view.ViewLeft, top = c->view.ViewTop;
+    c->MouseDown(1, 10, 10);
+    c->MouseUp(1, 14, 7);
+    EXPECT_DOUBLE_EQ(c->view.ViewLeft, left - 4);
+    EXPECT_DOUBLE_EQ(c->view.ViewTop, top - 3);
+}
+
+TEST_F(Window, LookUpOfAMissingLineLeavesTheView) {
+    SmallNetwork();
+    const std::int32_t sel = c->view.SelStart;
+    c->FindSheet(999);
+    c->FindSheet(-3);
+    EXPECT_EQ(c->view.SelStart, sel);
+    EXPECT_TRUE(LogHas("no line 999"));
+    p.Result(2).Sheet = 7;   // a sheet index that points nowhere
+    c->FindSheet(2);
+    EXPECT_TRUE(LogHas("A2-A3 is on no profile sheet"));
+    p.Result(2).Sheet = 0;
+    c->FindSheet(2);
+    EXPECT_EQ(Line(), 2);
+}
+
+TEST_F(Window, F9ShowsAJoiningOrTheDownstreamLine) {
+    SmallNetwork();
+    // Line 1 (the selection) has no joining line: F9 goes to line 2 below it.
+    ASSERT_EQ(Line(), 1);
+    c->KeyDown(kKeyF9, kShift);
+    EXPECT_EQ(Line(), 1) << "Shift+F9 does nothing";
+    c->KeyDown(kKeyF9, kNoModifier);
+    EXPECT_EQ(Line(), 2);
+    // Line 5 ends where line 2 ends: F9 shows it; Alt+F9 the main upstream line.
+    ASSERT_EQ(p.Link(2).Up2, 5);
+    c->KeyDown(kKeyF9, kNoModifier);
+    EXPECT_EQ(Line(), 5);
+    c->FindSheet(2);
+    c->KeyDown(kKeyF9, kAlt);
+    EXPECT_EQ(Line(), 1);
+    // The outlet line with nothing joining it: nothing to show.
+    c->FindSheet(3);
+    c->KeyDown(kKeyF9, kNoModifier);
+    EXPECT_EQ(Line(), 3);
+}
+
+TEST_F(Window, MeanSlopeOfZeroLengthIsRefusedInTheWindow) {
+    SmallNetwork();
+    p.Line(Line()).Len = 0;
+    c->KeyDown(kKeyM, kCtrl);
+    ASSERT_FALSE(p.mem.prompter.MessageTexts().empty());
+    EXPECT_NE(p.mem.prompter.MessageTexts().back().find("no length"), std::string::npos);
+}
+
+TEST_F(Window, KeyPlanScaleZeroIsTakenAsOneHundred) {
+    SmallNetwork();
+    c->view.KeyPlanScale = 0;
+    c->sheet.keyPlanX = "50";
+    c->KeyPlanXEnter();
+    EXPECT_EQ(c->view.KeyPlanScale, 100);
+    EXPECT_DOUBLE_EQ(c->view.KeyPlanX, c->view.ExtMinX / 100 - 50);
+    c->view.KeyPlanScale = 0;
+    c->sheet.keyPlanY = "20";
+    c->KeyPlanYApply();
+    EXPECT_DOUBLE_EQ(c->view.KeyPlanY, c->view.ExtMinY / 100 - 20);
+}
+
+TEST_F(Window, CustomSheetLengthIsLimited) {
+    SmallNetwork();
+    c->sheet.customLength = "250";
+    c->CustomLengthEnter();
+    EXPECT_EQ(c->sheet.customLength, "300");
+    EXPECT_EQ(c->sheet.customCaption, "300");
+    EXPECT_EQ(p.data.SheetFormat, 3);
+    c->sheet.customLength = "90000";
+    c->ChooseSheetSize(3);
+    EXPECT_EQ(p.data.ProfileRows[model::kSheetOptionRow].Rotation, 8000);
+    EXPECT_TRUE(LogHas("held to 8000"));
+    model::ProfileRows back;
+    model::ConfigFile(p.data.ConfigPath).ReadProfileRows(back, 26, 26);
+    EXPECT_EQ(back[26].Rotation, 8000) << "written at once";
+}
+
+TEST_F(Window, ProfileConfigFilesNeverMoveTheProgramsConfiguration) {
+    SmallNetwork();
+    const std::string own = p.data.ConfigPath;
+    // Save to a new file, change a row, load it back.
+    const fs::path mine = dir / "mine.cfg";
+    p.mem.prompter.files.push_back(mine.string());
+    c->SaveConfigFile();
+    EXPECT_EQ(c->ProfileConfigPath(), mine);
+    EXPECT_EQ(p.data.ConfigPath, own);
+    const model::ProfileRow saved = p.data.ProfileRows[3];
+    p.data.ProfileRows[3].Colour = 99;
+    p.mem.prompter.files.push_back(mine.string());
+    c->LoadConfigFile();
+    EXPECT_EQ(p.data.ProfileRows[3], saved);
+    EXPECT_EQ(p.data.ConfigPath, own);
+
+    // A short file is refused with a message; the rows stay.
+    const fs::path shortFile = dir / "short.cfg";
+    model::ConfigFile(shortFile).WriteAll(std::vector<std::uint8_t>(300, 0x20));
+    p.data.ProfileRows[3].Colour = 55;
+    const model::ProfileRows keep = p.data.ProfileRows;
+    p.mem.prompter.files.push_back(shortFile.string());
+    c->LoadConfigFile();
+    EXPECT_EQ(p.data.ProfileRows, keep);
+    EXPECT_EQ(c->ProfileConfigPath(), mine);
+    EXPECT_NE(p.mem.prompter.MessageTexts().back().find("short or damaged"), std::string::npos);
+
+    // Apply goes to the profile file, not to the program's.
+    const std::vector<std::uint8_t> ownBefore = model::ConfigFile(own).ReadAll();
+    c->ConfigButton();
+    c->ChooseRow(3);
+    c->rows.fields.text[1] = "42";
+    c->RowBoxChanged();
+    c->ChooseRow(4);
+    EXPECT_EQ(c->rows.row, 3) << "the list waits for Apply";
+    c->ApplyRow();
+    EXPECT_EQ(model::ConfigFile(own).ReadAll(), ownBefore);
+    model::ProfileRows back;
+    model::ConfigFile(mine).ReadProfileRows(back, 3, 3);
+    EXPECT_EQ(back[3].Colour, 42);
+    // Save onto an existing file answered No writes nothing.
+    p.mem.prompter.files.push_back(own);
+    p.mem.prompter.answers.push_back(cad::Answer::No);
+    c->SaveConfigFile();
+    EXPECT_EQ(model::ConfigFile(own).ReadAll(), ownBefore);
+    EXPECT_EQ(c->ProfileConfigPath(), mine);
+}
+
+TEST_F(Window, SearchShowsTheFoundLine) {
+    SmallNetwork();
+    c->SearchButton();
+    c->search.query.filter2Text = "B2";
+    c->Find();
+    EXPECT_EQ(Line(), 5);
+    c->SearchInfo();
+    EXPECT_EQ(p.mem.prompter.MessageTexts().back(), "Count: 1\nMin: 0\nMax: 0");
+}
+
+TEST_F(Window, OutputButtonsAndTheCloseQuestion) {
+    SmallNetwork();
+    c->RunOutput(c->output.exportDxf, "DXF");
+    EXPECT_TRUE(LogHas("DXF: not built yet"));
+    EXPECT_FALSE(c->CloseWindow());
+    EXPECT_TRUE(p.mem.prompter.shown.empty()) << "no question without the write to the plan";
+    int runs = 0;
+    c->output.setDwg = [&] { ++runs; };
+    p.mem.prompter.answers.push_back(cad::Answer::Yes);
+    EXPECT_TRUE(c->CloseWindow());
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(p.mem.prompter.shown.size(), 1u);
+    EXPECT_EQ(p.mem.prompter.shown[0].text, " Setdata to Plan");
+    EXPECT_EQ(p.mem.prompter.shown[0].answer, cad::Answer::Yes);
+    EXPECT_FALSE(c->CloseWindow()) << "the default answer is No";
+    EXPECT_EQ(runs, 1);
+}
+
+// A generated network of several sheets: paging, the sheet of a line and
+// the bands of two-band sheets.
+TEST_F(Window, PagingAndStepsAcrossBands) {
+    engine::testing::GenerateTreeNetwork(p.data, {300, 7, false});
+    OpenWindow(false);
+    ASSERT_GE(p.data.SheetCount, 2);
+    c->KeyDown(kKeyPageDown, 0);
+    EXPECT_EQ(c->SheetIndex(), 1);
+    c->KeyDown(kKeyPageUp, 0);
+    c->KeyDown(kKeyPageUp, 0);
+    EXPECT_EQ(c->SheetIndex(), 0);
+    auto bands = c->Bands();
+    ASSERT_GT(bands[0], 0);
+    ASSERT_GT(bands[2], 0);
+    // From the first position of band A to the last of band B, and back.
+    c->view.SelStart = c->view.SelEnd = bands[0];
+    c->KeyDown(kKeyTab, 0);
+    EXPECT_EQ(c->view.SelStart, bands[3]);
+    EXPECT_EQ(c->SelBand(), 2);
+    c->KeyDown(kKeyTab, kShift);
+    EXPECT_EQ(c->view.SelStart, bands[0]);
+    EXPECT_EQ(c->SelBand(), 1);
+    // The sheet of a line on another sheet.
+    const std::int32_t far = p.Link(p.data.SheetList[1].LastB > 0 ? p.data.SheetList[1].LastB : p.data.SheetList[1].LastA).PosLine;
+    c->FindSheet(far);
+    EXPECT_EQ(c->SheetIndex(), 1);
+    EXPECT_EQ(p.Line(Line()).St1, p.Line(far).St1);
+    // Grow the selection downstream along the path, shrink it back.
+    const std::int32_t start = c->view.SelStart;
+    c->GrowSelection();
+    if (c->view.SelEnd == start - 1) {
+        c->ShrinkSelection();
+        EXPECT_EQ(c->view.SelEnd, start);
+    }
+}
+
+}  // namespace
+}  // namespace talvo::profile::editor

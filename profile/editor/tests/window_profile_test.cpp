@@ -1,0 +1,197 @@
+// The profile window offscreen on the designed sample town: it opens on the
+// first sheet, pages, zooms and takes an edit through its widgets, and each
+// state is grabbed as a picture under the test scratch folder.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "attributes/tests/sample_road.h"
+#include "engine/commands.h"
+#include "profile/editor/window/profile_window.h"
+
+namespace talvo::profile::editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample town captured, loaded and designed once.
+const model::ProjectData& DesignedSample() {
+    static const model::ProjectData designed = [] {
+        model::ProjectData out;
+        cad::CadApp app;
+        cad::CadDoc& doc = app.Open(attributes::testing::SampleDrawing());
+        attributes::testing::Bench b(doc);
+        attributes::testing::CaptureAndLoad(app, doc, b, false);
+        model::ProjectSettings& p = b.data.Settings;
+        p.InletTime = 10;
+        p.AreaCoef = 1;
+        p.CValue = 0.5;
+        p.IntensityFormula = 2;
+        p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
+        p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
+        for (int i = 1; i <= b.data.LineCount; ++i) b.data.SewerLines[static_cast<std::size_t>(i)].Mindep = 1.2f;
+        engine::MemoryServices mem;
+        if (engine::Solve(b.data, mem.services).completed) out = b.data;
+        return out;
+    }();
+    return designed;
+}
+
+struct ProfileWindowTest : ::testing::Test {
+    model::ProjectData data;
+    engine::MemoryServices mem;
+    fs::path dir;
+    QPointer<QWidget> slot;
+    ProfileWindow* w = nullptr;
+
+    void SetUp() override {
+        if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+        data = DesignedSample();
+        ASSERT_GT(data.LineCount, 0) << "the sample was designed";
+        dir = fs::path(TALVO_TEST_TMP) / "profile-window";
+        fs::create_directories(dir);
+        data.ConfigPath = (dir / "talvo.cfg").string();
+        fs::remove(data.ConfigPath);
+        w = ShowProfileWindow(slot, data,
+                              ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir}, {});
+        w->resize(1300, 800);
+        QApplication::processEvents();
+    }
+    void TearDown() override { delete slot.data(); }
+    void Grab(const char* name) {
+        QApplication::processEvents();
+        ASSERT_TRUE(w->grab().save(QString::fromStdString((dir / name).string())));
+    }
+    // Colours of the picture other than its background.
+    int DrawnPixels() {
+        const QImage img = w->Picture()->Image();
+        const QRgb bg = img.pixel(0, 0);
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3) n += img.pixel(x, y) != bg;
+        return n;
+    }
+};
+
+TEST_F(ProfileWindowTest, OpensPagesZoomsAndEdits) {
+    ProfileController& c = w->Controller();
+    ASSERT_GE(data.SheetCount, 1);
+    EXPECT_EQ(w->SheetList()->count(), data.SheetCount);
+    EXPECT_GT(DrawnPixels(), 200) << "the sheet is drawn";
+    EXPECT_FALSE(w->SlopeBox()->text().isEmpty());
+    Grab("profile-open.png");
+
+    if (data.SheetCount > 1) {
+        QTest::keyClick(w->Picture(), Qt::Key_PageDown);
+        EXPECT_EQ(c.SheetIndex(), 1);
+        EXPECT_EQ(w->SheetList()->currentIndex(), 1);
+        Grab("profile-page2.png");
+        QTest::keyClick(w->Picture(), Qt::Key_PageUp);
+    }
+    w->ZoomBar()->setValue(15);
+    EXPECT_EQ(c.Zoom(), 15);
+    Grab("profile-zoom.png");
+
+    // Step to a line with lines below it, type a slope and press Enter.
+    std::int32_t line = c.SelectedLine();
+    for (int k = 0; k < 40 && (line == 0 || data.LineLinks[static_cast<std::size_t>(line)].Down == 0); ++k) {
+        QTest::keyClick(w->Picture(), Qt::Key_Tab);
+        line = c.SelectedLine();
+    }
+    ASSERT_GT(line, 0);
+    const std::int32_t down = data.LineLinks[static_cast<std::size_t>(line)].Down;
+    ASSERT_GT(down, 0);
+    data.SewerLines[static_cast<std::size_t>(line)].Status = "S";
+    const float invDown = data.SewerLines[static_cast<std::size_t>(down)].InvUp;
+    w->SlopeBox()->setFocus();
+    w->SlopeBox()->selectAll();
+    QTest::keyClicks(w->SlopeBox(), "25");
+    QTest::keyClick(w->SlopeBox(), Qt::Key_Return);
+    EXPECT_NEAR(data.SewerLines[static_cast<std::size_t>(line)].Slope, 0.025, 1e-6);
+    EXPECT_NE(data.SewerLines[static_cast<std::size_t>(down)].InvUp, invDown) << "the line below is re-designed";
+    EXPECT_EQ(w->SlopeBox()->text(), QString::fromStdString(c.view.Text2));
+    Grab("profile-edit.png");
+}
+
+TEST_F(ProfileWindowTest, KeysAndFrames) {
+    ProfileController& c = w->Controller();
+    QTest::keyClick(w->Picture(), Qt::Key_7);
+    EXPECT_EQ(c.EditStep(), 7);
+    const std::int32_t sel = c.view.SelStart;
+    QTest::keyClick(w->Picture(), Qt::Key_Tab);
+    EXPECT_NE(c.view.SelStart, sel);
+    QTest::keyClick(w->Picture(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(c.view.SelStart, sel);
+    QTest::keyClick(w->Picture(), Qt::Key_F8);
+    EXPECT_TRUE(w->SearchFrame()->isVisible());
+    w->SearchValue()->setText(QString::fromStdString(std::string(data.SewerLines[3].St1.Trimmed())));
+    c.search.query.filter2Text = w->SearchValue()->text().toStdString();
+    w->Button("Find")->click();
+    EXPECT_GE(w->SearchResults()->count(), 1);
+    EXPECT_EQ(data.SewerLines[static_cast<std::size_t>(c.SelectedLine())].St1, data.SewerLines[3].St1);
+    Grab("profile-search.png");
+    w->Button("Config")->click();
+    EXPECT_FALSE(w->ConfigFrame()->isVisible()) << "the search frame stays in front";
+    c.CloseSearch();
+    EXPECT_TRUE(w->ConfigFrame()->isVisible());
+    Grab("profile-config.png");
+    w->Button("DXF")->click();
+    EXPECT_NE(mem.reporter.log.find("DXF: not built yet"), std::string::npos);
+}
+
+TEST_F(ProfileWindowTest, ClosingAsksOnlyWhenTheWriteToThePlanExists) {
+    w->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(mem.prompter.shown.empty());
+}
+
+// View on the control panel opens the window through the program's binding.
+TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
+    if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / "profile-view";
+    fs::create_directories(dir);
+    app::Program program(2018, QString::fromStdString(dir.string()));
+    app::Session& s = program.session();
+    s.data = DesignedSample();
+    ASSERT_GT(s.data.LineCount, 0);
+    s.data.ConfigPath = (dir / "talvo.cfg").string();
+    s.doc = &program.host().Open(attributes::testing::SampleDrawing());
+    ASSERT_TRUE(s.commands.showProfileWindow);
+    s.commands.showProfileWindow(s);
+    auto* window = qobject_cast<ProfileWindow*>(program.WindowSlot("profile").data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->SheetList()->count(), s.data.SheetCount);
+    // A second View starts afresh. Closing the first window asks
+    // " Setdata to Plan" now that the profile output is attached: answered No.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::No);
+    });
+    answer.start();
+    s.commands.showProfileWindow(s);
+    answer.stop();
+    QApplication::processEvents();
+    EXPECT_NE(program.WindowSlot("profile").data(), nullptr);
+}
+
+}  // namespace
+}  // namespace talvo::profile::editor
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,149 @@
+#include "profile/plotter/dxf_target.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/print_form.h"
+
+namespace talvo::profile::plotter {
+
+DxfTarget::DxfTarget(std::ostream& out, const ProfileView& view, std::string lineEnd)
+    : out_(out), view_(view), eol_(std::move(lineEnd)) {}
+
+std::string DxfSafeValue(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return s;
+}
+
+namespace {
+
+// The print form of a number (sign position, up to 15 significant digits,
+// no 0 before the point, one blank after), as common::PrintNumberText
+// writes it, by std::to_chars: a sheet holds tens of thousands of numbers.
+void AppendPrintNumber(std::string& out, double value) {
+    if (value == 0.0) value = 0.0;   // no "-0"
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (r.ec != std::errc() || !std::isfinite(value)) {
+        out += common::PrintNumberText(value, common::Precision::Double);
+        return;
+    }
+    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (s.front() == '-') {
+        out += '-';
+        s.remove_prefix(1);
+    } else {
+        out += ' ';
+    }
+    if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.remove_prefix(1);
+    for (char c : s) out += c == 'e' ? 'E' : c;
+    out += ' ';
+}
+
+}  // namespace
+
+void DxfTarget::Code(int code) {
+    buffer_ += ' ';
+    buffer_ += std::to_string(code);
+    buffer_ += ' ';
+    buffer_ += eol_;
+}
+
+void DxfTarget::Number(double value) {
+    AppendPrintNumber(buffer_, value);
+    buffer_ += eol_;
+}
+
+void DxfTarget::Value(std::string_view text) {
+    const std::size_t at = buffer_.size();
+    buffer_ += text;
+    for (std::size_t i = at; i < buffer_.size(); ++i) {
+        const auto u = static_cast<unsigned char>(buffer_[i]);
+        if (u < 0x20 || u == 0x7F) buffer_[i] = ' ';
+    }
+    buffer_ += eol_;
+}
+
+void DxfTarget::Check() {
+    // One write per entity: the entity reaches the stream whole or the
+    // failure is noted.
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    if (!out_.good()) failed_ = true;
+}
+
+bool DxfTarget::Flush() {
+    if (!failed_) out_.flush();
+    if (!out_.good()) failed_ = true;
+    return !failed_;
+}
+
+std::string DxfTarget::FailureText() const {
+    return failed_ ? "The profile DXF file could not be written (disk full or file closed)." : std::string();
+}
+
+void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) {
+    if (failed_) return;
+    Code(0);
+    Value("LINE");
+    Code(8);
+    // The layer is named by the colour before colour 4 is written as 30.
+    Value(lineType == "DOT" ? std::string("S") : std::to_string(colour));
+    if (colour != 0) {
+        Code(62);
+        Value(common::StrForm(colour == 4 ? 30 : colour));
+    }
+    if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
+        Code(6);
+        Value(lineType);
+    }
+    Code(10);
+    Number(10 * x1 + view_.DxfOffsetX);
+    Code(20);
+    Number(10 * y1 + view_.DxfOffsetY);
+    Code(30);
+    Number(0);
+    Code(11);
+    Number(10 * x2 + view_.DxfOffsetX);
+    Code(21);
+    Number(10 * y2 + view_.DxfOffsetY);
+    Code(31);
+    Number(0);
+    Check();
+}
+
+void DxfTarget::Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view,
+                     std::string_view text) {
+    if (failed_) return;
+    std::size_t lead = 0;
+    while (lead < text.size() && text[lead] == ' ') ++lead;
+    Code(0);
+    Value("TEXT");
+    Code(8);
+    Value(std::to_string(colour));
+    if (colour != 0) {
+        Code(62);
+        Number(colour);
+    }
+    Code(10);
+    Number(10 * x + view_.DxfOffsetX);
+    Code(20);
+    Number(10 * y + view_.DxfOffsetY);
+    Code(30);
+    Number(0);
+    Code(50);
+    Number(rotationDegrees);
+    Code(7);
+    Value("STANDARD");
+    Code(40);
+    Number(10 * height);
+    Code(1);
+    Value(text.substr(lead));
+    Check();
+}
+
+}  // namespace talvo::profile::plotter

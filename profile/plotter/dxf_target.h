@@ -1,0 +1,52 @@
+#pragma once
+// The profile DXF file as a plot target (plot mode 2): LINE and TEXT
+// entities written as entity lines into a stream that the profile output
+// opened and headed; that command also writes the end of the file.
+//
+// The lines are those the profile DXF has always had: group codes and
+// numbers in the print form (" 10 ", a blank before a non-negative number
+// and after every number), names and texts as they stand. Coordinates are
+// 10 x the sheet coordinate plus the view's DxfOffsetX / DxfOffsetY, read
+// at each call.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "profile/editor/profile_view.h"
+#include "profile/plotter/plot_target.h"
+
+namespace talvo::profile::plotter {
+
+class DxfTarget : public PlotTarget {
+public:
+    // `lineEnd` ends every line ("\r\n" as the file has always had).
+    DxfTarget(std::ostream& out, const ProfileView& view, std::string lineEnd = "\r\n");
+
+    void Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) override;
+    void Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view style,
+              std::string_view text) override;
+
+    bool Failed() const override { return failed_; }
+    std::string FailureText() const override;
+    // Flushes the stream and notes a failure to write.
+    bool Flush();
+
+private:
+    void Code(int code);
+    void Number(double value);
+    void Value(std::string_view text);
+    void Check();
+
+    std::ostream& out_;
+    const ProfileView& view_;
+    std::string eol_;
+    std::string buffer_;   // the entity being written
+    bool failed_ = false;
+};
+
+// A value made safe for one DXF value line: line breaks and other control
+// characters become blanks, so a text can never split into group lines.
+std::string DxfSafeValue(std::string_view text);
+
+}  // namespace talvo::profile::plotter

@@ -1,0 +1,48 @@
+#pragma once
+// The drawing as a plot target (plot modes 3 and 4): lines, texts, solids
+// and format blocks in the active drawing's paper space at the view's
+// InsertPoint, each on the layer named by its colour number with colour by
+// layer; the sheet-index labels go into model space.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "cad/cad_doc.h"
+#include "profile/editor/profile_view.h"
+#include "profile/plotter/plot_target.h"
+
+namespace talvo::profile::plotter {
+
+class PaperSpaceTarget : public PlotTarget {
+public:
+    PaperSpaceTarget(cad::CadDoc& doc, const ProfileView& view) : doc_(doc), view_(view) {}
+
+    void Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) override;
+    void Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view style,
+              std::string_view text) override;
+    void Solid(const std::array<SheetPoint, 4>& corners, std::string_view layer) override;
+    PlotBlock InsertBlock(std::string_view name, double x, double y, double xScale, double yScale,
+                          double rotationRadians) override;
+    void SetBlockColour(PlotBlock block, int colour) override;
+    void FillAttribute(PlotBlock block, std::string_view tag, std::string_view text, bool explode) override;
+    void PaperText(double x, double y, std::string_view text, double height, double rotationRadians, int colour,
+                   std::string_view layer) override;
+    void SetLayerColour(std::string_view layer, int colour) override;
+    void PlanText(const PlanPoint& at, std::string_view text, double height, double rotationRadians,
+                  std::string_view layer) override;
+    void PlanLine(const PlanPoint& from, const PlanPoint& to, std::string_view layer) override;
+    std::optional<std::array<PlanPoint, 2>> PlanLineEnds(std::uint64_t handle) override;
+
+private:
+    cad::Point3 At(double x, double y) const;
+    // The layer named by a colour number; made with that colour when the
+    // drawing lacks it, so every plotted entity lies on its colour's layer.
+    void OnColourLayer(cad::Entity& e, std::string_view layer);
+
+    cad::CadDoc& doc_;
+    const ProfileView& view_;
+    std::set<std::string> knownLayers_;
+};
+
+}  // namespace talvo::profile::plotter

@@ -1,0 +1,42 @@
+#pragma once
+// The sheet plot: draws one profile sheet of up to two bands through the
+// plot primitives into the target of view.PlotMode. The profile window's
+// redraw calls it with the shown sheet's band limits (PlotMode 1, or 0 to
+// place the lines only); the DXF and Draw commands call it after choosing
+// their target (2, 3 or 4).
+//
+// However it ends (done, Esc, a failure) a PlotMode above 1 is set back to
+// 1, so a later redraw never writes into a file or a drawing by accident.
+// The plot writes LineResult.ProfX of every line it places and the view's
+// BandBase, BandRef, edit-box texts, DiaPrefix and PathEndChainage; nothing
+// else of the records or the configuration changes.
+
+#include <cstdint>
+#include <string>
+
+#include "profile/plotter/plot_context.h"
+
+namespace talvo::profile::plotter {
+
+struct PlotOutcome {
+    bool completed = false;      // the sheet was plotted to its end
+    bool cancelled = false;      // Esc: what is drawn stays, the rest is left out
+    bool stopped = false;        // a failure that ends the sheet (type mismatch)
+    bool outputFailed = false;   // the target could not write; nothing may count as written
+    std::string failure;         // the message of a stop or an output failure
+    int errors = 0;              // failures shown and skipped
+};
+
+// Upper band firstA..lastA (when firstA > 0), lower band firstB..lastB
+// (when firstB > 0); profile positions.
+PlotOutcome PlotSheet(PlotContext& ctx, std::int32_t firstA, std::int32_t lastA, std::int32_t firstB,
+                      std::int32_t lastB);
+
+// The sheet of SheetList index `sheet` (out of range: nothing drawn).
+PlotOutcome PlotSheetAt(PlotContext& ctx, std::int32_t sheet);
+
+// The edit boxes of the selected line (position view.SelEnd): slope, cover,
+// drop and the drop controls of a canal.
+void FillEditorBoxes(const model::ProjectData& data, ProfileView& view);
+
+}  // namespace talvo::profile::plotter

@@ -1,0 +1,186 @@
+// The plot primitives on each target: the DXF entity lines byte for byte,
+// the modes that draw nothing, the drawing's paper space (layers by colour,
+// insertion point, solids, attributes), and that plotting leaves the
+// profile rows as they were.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cad/cad_app.h"
+#include "cad/dxf/dxf_io.h"
+#include "common/print_form.h"
+#include "profile/plotter/dxf_target.h"
+#include "profile/plotter/paper_space_target.h"
+#include "profile/plotter/primitives.h"
+#include "profile/plotter/tests/plot_fixture.h"
+
+namespace talvo::profile::plotter {
+namespace {
+
+using testing::Profile;
+
+struct DxfProfile : Profile {
+    DxfProfile() {
+        ctx.targets.byMode[kPlotDxf] = &dxf;
+        v.PlotMode = kPlotDxf;
+    }
+    std::string Lines() const {
+        std::string s = out.str();
+        return s;
+    }
+    std::ostringstream out;
+    DxfTarget dxf{out, v, "\n"};
+};
+
+TEST(DxfPrimitives, LineEntityLinesAsWritten) {
+    struct Case {
+        int colour;
+        std::string lty;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {3, "", " 0 \nLINE\n 8 \n3\n 62 \n 3\n 10 \n 10 \n 20 \n 20 \n 30 \n 0 \n 11 \n 30 \n 21 \n 40 \n 31 \n 0 \n"},
+        // Colour 0: no colour group. Line type "dot ": layer S, type DOT.
+        {0, "dot ", " 0 \nLINE\n 8 \nS\n 6 \nDOT\n 10 \n 10 \n 20 \n 20 \n 30 \n 0 \n 11 \n 30 \n 21 \n 40 \n 31 \n 0 \n"},
+        // Colour 4 lies on layer "4" and is written as 30.
+        {4, "", " 0 \nLINE\n 8 \n4\n 62 \n 30\n 10 \n 10 \n 20 \n 20 \n 30 \n 0 \n 11 \n 30 \n 21 \n 40 \n 31 \n 0 \n"},
+    };
+    for (const Case& c : cases) {
+        DxfProfile p;
+        LinePlot(p.ctx, 1, 2, 3, 4, kPlotDxf, c.colour, c.lty);
+        EXPECT_EQ(p.Lines(), c.expected) << "colour " << c.colour;
+    }
+}
+
+TEST(DxfPrimitives, OffsetsAndNegativeCoordinates) {
+    DxfProfile p;
+    p.v.DxfOffsetX = 100;
+    p.v.DxfOffsetY = 800;
+    LinePlot(p.ctx, -1.5, 0.25, 0, -90, kPlotDxf, 7, "");
+    EXPECT_NE(p.Lines().find(" 10 \n 85 \n 20 \n 802.5 \n"), std::string::npos) << p.Lines();
+    EXPECT_NE(p.Lines().find(" 11 \n 100 \n 21 \n-100 \n"), std::string::npos) << p.Lines();
+}
+
+TEST(DxfPrimitives, NumbersInThePrintForm) {
+    for (double x : {0.0057, -0.0057, 12345.678901234567, 1e14, 1e15, -3e-6, 1.0 / 3, 2.5e-5, 7.0}) {
+        DxfProfile p;
+        LinePlot(p.ctx, x, 0, 0, 0, kPlotDxf, 1, "");
+        const std::string expected = " 10 \n" + common::PrintNumberText(10 * x, common::Precision::Double) + "\n";
+        EXPECT_NE(p.Lines().find(expected), std::string::npos) << x << "\n" << p.Lines();
+    }
+}
+
+TEST(DxfPrimitives, TextEntityLinesAsWritten) {
+    DxfProfile p;
+    TxtPlot(p.ctx, 1, 2, 0, 0.3, 90, "romans", "  FROM MH12", kPlotDxf);
+    EXPECT_EQ(p.Lines(),
+              " 0 \nTEXT\n 8 \n0\n 10 \n 10 \n 20 \n 20 \n 30 \n 0 \n 50 \n 90 \n 7 \nSTANDARD\n 40 \n 3 \n 1 \nFROM MH12\n");
+    DxfProfile q;
+    TxtPlot(q.ctx, 0, 0, 3, 0.25, 0, "", "x", kPlotDxf);
+    EXPECT_NE(q.Lines().find(" 8 \n3\n 62 \n 3 \n"), std::string::npos) << q.Lines();
+}
+
+TEST(DxfPrimitives, TextNeverBreaksTheGroupStructure) {
+    DxfProfile p;
+    TxtPlot(p.ctx, 0, 0, 3, 0.3, 0, "", "A\r\n0\nLINE\tB", kPlotDxf);
+    const std::string s = p.Lines();
+    EXPECT_NE(s.find(" 1 \nA  0 LINE B\n"), std::string::npos) << s;
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 20);   // ten groups, two lines each
+}
+
+TEST(Primitives, ModesThatDrawNothing) {
+    Profile p;
+    for (int mode : {0, 5, -1}) {
+        LinePlot(p.ctx, 0, 0, 1, 1, mode, 3, "");
+        TxtPlot(p.ctx, 0, 0, 3, 0.3, 0, "", "t", mode);
+        SolidPlot(p.ctx, 0, 0, 1, 1, 0, 1, 1, 0, mode);
+    }
+    TxtPlot(p.ctx, 0, 0, 3, 0.3, 0, "", "t", kPlotBlockAttrib);   // texts: modes 1 to 3 only
+    for (int mode : {1, 2}) SolidPlot(p.ctx, 0, 0, 1, 1, 0, 1, 1, 0, mode);   // solids: drawing only
+    EXPECT_TRUE(p.rec.calls.empty());
+}
+
+TEST(Primitives, RowStyleAndColourStayAsConfigured) {
+    Profile p;
+    p.Row(20).Style = "dot ";
+    p.Row(20).Colour = 4;
+    const model::ProfileRows before = p.d.ProfileRows;
+    LinePlot(p.ctx, 0, 0, 1, 1, kPlotPicture, RowColour(p.d, 20), p.Row(20).Style.Str());
+    ASSERT_EQ(p.rec.calls.size(), 1u);
+    EXPECT_EQ(p.rec.calls[0].text, "DOT");   // the target gets the normalised type
+    EXPECT_EQ(p.d.ProfileRows, before);      // the row keeps its own
+}
+
+class PaperSpace : public ::testing::Test {
+protected:
+    PaperSpace() {
+        p.v.InsertPoint = {100, 200, 0};
+        p.ctx.targets.byMode[kPlotLineText] = &paper;
+        p.ctx.targets.byMode[kPlotBlockAttrib] = &paper;
+    }
+    std::vector<cad::Entity> Paper() { return doc.PaperSpace().Entities(); }
+    cad::CadApp app;
+    cad::CadDoc& doc = app.NewDocument();
+    Profile p;
+    PaperSpaceTarget paper{doc, p.v};
+};
+
+TEST_F(PaperSpace, LinesAndTextsOnTheLayerOfTheirColour) {
+    LinePlot(p.ctx, 1, 2, 3, 4, kPlotLineText, 7, "DOT");
+    TxtPlot(p.ctx, 5, 6, 3, 0.3, 90, "", "  I.E. 98.00", kPlotLineText);
+    const auto e = Paper();
+    ASSERT_EQ(e.size(), 2u);
+    cad::Line l(e[0]);
+    EXPECT_EQ(l.Layer(), "7");
+    EXPECT_EQ(l.Color(), cad::kColorByLayer);
+    EXPECT_EQ(l.StartPoint(), (cad::Point3{101, 202, 0}));
+    EXPECT_EQ(l.EndPoint(), (cad::Point3{103, 204, 0}));
+    EXPECT_EQ(doc.Layers().Item("7").Color(), 7);
+    cad::Text t(e[1]);
+    EXPECT_EQ(t.TextString(), "  I.E. 98.00");   // leading blanks kept in the drawing
+    EXPECT_NEAR(t.Rotation(), 1.570795, 1e-9);
+    EXPECT_EQ(t.Layer(), "3");
+    EXPECT_EQ(t.Color(), cad::kColorByLayer);
+    EXPECT_DOUBLE_EQ(t.Height(), 0.3);
+    EXPECT_EQ(t.InsertionPoint(), (cad::Point3{105, 206, 0}));
+}
+
+TEST_F(PaperSpace, SolidCornersInTenthsOnTheLayerOfRow21) {
+    p.Row(21).Colour = 3.6f;
+    SolidPlot(p.ctx, 250, 250, 260, 260, 40, 30, 20, 20, kPlotBlockAttrib);
+    const auto e = Paper();
+    ASSERT_EQ(e.size(), 1u);
+    cad::Solid s(e[0]);
+    EXPECT_EQ(s.Layer(), "4");
+    EXPECT_EQ(s.Coordinate(0), (cad::Point3{125, 204, 0}));
+    EXPECT_EQ(s.Coordinate(3), (cad::Point3{126, 202, 0}));
+}
+
+TEST_F(PaperSpace, AttributesFilledByTagOrExplodedOverThem) {
+    cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "DIABLOCK");
+    def.AddLine({0, 0, 0}, {1, 0, 0});
+    def.AddAttribute(0.2, 0, "Dia", {0, 0, 0}, "DIA", "");
+    def.AddAttribute(0.2, 0, "Dia", {0, 1, 0}, "dia", "");
+    def.AddAttribute(0.2, 0, "Q", {0, 2, 0}, "Q", "");
+    for (bool explode : {false, true}) {
+        p.v.ExplodeAttrib = explode;
+        const PlotBlock b = paper.InsertBlock("DIABLOCK", 10, 20, 1, 1, 0);
+        AttPlot(p.ctx, b, "dia ", "D=300");
+        AttPlot(p.ctx, b, "NOSUCH", "x");
+        cad::BlockReference ref(doc.HandleToObject(b.id));
+        const auto atts = ref.GetAttributes();
+        ASSERT_EQ(atts.size(), 3u);
+        EXPECT_EQ(atts[0].TextString(), explode ? "" : "D=300");
+        EXPECT_EQ(atts[1].TextString(), explode ? "" : "D=300");
+        EXPECT_EQ(atts[2].TextString(), "");
+    }
+    // The exploded pass laid one text over each of the two attributes.
+    int texts = 0;
+    for (const cad::Entity& e : Paper())
+        if (e.Type() == "TEXT" && cad::Text(e).TextString() == "D=300") ++texts;
+    EXPECT_EQ(texts, 2);
+}
+
+}  // namespace
+}  // namespace talvo::profile::plotter
