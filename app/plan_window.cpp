@@ -62,7 +62,9 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
 
     prompt_ = new QLabel(this);
     coords_ = new QLabel(this);
+    notShown_ = new QLabel(this);
     statusBar()->addWidget(prompt_, 1);
+    statusBar()->addPermanentWidget(notShown_);
     statusBar()->addPermanentWidget(coords_);
     connect(view_, &PlanView::PromptChanged, prompt_, &QLabel::setText);
     connect(view_, &PlanView::CursorMoved, this, [this](double x, double y) {
@@ -190,12 +192,18 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
     view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
 }
 
+void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
+    view_->SetPicture(PictureOf(doc));
+    const std::size_t n = view_->Picture().notShown;
+    notShown_->setText(n == 0 ? QString() : QStringLiteral("%1 entities not shown").arg(n));
+}
+
 void PlanWindow::ShowSpace(cad::ActiveSpaceKind space) {
     cad::CadDoc* doc = Active();
     if (!doc) return;
     doc->SetActiveSpace(space);
     doc->SetMSpace(false);
-    view_->SetPicture(PictureOf(*doc));
+    ShowPicture(*doc);
     view_->ZoomExtents();
 }
 
@@ -219,12 +227,13 @@ void PlanWindow::Refresh() {
     if (!active) {
         shown_ = nullptr;
         view_->SetPicture({});
+        notShown_->clear();
         setWindowTitle(QStringLiteral("TALVO drawing"));
         return;
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
     const bool changedDocument = active != shown_;
-    view_->SetPicture(PictureOf(*active));
+    ShowPicture(*active);
     if (changedDocument) {
         shown_ = active;
         viewGeneration_ = 0;
@@ -240,7 +249,7 @@ void PlanWindow::Refresh() {
     for (cad::CadDoc* doc : docs) {
         doc->SetViewListener([this, doc](const cad::View&) {
             if (doc != Active()) return;
-            view_->SetPicture(PictureOf(*doc));
+            ShowPicture(*doc);
             FollowView(*doc);
             if (view_->isVisible()) view_->repaint();
         });

@@ -60,6 +60,8 @@ private:
     void ShowDocumentsChanged();
     bool Busy() const;
     void FollowView(cad::CadDoc& doc);
+    // Draws the drawing anew and says in the status bar what it could not draw.
+    void ShowPicture(const cad::CadDoc& doc);
     cad::CadDoc* Active() const;
 
     Session& session_;
@@ -68,6 +70,7 @@ private:
     QTabBar* tabs_ = nullptr;
     QLabel* prompt_ = nullptr;
     QLabel* coords_ = nullptr;
+    QLabel* notShown_ = nullptr;
     cad::CadDoc* shown_ = nullptr;
     unsigned long viewGeneration_ = 0;
     bool refreshing_ = false;

@@ -137,17 +137,43 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
             modelBuilt = true;
         }
         grid->Visit(mlx, mly, mhx, mhy, [&](const PlanItem& it) {
+            auto addClipped = [&](PlanPoint a, PlanPoint b) {
+                a = toPaper(a);
+                b = toPaper(b);
+                if (!Clip(a, b, lx, ly, hx, hy)) return;
+                PlanItem seg;
+                seg.points = {a, b};
+                seg.rgb = it.rgb;
+                seg.handle = it.handle;
+                add(std::move(seg));
+            };
             if (it.kind == PlanItem::Kind::Polyline) {
                 const std::size_t n = it.points.size();
                 const std::size_t segments = it.closed && n > 2 ? n : n - 1;
-                for (std::size_t k = 0; k < segments; ++k) {
-                    PlanPoint a = toPaper(it.points[k]), b = toPaper(it.points[(k + 1) % n]);
-                    if (!Clip(a, b, lx, ly, hx, hy)) continue;
-                    PlanItem seg;
-                    seg.points = {a, b};
-                    seg.rgb = it.rgb;
-                    seg.handle = it.handle;
-                    add(std::move(seg));
+                for (std::size_t k = 0; k < segments; ++k) addClipped(it.points[k], it.points[(k + 1) % n]);
+                return;
+            }
+            if (it.kind == PlanItem::Kind::Segments) {
+                for (std::size_t k = 0; k + 1 < it.points.size(); k += 2) addClipped(it.points[k], it.points[k + 1]);
+                return;
+            }
+            if (it.kind == PlanItem::Kind::Fill) {
+                // Filled whole when it lies inside the viewport, else its outline cut at the edges.
+                PlanItem copy = it;
+                bool inside = true;
+                for (PlanPoint& p : copy.points) {
+                    p = toPaper(p);
+                    inside = inside && p.x >= lx && p.x <= hx && p.y >= ly && p.y <= hy;
+                }
+                if (inside) {
+                    add(std::move(copy));
+                    return;
+                }
+                std::uint32_t begin = 0;
+                for (std::uint32_t end : it.ringEnds) {
+                    for (std::uint32_t k = begin; k < end && end <= it.points.size(); ++k)
+                        addClipped(it.points[k], it.points[k + 1 < end ? k + 1 : begin]);
+                    begin = end;
                 }
                 return;
             }
@@ -157,6 +183,8 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
             copy.points = {at};
             copy.radius *= s;
             copy.height *= s;
+            copy.pitch *= s;
+            copy.fitWidth *= s;
             copy.rotation += tw * 180 / kPi;
             copy.startAngle += tw * 180 / kPi;
             copy.endAngle += tw * 180 / kPi;
