@@ -61,6 +61,18 @@ std::string CadDoc::ActiveTextStyle() const {
     return v.empty() ? std::string("Standard") : std::string(v);
 }
 
+const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block& block) {
+    auto& [covered, list] = attdefs_[&block];
+    // Entities are only ever appended to a definition.
+    if (covered > block.entities.size()) {
+        covered = 0;
+        list.clear();
+    }
+    for (; covered < block.entities.size(); ++covered)
+        if (block.entities[covered]->Type() == "ATTDEF") list.push_back(block.entities[covered].get());
+    return list;
+}
+
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
     auto& ents = drawing_.entities;

@@ -240,8 +240,8 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
     if (def == block_) throw InvalidInput("a block cannot contain itself");
     Builder b(*doc_, kind_, block_);
     std::vector<const Record*> attdefs;
-    for (const auto& e : def->entities)
-        if (!e->erased && e->Type() == "ATTDEF" && !(FieldInt(*e, 70, 0) & 2)) attdefs.push_back(e.get());
+    for (const Record* e : doc_->AttributeDefinitions(*def))
+        if (!e->erased && !(FieldInt(*e, 70, 0) & 2)) attdefs.push_back(e);
     Record r = b.Head("INSERT");
     AppendSubclass(d, r, "AcDbBlockReference");
     if (!attdefs.empty()) AppendInt(d, r, 66, 1);
