@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -99,34 +98,21 @@ void FreshProjectDefaults(model::ProjectData& d) {
     s.ProjectName = "UNNAME";
 }
 
-// The model space's lines by handle: one pass over the drawing instead of
-// a search of the drawing for every loaded line.
-class DrawingLines {
-public:
-    explicit DrawingLines(cad::CadDoc& doc) {
-        for (const cad::Entity& e : doc.ModelSpace().Entities())
-            if (e.Type() == "LINE") byHandle_.emplace(e.Handle(), e);
-    }
-
-    // The drawing line of loaded line j, when it is still the line the
-    // record was loaded from: a LINE whose ends lie where the record says
-    // (the loader rounds them to whole numbers).
-    cad::Entity Loaded(const model::ProjectData& d, std::int32_t j) const {
-        if (j < 1 || static_cast<std::size_t>(j) >= d.LineEntities.size()) return {};
-        const auto it = byHandle_.find(d.LineEntities[static_cast<std::size_t>(j)]);
-        if (it == byHandle_.end() || it->second.Erased()) return {};
-        const cad::Line line(it->second);
-        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
-        const auto near = [](double a, float b) { return std::fabs(a - static_cast<double>(b)) <= 1; };
-        if (!near(line.StartPoint().x, s.X1) || !near(line.StartPoint().y, s.Y1) ||
-            !near(line.EndPoint().x, s.X2) || !near(line.EndPoint().y, s.Y2))
-            return {};
-        return it->second;
-    }
-
-private:
-    std::unordered_map<model::EntityHandle, cad::Entity> byHandle_;
-};
+// The drawing line of loaded line j, when it is still the line the record
+// was loaded from: a model space LINE whose ends lie where the record says
+// (the loader rounds them to whole numbers).
+cad::Entity LoadedLine(cad::CadDoc& doc, const model::ProjectData& d, std::int32_t j) {
+    if (j < 1 || static_cast<std::size_t>(j) >= d.LineEntities.size()) return {};
+    const cad::Entity e = doc.HandleToObject(d.LineEntities[static_cast<std::size_t>(j)]);
+    if (!e || e.Type() != "LINE" || e.Erased() || e.InPaperSpace()) return {};
+    const cad::Line line(e);
+    const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+    const auto near = [](double a, float b) { return std::fabs(a - static_cast<double>(b)) <= 1; };
+    if (!near(line.StartPoint().x, s.X1) || !near(line.StartPoint().y, s.Y1) || !near(line.EndPoint().x, s.X2) ||
+        !near(line.EndPoint().y, s.Y2))
+        return {};
+    return e;
+}
 
 MatchKey KeyOf(ExchangeMode mode) {
     switch (mode) {
@@ -176,8 +162,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     // takes the sheet's coordinates.
     std::vector<cad::Entity> drawn(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1);
     if (ctx.doc) {
-        const DrawingLines lines(*ctx.doc);
-        for (std::int32_t j = 1; j <= d.LineCount; ++j) drawn[static_cast<std::size_t>(j)] = lines.Loaded(d, j);
+        for (std::int32_t j = 1; j <= d.LineCount; ++j) drawn[static_cast<std::size_t>(j)] = LoadedLine(*ctx.doc, d, j);
     }
     const RowMatcher matcher(rows, KeyOf(mode));
     Progress matching(ctx.reporter, d.LineCount);
@@ -270,9 +255,8 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     if (!importing) {
         if (!ctx.doc) return Refuse(ctx, "No drawing is open: nothing synchronised.");
         if (d.LineCount <= 0) return Refuse(ctx, "No lines are loaded from the drawing (Get Data): nothing synchronised.");
-        const DrawingLines lines(*ctx.doc);
         for (std::int32_t j = 1; j <= d.LineCount; ++j)
-            if (!lines.Loaded(d, j))
+            if (!LoadedLine(*ctx.doc, d, j))
                 return Refuse(ctx, "Line " + LineName(d.SewerLines[static_cast<std::size_t>(j)]) +
                                        " of the loaded lines is not in the drawing as loaded: run Get Data again. "
                                        "Nothing synchronised.");

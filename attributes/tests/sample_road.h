@@ -36,6 +36,15 @@ inline void Capture(cad::CadApp& app, cad::CadDoc& doc, Bench& b) {
     ASSERT_EQ(capture::NameNetwork(c, capture::kModeManholes, 10), capture::CommandOutcome::Done);
 }
 
+// Get Data of every package on the sewer layer into fresh records in b.data.
+inline void GetData(cad::CadApp& app, cad::CadDoc& doc, Bench& b) {
+    model::LoadOptions options;
+    options.sewerLayer = "SEWER";
+    b.data = model::ProjectData{};
+    const model::LoadResult load = model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter);
+    ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
+}
+
 // The whole road up to loaded records in b.data: capture, ground levels,
 // catchments (Region or Set Area) and Get Data of every package.
 inline void CaptureAndLoad(cad::CadApp& app, cad::CadDoc& doc, Bench& b, bool withRegion) {
@@ -46,11 +55,7 @@ inline void CaptureAndLoad(cad::CadApp& app, cad::CadDoc& doc, Bench& b, bool wi
     ASSERT_EQ(SetGroundFromGelv(ctx), CommandOutcome::Done);
     if (withRegion) ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done) << b.prompter.MessageTexts().back();
     else ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done) << b.prompter.MessageTexts().back();
-    model::LoadOptions options;
-    options.sewerLayer = "SEWER";
-    b.data = model::ProjectData{};
-    const model::LoadResult load = model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter);
-    ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
+    GetData(app, doc, b);
 }
 
 }  // namespace talvo::attributes::testing

@@ -30,6 +30,16 @@ namespace fs = std::filesystem;
 using testing::Bench;
 using testing::Capture;
 
+// The criteria the engineer enters in the project form (a new drawing's
+// marker holds none).
+void EnterFormCriteria(model::ProjectSettings& p) {
+    p.CValue = 0.5;
+    p.AreaCoef = 1;
+    p.InletTime = 10;
+    p.Rain1 = {2, 5, 0, 0, 100, 60, 0, 0, 100};
+    p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
+}
+
 void CheckWithOtherReader(cad::CadDoc& doc, const std::string& name) {
     const fs::path out = fs::path(TALVO_TEST_TMP) / name;
     fs::create_directories(out.parent_path());
@@ -87,20 +97,9 @@ void RunRoad(bool withRegion) {
     ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done);
     EXPECT_EQ(ScanPackages(ctx).entries, (std::vector<std::string>{"All", "0"}));
 
-    model::LoadOptions options;
-    options.sewerLayer = "SEWER";
-    b.data = model::ProjectData{};
-    const model::LoadResult load = model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter);
-    ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
+    ASSERT_NO_FATAL_FAILURE(testing::GetData(app, doc, b));
     ASSERT_EQ(b.data.LineCount, 65);
-    // The criteria the engineer enters in the project form (a new drawing's
-    // marker holds none).
-    model::ProjectSettings& p = b.data.Settings;
-    p.CValue = 0.5;
-    p.AreaCoef = 1;
-    p.InletTime = 10;
-    p.Rain1 = {2, 5, 0, 0, 100, 60, 0, 0, 100};
-    p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
+    EnterFormCriteria(b.data.Settings);
     engine::MemoryServices mem;
     const engine::SolveResult solved = engine::Solve(b.data, mem.services);
     EXPECT_TRUE(solved.completed) << mem.reporter.log << (mem.prompter.MessageTexts().empty() ? "" : mem.prompter.MessageTexts().back());
@@ -164,17 +163,8 @@ TEST(SampleRoad, ASearchRadiusTooSmallIsReportedAllTheWay) {
     };
     EXPECT_GT(logged(b.reporter.logLines, "Error Gr.El.=0 (Error #5): line "), 0);
     ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
-    model::LoadOptions options;
-    options.sewerLayer = "SEWER";
-    b.data = model::ProjectData{};
-    ASSERT_EQ(model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter).outcome,
-              model::LoadOutcome::Completed);
-    model::ProjectSettings& p = b.data.Settings;
-    p.CValue = 0.5;
-    p.AreaCoef = 1;
-    p.InletTime = 10;
-    p.Rain1 = {2, 5, 0, 0, 100, 60, 0, 0, 100};
-    p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
+    ASSERT_NO_FATAL_FAILURE(testing::GetData(app, doc, b));
+    EnterFormCriteria(b.data.Settings);
 
     engine::MemoryServices mem;
     engine::Solve(b.data, mem.services);

@@ -236,6 +236,27 @@ TEST(Exchange, RefusalsChangeNothing) {
     }
 }
 
+// A loaded line whose handle names a line in paper space, even one lying
+// where the record says, is not the drawing's line: nothing is synchronised.
+TEST(Exchange, ALineInPaperSpaceIsNotTheLoadedLine) {
+    const fs::path dir = Scratch("paper");
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    Bench b(designed);
+    b.DrawLines();
+    const model::SewerLine& s = b.data.SewerLines[3];
+    cad::Line paper = b.doc->PaperSpace().AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
+    paper.SetXData(model::LineXDataFromRecord(s));
+    b.data.LineEntities[3] = paper.Handle();
+    const std::string drawing = cad::WriteDxfText(b.doc->drawing());
+    ExchangeRequest r = Request(book, ExchangeMode::X1Y1X2Y2);
+    ExcelContext ctx = b.Context();
+    EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Refused);
+    ASSERT_EQ(b.prompter.shown.size(), 1u);
+    EXPECT_NE(b.prompter.shown[0].text.find("is not in the drawing as loaded"), std::string::npos) << b.prompter.shown[0].text;
+    EXPECT_EQ(cad::WriteDxfText(b.doc->drawing()), drawing);
+}
+
 // The drawing's lines take the sheet's values by each key and carry them as
 // as-built data; the drawing's own line data and geometry stay.
 TEST(Synchronise, EveryModeMatchesTheDrawingsLines) {

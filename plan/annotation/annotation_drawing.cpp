@@ -41,25 +41,23 @@ std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>&
 }
 
 RecordLines::RecordLines(AnnotationContext& ctx) : ctx_(ctx) {
-    const auto& entities = ctx.doc.SpaceEntities(false);
-    byHandle_.reserve(entities.size());
-    for (cad::Record* r : entities)
-        if (r->Type() == "LINE") byHandle_.emplace(r->Handle(), r);
-    // Incomplete records pair with nothing.
+    // Incomplete records pair with nothing. The lines are settled before the
+    // command draws anything, so its own labels are never looked through.
     const std::size_t n = RecordsLoaded(ctx.data) ? static_cast<std::size_t>(ctx.data.LineCount) + 1 : 0;
+    lineOf_.assign(n, nullptr);
     recordOf_.reserve(n);
     for (std::size_t i = 1; i < n; ++i) {
-        auto it = byHandle_.find(ctx.data.LineEntities[i]);
-        if (it != byHandle_.end()) recordOf_.emplace(it->second, static_cast<std::int32_t>(i));
+        const cad::Entity e = ctx.doc.HandleToObject(ctx.data.LineEntities[i]);
+        if (!e || e.Type() != "LINE" || e.Erased() || e.InPaperSpace()) continue;
+        lineOf_[i] = e.record();
+        recordOf_.emplace(e.record(), static_cast<std::int32_t>(i));
     }
 }
 
 std::optional<cad::Line> RecordLines::Of(std::int32_t i) const {
-    if (!ctx_.data.IsLine(i) || !RecordsLoaded(ctx_.data)) return std::nullopt;
-    const model::EntityHandle h = ctx_.data.LineEntities[static_cast<std::size_t>(i)];
-    auto it = h == 0 ? byHandle_.end() : byHandle_.find(h);
-    if (it == byHandle_.end()) return std::nullopt;
-    cad::Entity e = ctx_.doc.ObjectOf(it->second);
+    if (!ctx_.data.IsLine(i) || static_cast<std::size_t>(i) >= lineOf_.size() || !lineOf_[static_cast<std::size_t>(i)])
+        return std::nullopt;
+    cad::Entity e = ctx_.doc.ObjectOf(lineOf_[static_cast<std::size_t>(i)]);
     if (e.Erased()) return std::nullopt;
     return cad::Line(e);
 }

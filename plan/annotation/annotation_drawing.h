@@ -42,8 +42,8 @@ cad::SelectionSet MakeSelectionSet(cad::CadDoc& doc, std::string_view name);
 std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates,
                         std::string_view command, const std::function<bool(const cad::Entity&)>& keep = {});
 
-// The network LINE of each loaded record, found through one index of the
-// drawing's handles built when the command starts.
+// The network LINE of each loaded record: the model space LINE of its
+// handle when the command starts.
 class RecordLines {
 public:
     explicit RecordLines(AnnotationContext& ctx);
@@ -54,7 +54,7 @@ public:
 
 private:
     AnnotationContext& ctx_;
-    std::unordered_map<std::uint64_t, cad::Record*> byHandle_;
+    std::vector<cad::Record*> lineOf_;
     std::unordered_map<const cad::Record*, std::int32_t> recordOf_;
 };
 

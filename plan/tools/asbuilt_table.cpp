@@ -1,6 +1,5 @@
 #include "plan/tools/asbuilt_table.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -8,20 +7,11 @@
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "plan/tools/classes.h"
 
 namespace talvo::plan {
 
 namespace {
-
-std::optional<double> CellNumber(std::string_view text) {
-    text = common::Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 
 std::string Decimals(double v, int d) {
     try {
@@ -103,7 +93,7 @@ Sketch DrawLinePreview(const AsBuiltTable& table, int row) {
     if (row < 2 || row >= table.Rows()) return s;
     double c[9];
     for (int col = 3; col <= 8; ++col) {
-        const std::optional<double> v = CellNumber(table.Cell(row, col));
+        const std::optional<double> v = WholeTextNumber(table.Cell(row, col));
         if (!v) return s;
         c[col] = *v;
     }

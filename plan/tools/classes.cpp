@@ -6,6 +6,7 @@
 
 #include "common/print_form.h"
 #include "common/rounding.h"
+#include "common/text.h"
 
 namespace talvo::plan {
 
@@ -82,6 +83,16 @@ double LeadingDecimal(std::string_view text) {
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+std::optional<double> WholeTextNumber(std::string_view text) {
+    text = common::Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 

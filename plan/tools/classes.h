@@ -44,6 +44,10 @@ std::string LengthText(double length);
 // as the point, reading stops where the number cannot go on; 0 when the
 // text does not start with a number.
 double LeadingDecimal(std::string_view text);
+// The number a whole text holds (blanks around it and a leading '+'
+// allowed); nothing for any other text, an empty one or one past the
+// range of a double.
+std::optional<double> WholeTextNumber(std::string_view text);
 
 // The Value box of the length check: ">n" marks lines of n and longer,
 // "<n" lines of n and shorter; any other first character marks nothing.

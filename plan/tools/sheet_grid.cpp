@@ -1,6 +1,5 @@
 #include "plan/tools/sheet_grid.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -24,17 +23,6 @@ constexpr std::string_view kSheetIndexApp = "Sheetindex";
 constexpr double kLabelOffset = 30;
 constexpr double kLabelHeight = 10;
 
-// A number held as text, the whole text; nullopt otherwise.
-std::optional<double> NumberText(std::string_view text) {
-    text = common::Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::TrimRight(a.TagString())); }
 
 // The sheet index settings in item order.
@@ -57,8 +45,8 @@ SheetBlockData ReadSheetBlock(const cad::Entity& e) {
     for (const cad::Attribute& a : b.GetAttributes()) {
         const std::string tag = TagOf(a);
         if (tag == "NAME") d.name = a.TextString();
-        else if (tag == "LENGTH=") d.length = NumberText(a.TextString());
-        else if (tag == "HEIGHT=") d.height = NumberText(a.TextString());
+        else if (tag == "LENGTH=") d.length = WholeTextNumber(a.TextString());
+        else if (tag == "HEIGHT=") d.height = WholeTextNumber(a.TextString());
     }
     return d;
 }

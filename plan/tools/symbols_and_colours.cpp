@@ -1,8 +1,8 @@
 #include "plan/tools/symbols_and_colours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -34,20 +34,16 @@ void DefineSymbolBlocks(cad::CadDoc& doc) {
     if (!doc.Blocks().Find("MHB")) doc.Blocks().Add({0, 0, 0}, "MHB");
 }
 
-// The entities of the loaded lines 1..LineCount, found in one pass over
-// model space; an empty view for a line erased since the load.
+// The entities of the loaded lines 1..LineCount: model space LINEs; an
+// empty view for a line erased since the load.
 std::vector<cad::Entity> LoadedLines(ToolContext& ctx) {
     const auto& handles = ctx.data.LineEntities;
     const std::int32_t n = ctx.data.LineCount;
-    std::unordered_map<std::uint64_t, std::int32_t> wanted;
-    wanted.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (std::int32_t i = 1; i <= n && static_cast<std::size_t>(i) < handles.size(); ++i)
-        if (handles[static_cast<std::size_t>(i)] != 0) wanted.emplace(handles[static_cast<std::size_t>(i)], i);
     std::vector<cad::Entity> out(static_cast<std::size_t>(std::max(n, 0)) + 1);
-    if (wanted.empty()) return out;
-    for (const cad::Entity& e : ctx.doc.ModelSpace().Entities())
-        if (auto it = wanted.find(e.Handle()); it != wanted.end() && e.Type() == "LINE")
-            out[static_cast<std::size_t>(it->second)] = e;
+    for (std::int32_t i = 1; i <= n && static_cast<std::size_t>(i) < handles.size(); ++i) {
+        const cad::Entity e = ctx.doc.HandleToObject(handles[static_cast<std::size_t>(i)]);
+        if (e && e.Type() == "LINE" && !e.Erased() && !e.InPaperSpace()) out[static_cast<std::size_t>(i)] = e;
+    }
     return out;
 }
 

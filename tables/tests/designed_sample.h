@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_road.h"
-#include "engine/commands.h"
+#include "attributes/tests/sample_design.h"
 
 namespace talvo::tables::testing {
 
@@ -39,24 +38,11 @@ struct DesignedSample {
         ASSERT_TRUE(fs::exists(sample));
         doc = &app.Open(sample);
         bench = std::make_unique<attributes::testing::Bench>(*doc);
-        attributes::testing::CaptureAndLoad(app, *doc, *bench, false);
+        attributes::testing::DesignSample(app, *doc, *bench);
         if (::testing::Test::HasFatalFailure()) return;
-        model::ProjectData& d = data();
-        model::ProjectSettings& p = d.Settings;
+        model::ProjectSettings& p = data().Settings;
         p.Titles[1] = "TOWN STORM SEWER";
         p.Connect2 = 100;   // as the panel's Get Data leaves it
-        p.InletTime = 10;
-        p.AreaCoef = 1;
-        p.CValue = 0.5;
-        p.IntensityFormula = 2;
-        p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
-        p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
-        for (int i = 1; i <= d.LineCount; ++i) {
-            d.SewerLines[static_cast<std::size_t>(i)].Mindep = 1.2f;
-            d.SewerLines[static_cast<std::size_t>(i)].Period = 2;
-        }
-        engine::MemoryServices mem;
-        ASSERT_TRUE(engine::Solve(d, mem.services).completed) << mem.reporter.log;
         doc->SaveAs(folder / "town-network.dxf");
         bench->reporter = {};
         bench->prompter = {};

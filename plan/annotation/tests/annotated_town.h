@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_road.h"
-#include "engine/commands.h"
+#include "attributes/tests/sample_design.h"
 #include "plan/annotation/annotation_drawing.h"
 
 namespace talvo::annotation::testing {
@@ -18,23 +17,8 @@ namespace talvo::annotation::testing {
 // Capture, ground levels, Set Area, Get Data, the project's criteria and
 // Solve. Returns the colour of the first line, the colour DS Block labels.
 inline int DesignTown(cad::CadApp& app, cad::CadDoc& doc, attributes::testing::Bench& b) {
-    attributes::testing::CaptureAndLoad(app, doc, b, false);
+    attributes::testing::DesignSample(app, doc, b);
     if (::testing::Test::HasFatalFailure()) return 0;
-    model::ProjectData& d = b.data;
-    model::ProjectSettings& p = d.Settings;
-    p.InletTime = 10;
-    p.AreaCoef = 1;
-    p.CValue = 0.5;
-    p.IntensityFormula = 2;
-    p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
-    p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
-    for (int i = 1; i <= d.LineCount; ++i) {
-        d.SewerLines[i].Mindep = 1.2f;
-        d.SewerLines[i].Period = 2;
-    }
-    engine::MemoryServices mem;
-    const engine::SolveResult solved = engine::Solve(d, mem.services);
-    EXPECT_TRUE(solved.completed) << mem.reporter.log;
     AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
     return RecordLines(ctx).Of(1)->Color();
 }

@@ -92,6 +92,9 @@ TEST(LeadingNumbers, BaseLevelText) {
     EXPECT_DOUBLE_EQ(LeadingDecimal("abc"), 0);
     EXPECT_DOUBLE_EQ(LeadingDecimal("-4"), -4);
     EXPECT_DOUBLE_EQ(LeadingDecimal(""), 0);
+    EXPECT_EQ(WholeTextNumber(" +12.5 "), 12.5);
+    EXPECT_EQ(WholeTextNumber("-3"), -3);
+    for (const char* text : {"", "  ", "12m", "1e999", "nan", "1,5"}) EXPECT_FALSE(WholeTextNumber(text)) << text;
     EXPECT_EQ(GeneralNumber(7.5, false), "7.5");
     EXPECT_EQ(GeneralNumber(12, false), "12");
     EXPECT_EQ(GeneralNumber(123.45f, true), "123.45");

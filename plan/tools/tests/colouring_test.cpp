@@ -153,6 +153,26 @@ TEST(MainSewer, LargePipesColouredThenCopiedWithTheirData) {
     EXPECT_NE(b.prompter.MessageTexts().back().find("record 1"), std::string::npos);
 }
 
+// A record's handle counts only while it names a model space LINE: a line
+// in paper space or a text of that handle ends the command naming it.
+TEST(MainSewer, ARecordNamingNoModelSpaceLineEndsTheCommand) {
+    for (const bool paper : {true, false}) {
+        SCOPED_TRACE(paper ? "paper space line" : "text");
+        ToolBench b;
+        cad::Line big = b.Net({0, 0, 5}, {10, 0, 4}, 1), other = b.Net({10, 0, 4}, {20, 0, 3}, 2);
+        b.Records({big, other});
+        const cad::Entity stranger = paper ? cad::Entity(b.doc->PaperSpace().AddLine({10, 0, 4}, {20, 0, 3}))
+                                           : cad::Entity(b.doc->ModelSpace().AddText("MH2", {10, 0, 0}, 1));
+        b.data.LineEntities[2] = stranger.Handle();
+        b.data.SewerLines[1].Dia = 400;
+        b.data.SewerLines[2].Dia = 400;
+        ToolContext ctx = b.Ctx();
+        EXPECT_EQ(ColourLargePipes(ctx), CommandOutcome::Stopped);
+        EXPECT_NE(b.prompter.MessageTexts().back().find("record 2"), std::string::npos);
+        EXPECT_EQ(stranger.Color(), 256);
+    }
+}
+
 TEST(ZoneColours, EveryLineByItsZoneAndAFaultyLineStopsThePass) {
     ToolBench b;
     std::vector<cad::Line> lines;

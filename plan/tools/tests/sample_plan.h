@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_road.h"
-#include "engine/commands.h"
-#include "engine/services.h"
+#include "attributes/tests/sample_design.h"
 #include "plan/tools/asbuilt.h"
 #include "plan/tools/line_commands.h"
 #include "plan/tools/sheet_grid.h"
@@ -21,29 +19,10 @@
 
 namespace talvo::plan::testing {
 
-// Criteria an engineer would enter: C 0.5, inlet time 10 min, I = A (t + B)^C.
-inline void EnterCriteria(model::ProjectData& d) {
-    model::ProjectSettings& p = d.Settings;
-    p.InletTime = 10;
-    p.AreaCoef = 1;
-    p.CValue = 0.5;
-    p.IntensityFormula = 2;
-    p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
-    p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
-    for (int i = 1; i <= d.LineCount; ++i) {
-        d.SewerLines[static_cast<std::size_t>(i)].Mindep = 1.2f;
-        d.SewerLines[static_cast<std::size_t>(i)].Period = 2;
-    }
-}
-
 // The designed and annotated sample in `doc`; b.data holds the design.
 inline void DesignAndShowSample(cad::CadApp& app, cad::CadDoc& doc, attributes::testing::Bench& b) {
-    attributes::testing::CaptureAndLoad(app, doc, b, false);
+    attributes::testing::DesignSample(app, doc, b);
     if (::testing::Test::HasFatalFailure()) return;
-    EnterCriteria(b.data);
-    engine::MemoryServices mem;
-    const engine::SolveResult solved = engine::Solve(b.data, mem.services);
-    ASSERT_TRUE(solved.completed) << mem.reporter.log;
 
     ToolContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
     ASSERT_EQ(ShowDepthVelocity(ctx), CommandOutcome::Done) << b.reporter.log;
