@@ -1,8 +1,6 @@
 #include "cad/dxf/tag_reader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +13,18 @@ constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Whether a code line reads exactly as the writer writes the code: right-
+// aligned in three columns, wider codes and negative ones as they are.
+bool PlainCodeLine(const char* line, std::size_t size, int code) {
+    char digits[16];
+    const std::size_t n = std::size_t(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
+    const std::size_t width = code >= 0 && n < 3 ? 3 : n;
+    if (size != width) return false;
+    for (std::size_t i = 0; i < width - n; ++i)
+        if (line[i] != ' ') return false;
+    return std::memcmp(line + (width - n), digits, n) == 0;
+}
 }  // namespace
 
 std::string Quoted(std::string_view text) {
@@ -38,29 +48,14 @@ std::string Quoted(std::string_view text) {
     return out + "'";
 }
 
-TagReader::TagReader(std::string_view text, std::string_view source)
-    : pos_(text.data()), end_(text.data() + text.size()), source_(source) {
+TagReader::TagReader(std::string_view text, std::string_view source, bool notePlain)
+    : pos_(text.data()), end_(text.data() + text.size()), source_(source), notePlain_(notePlain) {
     if (text.substr(0, kBom.size()) == kBom) pos_ += kBom.size();
     if (std::string_view(pos_, std::size_t(end_ - pos_)).substr(0, kBinarySentinel.size()) ==
         kBinarySentinel)
         Fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
-}
-
-TagReader::TagReader(char* text, std::size_t size, std::string_view source)
-    : TagReader(std::string_view(text, size), source) {
-    write_ = text + (pos_ - text);
-    released_ = write_;
-}
-
-// Hands the pages between the packed values and the unread text back to the
-// system. They are zero pages when touched again, which is fine: only packed
-// values are written there, and nothing is read from them before.
-void TagReader::Release() {
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (std::uintptr_t(write_) + page - 1) / page * page;
-    const std::uintptr_t to = std::uintptr_t(pos_) / page * page;
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    released_ = const_cast<char*>(pos_);
+    const void* cr = notePlain ? std::memchr(pos_, '\r', std::size_t(end_ - pos_)) : nullptr;
+    firstCr_ = cr ? static_cast<const char*>(cr) : end_;
 }
 
 void TagReader::Fail(long line, const std::string& what) const {
@@ -104,30 +99,37 @@ bool TagReader::Next(Tag& tag) {
     if (!nl || nl + 1 >= end_)
         Fail(line, "the value of group code " + std::to_string(negative ? -code : code) +
                        " is missing at the end of the file (file cut short?)");
+    const char* pos0 = pos_;
     const char* v = nl + 1;
     const char* vnl = static_cast<const char*>(std::memchr(v, '\n', std::size_t(end_ - v)));
     const char* vend = vnl ? vnl : end_;
     pos_ = vnl ? vnl + 1 : end_;
     if (vend > v && vend[-1] == '\r') --vend;
     if (std::size_t(vend - v) > 0xFFFFFFFFu) Fail(line + 1, "value line too long");
+    plain_ = notePlain_ && vnl && vend == vnl && (vend <= firstCr_ || !std::memchr(v, '\r', std::size_t(vend - v))) &&
+             PlainCodeLine(pos0, std::size_t(lineEnd - pos0), negative ? -code : code);
     if (code == 0) {
         // A record's type carries no meaningful blanks.
+        const char* v0 = v;
+        const char* e0 = vend;
         while (v < vend && Blank(*v)) ++v;
         while (vend > v && Blank(vend[-1])) --vend;
+        if (v != v0 || vend != e0) plain_ = false;
     }
     tag.len = static_cast<std::uint32_t>(vend - v);
-    if (write_) {
-        std::memmove(write_, v, tag.len);
-        tag.ptr = write_;
-        write_ += tag.len;
-        if (pos_ - released_ > (8 << 20)) Release();
-    } else {
-        tag.ptr = v;
-    }
+    tag.ptr = v;
     tag.code = negative ? -code : code;
+    tagStart_ = pos0;
     line_ = line;
     nextLine_ = line + 2;
     return true;
+}
+
+void SplitTags(std::string_view text, std::vector<Tag>& out) {
+    out.clear();
+    TagReader reader(text, {}, false);
+    Tag t;
+    while (reader.Next(t)) out.push_back(t);
 }
 
 }  // namespace talvo::cad
