@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -219,15 +220,19 @@ private:
         } else {
             return;
         }
-        // Bounded: every pass takes one record from a finite text.
+        // Bounded: every pass takes one record from a finite text. Gathered
+        // in scratch first so that the record's own list is of the right size.
+        subs_.clear();
         while (rr_.PeekType() == member) {
-            r.subs.emplace_back();
-            rr_.Take(r.subs.back());
+            subs_.emplace_back();
+            rr_.Take(subs_.back());
         }
         if (rr_.PeekType() == "SEQEND") {
-            r.subs.emplace_back();
-            rr_.Take(r.subs.back());
+            subs_.emplace_back();
+            rr_.Take(subs_.back());
         }
+        r.subs.reserve(subs_.size());
+        for (Record& s : subs_) r.subs.push_back(std::move(s));
     }
 
     void ReadSection(Record& sec) {
@@ -331,8 +336,23 @@ private:
     Drawing& d_;
     RecordReader rr_;
     std::uint64_t maxHandle_ = 0;
+    std::vector<Record> subs_;
     std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
+
+// Makes the pages of fresh memory at once (where the system can); memory in
+// use already is left as it is.
+void Populate(char* memory, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = std::uintptr_t(memory) / page * page;
+    const std::uintptr_t to = std::uintptr_t(memory) + size;
+    if (size > (1u << 20)) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
 
 Drawing ReadFromPool(Drawing d, const char* text, std::size_t size, std::string_view sourceName) {
     TagReader tags(std::string_view(text, size), sourceName);
@@ -369,12 +389,16 @@ Drawing ReadDxfFile(const std::filesystem::path& path) {
     // The bytes are read once into memory of their own, which the drawing's
     // tags point into for its whole life (a mapping of the file itself would
     // change, or fault, when another program rewrites the file in place).
-    // The memory is asked for in one piece with its pages made at once.
-    void* memory = ::mmap(nullptr, size ? size : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                          -1, 0);
-    if (memory == MAP_FAILED) throw DxfError(name, 0, "not enough memory to read the file");
+    // The memory's pages are made in one call rather than one fault each.
+    std::unique_ptr<char[]> buffer;
+    try {
+        buffer = std::make_unique_for_overwrite<char[]>(size ? size : 1);
+    } catch (const std::bad_alloc&) {
+        throw DxfError(name, 0, "not enough memory to read the file");
+    }
+    Populate(buffer.get(), size);
     Drawing d;
-    char* p = d.pool.AdoptMapped(memory, size ? size : 1);
+    char* p = d.pool.Adopt(std::move(buffer));
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, p + done, size - done);

@@ -1,7 +1,5 @@
 #include "cad/dxf/string_pool.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 
 namespace talvo::cad {
@@ -14,13 +12,6 @@ char* StringPool::Adopt(std::unique_ptr<char[]> buffer) {
     char* p = buffer.get();
     blocks_.push_back(std::move(buffer));
     return p;
-}
-
-StringPool::Mapped::~Mapped() { ::munmap(memory, size); }
-
-char* StringPool::AdoptMapped(void* memory, std::size_t size) {
-    mapped_.push_back(std::unique_ptr<Mapped>(new Mapped{memory, size}));
-    return static_cast<char*>(memory);
 }
 
 char* StringPool::Adopt(std::string text) {

@@ -24,18 +24,10 @@ public:
     char* Adopt(std::unique_ptr<char[]> buffer);
     // The same for text already in a string (kept without a copy).
     char* Adopt(std::string text);
-    // Takes ownership of memory mapped from the system (munmap'ed with the pool).
-    char* AdoptMapped(void* memory, std::size_t size);
     // Copies text into the pool and returns the stable copy.
     std::string_view Keep(std::string_view text);
 
 private:
-    struct Mapped {
-        void* memory;
-        std::size_t size;
-        ~Mapped();
-    };
-    std::vector<std::unique_ptr<Mapped>> mapped_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<std::unique_ptr<std::string>> texts_;
     char* cursor_ = nullptr;

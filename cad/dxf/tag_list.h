@@ -72,6 +72,7 @@ public:
     void clear() { Split(); size_ = 0; }
     void resize(std::size_t n);
     void push_back(const Tag& t);
+    void pop_back() { Split(); --size_; }
     template <class... A>
     Tag& emplace_back(A&&... args) {
         push_back(Tag(std::forward<A>(args)...));

@@ -1,6 +1,5 @@
 #include "cad/dxf/tag_reader.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -16,14 +15,16 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Whether a code line reads exactly as the writer writes the code: right-
 // aligned in three columns, wider codes and negative ones as they are.
-bool PlainCodeLine(const char* line, std::size_t size, int code) {
-    char digits[16];
-    const std::size_t n = std::size_t(std::to_chars(digits, digits + sizeof digits, code).ptr - digits);
-    const std::size_t width = code >= 0 && n < 3 ? 3 : n;
-    if (size != width) return false;
-    for (std::size_t i = 0; i < width - n; ++i)
-        if (line[i] != ' ') return false;
-    return std::memcmp(line + (width - n), digits, n) == 0;
+// `number` is the code's text within the line (sign and digits).
+bool PlainCodeLine(const char* line, const char* lineEnd, const char* number, const char* numberEnd) {
+    if (numberEnd != lineEnd) return false;
+    const std::size_t n = std::size_t(numberEnd - number);
+    if (n > 1 && (number[0] == '0' || (number[0] == '-' && number[1] == '0'))) return false;
+    const std::size_t pad = number[0] == '-' || n >= 3 ? 0 : 3 - n;
+    if (std::size_t(number - line) != pad) return false;
+    for (const char* c = line; c < number; ++c)
+        if (*c != ' ') return false;
+    return true;
 }
 }  // namespace
 
@@ -80,6 +81,7 @@ bool TagReader::Next(Tag& tag) {
             return false;
         }
     }
+    const char* number = p;
     bool negative = false;
     if (p < q && *p == '-') {
         negative = true;
@@ -107,7 +109,7 @@ bool TagReader::Next(Tag& tag) {
     if (vend > v && vend[-1] == '\r') --vend;
     if (std::size_t(vend - v) > 0xFFFFFFFFu) Fail(line + 1, "value line too long");
     plain_ = notePlain_ && vnl && vend == vnl && (vend <= firstCr_ || !std::memchr(v, '\r', std::size_t(vend - v))) &&
-             PlainCodeLine(pos0, std::size_t(lineEnd - pos0), negative ? -code : code);
+             PlainCodeLine(pos0, lineEnd, number, q);
     if (code == 0) {
         // A record's type carries no meaningful blanks.
         const char* v0 = v;
@@ -125,11 +127,34 @@ bool TagReader::Next(Tag& tag) {
     return true;
 }
 
+// The text was read once already, so every code line holds a number and
+// every value line is there: the checks of Next are left out, the rest of
+// what it does is done the same way.
 void SplitTags(std::string_view text, std::vector<Tag>& out) {
     out.clear();
-    TagReader reader(text, {}, false);
-    Tag t;
-    while (reader.Next(t)) out.push_back(t);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (Blank(*p)) ++p;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        int code = 0;
+        while (*p >= '0' && *p <= '9') code = code * 10 + (*p++ - '0');
+        while (*p != '\n') ++p;
+        const char* v = p + 1;
+        const char* vnl = static_cast<const char*>(std::memchr(v, '\n', std::size_t(end - v)));
+        const char* vend = vnl ? vnl : end;
+        p = vnl ? vnl + 1 : end;
+        if (vend > v && vend[-1] == '\r') --vend;
+        if (code == 0) {
+            while (v < vend && Blank(*v)) ++v;
+            while (vend > v && Blank(vend[-1])) --vend;
+        }
+        Tag& t = out.emplace_back();
+        t.ptr = v;
+        t.len = static_cast<std::uint32_t>(vend - v);
+        t.code = negative ? -code : code;
+    }
 }
 
 }  // namespace talvo::cad
