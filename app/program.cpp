@@ -47,8 +47,7 @@ Program::Program(int release, QString programFolder) {
     connect(plan_.get(), &PlanWindow::DocumentsChanged, this, [this] {
         // The drawing the program works on stays bound until Start or the
         // Active Document box binds another; a closed one is forgotten.
-        const std::vector<cad::CadDoc*> docs = host_.Documents();
-        if (std::find(docs.begin(), docs.end(), session_->doc) == docs.end()) session_->doc = nullptr;
+        session_->DocumentsChanged();
     });
 
     session_->Initialise(release);

@@ -1,8 +1,82 @@
+// The grid window (SEWER, Diameter, Canal, Output, Latral) and the output
+// configuration window (".." and the grid's "--").
+#include <QPointer>
+
+#include "app/panel/commands_tables.h"
 #include "app/program.h"
 #include "app/windows.h"
+#include "tables/window/grid_window.h"
+#include "tables/window/output_config_window.h"
 
 namespace talvo::app {
 
-void BindTableWindows(Program& program) { (void)program; }
+namespace {
+
+void ShowOutputConfig(Program& program) {
+    Session& s = program.session();
+    QPointer<QWidget>& slot = program.WindowSlot("outputConfig");
+    if (!slot) slot = new tables::OutputConfigWindow(s.data, s.prompter);
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+}
+
+// The grid window, made the first time a button addresses it; closing it
+// commits the table and a later button makes a fresh one.
+tables::GridWindow& Grid(Program& program) {
+    Session& s = program.session();
+    QPointer<QWidget>& slot = program.WindowSlot("grid");
+    if (!slot) {
+        auto* w = new tables::GridWindow(tables::GridServices{s.data, s.doc, s.reporter, s.prompter});
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->showOutputConfig = [&program] { ShowOutputConfig(program); };
+        slot = w;
+    }
+    auto* grid = static_cast<tables::GridWindow*>(slot.data());
+    grid->grid().services().doc = s.doc;
+    return *grid;
+}
+
+void Show(tables::GridWindow& w) {
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+}  // namespace
+
+void BindTableWindows(Program& program) {
+    PanelCommands& c = program.session().commands;
+    c.showSewerTable = [&program](Session&) {
+        tables::GridWindow& w = Grid(program);
+        w.grid().ShowSewerTable();
+        w.grid().MakeUndoBuffer();
+        Show(w);
+    };
+    c.showDiameterTable = [&program](Session& s) {
+        ReloadDiameterTable(s);
+        tables::GridWindow& w = Grid(program);
+        w.grid().ShowDiameterTable();
+        Show(w);
+    };
+    c.showCanalTable = [&program](Session& s) {
+        ReloadCanalTable(s);
+        tables::GridWindow& w = Grid(program);
+        w.grid().ShowCanalTable();
+        Show(w);
+    };
+    c.showOutputTable = [&program](Session&) {
+        tables::GridWindow& w = Grid(program);
+        w.grid().ShowOutputTable();
+        Show(w);
+    };
+    c.latral = [&program](Session& s) {
+        if (!RunLatralDesign(s)) return;
+        tables::GridWindow& w = Grid(program);
+        w.grid().ShowLateralTable();
+        Show(w);
+    };
+    c.showOutputConfig = [&program](Session&) { ShowOutputConfig(program); };
+}
 
 }  // namespace talvo::app

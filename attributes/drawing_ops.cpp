@@ -1,5 +1,8 @@
 #include "attributes/drawing_ops.h"
 
+#include <cmath>
+
+#include "cad/entities/polyline.h"
 #include "cad/entities/text.h"
 #include "common/print_form.h"
 #include "common/text.h"
@@ -12,6 +15,28 @@ void TagAsMade(cad::Entity& e, std::string_view command) {
 }
 
 bool IsMade(const cad::Entity& e) { return !e.GetXData(kMadeApp).Empty(); }
+
+bool IsRegionWork(const cad::Entity& e) {
+    if (IsMade(e)) return true;
+    const std::string_view type = e.Type();
+    const std::string layer = e.Layer();
+    if (common::SameName(layer, "DEN-TXT")) {
+        if (type == "LINE") return true;
+        return type == "TEXT" && common::StartsWithNoCase(cad::Text(e).TextString(), "A=");
+    }
+    const bool area = common::SameName(layer, "AREA-PLine"), density = common::SameName(layer, "DEN-Pline");
+    if (type != "POLYLINE" || !(area || density)) return false;
+    const double width = area ? 0.3 : 1.2;
+    const cad::Polyline outline(e);
+    const std::vector<cad::Point3> v = outline.Coordinates();
+    if (v.size() < 4 || v.front().x != v.back().x || v.front().y != v.back().y) return false;
+    for (std::size_t s = 0; s + 1 < v.size(); ++s) {
+        double w0 = 0, w1 = 0;
+        outline.GetWidth(s, w0, w1);
+        if (std::abs(w0 - width) > 1e-9 || std::abs(w1 - width) > 1e-9) return false;
+    }
+    return true;
+}
 
 bool IsPipeLabel(const cad::Entity& e) { return e.Type() == "TEXT" && !e.GetXData(kPipeLabelApp).Empty(); }
 

@@ -23,6 +23,12 @@ inline constexpr std::string_view kMadeApp = "TALVOMADE";
 void TagAsMade(cad::Entity& e, std::string_view command);
 bool IsMade(const cad::Entity& e);
 
+// What Region draws, also without the mark (a drawing processed by another
+// build): a closed outline polyline on "AREA-PLine" of width 0.3 or on
+// "DEN-Pline" of width 1.2 on every segment, and the leader lines and
+// "A=" notes on "DEN-TXT".
+bool IsRegionWork(const cad::Entity& e);
+
 // Pipe number labels ("TSEWER") and the package marker texts.
 inline constexpr std::string_view kPipeLabelApp = "TSEWER";
 bool IsPipeLabel(const cad::Entity& e);

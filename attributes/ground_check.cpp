@@ -13,6 +13,8 @@
 #include "cad/procedures/error_markers.h"
 #include "common/format.h"
 #include "common/leading_number.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
 
 namespace talvo::attributes {
 
@@ -82,6 +84,26 @@ bool TakeLevel(const GroundTextIndex& index, cad::Point3& p, double tol) {
     return any;
 }
 
+// "line 12 (A12-A13)" from the line's data in the drawing, or its place
+// among the network lines when it has no names yet.
+std::string NameOfLine(const cad::Line& l, std::int64_t position) {
+    std::string up, down;
+    try {
+        const cad::XDataList g = l.GetXData(model::kLineApp);
+        if (g.values.size() > 3) {
+            model::SewerLine s;
+            model::ReadLineXData(g, s, false);
+            up = std::string(common::Trim(s.St1.View()));
+            down = std::string(common::Trim(s.St2.View()));
+        }
+    } catch (const std::exception&) {
+        // Data a later command will refuse: the position serves.
+    }
+    if (up.empty() && down.empty()) return "network line " + std::to_string(position);
+    return "line " + std::to_string(position) + " (" + (up.empty() ? std::string("?") : up) + "-" +
+           (down.empty() ? std::string("?") : down) + ")";
+}
+
 }  // namespace
 
 CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
@@ -129,6 +151,7 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         }
 
         // Pass 3: the check.
+        long faults = 0;
         rep.ShowProgress(0);
         rep.SetStatus("Check GELV");
         for (std::int64_t k = 0; k < n; ++k) {
@@ -137,10 +160,16 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
             const cad::Line& l = lines[k];
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const double len = common::CalcPlanDistance({s.x, s.y, 0}, {e.x, e.y, 0});
-            for (const GroundFault& f : CheckGround(s.z, e.z, len))
+            for (const GroundFault& f : CheckGround(s.z, e.z, len)) {
+                // The marker's own log line does not say which line: this one does.
                 model::MarkError(ctx, f.at == GroundFault::At::Start ? s : e, f.code, f.message);
+                rep.LogMessage(std::string(f.message) + ": " + NameOfLine(l, k + 1));
+                ++faults;
+            }
         }
         model::ClearPanels(rep);
+        rep.LogMessage(faults == 0 ? std::string("Gelv: every line has its ground levels")
+                                   : "Gelv: " + std::to_string(faults) + " ground level faults marked");
         rep.LogMessage("Gelv...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "cad/procedures/error_markers.h"
 #include "cad/procedures/selection_rule.h"
 #include "common/format.h"
+#include "common/print_form.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
 
@@ -164,6 +165,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
 
         SpotIndex spots(SelectAll(doc, "TEST2", TypeOn("TEXT", kSpotLayer)));
         std::vector<SpotHeight> window;
+        std::vector<cad::Point3> unresolved;   // points that found no spot height
         rep.ShowProgress(0);
         rep.SetStatus("Set GELV [Esc=Cancel]");
         for (std::size_t k = 0; k < points.size(); ++k) {
@@ -179,7 +181,10 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
             ++n.missing;
             spots.Window(p.x - radius, p.y - radius, p.x + radius, p.y + radius, window);
             const LevelFound found = SearchLevel(p.x, p.y, window);
-            if (found.kind == LevelFound::Kind::None) continue;
+            if (found.kind == LevelFound::Kind::None) {
+                unresolved.push_back(p);
+                continue;
+            }
             ++n.found;
             p.z = found.level;
             // An outlet keeps its level too, so that its ground-level text
@@ -206,8 +211,22 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         rep.ShowProgress(0);
         rep.SetStatus("");
         if (counts) *counts = n;
+        // A point left without a level gives its lines a ground of 0 and a
+        // design far below the ground: say how many, and mark each.
+        std::string left;
+        if (!unresolved.empty()) {
+            const std::string r = common::PlainForm(radius);
+            left = std::to_string(unresolved.size()) + (unresolved.size() == 1 ? " line end" : " line ends") +
+                   " got no spot height within the search radius (the \"Value\" box, " + r + ")";
+            for (const cad::Point3& p : unresolved) {
+                rep.LogMessage("Elv-set: no spot height within " + r + " of the line end at " +
+                               common::PlainForm(p.x) + "," + common::PlainForm(p.y));
+                model::MarkError(ctx, p, 5, "");
+            }
+            rep.LogMessage("Elv-set: " + left + ": marked on layer \"ERROR\"");
+        }
         ctx.prompter.Message("Total =" + std::to_string(n.total) + "\nGelv0 =" + std::to_string(n.missing) +
-                             "\nFind Gelv =" + std::to_string(n.found));
+                             "\nFind Gelv =" + std::to_string(n.found) + (left.empty() ? "" : "\n" + left));
         rep.LogMessage("Elv set...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {

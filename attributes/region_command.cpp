@@ -75,6 +75,7 @@ private:
     AttributeContext& ctx_;
     cad::CadDoc& doc_;
     cad::Reporter& rep_;
+    long assigned_ = 0;   // lines given an area above 0
 };
 
 void RegionRun::ClearOutputLayers() {
@@ -87,7 +88,7 @@ void RegionRun::ClearOutputLayers() {
     for (std::string_view layer : {"AREA-PLine", "DEN-TXT", "DEn-Pline", "AREA-BLOCK"})
         for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) {
             const bool ownBlock = e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), kRegionBlock);
-            if (ownBlock || IsMade(e)) doomed.push_back(e);
+            if (ownBlock || IsRegionWork(e)) doomed.push_back(e);
         }
     rep_.ShowProgress(0);
     rep_.LogMessage("Region\r\nSet Area And Population to sewer");
@@ -360,6 +361,7 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
                 Mark(p, 50, "Edit Error");
                 continue;
             }
+            if (AreaShareHectares(cad::Line(l).Length(), tarea, sum) > 0) ++assigned_;
             SetLineRealItem(data, 4, AreaShareHectares(cad::Line(l).Length(), tarea, sum));
             SetLineRealItem(data, 5, cmean);
             l.SetXData(data);
@@ -411,6 +413,14 @@ void RegionRun::Run() {
         if (boundary.size() >= 2) BuildAndProcess(pass, boundary);
         CleanUpPass();
         Poll();
+    }
+    if (assigned_ == 0) {
+        // A network without catchments would be designed at no flow.
+        const std::string none = "Region: no line got an area (no closed catchment holds a pipe label)";
+        rep_.LogMessage(none);
+        ctx_.prompter.Message(none);
+    } else {
+        rep_.LogMessage("Region: " + std::to_string(assigned_) + " line areas assigned");
     }
     rep_.LogMessage("Region...");
 }

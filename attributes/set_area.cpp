@@ -73,12 +73,13 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
         std::vector<cad::Entity> outlines;
         for (std::string_view type : {"POLYLINE", "LWPOLYLINE"})
             for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kAreaOutlineLayer)))
-                if (!IsMade(e)) outlines.push_back(e);
+                if (!IsRegionWork(e)) outlines.push_back(e);
 
         WritePipeLabels(ctx, {.setArea = true});
         EnsureLayer(doc, "temp");
         EnsureLayer(doc, kAreaBlockLayer, 4);
 
+        long assigned = 0;   // lines given an area above 0
         for (std::size_t k = 1; k <= outlines.size(); ++k) {
             const std::string zone = std::to_string(k);
             rep.SetPercentText("ZONE " + zone);
@@ -171,6 +172,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
                         continue;
                     }
                     const double len = cad::Line(l).Length();
+                    if (AreaShareHectares(len, a1, sum) > 0) ++assigned;
                     SetLineRealItem(data, 4, AreaShareHectares(len, a1, sum));
                     SetLineRealItem(data, 5, mc);
                     l.SetXData(data);
@@ -179,8 +181,17 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
                 }
             }
         }
-        rep.LogMessage("Set Area...");
         model::ClearPanels(rep);
+        if (assigned == 0) {
+            // A network without catchments would be designed at no flow.
+            const std::string none = "Set Area: no line got an area (" + std::to_string(outlines.size()) +
+                                     " outlines on \"" + std::string(kAreaOutlineLayer) + "\")";
+            rep.LogMessage(none);
+            ctx.prompter.Message(none);
+        } else {
+            rep.LogMessage("Set Area: " + std::to_string(assigned) + " lines got an area");
+        }
+        rep.LogMessage("Set Area...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         return model::EndFailed(ctx, e);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cad/cad_errors.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -118,9 +119,11 @@ std::string FormatReal(double value) {
 std::string FormatInt(long long value) { return std::to_string(value); }
 
 std::string FormatHandle(std::uint64_t handle) {
+    // Upper-case hexadecimal; to_chars, since every new entity formats two.
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
-    return buf;
+    const auto res = std::to_chars(buf, buf + sizeof buf, handle, 16);
+    for (char* c = buf; c != res.ptr; ++c) *c = common::ToUpperAscii(*c);
+    return std::string(buf, res.ptr);
 }
 
 std::optional<double> ParseReal(std::string_view text) {

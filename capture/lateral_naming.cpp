@@ -6,6 +6,10 @@ namespace talvo::capture {
 
 namespace {
 
+// A level is shown as the line's colour; deeper levels than the colour
+// numbers reach keep the last one.
+constexpr int kHighestColour = 255;
+
 struct Prefixes {
     const char* shortPrefix;
     const char* longPrefix;
@@ -71,9 +75,21 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
         }
     }
 
+    // At least six level passes, and on while a lateral met on the way
+    // still waits for its level: a branch deeper than the passes would keep
+    // "00" on all but its end line and split the paths. Each level adds at
+    // least one line, so the number of lines bounds the passes.
     const int levels = std::max(t.maxColour, 6);
+    auto waiting = [&](int level) {
+        for (std::int32_t p = 1; p <= pathCount; ++p) {
+            const std::int32_t e = t.paths[p].end;
+            if (e >= 1 && e <= t.n && t.paths[p].mark == 1 && t.links[e][kState] == 2 && t.links[e][kLevel] > level)
+                return true;
+        }
+        return false;
+    };
     std::int64_t mainCounter = 0;
-    for (int level = 1; level <= levels; ++level) {
+    for (int level = 1; level <= levels || (level <= t.n + 2 && waiting(level - 1)); ++level) {
         for (std::int32_t p = 1; p <= pathCount; ++p) {
             const std::int32_t e = t.paths[p].end, h = t.paths[p].head;
             if (e < 1 || e > t.n) continue;
@@ -98,7 +114,7 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
             for (std::int32_t j = e; j != 0; j = t.links[j][kMainUp]) {
                 if (++steps > t.n) ThrowLinkLoop(j);
                 t.latNames[j] = base;
-                t.colours[j] = level;
+                t.colours[j] = std::min(level, kHighestColour);
                 t.links[j][kLevel] = level;
                 t.links[j][kState] = 1;
                 for (int c : {kUp4, kUp5}) {
@@ -106,7 +122,7 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
                     if (u < 1 || t.links[u][kState] != 0) continue;
                     const int joined = level + (c == kUp4 ? 1 : 2);
                     t.links[u][kLevel] = joined;
-                    t.colours[u] = joined;
+                    t.colours[u] = std::min(joined, kHighestColour);
                     t.links[u][kState] = 2;
                     ++side;
                     t.latNames[u] = base + LateralNumberText(option, side);

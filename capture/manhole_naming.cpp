@@ -10,12 +10,6 @@
 
 namespace talvo::capture {
 
-namespace {
-
-constexpr int kNamingPasses = 5;
-
-}  // namespace
-
 std::string ShortNumberText(double v) {
     if (v == 0) return "0";
     char buf[64];
@@ -79,25 +73,24 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                 }
                 counter += 100;
             }
-            // Only the first path named from a block starts at the block's own
-            // name. A further line ending at the same outlet ends in that same
-            // manhole and takes its name; its upstream manholes get fresh numbers.
-            bool outletPath = true;
+            // A further line ending at the same outlet ends in that same
+            // manhole and takes its name (two lines would otherwise leave one
+            // manhole under two names); its upstream manholes get fresh
+            // numbers. Elsewhere the numbering runs on without gaps.
             std::string outletName;
             for (std::int32_t line : b.lines) {
                 std::int32_t start = pathOf(line);
                 if (!start) continue;
                 t.paths[start].mark = 1;
-                for (int pass = 0; pass < kNamingPasses; ++pass) {
+                // Passes while a branch is still marked: each names at least
+                // one path, so the number of lines bounds them.
+                bool marked = true;
+                for (std::int32_t pass = 0; marked && pass <= t.n; ++pass) {
+                    marked = false;
                     for (std::int32_t p = 1; p <= pathCount; ++p) {
                         if (t.paths[p].mark != 1) continue;
                         const bool atOutlet = p == start && t.paths[p].end == line && t.links[line][kDown] == 0;
                         const bool sameOutlet = atOutlet && !outletName.empty();
-                        // A side branch's lowest manhole takes the next free
-                        // number; the counter still holds the last name given,
-                        // which a second manhole must not share.
-                        if (!outletPath && !sameOutlet) counter += 1;
-                        outletPath = false;
                         for (std::int32_t j : LinesUpFromEnd(t, p)) {
                             if (std::int32_t own = pathOf(j)) t.paths[own].mark = 0;
                             names[j].down = sameOutlet && j == line ? outletName : nameOf();
@@ -108,6 +101,7 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
                                 if (std::int32_t side = pathOf(t.links[j][c])) t.paths[side].mark = 1;
                         }
                     }
+                    for (std::int32_t p = 1; p <= pathCount && !marked; ++p) marked = t.paths[p].mark == 1;
                 }
             }
         }

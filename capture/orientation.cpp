@@ -22,13 +22,6 @@ std::string WholeNumberText(double v) {
     }
 }
 
-std::int16_t CappedReserve(float sum) {
-    double r = common::RoundHalfEven(static_cast<double>(sum));
-    if (!(r <= kReserveCap)) r = std::isnan(r) ? 0 : kReserveCap;
-    if (r < -32768) r = -32768;
-    return static_cast<std::int16_t>(r);
-}
-
 float SlopeOver(double rise, double length) { return length > 0 ? static_cast<float>(rise / length) : 0.0f; }
 
 struct Tables {
@@ -39,6 +32,17 @@ struct Tables {
 };
 
 }  // namespace
+
+std::int16_t CappedReserve(float sum) {
+    double r = common::RoundHalfEven(static_cast<double>(sum));
+    if (!(r <= kReserveCap)) r = std::isnan(r) ? 0 : kReserveCap;
+    if (r < -32768) r = -32768;
+    return static_cast<std::int16_t>(r);
+}
+
+float FirstReachFall(double rise, double length) {
+    return (SlopeOver(rise, length) - kFirstReachGrade) * static_cast<float>(length);
+}
 
 void OrientTowardsOutlets(OrientationNetwork& net, const std::vector<Outlet>& outlets,
                           OrientResult& result) {
@@ -111,8 +115,7 @@ void OrientTowardsOutlets(OrientationNetwork& net, const std::vector<Outlet>& ou
                 net.SetPoints(line, a, s);
                 const double len = net.Length(line);
                 t.pathLength[k] = t.pathLength[c] + static_cast<float>(len);
-                const float slope = SlopeOver(a.z - e.z, len);
-                t.fall[k] = (slope - kFirstReachGrade) * static_cast<float>(len);
+                t.fall[k] = FirstReachFall(a.z - e.z, len);
                 t.reserve[k] = CappedReserve(static_cast<float>(t.reserve[c]) + t.fall[k]);
                 continue;
             }

@@ -57,6 +57,13 @@ struct OrientResult {
 // Half the side of the square searched around a junction.
 inline constexpr double kJunctionWindow = 0.5;
 
+// The fall a line offers when first reached: (slope - 0.002) x length, in
+// single precision; `rise` is its start's Z minus its end's.
+float FirstReachFall(double rise, double length);
+// A fall reserve summed along a path: rounded to whole (halves to even),
+// never above 4.
+std::int16_t CappedReserve(float sum);
+
 // Fills result as it goes, so that after an exception from the network the
 // caller still knows the last point read.
 void OrientTowardsOutlets(OrientationNetwork& net, const std::vector<Outlet>& outlets,

@@ -43,7 +43,7 @@ double ReadRadix(Cursor& c, int base) {
         c.Next();
     }
     if (digits == 0) return 0.0;
-    // Short literals are 16-bit in the original: &HFFFF is -1.
+    // Short literals are 16-bit: &HFFFF is -1.
     if (value <= 0xFFFF && (base != 16 || digits <= 4))
         return static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
     return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));

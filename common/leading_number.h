@@ -10,10 +10,10 @@ namespace talvo::common {
 // - Blanks, tabs and line feeds are skipped wherever they stand ("1 2.5" is 12.5).
 // - Decimal form: optional sign, digits, at most one point (always "."),
 //   optional exponent "E" or "e" with optional sign and digits.
-// - "&H" / "&O" (either case) read hexadecimal / octal digits. As the
-//   original's Val does, up to four hex digits (six octal, below 0x10000)
-//   give a 16-bit signed value ("&HFFFF" is -1), longer ones a 32-bit signed
-//   value; digits past 32 bits are not read.
+// - "&H" / "&O" (either case) read hexadecimal / octal digits. Up to four
+//   hex digits (six octal, below 0x10000) give a 16-bit signed value
+//   ("&HFFFF" is -1), longer ones a 32-bit signed value; digits past 32
+//   bits are not read.
 // - Reading stops at the first character that cannot continue the number;
 //   text without a leading number gives 0, and so does a number beyond the
 //   range of a double.

@@ -6,7 +6,7 @@ namespace talvo::common {
 namespace {
 
 // Shortest general form with the precision's significant digits; E notation
-// as printf's %G writes it, which is also how the original wrote it.
+// as printf's %G writes it, the form that texts in existing drawings carry.
 std::string GeneralForm(double value, Precision precision) {
     int digits = 15;
     if (precision == Precision::Single) {

@@ -1,5 +1,6 @@
 #pragma once
-// How the original wrote numbers into texts and text files: the Str form
+// How numbers are written into drawing texts and text files, in the forms
+// that stored drawings and reports already carry: the Str form
 // (a sign position, then the shortest form, no zero before the point), the
 // plain form of its text conversion, print zones of 14 columns, and
 // fixed-length text fields.

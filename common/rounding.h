@@ -1,5 +1,5 @@
 #pragma once
-// Rounding and precision rules of the original: halves go to the even
+// Rounding and precision rules that stored designs depend on: halves go to the even
 // neighbour, record fields are single precision, and the geometric and
 // hydraulic formulas use pi as 3.14159.
 
@@ -11,9 +11,9 @@
 
 namespace talvo::common {
 
-// The formulas were written with this five-digit pi; results (slopes,
-// angles, capacities) must match the original's, so the full value is
-// deliberately not used.
+// The formulas use this five-digit pi; results (slopes, angles,
+// capacities) must match the designs already stored in drawings, so the
+// full value is deliberately not used.
 inline constexpr double kPi = 3.14159;
 
 // A value that does not fit the integer or single-precision field it goes to.
@@ -54,7 +54,7 @@ inline std::int32_t RoundToInt32(double v) {
 }
 
 // A double stored into a single-precision record field. A finite value
-// beyond the single range is an OverflowError, as in the original.
+// beyond the single range is an OverflowError: the field cannot hold it.
 inline float ToSingle(double v) {
     const auto f = static_cast<float>(v);
     if (std::isinf(f) && std::isfinite(v)) throw OverflowError("Overflow");

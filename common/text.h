@@ -1,7 +1,6 @@
 #pragma once
-// Text helpers with the original's meaning: names compare without regard
-// to case (ASCII only), and trimming removes blanks (not tabs), as its
-// Trim, LTrim and RTrim do.
+// Text helpers: names compare without regard to case (ASCII only), and
+// Trim, TrimLeft and TrimRight remove blanks (not tabs).
 
 #include <algorithm>
 #include <cstddef>
@@ -64,7 +63,7 @@ inline std::string_view TrimRight(std::string_view s) {
 inline std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
 // Blanks and tabs on both ends: the padding other programs leave around
-// values in files they write (Trim keeps tabs, as the original's does).
+// values in files they write (Trim itself keeps tabs).
 inline std::string_view TrimBlanksAndTabs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

@@ -4,9 +4,11 @@
 #include <exception>
 #include <string>
 
+#include "common/print_form.h"
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
 #include "engine/connection.h"
+#include "engine/criteria_check.h"
 #include "engine/inverts.h"
 #include "engine/line_design.h"
 #include "engine/partial_flow.h"
@@ -26,12 +28,34 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     try {
         Engine e(data, sv);
         e.reuseDesigns = options.reuseDesigns;
-        return body(e);
+        R result = body(e);
+        sv.report.ClearProgress();
+        return result;
     } catch (const std::exception& ex) {
         sv.Message(ex.what());
+        sv.Log(std::string("Stopped by an unexpected error: ") + ex.what());
         sv.report.ClearProgress();
         return R{};
     }
+}
+
+// Lines with no time of concentration from a design: check mode designs
+// them at the first storm's minimum duration.
+std::int32_t LinesWithoutTime(const model::ProjectData& d) {
+    std::int32_t count = 0;
+    for (std::int32_t i = 1; i <= d.LineCount; ++i)
+        if (d.SewerLines[static_cast<std::size_t>(i)].CT == 0) ++count;
+    return count;
+}
+
+// The criteria report of a finished design, and a word when the drawing
+// gives the network nothing to carry.
+CriteriaReport ReportDesign(Engine& e, const char* command) {
+    bool anyFlow = false;
+    for (std::int32_t i = 1; i <= e.d.LineCount && !anyFlow; ++i) anyFlow = e.Result(i).Qd != 0;
+    if (!anyFlow && e.d.LineCount > 0)
+        e.sv.Log(std::string(command) + ": no line carries a design flow: the drawing has no catchment areas or inflows");
+    return CheckDesignCriteria(e);
 }
 
 }  // namespace
@@ -49,9 +73,19 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
         }
         const NetworkOutcome network = SolveNetwork(e);
         if (first != ConnectOutcome::Completed || network.connection != ConnectOutcome::Completed ||
-            !network.completed)
+            !network.completed) {
+            services.Log(first == ConnectOutcome::OverfullJunction ||
+                                 network.connection == ConnectOutcome::OverfullJunction
+                             ? "Solve stopped: a junction has more than three incoming lines (Error#44)"
+                             : "Solve stopped: the design is not complete");
+            services.report.ClearProgress();
             return result;
-        if (CalcInverts(e) != InvertOutcome::Completed) return result;
+        }
+        if (CalcInverts(e) != InvertOutcome::Completed) {
+            services.Log("Solve stopped during the invert calculation: the design is not complete");
+            return result;
+        }
+        ReportDesign(e, "Solve");
         result.completed = true;
         if (data.LineCount >= 1) {
             const double inv = std::trunc(static_cast<double>(data.SewerLines[1].InvUp));
@@ -65,10 +99,20 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
     return Guarded<QsolveResult>(data, services, options, [&](Engine& e) {
         QsolveResult result;
         services.Log("Qsolve");
+        const std::int32_t untimed = LinesWithoutTime(data);
+        if (untimed > 0) {
+            const std::string duration = common::PlainForm(data.Settings.Rain1.MinTc);
+            services.Log(untimed == data.LineCount
+                             ? "Qsolve: no design before it: every line uses the minimum duration of " + duration + " min"
+                             : "Qsolve: " + std::to_string(untimed) +
+                                   (untimed == 1 ? " line has" : " lines have") +
+                                   " no time from a design: they use the minimum duration of " + duration + " min");
+        }
         data.SolveMode = "S";
         const NetworkOutcome network = SolveNetwork(e);
         if (!network.completed) {
             data.SolveMode = "D";
+            services.Log("Qsolve failed: the network pass did not complete");
             return result;
         }
         const std::int32_t n = data.LineCount;
@@ -96,11 +140,15 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                     // Later edits must not run in check mode, and the stop
                     // must not pass unseen.
                     data.SolveMode = "D";
-                    services.Log("Qsolve stopped: no pipe size carries line " + std::to_string(i));
+                    const std::int32_t at = e.Valid(data.StopLine) > 0 ? data.StopLine : i;
+                    services.Log("Qsolve stopped at " + LineNames(e, i) + ": " + LineNames(e, at) + " " +
+                                 (data.StopCause.empty() ? std::string("gave up in a computation") : data.StopCause));
+                    services.report.ClearProgress();
                     return result;
                 }
             }
         }
+        const CriteriaReport criteria = ReportDesign(e, "Qsolve");
         for (std::int32_t i = 1; i <= n; ++i) {
             const model::SewerLine& s = e.Line(i);
             const std::int32_t u = e.Up(i);
@@ -111,10 +159,28 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
             else if (s.Dia == 0 || s.Slope == 0)
                 failure = "Calculation Error , Please Solve ";
             if (failure) {
+                services.Log(std::string(failure) + ": " + LineNames(e, i));
                 services.Message(failure);
+                services.report.ClearProgress();
                 data.SolveMode = "D";
                 return result;
             }
+        }
+        // Sizes that do not carry their flow, or a junction the network
+        // pass could not link, are not a checked design.
+        if (criteria.overloaded > 0 || criteria.withoutSize > 0 ||
+            network.connection == ConnectOutcome::OverfullJunction) {
+            auto lines = [](std::int32_t k) { return std::to_string(k) + (k == 1 ? " line" : " lines"); };
+            std::string why;
+            if (criteria.overloaded > 0) why += lines(criteria.overloaded) + " over the full-bore capacity";
+            if (criteria.withoutSize > 0)
+                why += (why.empty() ? "" : ", ") + lines(criteria.withoutSize) + " without a size";
+            if (network.connection == ConnectOutcome::OverfullJunction)
+                why += (why.empty() ? "" : ", ") + std::string("a junction with more than three incoming lines (Error#44)");
+            services.Log("Qsolve failed: " + why);
+            services.report.ClearProgress();
+            data.SolveMode = "D";
+            return result;
         }
         profile::editor::AssignSheets(data, 0, [&](std::string_view text) { services.Message(text); });
         services.report.SetProgress(0);

@@ -171,7 +171,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
                 } else if (lj.Up3 == 0) {
                     lj.Up3 = i;
                 } else {
-                    e.sv.Message("Error#44,Many Bransh To " + si.St2.Str() + "(Maximum = 3)");
+                    e.LineMessage(i, "Error#44,Many Bransh To " + si.St2.Str() + "(Maximum = 3)");
                     e.sv.marks.MarkError(i, LineEnd::End, si.X2, si.Y2, 44, "Many Bransh (Error#44) ");
                     e.sv.report.SetStatus("Error");
                     e.sv.report.ClearProgress();

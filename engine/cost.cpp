@@ -81,7 +81,7 @@ std::optional<std::int32_t> CalcLineCost(Engine& e, std::int32_t line) {
                                     s.InvDown < gwl);
         const double total = manholes + c;
         if (total > 1e9) {
-            e.sv.Message("Cost Error");
+            e.LineMessage(line, "Cost Error");
             return 0;
         }
         const double price = static_cast<float>(static_cast<double>(row.PipePrice) * s.Len);

@@ -11,7 +11,8 @@ namespace {
 UpstreamView ViewOf(Engine& e, std::int32_t line) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
-    return {line, s.CT, s.InvDown, s.Dia, s.Conduit, s.Status, r.AreaTotal, r.Qd, e.Up2(line), e.Up3(line)};
+    return {line, s.CT, s.InvDown, s.Dia, s.Conduit, s.Status, r.AreaTotal, r.Qd, e.Up2(line), e.Up3(line),
+            e.Link(line).Done};
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct UpstreamView {
     model::FixedText<7> status;
     float areaTotal = 0, qd = 0;
     std::int32_t up2 = 0, up3 = 0;
+    std::int32_t done = 0;   // designed in this pass: its inverts are placed
 
     friend bool operator==(const UpstreamView&, const UpstreamView&) = default;
 };

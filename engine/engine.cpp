@@ -18,6 +18,34 @@ void Engine::ReportOnce(int kind, std::int32_t line, const std::string& text) {
     }
 }
 
+void Engine::LineMessage(std::int32_t line, const std::string& text) {
+    sv.Log(text + ": " + LineNames(*this, line));
+    sv.Message(text);
+}
+
+std::string LineNames(Engine& e, std::int32_t line) {
+    auto name = [](const model::FixedText<8>& t) {
+        const std::string s(common::Trim(t.View()));
+        return s.empty() ? std::string("?") : s;
+    };
+    const model::SewerLine& s = e.Line(line);
+    return "line " + std::to_string(line) + " (" + name(s.St1) + "-" + name(s.St2) + ")";
+}
+
+void LineMessageBatch::Add(std::int32_t line, const std::string& text) {
+    e_.sv.Log(text + ": " + LineNames(e_, line));
+    if (count_++ == 0) first_ = text;
+}
+
+LineMessageBatch::~LineMessageBatch() {
+    if (count_ == 0) return;
+    if (count_ == 1)
+        e_.sv.Message(first_);
+    else
+        e_.sv.Message(first_ + "\n(and " + std::to_string(count_ - 1) + " more lines like it: " +
+                      std::to_string(count_) + " in all, each in the log)");
+}
+
 // Asked at every part-full angle: no upper-case copy.
 bool Engine::NVariable() const {
     return d.Settings.NVariable.size() == 1 && common::ToUpperAscii(d.Settings.NVariable[0]) == 'Y';

@@ -43,6 +43,10 @@ struct Engine {
     // during this command; a line designed many times is reported once.
     void ReportOnce(int kind, std::int32_t line, const std::string& text);
 
+    // A message box about one line; the log carries it too, naming the
+    // line by its manholes.
+    void LineMessage(std::int32_t line, const std::string& text);
+
     // A line number from a link or a table: 0 unless it names a loaded line.
     std::int32_t Valid(std::int64_t i) const { return d.IsLine(i) ? static_cast<std::int32_t>(i) : 0; }
 
@@ -79,6 +83,26 @@ struct Engine {
 
 private:
     std::set<std::pair<int, std::int32_t>> reported_;
+};
+
+// "line 12 (A12-A13)": a line as the log names it.
+std::string LineNames(Engine& e, std::int32_t line);
+
+// The same box for many lines: the log carries every line, the box is
+// shown once, with the count, when the batch ends.
+class LineMessageBatch {
+public:
+    explicit LineMessageBatch(Engine& e) : e_(e) {}
+    LineMessageBatch(const LineMessageBatch&) = delete;
+    LineMessageBatch& operator=(const LineMessageBatch&) = delete;
+    ~LineMessageBatch();
+    void Add(std::int32_t line, const std::string& text);
+    std::int32_t count() const { return count_; }
+
+private:
+    Engine& e_;
+    std::string first_;
+    std::int32_t count_ = 0;
 };
 
 }  // namespace talvo::engine

@@ -37,7 +37,7 @@ double StartTime(Engine& e, std::int32_t i) {
 // The line's intensity at duration t; a curve out of order ends the call.
 void SetIntensity(Engine& e, std::int32_t i, double t) {
     if (SetLineIntensity(e.d.Settings, e.Line(i), t)) return;
-    e.sv.Message("Runoff data error  Line " + std::to_string(i));
+    e.LineMessage(i, "Runoff data error  Line " + std::to_string(i));
     throw EndLineDesign();
 }
 
@@ -141,7 +141,7 @@ void SolveLine(Engine& e, std::int32_t& line) {
             return;
         } catch (const std::exception&) {
             // DivideByZero is caught inside the steps; this is any other fault.
-            e.sv.Message("error no:  in line #  " + std::to_string(line) + kDataError);
+            e.LineMessage(line, "error no:  in line #  " + std::to_string(line) + kDataError);
             return;
         }
         const std::int32_t u2 = e.Up2(line);

@@ -39,13 +39,20 @@ void BuildPaths(Engine& e) {
             const std::int32_t down = e.Down(cur);
             const bool sameLateral = e.Line(down).LatName == e.Line(cur).LatName;
             if (down > 0 && sameLateral && e.Link(down).Up != cur) e.Link(down).Up = cur;
-            if (!sameLateral) {
+            // The outlet ends a path too: with blank lateral names the
+            // line below it (none) would otherwise read as the same lateral
+            // and the path would have no end to lay its profile from.
+            if (!sameLateral || down == 0) {
                 d.PathTable[static_cast<std::size_t>(k)].End = cur;
                 break;
             }
             cur = down;
         }
     }
+    // Every path the walk started is a row its users walk: with the count
+    // alone, a path started beyond it would get no design start, no row in
+    // the lateral table and no profile sheet, and its lines would be shown
+    // nowhere. Where the count is the larger, its spare rows stay empty.
     d.PathCount = std::max(count, k);
     if (d.PathTable.size() < static_cast<std::size_t>(d.PathCount) + 3)
         d.PathTable.resize(static_cast<std::size_t>(d.PathCount) + 3);

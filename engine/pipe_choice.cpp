@@ -17,6 +17,12 @@ using common::kPi;
 
 namespace {
 
+void Stop(Engine& e, std::int32_t line, const char* cause) {
+    e.d.StopFlag = "esc";
+    e.d.StopCause = cause;
+    e.d.StopLine = line;
+}
+
 void Hydraulics(Engine& e, std::int32_t line) {
     const double q = CalcFullFlowRatio(e, e.Result(line).Qd, line).value_or(0.0);
     if (q < 1) {
@@ -60,7 +66,7 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
     if (count == 0 || s.Dia > largest) {
-        e.d.StopFlag = "esc";
+        Stop(e, line, "its size lies beyond the diameter table");
         return;
     }
     const double q0 = s.Dia > 0 ? CalcFullFlowRatio(e, res.Qd, line).value_or(0.0) : 0.0;
@@ -80,7 +86,7 @@ void ChoosePipe(Engine& e, std::int32_t line) {
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
         if (i > count) {
-            e.d.StopFlag = "esc";
+            Stop(e, line, "a pipe entering its manhole is larger than every table size");
             return;
         }
         const model::DiaRow& row = e.DiaRowAt(i);
@@ -98,14 +104,14 @@ void ChoosePipe(Engine& e, std::int32_t line) {
         }
         const double dreq = std::floor(1000 * lastRoot);
         if (dreq > largest) {
-            e.d.StopFlag = "esc";
+            Stop(e, line, "no pipe size of the table carries its flow");
             return;
         }
         if (row.Dia > dreq) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0) {
-                    e.d.StopFlag = "esc";
+                    Stop(e, line, "its full-flow code gives no size");
                     return;
                 }
                 chosen = true;
@@ -126,7 +132,7 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     }
     if (!chosen) {
         if (lastSufficed <= 0) {
-            e.d.StopFlag = "esc";
+            Stop(e, line, "no pipe size of the table carries its flow");
             return;
         }
         s.Dia = common::ToSingle(lastSufficed);

@@ -22,6 +22,11 @@ double CrownAligned(Engine& e, std::int32_t i, std::int32_t up) {
     return Single(e.Line(up).InvDown - (e.Line(i).Dia - e.Line(up).Dia) / 1000.0);
 }
 
+// Whether a line's inverts have been placed: designed in this pass, or
+// carrying an invert from an earlier design. Levels may lie below the
+// datum (a coast, a local datum), so the sign of the invert says nothing.
+bool InvertsPlaced(Engine& e, std::int32_t line) { return e.Link(line).Done != 0 || e.Line(line).InvDown != 0; }
+
 void AlignCrownWith(Engine& e, std::int32_t i, std::int32_t up) {
     model::SewerLine& s = e.Line(i);
     if (up > 0 && !IsCanal(e.Line(up))) {
@@ -73,7 +78,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     if (s.InvUp > reference) s.InvUp = ToSingle(reference);
     AlignCrownWith(e, i, u);
     for (std::int32_t side : {side2, side3})
-        if (side > 0 && e.Line(side).InvDown > 0) AlignCrownWith(e, i, side);
+        if (side > 0 && InvertsPlaced(e, side)) AlignCrownWith(e, i, side);
 
     if (Single(s.GrUp - s.InvUp) < Single(s.Dia / 1000.0 + s.Mindep))
         s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);

@@ -24,6 +24,8 @@ std::optional<double> CalcSelfCleansingSlope(Engine& e, std::int32_t line) {
     const double qFull = RoundedFullBoreCapacity(s.Dia, sMin, n);
     if (Div(res.Qd, qFull) > 1) {
         e.d.StopFlag = "esc";
+        e.d.StopCause = "its self-cleansing slope found the flow above the full-bore capacity at the minimum slope";
+        e.d.StopLine = line;
         return sMin;
     }
     double q = static_cast<float>(res.Qd / 1000.0);

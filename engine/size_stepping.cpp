@@ -38,9 +38,9 @@ SmallerPipe CalcSmallerPipeSlope(Engine& e, std::int32_t line) {
     if (k == 1 || k == 0 || largestIn == s.Dia) return out;
     const double dia = e.DiaRowAt(k - 1).Dia;
     const double h = e.DiaRowFor(dia).MaxHD;
-    // Refused for a depth limit below half full: the caller's diameter
-    // field already holds the smaller size, its slope stays.
-    if (h < 0.5) return {s.Slope, dia, true};
+    // Refused for a depth limit below half full: no smaller pipe can be
+    // taken, so the line keeps its own slope and diameter.
+    if (h < 0.5) return out;
     out.dia = dia;
     const double theta =
         std::sqrt((0.0077222766 + 15.773371 * h - 13.845662 * h * h) / (1 - 1.2602747 * h + 0.31362942 * h * h));

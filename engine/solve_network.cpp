@@ -57,7 +57,8 @@ bool TablesAndCriteriaPass(Engine& e) {
 }
 
 void LoopMessage(Engine& e, std::int32_t start) {
-    e.sv.Message("Error: Check line" + std::to_string(LoopLine(e, start)) + " is in a loop");
+    const std::int32_t line = LoopLine(e, start);
+    e.LineMessage(line, "Error: Check line" + std::to_string(line) + " is in a loop");
 }
 
 // C x A and area carried down from the head lines. False when a head's
@@ -177,12 +178,12 @@ bool GroundLevelsAgree(Engine& e) {
         if (j1 == 0 && j2 == 0) continue;
         if (j1 != 0 && (j2 == 0 || j1 <= j2)) {
             const model::SewerLine& sj = e.Line(j1);
-            e.sv.Message("Error :No " + std::to_string(i) + "Gr.elv " + si.St1.Str() + "=" + Num(si.GrUp) +
+            e.LineMessage(i, "Error :No " + std::to_string(i) + "Gr.elv " + si.St1.Str() + "=" + Num(si.GrUp) +
                          "and   No" + std::to_string(j1) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown));
             e.sv.Log("Gelv error");
         } else {
             const model::SewerLine& sj = e.Line(j2);
-            e.sv.Message(" No" + std::to_string(i) + "Gr.elv" + si.St2.Str() + "=" + Num(si.GrDown) + "and   No" +
+            e.LineMessage(i, " No" + std::to_string(i) + "Gr.elv" + si.St2.Str() + "=" + Num(si.GrDown) + "and   No" +
                          std::to_string(j2) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown));
         }
         return false;
@@ -191,6 +192,7 @@ bool GroundLevelsAgree(Engine& e) {
 }
 
 void ApplyGroundSlopes(Engine& e) {
+    LineMessageBatch steep(e);
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         model::SewerLine& s = e.Line(i);
         if (!SlopeFollowsGround(e, s)) continue;
@@ -200,7 +202,7 @@ void ApplyGroundSlopes(Engine& e) {
             continue;
         }
         if (g < -0.1 || g > 0.4) {
-            e.sv.Message("Error : Gr.Slope =" + common::PlainForm(g) + "in" + std::to_string(i));
+            steep.Add(i, "Error : Gr.Slope =" + common::PlainForm(g) + "in" + std::to_string(i));
             s.Slope = ToSingle(g <= 0 ? 0.001 : g);
         }
     }
@@ -236,7 +238,7 @@ bool EstimateFlows(Engine& e) {
         if (design) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
         const double t = std::max<double>(s.CT, p.Rain1.MinTc);
         if (!SetLineIntensity(p, s, t)) {
-            e.sv.Message("Runoff data error  Line " + std::to_string(i));
+            e.LineMessage(i, "Runoff data error  Line " + std::to_string(i));
             return false;
         }
         r.Qd = ToSingle(r.QaddTotal + p.AreaCoef * r.SumCA * 2.78 * s.Inten);

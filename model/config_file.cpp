@@ -361,19 +361,6 @@ ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
 
     if (file.Exists()) return ReadExisting(data, file, result);
 
-    // A read-only file beside the program seeds the user's own copy.
-    const fs::path beside = programDir / kConfigFileName;
-    std::error_code ec;
-    if (fs::path(data.ConfigPath) != beside && fs::is_regular_file(beside, ec)) {
-        try {
-            file.WriteAll(ConfigFile(beside).ReadAll());
-            result.log.push_back("Configuration file " + data.ConfigPath + " made from " + beside.string());
-            if (file.Exists()) return ReadExisting(data, file, result);
-        } catch (const std::exception& e) {
-            result.log.push_back(e.what());
-        }
-    }
-
     const ProfileRows defaults = DefaultProfileRows();
     for (int r = 0; r < kProfileRowCount; ++r)
         if (r != kSheetOptionRow) data.ProfileRows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];

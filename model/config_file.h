@@ -99,9 +99,8 @@ struct ConfigLoadResult {
 };
 
 // Reads profile rows 0..26 from data.ConfigPath, or creates the file with
-// the default rows and column sets when it is missing. A user's file that is
-// missing starts as a copy of a read-only file beside the program, when
-// there is one. A file that ends
+// the default rows and column sets when it is missing, wherever it is
+// looked for. A file that ends
 // early or holds a damaged record is read up to there; the remaining rows
 // take the defaults and the result carries a log line.
 ConfigLoadResult LoadConfig(ProjectData& data, const std::filesystem::path& programDir);

@@ -23,12 +23,13 @@ const StandardLayer kStandardLayers[15] = {
 namespace {
 
 // Whether the drawing already carries a project: a circle on the layer
-// named exactly "BRIMA". Its centre becomes the base point.
+// "BRIMA" (in any case, as the drawing host compares names). Its centre
+// becomes the base point.
 bool FindTableCircle(ProjectData& data, cad::CadDoc& doc) {
     cad::SelectionSet set = cad::MakeSelectionSet(doc, "TEST3");
     set.Select(cad::SelectMode::All, {{0, "CIRCLE"}, {8, std::string(kTableLayer)}});
     for (const cad::Entity& e : set.Entities()) {
-        if (e.Layer() == kTableLayer && e.EntityName() == "AcDbCircle") {
+        if (common::SameName(e.Layer(), kTableLayer) && e.EntityName() == "AcDbCircle") {
             const cad::Point3 c = cad::Circle(e).Center();
             data.BasePoint[0] = c.x;
             data.BasePoint[1] = c.y;

@@ -98,8 +98,8 @@ constexpr Headers kHeaders[101] = {
     {" Mindep", "  (m)"},
     {"(FB)Free", " Board(m)"},
     {"  Drop", "   (m)"},          // 75
-    {"  Drop1", "   (m)"},         // legacy code-page text in the original
-    {"  Drop2", "  L1(m)"},        // legacy code-page text in the original
+    {"  Drop1", "   (m)"},         // stands in for a header kept in a legacy code page
+    {"  Drop2", "  L1(m)"},        // stands in for a header kept in a legacy code page
     {nullptr, nullptr},
     {"Entity", "  Name"},
     {"  Plot", "  [y/n]"},         // 80

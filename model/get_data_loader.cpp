@@ -171,7 +171,7 @@ void Loader::ApplyInflowBlocks() {
     doc_.Layers().Add(kInflowLayer);
     for (const cad::Entity& e : inserts) {
         cad::BlockReference block(e);
-        if (block.Name() != kInflowBlock) continue;   // the filter ignores case, this test does not
+        if (!common::SameName(block.Name(), kInflowBlock)) continue;
         block.SetLayer(kInflowLayer);
         const cad::Point3 at = block.InsertionPoint();
         cad::SelectionSet lines = cad::MakeSelectionSet(doc_, "TEST_SS1");
@@ -183,10 +183,28 @@ void Loader::ApplyInflowBlocks() {
 
             cad::XDataList g = line.GetXData(kLineApp);
             RequireOn(g, "Line data (talvo) at an inflow block", le);
+            // The item keeps the group code it was read with; the value
+            // takes that code's kind. Only a code that cannot hold it (a
+            // point) gives way to `code`.
             auto set = [&](int k, cad::XValue v, int code) {
                 Item(g, k, "Line data (talvo) at an inflow block");
-                g.codes[static_cast<std::size_t>(k)] = code;
-                g.values[static_cast<std::size_t>(k)] = std::move(v);
+                const auto at = static_cast<std::size_t>(k);
+                const int read = g.codes[at];
+                if (read >= 1000 && read <= 1009 && read != 1001 && read != 1004) {
+                    if (!v.IsText()) v = cad::XValue(ItemText(v));
+                } else if (read >= 1040 && read <= 1042) {
+                    if (v.IsText()) v = cad::XValue(common::ReadLeadingNumber(v.ToText()));
+                } else if (read == 1070 || read == 1071) {
+                    const double n = v.IsText() ? common::ReadLeadingNumber(v.ToText()) : v.ToNumber().value_or(0);
+                    if (std::abs(n) <= 2147483647.0 && n == std::trunc(n))
+                        v = read == 1070 && std::abs(n) <= 32767 ? cad::XValue(static_cast<std::int16_t>(n))
+                                                                 : cad::XValue(static_cast<std::int32_t>(n));
+                    else
+                        g.codes[at] = code;
+                } else {
+                    g.codes[at] = code;
+                }
+                g.values[at] = std::move(v);
             };
             for (const cad::Attribute& a : block.GetAttributes()) {
                 const std::string tag = common::ToUpper(common::TrimRight(a.TagString()));

@@ -58,6 +58,10 @@ struct ProjectData {
     // Engine state.
     std::string SolveMode;          // "D" design, anything else check mode
     std::string StopFlag;           // "", "esc" or "err"
+    // What set StopFlag to "esc" last, and on which line: the message of a
+    // command that stops on the flag says it.
+    std::string StopCause;
+    std::int32_t StopLine = 0;
     std::int16_t SolveState = 0;    // 2 once the invert calculation has run
     double CurrentN = 0;            // Manning n of the line being computed
 

@@ -145,7 +145,7 @@ struct CanalRow {
     float FreeBoard = 0;   // m
     float MinDepth = 0;    // m
     float BaseDepth = 0;   // m; Get Data sets it to MinDepth
-    // Working values of the canal depth summary (the original's DepthAcc); never stored.
+    // Working values of the canal depth summary (DepthAcc); never stored.
     std::array<float, 8> DepthLen{};   // bands 1..8 at index 0..7
     float TotalLen = 0;
     float ExistLen = 0;

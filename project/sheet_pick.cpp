@@ -8,8 +8,8 @@
 namespace talvo::project {
 namespace {
 
-// Hundreds of a coordinate; the product is checked as the 32-bit
-// multiplication of the original would be.
+// Hundreds of a coordinate; a product beyond 32 bits is an overflow, not a
+// wrapped number.
 std::int32_t ToHundreds(double v) {
     const std::int64_t product = static_cast<std::int64_t>(common::RoundToInt32(v / 100)) * 100;
     if (product < INT32_MIN || product > INT32_MAX) throw common::OverflowError("Overflow");

@@ -11,6 +11,7 @@
 #include "capture/match_network.h"
 #include "capture/name_network.h"
 #include "engine/commands.h"
+#include "engine/design_hooks.h"
 #include "engine/drawing_error_marks.h"
 #include "model/connect_cad.h"
 #include "model/dia_canal_tables.h"
@@ -52,6 +53,18 @@ void LogWindowNotBuilt(Session& s, const char* what) { s.reporter.LogMessage(std
 
 void BindCommands(Session& session) {
     PanelCommands& c = session.commands;
+
+    // Computed columns (velocity, depth ratio, self-cleansing slope, depth
+    // classes, cost) come from the engine; their messages reach the
+    // session's log and boxes.
+    struct HookServices {
+        explicit HookServices(Session& s) : marks(&s.reporter), services{s.reporter, s.esc, s.prompter, marks} {}
+        engine::RecordingErrorMarks marks;
+        engine::Services services;
+    };
+    auto hookServices = std::make_shared<HookServices>(session);
+    engine::InstallDesignHooks(session.data, hookServices->services);
+    session.designHookServices = hookServices;
 
     c.connectCad = [](Session& s) {
         s.doc = model::ConnectCad(s.data, s.cad, s.reporter, s.prompter);

@@ -140,6 +140,10 @@ void ControlPanel::ApplyQsolveCompleted() {
 
 void ControlPanel::ApplyPackageScanCompleted() { SetEnabled(Control::PackageBox, true); }
 
+void ControlPanel::ApplyRecordsReleased() {
+    for (Control c : kRecordCommands) SetEnabled(c, false);
+}
+
 int PanelLayout::PanelHeightForWindow(int windowHeight) {
     return windowHeight > 2000 ? windowHeight - 400 : 2000;
 }

@@ -19,6 +19,12 @@ struct BoxState {
     std::string text;             // what the box shows (its edit text)
 };
 
+// The commands that work on the loaded records (and their results).
+inline constexpr Control kRecordCommands[] = {
+    Control::Solve, Control::Qsolve, Control::Latral, Control::Sewer, Control::View, Control::Output,
+    Control::SetData, Control::OutToFile, Control::DsBlock, Control::Main, Control::InvertColour,
+    Control::LargePipes, Control::SetDataBlock, Control::ColorZone};
+
 class ControlPanel {
 public:
     // The state right after the panel's initialisation: the enabled state of
@@ -52,6 +58,9 @@ public:
     void ApplySolveCompleted();       // Solve whose network pass left no "Error"
     void ApplyQsolveCompleted();      // Qsolve that ran to its end
     void ApplyPackageScanCompleted(); // ">>" that was not cancelled
+    // The loaded records no longer belong to the bound drawing: the
+    // commands that work on them close until the next load.
+    void ApplyRecordsReleased();
 
     // Called after any change of a control's state, so that a view can follow.
     std::function<void(Control)> onChanged;

@@ -25,6 +25,27 @@ std::uint32_t TrueColour(const cad::Tag& t) {
 }
 
 // Layer names compare without regard to case.
+// A text as the CAD shows it: the control codes for the diameter, degree
+// and plus-minus signs and the escaped percent sign become the characters
+// (in UTF-8, as the window reads the texts).
+std::string ShownText(std::string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
+            const char c = common::ToUpperAscii(t[i + 2]);
+            const char* sign = c == 'C' ? "\xC3\x98" : c == 'D' ? "\xC2\xB0" : c == 'P' ? "\xC2\xB1" : c == '%' ? "%" : nullptr;
+            if (sign) {
+                out += sign;
+                i += 2;
+                continue;
+            }
+        }
+        out += t[i];
+    }
+    return out;
+}
+
 std::string LayerKey(std::string_view name) { return common::ToUpper(cad::TrimBlanks(name)); }
 
 std::uint32_t RgbOfAci(long long aci) {
@@ -123,7 +144,7 @@ private:
         item.rgb = rgb;
         item.handle = ctx.handle;
         const cad::Tag* text = r.Find(1);
-        item.text = text ? std::string(text->value()) : std::string();
+        item.text = text ? ShownText(text->value()) : std::string();
         if (item.text.empty()) return;
         const long long h = Int(r, 72), v = Int(r, vCode);
         const bool useSecond = (h != 0 && h != 3 && h != 5) || v != 0;

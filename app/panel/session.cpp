@@ -1,17 +1,20 @@
 #include "app/panel/session.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <vector>
 
 #include "app/panel/start.h"
+#include "cad/cad_app.h"
 #include "common/text.h"
 #include "model/config_file.h"
+#include "tables/report_file.h"
 
 namespace talvo::app {
 
 std::string OutputReportLogLine(const std::string& documentName) {
-    const std::size_t dot = documentName.find('.');
-    const std::string stem = dot == std::string::npos ? std::string() : documentName.substr(0, dot + 1);
-    return "Set outdata to file " + stem + "prn";
+    return "Set outdata to file " + tables::OutputReportFileName(documentName);
 }
 
 Session::Session(cad::CadApp& cadApp, cad::Reporter& rep, cad::Prompter& prompt, cad::EscPoll& escPoll)
@@ -32,11 +35,60 @@ void Session::Click(Control button) {
         Dispatch(button);
     } catch (const std::exception& e) {
         // What a command did not handle itself ends it with its description.
+        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + " stopped: " + e.what());
+        reporter.SetStatus("Ready");
         prompter.Message(e.what());
     }
+    // However a command ended, the bar does not stay where it stopped.
+    reporter.ClearProgress();
+}
+
+bool Session::RecordsOfBoundDrawing() const {
+    if (!recordsDoc) return true;
+    const std::vector<cad::CadDoc*> docs = cad.Documents();
+    const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
+    return open && recordsDoc == doc;
+}
+
+void Session::DocumentsChanged() {
+    const std::vector<cad::CadDoc*> docs = cad.Documents();
+    if (std::find(docs.begin(), docs.end(), doc) == docs.end()) doc = nullptr;
+    if (!doc) return;   // Start binds a drawing again
+    // The list itself is rebuilt when the box is visited; a drawing saved
+    // under another name shows its new name at once.
+    const std::string shown = panel.Text(Control::DocumentBox);
+    if (shown == doc->Name()) return;
+    std::vector<std::string> items = panel.Box(Control::DocumentBox).items;
+    const int chosen = panel.Box(Control::DocumentBox).chosen;
+    panel.ClearItems(Control::DocumentBox);
+    for (std::string& item : items) panel.AddItem(Control::DocumentBox, item == shown ? doc->Name() : item);
+    const auto at = std::find(items.begin(), items.end(), shown);
+    if (at != items.end()) panel.ShowChoice(Control::DocumentBox, chosen >= 0 ? chosen : static_cast<int>(at - items.begin()));
+    panel.SetText(Control::DocumentBox, doc->Name());
 }
 
 void Session::Dispatch(Control button) {
+    // A command works on the bound drawing, whichever one is shown.
+    if (button != Control::Start && button != Control::TextWindow && doc && cad.ActiveDocumentOrNull() &&
+        cad.ActiveDocumentOrNull() != doc && !SpecOf(button).caption.empty())
+        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + " works on " + doc->Name() +
+                            ", the drawing bound by Start, not on " + cad.ActiveDocumentOrNull()->Name());
+    // Records of a drawing that is closed, or is not the bound one, are not
+    // worked on: their results would be written nowhere, or into the wrong
+    // drawing.
+    if (std::find(std::begin(kRecordCommands), std::end(kRecordCommands), button) != std::end(kRecordCommands) &&
+        !RecordsOfBoundDrawing()) {
+        const std::vector<cad::CadDoc*> docs = cad.Documents();
+        const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
+        const std::string text = std::string(common::TrimLeft(SpecOf(button).caption)) +
+                                 ": the loaded records belong to " + recordsDocName +
+                                 (open ? ", not to the drawing bound by Start" : ", which is closed") +
+                                 ". Press Get Data on the drawing to work on.";
+        reporter.LogMessage(text);
+        prompter.Message(text);
+        panel.ApplyRecordsReleased();
+        return;
+    }
     auto notBuilt = [&] {
         reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + ": not built yet");
     };
@@ -74,6 +126,8 @@ void Session::Dispatch(Control button) {
             return false;
         }
         if (!commands.loadProject(*this)) return false;
+        recordsDoc = doc;
+        recordsDocName = doc ? doc->Name() : std::string();
         panel.ApplyLoadCompleted();
         return true;
     };

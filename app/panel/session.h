@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/panel/control_panel.h"
@@ -77,6 +78,13 @@ public:
     cad::CadDoc* doc = nullptr;
     // Where the configuration file "talvo.cfg" is looked for first.
     std::string programFolder;
+    // The drawing the loaded records were read from, and its name then; none
+    // before a load. Only compared, never followed: it may be closed.
+    const cad::CadDoc* recordsDoc = nullptr;
+    std::string recordsDocName;
+    // The services the computed columns of tables, reports and profiles
+    // report through (BindCommands installs them with the engine's hooks).
+    std::shared_ptr<void> designHookServices;
 
     // The panel's initialisation: the start-up text in the log and the path
     // of the configuration file. `release` is the CAD release of this build.
@@ -87,6 +95,13 @@ public:
     void DocumentBoxFocused();
     // The user typed into the System box.
     void SystemTextTyped();
+    // Drawings were opened, closed or saved under another name: a closed
+    // bound drawing is forgotten, and the Active Document box shows the
+    // bound drawing's name as it is now.
+    void DocumentsChanged();
+    // Whether the loaded records (if any) belong to the bound drawing and
+    // that drawing is still open.
+    bool RecordsOfBoundDrawing() const;
 
     // The text of the sewer layer box, the layer of the network lines.
     const std::string& SewerLayer() const { return panel.Text(Control::SewerLayerBox); }

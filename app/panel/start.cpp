@@ -93,7 +93,7 @@ void UseTextStyleOfPackage(Session& s) {
     try {
         const std::string wanted = s.panel.Text(Control::PackageBox);
         for (const cad::TextStyleEntry& style : s.doc->TextStyles().All()) {
-            if (style.Name() != wanted) continue;
+            if (!common::SameName(style.Name(), wanted)) continue;
             cad::Drawing& d = s.doc->drawing();
             d.SetHeaderVar("$TEXTSTYLE", {cad::Tag(7, d.Keep(style.Name()))});
             s.doc->MarkModified();
@@ -115,8 +115,7 @@ void AttachToHost(Session& s) {
 void ReadConfiguration(Session& s) {
     const model::ConfigLoadResult result = model::LoadConfig(s.data, s.programFolder);
     for (const std::string& line : result.log) s.reporter.LogMessage(line);
-    for (const auto& [layer, colour] : result.layers) s.doc->Layers().Add(layer).SetColor(colour);
-    for (const std::string& style : result.styles) s.doc->TextStyles().Add(style);
+    model::PrepareProfileLayers(*s.doc, result);
 }
 
 void ReadOptionsFromMarker(Session& s) {
@@ -157,6 +156,7 @@ void RunStart(Session& s) {
         s.panel.Choose(Control::SewerLayerBox, 0);
 
         s.panel.ApplyStartEnabling();
+        if (!s.RecordsOfBoundDrawing()) s.panel.ApplyRecordsReleased();
         ReadOptionsFromMarker(s);
         s.reporter.LogMessage("Start...");
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // session over the drawing host and scripted services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -106,6 +107,81 @@ TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarke
     EXPECT_EQ(reporter.logLines.back(), "Start...");
     EXPECT_EQ(reporter.logLines[1], "BRIMA");
     EXPECT_EQ(reporter.logLines[2], "For AutoCAD 2018");
+}
+
+TEST_F(SessionTest, StartWithoutAConfigurationFileWritesItAndTheStylesWithTheirFonts) {
+    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "session-new-config";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    session.programFolder = folder.string();
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    session.Initialise(2018);
+    cad::CadDoc& doc = Drawing({"SEWER"});
+    session.Click(C::Start);
+    EXPECT_TRUE(std::filesystem::exists(session.data.ConfigPath)) << session.data.ConfigPath;
+    const auto romans = doc.TextStyles().Find("ROMANS");
+    ASSERT_TRUE(romans);
+    EXPECT_EQ(romans->FontFile(), "ROMANS") << "not the host's default font";
+}
+
+// Records read from one drawing are never worked on once another drawing
+// is bound or theirs is closed: the command says so and does nothing.
+TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
+    int solved = 0;
+    session.commands.loadProject = [](Session&) { return true; };
+    session.commands.qsolve = [&](Session&) { return ++solved, true; };
+    cad::CadDoc& first = Drawing({"SEWER"});
+    session.Click(C::Start);
+    session.Click(C::GetData);
+    ASSERT_TRUE(session.panel.IsEnabled(C::Qsolve));
+    session.Click(C::Qsolve);
+    EXPECT_EQ(solved, 1);
+
+    cad::CadDoc& second = Drawing({"SEWER"});
+    session.Click(C::Start);
+    EXPECT_EQ(session.doc, &second);
+    EXPECT_FALSE(session.panel.IsEnabled(C::Qsolve)) << "the results of the first drawing close";
+    prompter.shown.clear();
+    session.Click(C::Qsolve);
+    EXPECT_EQ(solved, 1);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_NE(prompter.shown[0].text.find("belong to " + first.Name() + ", not to the drawing bound by Start"),
+              std::string::npos)
+        << prompter.shown[0].text;
+
+    host.Close(first);
+    prompter.shown.clear();
+    session.Click(C::Solve);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_NE(prompter.shown[0].text.find("which is closed"), std::string::npos) << prompter.shown[0].text;
+    // A new load ties the records to the bound drawing again.
+    session.Click(C::GetData);
+    session.Click(C::Qsolve);
+    EXPECT_EQ(solved, 2);
+}
+
+// A command says which drawing it works on when another one is shown, and
+// the Active Document box follows a drawing saved under another name.
+TEST_F(SessionTest, TheBoundDrawingIsNamedAndFollowsSaveAs) {
+    cad::CadDoc& bound = Drawing({"SEWER"});
+    session.Click(C::Start);
+    cad::CadDoc& other = Drawing({});
+    host.Activate(other);
+    session.Click(C::Latral);
+    EXPECT_NE(std::find_if(reporter.logLines.begin(), reporter.logLines.end(),
+                           [&](const std::string& l) {
+                               return l.find("works on " + bound.Name() + ", the drawing bound by Start, not on " +
+                                             other.Name()) != std::string::npos;
+                           }),
+              reporter.logLines.end());
+
+    const std::filesystem::path path = std::filesystem::path(TALVO_TEST_TMP) / "session-saved-as.dxf";
+    bound.SaveAs(path);
+    session.DocumentsChanged();
+    EXPECT_EQ(session.panel.Text(C::DocumentBox), "session-saved-as.dxf");
+    EXPECT_NE(std::find(session.panel.Box(C::DocumentBox).items.begin(), session.panel.Box(C::DocumentBox).items.end(),
+                        std::string("session-saved-as.dxf")),
+              session.panel.Box(C::DocumentBox).items.end());
 }
 
 TEST_F(SessionTest, StartWithNoDrawingOpenStartsOnANewOne) {
@@ -288,7 +364,7 @@ TEST_F(SessionTest, GetDataAndProjectLoadWithTheDefaultClassAndOpenWhatTheLoadAl
 TEST(OutputReportLogLine, NamesTheReportAfterTheDocument) {
     EXPECT_EQ(OutputReportLogLine("net1.dwg"), "Set outdata to file net1.prn");
     EXPECT_EQ(OutputReportLogLine("town.network.dxf"), "Set outdata to file town.prn");
-    EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file prn");
+    EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file noext.prn");
 }
 
 }  // namespace
@@ -326,6 +402,11 @@ TEST(SessionRoad, SampleDrawingFromStartToSolve) {
         EXPECT_EQ(prompter.shown.size(), expected)
             << SpecOf(c).caption << ": " << (prompter.shown.empty() ? "" : prompter.shown[0].text);
     }
+    // The computed columns reach the engine in the program too, and a load
+    // keeps them.
+    const model::DesignHooks& hooks = s.data.Design;
+    EXPECT_TRUE(hooks.CalcLineHydraulics && hooks.CalcPartialFlowAngle && hooks.CalcFullFlowRatio &&
+                hooks.CalcSelfCleansingSlope && hooks.SplitPipeLengthByDepth && hooks.CalcLineCost);
     // The sample has no package outlines: ">>" lists "All" and opens the box.
     EXPECT_EQ(s.panel.Box(Control::PackageBox).items, std::vector<std::string>{"All"});
     EXPECT_TRUE(s.panel.IsEnabled(Control::PackageBox));

@@ -167,9 +167,22 @@ void DesignAndAccept(bool withRegion) {
         s.Period = trunks.count(std::string(s.LatName.Trimmed())) ? 10 : 2;
     }
 
+    // The trunks near the outlets need more than the new drawing's largest
+    // pipe (1000 mm would run above its y/D limit): the engineer adds a
+    // 1200 mm row to the diameter table.
+    ASSERT_LT(d.DiaCount, model::kMaxTableRows);
+    d.DiaTable[static_cast<std::size_t>(d.DiaCount + 1)] = d.DiaTable[static_cast<std::size_t>(d.DiaCount)];
+    d.DiaTable[static_cast<std::size_t>(++d.DiaCount)].Dia = 1200;
+
     engine::MemoryServices mem;
     const engine::SolveResult solved = engine::Solve(d, mem.services);
     ASSERT_TRUE(solved.completed) << mem.reporter.log;
+    {
+        // The designed sample keeps every criterion it was designed to.
+        std::string all;
+        for (const std::string& l : mem.reporter.logLines) all += l + "\n";
+        EXPECT_EQ(mem.reporter.logLines.back(), "All lines hold the design criteria") << all;
+    }
     EXPECT_TRUE(mem.prompter.MessageTexts().empty()) << mem.prompter.MessageTexts().front();
     EXPECT_TRUE(d.StopFlag.empty()) << d.StopFlag;
     WriteDesignSheet(d, fs::path(TALVO_TEST_TMP) / (withRegion ? "design-region.txt" : "design-setarea.txt"));

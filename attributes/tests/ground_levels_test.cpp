@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "attributes/ground_levels.h"
@@ -103,7 +104,15 @@ TEST(ElvSet, LevelsLineStartsAndOutletsAndWritesTheirTexts) {
     EXPECT_EQ(n.total, 6);
     EXPECT_EQ(n.missing, 5);
     EXPECT_EQ(n.found, 4);
-    EXPECT_EQ(b.prompter.MessageTexts(), std::vector<std::string>{"Total =6\nGelv0 =5\nFind Gelv =4"});
+    // The point left without a level is counted, logged and marked.
+    EXPECT_EQ(b.prompter.MessageTexts(),
+              std::vector<std::string>{"Total =6\nGelv0 =5\nFind Gelv =4\n1 line end got no spot height within the "
+                                       "search radius (the \"Value\" box, 20)"});
+    const auto& log = b.reporter.logLines;
+    EXPECT_NE(std::find(log.begin(), log.end(), "Elv-set: no spot height within 20 of the line end at 300,0"), log.end());
+    const std::vector<cad::Entity> marks = b.On("LINE", "ERROR");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(cad::Line(marks[0]).EndPoint().x, 300);
     // The hand-typed text is gone; the one-spot point has its unrounded text
     // and every point its two-decimal one, in the order of the points.
     const std::vector<std::string> texts = GelvTexts(b);

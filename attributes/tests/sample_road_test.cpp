@@ -2,6 +2,7 @@
 // capture commands, then Elv-set and Gelv, then Set Area (or Region, on a
 // copy), Get Data and Solve, all from the drawing alone.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -103,6 +104,18 @@ void RunRoad(bool withRegion) {
     engine::MemoryServices mem;
     const engine::SolveResult solved = engine::Solve(b.data, mem.services);
     EXPECT_TRUE(solved.completed) << mem.reporter.log << (mem.prompter.MessageTexts().empty() ? "" : mem.prompter.MessageTexts().back());
+    {
+        // Without minimum covers and with the new drawing's table, the two
+        // outlet lines are flattened for the velocity limit until their
+        // crowns stand above the ground, and the trunk outgrows the largest
+        // pipe: the log says so, by name (the acceptance road designs the
+        // same town within every criterion).
+        std::string all;
+        for (const std::string& l : mem.reporter.logLines) all += l + "\n";
+        EXPECT_EQ(mem.reporter.logLines.back(), "2 lines break the design criteria") << all;
+        EXPECT_NE(all.find("Criteria: line 17 (2001-2000): crown 0.4"), std::string::npos) << all;
+        EXPECT_NE(all.find("Criteria: line 44 (1001-1000): y/D 0.7"), std::string::npos) << all;
+    }
     double areaTotal = 0;
     for (int i = 1; i <= b.data.LineCount; ++i) {
         EXPECT_GT(b.data.SewerLines[i].Dia, 0) << i;
@@ -115,6 +128,64 @@ void RunRoad(bool withRegion) {
 
 TEST(SampleRoad, ElvSetGelvSetAreaThenSolve) { RunRoad(false); }
 TEST(SampleRoad, ElvSetGelvRegionThenSolve) { RunRoad(true); }
+
+}  // namespace
+}  // namespace talvo::attributes
+
+namespace talvo::attributes {
+namespace {
+
+// The sample road with a search radius too small for the spot heights:
+// Elv-set counts and marks the ends it left without a level, Gelv names
+// each line it finds without one, and Solve shows the "Gr.Slope" box once
+// with the count, logs every line by name and ends with the criteria that
+// break; nothing passes for a good design.
+TEST(SampleRoad, ASearchRadiusTooSmallIsReportedAllTheWay) {
+    if (!std::filesystem::exists(testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    cad::CadApp app;
+    cad::CadDoc& doc = app.Open(testing::SampleDrawing());
+    testing::Bench b(doc);
+    testing::Capture(app, doc, b);
+    if (::testing::Test::HasFatalFailure()) return;
+    AttributeContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    ElvSetCounts counts;
+    ASSERT_EQ(InterpolateGroundLevels(ctx, "4", &counts), CommandOutcome::Done);
+    const long left = counts.missing - counts.found;
+    ASSERT_GT(left, 0);
+    ASSERT_FALSE(b.prompter.MessageTexts().empty());
+    EXPECT_NE(b.prompter.MessageTexts().back().find(std::to_string(left) + " line end"), std::string::npos)
+        << b.prompter.MessageTexts().back();
+    EXPECT_EQ(b.Markers()[5], left);
+
+    ASSERT_EQ(SetGroundFromGelv(ctx), CommandOutcome::Done);
+    auto logged = [&](const std::vector<std::string>& lines, const std::string& part) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_GT(logged(b.reporter.logLines, "Error Gr.El.=0 (Error #5): line "), 0);
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    model::LoadOptions options;
+    options.sewerLayer = "SEWER";
+    b.data = model::ProjectData{};
+    ASSERT_EQ(model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter).outcome,
+              model::LoadOutcome::Completed);
+    model::ProjectSettings& p = b.data.Settings;
+    p.CValue = 0.5;
+    p.AreaCoef = 1;
+    p.InletTime = 10;
+    p.Rain1 = {2, 5, 0, 0, 100, 60, 0, 0, 100};
+    p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
+
+    engine::MemoryServices mem;
+    engine::Solve(b.data, mem.services);
+    const std::vector<std::string> boxes = mem.prompter.MessageTexts();
+    EXPECT_LE(std::count_if(boxes.begin(), boxes.end(),
+                            [](const std::string& m) { return m.find("Gr.Slope") != std::string::npos; }),
+              1);
+    EXPECT_GT(logged(mem.reporter.logLines, "no ground level at"), 0);
+    EXPECT_NE(mem.reporter.logLines.back().find("break the design criteria"), std::string::npos)
+        << mem.reporter.logLines.back();
+}
 
 }  // namespace
 }  // namespace talvo::attributes

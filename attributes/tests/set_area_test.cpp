@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "attributes/catchment_blocks.h"
+#include "attributes/region_command.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/set_area.h"
 #include "attributes/tests/attribute_fixture.h"
@@ -161,6 +164,72 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     EXPECT_EQ(LineItem(noLink, 4), 0);
     EXPECT_EQ(LineItem(onEdge, 5), 0);
     EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
+}
+
+}  // namespace
+}  // namespace talvo::attributes
+
+namespace talvo::attributes {
+namespace {
+
+// A drawing without catchments: both commands say that no line got an
+// area, so that a design at no flow is not the first sign of it.
+TEST(NoCatchments, SetAreaAndRegionSaySoWhenNoLineGotAnArea) {
+    for (const bool region : {false, true}) {
+        SCOPED_TRACE(region ? "Region" : "Set Area");
+        testing::Bench b;
+        b.NetworkLine({5, 10, 0}, {35, 10, 0}, 1);
+        b.NetworkLine({35, 10, 0}, {45, 10, 0}, 2);
+        AttributeContext ctx = b.Context();
+        const CommandOutcome r = region ? AssignAreasFromRegions(ctx) : AssignAreasFromPolylines(ctx);
+        EXPECT_EQ(r, CommandOutcome::Done);
+        const std::string none = region ? "Region: no line got an area (no closed catchment holds a pipe label)"
+                                        : "Set Area: no line got an area (0 outlines on \"Area-pline\")";
+        EXPECT_EQ(b.prompter.MessageTexts(), std::vector<std::string>{none});
+        const auto& log = b.reporter.logLines;
+        EXPECT_NE(std::find(log.begin(), log.end(), none), log.end());
+    }
+}
+
+}  // namespace
+}  // namespace talvo::attributes
+
+namespace talvo::attributes {
+namespace {
+
+// What Region drew in a drawing processed by another build carries no
+// mark: it is still known by its layer and form, cleared by Region and not
+// taken for a catchment by Set Area. The engineer's own outlines stay.
+TEST(RegionWork, KnownWithoutItsMarkAndTheEngineersOutlinesStay) {
+    auto oldRegionDrawing = [](testing::Bench& b) {
+        const std::vector<cad::Point3> ring = {{0, 0, 0}, {50, 0, 0}, {50, 20, 0}, {0, 20, 0}, {0, 0, 0}};
+        cad::Polyline outline = b.doc->ModelSpace().AddPolyline(ring);
+        for (std::size_t s = 0; s + 1 < ring.size(); ++s) outline.SetWidth(s, 0.3, 0.3);
+        outline.SetLayer("AREA-Pline");
+        b.Line({0, 0, 0}, {5, 5, 0}, "DEN-TXT");
+        b.Text("A= .1", {5, 5, 0}, "DEN-TXT");
+        b.NetworkLine({5, 10, 0}, {35, 10, 0}, 1);
+        return outline;
+    };
+    {
+        testing::Bench b;
+        oldRegionDrawing(b);
+        const cad::Entity own = b.Outline({{100, 0}, {150, 0}, {150, 20}, {100, 20}}, "Area-pline");
+        AttributeContext ctx = b.Context();
+        ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done);
+        EXPECT_TRUE(b.On("POLYLINE", "AREA-PLine").empty());
+        EXPECT_TRUE(b.On("LINE", "DEN-TXT").empty());
+        EXPECT_TRUE(b.On("TEXT", "DEN-TXT").empty());
+        EXPECT_FALSE(own.Erased()) << "the engineer's outline for Set Area";
+    }
+    {
+        testing::Bench b;
+        oldRegionDrawing(b);
+        AttributeContext ctx = b.Context();
+        ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+        EXPECT_EQ(b.prompter.MessageTexts(),
+                  std::vector<std::string>{"Set Area: no line got an area (0 outlines on \"Area-pline\")"});
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cad/cad_app.h"
 #include "cad/report/prompter.h"
@@ -31,19 +32,45 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Areas of the generated lines: the 32,767-line town's trunk stays within
+// the diameter table's last row (3200 mm), as a design to time must.
+constexpr double kAreaScale = 0.12;
+
+// The design is complete when Solve ran to its end, every line has a size
+// and every criterion holds; anything else is no figure to quote.
+bool designComplete = true;
+
 // Best of five solves of fresh copies: the figure least disturbed by
 // whatever else the machine is doing.
 double SolveSeconds(model::ProjectData& d, int count) {
     model::ProjectData fresh;
-    engine::testing::GenerateTreeNetwork(fresh, {count, 2024, false});
+    engine::testing::TreeOptions options{count, 2024, false};
+    options.areaScale = kAreaScale;
+    engine::testing::GenerateTreeNetwork(fresh, options);
     double s = 1e300;
     engine::SolveResult r;
+    std::string summary = "(no criteria summary in the log)";
+    std::vector<std::string> broken;
     for (int run = 0; run < 5; ++run) {
         d = fresh;
         engine::MemoryServices sv;
         const auto t0 = std::chrono::steady_clock::now();
         r = engine::Solve(d, sv.services);
         s = std::min(s, Seconds(t0));
+        broken.clear();
+        for (const std::string& line : sv.reporter.logLines) {
+            if (line.find("design criteria") != std::string::npos) summary = line;
+            if (line.rfind("Criteria: ", 0) == 0) broken.push_back(line);
+        }
+    }
+    int withoutSize = 0;
+    for (int i = 1; i <= d.LineCount; ++i) withoutSize += d.SewerLines[static_cast<std::size_t>(i)].Dia == 0;
+    std::printf("%6d lines  %s; lines without a size: %d\n", d.LineCount, summary.c_str(), withoutSize);
+    for (std::size_t k = 0; k < broken.size() && k < 5; ++k) std::printf("        %s\n", broken[k].c_str());
+    if (!r.completed || withoutSize > 0 || summary != "All lines hold the design criteria") {
+        std::fprintf(stderr, "DESIGN NOT COMPLETE on %d lines: %s, %d lines without a size, stop flag \"%s\"\n",
+                     d.LineCount, r.completed ? "solved" : "Solve did not complete", withoutSize, d.StopFlag.c_str());
+        designComplete = false;
     }
     long long walked = 0;   // lines a walk from every path head to the outlet passes
     for (int k = 1; k <= d.PathCount; ++k)
@@ -101,5 +128,9 @@ int main(int argc, char** argv) {
     }
     std::printf("DXF read of the %d-line drawing %.3f s (%.1f MB); solve/read %.2f (goal: under 1)\n",
                 large.LineCount, read, static_cast<double>(fs::file_size(path)) / 1e6, tLarge / read);
+    if (!designComplete) {
+        std::fprintf(stderr, "FAILED: the generated design is not complete; the figures above time a broken design\n");
+        return 1;
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 // drawing grows; erasing a record only flags it.
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +73,12 @@ public:
     std::vector<std::string> sectionOrder;
     // 999 comments before the first section, written back first.
     std::vector<Tag> preamble;
+    // 999 comments around a section's own records, by section name: between
+    // "0 SECTION" and its name, after the name, and after its ENDSEC.
+    struct SectionComments {
+        std::vector<Tag> beforeName, afterName, afterEnd;
+    };
+    std::map<std::string, SectionComments, std::less<>> sectionComments;
     // Tags after the last ENDSEC and before EOF (kept, rarely present).
     std::vector<Tag> trailer;
 

@@ -203,7 +203,12 @@ private:
         if (!rr_.Take(r))
             rr_.Fail(rr_.Line(), "file ends inside section " + std::string(section) + " (ENDSEC missing)");
         CheckInside(r, section, rr_.Line());
-        return rr_.TakenType() != "ENDSEC";
+        if (rr_.TakenType() != "ENDSEC") return true;
+        // Comments after ENDSEC (up to the next section) are written back there.
+        const std::span<const Tag> tags = rr_.Taken();
+        for (std::size_t k = 1; k < tags.size(); ++k)
+            if (tags[k].code == 999) d_.sectionComments[std::string(section)].afterEnd.push_back(tags[k]);
+        return false;
     }
 
     // POLYLINE takes its VERTEX records and SEQEND; INSERT with attributes
@@ -237,12 +242,18 @@ private:
 
     void ReadSection(Record& sec) {
         const long line = rr_.Line();
-        const Tag* nameTag = sec.tags.size() > 1 && sec.tags[1].code == 2 ? &sec.tags[1] : nullptr;
+        // Comments may stand before the name.
+        std::size_t at = 1;
+        while (at < sec.tags.size() && sec.tags[at].code == 999) ++at;
+        const Tag* nameTag = at < sec.tags.size() && sec.tags[at].code == 2 ? &sec.tags[at] : nullptr;
         if (!nameTag) rr_.Fail(line, "SECTION without a name (group code 2 expected)");
         const std::string name(TrimBlanksAndTabs(nameTag->value()));
         if (!seen_.insert(name).second) rr_.Fail(line, "second " + name + " section");
         d_.sectionOrder.push_back(name);
-        std::vector<Tag> rest(sec.tags.begin() + 2, sec.tags.end());
+        if (at > 1)
+            d_.sectionComments[name].beforeName.assign(sec.tags.begin() + 1,
+                                                       sec.tags.begin() + static_cast<std::ptrdiff_t>(at));
+        std::vector<Tag> rest(sec.tags.begin() + static_cast<std::ptrdiff_t>(at) + 1, sec.tags.end());
 
         if (name == "HEADER") {
             d_.header = std::move(rest);
@@ -264,6 +275,7 @@ private:
         for (const Tag& t : rest)
             if (t.code != 999)
                 rr_.Fail(line, "unexpected group code " + std::to_string(t.code) + " in the SECTION record");
+        if (!rest.empty()) d_.sectionComments[name].afterName = std::move(rest);
         if (name == "TABLES") ReadTables();
         else if (name == "BLOCKS") ReadBlocks();
         else if (name == "ENTITIES") ReadEntities();

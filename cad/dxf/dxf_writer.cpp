@@ -195,8 +195,12 @@ private:
         const std::optional<bool> modelled = Modelled(name);
         const RawSection* raw = modelled ? nullptr : FindRaw(name);
         if (modelled ? !*modelled : !raw) return;
+        const auto comments = d_.sectionComments.find(name);
+        const Drawing::SectionComments* c = comments == d_.sectionComments.end() ? nullptr : &comments->second;
         s_.Put(0, "SECTION");
+        if (c) Tags(c->beforeName);
         s_.Put(2, name);
+        if (c) Tags(c->afterName);
         if (raw) Tags(raw->tags);
         else if (name == "HEADER") Header();
         else if (name == "TABLES") Tables();
@@ -204,6 +208,7 @@ private:
         else if (name == "ENTITIES") Records(d_.entities);
         else Records(d_.objects);
         s_.Put(0, "ENDSEC");
+        if (c) Tags(c->afterEnd);
     }
 
     void Header() {

@@ -126,6 +126,33 @@ TEST(DxfReader, AcceptsTheFormsOtherProgramsWrite) {
     }
 }
 
+// Comments stand where another program put them: before a section's name,
+// after it, before its first record, after its ENDSEC. All are read and
+// written back in their places.
+TEST(DxfReader, CommentsAroundSectionsAreKeptInPlace) {
+    std::vector<std::pair<int, std::string>> tags;
+    int n = 0;
+    for (const auto& tag : kSmall) {
+        tags.push_back(tag);
+        if (tag == std::pair<int, std::string>{0, "SECTION"}) tags.push_back({999, "before name " + std::to_string(++n)});
+        if (tag.first == 2 && (tag.second == "TABLES" || tag.second == "ENTITIES" || tag.second == "CLASSES"))
+            tags.push_back({999, "after name " + std::to_string(++n)});
+        if (tag == std::pair<int, std::string>{0, "ENDSEC"}) tags.push_back({999, "after endsec " + std::to_string(++n)});
+    }
+    const std::string out = WriteDxfText(ReadDxfText(Dxf(tags), "commented"));
+    for (const char* placed : {"  0\nSECTION\n999\nbefore name 1\n  2\nHEADER\n",
+                               "  2\nCLASSES\n999\nafter name 4\n  0\nCLASS\n",
+                               "  2\nTABLES\n999\nafter name 7\n  0\nTABLE\n",
+                               "  0\nENDSEC\n999\nafter endsec 13\n  0\nSECTION\n999\nbefore name 14\n  2\nOBJECTS\n",
+                               "  0\nENDSEC\n999\nafter endsec 17\n  0\nEOF\n"})
+        EXPECT_NE(out.find(placed), std::string::npos) << placed;
+    // Apart from the comments, the same drawing as without them.
+    std::string stripped = out;
+    for (std::size_t at; (at = stripped.find("999\n")) != std::string::npos;)
+        stripped.erase(at, stripped.find('\n', at + 4) + 1 - at);
+    EXPECT_EQ(stripped, WriteDxfText(ReadDxfText(Dxf(kSmall), "plain")));
+}
+
 TEST(DxfReader, BadInputGivesErrorNamingFileAndLine) {
     const std::string good = Dxf(kSmall);
     const std::string entities = Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "0"}});

@@ -89,7 +89,7 @@ TEST(LateralNaming, SortIsByCharacterCodesGreatestFirst) {
     EXPECT_EQ(SortLaterals(t), (std::vector<std::string>{"02", "0102", "0101", "0101"}));
 }
 
-TEST(LateralNaming, LateralBeyondTheLastLevelKeepsDefaultNames) {
+TEST(LateralNaming, LateralsDeeperThanSixLevelsAreWalkedToo) {
     // Laterals of two lines (end, head), each joining the one below as its
     // second further line, so two levels deeper each time: 1, 3, 5, 7.
     NamingTables t;
@@ -109,9 +109,13 @@ TEST(LateralNaming, LateralBeyondTheLastLevelKeepsDefaultNames) {
     NameLateralsByLevel(t, 0, {});
     EXPECT_EQ(t.latNames[3], "0101");
     EXPECT_EQ(t.latNames[5], "010101");
-    EXPECT_EQ(t.latNames[6], "01010101");  // its end line is named by the walk below
-    EXPECT_EQ(t.latNames[7], "00");        // level 7 is never walked
+    // Level 7 lies beyond the six passes and is walked all the same: its
+    // head line takes the name of its end line.
+    EXPECT_EQ(t.latNames[6], "01010101");
+    EXPECT_EQ(t.latNames[7], "01010101");
     EXPECT_EQ(t.links[6][kLevel], 7);
+    EXPECT_EQ(t.links[7][kLevel], 7);
+    EXPECT_EQ(t.colours[7], 7);
 }
 
 }  // namespace

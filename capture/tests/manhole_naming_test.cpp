@@ -42,15 +42,16 @@ TEST(ManholeNaming, EverySchemeNamesTheTee) {
     };
     const std::vector<std::string> old(6, "old");
     const Case cases[] = {
-        // Each side branch starts one number above the last name given, so no
-        // two manholes share a name.
-        {10, "1000", {"1001", "1002", "1003", "1005", "1007", "1008"},
-         {"1000", "1001", "1002", "1004", "1006", "1007"}, {}},
-        {11, "01", {"2", "3", "4", "6", "8", "9"}, {"1", "2", "3", "5", "7", "8"}, {}},
-        {12, "End", {"Mh101", "Mh102", "Mh103", "Mh105", "Mh107", "Mh108"},
-         {"Mh100", "Mh101", "Mh102", "Mh104", "Mh106", "Mh107"}, {}},
-        {13, " A ", {"A101", "A102", "A103", "A105", "A107", "A108"},
-         {"A100", "A101", "A102", "A104", "A106", "A107"}, {}},
+        // The numbers run on without gaps: a side branch's end line takes the
+        // last name given as its downstream name (the connection later gives
+        // it the junction's), its upstream manholes the numbers that follow.
+        {10, "1000", {"1001", "1002", "1003", "1004", "1005", "1006"},
+         {"1000", "1001", "1002", "1003", "1004", "1005"}, {}},
+        {11, "01", {"2", "3", "4", "5", "6", "7"}, {"1", "2", "3", "4", "5", "6"}, {}},
+        {12, "End", {"Mh101", "Mh102", "Mh103", "Mh104", "Mh105", "Mh106"},
+         {"Mh100", "Mh101", "Mh102", "Mh103", "Mh104", "Mh105"}, {}},
+        {13, " A ", {"A101", "A102", "A103", "A104", "A105", "A106"},
+         {"A100", "A101", "A102", "A103", "A104", "A105"}, {}},
         {14, std::nullopt, {"01-1", "01-2", "01-3", "010-1", "010-2", "010-3"}, old, {"", "01"}},
         {15, std::nullopt, {"01-1", "01-2", "01-3", "0101-1", "0102-1", "0102-2"}, old, {"", "01", "0101"}},
         {16, std::nullopt, {"01-1", "01-2", "01-3", "0101-1", "0102-1", "0102-2"}, old, {"", "01", "0101"}},
@@ -113,6 +114,35 @@ TEST(ManholeNaming, NumbersKeepTheirDecimals) {
     EXPECT_EQ(ShortNumberText(100), "100");
     EXPECT_EQ(ShortNumberText(-3), "-3");
     EXPECT_EQ(ShortNumberText(0.5), "0.5");
+}
+
+}  // namespace
+}  // namespace talvo::capture
+
+namespace talvo::capture {
+namespace {
+
+// A branch entering a branch entering a branch, eight deep, each path
+// numbered below the one it enters: every level needs a pass of its own,
+// and the naming goes on until nothing is left marked.
+TEST(ManholeNaming, DeepBranchesAreAllNamed) {
+    constexpr std::int32_t kDepth = 8;
+    NamingTables t;
+    t.Resize(kDepth);
+    for (std::int32_t i = 1; i <= kDepth; ++i) {
+        t.links[i][kAddress] = i;
+        t.links[i][kDown] = i < kDepth ? i + 1 : 0;
+        t.links[i][kUp4] = i - 1;   // line i-1 enters line i's upstream manhole
+        t.links[i][kPath] = i;
+        t.paths.push_back({i, i, 0});
+    }
+    std::vector<ManholeNames> names(kDepth + 1, ManholeNames{"old", "old"});
+    NameManholes(t, 10, {{std::string("1000"), {kDepth}}}, std::vector<std::string>(kDepth + 1), names);
+    for (std::int32_t i = 1; i <= kDepth; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names[i].down, std::to_string(1000 + kDepth - i));
+        EXPECT_EQ(names[i].up, std::to_string(1001 + kDepth - i));
+    }
 }
 
 }  // namespace

@@ -164,3 +164,17 @@ TEST(Orientation, EscWhenALineIsReachedAgainEndsTheWalk) {
 
 }  // namespace
 }  // namespace talvo::capture
+
+namespace talvo::capture {
+namespace {
+
+TEST(Orientation, FallAndReserveRounding) {
+    // 100 m falling from 10.5 to 10.0: slope 0.005, fall 0.3, reserve 0.
+    EXPECT_NEAR(FirstReachFall(0.5, 100), 0.3, 1e-5);
+    EXPECT_EQ(CappedReserve(0 + FirstReachFall(0.5, 100)), 0);
+    const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {5.2f, 4}, {-2.5f, -2}};
+    for (const auto& [sum, reserve] : cases) EXPECT_EQ(CappedReserve(sum), reserve) << sum;
+}
+
+}  // namespace
+}  // namespace talvo::capture

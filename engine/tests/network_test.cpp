@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/commands.h"
 #include "engine/paths.h"
@@ -194,8 +196,25 @@ TEST(NetworkPass, AccumulationDefaultsAndGroundSlopes) {
     EXPECT_FLOAT_EQ(p.Line(c).SlopeIn, 0.001f);   // ground -0.15
     EXPECT_FLOAT_EQ(p.Line(d).SlopeIn, 0.45f);
     EXPECT_EQ(p.Line(a).Period, 2);
+    // One box for the two lines, with the count; the log names both.
     const auto msgs = p.mem.prompter.MessageTexts();
-    EXPECT_EQ(msgs, (std::vector<std::string>{"Error : Gr.Slope =-0.15in3", "Error : Gr.Slope =0.45in4"}));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].rfind("Error : Gr.Slope =-0.15in3", 0), 0u);
+    EXPECT_NE(msgs[0].find("2 in all"), std::string::npos);
+    const auto& log = p.mem.reporter.logLines;
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error : Gr.Slope =-0.15in3: line 3 (M3-M4)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Error : Gr.Slope =0.45in4: line 4 (M4-?)"), log.end());
+}
+
+TEST(NetworkPass, AGroundSlopeWithinTheRangeLeavesTheSlope) {
+    Project p;
+    p.data.SolveMode = "S";
+    p.Add({0, 0, 100, 0, 140, 120, 0.1});
+    const std::int32_t steep = p.Add({100, 0, 200, 0, 120, 100, 0.1});   // ground slope 0.2
+    p.Line(steep).Slope = 0.01f;
+    EXPECT_TRUE(SolveNetwork(p.engine).completed);
+    EXPECT_FLOAT_EQ(p.Line(steep).SlopeIn, 0.01f);
+    for (const std::string& m : p.mem.prompter.MessageTexts()) EXPECT_EQ(m.find("Gr.Slope"), std::string::npos) << m;
 }
 
 TEST(NetworkPass, GroundLevelsDifferAtAManhole) {
@@ -238,7 +257,9 @@ TEST(Paths, BlankNamesRunToTheOutlet) {
     p.Line(0).LatName = "";
     BuildPaths(p.engine);
     ASSERT_EQ(p.data.PathCount, 2);
-    EXPECT_EQ(p.data.PathTable[1].End, 0) << "runs out at the outlet";
+    // The outlet ends both paths, so their lines get positions in the profile.
+    EXPECT_EQ(p.data.PathTable[1].End, 3);
+    EXPECT_EQ(p.data.PathTable[2].End, 3);
     EXPECT_EQ(p.Link(3).Path, 2) << "the shared line keeps the path walked last";
     EXPECT_EQ(p.Link(3).Up, 2);
 }
@@ -275,6 +296,37 @@ TEST(Inverts, MissingSlopesFromSteepOrReversedGround) {
     EXPECT_EQ(p.data.SolveState, 0);
     EXPECT_EQ(CalcInverts(p.engine), InvertOutcome::Completed);
     EXPECT_EQ(p.data.SolveState, 2);
+}
+
+}  // namespace
+}  // namespace talvo::engine
+
+namespace talvo::engine {
+namespace {
+
+// A network below the datum (a coast, a local datum) is designed as the
+// same network above it: the side branch's crown still aligns.
+TEST(NetworkPass, LevelsBelowTheDatumDesignAlike) {
+    auto design = [](double shift) {
+        auto p = std::make_unique<Project>();
+        // A large main line and a small, deeper lateral: the lateral's crown
+        // sets the junction's level.
+        p->Add({0, 0, 100, 0, 101.2 + shift, 100.8 + shift, 0.2, "", "", "", "", "MAIN"});
+        p->Add({100, 0, 200, 0, 100.8 + shift, 100.4 + shift, 0.2, "", "", "", "", "MAIN"});
+        p->Add({200, 0, 300, 0, 100.4 + shift, 100.0 + shift, 0.1, "", "", "", "", "MAIN"});
+        p->Add({200, 200, 200, 100, 100.6 + shift, 100.5 + shift, 0.02, "", "", "", "", "LAT1"});
+        p->Add({200, 100, 200, 0, 100.5 + shift, 100.4 + shift, 0.02, "", "", "", "", "LAT1"});
+        EXPECT_TRUE(Solve(p->data, p->mem.services).completed);
+        return p;
+    };
+    const auto above = design(0);
+    const auto below = design(-200);
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(below->Line(i).Dia, above->Line(i).Dia);
+        EXPECT_NEAR(below->Line(i).InvUp, above->Line(i).InvUp - 200, 2e-3);
+        EXPECT_NEAR(below->Line(i).InvDown, above->Line(i).InvDown - 200, 2e-3);
+    }
 }
 
 }  // namespace

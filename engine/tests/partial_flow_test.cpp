@@ -43,6 +43,10 @@ TEST_F(PipeAt300, AngleDepthAndVelocityAtThirtyLitres) {
     double yD = 0;
     CalcLineHydraulics(p.engine, line, yD);
     EXPECT_NEAR(p.Result(line).Vd, 0.9357, 5e-4);
+    // From the full-bore velocity 0.9673 m/s by the partial-flow ratio.
+    const double vFull = p.Result(line).Vd / std::pow(1 - std::sin(*theta) / *theta, 2.0 / 3.0);
+    EXPECT_NEAR(vFull, 0.9673, 5e-4);
+    EXPECT_NEAR(FullBoreCapacity(300, 0.005, 0.013) / (3.14159 * 0.3 * 0.3 / 4) / 1000, 0.9673, 5e-4);
     EXPECT_NEAR(yD, 0.4635, 5e-4);
     EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.013f);
 }
@@ -53,6 +57,10 @@ TEST_F(PipeAt300, DepthVariableManningN) {
     const double theta = *CalcPartialFlowAngle(p.engine, 30, nratio, line);
     EXPECT_NEAR(theta, 2.7757, 5e-4);
     EXPECT_NEAR(DepthRatioOfAngle(theta), 0.4090, 5e-4);
+    // The first pass (h/D 0.4635, as with a constant n) gives the n ratio
+    // 0.80 after rounding; the second pass leaves its own, unrounded.
+    EXPECT_NEAR(std::round(NRatioCurve(0.4635) * 100) / 100, 0.80, 1e-12);
+    EXPECT_NEAR(nratio, NRatioCurve(DepthRatioOfAngle(theta)), 1e-12);
 }
 
 TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
@@ -104,6 +112,8 @@ TEST_F(PipeAt300, ManningNFromTheCode) {
 TEST_F(PipeAt300, FullFlowLineGetsItsFullBoreSlope) {
     p.Line(line).Status = "F";
     p.Result(line).Qd = 50;
+    // The first velocity is the flow over the full section: 0.7074 m/s.
+    EXPECT_NEAR(50.0 / (3.14159 * 0.15 * 0.15) / 1000, 0.7074, 5e-5);
     double yD = 0;
     CalcLineHydraulics(p.engine, line, yD);
     EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0028f);

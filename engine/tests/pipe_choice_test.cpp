@@ -1,6 +1,9 @@
 #include "engine/pipe_choice.h"
+#include "engine/partial_flow.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/tests/fixture.h"
 
@@ -37,6 +40,30 @@ TEST_F(PipeChoice, SmallestSizeThatCarriesTheFlowWithinItsDepthLimit) {
         EXPECT_EQ(p.data.StopFlag, "") << c.qd;
         EXPECT_GT(p.Result(line).Vd, 0) << c.qd;
     }
+    // The worked figures: capacities and depth ratios of the sizes chosen.
+    struct Figures {
+        double qd, capacity, depthRatio;
+    };
+    for (const Figures& f : {Figures{20, 20.74, 0.789}, Figures{40, 48.35, 0.694}}) {
+        p.Line(line).Dia = 0;
+        p.Line(line).Slope = 0.001f;
+        p.Result(line).Qd = static_cast<float>(f.qd);
+        ChoosePipe(p.engine, line);
+        const model::SewerLine& s = p.Line(line);
+        EXPECT_DOUBLE_EQ(RoundedFullBoreCapacity(s.Dia, s.Slope, 0.013), f.capacity) << f.qd;
+        EXPECT_NEAR(s.WaterDepth / (s.Dia / 1000), f.depthRatio, 1e-3) << f.qd;
+    }
+    // Required diameters by Manning at each candidate's slope: 40 l/s needs
+    // 255, 270 and 279 mm at 0.004, 0.003 and 0.0025 (so 200 and 250 mm are
+    // passed over); 100 l/s needs 410 mm at 0.002, beyond the table.
+    auto required = [](double q, double slope) {
+        return std::floor(1000 * std::pow(q / 1000 * 0.013 * std::pow(4.0, 5.0 / 3.0) / (3.14159 * std::sqrt(slope)),
+                                          3.0 / 8.0));
+    };
+    EXPECT_EQ(required(40, 0.004), 255);
+    EXPECT_EQ(required(40, 0.003), 270);
+    EXPECT_EQ(required(40, 0.0025), 279);
+    EXPECT_EQ(required(100, 0.002), 410);
 }
 
 TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlag) {

@@ -72,6 +72,9 @@ TEST_F(Costing, WorkedExample) {
     EXPECT_EQ(CalcLineCost(p.engine, line), 3984);
     p.data.Settings.DepthFactors[2] = 1.2;
     // Bands 2375, manhole 884.8, price 1200.
+    const double manhole = ManholeCost(p.data.Settings, 2.5 + 0.3, 97.5, 100, false);
+    EXPECT_NEAR(manhole, 884.8, 1e-9);
+    EXPECT_NEAR(*CalcLineCost(p.engine, line) - manhole - 1200, 2375, 0.5);
     EXPECT_EQ(CalcLineCost(p.engine, line), std::lround(2375 + 884.8 + 1200));
 }
 
@@ -171,6 +174,15 @@ TEST_F(PipeLine, SmallerPipeSlope) {
     const SmallerPipe same = CalcSmallerPipeSlope(p.engine, line);
     EXPECT_EQ(same.dia, 300);
     EXPECT_FLOAT_EQ(static_cast<float>(same.slope), 0.003f);
+    // A smaller size whose depth limit lies below half full is refused: the
+    // line keeps its own size and slope. At exactly 0.5 it is taken.
+    p.Line(up).Dia = 200;
+    for (const auto& [limit, dia] : {std::pair{0.45f, 300.0}, std::pair{0.5f, 250.0}}) {
+        p.data.DiaTable[2].MaxHD = limit;
+        const SmallerPipe r = CalcSmallerPipeSlope(p.engine, line);
+        EXPECT_EQ(r.dia, dia) << limit;
+        if (dia == 300) EXPECT_FLOAT_EQ(static_cast<float>(r.slope), 0.003f);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ struct TreeOptions {
     unsigned seed = 1;
     // Sprinkle option codes, inflows, canals and drops over the lines.
     bool varied = false;
+    // Factor on every line's own area: a large network keeps its trunk
+    // within the diameter table with a smaller one.
+    double areaScale = 1;
 };
 
 inline std::string Base36(long v, char prefix) {
@@ -112,7 +115,7 @@ inline void GenerateTreeNetwork(model::ProjectData& d, const TreeOptions& o) {
         s.Len = static_cast<float>(len);
         s.GrUp = static_cast<float>(up.ground);
         s.GrDown = static_cast<float>(down.ground);
-        s.AreaSub = static_cast<float>(0.01 + 0.04 * unit(rng));
+        s.AreaSub = static_cast<float>((0.01 + 0.04 * unit(rng)) * o.areaScale);
         s.Status = "";
         s.Conduit = "";
         s.St1 = Base36(i, 'M');

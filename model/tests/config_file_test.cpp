@@ -237,16 +237,23 @@ TEST(ConfigFile, ConfigPathPrefersAWritableFileBesideTheProgram) {
     EXPECT_TRUE(LoadConfig(data, program).created);
     EXPECT_TRUE(fs::exists(home / ".config" / "talvo" / "talvo.cfg"));
 
-    // A missing user file starts as a copy of the one beside the program.
+    // A missing file anywhere else (the profile window's Load and Save
+    // reach any path) is written with the defaults, not copied from the
+    // one beside the program, and asks for the layers and styles.
     ProfileRows rows = DefaultProfileRows();
     rows[3].Name = "SHIPPED";
     ConfigFile(program / "talvo.cfg").WriteProfileRows(rows, 0, 26);
-    ProjectData seeded;
-    seeded.ConfigPath = (dir / "user" / "talvo.cfg").string();
-    const ConfigLoadResult res = LoadConfig(seeded, program);
-    EXPECT_FALSE(res.created);
-    EXPECT_EQ(seeded.ProfileRows[3].Name.Trimmed(), "SHIPPED");
-    EXPECT_EQ(ReadBytes(seeded.ConfigPath), ReadBytes(program / "talvo.cfg"));
+    ProjectData other;
+    other.SheetFormat = 0;
+    other.ConfigPath = (dir / "user" / "talvo.cfg").string();
+    fs::create_directories(dir / "user");
+    const ConfigLoadResult res = LoadConfig(other, program);
+    EXPECT_TRUE(res.created);
+    EXPECT_EQ(other.ProfileRows[3].Name.Trimmed(), DefaultProfileRows()[3].Name.Trimmed());
+    EXPECT_EQ(other.SheetFormat, 1);
+    EXPECT_FALSE(res.layers.empty());
+    EXPECT_FALSE(res.styles.empty());
+    EXPECT_NE(ReadBytes(other.ConfigPath), ReadBytes(program / "talvo.cfg"));
 
     if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
     setenv("HOME", oldHome.c_str(), 1);

@@ -124,6 +124,21 @@ TEST(ConnectCad, SecondStartAddsNothingAndRestoresLayerColours) {
     EXPECT_EQ(again.logLines.back(), "Last Set date : 2026-12-14 09:05");
 }
 
+TEST(ConnectCad, TableLayerSpelledInAnotherCaseIsTheSameLayer) {
+    cad::CadApp app;
+    ProjectData data;
+    cad::MemoryReporter rep;
+    cad::ScriptedPrompter prompter;
+    // The drawing spells the layer "Brima".
+    app.NewDocument().Layers().Add("Brima");
+    cad::CadDoc* doc = ConnectCad(data, app, rep, prompter);
+    const std::size_t before = doc->ModelSpace().Count();
+    ConnectCad(data, app, rep, prompter);
+    ConnectCad(data, app, rep, prompter);
+    EXPECT_EQ(doc->ModelSpace().Count(), before) << "no second set of tables or marker";
+    EXPECT_EQ(OnBrima(*doc, "CIRCLE").size(), 11u);
+}
+
 TEST(ConnectCad, NewDrawingBasePointLiesBeyondTheFirstLines) {
     struct Case {
         std::vector<std::pair<double, double>> starts;

@@ -291,7 +291,25 @@ TEST_F(LoaderOnOwnDrawing, InflowBlockWritesTheLineItStartsAt) {
     };
     const cad::BlockReference onLine = insert({10.05, 0, 0});
     const cad::BlockReference offLine = insert({20.1, 0, 0});
+    // Another program stored the diameter as an integer and the invert as a
+    // text: the items keep the codes they were read with.
+    {
+        cad::XDataList g = lines[0].GetXData("talvo");
+        g.codes[9] = 1070;
+        g.values[9] = cad::XValue(static_cast<std::int16_t>(200));
+        g.codes[11] = 1000;
+        g.values[11] = cad::XValue("0");
+        lines[0].SetXData(g);
+    }
     ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
+    {
+        const cad::XDataList g = lines[0].GetXData("talvo");
+        EXPECT_EQ(g.codes[9], 1070);
+        EXPECT_EQ(g.values[9].ToNumber(), 300);
+        EXPECT_EQ(g.codes[11], 1000);
+        EXPECT_EQ(g.values[11].ToText(), "1.2");   // the cover under the inflow
+        EXPECT_EQ(g.codes[15], 1000);
+    }
     EXPECT_TRUE(common::SameName(onLine.Layer(), "SEWER"));
     EXPECT_TRUE(common::SameName(offLine.Layer(), "SEWER"));
 

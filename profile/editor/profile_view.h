@@ -7,7 +7,11 @@
 // set the target, insertion point and DXF offsets before a plot.
 //
 // Plain data: no Qt, no drawing. Names are the ones the profile commands
-// share; add fields, never rename them.
+// share; add fields, never rename them. Some values have a second name in
+// older notes: ViewLeft/ViewTop = PanX/PanY, BandBase = BandHeight, BandRef =
+// BandY, ProfileHeightStep = HeightStep, PathShift = PathDatum,
+// SheetRefLabels = ReferFlag, ShowPathNumbers = LateralFlag, KeyPlanX/Y =
+// KeyPlanOffsetX/Y, KeyPlanTracking = KeyPlanTrack.
 
 #include <array>
 #include <cstdint>

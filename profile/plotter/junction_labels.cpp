@@ -57,7 +57,7 @@ void SheetPlotter::InflowLabel(std::int32_t ffrom, std::int32_t j2, double X, do
         Ln(X + D, Y + 2, X + D, Y + r + e, rowc, "");
         if (lp) {
             Tx(X + D + 0.3, Y + s - 1.2, 60, h + 0.1, 90, lateral);
-            if (mode() == kPlotBlockAttrib) TxtPlot(c_, X + D + 0.3, Y + s - 1.2, 3, h + 0.1, 90, "", lateral, kPlotLineText);
+            if (mode() == kPlotBlockAttrib) FixedTx(kPlotLineText, X + D + 0.3, Y + s - 1.2, 3, h + 0.1, 90, lateral);
         }
     } else {
         s = static_cast<float>(static_cast<double>(J.InvDown) - F.InvDown - J.Dia / 1000.0 - 4) - e;
@@ -70,7 +70,7 @@ void SheetPlotter::InflowLabel(std::int32_t ffrom, std::int32_t j2, double X, do
         Ln(X + D, Y - 2, X + D, Y + s, rowc, "");
         if (lp) {
             Tx(X + D + 0.1, Y + s - 1.2, 60, h + 0.1, 90, lateral);
-            if (mode() == kPlotBlockAttrib) TxtPlot(c_, X + D + 0.1, Y + s - 1.2, 3, h + 0.1, 90, "", lateral, kPlotLineText);
+            if (mode() == kPlotBlockAttrib) FixedTx(kPlotLineText, X + D + 0.1, Y + s - 1.2, 3, h + 0.1, 90, lateral);
         }
     }
     const std::string sign = mode() > kPlotPicture ? " %%C" : " ";

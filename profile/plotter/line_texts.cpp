@@ -119,11 +119,11 @@ void SheetPlotter::AnnotatedTexts() {
     if (e)
         Tx(mx, my, 12, h, 0, "Exist");
     else if (dd && !sd)
-        TxtPlot(c_, mx, my, 12, h, 0, "", "DDF", kPlotPicture);
+        FixedTx(kPlotPicture, mx, my, 12, h, 0, "DDF");
     else if (sd && !dd)
-        TxtPlot(c_, mx, my, 12, h, 0, "", "SDF", kPlotPicture);
+        FixedTx(kPlotPicture, mx, my, 12, h, 0, "SDF");
     else if (sd && dd)
-        TxtPlot(c_, mx, my, 12, h, 0, "", "S,D", kPlotPicture);
+        FixedTx(kPlotPicture, mx, my, 12, h, 0, "S,D");
 }
 
 void SheetPlotter::RowText(double anchorX, double offsetX, int r, std::string_view value) {
@@ -238,9 +238,8 @@ void SheetPlotter::HydraulicInfo() {
     double m = row.Middle;
     if (m > 4) m = 1;
     const double rot = row.Rotation;
-    TxtPlot(c_, x0 + hs, bb + 3, c, t - 0.05, rot, "", "l=" + Plain(L.Len, true), kPlotPicture);
-    TxtPlot(c_, x0 + 2 * hs, bb + 1.5, c, t - 0.05, rot, "", "MinDep=" + common::FormatNumber(L.Mindep, 2),
-            kPlotPicture);
+    FixedTx(kPlotPicture, x0 + hs, bb + 3, c, t - 0.05, rot, "l=" + Plain(L.Len, true));
+    FixedTx(kPlotPicture, x0 + 2 * hs, bb + 1.5, c, t - 0.05, rot, "MinDep=" + common::FormatNumber(L.Mindep, 2));
     if (!(PosLine(v_.SelEnd) == L_ || Visible(21))) return;
     const double th = Num(row.TextHeight.View());
     const auto two = [](double v) { return TrimLeft(common::FormatNumber(v, 2)); };
@@ -266,8 +265,7 @@ void SheetPlotter::HydraulicInfo() {
                                                         Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
         s_.LastFroude = R.Vd / denominator;
     });
-    TxtPlot(c_, x0 + 3 * hs, bb - 12.5 - 4.0 * s + 3 * m, c, th, rot, "", "Froud=" + two(s_.LastFroude),
-            kPlotPicture);
+    FixedTx(kPlotPicture, x0 + 3 * hs, bb - 12.5 - 4.0 * s + 3 * m, c, th, rot, "Froud=" + two(s_.LastFroude));
 }
 
 }  // namespace talvo::profile::plotter::detail

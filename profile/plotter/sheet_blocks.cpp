@@ -47,8 +47,7 @@ void SheetPlotter::SheetIndexLabel() {
     if (mode() != kPlotBlockAttrib || !(p_ == s_.BandLast || IsHead(L_))) return;
     const model::SewerLine& L = Line(L_);
     const double k = KeyScale(v_);
-    TxtPlot(c_, L.X1 / k - v_.KeyPlanX, L.Y1 / k - v_.KeyPlanY, s_.NoteColour, 0.16, 0, "", Stored(L.LatName),
-            kPlotLineText);
+    FixedTx(kPlotLineText, L.X1 / k - v_.KeyPlanX, L.Y1 / k - v_.KeyPlanY, s_.NoteColour, 0.16, 0, Stored(L.LatName));
     PlotTarget* t = c_.targets.For(kPlotBlockAttrib);
     if (!t) return;
     const std::uint64_t handle =

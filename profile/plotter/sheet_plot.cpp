@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "cad/cad_errors.h"
 #include "common/format.h"
@@ -222,6 +223,10 @@ void SheetPlotter::Band() {
     if (s_.RowTop > 26 && v_.ProfileType == 2 && v_.BandBase > 40) v_.BandBase = v_.BandBase + s_.RowTop - 22;
     Step([&] { KeyPlanFrame(); });
 
+    // Before the band's first line nothing has been drawn: a shift there
+    // stands at the band's start and has no upstream invert to mark.
+    s_.RunXEnd = s_.BandX0;
+    s_.InvertYEnd = std::numeric_limits<double>::lowest();
     for (std::int32_t p = last; p >= first; --p) {
         try {
             Position(p);

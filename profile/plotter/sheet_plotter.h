@@ -84,6 +84,12 @@ public:
     void Tx(double x, double y, int colour, double height, double rot, std::string_view text) {
         TxtPlot(c_, x, y, colour, height, rot, "", text, mode());
     }
+    // A text that always goes to one target (the window-only notes to the
+    // picture, the key plan's lateral names to the drawing); a plot that
+    // only places the lines (mode 0) draws nothing anywhere.
+    void FixedTx(int target, double x, double y, int colour, double height, double rot, std::string_view text) {
+        if (mode() != kPlotNone) TxtPlot(c_, x, y, colour, height, rot, "", text, target);
+    }
     // A format block in paper space at sheet (x, y); an undefined block
     // makes the profile output define the formats (once per plot), then the
     // insertion is tried once more.

@@ -1,0 +1,143 @@
+#include "engine/criteria_check.h"
+
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "common/text.h"
+#include "engine/option_code.h"
+#include "engine/partial_flow.h"
+
+namespace talvo::engine {
+
+namespace {
+
+// Levels are held in single precision: a centimetre's fraction is not a
+// break.
+constexpr double kLevelTolerance = 0.005;
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string Name(const model::FixedText<8>& t) {
+    const std::string s(common::Trim(t.View()));
+    return s.empty() ? "?" : s;
+}
+
+// Depth ratio of a pipe at its design flow, with the records as they were.
+std::optional<double> DepthRatio(Engine& e, std::int32_t i) {
+    model::SewerLine& s = e.Line(i);
+    model::LineResult& r = e.Result(i);
+    const float waterDepth = s.WaterDepth;
+    const float diaM = r.DiaM;
+    double nratio = 1;
+    const std::optional<double> theta = CalcPartialFlowAngle(e, r.Qd, nratio, i);
+    s.WaterDepth = waterDepth;
+    r.DiaM = diaM;
+    if (!theta) return std::nullopt;
+    return DepthRatioOfAngle(*theta);
+}
+
+}  // namespace
+
+std::string CriteriaSummary(const CriteriaReport& r) {
+    if (r.linesBroken == 0) return "All lines hold the design criteria";
+    if (r.linesBroken == 1) return "1 line breaks the design criteria";
+    return std::to_string(r.linesBroken) + " lines break the design criteria";
+}
+
+CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
+    CriteriaReport out;
+    const double savedN = e.d.CurrentN;
+    std::set<std::int32_t> broken;
+    auto add = [&](std::int32_t i, Criterion c, LineEnd end, double value, double limit, const std::string& what) {
+        CriterionBreak b{i, c, end, value, limit, ""};
+        const std::string names = LineNames(e, i);
+        b.text = "Criteria: " + names + ": " + what;
+        broken.insert(i);
+        out.breaks.push_back(std::move(b));
+    };
+    for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
+        const model::SewerLine& s = e.Line(i);
+        const model::LineResult& r = e.Result(i);
+        const bool canal = IsCanal(s);
+        const bool groundUp = s.GrUp != 0, groundDown = s.GrDown != 0;
+        if (!groundUp)
+            add(i, Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
+        if (!groundDown)
+            add(i, Criterion::NoGround, LineEnd::End, 0, 0, "no ground level at " + Name(s.St2));
+        if (s.Dia == 0 || (!canal && model::FindDiaRow(e.d, s.Dia) == 0) ||
+            (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
+            add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
+                s.Dia == 0 ? "no size found for " + Fixed(r.Qd, 1) + " l/s"
+                           : "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row");
+            ++out.withoutSize;
+            continue;
+        }
+        if (canal) {
+            const double limit = e.CanalRowFor(s.Dia).MaxVel;
+            if (limit > 0 && r.Vd > limit + 1e-6)
+                add(i, Criterion::Velocity, LineEnd::End, r.Vd, limit,
+                    "velocity " + Fixed(r.Vd, 2) + " m/s above the limit " + Fixed(limit, 2) + " m/s");
+            continue;
+        }
+        const model::DiaRow& row = e.DiaRowFor(s.Dia);
+        const double ratio = CalcFullFlowRatio(e, r.Qd, i).value_or(0.0);
+        if (ratio > 1) {
+            add(i, Criterion::OverCapacity, LineEnd::End, ratio, 1,
+                "flow " + Fixed(r.Qd, 1) + " l/s is " + Fixed(ratio, 2) + " times its full-bore capacity " +
+                    Fixed(r.Qd / ratio, 1) + " l/s");
+            ++out.overloaded;
+        } else if (!HasOption(s, 'F') && r.Qd > 0 && s.Slope > 0) {
+            const std::optional<double> yD = DepthRatio(e, i);
+            if (yD && row.MaxHD > 0 && *yD > row.MaxHD + 1e-4)
+                add(i, Criterion::DepthRatio, LineEnd::End, *yD, row.MaxHD,
+                    "y/D " + Fixed(*yD, 3) + " above the limit " + Fixed(row.MaxHD, 3) + " of " +
+                        Fixed(s.Dia, 0) + " mm");
+        }
+        if (row.MaxVel > 0 && r.Vd > row.MaxVel + 1e-6)
+            add(i, Criterion::Velocity, LineEnd::End, r.Vd, row.MaxVel,
+                "velocity " + Fixed(r.Vd, 2) + " m/s above the limit " + Fixed(row.MaxVel, 2) + " m/s of " +
+                    Fixed(s.Dia, 0) + " mm");
+        const double height = s.Dia / 1000.0;
+        auto cover = [&](bool have, double ground, double invert, double minimum, LineEnd end,
+                         const model::FixedText<8>& at) {
+            if (!have) return;
+            const double c = ground - invert - height;
+            if (c < -kLevelTolerance)
+                add(i, Criterion::CrownAboveGround, end, c, 0,
+                    "crown " + Fixed(-c, 2) + " m above the ground at " + Name(at));
+            else if (c < minimum - kLevelTolerance)
+                add(i, Criterion::Cover, end, c, minimum,
+                    "cover " + Fixed(c, 2) + " m below the minimum " + Fixed(minimum, 2) + " m at " + Name(at));
+        };
+        const std::int32_t down = e.Down(i);
+        cover(groundUp, s.GrUp, s.InvUp, s.Mindep, LineEnd::Start, s.St1);
+        // Downstream the design keeps the next line's minimum. At an outlet
+        // the method sets no cover: only a crown above the ground breaks.
+        cover(groundDown, s.GrDown, s.InvDown, down > 0 ? e.Line(down).Mindep : 0.0, LineEnd::End, s.St2);
+    }
+    e.d.CurrentN = savedN;
+    out.linesBroken = static_cast<std::int32_t>(broken.size());
+    if (report) {
+        for (const CriterionBreak& b : out.breaks) {
+            const model::SewerLine& s = e.Line(b.line);
+            const int code = b.criterion == Criterion::OverCapacity ? kMarkOverCapacity
+                             : b.criterion == Criterion::DepthRatio ? kMarkDepthRatio
+                             : b.criterion == Criterion::Velocity   ? kMarkVelocity
+                             : b.criterion == Criterion::NoSize     ? kMarkNoSize
+                             : b.criterion == Criterion::NoGround   ? kMarkNoGround
+                                                                    : kMarkCover;
+            e.sv.Log(b.text);
+            const bool start = b.end == LineEnd::Start;
+            e.sv.marks.MarkError(b.line, b.end, start ? s.X1 : s.X2, start ? s.Y1 : s.Y2, code, "");
+        }
+        e.sv.Log(CriteriaSummary(out));
+    }
+    return out;
+}
+
+}  // namespace talvo::engine

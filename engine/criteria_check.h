@@ -1,0 +1,48 @@
+#pragma once
+// The design checked against its own criteria after Solve and Qsolve: every
+// line whose result breaks one is logged by its manhole names with the value
+// and the limit, and marked in the drawing. The design values are not
+// touched: an engineer decides what to change.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace talvo::engine {
+
+// Error marker colours of the criteria.
+inline constexpr int kMarkOverCapacity = 1;
+inline constexpr int kMarkDepthRatio = 6;
+inline constexpr int kMarkVelocity = 30;
+inline constexpr int kMarkCover = 4;
+inline constexpr int kMarkNoSize = 1;
+inline constexpr int kMarkNoGround = 5;
+
+enum class Criterion { OverCapacity, DepthRatio, Velocity, Cover, CrownAboveGround, NoSize, NoGround };
+
+struct CriterionBreak {
+    std::int32_t line = 0;
+    Criterion criterion = Criterion::NoSize;
+    LineEnd end = LineEnd::Start;
+    double value = 0;
+    double limit = 0;
+    std::string text;   // the log line
+};
+
+struct CriteriaReport {
+    std::vector<CriterionBreak> breaks;
+    std::int32_t linesBroken = 0;
+    std::int32_t overloaded = 0;   // over full-bore capacity
+    std::int32_t withoutSize = 0;
+};
+
+// Checks every loaded line; with `report` on, logs each break, marks it and
+// ends with the summary line.
+CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
+
+// The summary line of a report.
+std::string CriteriaSummary(const CriteriaReport& r);
+
+}  // namespace talvo::engine

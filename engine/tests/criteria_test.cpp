@@ -1,0 +1,187 @@
+// Designs that break their own criteria are reported after Solve and
+// Qsolve, line by line with the manhole names, and Qsolve fails on sizes
+// that cannot carry their flow.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/commands.h"
+#include "engine/criteria_check.h"
+#include "engine/tests/fixture.h"
+
+namespace talvo::engine {
+namespace {
+
+using testing::Project;
+
+bool Logged(const Project& p, const std::string& part) {
+    const auto& lines = p.mem.reporter.logLines;
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+std::string Log(const Project& p) {
+    std::string all;
+    for (const auto& l : p.mem.reporter.logLines) all += l + "\n";
+    return all;
+}
+
+// A chain A-B-C-D of three 100 m lines, ground falling 0.4 m a line.
+void Chain(Project& p, double area = 0.1) {
+    p.Add({0, 0, 100, 0, 101.2, 100.8, area, "", "", "A"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, area, "", "", "B"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, area, "", "", "C", "D"});
+}
+
+// The same chain laid as existing pipes of `dia` at slope 0.004, cover 1.2 m.
+void ExistingChain(Project& p, double dia, double area) {
+    Chain(p, area);
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        p.Line(i).Status = "E";
+        p.Line(i).Dia = static_cast<float>(dia);
+        p.Line(i).Slope = 0.004f;
+        p.Line(i).InvUp = static_cast<float>(p.Line(i).GrUp - 1.2 - dia / 1000);
+    }
+}
+
+TEST(Criteria, AGoodDesignSaysAllHold) {
+    Project p;
+    Chain(p);
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed);
+    EXPECT_EQ(p.mem.reporter.logLines.back(), "All lines hold the design criteria") << Log(p);
+    EXPECT_TRUE(p.mem.marks.markers.empty());
+    ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << Log(p);
+    EXPECT_TRUE(Logged(p, "All lines hold the design criteria"));
+    EXPECT_FALSE(Logged(p, "minimum duration")) << "the design gave every line its time";
+}
+
+// Each broken criterion on a small network: what the log says about which
+// line, the marker's colour, and whether Qsolve fails on it.
+TEST(Criteria, EachBreakIsLoggedByNameAndMarked) {
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> build;
+        const char* logged;       // part of the line's log text
+        std::int32_t line;
+        int code;
+        bool qsolveFails;
+        const char* summary = "1 line breaks the design criteria";
+    };
+    const std::vector<Case> cases = {
+        {"overloaded", [](Project& p) { ExistingChain(p, 200, 0.06); },
+         "line 3 (C-D): flow 25.0 l/s is 1.21 times its full-bore capacity 20.7 l/s", 3, kMarkOverCapacity, true},
+        {"depth ratio", [](Project& p) { ExistingChain(p, 300, 0.1445); }, "line 3 (C-D): y/D 0.8", 3,
+         kMarkDepthRatio, false},
+        {"velocity",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             for (int k = 1; k <= 4; ++k) p.data.DiaTable[static_cast<std::size_t>(k)].MaxVel = 0.5f;
+         },
+         "line 3 (C-D): velocity 0.93 m/s above the limit 0.50 m/s of 300 mm", 3, kMarkVelocity, false,
+         "3 lines break the design criteria"},
+        {"crown above ground",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             p.Line(3).GrDown = 98.5f;
+         },
+         "crown 0.30 m above the ground at D", 3, kMarkCover, false},
+        {"cover",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             p.Line(1).InvUp = 100.5f;
+         },
+         "cover 0.40 m below the minimum 1.20 m at A", 1, kMarkCover, false},
+        {"no size",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             p.Line(2).Dia = 0;
+         },
+         "line 2 (B-C): no size found", 2, kMarkNoSize, true},
+        {"beyond the table",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             p.Line(2).Dia = 600;
+         },
+         "size 600 lies beyond the table's last row", 2, kMarkNoSize, true},
+        {"no ground",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             p.Line(3).GrDown = 0;
+         },
+         "line 3 (C-D): no ground level at D", 3, kMarkNoGround, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        c.build(p);
+        const bool passed = Qsolve(p.data, p.mem.services).completed;
+        EXPECT_TRUE(Logged(p, c.logged)) << Log(p);
+        EXPECT_TRUE(Logged(p, "Criteria: line " + std::to_string(c.line) + " (")) << Log(p);
+        EXPECT_TRUE(Logged(p, c.summary)) << Log(p);
+        EXPECT_EQ(passed, !c.qsolveFails) << Log(p);
+        const auto& m = p.mem.marks.markers;
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const auto& k) { return k.line == c.line && k.code == c.code; }));
+        // The check only reads: the design values stay.
+        EXPECT_EQ(p.data.SolveMode, "D");
+    }
+}
+
+TEST(Criteria, SolveWithoutLargeEnoughPipesSaysSoAndQsolveFails) {
+    Project p;
+    Chain(p, 3.0);   // some 4000 l/s where the largest pipe is 400 mm
+    Solve(p.data, p.mem.services);
+    EXPECT_TRUE(Logged(p, "Criteria: line 3 (C-D)")) << Log(p);
+    EXPECT_FALSE(Logged(p, "All lines hold")) << Log(p);
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_TRUE(Logged(p, "Qsolve failed") || Logged(p, "Qsolve stopped at line")) << Log(p);
+}
+
+TEST(Criteria, ADrawingWithoutCatchmentsIsNotAQuietSuccess) {
+    Project p;
+    Chain(p, 0);
+    Solve(p.data, p.mem.services);
+    EXPECT_TRUE(Logged(p, "Solve: no line carries a design flow")) << Log(p);
+}
+
+TEST(Criteria, QsolveWithoutADesignUsesTheMinimumDuration) {
+    Project p;
+    ExistingChain(p, 300, 0.1);
+    Qsolve(p.data, p.mem.services);
+    EXPECT_TRUE(Logged(p, "Qsolve: no design before it: every line uses the minimum duration of 5 min")) << Log(p);
+}
+
+TEST(Criteria, QsolveFailsAfterAnOverfullJunction) {
+    Project p;
+    ExistingChain(p, 300, 0.1);
+    // Four lines into B.
+    for (double y : {100.0, -100.0, 50.0}) {
+        const std::int32_t i = p.Add({100, y, 100, 0, 101.2, 100.8, 0.1});
+        p.Line(i).Status = "E";
+        p.Line(i).Dia = 300;
+        p.Line(i).Slope = 0.004f;
+        p.Line(i).InvUp = 99.7f;
+    }
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_TRUE(Logged(p, "Qsolve failed")) << Log(p);
+    EXPECT_TRUE(Logged(p, "Error#44")) << Log(p);
+}
+
+TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
+    Project p;
+    p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, 5.0, "", "", "C", "D"});
+    Solve(p.data, p.mem.services);
+    // The walk from line 1 ends on the outlet line that no size carries.
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_TRUE(Logged(p, "Qsolve stopped at line 1 (A-B): line 3 (C-D) no pipe size of the table carries its flow"))
+        << Log(p);
+    EXPECT_EQ(p.data.StopFlag, "err");
+}
+
+}  // namespace
+}  // namespace talvo::engine

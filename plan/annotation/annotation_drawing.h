@@ -1,0 +1,82 @@
+#pragma once
+// What the annotation commands share in the drawing: the context they work
+// on, the mark by which a run recognises what an earlier run of the same
+// command placed, the network line of a record, block insertion that
+// defines a missing block once, and attributes filled by tag.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "cad/cad_doc.h"
+#include "cad/entities/block_reference.h"
+#include "cad/entities/line.h"
+#include "model/command_context.h"
+#include "model/command_helpers.h"
+
+namespace talvo::annotation {
+
+using AnnotationContext = model::CommandContext;
+using model::CommandOutcome;
+
+// The marks each command puts on what it draws (item 1 of the "made" group
+// that the catchment commands use too).
+inline constexpr std::string_view kSetDataMark = "Set Data";
+inline constexpr std::string_view kDirectMark = "Direct";
+inline constexpr std::string_view kDsBlockMark = "DS Block";
+inline constexpr std::string_view kResultLabelMark = "SetDataBlock";
+
+void Mark(cad::Entity& e, std::string_view command);
+bool MadeBy(const cad::Entity& e, std::string_view command);
+
+// Makes the named selection set, deleting an old one of that name first;
+// the set stays in the drawing after the command, as the next run expects.
+cad::SelectionSet MakeSelectionSet(cad::CadDoc& doc, std::string_view name);
+
+// Erases the entities of the set that `command` marked and `keep` (when
+// given) does not hold back, moving the progress bar over the set. Returns
+// how many went.
+std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates,
+                        std::string_view command, const std::function<bool(const cad::Entity&)>& keep = {});
+
+// The network LINE of each loaded record, found through one index of the
+// drawing's handles built when the command starts.
+class RecordLines {
+public:
+    explicit RecordLines(AnnotationContext& ctx);
+    // Nothing when record i names no entity, or its entity is gone or is no LINE.
+    std::optional<cad::Line> Of(std::int32_t i) const;
+    // The record whose entity is `e`, or 0.
+    std::int32_t RecordOf(const cad::Entity& e) const;
+
+private:
+    AnnotationContext& ctx_;
+    std::unordered_map<std::uint64_t, cad::Record*> byHandle_;
+    std::unordered_map<const cad::Record*, std::int32_t> recordOf_;
+};
+
+// Whether records 1 to LineCount are there in every line array (a load ran
+// to its end).
+bool RecordsLoaded(const model::ProjectData& d);
+
+// "MH1 - MH2": a line named by its manholes in the log.
+std::string LineName(const model::SewerLine& s);
+
+// Inserts the block; when the drawing lacks it, `define` is run once and the
+// insertion repeated, so a definition that still does not serve fails
+// instead of looping.
+cad::BlockReference InsertDefining(cad::CadDoc& doc, std::string_view block, const cad::Point3& at,
+                                   double rotation, const std::function<void()>& define);
+
+// Fills every attribute whose tag (trimmed, upper-cased) `valueOf` answers;
+// the others keep their text.
+using TagValue = std::function<std::optional<std::string>(std::string_view upperTag)>;
+void FillAttributes(const cad::BlockReference& b, const TagValue& valueOf);
+
+// Makes the layer when missing; its name as the drawing spells it.
+std::string AddLayer(cad::CadDoc& doc, std::string_view name);
+
+}  // namespace talvo::annotation

@@ -1,0 +1,91 @@
+#include "plan/annotation/direct.h"
+
+#include "cad/cad_errors.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+#include "plan/annotation/annotation_blocks.h"
+#include "plan/annotation/label_rules.h"
+
+namespace talvo::annotation {
+namespace {
+
+// A line without a record named by the manholes its own data holds.
+std::string NameFromDrawing(const cad::Entity& e) {
+    const cad::XDataList g = e.GetXData(model::kLineApp);
+    if (g.Size() > 2)
+        return std::string(common::Trim(g.values[1].ToText())) + " - " + std::string(common::Trim(g.values[2].ToText()));
+    return "with handle " + e.HandleText();
+}
+
+CommandOutcome Run(AnnotationContext& ctx) {
+    cad::CadDoc& doc = ctx.doc;
+    cad::Reporter& rep = ctx.reporter;
+    doc.ZoomExtents();
+    const std::string layer = AddLayer(doc, "direct");
+
+    cad::SelectionSet old = MakeSelectionSet(doc, "TEST_SS1");
+    old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SWD"}});
+    old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "MHB"}});
+    rep.SetStatus("Clear Direct Layer");
+    EraseMarked(rep, old.Entities(), kDirectMark);
+
+    rep.SetStatus("set Direction & Manhole Block");
+    rep.LogMessage("Set Manhole Block (Mhb) and Dirrection block (SWD) ");
+    const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
+    if (!lines.empty()) {
+        // The drawing's own definitions serve; missing ones are made once, after telling the user.
+        for (std::string_view block : {kArrowBlock, kManholeBlock})
+            if (!doc.Blocks().Find(block)) {
+                ctx.prompter.Message(cad::BlockNotDefined(std::string(block)).what());
+                DefineDirectBlocks(doc);
+            }
+    }
+    const RecordLines records(ctx);
+    const model::ProjectData& d = ctx.data;
+    std::int64_t unpaired = 0;
+    const auto n = static_cast<std::int64_t>(lines.size());
+    for (std::int64_t k = 0; k < n; ++k) {
+        rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(k + 1) / static_cast<double>(n)));
+        const cad::Line line(lines[static_cast<std::size_t>(k)]);
+        const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
+        const std::int32_t i = records.RecordOf(line);
+
+        cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
+                                                   line.Angle(), [&] { DefineDirectBlocks(doc); });
+        Mark(arrow, kDirectMark);
+        cad::BlockReference marker =
+            InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
+        Mark(marker, kDirectMark);
+        if (i > 0) {
+            const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+            if (int c = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd)) arrow.SetColor(c);
+            if (int c = MarkerColour(s.GrUp - s.InvUp)) marker.SetColor(c);
+        } else {
+            ++unpaired;
+            rep.LogMessage("Direct: the line " + NameFromDrawing(line) +
+                           " has no loaded record; its arrow and marker have no colour");
+        }
+        arrow.SetLayer(layer);
+        marker.SetLayer(layer);
+    }
+    rep.SetProgress(0);
+    rep.LogMessage("Dirrect...");
+    if (unpaired > 0) {
+        rep.LogMessage("Direct: " + std::to_string(unpaired) + " of " + std::to_string(n) +
+                       " lines have no loaded record (run Get Data and Solve)");
+        return CommandOutcome::Stopped;
+    }
+    return CommandOutcome::Done;
+}
+
+}  // namespace
+
+CommandOutcome Direct(AnnotationContext& ctx) {
+    try {
+        return Run(ctx);
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+}
+
+}  // namespace talvo::annotation

@@ -1,0 +1,17 @@
+#pragma once
+// "Direct": a flow arrow ("swd") at the midpoint of every network line,
+// turned from its upstream to its downstream end and coloured by the line's
+// design velocity, and a manhole marker ("MHB") at its upstream end,
+// coloured by the depth of its upstream invert; both on layer "direct".
+// The arrows and markers of earlier runs go first, never the engineer's own.
+
+#include "plan/annotation/annotation_drawing.h"
+
+namespace talvo::annotation {
+
+// Lines are paired with their loaded records by entity; a line drawn since
+// the last Get Data has no record: it gets its arrow and marker without
+// colour, and the log names it.
+CommandOutcome Direct(AnnotationContext& ctx);
+
+}  // namespace talvo::annotation

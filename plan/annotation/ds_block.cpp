@@ -1,0 +1,112 @@
+#include "plan/annotation/ds_block.h"
+
+#include <cmath>
+
+#include "cad/cad_errors.h"
+#include "common/leading_number.h"
+#include "common/rounding.h"
+#include "plan/annotation/annotation_blocks.h"
+#include "plan/annotation/label_rules.h"
+
+namespace talvo::annotation {
+
+std::optional<std::string> DesignLabelValue(const model::ProjectData& d, std::int32_t i, std::string_view tag) {
+    const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+    const model::LineResult& r = d.LineResults[static_cast<std::size_t>(i)];
+    if (tag == "NO") return std::to_string(i);
+    if (tag == "DIA") return "%%C" + SingleText(s.Dia);
+    if (tag == "SLOPE") return "S=" + DoubleText(common::RoundHalfEven(s.Slope * 10000.0) / 10);
+    if (tag == "LENGTH") return DoubleText(common::RoundHalfEven(s.Len));
+    if (tag == "QD") return DoubleText(Rounded(r.Qd, 1));
+    if (tag == "VD") return DoubleText(Rounded(r.Vd, 2));
+    if (tag == "TC") return DoubleText(Rounded(s.CT, 2));
+    if (tag == "INTEN") return DoubleText(Rounded(s.Inten, 1));
+    if (tag == "CA") {
+        if (r.AreaTotal == 0) return std::nullopt;
+        return DoubleText(Rounded(static_cast<double>(r.SumCA) / r.AreaTotal, 2));
+    }
+    if (tag == "AREA") return DoubleText(Rounded(s.AreaSub, 2));
+    if (tag == "H1" || tag == "H") return DoubleText(Rounded(s.WaterDepth, 2));
+    if (tag == "TAREA") return DoubleText(Rounded(r.AreaTotal, 2));
+    if (tag == "C") return DoubleText(Rounded(s.C, 2));
+    return std::nullopt;
+}
+
+namespace {
+
+CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
+    cad::CadDoc& doc = ctx.doc;
+    cad::Reporter& rep = ctx.reporter;
+    const model::ProjectData& d = ctx.data;
+    doc.ZoomExtents();
+    ctx.esc.Open();
+    const std::string layer = AddLayer(doc, "DS");
+    cad::SelectionSet old = MakeSelectionSet(doc, "TEMP");
+    rep.SetStatus("set A.D.S.L.Q.V Block");
+    rep.LogMessage("Set output data as Block  \r\nBlock Name = SW with Attribute Tag : \r\n"
+                   "DIA SLOPE LENGTH QD VD TC INTEN C CA AREA TAREA  ");
+    // The label block is the drawing's (Start defines it); without it nothing is touched.
+    if (!doc.Blocks().Find(kDesignLabelBlock)) {
+        ctx.prompter.Message(cad::BlockNotDefined(std::string(kDesignLabelBlock)).what());
+        model::ClearPanels(rep);
+        return CommandOutcome::Refused;
+    }
+    // A colour number is whole and 0..256; any other value matches no line.
+    const double typed = common::ReadLeadingNumber(valueText);
+    const int colour = typed >= 0 && typed <= cad::kColorByLayer && typed == std::floor(typed) ? static_cast<int>(typed) : -1;
+    old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SW"}});
+    EraseMarked(rep, old.Entities(), kDsBlockMark, [&](const cad::Entity& e) { return e.Color() != colour; });
+
+    if (!RecordsLoaded(d) && d.LineCount != 0) {
+        rep.LogMessage("DS Block: the line records are incomplete; run Get Data and Solve again");
+        return CommandOutcome::Refused;
+    }
+    const RecordLines lines(ctx);
+    std::int64_t labelled = 0;
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        rep.ReportProgress(i, d.LineCount);
+        const std::optional<cad::Line> line = lines.Of(i);
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+        if (!line) {
+            rep.LogMessage("DS Block: the line " + LineName(s) + " is no longer in the drawing; skipped");
+            continue;
+        }
+        if (line->Color() != colour) continue;
+        ++labelled;
+        const cad::Point3 p1 = line->StartPoint(), p2 = line->EndPoint();
+        const double rotation = ReadingRadians(LineDegrees(p1, p2), common::kPi);
+        cad::BlockReference label =
+            doc.ModelSpace().InsertBlock({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, kDesignLabelBlock, 1, 1, 1, rotation);
+        Mark(label, kDsBlockMark);
+        label.SetLayer(layer);
+        bool missingCa = false;
+        FillAttributes(label, [&](std::string_view tag) {
+            std::optional<std::string> v = DesignLabelValue(d, i, tag);
+            if (!v && tag == "CA") missingCa = true;
+            return v;
+        });
+        if (missingCa)
+            rep.LogMessage("DS Block: the line " + LineName(s) + " has no catchment area upstream; CA left empty");
+        label.SetColor(line->Color());
+        if (ctx.esc.EscPressed()) {
+            model::EndCancelled(ctx, true);
+            return CommandOutcome::Cancelled;
+        }
+    }
+    const std::string found = std::to_string(labelled) + " Sewer Line With Color = " + std::string(valueText) + " Found";
+    ctx.prompter.Message(found);
+    rep.LogMessage(found + "\r\nDS Block...");
+    return CommandOutcome::Done;
+}
+
+}  // namespace
+
+CommandOutcome DsBlock(AnnotationContext& ctx, std::string_view valueText) {
+    try {
+        return Run(ctx, valueText);
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+}
+
+}  // namespace talvo::annotation

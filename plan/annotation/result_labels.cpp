@@ -1,0 +1,166 @@
+#include "plan/annotation/result_labels.h"
+
+#include <cmath>
+
+#include "common/format.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "plan/annotation/annotation_blocks.h"
+#include "plan/annotation/label_rules.h"
+
+namespace talvo::annotation {
+namespace {
+
+// The result labels turn with pi taken as 3.14.
+constexpr double kLabelPi = 3.14;
+
+template <std::size_t N>
+std::string Stored(const model::FixedText<N>& t) {
+    std::string s = t.Str();
+    for (char& c : s)
+        if (c == '\0') c = ' ';
+    return s;
+}
+
+// The profile sheet number of the line's sheet; empty when the line is on
+// no sheet of the list.
+std::string SheetNumber(const model::ProjectData& d, float sheet) {
+    const double k = common::RoundHalfEven(sheet);
+    if (!(k >= 0 && k < static_cast<double>(d.SheetList.size()))) return {};
+    return std::to_string(d.SheetList[static_cast<std::size_t>(k)].SheetNo);
+}
+
+}  // namespace
+
+std::optional<std::string> PipeLabelValue(const model::ProjectData& d, std::int32_t i, std::string_view tag) {
+    const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+    const model::LineResult& r = d.LineResults[static_cast<std::size_t>(i)];
+    if (tag == "DIA") {
+        const bool canal = IsPlainCanalCode(s.Conduit.View());
+        return (canal ? "B=" : "D=") + SingleText(s.Dia) + (canal ? "m" : "mm");
+    }
+    if (tag == "SLOPE") return "S=" + TrimmedNumber(static_cast<float>(s.Slope * 1000.0f), 1) + "0/00";
+    if (tag == "LEN") return "L=" + TrimmedNumber(s.Len, 1) + "m";
+    if (tag == "QD") return "QD=" + common::FormatNumber(r.Qd, 2);
+    if (tag == "VD") return "VD=" + common::FormatNumber(r.Vd, 2);
+    if (tag == "AREA2") return "A=" + TrimmedNumber(s.AreaSub, 2);
+    if (tag == "TAREA2") return "AT=" + TrimmedNumber(r.AreaTotal, 2);
+    if (tag == "H") return "H=" + TrimmedNumber(s.WaterDepth, 2);
+    if (tag == "C") return "C=" + TrimmedNumber(s.C, 2);
+    if (tag == "PRF") return "PRF=" + SheetNumber(d, r.Sheet);
+    if (tag == "TC") return "TC=" + TrimmedNumber(s.CT, 0);
+    if (tag == "DP") return "Dep=" + TrimmedNumber(r.DiaM, 0);
+    if (tag == "LATERAL") return Stored(s.LatName);
+    return std::nullopt;
+}
+
+std::optional<std::string> ManholeLabelValue(const model::SewerLine& s, bool upstream, std::string_view tag) {
+    const float gr = upstream ? s.GrUp : s.GrDown;
+    const float inv = upstream ? s.InvUp : s.InvDown;
+    if (tag == "MANHOLE") return "M=" + Stored(upstream ? s.St1 : s.St2);
+    if (tag == "INV") return "I=" + DoubleText(Rounded(inv, 2));
+    if (tag == "GR") return "G=" + DoubleText(Rounded(gr, 2));
+    if (tag == "DEPTH") return "H=" + DoubleText(Rounded(gr - inv, 2));
+    return std::nullopt;
+}
+
+namespace {
+
+class ResultLabelRun {
+public:
+    explicit ResultLabelRun(AnnotationContext& ctx) : ctx_(ctx), rep_(ctx.reporter), doc_(ctx.doc) {}
+
+    CommandOutcome Run() {
+        for (std::string_view help : kResultLabelHelp) rep_.LogMessage(help);
+        rep_.LogMessage("Active Document =" + doc_.Name());
+        rep_.LogMessage("Set Block data to plan");
+        if (!RecordsLoaded(ctx_.data)) {
+            rep_.LogMessage("SetDataBlock: no network lines are loaded; run Get Data and Solve first");
+            return CommandOutcome::Refused;
+        }
+        layer_ = AddLayer(doc_, "OUT-TEXT");
+        // The labels and leaders of earlier runs go wherever they were moved;
+        // the engineer's own lines and blocks on the layer stay.
+        cad::SelectionSet old = MakeSelectionSet(doc_, "TEST3");
+        old.Select(cad::SelectMode::All, {{0, "LINE,INSERT"}});
+        rep_.SetStatus("Clear Text");
+        EraseMarked(rep_, old.Entities(), kResultLabelMark);
+        rep_.SetPercentText("");
+
+        const model::ProjectData& d = ctx_.data;
+        const RecordLines lines(ctx_);
+        std::int64_t skipped = 0;
+        for (std::int32_t k = 1; k <= d.LineCount; ++k) {
+            rep_.SetProgress(static_cast<int>(100.0 * k / d.LineCount));
+            rep_.SetStatus("Set Out block");
+            const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(k)];
+            const std::optional<cad::Line> line = lines.Of(k);
+            if (!line) {
+                rep_.LogMessage("SetDataBlock: the line " + LineName(s) + " is no longer in the drawing; skipped");
+                ++skipped;
+                continue;
+            }
+            LabelLine(*line, k);
+            if (ctx_.esc.EscPressed()) {
+                model::EndCancelled(ctx_, true);
+                return CommandOutcome::Cancelled;
+            }
+        }
+        rep_.SetProgress(0);
+        rep_.SetStatus("Out;block");
+        rep_.LogMessage("Set Data Block...");
+        if (skipped > 0) {
+            rep_.LogMessage("SetDataBlock: " + std::to_string(skipped) + " of " + std::to_string(d.LineCount) +
+                            " lines were not labelled (see above)");
+            return CommandOutcome::Stopped;
+        }
+        return CommandOutcome::Done;
+    }
+
+private:
+    cad::BlockReference Insert(std::string_view block, const cad::Point3& at, double rotation) {
+        cad::BlockReference b = InsertDefining(doc_, block, at, rotation, [&] { DefineResultLabelBlocks(doc_); });
+        Mark(b, kResultLabelMark);
+        b.SetLayer(layer_);
+        return b;
+    }
+
+    void LabelLine(const cad::Line& line, std::int32_t k) {
+        const model::ProjectData& d = ctx_.data;
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(k)];
+        const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
+        const double rotation = ReadingRadians(LineDegrees(p1, p2), kLabelPi);
+        cad::BlockReference pipe = Insert(kPipeLabelBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, rotation);
+        FillAttributes(pipe, [&](std::string_view tag) { return PipeLabelValue(d, k, tag); });
+        LabelManhole(s, p1, rotation, true);
+        if (d.LineLinks[static_cast<std::size_t>(k)].Down == 0) LabelManhole(s, p2, rotation, false);
+    }
+
+    // The label hangs off the manhole by a fixed offset in drawing units, not
+    // turned with the line; the leader starts at the manhole's stored point.
+    void LabelManhole(const model::SewerLine& s, const cad::Point3& at, double rotation, bool upstream) {
+        const cad::Point3 p{at.x + 0.5, at.y - 0.5, 0};
+        cad::Line leader = doc_.ModelSpace().AddLine(at, p);
+        leader.SetLayer(layer_);
+        Mark(leader, kResultLabelMark);
+        cad::BlockReference label = Insert(kManholeLabelBlock, p, rotation);
+        FillAttributes(label, [&](std::string_view tag) { return ManholeLabelValue(s, upstream, tag); });
+    }
+
+    AnnotationContext& ctx_;
+    cad::Reporter& rep_;
+    cad::CadDoc& doc_;
+    std::string layer_;
+};
+
+}  // namespace
+
+CommandOutcome SetDataBlock(AnnotationContext& ctx) {
+    try {
+        return ResultLabelRun(ctx).Run();
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+}
+
+}  // namespace talvo::annotation

@@ -1,0 +1,375 @@
+#include "plan/annotation/set_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "cad/cad_errors.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/drawing_stamp.h"
+#include "common/format.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "model/dia_canal_tables.h"
+#include "model/xdata_formats.h"
+#include "plan/annotation/annotation_blocks.h"
+#include "plan/annotation/label_rules.h"
+#include "project/marker_writer.h"
+
+namespace talvo::annotation {
+namespace {
+
+constexpr double kPi = common::kPi;
+
+// A fixed-width record text as the line data holds it: every character,
+// a field never assigned as blanks.
+template <std::size_t N>
+std::string Padded(const model::FixedText<N>& t) {
+    std::string s = t.Str();
+    for (char& c : s)
+        if (c == '\0') c = ' ';
+    return s;
+}
+
+// Items 1 to 3 and 5 to 16 from the record; item 4 (the own catchment area)
+// keeps what the drawing holds. A short group is completed first.
+void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
+    while (static_cast<int>(g.Size()) <= model::kLineXDataItems) {
+        const int k = static_cast<int>(g.Size());
+        const bool text = model::IsLineTextItem(k);
+        g.codes.push_back(text ? model::kTextCode : model::kRealCode);
+        g.values.emplace_back(text ? cad::XValue(std::string()) : cad::XValue(0.0));
+    }
+    auto text = [&](int k, std::string v) {
+        g.codes[k] = model::kTextCode;
+        g.values[k] = cad::XValue(std::move(v));
+    };
+    auto real = [&](int k, float v) {
+        g.codes[k] = model::kRealCode;
+        g.values[k] = cad::XValue(static_cast<double>(v));
+    };
+    text(1, Padded(s.St1));
+    text(2, Padded(s.St2));
+    real(3, s.QaddSub);
+    real(5, s.C);
+    real(6, s.Drop);
+    real(7, s.InletTime);
+    text(8, Padded(s.LatName));
+    real(9, s.Dia);
+    real(10, s.Slope);
+    real(11, s.Mindep);
+    real(12, s.SlopeIn);
+    real(13, s.Period);
+    real(14, s.InvUp);
+    text(15, Padded(s.Status));
+    text(16, Padded(s.Conduit));
+}
+
+// Item k of the group as the labels use it.
+struct Items {
+    const cad::XDataList& g;
+    const cad::XValue& At(int k) const {
+        static const cad::XValue kNone;
+        return static_cast<int>(g.Size()) > k ? g.values[static_cast<std::size_t>(k)] : kNone;
+    }
+    std::string Text(int k) const {
+        const cad::XValue& v = At(k);
+        return v.IsText() ? v.AsText() : SingleText(v.ToNumber().value_or(0));
+    }
+    double Number(int k) const { return At(k).ToNumber().value_or(0); }
+};
+
+// Lines are written in passes of this many: the labels of a pass are drawn
+// layer by layer, then its blocks; Esc is read after each pass.
+constexpr std::int32_t kLinesPerPass = 64;
+
+// One line of a pass: its entity, its data as written, and where its labels go.
+struct LineWork {
+    std::int32_t i = 0;
+    cad::Line line;
+    cad::XDataList g;
+    cad::Point3 p1, p2, m, n;
+    double reading = 0;
+    int colour = 0;
+};
+
+// The engineer's current layer, given back however the run ends.
+class CurrentLayer {
+public:
+    explicit CurrentLayer(cad::CadDoc& doc) : doc_(doc), layer_(doc.ActiveLayer()) {}
+    ~CurrentLayer() {
+        try {
+            Restore();
+        } catch (...) {
+        }
+    }
+    void Restore() const {
+        if (doc_.ActiveLayer() == layer_) return;
+        if (doc_.Layers().Find(layer_)) doc_.SetActiveLayer(layer_);
+        else doc_.SetActiveLayer(AddLayer(doc_, "0"));   // the drawing named a layer it lacks
+    }
+
+private:
+    cad::CadDoc& doc_;
+    std::string layer_;
+};
+
+class SetDataRun {
+public:
+    SetDataRun(AnnotationContext& ctx, const DateNow& now) : ctx_(ctx), rep_(ctx.reporter), now_(now) {}
+
+    CommandOutcome Run() {
+        model::ProjectData& d = ctx_.data;
+        rep_.LogMessage("Active Document =" + ctx_.doc.Name());
+        rep_.LogMessage("Set data to plan");
+        if (!RecordsLoaded(d)) {
+            rep_.LogMessage("Set Data: no network lines are loaded; run Get Data and Solve first");
+            return CommandOutcome::Refused;
+        }
+        for (std::string_view layer : kSetDataLayers) AddLayer(ctx_.doc, layer);
+        Clear();
+        RedrawTables();
+        rep_.SetStatus("Set SEWER data");
+        rep_.SetProgress(0);
+        const RecordLines lines(ctx_);
+        const CurrentLayer current(ctx_.doc);
+        std::int64_t skipped = 0;
+        for (std::int32_t first = 1; first <= d.LineCount; first += kLinesPerPass) {
+            const std::int32_t last = std::min(d.LineCount, first + kLinesPerPass - 1);
+            std::vector<LineWork> work;
+            work.reserve(static_cast<std::size_t>(last - first + 1));
+            for (std::int32_t i = first; i <= last; ++i) {
+                if (std::optional<LineWork> w = WriteLineData(lines, i)) work.push_back(std::move(*w));
+                else ++skipped;
+            }
+            DrawLabels(work);
+            current.Restore();
+            for (const LineWork& w : work) PlaceBlocks(w);
+            if (ctx_.esc.EscPressed()) {
+                model::EndCancelled(ctx_, true);
+                return CommandOutcome::Cancelled;
+            }
+        }
+        model::ClearPanels(rep_);
+        Stamp();
+        rep_.LogMessage("Set data...");
+        if (skipped > 0) {
+            rep_.LogMessage("Set Data: " + std::to_string(skipped) + " of " + std::to_string(d.LineCount) +
+                            " lines were not written (see above)");
+            return CommandOutcome::Stopped;
+        }
+        return CommandOutcome::Done;
+    }
+
+private:
+    // Only what earlier runs of this command drew goes; the diameter circles
+    // and the project marker are replaced by their own writers below.
+    void Clear() {
+        cad::SelectionSet set = MakeSelectionSet(ctx_.doc, "TEST3");
+        set.Select(cad::SelectMode::All, {{0, "TEXT,INSERT"}});
+        rep_.SetStatus("Clear Text");
+        EraseMarked(rep_, set.Entities(), kSetDataMark);
+        rep_.SetPercentText("");
+    }
+
+    void RedrawTables() {
+        const model::ProjectData& d = ctx_.data;
+        // Without a loaded table the circles of the drawing are the only copy: keep them.
+        if (d.DiaCount > 0) {
+            try {
+                model::WriteDiaTableToDrawing(d, ctx_.doc);
+            } catch (const std::exception& e) {
+                ctx_.prompter.Message(e.what());
+            }
+        }
+        project::setacad(ctx_.doc, d, ctx_.prompter);
+    }
+
+    void Stamp() {
+        try {
+            cad::EnsureDictionaryRecord(ctx_.doc, cad::kStampDictionary, cad::kStampRecord);
+            if (now_) cad::StampLastDate(ctx_.doc, now_);
+            else cad::StampLastDate(ctx_.doc);
+        } catch (const cad::NotSupportedByRelease&) {
+            rep_.LogMessage("The date of this Set Data cannot be kept in a drawing of this release");
+        }
+    }
+
+    void UseLayer(std::string_view layer) { ctx_.doc.SetActiveLayer(layer); }
+
+    // A text on the current layer.
+    cad::Text Label(std::string_view text, const cad::Point3& at, double height) {
+        cad::Text t = ctx_.doc.ModelSpace().AddText(text, at, height);
+        Mark(t, kSetDataMark);
+        return t;
+    }
+
+    // Rewrites the line's data from its record and works out where its labels go.
+    std::optional<LineWork> WriteLineData(const RecordLines& lines, std::int32_t i) {
+        model::ProjectData& d = ctx_.data;
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+        rep_.ReportProgress(i, d.LineCount);
+        const std::optional<cad::Line> found = lines.Of(i);
+        if (!found) {
+            rep_.LogMessage("Set Data: the line " + LineName(s) + " is no longer in the drawing; skipped");
+            return std::nullopt;
+        }
+        LineWork w{i, *found, found->GetXData(model::kLineApp)};
+        if (w.g.Size() < 2) {
+            rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped");
+            return std::nullopt;
+        }
+        w.p1 = w.line.StartPoint();
+        w.p2 = w.line.EndPoint();
+        if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
+            std::abs(w.p2.y - s.Y2) < 1) {
+            WriteRecordItems(w.g, s);
+            w.line.SetXData(w.g);
+        }
+        const common::SegmentAngle dir = common::CalcSegmentAngle(w.p1.x, w.p1.y, w.p2.x, w.p2.y);
+        w.reading = ReadingRadians(dir.degrees, kPi);
+        w.n = OffsetNormal(dir.radians);
+        w.m = {(w.p1.x + w.p2.x) / 2, (w.p1.y + w.p2.y) / 2, 0};
+        w.colour = w.line.Color();
+        return w;
+    }
+
+    // The labels of a pass of lines, layer by layer: each is drawn on the
+    // current layer, set once per layer.
+    void DrawLabels(const std::vector<LineWork>& work) {
+        const model::ProjectData& d = ctx_.data;
+        auto record = [&](const LineWork& w) -> const model::SewerLine& {
+            return d.SewerLines[static_cast<std::size_t>(w.i)];
+        };
+        auto along = [](const LineWork& w, double k) {
+            return cad::Point3{w.m.x + k * w.n.x, w.m.y + k * w.n.y, 0};
+        };
+
+        UseLayer("OUT-TEXT");
+        for (const LineWork& w : work) {
+            const model::SewerLine& s = record(w);
+            const float h = s.GrUp - s.InvUp;
+            const std::string depth = "h=" + DoubleText(Rounded(h, 2));
+            if (s.InvUp > 0 && s.Len >= 1) {
+                cad::Text t = Label(depth, w.p1, s.Dia / 10000 + 0.6);
+                t.SetRotation(45 * kPi / 180);
+                t.SetColor(DepthLabelColour(h));
+            } else if (s.InvUp != 0 && s.Len < 1) {
+                Label(depth, {w.p1.x - 2, w.p1.y - 4, w.p1.z}, s.Dia / 10000 + 1.05).SetColor(DepthLabelColour(h));
+            }
+        }
+        UseLayer("LATRAL");
+        for (const LineWork& w : work) Label(Items{w.g}.Text(8), along(w, 5), 1.5).SetRotation(w.reading);
+        UseLayer("OUT-Dia");
+        for (const LineWork& w : work) {
+            const Items item{w.g};
+            const std::string size = IsPlainCanalCode(item.Text(16)) ? "U" + common::FormatNumber(item.Number(9), 2)
+                                                                      : "%%C" + item.Text(9);
+            const bool longLine = record(w).Len >= 5;
+            cad::Text dia = Label(size, along(w, longLine ? -3 : -1), longLine ? 1.1 : 0.6);
+            dia.SetRotation(w.reading);
+            dia.SetColor(w.colour);
+        }
+        UseLayer("OUT-slope");
+        for (const LineWork& w : work) {
+            const Items item{w.g};
+            const double perMille = common::RoundHalfEven(item.Number(10) * 10000) / 10;
+            cad::Text slope = Label("S=" + DoubleText(perMille), along(w, 2.4), 1 + item.Number(9) / 10000);
+            slope.SetRotation(w.reading);
+            slope.SetColor(w.colour);
+        }
+        UseLayer("OUT-len");
+        for (const LineWork& w : work) {
+            cad::Text length = Label("L=" + DoubleText(Rounded(record(w).Len, 2)), along(w, 4.4),
+                                     1 + Items{w.g}.Number(9) / 10000);
+            length.SetRotation(w.reading);
+            length.SetColor(w.colour);
+        }
+        UseLayer("MH-TEXT");
+        for (const LineWork& w : work) Label(Items{w.g}.Text(1), w.p1, 1).SetColor(w.colour);
+        UseLayer("Cordinate");
+        for (const LineWork& w : work) {
+            Label("X=" + common::FormatNumber(w.p1.x, 2), {w.p1.x + 4, w.p1.y + 4, w.p1.z}, 1.5);
+            Label("Y=" + common::FormatNumber(w.p1.y, 2), {w.p1.x + 4, w.p1.y + 2, w.p1.z}, 1.5);
+        }
+    }
+
+    void PlaceBlocks(const LineWork& w) {
+        const model::ProjectData& d = ctx_.data;
+        const model::LineLink& link = d.LineLinks[static_cast<std::size_t>(w.i)];
+        PlaceStation(w.i, link, w.p1);
+        if (link.Down == 0) PlaceOutfall(w.line, d.SewerLines[static_cast<std::size_t>(w.i)], w.p2);
+    }
+
+    bool Canal(std::int32_t i) const {
+        return ctx_.data.IsLine(i) && IsCanalCode(ctx_.data.SewerLines[static_cast<std::size_t>(i)].Conduit.View());
+    }
+
+    cad::BlockReference Insert(std::string_view block, const cad::Point3& at, double rotation) {
+        cad::BlockReference b = InsertDefining(ctx_.doc, block, at, rotation, [&] { DefineSetDataBlocks(ctx_.doc); });
+        Mark(b, kSetDataMark);
+        return b;
+    }
+
+    static std::string Coordinate(const char* prefix, double v) {
+        return prefix + std::string(common::Trim(common::FormatNumber(v, 2)));
+    }
+
+    void PlaceStation(std::int32_t i, const model::LineLink& link, const cad::Point3& p1) {
+        const model::SewerLine& s = ctx_.data.SewerLines[static_cast<std::size_t>(i)];
+        const double cumLen = ctx_.data.LineResults[static_cast<std::size_t>(i)].CumLen;
+        const bool canal = Canal(i), upCanal = Canal(link.Up);
+        cad::BlockReference b = Insert(canal && upCanal ? kCanalStationBlock : kStationBlock, p1, 0);
+        const char* type = link.Up == 0          ? "Start"
+                           : canal && upCanal    ? "Change"
+                           : canal               ? "Outlet"
+                           : upCanal             ? "inlet"
+                                                 : "Manhole";
+        FillAttributes(b, [&](std::string_view tag) -> std::optional<std::string> {
+            if (tag == "STATION") return std::string(common::Trim(s.St1.Content()));
+            if (tag == "KM") return common::FormatStation(cumLen);
+            if (tag == "X") return Coordinate("X=", p1.x);
+            if (tag == "Y") return Coordinate("Y=", p1.y);
+            if (tag == "TYPE") return std::string(type);
+            return std::nullopt;
+        });
+    }
+
+    void PlaceOutfall(const cad::Line& line, const model::SewerLine& s, const cad::Point3& p2) {
+        cad::BlockReference out = Insert(kOutfallBlock, p2, line.Angle());
+        out.SetLayer("OUT-TEXT");
+        FillAttributes(out, [&](std::string_view tag) -> std::optional<std::string> {
+            if (tag == "DIA") return SingleText(s.Dia);
+            if (tag == "SLOPE") return SingleText(s.Slope);
+            if (tag == "X") return Coordinate("X=", p2.x);
+            if (tag == "Y") return Coordinate("Y=", p2.y);
+            if (tag == "TYPE") return std::string("Outfall");
+            return std::nullopt;
+        });
+        cad::BlockReference end = Insert(kCanalStationBlock, p2, 0);
+        FillAttributes(end, [&](std::string_view tag) -> std::optional<std::string> {
+            if (tag == "STATION") return std::string(common::Trim(s.St2.Content()));
+            if (tag == "KM") return common::FormatStation(0);
+            if (tag == "X") return Coordinate("X=", p2.x);
+            if (tag == "Y") return Coordinate("Y=", p2.y);
+            return std::nullopt;
+        });
+    }
+
+    AnnotationContext& ctx_;
+    cad::Reporter& rep_;
+    const DateNow& now_;
+};
+
+}  // namespace
+
+CommandOutcome SetData(AnnotationContext& ctx, const DateNow& now) {
+    try {
+        return SetDataRun(ctx, now).Run();
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+}
+
+}  // namespace talvo::annotation

@@ -1,0 +1,71 @@
+#pragma once
+// The sample town designed as an engineer would before annotating it, and
+// the records written out for the other reader's check.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "attributes/tests/sample_road.h"
+#include "engine/commands.h"
+#include "plan/annotation/annotation_drawing.h"
+
+namespace talvo::annotation::testing {
+
+// Capture, ground levels, Set Area, Get Data, the project's criteria and
+// Solve. Returns the colour of the first line, the colour DS Block labels.
+inline int DesignTown(cad::CadApp& app, cad::CadDoc& doc, attributes::testing::Bench& b) {
+    attributes::testing::CaptureAndLoad(app, doc, b, false);
+    if (::testing::Test::HasFatalFailure()) return 0;
+    model::ProjectData& d = b.data;
+    model::ProjectSettings& p = d.Settings;
+    p.InletTime = 10;
+    p.AreaCoef = 1;
+    p.CValue = 0.5;
+    p.IntensityFormula = 2;
+    p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
+    p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
+    for (int i = 1; i <= d.LineCount; ++i) {
+        d.SewerLines[i].Mindep = 1.2f;
+        d.SewerLines[i].Period = 2;
+    }
+    engine::MemoryServices mem;
+    const engine::SolveResult solved = engine::Solve(d, mem.services);
+    EXPECT_TRUE(solved.completed) << mem.reporter.log;
+    AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    return RecordLines(ctx).Of(1)->Color();
+}
+
+inline int LinesOfColour(AnnotationContext& ctx, int colour) {
+    const RecordLines lines(ctx);
+    int n = 0;
+    for (int i = 1; i <= ctx.data.LineCount; ++i) n += lines.Of(i)->Color() == colour;
+    return n;
+}
+
+// One row per line: what the other reader's check needs of the records.
+inline void WriteRecords(const model::ProjectData& d, const std::filesystem::path& out) {
+    std::ofstream f(out);
+    f << "i\thandle\tst1\tst2\tlatname\tconduit\tdia\tslope\tlen\tgrup\tgrdown\tinvup\tinvdown\tqd\tvd\tareasub\t"
+         "areatotal\tsumca\tc\tct\tinten\twaterdepth\tsheetno\tcumlen\tdown\tup\n";
+    for (int i = 1; i <= d.LineCount; ++i) {
+        const model::SewerLine& s = d.SewerLines[i];
+        const model::LineResult& r = d.LineResults[i];
+        const auto sheet = static_cast<std::size_t>(r.Sheet);
+        char buf[1024];
+        std::snprintf(buf, sizeof buf,
+                      "%d\t%llX\t%s\t%s\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t"
+                      "%.9g\t%.9g\t%.9g\t%.9g\t%d\t%.9g\t%d\t%d\n",
+                      i, static_cast<unsigned long long>(d.LineEntities[i]), s.St1.Str().c_str(),
+                      s.St2.Str().c_str(), s.LatName.Str().c_str(), s.Conduit.Str().c_str(), s.Dia, s.Slope, s.Len,
+                      s.GrUp, s.GrDown, s.InvUp, s.InvDown, r.Qd, r.Vd, s.AreaSub, r.AreaTotal, r.SumCA, s.C, s.CT,
+                      s.Inten, s.WaterDepth, sheet < d.SheetList.size() ? d.SheetList[sheet].SheetNo : -1, r.CumLen,
+                      d.LineLinks[i].Down, d.LineLinks[i].Up);
+        f << buf;
+    }
+}
+
+}  // namespace talvo::annotation::testing

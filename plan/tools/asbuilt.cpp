@@ -1,0 +1,108 @@
+#include "plan/tools/asbuilt.h"
+
+#include <cmath>
+
+#include "common/print_form.h"
+#include "model/xdata_formats.h"
+#include "plan/tools/classes.h"
+
+namespace talvo::plan {
+
+namespace {
+
+bool IsAsBuiltText(int k) { return k == 1 || k == 2 || k == 8 || k == 15 || k == 20; }
+
+}  // namespace
+
+cad::XDataList AsBuiltTemplate() {
+    cad::XDataList g = model::XDataGroup(kAsBuiltApp);
+    for (int k = 1; k <= kAsBuiltItems; ++k) {
+        if (IsAsBuiltText(k)) model::AddItem(g, model::kTextCode, cad::XValue("0"));
+        else model::AddItem(g, model::kRealCode, cad::XValue(0.0));
+    }
+    return g;
+}
+
+cad::XDataList AsBuiltFromRecord(const model::SewerLine& line, bool withNames) {
+    cad::XDataList g = AsBuiltTemplate();
+    if (withNames) {
+        g.values[1] = cad::XValue(common::FitFixed(line.St1.Content(), 8));
+        g.values[2] = cad::XValue(common::FitFixed(line.St2.Content(), 8));
+    }
+    auto real = [&](int k, float v) { g.values[static_cast<std::size_t>(k)] = cad::XValue(static_cast<double>(v)); };
+    real(7, line.Len);
+    real(9, line.Dia);
+    real(10, line.Slope);
+    real(11, line.GrUp);
+    real(12, line.GrDown);
+    real(14, line.InvUp);
+    return g;
+}
+
+CommandOutcome WriteAsBuiltFromDesign(ToolContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    try {
+        const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
+        const std::int32_t records = ctx.data.LineCount;
+        if (records <= 0) {
+            rep.LogMessage("As-built data: no line records are loaded; run Get Data first");
+            return CommandOutcome::Stopped;
+        }
+        const auto n = static_cast<std::int64_t>(lines.size());
+        std::int64_t unpaired = 0;
+        for (std::int64_t k = 1; k <= n; ++k) {
+            rep.SetProgress(static_cast<int>(100.0 * k / n));
+            rep.SetPercentText("Send data to asbilt");
+            if (k > records) {
+                ++unpaired;
+                continue;
+            }
+            cad::Entity(lines[static_cast<std::size_t>(k - 1)])
+                .SetXData(AsBuiltFromRecord(ctx.data.SewerLines[static_cast<std::size_t>(k)], false));
+        }
+        rep.ClearProgress();
+        if (unpaired > 0)
+            rep.LogMessage("As-built data: " + std::to_string(unpaired) + " network line(s) beyond the " +
+                           std::to_string(records) + " loaded records got none; run Get Data again");
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+}
+
+CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    rep.LogMessage("Asbuilt Dia Compare");
+    rep.LogMessage("if Dia>asbuilt color=21 ");
+    rep.LogMessage("if Dia<asbilt  color=151  color=6 and  No asbilt color=6  ");
+    try {
+        const std::vector<cad::Entity> lines = NetworkLinesAnd(ctx, "sewer1");
+        const auto n = static_cast<std::int64_t>(lines.size());
+        std::int64_t unread = 0;
+        for (std::int64_t k = 1; k <= n; ++k) {
+            cad::Entity e = lines[static_cast<std::size_t>(k - 1)];
+            const cad::XDataList asBuilt = e.GetXData("asbilt");
+            const cad::XDataList design = e.GetXData(model::kLineApp);
+            if (asBuilt.Empty() || design.Empty()) {
+                // Nothing to compare: no as-built record, or no design diameter.
+                e.SetColor(6);
+            } else {
+                const std::optional<double> a = ItemValue(asBuilt, 9), d = ItemValue(design, 9);
+                // A value that is not a number leaves the line's colour.
+                if (a && d && !std::isnan(*a) && !std::isnan(*d)) e.SetColor(AsBuiltDiaColour(true, *a, *d));
+                else ++unread;
+            }
+            rep.SetProgress(static_cast<int>(100.0 * k / n));
+        }
+        rep.SetProgress(0);
+        if (unread > 0)
+            rep.LogMessage("Asbuilt- dia: " + std::to_string(unread) + " line(s) with a diameter that is not a number kept their colour");
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        ctx.prompter.Message("Error #30");
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::plan

@@ -1,0 +1,261 @@
+#include "plan/tools/line_commands.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cad/cad_errors.h"
+#include "cad/entities/circle.h"
+#include "cad/entities/line.h"
+#include "cad/entities/text.h"
+#include "cad/procedures/drawing_stamp.h"
+#include "cad/procedures/error_markers.h"
+#include "cad/procedures/selection_rule.h"
+#include "common/format.h"
+#include "common/rounding.h"
+#include "model/xdata_formats.h"
+#include "plan/tools/classes.h"
+#include "plan/tools/near_texts.h"
+
+namespace talvo::plan {
+
+namespace {
+
+cad::Point3 BasePoint(const ToolContext& ctx) {
+    return {ctx.data.BasePoint[0], ctx.data.BasePoint[1], ctx.data.BasePoint[2]};
+}
+
+// The zero of an item under its own group code; other kinds (points,
+// handles) stay as they are.
+void ZeroItem(cad::XDataList& g, std::size_t k) {
+    switch (g.codes[k]) {
+    case 1000: g.values[k] = cad::XValue("0"); break;
+    case 1070: g.values[k] = cad::XValue(std::int16_t{0}); break;
+    case 1071: g.values[k] = cad::XValue(std::int32_t{0}); break;
+    case 1040: case 1041: case 1042: g.values[k] = cad::XValue(0.0); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    try {
+        ctx.esc.Open();
+        doc.Layers().Add(kLengthTextLayer);
+    } catch (const std::exception& e) {
+        return model::EndFailed(ctx, e);
+    }
+    rep.LogMessage("Set len");
+    const LengthRule rule = ReadLengthRule(valueText);
+    std::int64_t failedSteps = 0;
+    // From here a step that fails is passed over.
+    auto step = [&](auto&& body) {
+        try {
+            body();
+        } catch (const std::exception&) {
+            ++failedSteps;
+        }
+    };
+    rep.SetStatus("Clear Text");
+    step([&] { doc.ZoomExtents(); });
+    std::vector<cad::Entity> texts;
+    step([&] { texts = model::SelectAll(doc, "temp", model::TypeOn("TEXT", kLengthTextLayer)); });
+    rep.ClearProgress();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        rep.SetProgress(static_cast<int>(100 * (i + 1) / texts.size()));
+        rep.SetPercentText("");
+        step([&] { cad::Entity(texts[i]).Erase(); });
+        if (ctx.esc.EscPressed()) {
+            model::EndCancelled(ctx, false);
+            return CommandOutcome::Cancelled;
+        }
+    }
+    step([&] { cad::ClearErrorMarkers(doc, ctx.prompter); });
+    std::vector<cad::Entity> lines;
+    step([&] { lines = model::NetworkLines(ctx); });
+    double total = 0;
+    std::int64_t marked = 0;
+    cad::Space ms = doc.ModelSpace();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (ctx.esc.EscPressed()) {
+            model::EndCancelled(ctx, false);
+            return CommandOutcome::Cancelled;
+        }
+        step([&] {
+            const cad::Line l(lines[i]);
+            const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+            rep.SetProgress(static_cast<int>(100 * (i + 1) / lines.size()));
+            const double length = common::CalcPlanDistance({s.x, s.y, s.z}, {e.x, e.y, e.z});
+            total += length;
+            cad::Text t = ms.AddText(LengthText(length), {(s.x + e.x) / 2, (s.y + e.y) / 2, 0}, 3);
+            if (LengthMarked(rule, length)) {
+                ++marked;
+                model::MarkError(ctx, s, 8,
+                                 rule.rule == '>' ? "Msg : Length  > " + rule.rest : "Msg :Length  < " + rule.rest);
+            }
+            t.SetLayer(kLengthTextLayer);
+        });
+    }
+    rep.SetProgress(0);
+    if (rule.rule == 0)
+        rep.LogMessage("Set len: the Value box \"" + std::string(valueText) +
+                       "\" starts with neither > nor <; no line was checked against a length");
+    if (failedSteps > 0) rep.LogMessage("Set len: " + std::to_string(failedSteps) + " step(s) failed and were passed over");
+    rep.LogMessage("total length= " + GeneralNumber(common::RoundHalfEven(total), false) + "\r\nSet len...");
+    return CommandOutcome::Done;
+}
+
+CommandOutcome SwitchErrorMarkers(ToolContext& ctx) {
+    cad::CadDoc& doc = ctx.doc;
+    try {
+        doc.ZoomExtents();
+        cad::Space ms = doc.ModelSpace();
+        const std::vector<cad::Entity> lines = model::SelectAll(doc, "temp", model::TypeOn("LINE", cad::kErrorLayer));
+        if (!lines.empty()) {
+            for (const cad::Entity& e : lines) {
+                const cad::Line l(e);
+                cad::Circle c = ms.AddCircle(l.EndPoint(), 3);
+                c.SetLayer(cad::kErrorLayer);
+                c.SetColor(l.Color());
+                cad::Entity(l).Erase();
+            }
+            return CommandOutcome::Done;
+        }
+        for (const cad::Entity& e : model::SelectAll(doc, "temp", model::TypeOn("CIRCLE", cad::kErrorLayer))) {
+            const cad::Circle c(e);
+            cad::Line l = ms.AddLine(BasePoint(ctx), c.Center());
+            l.SetLayer(cad::kErrorLayer);
+            l.SetColor(c.Color());
+            cad::Entity(c).Erase();
+        }
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        return CommandOutcome::Failed;
+    }
+}
+
+CommandOutcome ResetLineData(ToolContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    if (ctx.prompter.Message(" Are You Sure ?", cad::Buttons::YesNo, cad::Answer::No) != cad::Answer::Yes)
+        return CommandOutcome::Cancelled;
+    try {
+        ctx.esc.Open();
+        const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
+        const auto n = static_cast<std::int64_t>(lines.size());
+        std::int64_t withoutData = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (ctx.esc.EscPressed()) {
+                model::EndCancelled(ctx, false);
+                return CommandOutcome::Cancelled;
+            }
+            rep.SetProgress(static_cast<int>(100 * (i + 1) / n));
+            cad::Line l(lines[static_cast<std::size_t>(i)]);
+            cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+            s.z = 0;
+            e.z = 0;
+            l.SetStartPoint(s);
+            l.SetEndPoint(e);
+            // A group the line lacks is not invented.
+            cad::XDataList design = l.GetXData(model::kLineApp);
+            for (std::size_t k = 2; k < design.Size(); ++k) ZeroItem(design, k);
+            if (!design.Empty()) l.SetXData(design);
+            cad::XDataList dor = l.GetXData("dor");
+            for (std::size_t k = 1; k < dor.Size(); ++k) ZeroItem(dor, k);
+            if (!dor.Empty()) l.SetXData(dor);
+            if (design.Empty() || dor.Empty()) ++withoutData;
+        }
+        if (withoutData > 0)
+            rep.LogMessage("Data Reset: " + std::to_string(withoutData) +
+                           " line(s) lacked design or link data; what they had was reset");
+        rep.LogMessage("Data Reset...");
+        rep.SetProgress(0);
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        return CommandOutcome::Failed;
+    }
+}
+
+CommandOutcome NamesFromTexts(ToolContext& ctx) {
+    cad::Reporter& rep = ctx.reporter;
+    cad::CadDoc& doc = ctx.doc;
+    if (ctx.app.Version().rfind("14", 0) == 0) {
+        ctx.prompter.Message("Error :Work With AUTOCAD 14)");
+        return CommandOutcome::Refused;
+    }
+    try {
+        ctx.esc.Open();
+        doc.ZoomExtents();
+        cad::ClearErrorMarkers(doc, ctx.prompter);
+        const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
+
+        const auto n = static_cast<std::int64_t>(lines.size());
+        rep.ShowProgress(0);
+        rep.SetStatus("Get MhName [Esc=Cancel]");
+        rep.LogMessage("Get MhName");
+        std::int64_t named = 0, missing = 0;
+        // The texts near each start, straight from the host's spatial index.
+        NearTexts near(doc, kManholeTextLayer);
+        for (std::int64_t i = 0; i < n; ++i) {
+            rep.ReportProgress(i + 1, n);
+            if (ctx.esc.EscPressed()) {
+                model::EndCancelled(ctx, true);
+                return CommandOutcome::Cancelled;
+            }
+            const cad::Line l(lines[static_cast<std::size_t>(i)]);
+            const cad::Point3 s = l.StartPoint();
+            const std::vector<cad::Entity> found = near.Crossing({s.x - 1, s.y - 1, 0}, {s.x + 1, s.y + 1, 0});
+
+            if (found.empty()) {
+                ++missing;
+                model::MarkError(ctx, s, 120, "text not found");
+                continue;
+            }
+            for (const cad::Entity& e : found) {
+                if (ctx.esc.EscPressed()) {
+                    model::EndCancelled(ctx, true);
+                    return CommandOutcome::Cancelled;
+                }
+                cad::Text t(e);
+                const cad::Point3 p = t.InsertionPoint();
+                if (!(std::fabs(s.x - p.x) < 0.4 && std::fabs(s.y - p.y) < 0.4)) continue;
+                cad::XDataList design = l.GetXData(model::kLineApp);
+                if (design.Size() < 2)
+                    return EndStopped(ctx, "Get Mh: the line at (" + GeneralNumber(s.x, false) + ", " +
+                                               GeneralNumber(s.y, false) +
+                                               ") carries no design data for its manhole name; run Edit first");
+                design.codes[1] = model::kTextCode;
+                design.values[1] = cad::XValue(t.TextString());
+                cad::Entity(l).SetXData(design);
+                t.SetColor(120);
+                ++named;
+            }
+        }
+        // The view ends on the last line, as it would after zooming to each.
+        if (n > 0) {
+            const cad::Line last(lines.back());
+            doc.ZoomWindow(last.StartPoint(), last.EndPoint());
+            doc.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
+        }
+        try {
+            cad::EnsureDictionaryRecord(doc, "mhname", "brimatag");
+            doc.Dictionaries().Item("mhname").Item("brimatag").SetXRecordData(
+                {2, 2}, {cad::XValue("GetMhname"), cad::XValue(static_cast<std::int32_t>(n))});
+        } catch (const cad::NotSupportedByRelease&) {
+            rep.LogMessage("Get Mh: this drawing's format holds no dictionaries; the naming stamp is not kept");
+        }
+        rep.SetProgress(0);
+        if (missing > 0) rep.LogMessage("Get Mh: " + std::to_string(missing) + " line(s) without a name text at their start");
+        rep.LogMessage("Get Mhname...");
+        return CommandOutcome::Done;
+    } catch (const std::exception& e) {
+        ctx.prompter.Message(e.what());
+        return CommandOutcome::Failed;
+    }
+}
+
+}  // namespace talvo::plan

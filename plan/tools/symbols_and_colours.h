@@ -1,0 +1,35 @@
+#pragma once
+// The colouring commands of the plan: velocity and depth symbols
+// (" Depth-Velocity"), invert bands (" C INV"), branch structure ("Color
+// Reset"), large pipes ("C"), the main sewer's copy ("Main") and zones
+// ("Color Zone").
+
+#include <string_view>
+
+#include "plan/tools/tool_context.h"
+
+namespace talvo::plan {
+
+// " Depth-Velocity": an arrow "swd" at each line's midpoint and a marker
+// "MHB" at its upstream end on layer "direct", coloured by the velocity
+// and depth classes of the line's record (the k-th network line takes
+// record k); the line takes its velocity colour.
+CommandOutcome ShowDepthVelocity(ToolContext& ctx);
+
+// " C INV": every network line and every LINE on "sewer1" by the band of
+// its upstream invert (design data item 14) above the base level typed in
+// the box beside the button.
+CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText);
+
+// "Color Reset": on the sewer layer, 21 for lines that continue a branch,
+// the branch number's colour for branch heads.
+CommandOutcome ResetColours(ToolContext& ctx);
+// "C": colour 7 for the loaded pipes of 400 mm and more.
+CommandOutcome ColourLargePipes(ToolContext& ctx);
+// "Main": a copy of every loaded line of colour 7 on "SEWER-Main" with its
+// package, design ("SEWER") and link data.
+CommandOutcome CopyMainSewer(ToolContext& ctx);
+// "Color Zone": each network line by the divisors of its zone (link item 10).
+CommandOutcome ColourByZone(ToolContext& ctx);
+
+}  // namespace talvo::plan

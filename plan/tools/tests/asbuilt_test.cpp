@@ -1,0 +1,174 @@
+// As-built records, the diameter comparison, and the as-built table's model.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "plan/tools/asbuilt.h"
+#include "plan/tools/asbuilt_table.h"
+#include "plan/tools/tests/tool_fixture.h"
+
+namespace talvo::plan {
+namespace {
+
+using testing::ToolBench;
+
+TEST(AsBuiltRecord, TemplateAndDesignValues) {
+    const cad::XDataList t = AsBuiltTemplate();
+    ASSERT_EQ(t.Size(), 21u);
+    const std::vector<int> codes{1001, 1000, 1000, 1040, 1040, 1040, 1040, 1040, 1000, 1040, 1040,
+                                 1040, 1040, 1040, 1040, 1000, 1040, 1040, 1040, 1040, 1000};
+    EXPECT_EQ(t.codes, codes);
+    model::SewerLine s;
+    s.St1 = "M1";
+    s.St2 = "M2";
+    s.Len = 42, s.Dia = 300, s.Slope = 0.005f, s.GrUp = 12.5f, s.GrDown = 12, s.InvUp = 10.25f;
+    const cad::XDataList r = AsBuiltFromRecord(s, true);
+    EXPECT_EQ(r.codes, codes);
+    EXPECT_EQ(r.values[1].ToText(), "M1      ");
+    EXPECT_EQ(r.values[7].AsReal(), 42);
+    EXPECT_EQ(r.values[9].AsReal(), 300);
+    EXPECT_EQ(r.values[10].AsReal(), static_cast<double>(0.005f));
+    EXPECT_EQ(r.values[14].AsReal(), 10.25);
+    EXPECT_EQ(AsBuiltFromRecord(s, false).values[1].ToText(), "0");
+}
+
+TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
+    ToolBench b;
+    b.doc->Layers().Add("sewer1");
+    cad::Line l1 = b.Net({0, 0, 0}, {10, 0, 0}, 1), l2 = b.Net({10, 0, 0}, {20, 0, 0}, 2),
+              zero = b.Net({20, 0, 0}, {30, 0, 0}, 3), extra = b.Net({30, 0, 0}, {40, 0, 0}, 4, "", "", "EDIT");
+    cad::Line other = b.Net({0, 50, 0}, {10, 50, 0}, 5, "", "", "sewer1");
+    b.Records({l1, l2, zero});
+    const float dias[] = {0, 300, 450, 0};
+    for (int i = 1; i <= 3; ++i) {
+        b.data.SewerLines[i].Dia = dias[i];
+        ToolBench::SetDesign(std::vector<cad::Line>{l1, l2, zero}[i - 1], 9, dias[i]);
+    }
+    // An earlier record with names is replaced whole.
+    l1.SetXData(AsBuiltFromRecord(b.data.SewerLines[1], true));
+    ToolContext ctx = b.Ctx();
+    ASSERT_EQ(WriteAsBuiltFromDesign(ctx), CommandOutcome::Done);
+    EXPECT_EQ(l1.GetXData("ASBILT").values[1].ToText(), "0");
+    EXPECT_EQ(l2.GetXData("ASBILT").values[9].AsReal(), 450);
+    EXPECT_TRUE(extra.GetXData("ASBILT").Empty());   // beyond the records
+    EXPECT_NE(b.reporter.logLines.back().find("1 network line(s) beyond"), std::string::npos);
+
+    // Right after, every line with a diameter compares equal.
+    ToolContext compare = b.Ctx();
+    ASSERT_EQ(CompareAsBuiltDiameters(compare), CommandOutcome::Done);
+    EXPECT_EQ(l1.Color(), 1);
+    EXPECT_EQ(l2.Color(), 1);
+    EXPECT_EQ(zero.Color(), 6);
+    EXPECT_EQ(extra.Color(), 6);
+    EXPECT_EQ(other.Color(), 6);   // on "sewer1": compared, no as-built record
+    const std::vector<std::string> head(b.reporter.logLines.end() - 3, b.reporter.logLines.end());
+    EXPECT_EQ(head, (std::vector<std::string>{"Asbuilt Dia Compare", "if Dia>asbuilt color=21 ",
+                                              "if Dia<asbilt  color=151  color=6 and  No asbilt color=6  "}));
+
+    cad::XDataList larger = l1.GetXData("ASBILT");
+    larger.values[9] = cad::XValue(500.0);
+    l1.SetXData(larger);
+    cad::XDataList smaller = l2.GetXData("ASBILT");
+    smaller.values[9] = cad::XValue(250.0);
+    l2.SetXData(smaller);
+    ToolContext again = b.Ctx();
+    ASSERT_EQ(CompareAsBuiltDiameters(again), CommandOutcome::Done);
+    EXPECT_EQ(l1.Color(), 21);
+    EXPECT_EQ(l2.Color(), 151);
+
+    ToolBench none;
+    none.Net({0, 0, 0}, {10, 0, 0}, 1);
+    const auto before = none.Signature();
+    ToolContext c = none.Ctx();
+    EXPECT_EQ(WriteAsBuiltFromDesign(c), CommandOutcome::Stopped);
+    EXPECT_EQ(none.Signature(), before);
+}
+
+TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {
+    model::ProjectData d;
+    d.AllocateLines(2, 2);
+    d.LineCount = 2;
+    d.SewerLines[1].St1 = "M1";
+    d.SewerLines[1].St2 = "M2";
+    d.SewerLines[1].GrUp = 130.5f;
+    d.SewerLines[1].InvUp = 123.45f;
+    d.SewerLines[1].Dia = 300;
+    d.SewerLines[1].Slope = 0.0045f;
+    d.LineResults[2].Vd = 1.234f;
+    cad::MemoryReporter rep;
+    const AsBuiltTable t = BuildAsBuiltTable(d, &rep);
+    ASSERT_EQ(t.Rows(), 4);
+    EXPECT_EQ(t.Cell(0, 1), "Up       ");
+    EXPECT_EQ(t.Cell(1, 1), "Manhole  ");
+    EXPECT_EQ(t.Cell(2, 1), "M1");
+    EXPECT_EQ(t.Cell(2, 3), "130.50");
+    EXPECT_EQ(t.Cell(2, 6), "123.45");
+    EXPECT_EQ(t.Cell(2, 8), "300");
+    EXPECT_EQ(t.Cell(2, 9), "0.0045");
+    EXPECT_EQ(t.Cell(3, 11), "1.23");
+    EXPECT_EQ(t.Cell(2, 0), "");
+    EXPECT_EQ(rep.progressHistory.front(), 9);
+    EXPECT_EQ(rep.progressHistory[rep.progressHistory.size() - 2], 100);
+    EXPECT_EQ(rep.progress, 0);
+
+    model::ProjectData empty;
+    EXPECT_EQ(BuildAsBuiltTable(empty, nullptr).Rows(), 2);
+}
+
+AsBuiltTable OneRow(std::vector<std::string> cells) {
+    AsBuiltTable t;
+    t.cells.resize(3);
+    for (std::size_t c = 0; c < cells.size(); ++c) t.cells[2][c + 1] = cells[c];
+    return t;
+}
+
+TEST(AsBuiltSketch, WorkedExampleScaleAndVerticals) {
+    // up, down, ground up, ground down, length, invert up, invert down, diameter, slope
+    const Sketch s = DrawLinePreview(OneRow({"M1", "M2", "126", "125", "40", "123.45", "122.2", "300", "0.03"}), 2);
+    ASSERT_FALSE(s.lines.empty());
+    // B = 123: Y0 = 504.5; n = 3 * trunc(12.5) = 36: scale lines at i = -60, -40, -20, 0, 20.
+    EXPECT_EQ(s.lines[0].y1, 560);
+    EXPECT_EQ(s.texts[0].text, "129");
+    EXPECT_EQ(s.texts[1].text, "127");
+    EXPECT_EQ(s.texts[3].text, "123");
+    EXPECT_EQ(s.lines[0].x2, 2 * 40 + 50);
+    const SketchLine& upstream = s.lines[5];
+    EXPECT_EQ(upstream.x1, 30);
+    EXPECT_EQ(upstream.y2, 480 - 36);
+    const SketchLine& invert = s.lines[7];
+    EXPECT_NEAR(invert.y1, 504.5, 1e-9);
+    EXPECT_NEAR(invert.y2, 492, 1e-9);
+    EXPECT_NEAR(s.lines[9].y1, 504.5 + 3, 1e-9);   // crown: the diameter / 100
+    std::vector<std::string> texts;
+    for (const SketchText& t : s.texts) texts.push_back(t.text);
+    for (const char* t : {"D=300", "L=40", "S=0.03", " 123.45", " 122.2", " 126", "2"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+
+    // Equal inverts: four scale lines and verticals to 480; length 0 puts both at 30.
+    const Sketch flat = DrawLinePreview(OneRow({"a", "b", "1", "1", "0", "0", "0", "0", "0"}), 2);
+    EXPECT_EQ(flat.lines.size(), 4u + 5u);
+    EXPECT_EQ(flat.lines[4].y2, 480);
+    EXPECT_EQ(flat.lines[5].x1, 30);
+    // A cell that is not a number leaves the sketch empty; so does a huge drop, bounded.
+    EXPECT_TRUE(DrawLinePreview(OneRow({"a", "b", "x", "1", "0", "0", "0", "0", "0"}), 2).lines.empty());
+    const Sketch deep = DrawLinePreview(OneRow({"a", "b", "1", "1", "1", "1e9", "0", "0", "0"}), 2);
+    EXPECT_LE(deep.lines.size(), static_cast<std::size_t>(kMaxScaleLines) + 5);
+    EXPECT_TRUE(DrawLinePreview(OneRow({}), 7).lines.empty());
+}
+
+TEST(AsBuiltLayout, HeightsFollowTheWindowAboveSixHundredTwips) {
+    const AsBuiltLayout big = LayOutAsBuilt(7755, 6000, 1000, 1000);
+    EXPECT_EQ(big.gridTop, 350);
+    EXPECT_EQ(big.gridHeight, 5150);
+    EXPECT_EQ(big.viewHeight, 4000);
+    EXPECT_EQ(big.gridWidth, (7755 - 400) * 3 / 4);
+    EXPECT_EQ(big.viewLeft, big.gridWidth);
+    EXPECT_EQ(big.viewWidth, (7755 - 400) / 4);
+    const AsBuiltLayout small = LayOutAsBuilt(3000, 600, 123, 456);
+    EXPECT_EQ(small.gridHeight, 123);
+    EXPECT_EQ(small.viewHeight, 456);
+}
+
+}  // namespace
+}  // namespace talvo::plan

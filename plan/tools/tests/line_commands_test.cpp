@@ -1,0 +1,160 @@
+// Set Length, Err-Display, Data Reset and Get Mh on small drawings.
+
+#include <algorithm>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "cad/entities/circle.h"
+#include "plan/tools/line_commands.h"
+#include "plan/tools/tests/tool_fixture.h"
+
+namespace talvo::plan {
+namespace {
+
+using testing::ToolBench;
+
+TEST(SetLength, TextsMarkersAndTotal) {
+    ToolBench b;
+    b.data.BasePoint = {-100, -100, 0};
+    b.Net({0, 0, 0}, {10.004, 0, 0}, 1);
+    b.Net({0, 10, 0}, {0, 15.996, 0}, 2);
+    b.Net({0, 30, 0}, {0, 36, 0}, 3, "", "", "EDIT");
+    b.Line({500, 500, 0}, {600, 600, 0}, "ERROR");   // a marker of another command
+    for (int run = 0; run < 2; ++run) {
+        ToolContext ctx = b.Ctx();
+        ASSERT_EQ(SetLength(ctx, ">6"), CommandOutcome::Done);
+    }
+    std::vector<std::string> texts = b.Texts("out-text");
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"10", "6", "6"}));
+    // Lengths 10.004, 5.996 and 6: the second is below 6, the others at or above.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
+    EXPECT_EQ(b.reporter.logLines.back(), "total length= 22\r\nSet len...");
+    EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(), "Msg : Length  > 6"), 4);
+    EXPECT_EQ(b.reporter.status, "Clear Text");
+
+    ToolContext shorter = b.Ctx();
+    ASSERT_EQ(SetLength(shorter, "<6"), CommandOutcome::Done);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
+    EXPECT_EQ(b.reporter.logLines[b.reporter.logLines.size() - 2], "Msg :Length  < 6");
+
+    // No rule: lengths written, nothing marked, and the log says why.
+    ToolContext none = b.Ctx();
+    ASSERT_EQ(SetLength(none, "20"), CommandOutcome::Done);
+    EXPECT_TRUE(b.Markers().empty());
+    EXPECT_EQ(b.Texts("out-text").size(), 3u);
+}
+
+TEST(SetLength, EscKeepsWhatWasWrittenAndLogsNoTotal) {
+    ToolBench b(2);   // the first poll is before line 1, the second before line 2
+    b.Net({0, 0, 0}, {10, 0, 0}, 1);
+    b.Net({0, 10, 0}, {0, 20, 0}, 2);
+    ToolContext ctx = b.Ctx();
+    EXPECT_EQ(SetLength(ctx, ">5"), CommandOutcome::Cancelled);
+    EXPECT_EQ(b.Texts("out-text").size(), 1u);
+    EXPECT_EQ(b.reporter.status, "Ready");
+    EXPECT_EQ(b.reporter.logLines.back(), "Msg : Length  > 5");
+}
+
+TEST(ErrDisplay, MarkersSwitchBetweenLinesAndCirclesKeepingColours) {
+    ToolBench b;
+    b.data.BasePoint = {0, 0, 0};
+    cad::Line m1 = b.Line({0, 0, 0}, {10, 20, 0}, "ERROR");
+    m1.SetColor(44);
+    cad::Circle c = b.doc->ModelSpace().AddCircle({50, 60, 0}, 3);
+    c.SetLayer("ERROR");
+    c.SetColor(8);
+    ToolContext ctx = b.Ctx();
+    ASSERT_EQ(SwitchErrorMarkers(ctx), CommandOutcome::Done);
+    EXPECT_TRUE(b.LinesOn("ERROR").empty());
+    EXPECT_EQ(b.Count("CIRCLE", "ERROR"), 2u);
+    ToolContext again = b.Ctx();
+    ASSERT_EQ(SwitchErrorMarkers(again), CommandOutcome::Done);
+    EXPECT_EQ(b.Count("CIRCLE", "ERROR"), 0u);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 1}, {44, 1}}));
+    for (const cad::Line& l : b.LinesOn("ERROR")) {
+        EXPECT_EQ(l.StartPoint(), (cad::Point3{0, 0, 0}));
+        EXPECT_EQ(l.EndPoint(), l.Color() == 44 ? (cad::Point3{10, 20, 0}) : (cad::Point3{50, 60, 0}));
+    }
+}
+
+TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
+    ToolBench b;
+    cad::Line l = b.Net({0, 0, 12}, {10, 0, 11}, 1, "M1", "M2");
+    cad::Line edit = b.Net({10, 0, 11}, {20, 0, 10}, 2, "M2", "M3", "EDIT");
+    cad::Line bare = b.Line({30, 0, 5}, {40, 0, 4});
+    l.SetXData(std::vector<int>{1001, 1000}, {cad::XValue("PACKAGE"), cad::XValue("7")});
+    ToolBench::SetDesign(l, 9, 300);
+    const auto before = b.Signature();
+    b.prompter.answers.push_back(cad::Answer::No);
+    ToolContext no = b.Ctx();
+    EXPECT_EQ(ResetLineData(no), CommandOutcome::Cancelled);
+    EXPECT_EQ(b.Signature(), before);
+    EXPECT_EQ(b.prompter.shown.back().text, " Are You Sure ?");
+
+    b.prompter.answers.push_back(cad::Answer::Yes);
+    ToolContext yes = b.Ctx();
+    ASSERT_EQ(ResetLineData(yes), CommandOutcome::Done);
+    for (const cad::Line& x : {l, edit}) {
+        EXPECT_EQ(x.StartPoint().z, 0);
+        EXPECT_EQ(x.EndPoint().z, 0);
+        const cad::XDataList d = x.GetXData("talvo"), k = x.GetXData("DOR");
+        for (std::size_t i = 2; i < d.Size(); ++i) EXPECT_EQ(d.values[i].ToText(), "0") << i;
+        for (std::size_t i = 1; i < k.Size(); ++i) EXPECT_EQ(k.values[i].ToText(), "0") << i;
+        EXPECT_EQ(d.codes, model::DefaultLineXData(1).codes);
+    }
+    EXPECT_EQ(capture::ItemString(l.GetXData("talvo"), 1), "M1");
+    EXPECT_EQ(l.GetXData("PACKAGE").values[1].ToText(), "7");
+    EXPECT_EQ(l.StartPoint().x, 0);
+    EXPECT_EQ(l.EndPoint().x, 10);
+    EXPECT_TRUE(bare.GetXData("talvo").Empty());   // nothing invented
+    EXPECT_EQ(b.reporter.logLines.back(), "Data Reset...");
+}
+
+TEST(GetMh, NamesFromTextsAtTheUpstreamEnds) {
+    ToolBench b;
+    b.data.BasePoint = {-10, -10, 0};
+    cad::Line near = b.Net({0, 0, 0}, {10, 0, 0}, 1, "x");
+    cad::Line twoTexts = b.Net({10, 0, 0}, {20, 0, 0}, 2, "x");
+    cad::Line tooFar = b.Net({0.5, 40, 0}, {30, 40, 0}, 3, "old");   // 0.9 - 0.5 is 0.4 exactly
+    cad::Line none = b.Net({100, 100, 0}, {110, 100, 0}, 4, "old");
+    b.Line({0, 50, 0}, {10, 50, 0}, "ERROR");   // an earlier marker
+    cad::Text t1 = b.Text("MH1", {0.39, -0.39, 0}, "MH-TEXT");
+    cad::Text t2a = b.Text("A", {10, 0, 0}, "MH-TEXT");
+    cad::Text t2b = b.Text("B", {10.1, 0.1, 0}, "MH-TEXT");
+    cad::Text t3 = b.Text("FAR", {0.9, 40, 0}, "MH-TEXT");
+    b.Text("OTHER", {100, 100, 0}, "TEXTS");   // another layer never counts
+    ToolContext ctx = b.Ctx();
+    ASSERT_EQ(NamesFromTexts(ctx), CommandOutcome::Done);
+    EXPECT_EQ(capture::testing::DesignItem(near, 1), "MH1");
+    EXPECT_EQ(capture::testing::DesignItem(twoTexts, 1), "B");
+    EXPECT_EQ(capture::testing::DesignItem(tooFar, 1), "old");
+    EXPECT_EQ(capture::testing::DesignItem(none, 1), "old");
+    EXPECT_EQ(t1.Color(), 120);
+    EXPECT_EQ(t2a.Color(), 120);
+    EXPECT_EQ(t2b.Color(), 120);
+    EXPECT_EQ(t3.Color(), 256);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{120, 1}}));
+    const cad::XDataList stamp = b.doc->Dictionaries().Item("mhname").Item("brimatag").GetXRecordData();
+    ASSERT_EQ(stamp.Size(), 2u);
+    EXPECT_EQ(stamp.values[0].ToText(), "GetMhname");
+    EXPECT_EQ(stamp.values[1].ToNumber(), 4);
+    EXPECT_EQ(b.reporter.logLines.back(), "Get Mhname...");
+    EXPECT_EQ(b.reporter.status, "Get MhName [Esc=Cancel]");
+}
+
+TEST(GetMh, EscStopsWithoutTheStamp) {
+    ToolBench b(2);
+    b.Net({0, 0, 0}, {10, 0, 0}, 1, "x");
+    b.Net({10, 0, 0}, {20, 0, 0}, 2, "x");
+    b.Text("MH1", {0, 0, 0}, "MH-TEXT");
+    ToolContext ctx = b.Ctx();
+    EXPECT_EQ(NamesFromTexts(ctx), CommandOutcome::Cancelled);
+    EXPECT_EQ(b.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(b.reporter.status, "Ready");
+    EXPECT_FALSE(b.doc->Dictionaries().Find("mhname").has_value());
+}
+
+}  // namespace
+}  // namespace talvo::plan

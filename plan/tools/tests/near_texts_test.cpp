@@ -1,0 +1,45 @@
+// The texts near a point, straight from the spatial index, are exactly
+// those a crossing selection gives: same texts, same order.
+
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "cad/cad_errors.h"
+#include "plan/tools/near_texts.h"
+#include "plan/tools/tests/tool_fixture.h"
+
+namespace talvo::plan {
+namespace {
+
+using testing::ToolBench;
+
+TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
+    ToolBench b;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> at(0, 60), turn(0, 6.3);
+    for (int k = 0; k < 400; ++k) {
+        cad::Text t = b.Text("T" + std::to_string(k), {at(rng), at(rng), 0}, k % 5 == 0 ? "other" : "MH-TEXT");
+        if (k % 3 == 0) t.SetRotation(turn(rng));
+        if (k % 7 == 0) t.SetHeight(0.2);
+        if (k % 11 == 0) cad::Entity(t).Erase();
+    }
+    for (int k = 0; k < 50; ++k) b.Line({at(rng), at(rng), 0}, {at(rng), at(rng), 0}, "MH-TEXT");
+    b.Text("upper case layer", {30, 30, 0}, "mh-text");
+    NearTexts near(*b.doc, "MH-TEXT");
+    const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
+    int nonEmpty = 0;
+    for (int k = 0; k < 300; ++k) {
+        const double x = at(rng), y = at(rng);
+        const cad::Point3 c1{x - 1, y - 1, 0}, c2{x + 1, y + 1, 0};
+        const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
+        EXPECT_EQ(near.Crossing(c1, c2), expected) << x << ", " << y;
+        nonEmpty += !expected.empty();
+    }
+    EXPECT_GT(nonEmpty, 50);
+    EXPECT_THROW(near.Crossing({std::nan(""), 0, 0}, {1, 1, 0}), cad::InvalidInput);
+}
+
+}  // namespace
+}  // namespace talvo::plan

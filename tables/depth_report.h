@@ -1,0 +1,55 @@
+#pragma once
+// Length of the designed pipes (per diameter-table row) and canals (per
+// canal-table row) in eight depth bands below ground, with the mean depth
+// of the part of the lines lying in each band. The pipe summary goes to the
+// depth report file beside the drawing and to the log, the canal summary to
+// the log only.
+
+#include <string>
+#include <vector>
+
+#include "cad/cad_doc.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/project_data.h"
+
+namespace talvo::tables {
+
+// One row's figures as the passes accumulate them.
+struct DepthRow {
+    float Size = 0;        // diameter (mm) or bed width
+    float BaseDepth = 0;
+    std::array<float, 8> Len{};
+    std::array<float, 8> Sum{};
+    float TotalLen = 0;
+    float ExistLen = 0;
+    float MeanDepth(int band) const;   // band 0..7; 0 without length
+};
+
+struct DepthSummary {
+    std::vector<DepthRow> rows;          // the rows reported, from table row 1
+    std::vector<std::string> skipped;    // lines left out, by manhole names
+};
+
+// Runs the pass over the pipes (canals = false) or the canals: clears and
+// fills the accumulators of the table rows, upper-cases the conduit and
+// status of the lines it looks at, and returns rows 1..last.
+DepthSummary SummariseDepths(model::ProjectData& data, bool canals);
+
+// The depth report file's text (CR LF line ends, a form feed at the end).
+std::string DepthReportText(const DepthSummary& summary);
+// The log lines of a summary (after the first lines).
+std::vector<std::string> DepthLogLines(const DepthSummary& summary);
+
+// The report's name: the project name, or the drawing's name up to its
+// first "." when the project has none, and ".out".
+std::string DepthReportFileName(const model::ProjectData& data, const cad::CadDoc& doc);
+
+// The pipe pass: writes the file beside the drawing, then logs "Length of
+// Pipe in Depth :" and the rows. A file that cannot be written is told in a
+// message box and the log still gets the figures; false then.
+bool WriteDepthReport(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter);
+// The canal pass, to the log only.
+void LogCanalDepths(model::ProjectData& data, cad::Reporter& reporter);
+
+}  // namespace talvo::tables

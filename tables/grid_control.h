@@ -1,0 +1,236 @@
+#pragma once
+// The table grid: one table at a time (line table and column sets, output,
+// diameter, canal and lateral tables), one catalogue field per column and
+// one record per row, edited in place through a floating edit box. A cell
+// that is committed goes through StoreField into its record and, for line
+// fields, into the line's data in the drawing; nothing is re-designed.
+//
+// Layout: rows 0 and 1 hold the two header lines, column 0 the record
+// number; data row r shows record r - 1 and data column c the field
+// |columns[c].Field|. The Qt window shows this state and forwards events to
+// it; every rule lives here so that it runs headless.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/cad_doc.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/project_data.h"
+#include "model/records.h"
+
+namespace talvo::tables {
+
+// What the grid works on: the records, the active drawing (may be null) and
+// the panel's services.
+struct GridServices {
+    model::ProjectData& data;
+    cad::CadDoc* doc;
+    cad::Reporter& reporter;
+    cad::Prompter& prompter;
+};
+
+enum class TableKind : int { Canal = 0, Line = 1, Diameter = 2, Output = 3, Lateral = 4 };
+
+// One snapshot of the grid's text (rows 1.. and columns 1..).
+struct UndoEntry {
+    std::string Text;
+    std::int32_t Rows = 0;
+    std::int32_t Cols = 0;
+    std::string Name;
+};
+
+// The floating editor over the current cell.
+struct EditBox {
+    bool shown = false;
+    std::string text;
+    int caret = 0;   // 0 .. text.size()
+};
+
+enum class GridKey { Left, Right, Up, Down, Insert, Delete, Enter, F6, Other };
+
+// Buttons of the toolbar that a view hides (they stay hidden while the grid lives).
+enum class GridButton { T1, T2, T3, T4, T5, MainTable, CustomTable, Count };
+
+// What the window is told after the grid changed.
+struct GridListener {
+    std::function<void()> layoutChanged;                    // rows, columns or everything
+    std::function<void(int r1, int c1, int r2, int c2)> cellsChanged;
+    std::function<void()> currentChanged;                   // current cell or selection
+    std::function<void()> boxChanged;                       // edit box shown, moved or text
+};
+
+class GridControl {
+public:
+    // Reads the column sets from the configuration file when it is there.
+    explicit GridControl(GridServices services);
+
+    // ---- cells ----
+    std::int32_t Rows() const { return rows_; }
+    std::int32_t Cols() const { return cols_; }
+    const std::string& Text(std::int32_t r, std::int32_t c) const;
+    void SetText(std::int32_t r, std::int32_t c, std::string text);
+    // Resizes keeping what fits; new cells are empty.
+    void SetSize(std::int32_t rows, std::int32_t cols);
+    void ClearCells();
+
+    // ---- current cell, selection and view ----
+    std::int32_t Row() const { return row_; }
+    std::int32_t Col() const { return col_; }
+    std::int32_t RowSel() const { return rowSel_; }
+    std::int32_t ColSel() const { return colSel_; }
+    // Moves the current cell as the grid does: the open edit is committed
+    // into the cell it belongs to first, then the box is placed on the new
+    // cell. A fixed cell (row < 2 or column < 1) becomes current without a box.
+    void MoveTo(std::int32_t r, std::int32_t c);
+    // Selection from the current cell to (r, c); the current cell stays.
+    void SelectTo(std::int32_t r, std::int32_t c);
+    // The first visible row and column and which cells are visible; the
+    // window keeps them up to date (all visible when nobody does).
+    std::int32_t topRow = 2;
+    std::int32_t leftCol = 1;
+    std::function<bool(std::int32_t row)> rowVisible;
+    std::function<bool(std::int32_t col)> colVisible;
+
+    // ---- in-place editing ----
+    const EditBox& Box() const { return box_; }
+    // The window reports what the user typed into the box.
+    void SetBoxText(std::string text, int caret);
+    // Places the box on the current cell.
+    void Click();
+    // Commits the box into its cell and record.
+    void EnterCell();
+    // A key in the box; true when the key was taken (the box must not see it).
+    bool KeyDown(GridKey key, bool ctrl);
+    // A typed character (Esc 27, Enter 13); false when the box must refuse it.
+    bool KeyPress(char ch);
+    // The view scrolled to `top`, `left`.
+    void Scrolled(std::int32_t top, std::int32_t left);
+    // Hides the box without committing it.
+    void HideBox();
+
+    // ---- table views ----
+    void ShowSewerTable();
+    void ShowDiameterTable();
+    void ShowCanalTable();
+    void ShowOutputTable();
+    void ShowLateralTable();
+    // Column set t = 1..6 (Table1..Table5, Custom).
+    void ShowColumnSet(int t);
+
+    // ---- commit ----
+    // Commits the open edit; the diameter and canal tables are stored row by
+    // row and drawn again. Returns false when a store or the drawing failed.
+    bool CommitTable();
+
+    // ---- undo and the Edit menu ----
+    void MakeUndoBuffer(std::string_view name = {});
+    void ResetUndoList();
+    void UndoLastAction();
+    bool UndoEnabled() const;
+    std::string UndoCaption() const;
+    const std::vector<UndoEntry>& UndoList() const { return undo_; }
+    // The selection in clip form (cells by tab, rows by CR).
+    std::string CopySelection() const;
+    std::string Cut();     // returns what goes to the clipboard
+    void Delete();
+    void Paste(std::string_view clip);
+    void InsertRow();
+    void RemoveRow();
+    bool CopyCutEnabled() const { return copyCutEnabled_; }
+
+    // ---- column functions ----
+    // Names of the target list (columns 1..Cols-1) and operand list (an
+    // empty entry, then columns 2..Cols-1).
+    std::vector<std::string> TargetChoices() const;
+    std::vector<std::string> OperandChoices() const;
+    // Hides the box and takes the "Function" snapshot.
+    void OpenColumnFunction();
+    // Target index in TargetChoices, operator text, operand index in
+    // OperandChoices (below 1: `operandText` is a constant).
+    void ApplyColumnFunction(int targetIndex, std::string_view op, int operandIndex, std::string_view operandText);
+
+    // ---- toolbar ----
+    // Finds the search text in the current column: from the top ("Find")
+    // or below the current row ("Next"). False when nothing was found (the
+    // message box has been shown).
+    bool Find(std::string_view key, bool next);
+    // Rows, sum, largest and smallest of the current column, as shown.
+    std::string InfoText() const;
+    // Carries each line's upstream ground level to the lines upstream of it.
+    void CopyGroundLevelsDown();
+
+    // ---- state the views set ----
+    TableKind Kind() const { return kind_; }
+    const std::string& Caption() const { return caption_; }
+    const model::ColumnCells& Columns() const { return columns_; }
+    // The field shown in column c (its absolute value).
+    int FieldOf(std::int32_t c) const;
+    bool ButtonVisible(GridButton b) const { return buttonVisible_[static_cast<int>(b)]; }
+    std::int32_t EditRow() const { return editRow_; }
+    std::int32_t EditCol() const { return editCol_; }
+
+    GridListener listener;
+    GridServices& services() { return s_; }
+
+private:
+    std::string& Cell(std::int32_t r, std::int32_t c);
+    bool IsDataCell(std::int32_t r, std::int32_t c) const;
+    bool Visible(std::int32_t r, std::int32_t c) const;
+    // Stores the text of cell (r, c) through the field catalogue.
+    void StoreCell(std::int32_t r, std::int32_t c);
+    // Stores every data cell whose text differs from `before` (row-major
+    // texts of the same size), or every cell when the size changed.
+    void StoreChangedCells(const std::vector<std::string>& before, std::int32_t rowsBefore, std::int32_t colsBefore);
+    void FillSelection(std::string_view text);
+    void EmptySelection(std::string_view undoName);
+    void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip);
+    std::string Snapshot() const;
+    void PushSnapshot(std::string text, std::string_view name);
+    void UpdateUndoMenu();
+    // A log line about a stored value; a bulk pass logs the first only.
+    void Note(const std::string& line);
+    bool RowsFollowRecords() const;
+    bool CommitRows();
+    void BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress);
+    void FormatColumn(std::int32_t c, std::int32_t records);
+    void Renumber();
+    void NotifyLayout();
+    void NotifyCells(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
+    void NotifyCurrent();
+    void NotifyBox();
+
+    friend class BulkScope;
+    GridServices s_;
+    cad::Prompter* prompter_;   // where a failed store is told
+    std::int32_t rows_ = 3;
+    std::int32_t cols_ = 10;
+    std::vector<std::string> cells_;
+    std::int32_t row_ = 2, col_ = 1, rowSel_ = 2, colSel_ = 1;
+
+    TableKind kind_ = TableKind::Line;
+    std::string caption_;
+    model::ColumnCells columns_;
+    std::int32_t currentField_ = 0;
+    std::int32_t editRow_ = 0, editCol_ = -1;
+    std::string editInitialText_;
+    std::int32_t viewTopRow_ = 0, viewLeftCol_ = 0;
+    EditBox box_;
+
+    std::vector<UndoEntry> undo_;
+    int undoDepth_ = 10;
+    bool undoEnabled_ = false;
+    std::string undoCaption_ = "Undo";
+    bool copyCutEnabled_ = true;
+    bool buttonVisible_[static_cast<int>(GridButton::Count)] = {true, true, true, true, true, true, true};
+};
+
+// The text a commit hands to the field store: blanks at both ends removed;
+// a number longer than the 9-character field is rounded to fit instead of
+// cut. `note` receives a line for the log when the text had to change.
+std::string FitCellValue(std::string_view text, std::string* note);
+
+}  // namespace talvo::tables

@@ -1,0 +1,338 @@
+// The grid's undo list, the Edit menu's commands, the column functions and
+// the toolbar's search and summary.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/leading_number.h"
+#include "common/print_form.h"
+#include "common/text.h"
+#include "tables/grid_control.h"
+#include "tables/grid_internal.h"
+
+namespace talvo::tables {
+
+namespace {
+
+// Splits clip text into rows (CR, CR LF or LF) of tab-separated cells.
+std::vector<std::vector<std::string>> SplitClip(std::string_view clip) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string cell;
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        const char ch = clip[i];
+        if (ch == '\t') {
+            row.push_back(std::move(cell));
+            cell.clear();
+        } else if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < clip.size() && clip[i + 1] == '\n') ++i;
+            row.push_back(std::move(cell));
+            cell.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+        } else {
+            cell.push_back(ch);
+        }
+    }
+    if (!cell.empty() || !row.empty()) {
+        row.push_back(std::move(cell));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The general text of a double: up to 15 significant digits.
+std::string GeneralText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- undo
+
+std::string GridControl::Snapshot() const {
+    std::string text;
+    std::size_t size = 0;
+    for (const std::string& t : cells_) size += t.size() + 1;
+    text.reserve(size + static_cast<std::size_t>(rows_));
+    for (std::int32_t r = 1; r < rows_; ++r) {
+        for (std::int32_t c = 1; c < cols_; ++c) {
+            text += Text(r, c);
+            text += '\t';
+        }
+        text += '\r';
+    }
+    return text;
+}
+
+void GridControl::MakeUndoBuffer(std::string_view name) {
+    if (undo_.empty()) undo_.push_back({});
+    std::string text = Snapshot();
+    const UndoEntry& top = undo_.back();
+    if (top.Text == text && top.Rows == rows_ && top.Cols == cols_) return;
+    PushSnapshot(std::move(text), name);
+    s_.reporter.SetProgress(0);
+}
+
+void GridControl::PushSnapshot(std::string text, std::string_view name) {
+    if (static_cast<int>(undo_.size()) - 1 >= undoDepth_ - 1) undo_.erase(undo_.begin());
+    undo_.push_back({std::move(text), rows_, cols_, name.empty() ? std::string("Last Action") : std::string(name)});
+    UpdateUndoMenu();
+}
+
+void GridControl::ResetUndoList() { undo_.assign(1, UndoEntry{}); }
+
+void GridControl::UpdateUndoMenu() {
+    const int top = static_cast<int>(undo_.size()) - 1;
+    undoEnabled_ = top > 1;
+    undoCaption_ = top < 2 ? "Undo: Not possible" : "Undo: " + undo_.back().Name;
+}
+
+bool GridControl::UndoEnabled() const { return undoEnabled_; }
+std::string GridControl::UndoCaption() const { return undoCaption_; }
+
+void GridControl::UndoLastAction() {
+    // The blank element at the bottom is no state to go back to.
+    if (static_cast<int>(undo_.size()) - 1 <= 1) return;
+    box_.shown = false;
+    const std::int32_t keepRow = row_, keepCol = col_, keepTop = topRow;
+    const std::vector<std::string> before = cells_;
+    const std::int32_t rowsBefore = rows_, colsBefore = cols_;
+    const UndoEntry e = undo_[undo_.size() - 2];
+    SetSize(e.Rows, e.Cols);
+    PasteAt(1, 1, rows_ - 1, cols_ - 1, e.Text);
+    undo_.pop_back();
+    if (rows_ != rowsBefore) Renumber();
+    // Records follow the grid: the cells the undo changed are stored again,
+    // and a diameter or canal table is committed whole (count and drawing).
+    if (kind_ == TableKind::Diameter || kind_ == TableKind::Canal) {
+        editCol_ = -1;
+        CommitTable();
+    } else {
+        StoreChangedCells(before, rowsBefore, colsBefore);
+    }
+    if (keepRow < rows_) row_ = rowSel_ = keepRow;
+    if (keepCol < cols_) col_ = colSel_ = keepCol;
+    if (keepTop < rows_) topRow = keepTop;
+    UpdateUndoMenu();
+    NotifyLayout();
+    NotifyCurrent();
+    Click();
+    NotifyBox();
+}
+
+// ---------------------------------------------------------------- Edit menu
+
+std::string GridControl::CopySelection() const {
+    const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
+    const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
+    std::string clip;
+    for (std::int32_t r = r1; r <= r2 && r < rows_; ++r) {
+        for (std::int32_t c = c1; c <= c2 && c < cols_; ++c) {
+            if (c > c1) clip += '\t';
+            clip += Text(r, c);
+        }
+        if (r < r2) clip += '\r';
+    }
+    return clip;
+}
+
+void GridControl::PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip) {
+    const auto rows = SplitClip(clip);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::int32_t r = r1 + static_cast<std::int32_t>(i);
+        if (r > r2 || r >= rows_) break;
+        for (std::size_t j = 0; j < rows[i].size(); ++j) {
+            const std::int32_t c = c1 + static_cast<std::int32_t>(j);
+            if (c > c2 || c >= cols_) break;
+            Cell(r, c) = rows[i][j];
+        }
+    }
+    NotifyCells(r1, c1, r2, c2);
+}
+
+std::string GridControl::Cut() {
+    std::string clip = CopySelection();
+    EmptySelection("Cut");
+    return clip;
+}
+
+void GridControl::Delete() { EmptySelection("Delete"); }
+
+void GridControl::EmptySelection(std::string_view name) {
+    const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
+    const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
+    const std::vector<std::string> before = cells_;
+    const std::int32_t rowsBefore = rows_, colsBefore = cols_;
+    for (std::int32_t r = r1; r <= r2 && r < rows_; ++r)
+        for (std::int32_t c = c1; c <= c2 && c < cols_; ++c) Cell(r, c).clear();
+    NotifyCells(r1, c1, r2, c2);
+    MakeUndoBuffer(name);
+    StoreChangedCells(before, rowsBefore, colsBefore);
+    if (row_ < rows_ && col_ < cols_) box_.text = Text(row_, col_);
+    NotifyBox();
+}
+
+void GridControl::Paste(std::string_view clip) {
+    if (!clip.empty()) {
+        const std::vector<std::string> before = cells_;
+        const std::int32_t rowsBefore = rows_, colsBefore = cols_;
+        PasteAt(std::min(row_, rowSel_), std::min(col_, colSel_), std::max(row_, rowSel_), std::max(col_, colSel_),
+                clip);
+        MakeUndoBuffer("Paste");
+        StoreChangedCells(before, rowsBefore, colsBefore);
+    }
+    if (row_ < rows_ && col_ < cols_) box_.text = Text(row_, col_);
+    NotifyBox();
+}
+
+void GridControl::InsertRow() {
+    if (kind_ == TableKind::Output) return;
+    if (RowsFollowRecords()) {
+        // A row here is a line (or path) of the drawing: a new row would
+        // bind every row below it to the next line's record.
+        s_.prompter.Message("Rows of this table are the lines of the drawing: a row cannot be inserted here");
+        return;
+    }
+    if (rows_ - 2 >= model::kMaxTableRows) {
+        s_.prompter.Message(std::string(kind_ == TableKind::Diameter ? "The diameter" : "The canal") +
+                            " table holds at most 20 rows");
+        return;
+    }
+    const std::int32_t at = std::clamp<std::int32_t>(row_ + 1, 2, rows_);
+    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at) * cols_, static_cast<std::size_t>(cols_), std::string());
+    ++rows_;
+    if (editRow_ >= at) ++editRow_;
+    NotifyLayout();
+    MakeUndoBuffer("Insert Row");
+    CommitTable();
+    Renumber();
+    NotifyLayout();
+}
+
+void GridControl::RemoveRow() {
+    if (rows_ > 2) {
+        if (RowsFollowRecords()) {
+            s_.prompter.Message("Rows of this table are the lines of the drawing: a row cannot be removed here");
+        } else if (row_ >= 2 && row_ < rows_) {
+            editRow_ = editCol_ = -1;
+            cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(row_) * cols_,
+                         cells_.begin() + static_cast<std::ptrdiff_t>(row_ + 1) * cols_);
+            --rows_;
+            row_ = rowSel_ = std::min(row_, rows_ - 1);
+            NotifyLayout();
+            MakeUndoBuffer("Remove Row");
+            CommitTable();
+        }
+    }
+    box_.shown = false;
+    NotifyBox();
+}
+
+// ---------------------------------------------------------------- column functions
+
+std::vector<std::string> GridControl::TargetChoices() const {
+    std::vector<std::string> out;
+    for (std::int32_t c = 1; c < cols_; ++c) out.push_back(Text(0, c));
+    return out;
+}
+
+std::vector<std::string> GridControl::OperandChoices() const {
+    std::vector<std::string> out{""};
+    for (std::int32_t c = 2; c < cols_; ++c) out.push_back(Text(0, c));
+    return out;
+}
+
+void GridControl::OpenColumnFunction() {
+    box_.shown = false;
+    NotifyBox();
+    MakeUndoBuffer("Function");
+}
+
+void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, int operandIndex,
+                                      std::string_view operandText) {
+    const std::int32_t t = targetIndex + 1;
+    // A target that names no field column is never stored.
+    if (t < 1 || t >= cols_) return;
+    const std::string op(common::TrimLeft(opText));
+    const std::int32_t operandCol = operandIndex >= 1 ? operandIndex + 1 : -1;
+    {
+        BulkScope bulk(*this);
+        for (std::int32_t r = 2; r < rows_; ++r) {
+            const std::string operand =
+                operandCol >= 1 && operandCol < cols_ ? Text(r, operandCol) : std::string(operandText);
+            std::string& cell = Cell(r, t);
+            if (op == "=") {
+                cell = operand;
+            } else if (op == "+" || op == "--" || op == "-" || op == "*" || op == "/" || op == "^") {
+                const double a = common::ReadLeadingNumber(cell);
+                const double b = common::ReadLeadingNumber(operand);
+                double v = 0;
+                bool ok = true;
+                if (op == "+") v = a + b;
+                else if (op == "*") v = a * b;
+                else if (op == "/") {
+                    ok = b != 0;
+                    if (ok) v = a / b;
+                } else if (op == "^") v = std::pow(a, b);
+                else v = a - b;
+                // A failed step (division by zero, overflow, no real power) keeps the cell.
+                if (ok && std::isfinite(v)) cell = GeneralText(v);
+            }
+            StoreCell(r, t);
+        }
+    }
+    NotifyCells(2, t, rows_ - 1, t);
+    editCol_ = t;
+    editRow_ = 2;
+    if (rows_ > 2) box_.text = Text(2, t);
+    EnterCell();
+}
+
+// ---------------------------------------------------------------- toolbar
+
+bool GridControl::Find(std::string_view keyText, bool next) {
+    const std::string key = common::ToUpper(common::Trim(keyText));
+    std::int32_t found = -1;
+    const std::int32_t textFrom = next ? row_ + 1 : 0;
+    for (std::int32_t r = textFrom; r < rows_ && found < 0; ++r)
+        if (common::ToUpper(common::Trim(Text(r, col_))) == key) found = r;
+    if (found < 0) {
+        const double wanted = common::ReadLeadingNumber(key);
+        for (std::int32_t r = next ? row_ + 1 : 2; r < rows_ && found < 0; ++r)
+            if (r >= 2 && std::fabs(common::ReadLeadingNumber(Text(r, col_)) - wanted) < 0.1) found = r;
+    }
+    if (found < 0) {
+        if (next) s_.prompter.Message("Not Found");
+        else
+            s_.prompter.Message(std::string(keyText) + "  in Col=" +
+                                std::string(common::TrimRight(Text(0, col_))) + " Not Found");
+        return false;
+    }
+    MoveTo(found, col_);
+    if (!Visible(found, col_)) HideBox();
+    return true;
+}
+
+std::string GridControl::InfoText() const {
+    double sum = 0;
+    float largest = 0, smallest = 9000000;
+    for (std::int32_t r = 2; r < rows_; ++r) {
+        const double v = common::ReadLeadingNumber(Text(r, col_));
+        sum += v;
+        const float f = static_cast<float>(v);
+        if (f > largest) largest = f;
+        if (f < smallest) smallest = f;
+    }
+    return "Rows=" + std::to_string(rows_ - 2) + "\nSum=" + common::PlainForm(sum, common::Precision::Double) +
+           "\nMax=" + common::PlainForm(largest, common::Precision::Single) +
+           "\nMin=" + common::PlainForm(smallest, common::Precision::Single);
+}
+
+}  // namespace talvo::tables

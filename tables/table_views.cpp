@@ -1,0 +1,199 @@
+// The views that fill the grid with one table, and the commit of the
+// diameter and canal tables into the records and the drawing.
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "model/dia_canal_tables.h"
+#include "model/field_catalogue.h"
+#include "tables/depth_report.h"
+#include "tables/grid_control.h"
+#include "tables/grid_internal.h"
+
+namespace talvo::tables {
+
+namespace {
+
+const std::vector<int> kLineFields = {1, 2, 37, 38, 40, 55, 3, 5, 7, 8, 9, 31, 32, 57, 6, 41, 54};
+const std::vector<int> kCanalFields = {68, 69, 70, 71, 72, 73, 74};
+const std::vector<int> kDiaFields = {60, 61, 62, 63, 64, 65, 66, 67};
+const std::vector<int> kLateralFields = {88, 96, 89, 90, 91, 92, 93, 94, 95};
+
+std::vector<int> OutputFields() {
+    std::vector<int> f;
+    for (int i = 1; i <= 15; ++i) f.push_back(i);
+    for (int i = 30; i <= 44; ++i) f.push_back(i);
+    return f;
+}
+
+}  // namespace
+
+bool AcceptedGridField(int entry) {
+    const int v = std::abs(entry);
+    return (v >= 1 && v <= 58) || (v >= 107 && v <= 119);
+}
+
+void GridControl::Renumber() {
+    for (std::int32_t r = 2; r < rows_; ++r) Cell(r, 0) = std::to_string(r - 1);
+}
+
+void GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
+    const int field = FieldOf(c);
+    if (field < 1) return;   // a slot left without a field stays empty
+    for (std::int32_t r = 1; r <= records; ++r) {
+        // A field the catalogue gives no value shows blanks, never an earlier text.
+        columns_[static_cast<std::size_t>(field)].Value = "";
+        model::FormatField(s_.data, field, r, columns_);
+        Cell(r + 1, c) = std::string(common::Trim(columns_[static_cast<std::size_t>(field)].Value.View()));
+    }
+}
+
+void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress) {
+    kind_ = kind;
+    const std::int32_t k = static_cast<std::int32_t>(fields.size());
+    rows_ = 0;
+    cols_ = 0;
+    cells_.clear();
+    cells_.assign(static_cast<std::size_t>(records + 2) * static_cast<std::size_t>(k + 1), std::string());
+    rows_ = records + 2;
+    cols_ = k + 1;
+    for (std::int32_t i = 1; i <= k; ++i) columns_[static_cast<std::size_t>(i)].Field = static_cast<std::int16_t>(fields[static_cast<std::size_t>(i - 1)]);
+    row_ = rowSel_ = std::min<std::int32_t>(2, rows_ - 1);
+    col_ = colSel_ = std::min<std::int32_t>(1, cols_ - 1);
+    Renumber();
+    for (std::int32_t i = 1; i <= k; ++i) {
+        const int f = FieldOf(i);
+        if (f < 1) continue;
+        Cell(0, i) = columns_[static_cast<std::size_t>(f)].Head1.Str();
+        Cell(1, i) = columns_[static_cast<std::size_t>(f)].Head2.Str();
+    }
+    for (std::int32_t i = 1; i <= k; ++i) {
+        if (progress) s_.reporter.SetProgress(static_cast<int>(std::lround(static_cast<double>(i) / k * 100)));
+        FormatColumn(i, records);
+    }
+    undoDepth_ = 10;
+    ResetUndoList();
+    if (progress) s_.reporter.SetProgress(0);
+}
+
+void GridControl::ShowSewerTable() {
+    editRow_ = editCol_ = 0;
+    for (GridButton b : {GridButton::T2, GridButton::T3, GridButton::T4, GridButton::T5, GridButton::MainTable,
+                         GridButton::CustomTable})
+        buttonVisible_[static_cast<int>(b)] = false;
+    BuildView(TableKind::Line, kLineFields, s_.data.LineCount, true);
+    if (s_.data.LineCount > 0) caption_ = "SEWER";
+    NotifyLayout();
+}
+
+void GridControl::ShowCanalTable() {
+    editRow_ = editCol_ = 0;
+    for (GridButton b : {GridButton::T2, GridButton::T3, GridButton::T4, GridButton::T5, GridButton::MainTable,
+                         GridButton::CustomTable})
+        buttonVisible_[static_cast<int>(b)] = false;
+    BuildView(TableKind::Canal, kCanalFields, std::min(s_.data.CanalCount, model::kMaxTableRows), true);
+    caption_.clear();
+    NotifyLayout();
+}
+
+void GridControl::ShowDiameterTable() {
+    for (GridButton b : {GridButton::T1, GridButton::T2, GridButton::T3, GridButton::T4, GridButton::T5,
+                         GridButton::MainTable, GridButton::CustomTable})
+        buttonVisible_[static_cast<int>(b)] = false;
+    box_.shown = false;
+    BuildView(TableKind::Diameter, kDiaFields, std::min(s_.data.DiaCount, model::kMaxTableRows), false);
+    caption_ = "DIAMETER";
+    row_ = rowSel_ = 0;
+    NotifyLayout();
+    NotifyBox();
+}
+
+void GridControl::ShowOutputTable() {
+    copyCutEnabled_ = false;
+    s_.reporter.LogMessage("Output");
+    for (std::int32_t r = 1; r <= s_.data.LineCount; ++r) s_.data.LineLinks[static_cast<std::size_t>(r)].Done = r;
+    BuildView(TableKind::Output, OutputFields(), s_.data.LineCount, true);
+    caption_ = "OUTPUT";
+    if (editRow_ >= 0 && editRow_ < rows_ && editCol_ >= 0 && editCol_ < cols_) box_.text = Text(editRow_, editCol_);
+    NotifyLayout();
+    WriteDepthReport(s_.data, s_.doc, s_.reporter, s_.prompter);
+    LogCanalDepths(s_.data, s_.reporter);
+    s_.reporter.SetProgress(0);
+}
+
+void GridControl::ShowLateralTable() {
+    buttonVisible_[static_cast<int>(GridButton::CustomTable)] = false;
+    box_.shown = false;
+    editRow_ = editCol_ = 1;
+    try {
+        BuildView(TableKind::Lateral, kLateralFields, s_.data.PathCount, false);
+        Cell(0, 0) = " No.";
+        Cell(0, 1) = "Level";
+        Cell(1, 0).clear();
+        Cell(1, 1).clear();
+        box_.text = Text(1, 1);
+        row_ = rowSel_ = 0;
+    } catch (const std::exception& e) {
+        s_.prompter.Message(e.what());
+    }
+    NotifyLayout();
+    NotifyBox();
+}
+
+void GridControl::ShowColumnSet(int t) {
+    if (t < 1 || t > 6) return;
+    box_.shown = false;
+    editRow_ = editCol_ = 0;
+    currentField_ = 0;
+    std::vector<int> fields;
+    int last = 0;
+    for (int i = 1; i <= 20; ++i)
+        if (AcceptedGridField(s_.data.OutputConfig.At(t - 1, i))) last = i;
+    // A refused entry before the last accepted one keeps its column,
+    // empty and without headers.
+    for (int i = 1; i <= last; ++i) {
+        const int e = s_.data.OutputConfig.At(t - 1, i);
+        fields.push_back(AcceptedGridField(e) ? e : 0);
+    }
+    if (t != 1)
+        for (std::int32_t r = 1; r <= s_.data.LineCount; ++r) s_.data.LineLinks[static_cast<std::size_t>(r)].Done = r;
+    s_.reporter.SetProgress(0);
+    BuildView(TableKind::Line, fields, s_.data.LineCount, true);
+    NotifyLayout();
+    NotifyBox();
+}
+
+// ---------------------------------------------------------------- commit
+
+bool GridControl::CommitRows() {
+    BulkScope bulk(*this);
+    const std::int32_t last = std::min<std::int32_t>(rows_ - 1, model::kMaxTableRows + 1);
+    for (std::int32_t i = 2; i <= last; ++i)
+        for (std::int32_t j = 1; j < cols_; ++j) StoreCell(i, j);
+    return true;
+}
+
+bool GridControl::CommitTable() {
+    EnterCell();
+    if (kind_ == TableKind::Line || kind_ == TableKind::Output || kind_ == TableKind::Lateral) return true;
+    // A table holds at most 20 rows: the rows the grid shows beyond them
+    // are never stored.
+    const std::int32_t count = std::clamp<std::int32_t>(rows_ - 2, 0, model::kMaxTableRows);
+    if (kind_ == TableKind::Diameter) s_.data.DiaCount = count;
+    else s_.data.CanalCount = count;
+    CommitRows();
+    if (!s_.doc) return true;
+    try {
+        if (kind_ == TableKind::Diameter) model::WriteDiaTableToDrawing(s_.data, *s_.doc);
+        else model::WriteCanalTableToDrawing(s_.data, *s_.doc);
+    } catch (const std::exception& e) {
+        s_.prompter.Message(e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace talvo::tables

@@ -1,0 +1,66 @@
+#pragma once
+// The sample town captured, loaded and designed with the criteria an
+// engineer would enter, its drawing saved into a scratch folder so that the
+// reports land there: the network the table tests work on.
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "attributes/tests/sample_road.h"
+#include "engine/commands.h"
+
+namespace talvo::tables::testing {
+
+namespace fs = std::filesystem;
+
+// A folder of the running test's own: tests run in parallel.
+inline fs::path ScratchDir(const std::string& name) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / name / (test ? test->name() : "none");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct DesignedSample {
+    cad::CadApp app;
+    cad::CadDoc* doc = nullptr;
+    std::unique_ptr<attributes::testing::Bench> bench;
+
+    model::ProjectData& data() { return bench->data; }
+
+    // Call through ASSERT_NO_FATAL_FAILURE.
+    void Build(const fs::path& folder) {
+        const fs::path sample = attributes::testing::SampleDrawing();
+        ASSERT_TRUE(fs::exists(sample));
+        doc = &app.Open(sample);
+        bench = std::make_unique<attributes::testing::Bench>(*doc);
+        attributes::testing::CaptureAndLoad(app, *doc, *bench, false);
+        if (::testing::Test::HasFatalFailure()) return;
+        model::ProjectData& d = data();
+        model::ProjectSettings& p = d.Settings;
+        p.Titles[1] = "TOWN STORM SEWER";
+        p.Connect2 = 100;   // as the panel's Get Data leaves it
+        p.InletTime = 10;
+        p.AreaCoef = 1;
+        p.CValue = 0.5;
+        p.IntensityFormula = 2;
+        p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
+        p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
+        for (int i = 1; i <= d.LineCount; ++i) {
+            d.SewerLines[static_cast<std::size_t>(i)].Mindep = 1.2f;
+            d.SewerLines[static_cast<std::size_t>(i)].Period = 2;
+        }
+        engine::MemoryServices mem;
+        ASSERT_TRUE(engine::Solve(d, mem.services).completed) << mem.reporter.log;
+        doc->SaveAs(folder / "town-network.dxf");
+        bench->reporter = {};
+        bench->prompter = {};
+    }
+};
+
+}  // namespace talvo::tables::testing

@@ -1,0 +1,496 @@
+// The grid on the designed sample: the views, in-place editing and its
+// keys, undo and the Edit menu, the column functions, the commit of the
+// diameter table and the toolbar's search and summary.
+
+#include "tables/grid_control.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "cad/entities/circle.h"
+#include "cad/entities/line.h"
+#include "common/print_form.h"
+#include "common/text.h"
+#include "model/xdata_formats.h"
+#include "tables/tests/designed_sample.h"
+
+namespace talvo::tables {
+namespace {
+
+using testing::DesignedSample;
+namespace fs = std::filesystem;
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(sample.Build(testing::ScratchDir("grid")));
+        grid = std::make_unique<GridControl>(
+            GridServices{sample.data(), sample.doc, sample.bench->reporter, sample.bench->prompter});
+    }
+    model::ProjectData& data() { return sample.data(); }
+    cad::MemoryReporter& reporter() { return sample.bench->reporter; }
+    cad::ScriptedPrompter& prompter() { return sample.bench->prompter; }
+    cad::Line LineEntity(int i) {
+        return cad::Line(sample.doc->HandleToObject(data().LineEntities[static_cast<std::size_t>(i)]));
+    }
+    // Types `text` into the box as a user would (the box then holds it).
+    void Type(const std::string& text) { grid->SetBoxText(text, static_cast<int>(text.size())); }
+    void OpenSewer() {
+        grid->ShowSewerTable();
+        grid->MakeUndoBuffer();
+    }
+
+    DesignedSample sample;
+    std::unique_ptr<GridControl> grid;
+};
+
+TEST_F(GridTest, LineTableShowsEveryLineWithItsFieldsAndProgress) {
+    reporter().progressHistory.clear();
+    grid->ShowSewerTable();
+    const int n = data().LineCount;
+    EXPECT_EQ(grid->Rows(), n + 2);
+    EXPECT_EQ(grid->Cols(), 18);
+    EXPECT_EQ(grid->Caption(), "SEWER");
+    EXPECT_EQ(grid->Kind(), TableKind::Line);
+    EXPECT_EQ(grid->Text(2, 0), "1");
+    EXPECT_EQ(grid->Text(n + 1, 0), std::to_string(n));
+    EXPECT_EQ(grid->Text(0, 1), "  St1    ");
+    EXPECT_EQ(grid->Text(1, 1), "  From   ");
+    EXPECT_EQ(grid->Text(2, 1), data().SewerLines[1].St1.Trimmed());
+    EXPECT_EQ(grid->Text(n + 1, 2), data().SewerLines[static_cast<std::size_t>(n)].St2.Trimmed());
+    const std::vector<int> expected = {6, 12, 18, 24, 29, 35, 41, 47, 53, 59, 65, 71, 76, 82, 88, 94, 100, 0};
+    EXPECT_EQ(reporter().progressHistory, expected);
+    EXPECT_FALSE(grid->ButtonVisible(GridButton::T2));
+    EXPECT_TRUE(grid->ButtonVisible(GridButton::T1));
+}
+
+TEST_F(GridTest, OtherViewsTakeTheirTablesAndFields) {
+    grid->ShowDiameterTable();
+    EXPECT_EQ(grid->Rows(), data().DiaCount + 2);
+    EXPECT_EQ(grid->Cols(), 9);
+    EXPECT_EQ(grid->Caption(), "DIAMETER");
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_FALSE(grid->Box().shown);
+
+    grid->ShowOutputTable();
+    EXPECT_EQ(grid->Cols(), 31);
+    EXPECT_EQ(grid->FieldOf(15), 15);
+    EXPECT_EQ(grid->FieldOf(16), 30);
+    EXPECT_FALSE(grid->CopyCutEnabled());
+    EXPECT_EQ(data().LineLinks[5].Done, 5);
+    EXPECT_NE(std::find(reporter().logLines.begin(), reporter().logLines.end(), "Length of Canal in Depth :"),
+              reporter().logLines.end());
+
+    grid->ShowLateralTable();
+    EXPECT_EQ(grid->Rows(), data().PathCount + 2);
+    EXPECT_EQ(grid->Text(0, 0), " No.");
+    EXPECT_EQ(grid->Text(0, 1), "Level");
+    EXPECT_EQ(grid->Text(1, 1), "");
+    EXPECT_EQ(grid->Caption(), "OUTPUT");   // kept from the view before
+    // Copy and Cut stay disabled once the output table has been shown.
+    grid->ShowSewerTable();
+    EXPECT_FALSE(grid->CopyCutEnabled());
+}
+
+TEST_F(GridTest, ColumnSetsTakeTheAcceptedEntriesSlotBySlot) {
+    model::OutputConfig& c = data().OutputConfig;
+    for (int i = 1; i <= 20; ++i) c.At(3, i) = c.At(0, i) = 0;
+    c.At(3, 1) = 1;
+    c.At(3, 2) = 0;
+    c.At(3, 3) = -37;
+    c.At(3, 4) = 59;
+    c.At(3, 5) = 106;
+    data().LineLinks[3].Done = 0;
+    grid->ShowColumnSet(4);
+    ASSERT_EQ(grid->Cols(), 4);   // slots 1..3; 59 and 106 refused
+    EXPECT_EQ(grid->FieldOf(1), 1);
+    EXPECT_EQ(grid->FieldOf(2), 0);
+    EXPECT_EQ(grid->Text(2, 2), "");      // the refused slot stays empty
+    EXPECT_EQ(grid->Text(0, 3), grid->Columns()[37].Head1.Str());
+    EXPECT_EQ(data().LineLinks[3].Done, 3);
+
+    // T1 leaves Done as it was; a set without entries is the number column alone.
+    data().LineLinks[3].Done = 0;
+    grid->ShowColumnSet(1);
+    EXPECT_EQ(grid->Cols(), 1);
+    EXPECT_EQ(grid->Rows(), data().LineCount + 2);
+    EXPECT_EQ(data().LineLinks[3].Done, 0);
+}
+
+TEST_F(GridTest, AnEditIsCommittedIntoRecordAndDrawingWhenTheCellIsLeft) {
+    OpenSewer();
+    grid->MoveTo(2, 3);   // line 1, ground level up
+    ASSERT_TRUE(grid->Box().shown);
+    EXPECT_EQ(grid->Box().text, grid->Text(2, 3));
+    EXPECT_EQ(grid->Box().caret, static_cast<int>(grid->Box().text.size()));
+    Type("123.45");
+    grid->MoveTo(3, 3);
+    EXPECT_EQ(grid->Text(2, 3), "123.45");
+    EXPECT_FLOAT_EQ(data().SewerLines[1].GrUp, 123.45f);
+    EXPECT_NEAR(LineEntity(1).StartPoint().z, 123.45, 1e-9);
+    EXPECT_EQ(grid->EditRow(), 3);
+    EXPECT_TRUE(prompter().MessageTexts().empty());
+
+    // Esc brings back the text the box opened with; nothing is stored.
+    const float before = data().SewerLines[2].GrUp;
+    Type("99");
+    grid->KeyPress(27);
+    EXPECT_EQ(grid->Box().text, grid->Text(3, 3));
+    EXPECT_EQ(data().SewerLines[2].GrUp, before);
+}
+
+TEST_F(GridTest, AValueLongerThanTheFieldIsRoundedNotCut) {
+    OpenSewer();
+    grid->MoveTo(2, 3);
+    Type("  123.4567891");
+    grid->MoveTo(2, 4);
+    // Cut to nine characters it would read 123.4567 (or "  123.456");
+    // rounded it keeps every digit it can.
+    EXPECT_FLOAT_EQ(data().SewerLines[1].GrUp, 123.45679f);
+    EXPECT_NE(std::find(reporter().logLines.begin(), reporter().logLines.end(),
+                        "Value 123.4567891 rounded to 123.45679 to fit the field"),
+              reporter().logLines.end());
+    EXPECT_EQ(FitCellValue("1234567890", nullptr), "1.235e+09");
+    EXPECT_EQ(FitCellValue(" 12 ", nullptr), "12");
+}
+
+TEST_F(GridTest, KeysMoveAsTheEditBoxRulesSay) {
+    OpenSewer();
+    const int last = grid->Rows() - 1;
+    struct Case {
+        int row, col;
+        std::string text;
+        int caret;
+        GridKey key;
+        bool ctrl;
+        int toRow, toCol;
+    };
+    const Case cases[] = {
+        {2, 3, "12.5", 2, GridKey::Left, false, 2, 3},   // caret inside: the box moves it
+        {2, 3, "12.5", 0, GridKey::Left, false, 2, 2},
+        {2, 3, "12.5", 2, GridKey::Left, true, 2, 2},
+        {2, 1, "A", 0, GridKey::Left, false, 2, 1},       // column 1: nothing
+        {2, 3, "12.5", 4, GridKey::Right, false, 2, 4},
+        {2, 3, "12.5", 1, GridKey::Right, false, 2, 3},
+        {2, 3, "12.5", 4, GridKey::Up, false, 2, 3},      // row 2: nothing
+        {4, 3, "12.5", 4, GridKey::Up, false, 3, 3},
+        {last, 3, "12.5", 4, GridKey::Down, false, last, 3},
+        {4, 3, "12.5", 4, GridKey::Down, false, 5, 3},
+    };
+    for (const Case& c : cases) {
+        grid->MoveTo(c.row, c.col);
+        grid->SetBoxText(c.text, c.caret);
+        grid->KeyDown(c.key, c.ctrl);
+        EXPECT_EQ(grid->Row(), c.toRow) << c.row << "," << c.col << " key " << static_cast<int>(c.key);
+        EXPECT_EQ(grid->Col(), c.toCol) << c.row << "," << c.col << " key " << static_cast<int>(c.key);
+    }
+    // A move commits what the box held into the cell it leaves.
+    grid->MoveTo(4, 3);
+    Type("77.7");
+    grid->KeyDown(GridKey::Down, false);
+    EXPECT_FLOAT_EQ(data().SewerLines[3].GrUp, 77.7f);
+}
+
+TEST_F(GridTest, ScrollingCommitsAndPlacesTheBoxByWhereTheViewMoved) {
+    OpenSewer();
+    int firstVisible = 2;
+    grid->rowVisible = [&](std::int32_t r) { return r >= firstVisible && r < firstVisible + 10; };
+    grid->MoveTo(5, 14);
+    Type("3.5");
+    // The current row leaves the view: committed, box hidden.
+    firstVisible = 6;
+    grid->Scrolled(6, 1);
+    EXPECT_FALSE(grid->Box().shown);
+    EXPECT_EQ(grid->Text(5, 14), "3.5");
+    EXPECT_FLOAT_EQ(data().SewerLines[4].Mindep, 3.5f);
+    // Any other scroll places the box again on the current cell.
+    firstVisible = 3;
+    grid->Scrolled(3, 1);
+    EXPECT_TRUE(grid->Box().shown);
+    EXPECT_EQ(grid->EditRow(), 5);
+}
+
+TEST_F(GridTest, MinusIsRefusedAfterTheFirstCharacterExceptInTheNames) {
+    OpenSewer();
+    grid->MoveTo(2, 3);
+    Type("");
+    EXPECT_TRUE(grid->KeyPress('-'));
+    Type("5");
+    EXPECT_FALSE(grid->KeyPress('-'));
+    grid->MoveTo(2, 1);
+    Type("MH");
+    EXPECT_TRUE(grid->KeyPress('-'));
+}
+
+TEST_F(GridTest, EnterFillsTheSelectionAndStoresEveryCell) {
+    OpenSewer();
+    grid->MoveTo(2, 14);   // minimum depth
+    grid->SelectTo(4, 15);  // 3 rows by 2 columns (min depth, drop)
+    Type("0.5");
+    grid->KeyPress(13);
+    for (int r = 2; r <= 4; ++r) {
+        EXPECT_EQ(grid->Text(r, 14), "0.5");
+        EXPECT_EQ(grid->Text(r, 15), "0.5");
+        EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(r - 1)].Mindep, 0.5f);
+        EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(r - 1)].Drop, 0.5f);
+    }
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 14);
+    // One column wide: on to the next column, and from the last to the next row.
+    grid->MoveTo(2, 17);
+    Type("S");
+    grid->KeyPress(13);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(GridTest, F6CarriesUpstreamGroundLevelsDownWithinTheGrid) {
+    OpenSewer();
+    const int n = data().LineCount;
+    grid->SetText(2, 1, "A");
+    grid->SetText(2, 2, "B");
+    grid->SetText(2, 3, "10.5");
+    grid->SetText(n + 1, 1, "X");
+    grid->SetText(n + 1, 2, "A");
+    grid->MoveTo(3, 3);
+    grid->KeyDown(GridKey::F6, false);
+    EXPECT_EQ(grid->Text(n + 1, 4), "10.5");
+    // Elsewhere every line's downstream level is its downstream line's upstream level.
+    for (int j = 3; j <= n; ++j)
+        for (int i = 2; i <= n + 1; ++i)
+            if (grid->Text(i, 1) == grid->Text(j, 2)) {
+                EXPECT_EQ(grid->Text(j, 4), grid->Text(i, 3)) << j;
+            }
+
+    // A view with fewer columns than the line table is left alone.
+    for (int i = 1; i <= 20; ++i) data().OutputConfig.At(3, i) = 0;
+    data().OutputConfig.At(3, 1) = 1;
+    grid->ShowColumnSet(4);
+    grid->MoveTo(2, 1);
+    grid->KeyDown(GridKey::F6, false);   // caption still "SEWER"; no cell beyond the grid
+    EXPECT_EQ(grid->Cols(), 2);
+}
+
+TEST_F(GridTest, UndoTakesBackCutWithRecordsAndDrawing) {
+    OpenSewer();
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+    EXPECT_FALSE(grid->UndoEnabled());
+    const std::string name = grid->Text(3, 1);
+    const float ground = data().SewerLines[2].GrUp;
+    const std::string expectedClip = grid->Text(2, 1) + "\t" + grid->Text(2, 2) + "\t" + grid->Text(2, 3) + "\r" +
+                                     grid->Text(3, 1) + "\t" + grid->Text(3, 2) + "\t" + grid->Text(3, 3);
+    grid->MoveTo(3, 3);
+    grid->SelectTo(2, 1);   // from bottom right to top left
+    EXPECT_EQ(grid->Cut(), expectedClip);
+    EXPECT_EQ(grid->Text(3, 1), "");
+    EXPECT_EQ(grid->Text(2, 3), "");
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Cut");
+    EXPECT_FLOAT_EQ(data().SewerLines[2].GrUp, 0.0f);   // records follow the grid
+
+    grid->UndoLastAction();
+    EXPECT_EQ(grid->Text(3, 1), name);
+    EXPECT_EQ(data().SewerLines[2].St1.Trimmed(), name);
+    EXPECT_FLOAT_EQ(data().SewerLines[2].GrUp, ground);
+    EXPECT_NEAR(LineEntity(2).StartPoint().z, ground, 1e-4);
+    EXPECT_EQ(LineEntity(2).GetXData(model::kLineApp).values[1].ToText().substr(0, name.size()), name);
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+}
+
+TEST_F(GridTest, TheUndoListKeepsTheLastTenStatesWithTheirNames) {
+    OpenSewer();
+    for (int k = 1; k <= 12; ++k) {
+        grid->MoveTo(2, 14);
+        grid->Paste(std::to_string(k));
+    }
+    ASSERT_EQ(grid->UndoList().size(), 10u);
+    int undone = 0;
+    while (grid->UndoEnabled() && undone < 20) {
+        EXPECT_EQ(grid->UndoCaption(), "Undo: Paste");
+        grid->UndoLastAction();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 8);
+    EXPECT_EQ(grid->Text(2, 14), "4");
+    EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 4.0f);
+
+    // The same deletion twice pushes one snapshot.
+    grid->MoveTo(3, 14);
+    grid->Delete();
+    const std::size_t size = grid->UndoList().size();
+    grid->Delete();
+    EXPECT_EQ(grid->UndoList().size(), size);
+}
+
+TEST_F(GridTest, PasteWritesOnlyWhatTheSelectionHolds) {
+    OpenSewer();
+    const std::string right = grid->Text(2, 15), below = grid->Text(3, 14);
+    grid->MoveTo(2, 14);
+    grid->Paste("1.5\t2\r3\t4\r");
+    EXPECT_EQ(grid->Text(2, 14), "1.5");
+    EXPECT_EQ(grid->Text(2, 15), right);
+    EXPECT_EQ(grid->Text(3, 14), below);
+    EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 1.5f);
+    EXPECT_EQ(grid->Box().text, "1.5");
+    // An empty clipboard changes nothing.
+    const std::size_t size = grid->UndoList().size();
+    grid->Paste("");
+    EXPECT_EQ(grid->UndoList().size(), size);
+}
+
+TEST_F(GridTest, LineRowsCannotBeInsertedOrRemoved) {
+    OpenSewer();
+    const int rows = grid->Rows();
+    const int count = data().LineCount;
+    grid->MoveTo(3, 2);
+    grid->InsertRow();
+    grid->KeyDown(GridKey::Delete, true);
+    EXPECT_EQ(grid->Rows(), rows);
+    EXPECT_EQ(data().LineCount, count);
+    EXPECT_EQ(prompter().MessageTexts().size(), 2u);
+    // Every row still stores into the line it shows.
+    grid->MoveTo(10, 14);
+    Type("2.25");
+    grid->MoveTo(11, 14);
+    EXPECT_FLOAT_EQ(data().SewerLines[9].Mindep, 2.25f);
+    // The output table refuses silently.
+    grid->ShowOutputTable();
+    grid->InsertRow();
+    EXPECT_EQ(prompter().MessageTexts().size(), 2u);
+}
+
+TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
+    grid->ShowDiameterTable();
+    const int start = data().DiaCount;
+    ASSERT_GT(start, 0);
+    grid->MoveTo(2, 1);
+    for (int k = start; k < 25; ++k) grid->InsertRow();
+    EXPECT_EQ(grid->Rows(), 22);
+    EXPECT_EQ(data().DiaCount, 20);
+    ASSERT_FALSE(prompter().MessageTexts().empty());
+    EXPECT_EQ(prompter().MessageTexts().back(), "The diameter table holds at most 20 rows");
+    EXPECT_EQ(grid->Text(21, 0), "20");
+
+    // Remove the empty rows again, give the first row 1000 mm and close.
+    while (grid->Rows() - 2 > start) {
+        grid->MoveTo(3, 1);
+        grid->RemoveRow();
+    }
+    EXPECT_EQ(data().DiaCount, start);
+    grid->MoveTo(2, 1);
+    Type("1000");
+    EXPECT_TRUE(grid->CommitTable());
+    EXPECT_FLOAT_EQ(data().DiaTable[1].Dia, 1000.0f);
+    std::vector<double> radii;
+    for (cad::Record* r : sample.doc->SpaceEntities(false)) {
+        cad::Entity e = sample.doc->ObjectOf(r);
+        if (e.Type() == "CIRCLE" && common::SameName(e.Layer(), "BRIMA")) radii.push_back(cad::Circle(e).Radius());
+    }
+    EXPECT_EQ(static_cast<int>(radii.size()), start);
+    EXPECT_NE(std::find(radii.begin(), radii.end(), 50.0), radii.end());
+
+    // The drawing with the table written back and cells edited loads in
+    // another reader with nothing for its audit to report.
+    grid->ShowSewerTable();
+    grid->MoveTo(2, 1);
+    Type("MH-1");
+    grid->MoveTo(2, 13);
+    Type("0.0125");
+    grid->MoveTo(2, 3);
+    const fs::path saved = sample.doc->FullName().parent_path() / "edited.dxf";
+    sample.doc->SaveAs(saved);
+    const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +
+                              saved.string() + " > " + saved.string() + ".log 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "see " << saved.string() << ".log";
+    grid->ShowDiameterTable();
+
+    // Undo of the row change takes the count and the circles back with it.
+    grid->MoveTo(2, 1);
+    grid->InsertRow();
+    EXPECT_EQ(data().DiaCount, start + 1);
+    grid->MoveTo(2, 1);
+    grid->InsertRow();
+    grid->UndoLastAction();
+    EXPECT_EQ(grid->Rows(), start + 3);
+    EXPECT_EQ(data().DiaCount, start + 1);
+}
+
+TEST_F(GridTest, ColumnFunctionsWorkRowByRowAndStoreEveryRow) {
+    OpenSewer();
+    const int n = data().LineCount;
+    grid->MoveTo(2, 14);
+    grid->OpenColumnFunction();
+    EXPECT_FALSE(grid->Box().shown);
+    EXPECT_EQ(grid->TargetChoices().size(), 17u);
+    EXPECT_EQ(grid->OperandChoices().size(), 17u);
+    EXPECT_EQ(grid->OperandChoices().front(), "");
+
+    grid->ApplyColumnFunction(13, " *", 0, "2");   // minimum depth 1.2 doubled
+    for (int i = 1; i <= n; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 2.4f) << i;
+    EXPECT_EQ(grid->Text(n + 1, 14), "2.4");
+
+    grid->ApplyColumnFunction(13, " /", 0, "0");   // fails on every row: unchanged
+    EXPECT_EQ(grid->Text(2, 14), "2.4");
+    grid->ApplyColumnFunction(13, "-", 0, "0.4");
+    EXPECT_EQ(grid->Text(2, 14), "2");
+    grid->ApplyColumnFunction(13, " /", 0, "3");
+    EXPECT_EQ(grid->Text(2, 14), "0.666666666666667");
+    EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 0.6666667f);
+    grid->ApplyColumnFunction(13, " ^", 0, "0.5");
+    grid->ApplyColumnFunction(14, " =", 13, "");  // drop := minimum depth
+    EXPECT_EQ(grid->Text(5, 15), grid->Text(5, 14));
+    grid->ApplyColumnFunction(14, " =", 0, "");   // empties the column
+    EXPECT_EQ(grid->Text(5, 15), "");
+    EXPECT_FLOAT_EQ(data().SewerLines[4].Drop, 0.0f);
+    // A text that reads as no number counts as 0.
+    grid->ApplyColumnFunction(0, " *", 0, "2");
+    // A target outside the field columns is never stored.
+    grid->ApplyColumnFunction(-1, " =", 0, "9");
+    EXPECT_EQ(grid->Text(2, 0), "1");
+    // The snapshot is taken when the frame opens, and only when the grid changed.
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+    grid->OpenColumnFunction();
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Function");
+    EXPECT_TRUE(prompter().MessageTexts().size() <= 1u);
+}
+
+TEST_F(GridTest, FindAndNextSearchTheCurrentColumnAsTextThenAsNumber) {
+    OpenSewer();
+    const std::string name = grid->Text(7, 1);
+    grid->MoveTo(2, 1);
+    ASSERT_TRUE(grid->Find(" " + common::ToLower(name) + " ", false));
+    EXPECT_EQ(grid->Row(), 7);
+    EXPECT_TRUE(grid->Box().shown);
+    // A key matching the first header line finds row 0, with no box.
+    ASSERT_TRUE(grid->Find("St1", false));
+    EXPECT_EQ(grid->Row(), 0);
+
+    grid->MoveTo(2, 14);
+    grid->MoveTo(5, 14);
+    grid->Paste("1.50");
+    grid->MoveTo(2, 14);
+    // Every minimum depth is 1.2: "1.5" finds no text, then the number within 0.1.
+    ASSERT_TRUE(grid->Find("1.5", false));
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_FALSE(grid->Find("1.5", true));
+    EXPECT_EQ(prompter().MessageTexts().back(), "Not Found");
+    EXPECT_FALSE(grid->Find("77", false));
+    EXPECT_EQ(prompter().MessageTexts().back(),
+              "77  in Col=" + std::string(common::TrimRight(grid->Text(0, 14))) + " Not Found");
+}
+
+TEST_F(GridTest, InfoSumsTheCurrentColumn) {
+    OpenSewer();
+    grid->MoveTo(2, 14);
+    const int n = data().LineCount;
+    grid->MoveTo(3, 14);
+    grid->Paste("-3");
+    double sum = 0;
+    for (int r = 2; r <= n + 1; ++r) sum += r == 3 ? -3 : 1.2;
+    EXPECT_EQ(grid->InfoText(), "Rows=" + std::to_string(n) + "\nSum=" +
+                                    common::PlainForm(sum, common::Precision::Double) + "\nMax=1.2\nMin=-3");
+}
+
+}  // namespace
+}  // namespace talvo::tables

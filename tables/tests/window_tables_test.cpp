@@ -1,0 +1,187 @@
+// The table window and the output configuration window offscreen: keys
+// typed into the floating editor reach the records, a click on another
+// cell commits first, the Edit menu and the toolbar act on the grid. With
+// TABLES_SHOTS set to a folder, the windows are saved there as PNG.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include "model/config_file.h"
+#include "tables/tests/designed_sample.h"
+#include "tables/window/grid_window.h"
+#include "tables/window/output_config_window.h"
+
+namespace talvo::tables {
+namespace {
+
+void Shot(QWidget* w, const char* name) {
+    const QByteArray dir = qgetenv("TABLES_SHOTS");
+    if (dir.isEmpty()) return;
+    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+class GridWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(sample.Build(testing::ScratchDir("grid-window")));
+        window = std::make_unique<GridWindow>(
+            GridServices{sample.data(), sample.doc, sample.bench->reporter, sample.bench->prompter});
+        window->resize(900, 500);
+        window->show();
+        QApplication::processEvents();
+    }
+    model::ProjectData& data() { return sample.data(); }
+    void ClickCell(int row, int col) {
+        QTableView* v = window->view();
+        const QRect r = v->visualRect(v->model()->index(row - 2, col - 1));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+
+    testing::DesignedSample sample;
+    std::unique_ptr<GridWindow> window;
+};
+
+TEST_F(GridWindowTest, TypingIntoTheFloatingEditorReachesTheRecord) {
+    window->grid().ShowSewerTable();
+    window->grid().MakeUndoBuffer();
+    QApplication::processEvents();
+    EXPECT_EQ(window->view()->model()->rowCount(), data().LineCount);
+    EXPECT_EQ(window->view()->model()->columnCount(), 17);
+    EXPECT_FALSE(window->button("T2")->isVisible());
+
+    ClickCell(3, 14);   // line 2, minimum depth
+    QLineEdit* editor = window->editor();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text().toStdString(), window->grid().Text(3, 14));
+    EXPECT_EQ(editor->geometry().topLeft(),
+              window->view()->visualRect(window->view()->model()->index(1, 13)).topLeft());
+    editor->selectAll();
+    QTest::keyClicks(editor, "2.75");
+    ClickCell(5, 14);   // the click commits before the editor moves
+    EXPECT_FLOAT_EQ(data().SewerLines[2].Mindep, 2.75f);
+    EXPECT_EQ(window->view()->model()->index(1, 13).data().toString(), "2.75");
+    EXPECT_EQ(window->grid().EditRow(), 5);
+
+    // Minus after a digit is refused; Enter stores and moves right.
+    editor->selectAll();
+    QTest::keyClicks(editor, "3-");
+    EXPECT_EQ(editor->text(), "3");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(data().SewerLines[4].Mindep, 3.0f);
+    EXPECT_EQ(window->grid().Col(), 15);
+
+    // Down arrow commits and moves the editor one row down.
+    QTest::keyClicks(editor, "1");
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(window->grid().Row(), 6);
+    EXPECT_NEAR(data().SewerLines[4].Drop, std::stof(window->grid().Text(5, 15)), 1e-6);
+    Shot(window.get(), "grid-sewer");
+
+    // Ctrl+Insert is refused in the line table; the rows stay the lines.
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(window->view()->model()->rowCount(), data().LineCount);
+}
+
+TEST_F(GridWindowTest, MenuAndFunctionFrameActOnTheGrid) {
+    window->grid().ShowSewerTable();
+    window->grid().MakeUndoBuffer();
+    QApplication::processEvents();
+    ClickCell(2, 14);
+    QMenu* menu = window->editMenu();
+    QStringList items;
+    for (QAction* a : menu->actions()) items << (a->isSeparator() ? "-" : a->text().section(':', 0, 0));
+    EXPECT_EQ(items, (QStringList{"Undo", "-", "Cut", "Copy", "Paste", "Delete", "Function", "-", "InsertRow",
+                                  "RemoveRow"}));
+    menu->actions()[6]->trigger();   // Function
+    QFrame* frame = window->functionFrame();
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_FALSE(window->grid().Box().shown);
+    EXPECT_FALSE(window->editor()->isVisible());
+    auto combos = frame->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 3);
+    EXPECT_EQ(combos[0]->currentIndex(), 13);
+    combos[1]->setCurrentIndex(3);   // " *"
+    combos[2]->setEditText("2");
+    for (QPushButton* b : frame->findChildren<QPushButton*>())
+        if (b->text() == "&Ok") b->click();
+    EXPECT_FALSE(frame->isVisible());
+    for (int i = 1; i <= data().LineCount; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 2.4f);
+    Shot(window.get(), "grid-function");
+
+    // The output table disables Copy and Cut; Undo's caption follows the list.
+    window->button("<")->click();
+    QApplication::processEvents();
+    emit menu->aboutToShow();
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
+    EXPECT_EQ(window->view()->model()->columnCount(), 30);
+    Shot(window.get(), "grid-output");
+}
+
+TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook) {
+    window->grid().ShowDiameterTable();
+    QApplication::processEvents();
+    ClickCell(2, 2);
+    window->editor()->selectAll();
+    QTest::keyClicks(window->editor(), "0.009");
+    QString opened;
+    window->openWorkbook = [&](const QString& p) {
+        opened = p;
+        return false;
+    };
+    window->workbookFolder = QString::fromStdString(testing::ScratchDir("grid-workbook").string());
+    window->button("Set EXCEL")->click();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(QFile::exists(opened));
+    EXPECT_NE(sample.bench->reporter.logLines.back().find(opened.toStdString()), std::string::npos);
+    Shot(window.get(), "grid-diameter");
+    window->close();
+    EXPECT_FLOAT_EQ(data().DiaTable[1].MinSlope, 0.009f);
+}
+
+TEST(OutputConfigWindow, ShowsTheSetsAndAppliesThem) {
+    const auto dir = testing::ScratchDir("output-config-window");
+    model::ProjectData data;
+    data.ConfigPath = (dir / "talvo.cfg").string();
+    model::ApplyDefaultColumnSets(data.OutputConfig);
+    data.OutputConfig.LinesPerPage() = 50;
+    cad::ScriptedPrompter prompter;
+    auto* w = new OutputConfigWindow(data, prompter);
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "Output config ");
+    EXPECT_EQ(w->columns()->count(), 10);
+    EXPECT_EQ(w->offered()->count(), 71);
+    w->tabs()->setCurrentIndex(3);
+    EXPECT_EQ(w->columns()->count(), 12);
+    w->Press("default");
+    EXPECT_EQ(w->columns()->item(0)->text().left(4), "106-");
+    w->offered()->setCurrentRow(0);
+    w->Press("Add");
+    EXPECT_EQ(w->columns()->count(), 14);
+    prompter.answers.push_back(cad::Answer::Yes);
+    w->Press("Apply");
+    EXPECT_EQ(data.OutputConfig.At(3, 14), 1);
+    EXPECT_TRUE(std::filesystem::exists(data.ConfigPath));
+    Shot(w, "output-config");
+    w->close();
+}
+
+}  // namespace
+}  // namespace talvo::tables
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The table window: a QTableView on a model of its own over GridControl
+// (rows and cells are read on demand, so a table of every line of a large
+// network opens at once), the floating cell editor, the toolbar, the Edit
+// menu and the "Function" frame. Every rule is GridControl's; this class
+// forwards events and shows state.
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "tables/grid_control.h"
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QAction;
+
+namespace talvo::tables {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(GridControl& grid, QObject* parent = nullptr) : QAbstractTableModel(parent), grid_(grid) {}
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void CellsChanged(int r1, int c1, int r2, int c2);
+
+private:
+    GridControl& grid_;
+};
+
+class GridWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridWindow(GridServices services, QWidget* parent = nullptr);
+    ~GridWindow() override;
+
+    GridControl& grid() { return *grid_; }
+    QTableView* view() const { return view_; }
+    QLineEdit* editor() const { return editor_; }
+    QMenu* editMenu() const { return menu_; }
+    QFrame* functionFrame() const { return frame_; }
+    QPushButton* button(const QString& caption) const;
+
+    // "--": the output configuration window.
+    std::function<void()> showOutputConfig;
+    // Hands a written workbook to the desktop; false when nothing opens it.
+    std::function<bool(const QString& path)> openWorkbook;
+    // Where "Set EXCEL" writes; a new name in the temporary folder when empty.
+    QString workbookFolder;
+
+    // "Set EXCEL": writes the grid into a new workbook and opens it.
+    void CopyToWorkbook();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SyncLayout();
+    void SyncCurrent();
+    void PlaceEditor();
+    void UpdateButtons();
+    void SyncBoxFromEditor();
+    void OpenFunctionFrame();
+    void ApplyFunction();
+    void ShowMenuAt(const QPoint& global);
+
+    std::unique_ptr<GridControl> grid_;
+    GridModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    QLineEdit* editor_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* cutAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QFrame* frame_ = nullptr;
+    QComboBox* target_ = nullptr;
+    QComboBox* operator_ = nullptr;
+    QComboBox* operand_ = nullptr;
+    bool syncing_ = false;
+};
+
+}  // namespace talvo::tables
