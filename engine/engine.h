@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "common/vector_state.h"
 #include "engine/services.h"
 #include "model/project_data.h"
 
@@ -37,7 +38,11 @@ struct Engine {
     // (angle_cache.h); made by the first walk when reuseDesigns is on.
     std::shared_ptr<class AngleCache> angles;
 
-    Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {}
+    // Clears what other code may have left in the vector registers, which
+    // would slow every computation of the command (common/vector_state.h).
+    Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {
+        common::ClearUpperVectorState();
+    }
 
     // Logs `text` the first time a loop of kind `kind` gives up on `line`
     // during this command; a line designed many times is reported once.
