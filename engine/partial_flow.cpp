@@ -30,14 +30,57 @@ double DiaPower(double diaMm) {
 
 double ManningFactor(double n) { return Div(kPi, n * kFourPow53); }
 
+namespace {
+
+// The last value of a pure function of three numbers, by their bits: a
+// line's design asks the same question several times running.
+struct LastOf3 {
+    bool known = false;
+    std::uint64_t a = 0, b = 0, c = 0;
+    double value = 0;
+    template <class F>
+    double Get(double x, double y, double z, F&& compute) {
+        const auto bx = std::bit_cast<std::uint64_t>(x), by = std::bit_cast<std::uint64_t>(y),
+                   bz = std::bit_cast<std::uint64_t>(z);
+        if (!(known && a == bx && b == by && c == bz)) {
+            value = compute();   // a throw keeps the old entry
+            known = true;
+            a = bx, b = by, c = bz;
+        }
+        return value;
+    }
+};
+
+struct LastOf1 {
+    bool known = false;
+    std::uint64_t a = 0;
+    double value = 0;
+    template <class F>
+    double Get(double x, F&& compute) {
+        const auto bx = std::bit_cast<std::uint64_t>(x);
+        if (!(known && a == bx)) {
+            value = compute();
+            known = true;
+            a = bx;
+        }
+        return value;
+    }
+};
+
+}  // namespace
+
 double FullBoreCapacity(double diaMm, double slope, double n) {
-    return Div(1000 * Sqrt(slope) * DiaPower(diaMm) * kPi, n * kFourPow53);
+    thread_local LastOf3 last;
+    return last.Get(diaMm, slope, n, [&] { return Div(1000 * Sqrt(slope) * DiaPower(diaMm) * kPi, n * kFourPow53); });
 }
 
 double RoundedFullBoreCapacity(double diaMm, double slope, double n) {
-    const double divisor = n * kFourPow53;
-    const double raw = 100 * 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi;
-    return std::floor(Div(raw, divisor)) / 100;
+    thread_local LastOf3 last;
+    return last.Get(diaMm, slope, n, [&] {
+        const double divisor = n * kFourPow53;
+        const double raw = 100 * 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi;
+        return std::floor(Div(raw, divisor)) / 100;
+    });
 }
 
 AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, int maxIterations,
@@ -68,7 +111,10 @@ AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, 
     return out;
 }
 
-double DepthRatioOfAngle(double theta) { return (1 - std::cos(theta / 2)) / 2; }
+double DepthRatioOfAngle(double theta) {
+    thread_local LastOf1 last;
+    return last.Get(theta, [&] { return (1 - std::cos(theta / 2)) / 2; });
+}
 
 double NRatioCurve(double f) {
     static constexpr double k[9] = {0.82997542705, -0.184986211517, 0.488764745884,
@@ -105,7 +151,7 @@ std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) 
     if (IsCanal(s)) return std::nullopt;
     if (q == 0) return 0.0;
     e.d.CurrentN = PipeLineN(e, s, s.Dia);
-    if (model::FindDiaRow(e.d, s.Dia) == 0) return std::nullopt;
+    if (e.DiaRowIndex(s.Dia) == 0) return std::nullopt;
     const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
     if (!(full > 0)) return std::nullopt;
     return q / full;
@@ -189,7 +235,9 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     // No angle: a capacity too small to place the flow; the velocity stays.
     if (!theta) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
-    double ratio = Pow(1 - std::sin(*theta) / *theta, 2.0 / 3.0);
+    thread_local LastOf1 lastRatio;
+    const double t = *theta;
+    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
     if (e.NVariable()) ratio *= nr;
     if (full) ratio = 1;
     res.Vd = common::ToSingle(vFull * ratio);
