@@ -13,9 +13,12 @@ namespace talvo::engine {
 
 inline std::string UpperCode(const model::SewerLine& s) { return common::ToUpper(s.Status.View()); }
 
+// Asked many times in every line's design: two plain compares a character.
 inline bool HasOption(const model::SewerLine& s, char letter) {
+    if (letter >= 'a' && letter <= 'z') return false;   // an upper-cased code never holds one
+    const char lower = common::ToLowerAscii(letter);
     for (char c : s.Status.chars)
-        if (common::ToUpperAscii(c) == letter) return true;
+        if (c == letter || c == lower) return true;
     return false;
 }
 
