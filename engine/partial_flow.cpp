@@ -162,7 +162,9 @@ namespace {
 // One Newton pass of the angle routine; no value for a conduit of "R" alone.
 std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio) {
     model::SewerLine& s = e.Line(line);
-    if (common::Trim(common::ToUpper(s.Conduit.View())) == "R") return std::nullopt;
+    // A conduit of "R" alone (blanks apart), in either case; asked on every pass, so without a copy.
+    const std::string_view conduit = common::Trim(s.Conduit.View());
+    if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return std::nullopt;
     const double r = Single(s.Dia / 2000.0);
     const AngleSolution a = e.angles ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
                                      : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
