@@ -40,6 +40,10 @@ struct Engine {
     // Part-full angles solved in this command, by their arguments
     // (angle_cache.h); made by the first walk when reuseDesigns is on.
     std::shared_ptr<class AngleCache> angles;
+    // The lines whose ends or names come near each line's, as the first
+    // connection of a command found them; a second connection of the same
+    // lines takes them from here (connection.cpp).
+    std::shared_ptr<struct MeetingCandidates> meetings;
 
     // Clears what other code may have left in the vector registers, which
     // would slow every computation of the command (common/vector_state.h).
