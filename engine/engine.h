@@ -44,6 +44,8 @@ struct Engine {
     // connection of a command found them; a second connection of the same
     // lines takes them from here (connection.cpp).
     std::shared_ptr<struct MeetingCandidates> meetings;
+    // The last partial-flow question and its answer (partial_flow.cpp).
+    std::shared_ptr<struct PartialFlowMemo> partialFlow;
 
     // Clears what other code may have left in the vector registers, which
     // would slow every computation of the command (common/vector_state.h).

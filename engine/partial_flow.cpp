@@ -160,7 +160,7 @@ std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) 
 namespace {
 
 // One Newton pass of the angle routine; no value for a conduit of "R" alone.
-std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio) {
+std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wroteDepth) {
     model::SewerLine& s = e.Line(line);
     // A conduit of "R" alone (blanks apart), in either case; asked on every pass, so without a copy.
     const std::string_view conduit = common::Trim(s.Conduit.View());
@@ -172,6 +172,7 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     if (line > 0) {
         s.WaterDepth = common::ToSingle(s.Dia * f / 1000);
         e.Result(line).DiaM = common::ToSingle(s.Dia / 1000.0);
+        wroteDepth = true;
     }
     nratio = NRatioCurve(f);
     return a.theta;
@@ -179,7 +180,10 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
 
 }  // namespace
 
-std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+namespace {
+
+std::optional<double> SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, bool& wroteDepth,
+                                       std::int32_t line) {
     const double ratio = CalcFullFlowRatio(e, q, line).value_or(0.0);
     const model::SewerLine& s = e.Line(line);
     e.d.CurrentN = PipeLineN(e, s, s.Dia);
@@ -194,18 +198,68 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
         v = q / 1000;
     if (s.Slope == 0 || v == 0) return std::nullopt;
     double firstRatio = 1;
-    std::optional<double> theta = AnglePass(e, line, v, firstRatio);
+    std::optional<double> theta = AnglePass(e, line, v, firstRatio, wroteDepth);
     if (!theta) return std::nullopt;
+    setsNRatio = true;
     if (e.NVariable()) {
         nratio = common::RoundToDecimals(firstRatio, 2);
         v *= nratio;
         double secondRatio = nratio;
-        theta = AnglePass(e, line, v, secondRatio);
+        theta = AnglePass(e, line, v, secondRatio, wroteDepth);
         if (!theta) return std::nullopt;
         nratio = secondRatio;
     } else {
         nratio = 1;
     }
+    return theta;
+}
+
+}  // namespace
+
+// A pipe choice asks about the size it chose, and its hydraulics ask again
+// at once: the last question's answer, with every value it wrote, is kept
+// for the rest of the command (whose tables and settings stay as they are).
+struct PartialFlowMemo {
+    bool known = false;
+    std::int32_t line = 0;
+    std::uint64_t q = 0;
+    float dia = 0, slope = 0;
+    model::FixedText<7> status;
+    model::FixedText<4> conduit;
+    // The answer.
+    std::optional<double> theta;
+    bool setsNRatio = false;
+    double nratio = 0;
+    bool wroteDepth = false;
+    double currentN = 0;
+    float waterDepth = 0, diaM = 0;
+
+    bool Asks(std::int32_t l, double flow, const model::SewerLine& s) const {
+        return known && line == l && q == std::bit_cast<std::uint64_t>(flow) &&
+               std::bit_cast<std::uint32_t>(dia) == std::bit_cast<std::uint32_t>(s.Dia) &&
+               std::bit_cast<std::uint32_t>(slope) == std::bit_cast<std::uint32_t>(s.Slope) &&
+               status == s.Status && conduit == s.Conduit;
+    }
+};
+
+std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+    if (!e.partialFlow) e.partialFlow = std::make_shared<PartialFlowMemo>();
+    PartialFlowMemo& m = *e.partialFlow;
+    model::SewerLine& s = e.Line(line);
+    if (m.Asks(line, q, s)) {
+        e.d.CurrentN = m.currentN;
+        if (m.wroteDepth) {
+            s.WaterDepth = m.waterDepth;
+            e.Result(line).DiaM = m.diaM;
+        }
+        if (m.setsNRatio) nratio = m.nratio;
+        return m.theta;
+    }
+    m.known = false;   // until this question is answered without a fault
+    bool setsNRatio = false, wroteDepth = false;
+    const std::optional<double> theta = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line);
+    m = {true,       line,   std::bit_cast<std::uint64_t>(q), s.Dia, s.Slope,          s.Status, s.Conduit, theta,
+         setsNRatio, nratio, wroteDepth,                      e.d.CurrentN, s.WaterDepth, e.Result(line).DiaM};
     return theta;
 }
 
