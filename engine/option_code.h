@@ -22,17 +22,19 @@ inline bool HasOption(const model::SewerLine& s, char letter) {
     return false;
 }
 
+// The number read from the rest of the code after the first occurrence of
+// `letter`, which the code holds.
+double NumberAfterOption(const model::SewerLine& s, char letter);
+
 // Whether the code holds `letter`, and the number read from the rest of the
-// code after its first occurrence (0 when none).
+// code after its first occurrence (0 when none). Most codes hold no such
+// letter: they take the look alone, in line.
 inline bool NumberAfter(const model::SewerLine& s, char letter, double& number) {
-    // Most codes hold no such letter: no copy for them.
     if (!HasOption(s, letter)) {
         number = 0;
         return false;
     }
-    const std::string code = UpperCode(s);
-    const std::size_t at = code.find(letter);
-    number = common::ReadLeadingNumber(std::string_view(code).substr(at + 1));
+    number = NumberAfterOption(s, letter);
     return true;
 }
 
