@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/shapes.h"
+
 namespace talvo::app {
 namespace {
 
@@ -30,21 +32,16 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
 
 void PlanView::SetPicture(PlanPicture picture) {
     picture_ = std::move(picture);
-    boxes_.clear();
-    boxes_.reserve(picture_.items.size());
-    for (const PlanItem& item : picture_.items) {
-        Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (const PlanPoint& p : item.points) {
-            const double r = item.kind == PlanItem::Kind::Text ? item.height * std::max<std::size_t>(item.text.size(), 1)
-                                                                : item.radius;
-            b.minX = std::min(b.minX, p.x - r);
-            b.minY = std::min(b.minY, p.y - r);
-            b.maxX = std::max(b.maxX, p.x + r);
-            b.maxY = std::max(b.maxY, p.y + r);
-        }
-        boxes_.push_back(b);
-    }
+    IndexPicture(picture_);
+    cacheValid_ = false;
     if (!viewSet_) ZoomExtents();
+    update();
+}
+
+void PlanView::PanPixels(int dx, int dy) {
+    fitWindow_ = false;
+    centre_.x -= dx / scale_;
+    centre_.y += dy / scale_;
     update();
 }
 
@@ -98,65 +95,168 @@ QPointF PlanView::ToScreen(double x, double y) const {
     return {(x - centre_.x) * scale_ + width() / 2.0, height() / 2.0 - (y - centre_.y) * scale_};
 }
 
-void PlanView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const PlanPoint lo = ToWorld(QPointF(0, height())), hi = ToWorld(QPointF(width(), 0));
+void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
+    if (item.points.empty()) return;
+    const QColor colour = ColourOf(item.rgb);
+    switch (item.kind) {
+    case PlanItem::Kind::Polyline: {
+        QPolygonF poly;
+        poly.reserve(static_cast<int>(item.points.size()));
+        for (const PlanPoint& pt : item.points) poly << ToScreen(pt.x, pt.y);
+        if (item.closed)
+            p.drawPolygon(poly);
+        else
+            p.drawPolyline(poly);
+        break;
+    }
+    case PlanItem::Kind::Point: {
+        const QPointF c = ToScreen(item.points[0].x, item.points[0].y);
+        p.fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), colour);
+        break;
+    }
+    case PlanItem::Kind::Segments: {
+        QList<QLineF> lines;
+        lines.reserve(static_cast<int>(item.points.size() / 2));
+        for (std::size_t i = 0; i + 1 < item.points.size(); i += 2)
+            lines.append(QLineF(ToScreen(item.points[i].x, item.points[i].y),
+                                ToScreen(item.points[i + 1].x, item.points[i + 1].y)));
+        p.drawLines(lines);
+        break;
+    }
+    case PlanItem::Kind::Fill: {
+        QPainterPath path;
+        path.setFillRule(item.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        std::uint32_t begin = 0;
+        for (std::uint32_t end : item.ringEnds) {
+            if (end > item.points.size() || end <= begin) break;
+            QPolygonF ring;
+            ring.reserve(static_cast<int>(end - begin));
+            for (std::uint32_t i = begin; i < end; ++i) ring << ToScreen(item.points[i].x, item.points[i].y);
+            path.addPolygon(ring);
+            path.closeSubpath();
+            begin = end;
+        }
+        QColor fill = colour;
+        fill.setAlpha(item.alpha);
+        p.fillPath(path, fill);
+        break;
+    }
+    case PlanItem::Kind::Circle:
+    case PlanItem::Kind::Arc: {
+        const QPointF c = ToScreen(item.points[0].x, item.points[0].y);
+        const double r = item.radius * scale_;
+        const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        if (item.kind == PlanItem::Kind::Circle) {
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(box);
+        } else {
+            double span = std::fmod(item.endAngle - item.startAngle, 360.0);
+            if (span <= 0) span += 360;
+            p.drawArc(box, static_cast<int>(std::lround(item.startAngle * 16)), static_cast<int>(std::lround(span * 16)));
+        }
+        break;
+    }
+    case PlanItem::Kind::Text: {
+        const double px = item.height * scale_;
+        if (px < 3) break;  // too small to read: leave it out
+        QFont f = font();
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(px / capRatio, 4000.0)))));
+        p.setFont(f);
+        const QFontMetricsF m(f);
+        const QStringList lines = QString::fromStdString(item.text).split(QLatin1Char('\n'));
+        const double pitch = item.pitch * scale_;
+        const double total = px + (lines.size() - 1) * pitch;
+        const double top = item.vAlign == 3 ? 0 : item.vAlign == 2 ? total / 2 : item.vAlign == 1 ? total : px;
+        double stretch = item.widthFactor;
+        if (item.fitWidth > 0) {
+            const double w = m.horizontalAdvance(lines.front());
+            if (w > 0) stretch = item.fitWidth * scale_ / w;
+        }
+        p.save();
+        p.translate(ToScreen(item.points[0].x, item.points[0].y));
+        p.rotate(-item.rotation);
+        for (int i = 0; i < lines.size(); ++i) {
+            // A line no wider than the box the drawing host gives the text,
+            // so that zoom and selection take in all that shows.
+            const double w = m.horizontalAdvance(lines[i]);
+            double sx = stretch;
+            const double room = cad::kCharWidth * px * stretch * double(lines[i].size());
+            if (item.fitWidth <= 0 && w * stretch > room && w > 0) sx = room / w;
+            const double x = item.hAlign == 1 ? -w * sx / 2 : item.hAlign == 2 ? -w * sx : 0;
+            p.save();
+            p.translate(x, px + i * pitch - top);
+            p.scale(sx, 1);
+            p.drawText(QPointF(0, 0), lines[i]);
+            p.restore();
+        }
+        p.restore();
+        break;
+    }
+    }
+}
+
+void PlanView::Render(QPainter& p, const QRect& area) {
+    p.setClipRect(area);
+    p.fillRect(area, Qt::black);
+    const PlanPoint lo = ToWorld(QPointF(area.left() - 1, area.bottom() + 2));
+    const PlanPoint hi = ToWorld(QPointF(area.right() + 2, area.top() - 1));
+    QFont probe = font();
+    probe.setPixelSize(100);
+    const double capRatio = std::max(0.3, QFontMetricsF(probe).capHeight() / 100);
     QPen pen;
     pen.setCosmetic(true);
     pen.setWidth(0);
-    for (std::size_t i = 0; i < picture_.items.size(); ++i) {
-        const Box& b = boxes_[i];
-        if (b.maxX < lo.x || b.minX > hi.x || b.maxY < lo.y || b.minY > hi.y) continue;
+    std::uint32_t penRgb = 0x1000000;
+    const bool boxed = picture_.boxes.size() == picture_.items.size();
+    for (std::uint32_t i : picture_.Query({lo.x, lo.y, hi.x, hi.y})) {
         const PlanItem& item = picture_.items[i];
-        pen.setColor(ColourOf(item.rgb));
-        p.setPen(pen);
-        switch (item.kind) {
-        case PlanItem::Kind::Polyline: {
-            QPolygonF poly;
-            poly.reserve(static_cast<int>(item.points.size()));
-            for (const PlanPoint& pt : item.points) poly << ToScreen(pt.x, pt.y);
-            if (item.closed)
-                p.drawPolygon(poly);
-            else
-                p.drawPolyline(poly);
-            break;
+        if (item.rgb != penRgb) {
+            penRgb = item.rgb;
+            pen.setColor(ColourOf(item.rgb));
+            p.setPen(pen);
         }
-        case PlanItem::Kind::Circle:
-        case PlanItem::Kind::Arc: {
-            const QPointF c = ToScreen(item.points[0].x, item.points[0].y);
-            const double r = item.radius * scale_;
-            const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
-            if (item.kind == PlanItem::Kind::Circle) {
-                p.setBrush(Qt::NoBrush);
-                p.drawEllipse(box);
-            } else {
-                double span = std::fmod(item.endAngle - item.startAngle, 360.0);
-                if (span <= 0) span += 360;
-                p.drawArc(box, static_cast<int>(std::lround(item.startAngle * 16)), static_cast<int>(std::lround(span * 16)));
+        if (boxed && item.kind != PlanItem::Kind::Text && item.kind != PlanItem::Kind::Point) {
+            // Whatever shrinks below a pixel shows as one: a whole town seen
+            // at once draws as fast as a street.
+            const PlanBox& b = picture_.boxes[i];
+            if ((b.maxX - b.minX) * scale_ < 1 && (b.maxY - b.minY) * scale_ < 1) {
+                p.drawPoint(ToScreen((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2));
+                continue;
             }
-            break;
         }
-        case PlanItem::Kind::Text: {
-            const double px = item.height * scale_;
-            if (px < 3) break;  // too small to read: leave it out
-            QFont f = font();
-            f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(px, 2000.0)))));
-            p.setFont(f);
-            const QString text = QString::fromStdString(item.text);
-            const QFontMetricsF m(f);
-            const double w = m.horizontalAdvance(text);
-            double dx = item.hAlign == 1 ? -w / 2 : item.hAlign == 2 ? -w : 0;
-            double dy = item.vAlign == 2 ? px / 2 : item.vAlign == 3 ? px : 0;
-            p.save();
-            p.translate(ToScreen(item.points[0].x, item.points[0].y));
-            p.rotate(-item.rotation);
-            p.drawText(QPointF(dx, dy), text);
-            p.restore();
-            break;
-        }
-        }
+        DrawItem(p, item, capRatio);
     }
+}
+
+void PlanView::paintEvent(QPaintEvent*) {
+    const QSize size = this->size();
+    bool full = !cacheValid_ || cache_.size() != size || cacheScale_ != scale_;
+    int dx = 0, dy = 0;
+    if (!full) {
+        // How far the drawing moved on screen since the cache was drawn.
+        const double sx = (cacheCentre_.x - centre_.x) * scale_, sy = (centre_.y - cacheCentre_.y) * scale_;
+        dx = static_cast<int>(std::lround(sx));
+        dy = static_cast<int>(std::lround(sy));
+        full = std::abs(sx - dx) > 0.01 || std::abs(sy - dy) > 0.01 || std::abs(dx) >= size.width() ||
+               std::abs(dy) >= size.height();
+    }
+    if (full) {
+        if (cache_.size() != size) cache_ = QPixmap(size);
+        QPainter cp(&cache_);
+        Render(cp, cache_.rect());
+        cacheCentre_ = centre_;
+        cacheScale_ = scale_;
+        cacheValid_ = true;
+    } else if (dx != 0 || dy != 0) {
+        QRegion exposed;
+        cache_.scroll(dx, dy, cache_.rect(), &exposed);
+        cacheCentre_.x -= dx / scale_;
+        cacheCentre_.y += dy / scale_;
+        QPainter cp(&cache_);
+        for (const QRect& r : exposed) Render(cp, r);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, cache_);
     if (Picking()) {
         p.setPen(Qt::yellow);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -201,11 +301,8 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint now = event->position().toPoint();
     if (!dragMoved_ && (now - dragFrom_).manhattanLength() < 4) return;
     dragMoved_ = true;
-    fitWindow_ = false;
-    centre_.x -= (now.x() - dragFrom_.x()) / scale_;
-    centre_.y += (now.y() - dragFrom_.y()) / scale_;
+    PanPixels(now.x() - dragFrom_.x(), now.y() - dragFrom_.y());
     dragFrom_ = now;
-    update();
 }
 
 void PlanView::mouseReleaseEvent(QMouseEvent* event) {
@@ -249,11 +346,7 @@ std::optional<std::uint64_t> PlanView::EntityAt(PlanPoint p, double pixels) cons
     const double tolerance = pixels / scale_;
     double best = INFINITY;
     std::optional<std::uint64_t> found;
-    for (std::size_t i = 0; i < picture_.items.size(); ++i) {
-        const Box& b = boxes_[i];
-        if (p.x < b.minX - tolerance || p.x > b.maxX + tolerance || p.y < b.minY - tolerance ||
-            p.y > b.maxY + tolerance)
-            continue;
+    for (std::uint32_t i : picture_.Query({p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance})) {
         const double d = DistanceToItem(picture_.items[i], p.x, p.y);
         if (d <= tolerance && d < best && picture_.items[i].handle != 0) {
             best = d;

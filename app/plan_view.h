@@ -2,6 +2,7 @@
 // The picture of the active drawing: zoom with the wheel, pan by dragging,
 // the zoom calls of commands, and point and entity picks.
 
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     void ZoomExtents();
     void ZoomScaled(double factor);   // relative to the current view
     void ZoomWindow(double x1, double y1, double x2, double y2);
+    // Moves the picture by whole pixels, as a drag does.
+    void PanPixels(int dx, int dy);
     // The drawing point at the view's centre and pixels per drawing unit.
     PlanPoint Centre() const { return centre_; }
     double Scale() const { return scale_; }
@@ -59,9 +62,17 @@ private:
         double minX, minY, maxX, maxY;
     };
     void Fit();
+    // Draws the items that meet a rectangle of the widget into the cache.
+    void Render(QPainter& p, const QRect& area);
+    void DrawItem(QPainter& p, const PlanItem& item, double capRatio);
 
     PlanPicture picture_;
-    std::vector<Box> boxes_;
+    // The picture as last drawn, at cacheCentre_ and cacheScale_: a pan
+    // moves it and draws only the strip it uncovers.
+    QPixmap cache_;
+    PlanPoint cacheCentre_{0, 0};
+    double cacheScale_ = 0;
+    bool cacheValid_ = false;
     // The last window zoomed to; it is fitted again when the view is resized
     // until the user pans or zooms by hand.
     Box window_{0, 0, 0, 0};

@@ -21,6 +21,12 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
+// The space the drawing works in: paper space after a profile is drawn.
+PlanPicture PictureOf(const cad::CadDoc& doc) {
+    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? BuildPaperPicture(doc.drawing())
+                                                                   : BuildPlanPicture(doc.drawing());
+}
+
 }  // namespace
 
 bool PlanWindow::Attempt(const std::function<void()>& fileStep) {
@@ -56,7 +62,9 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
 
     prompt_ = new QLabel(this);
     coords_ = new QLabel(this);
+    notShown_ = new QLabel(this);
     statusBar()->addWidget(prompt_, 1);
+    statusBar()->addPermanentWidget(notShown_);
     statusBar()->addPermanentWidget(coords_);
     connect(view_, &PlanView::PromptChanged, prompt_, &QLabel::setText);
     connect(view_, &PlanView::CursorMoved, this, [this](double x, double y) {
@@ -107,6 +115,9 @@ void PlanWindow::BuildMenus() {
     view->addAction(QStringLiteral("Zoom &Extents"), this, [this] { view_->ZoomExtents(); });
     view->addAction(QStringLiteral("Zoom &In"), QKeySequence::ZoomIn, this, [this] { view_->ZoomScaled(2); });
     view->addAction(QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut, this, [this] { view_->ZoomScaled(0.5); });
+    // Drawn profile sheets live in paper space; the drawing shows the space it works in.
+    view->addAction(QStringLiteral("&Model Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::ModelSpace); });
+    view->addAction(QStringLiteral("&Paper Space"), this, [this] { ShowSpace(cad::ActiveSpaceKind::PaperSpace); });
 }
 
 cad::CadDoc* PlanWindow::Active() const { return cad_.ActiveDocumentOrNull(); }
@@ -181,6 +192,21 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
     view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
 }
 
+void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
+    view_->SetPicture(PictureOf(doc));
+    const std::size_t n = view_->Picture().notShown;
+    notShown_->setText(n == 0 ? QString() : QStringLiteral("%1 entities not shown").arg(n));
+}
+
+void PlanWindow::ShowSpace(cad::ActiveSpaceKind space) {
+    cad::CadDoc* doc = Active();
+    if (!doc) return;
+    doc->SetActiveSpace(space);
+    doc->SetMSpace(false);
+    ShowPicture(*doc);
+    view_->ZoomExtents();
+}
+
 void PlanWindow::Refresh() {
     refreshing_ = true;
     const auto docs = cad_.Documents();
@@ -201,12 +227,13 @@ void PlanWindow::Refresh() {
     if (!active) {
         shown_ = nullptr;
         view_->SetPicture({});
+        notShown_->clear();
         setWindowTitle(QStringLiteral("TALVO drawing"));
         return;
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
     const bool changedDocument = active != shown_;
-    view_->SetPicture(BuildPlanPicture(active->drawing()));
+    ShowPicture(*active);
     if (changedDocument) {
         shown_ = active;
         viewGeneration_ = 0;
@@ -222,7 +249,7 @@ void PlanWindow::Refresh() {
     for (cad::CadDoc* doc : docs) {
         doc->SetViewListener([this, doc](const cad::View&) {
             if (doc != Active()) return;
-            view_->SetPicture(BuildPlanPicture(doc->drawing()));
+            ShowPicture(*doc);
             FollowView(*doc);
             if (view_->isVisible()) view_->repaint();
         });

@@ -12,6 +12,7 @@ class QTabBar;
 namespace talvo::cad {
 class CadApp;
 class CadDoc;
+enum class ActiveSpaceKind;
 }  // namespace talvo::cad
 
 namespace talvo::app {
@@ -42,6 +43,8 @@ public:
 
     // Shows the active drawing as it is now: tabs, picture and view.
     void Refresh();
+    // View > Model Space, Paper Space: the active drawing shown in that space.
+    void ShowSpace(cad::ActiveSpaceKind space);
 
 signals:
     // The set of open drawings or the active one changed.
@@ -57,6 +60,8 @@ private:
     void ShowDocumentsChanged();
     bool Busy() const;
     void FollowView(cad::CadDoc& doc);
+    // Draws the drawing anew and says in the status bar what it could not draw.
+    void ShowPicture(const cad::CadDoc& doc);
     cad::CadDoc* Active() const;
 
     Session& session_;
@@ -65,6 +70,7 @@ private:
     QTabBar* tabs_ = nullptr;
     QLabel* prompt_ = nullptr;
     QLabel* coords_ = nullptr;
+    QLabel* notShown_ = nullptr;
     cad::CadDoc* shown_ = nullptr;
     unsigned long viewGeneration_ = 0;
     bool refreshing_ = false;

@@ -7,6 +7,7 @@
 #include "engine/drawing_error_marks.h"
 #include "profile/editor/line_entities.h"
 #include "profile/editor/window/profile_window.h"
+#include "profile/output/install_output.h"
 
 namespace talvo::app {
 
@@ -26,7 +27,8 @@ void BindProfileWindows(Program& program) {
         // the hooks, plot targets and plot hooks of the new window here; a
         // button whose hook is empty says it is not built yet.
         profile::editor::ProfileOutputHooks output;
-        const profile::editor::PrepareProfileWindow prepare;
+        const profile::editor::PrepareProfileWindow prepare =
+            profile::output::ProfileOutputPreparation(s.cad, s.reporter, s.prompter, s.esc);
         profile::editor::ShowProfileWindow(program.WindowSlot("profile"), s.data, std::move(services),
                                            std::move(output), nullptr, prepare);
     };

@@ -61,6 +61,18 @@ std::string CadDoc::ActiveTextStyle() const {
     return v.empty() ? std::string("Standard") : std::string(v);
 }
 
+const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block& block) {
+    auto& [covered, list] = attdefs_[&block];
+    // Entities are only ever appended to a definition.
+    if (covered > block.entities.size()) {
+        covered = 0;
+        list.clear();
+    }
+    for (; covered < block.entities.size(); ++covered)
+        if (block.entities[covered]->Type() == "ATTDEF") list.push_back(block.entities[covered].get());
+    return list;
+}
+
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
     auto& ents = drawing_.entities;
@@ -94,6 +106,18 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (auto it = blockEntityHandles_.find(handle); it != blockEntityHandles_.end() && it->second->Handle() == handle)
         return Entity(this, it->second);
     return {};
+}
+
+long long CadDoc::TakeViewportId() {
+    // Paper space's own viewport holds 1; new ones count up from the
+    // largest id in the drawing, looked at once per entity.
+    if (viewportIdTop_ < 1) viewportIdTop_ = 1;
+    for (; viewportIdCovered_ < drawing_.entities.size(); ++viewportIdCovered_) {
+        const Record& e = *drawing_.entities[viewportIdCovered_];
+        if (!e.erased && e.Type() == "VIEWPORT" && FieldInt(e, 67, 0) == 1)
+            viewportIdTop_ = std::max(viewportIdTop_, FieldInt(e, 69, 1));
+    }
+    return ++viewportIdTop_;
 }
 
 // ---- view

@@ -96,6 +96,11 @@ public:
     void NoteErased(Record* record);
     // An entity of a block definition was added or changed: references to
     // the block may have new extents, so the index is rebuilt at its next use.
+    // The ATTDEF records of a block definition in drawing order, erased and
+    // constant ones included (callers test those when they read them): a
+    // block inserted thousands of times, or one holding thousands of
+    // entities, is walked once and again only after it gained entities.
+    const std::vector<const Record*>& AttributeDefinitions(const cad::Block& block);
     void NoteBlockChanged() {
         blockChanged_ = true;
         blockHandlesStale_ = true;
@@ -113,6 +118,8 @@ public:
     unsigned long EntityGeneration() const { return entityGeneration_; }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
+    // A viewport id (group 69) above every one in paper space.
+    long long TakeViewportId();
     // Selection set storage (see SelectionSetTable).
     std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
 
@@ -148,6 +155,9 @@ private:
     std::size_t entityHandlesCovered_ = 0;
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
+    std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
+    long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
+    std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;
     bool blockChanged_ = false;
     std::vector<Record*> spaceCache_[2];

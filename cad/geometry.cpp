@@ -13,6 +13,7 @@
 #include "cad/cad_errors.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
+#include "cad/shapes.h"
 #include "common/text.h"
 
 namespace talvo::cad {
@@ -365,6 +366,37 @@ std::vector<Piece> RecordPieces(const Record& r) {
     return out;
 }
 
+namespace {
+
+// Where a block reference (or a table, which places its block the same way)
+// puts one copy of its block; an array (MINSERT) repeats it along the
+// reference's turned axes.
+void AddInsertBox(Box3& box, const Record& r, BlockBoxCache& blocks, int depth) {
+    const Point3 at = FieldPoint(r, 10).value_or(Point3{});
+    const std::string_view name = FieldText(r, 2).value_or("");
+    auto inner = blocks.Get(name, depth);
+    if (!inner) {
+        box.Add(at);
+        return;
+    }
+    const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
+    const InsertPlacement t(blocks.Base(name), at, FieldReal(r, 41, 1.0), FieldReal(r, 42, 1.0),
+                            FieldReal(r, 43, 1.0), rot);
+    // Only block references repeat as arrays; a table's 70 and 71 mean other things.
+    const bool array = r.Type() == "INSERT";
+    const long long cols = array ? std::clamp(FieldInt(r, 70, 1), 1LL, 100000LL) : 1;
+    const long long rows = array ? std::clamp(FieldInt(r, 71, 1), 1LL, 100000LL) : 1;
+    const double dc = FieldReal(r, 44, 0.0) * double(cols - 1), dr = FieldReal(r, 45, 0.0) * double(rows - 1);
+    const double c = std::cos(rot), s = std::sin(rot);
+    for (const Point3& p : BoxCorners(*inner)) {
+        const Point3 q = t.ToDrawing(p);
+        for (auto [u, v] : {std::pair{0.0, 0.0}, {dc, 0.0}, {0.0, dr}, {dc, dr}})
+            box.Add(Point3{q.x + u * c - v * s, q.y + u * s + v * c, q.z});
+    }
+}
+
+}  // namespace
+
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth) {
     if (r.erased) return std::nullopt;
     const std::string_view type = r.Type();
@@ -374,6 +406,32 @@ std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth)
         if (type == "POLYLINE" && box.Empty())   // meshes: their vertices
             for (const Record& v : r.subs)
                 if (auto p = FieldPoint(v, 10)) box.Add(*p);
+        if ((type == "LWPOLYLINE" || type == "POLYLINE") && !box.Empty() &&
+            (r.Find(43) || r.Find(40) || r.Find(41) || !r.subs.empty())) {   // wide polylines
+            const PathData path = ReadPath(r);
+            double w = 0;
+            for (std::size_t i = 0; i < path.startWidths.size(); ++i)
+                w = std::max({w, std::fabs(path.startWidths[i]), std::fabs(path.endWidths[i])});
+            if (w > 0 && std::isfinite(w)) {
+                box.Add(Point3{box.min.x - w / 2, box.min.y - w / 2, box.min.z});
+                box.Add(Point3{box.max.x + w / 2, box.max.y + w / 2, box.max.z});
+            }
+        }
+    } else if (type == "ELLIPSE") {
+        for (const Point3& p : EllipsePoints(r)) box.Add(p);
+    } else if (type == "SPLINE") {
+        for (const Point3& p : SplinePoints(r)) box.Add(p);
+    } else if (type == "HATCH") {
+        for (const auto& loop : ReadHatch(r).loops)
+            for (const Point3& p : loop) box.Add(p);
+    } else if (type == "LEADER") {
+        for (const Point3& p : LeaderPoints(r)) box.Add(p);
+    } else if (type == "DIMENSION") {
+        // Its block holds what it shows, in drawing coordinates.
+        if (auto inner = blocks.Get(FieldText(r, 2).value_or(""), depth)) box.Add(*inner);
+        else if (auto p = FieldPoint(r, 10)) box.Add(*p);
+    } else if (type == "ACAD_TABLE") {
+        AddInsertBox(box, r, blocks, depth);
     } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
         for (const Point3& p : TextCorners(r, blocks.drawing())) box.Add(p);
     } else if (type == "POINT") {
@@ -387,26 +445,23 @@ std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth)
         box.Add(Point3{c.x - w, c.y - h, c.z});
         box.Add(Point3{c.x + w, c.y + h, c.z});
     } else if (type == "INSERT") {
-        const Point3 at = FieldPoint(r, 10).value_or(Point3{});
-        const std::string_view name = FieldText(r, 2).value_or("");
-        if (auto inner = blocks.Get(name, depth)) {
-            const InsertPlacement t(blocks.Base(name), at, FieldReal(r, 41, 1.0), FieldReal(r, 42, 1.0),
-                                    FieldReal(r, 43, 1.0), FieldReal(r, 50, 0.0) * kPi / 180);
-            for (const Point3& p : BoxCorners(*inner)) box.Add(t.ToDrawing(p));
-        } else {
-            box.Add(at);
-        }
+        AddInsertBox(box, r, blocks, depth);
         for (const Record& a : r.subs)
             if (!a.erased && a.Type() == "ATTRIB" && !(FieldInt(a, 70, 0) & 1))
                 for (const Point3& p : TextCorners(a, blocks.drawing())) box.Add(p);
     } else if (type == "MTEXT") {
-        const Point3 p = FieldPoint(r, 10).value_or(Point3{});
-        const double h = FieldReal(r, 40, 1.0);
-        const double w = FieldReal(r, 41, 0.0);
-        box.Add(p);
-        box.Add(Point3{p.x + (w > 0 ? w : h), p.y - h, p.z});
+        for (const Point3& p : LayoutMText(r).corners) box.Add(p);
+    } else if (type == "MLINE") {
+        // Its start and vertices; the other pairs it stores are directions.
+        const std::size_t end = r.XDataStart();
+        for (std::size_t i = 0; i + 1 < end; ++i)
+            if ((r.tags[i].code == 10 || r.tags[i].code == 11) && r.tags[i + 1].code == r.tags[i].code + 10) {
+                auto x = ParseReal(r.tags[i].value());
+                auto y = ParseReal(r.tags[i + 1].value());
+                if (x && y) box.Add(Point3{*x, *y, 0});
+            }
     } else {
-        // Other types: every point they store (splines, dimensions, leaders, hatches).
+        // Other types: every point they store.
         const std::size_t end = r.XDataStart();
         for (std::size_t i = 0; i + 1 < end; ++i)
             if (r.tags[i].code >= 10 && r.tags[i].code <= 18 && r.tags[i + 1].code == r.tags[i].code + 10) {
@@ -416,6 +471,13 @@ std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth)
             }
     }
     if (box.Empty()) return std::nullopt;
+    // Object coordinates seen from below: x runs the other way.
+    if (ExtrusionDown(r) && (type == "CIRCLE" || type == "ARC" || type == "LWPOLYLINE" || type == "TEXT" ||
+                             type == "INSERT" || type == "SOLID" || type == "TRACE")) {
+        const double lo = -box.max.x, hi = -box.min.x;
+        box.min.x = lo;
+        box.max.x = hi;
+    }
     return box;
 }
 
@@ -447,9 +509,11 @@ Outline RecordOutline(const Record& r, BlockBoxCache& blocks) {
         return o;
     }
     if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
-        // Stored in "Z" order: corners 1, 2, 4, 3 go round.
+        // Solids and traces are stored in "Z" order (corners 1, 2, 4, 3 go
+        // round); faces in order round.
         std::vector<Point3> c;
-        for (int k : {10, 11, 13, 12})
+        static constexpr int kRound[] = {10, 11, 12, 13}, kZ[] = {10, 11, 13, 12};
+        for (int k : type == "3DFACE" ? kRound : kZ)
             if (auto p = FieldPoint(r, k)) c.push_back(*p);
         o.kind = Outline::Kind::Area;
         o.paths.push_back(c);

@@ -240,8 +240,8 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
     if (def == block_) throw InvalidInput("a block cannot contain itself");
     Builder b(*doc_, kind_, block_);
     std::vector<const Record*> attdefs;
-    for (const auto& e : def->entities)
-        if (!e->erased && e->Type() == "ATTDEF" && !(FieldInt(*e, 70, 0) & 2)) attdefs.push_back(e.get());
+    for (const Record* e : doc_->AttributeDefinitions(*def))
+        if (!e->erased && !(FieldInt(*e, 70, 0) & 2)) attdefs.push_back(e);
     Record r = b.Head("INSERT");
     AppendSubclass(d, r, "AcDbBlockReference");
     if (!attdefs.empty()) AppendInt(d, r, 66, 1);
@@ -281,16 +281,19 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
 
 Viewport Space::AddPViewport(const Point3& center, double width, double height) {
     if (kind_ != Kind::Paper) throw InvalidInput("viewports are added to paper space");
+    const Box3 ext = doc_->ModelExtents();
+    const Point3 view = ext.Empty() ? Point3{} : Point3{(ext.min.x + ext.max.x) / 2, (ext.min.y + ext.max.y) / 2, 0};
+    return AddPViewport(center, width, height, view);
+}
+
+Viewport Space::AddPViewport(const Point3& center, double width, double height, const Point3& view) {
+    if (kind_ != Kind::Paper) throw InvalidInput("viewports are added to paper space");
     CheckPoint(center);
+    CheckPoint(view);
     if (!(width > 0) || !(height > 0)) throw InvalidInput("a viewport needs a width and a height above 0");
     Builder b(*doc_, kind_, block_);
     if (!HasSubclassMarkers(b.d)) throw NotSupportedByRelease("paper space viewports (R12)");
-    long long id = 1;
-    for (Record* e : doc_->SpaceEntities(true))
-        if (e->Type() == "VIEWPORT") id = std::max(id, FieldInt(*e, 69, 1));
-    ++id;
-    const Box3 ext = doc_->ModelExtents();
-    const Point3 view = ext.Empty() ? Point3{} : Point3{(ext.min.x + ext.max.x) / 2, (ext.min.y + ext.max.y) / 2, 0};
+    const long long id = doc_->TakeViewportId();
     Drawing& d = b.d;
     Record r = b.Head("VIEWPORT");
     AppendSubclass(d, r, "AcDbViewport");

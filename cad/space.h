@@ -66,6 +66,9 @@ public:
     // A paper space viewport (throws InvalidInput in another space and
     // NotSupportedByRelease in an R12 drawing).
     Viewport AddPViewport(const Point3& center, double width, double height);
+    // The same, showing the model-space point viewCenter in its middle
+    // (the first form shows the middle of the model extents).
+    Viewport AddPViewport(const Point3& center, double width, double height, const Point3& viewCenter);
 
     // The live entities in drawing order.
     std::size_t Count() const;

@@ -1,5 +1,7 @@
 #include "common/print_form.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace talvo::common {
@@ -14,7 +16,17 @@ std::string GeneralForm(double value, Precision precision) {
         digits = 7;
     }
     if (value == 0.0) value = 0.0;  // no "-0"
+    // to_chars with a precision writes what printf's %g writes, several
+    // times faster; printf stays for what it cannot take.
     char buf[40];
+    if (std::isfinite(value)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+        if (r.ec == std::errc()) {
+            for (char* p = buf; p != r.ptr; ++p)
+                if (*p == 'e') *p = 'E';
+            return std::string(buf, r.ptr);
+        }
+    }
     const int n = std::snprintf(buf, sizeof buf, "%.*G", digits, value);
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <string>
+
 #include "common/rounding.h"
 
 namespace talvo::engine {
@@ -17,6 +19,7 @@ struct DivideByZero : std::runtime_error {
 
 struct ArithmeticFault : std::runtime_error {
     explicit ArithmeticFault(const char* what) : std::runtime_error(what) {}
+    explicit ArithmeticFault(const std::string& what) : std::runtime_error(what) {}
 };
 
 inline double Div(double a, double b) {

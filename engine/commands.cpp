@@ -25,15 +25,19 @@ namespace {
 // records.
 template <class R, class F>
 R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, F&& body) {
+    Engine e(data, sv);
+    e.reuseDesigns = options.reuseDesigns;
     try {
-        Engine e(data, sv);
-        e.reuseDesigns = options.reuseDesigns;
         R result = body(e);
         sv.report.ClearProgress();
         return result;
     } catch (const std::exception& ex) {
-        sv.Message(ex.what());
-        sv.Log(std::string("Stopped by an unexpected error: ") + ex.what());
+        // A value beyond the records' range names the line it arose in.
+        std::string what = ex.what();
+        const bool overflow = dynamic_cast<const ArithmeticFault*>(&ex) || dynamic_cast<const common::OverflowError*>(&ex);
+        if (overflow && e.Valid(e.currentLine) > 0) what += " (in the design of " + LineNames(e, e.currentLine) + ")";
+        sv.Message(what);
+        sv.Log("Stopped by an unexpected error: " + what);
         sv.report.ClearProgress();
         return R{};
     }

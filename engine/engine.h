@@ -33,6 +33,9 @@ struct Engine {
     double canalSideSlope = 0;
     // Messages and log lines the design routines have given.
     int notes = 0;
+    // The line whose design is under way, for a failure that ends the
+    // command to name it (0: none).
+    std::int32_t currentLine = 0;
     // Reuse a line's design when its inputs are those of a design already
     // made in this command (see design_memo.h).
     bool reuseDesigns = true;

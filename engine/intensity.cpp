@@ -1,5 +1,9 @@
 #include "engine/intensity.h"
 
+#include <cstdio>
+#include <string>
+
+
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
 
@@ -31,6 +35,19 @@ double CurveIntensity(const model::IntensityCurve& k, double t) {
     return Exp((Log(t) - Log(k.T2)) * (Log(k.I3) - Log(k.I2)) / (Log(k.T3) - Log(k.T2)) + Log(k.I2));
 }
 
+namespace {
+
+// Names the rainfall values of the project whose intensity is beyond what
+// the records hold.
+std::string IntensityOverflow(const char* values, int storm, double t) {
+    char minutes[32];
+    std::snprintf(minutes, sizeof minutes, "%.5g", t);
+    return "Overflow: the rainfall intensity of storm " + std::to_string(storm) + " at " + minutes +
+           " min, from the project's rainfall values " + values + ", is beyond the range of the records";
+}
+
+}  // namespace
+
 bool SetLineIntensity(model::ProjectSettings& p, model::SewerLine& s, double t) {
     if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
     if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
@@ -40,12 +57,20 @@ bool SetLineIntensity(model::ProjectSettings& p, model::SewerLine& s, double t) 
     if (formula >= 0 && formula <= 2 && (period1 || period2)) {
         const model::RainData& r = period1 ? p.Rain1 : p.Rain2;
         const bool first = period1 ? (s.CT < r.IntTc) : (t < r.IntTc);
-        s.Inten = common::ToSingle(first ? FormulaIntensity(formula, r.A1, r.B1, r.C1, t)
-                                         : FormulaIntensity(formula, r.A2, r.B2, r.C2, t));
+        try {
+            s.Inten = common::ToSingle(first ? FormulaIntensity(formula, r.A1, r.B1, r.C1, t)
+                                             : FormulaIntensity(formula, r.A2, r.B2, r.C2, t));
+        } catch (const std::exception&) {
+            throw ArithmeticFault(IntensityOverflow(first ? "A1, B1, C1" : "A2, B2, C2", period1 ? 1 : 2, t));
+        }
     } else if (formula == 3 && (period1 || period2)) {
         const model::IntensityCurve& k = period1 ? p.Curve1 : p.Curve2;
         if (!CurveInOrder(k)) return false;
-        s.Inten = common::ToSingle(CurveIntensity(k, t));
+        try {
+            s.Inten = common::ToSingle(CurveIntensity(k, t));
+        } catch (const std::exception&) {
+            throw ArithmeticFault(IntensityOverflow("of the curve", period1 ? 1 : 2, t));
+        }
     }
     s.Inten = common::ToSingle(common::RoundHalfEven(static_cast<double>(s.Inten) * 100) / 100);
     return true;

@@ -135,6 +135,7 @@ void SolveLine(Engine& e, std::int32_t& line) {
             e.sv.Log("Error: Check line" + std::to_string(line) + " is in a loop");
             return;
         }
+        e.currentLine = w.line;
         try {
             DesignOrReuse(e, w);
         } catch (const EndLineDesign&) {

@@ -230,6 +230,7 @@ bool EstimateFlows(Engine& e) {
     model::ProjectSettings& p = e.d.Settings;
     const bool design = e.DesignMode();
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
+        e.currentLine = i;
         model::SewerLine& s = e.Line(i);
         model::LineResult& r = e.Result(i);
         FillLineDefaults(p, s);
@@ -243,6 +244,7 @@ bool EstimateFlows(Engine& e) {
         }
         r.Qd = ToSingle(r.QaddTotal + p.AreaCoef * r.SumCA * 2.78 * s.Inten);
     }
+    e.currentLine = 0;
     return true;
 }
 

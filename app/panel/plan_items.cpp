@@ -2,18 +2,69 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "cad/geometry.h"
 #include "cad/record_fields.h"
+#include "cad/shapes.h"
 #include "common/format.h"
 #include "common/text.h"
 
 namespace talvo::app {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+class PlanIndex {
+public:
+    using Point = bg::model::point<double, 2, bg::cs::cartesian>;
+    using Box = bg::model::box<Point>;
+    using Value = std::pair<Box, std::uint32_t>;
+    // Items first .. first + boxes.size() - 1.
+    PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first) {
+        std::vector<Value> values;
+        values.reserve(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const PlanBox& b = boxes[i];
+            if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
+                values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(first + i));
+        }
+        tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());   // packed
+    }
+    // Appends the items met, ascending.
+    void Query(const PlanBox& b, std::vector<std::uint32_t>& out) const {
+        std::vector<Value> hits;
+        tree_.query(bgi::intersects(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY))), std::back_inserter(hits));
+        const std::size_t from = out.size();
+        for (const Value& v : hits) out.push_back(v.second);
+        std::sort(out.begin() + std::ptrdiff_t(from), out.end());
+    }
+
+private:
+    bgi::rtree<Value, bgi::rstar<16>> tree_;
+};
+
 namespace {
 
 constexpr int kMaxBlockDepth = 16;
 constexpr double kPi = 3.14159265358979323846;
+// Copies of one array reference drawn at most; the rest are counted as not shown.
+constexpr long long kMaxArrayCopies = 10000;
+// Pattern strokes of one hatch at most; beyond, the hatch is filled lightly.
+constexpr std::size_t kMaxPatternStrokes = 20000;
+constexpr std::uint8_t kLightFill = 70;
+// Records one model-space entity may expand to through its blocks: nesting
+// depth alone does not bound a block that refers to itself many times.
+constexpr std::size_t kMaxRecordsPerEntity = 200'000;
 
 // Numbers are read as the drawing host reads them, so the picture shows what the commands see.
 double Num(const cad::Record& r, int code, double fallback = 0) { return cad::FieldReal(r, code, fallback); }
@@ -25,27 +76,6 @@ std::uint32_t TrueColour(const cad::Tag& t) {
 }
 
 // Layer names compare without regard to case.
-// A text as the CAD shows it: the control codes for the diameter, degree
-// and plus-minus signs and the escaped percent sign become the characters
-// (in UTF-8, as the window reads the texts).
-std::string ShownText(std::string_view t) {
-    std::string out;
-    out.reserve(t.size());
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
-            const char c = common::ToUpperAscii(t[i + 2]);
-            const char* sign = c == 'C' ? "\xC3\x98" : c == 'D' ? "\xC2\xB0" : c == 'P' ? "\xC2\xB1" : c == '%' ? "%" : nullptr;
-            if (sign) {
-                out += sign;
-                i += 2;
-                continue;
-            }
-        }
-        out += t[i];
-    }
-    return out;
-}
-
 std::string LayerKey(std::string_view name) { return common::ToUpper(cad::TrimBlanks(name)); }
 
 std::uint32_t RgbOfAci(long long aci) {
@@ -63,6 +93,7 @@ struct Layer {
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     PlanPoint operator()(double x, double y) const { return {a * x + b * y + tx, c * x + d * y + ty}; }
+    PlanPoint operator()(const cad::Point3& p) const { return (*this)(p.x, p.y); }
     Affine Then(const Affine& o) const {  // this first, then o
         return {o.a * a + o.b * c, o.a * b + o.b * d, o.c * a + o.d * c, o.c * b + o.d * d,
                 o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
@@ -70,13 +101,111 @@ struct Affine {
     double Scale() const { return std::sqrt(std::abs(a * d - b * c)); }
     double Angle() const { return std::atan2(c, a) * 180 / kPi; }
     bool Mirrored() const { return a * d - b * c < 0; }
+    bool Uniform() const {
+        const double sx = a * a + c * c, sy = b * b + d * d;
+        return std::abs(sx - sy) <= 1e-9 * std::max(sx, sy) && std::abs(a * b + c * d) <= 1e-9 * std::max(sx, sy);
+    }
 };
 
-class Builder {
-public:
-    explicit Builder(const cad::Drawing& drawing) : drawing_(drawing) {
-        if (const cad::Table* layers = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
-            for (const auto& entry : layers->entries) {
+const Affine kMirrorX{-1, 0, 0, 1, 0, 0};
+
+std::vector<PlanPoint> Map(const Affine& xf, const std::vector<cad::Point3>& pts) {
+    std::vector<PlanPoint> out;
+    out.reserve(pts.size());
+    for (const cad::Point3& p : pts) out.push_back(xf(p));
+    return out;
+}
+
+// Strokes of a hatch's pattern lines inside its boundary (even-odd), in the
+// hatch's coordinates as pairs of points; empty when there are too many.
+std::vector<cad::Point3> PatternStrokes(const cad::HatchData& h) {
+    std::vector<cad::Point3> out;
+    for (const auto& family : h.lines) {
+        const double a = family.angle * kPi / 180;
+        const double dx = std::cos(a), dy = std::sin(a);
+        const double nx = -dy, ny = dx;
+        const double spacing = family.offset.x * nx + family.offset.y * ny;
+        if (!(std::abs(spacing) > 1e-9) || !std::isfinite(spacing)) continue;
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& loop : h.loops)
+            for (const cad::Point3& p : loop) {
+                const double s = (p.x - family.base.x) * nx + (p.y - family.base.y) * ny;
+                lo = std::min(lo, s);
+                hi = std::max(hi, s);
+            }
+        if (!(lo <= hi)) continue;
+        double k0 = std::floor(lo / spacing), k1 = std::ceil(hi / spacing);
+        if (k0 > k1) std::swap(k0, k1);
+        if (k1 - k0 > double(kMaxPatternStrokes)) return {};
+        double length = 0;
+        for (double dash : family.dashes) length += std::abs(dash);
+        std::vector<double> ts;
+        for (double k = k0; k <= k1; ++k) {
+            const double ox = family.base.x + k * family.offset.x, oy = family.base.y + k * family.offset.y;
+            ts.clear();
+            for (const auto& loop : h.loops)
+                for (std::size_t i = 0; i < loop.size(); ++i) {
+                    const cad::Point3& p = loop[i];
+                    const cad::Point3& q = loop[(i + 1) % loop.size()];
+                    const double sp = (p.x - ox) * nx + (p.y - oy) * ny, sq = (q.x - ox) * nx + (q.y - oy) * ny;
+                    if ((sp >= 0) == (sq >= 0)) continue;
+                    const double u = sp / (sp - sq);
+                    const double x = p.x + u * (q.x - p.x), y = p.y + u * (q.y - p.y);
+                    ts.push_back((x - ox) * dx + (y - oy) * dy);
+                }
+            std::sort(ts.begin(), ts.end());
+            for (std::size_t i = 0; i + 1 < ts.size(); i += 2) {
+                const double t0 = ts[i], t1 = ts[i + 1];
+                auto stroke = [&](double s0, double s1) {
+                    out.push_back({ox + s0 * dx, oy + s0 * dy, 0});
+                    out.push_back({ox + s1 * dx, oy + s1 * dy, 0});
+                };
+                if (family.dashes.empty() || !(length > 1e-9)) {
+                    stroke(t0, t1);
+                } else {
+                    if ((t1 - t0) / length > double(kMaxPatternStrokes)) return {};
+                    double s = std::floor(t0 / length) * length;
+                    while (s < t1) {
+                        for (double dash : family.dashes) {
+                            const double e = s + std::abs(dash);
+                            if (dash >= 0 && e >= t0 && s <= t1) {
+                                const double from = std::max(s, t0), to = std::min(e, t1);
+                                stroke(from, std::max(to, from + length * 1e-3));   // dots as short strokes
+                            }
+                            s = e;
+                        }
+                    }
+                }
+                if (out.size() / 2 > kMaxPatternStrokes) return {};
+            }
+        }
+    }
+    return out;
+}
+
+// What every part of a build reads: layers and blocks by name.
+struct Tables {
+    explicit Tables(const cad::Drawing& drawing) {
+        // Runs share the blocks and tables: every record of them is read once
+        // here, before the runs start, so that none is first read by two
+        // runs at once.
+        auto touch = [](const cad::Record& r) {
+            (void)r.tags.size();
+            for (const cad::Record& sub : r.subs) (void)sub.tags.size();
+        };
+        for (const cad::Table& t : drawing.tables) {
+            touch(t.head);
+            for (const auto& e : t.entries)
+                if (e) touch(*e);
+        }
+        for (const auto& b : drawing.blocks) {
+            if (!b) continue;
+            touch(b->begin);
+            for (const auto& e : b->entities)
+                if (e) touch(*e);
+        }
+        if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
+            for (const auto& entry : table->entries) {
                 if (!entry || entry->erased || entry->Type() != "LAYER") continue;
                 const cad::Tag* name = entry->Find(2);
                 if (!name) continue;
@@ -85,36 +214,107 @@ public:
                 layer.visible = colour >= 0 && (Int(*entry, 70) & 1) == 0;
                 const cad::Tag* tc = entry->Find(420);
                 layer.rgb = tc ? TrueColour(*tc) : RgbOfAci(std::abs(colour));
-                layers_[LayerKey(name->value())] = layer;
+                layers[LayerKey(name->value())] = layer;
             }
         }
+        for (const auto& b : drawing.blocks)
+            if (b && !b->begin.erased) blocks.emplace(common::ToUpper(cad::TrimBlanks(b->Name())), b.get());
+        if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("STYLE"))
+            for (const auto& entry : table->entries)
+                if (entry && !entry->erased)
+                    if (const cad::Tag* name = entry->Find(2))
+                        styleWidths[LayerKey(name->value())] = Num(*entry, 41, 1);
+        if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("DIMSTYLE"))
+            for (const auto& entry : table->entries)
+                if (entry && !entry->erased)
+                    if (const cad::Tag* name = entry->Find(2)) {
+                        const double scale = Num(*entry, 40, 1);
+                        arrowSizes[LayerKey(name->value())] = Num(*entry, 41, 2.5) * (scale > 0 ? scale : 1);
+                    }
     }
+    // Arrow size of a dimension style; 2.5 when the style is not there.
+    double ArrowSize(const cad::Record& r) const {
+        const cad::Tag* style = r.Find(3);
+        auto it = arrowSizes.find(LayerKey(style ? style->value() : std::string_view("Standard")));
+        return it == arrowSizes.end() ? 2.5 : it->second;
+    }
+    std::unordered_map<std::string, double> arrowSizes;
+    // A text without a width factor of its own takes its style's.
+    double StyleWidth(const cad::Record& text) const {
+        const cad::Tag* style = text.Find(7);
+        auto it = styleWidths.find(LayerKey(style ? style->value() : std::string_view("Standard")));
+        return it == styleWidths.end() ? 1.0 : it->second;
+    }
+    std::unordered_map<std::string, Layer> layers;
+    std::unordered_map<std::string, double> styleWidths;
+    std::unordered_map<std::string, const cad::Block*> blocks;
+};
 
-    PlanPicture Build() {
-        for (const auto& e : drawing_.entities) {
-            if (!e || e->erased || Int(*e, 67) == 1) continue;
+// Builds the items of a run of model-space entities; runs are built side
+// by side and joined in drawing order.
+class Builder {
+public:
+    // paper: the entities of paper space instead of model space.
+    Builder(const cad::Drawing& drawing, const Tables& tables, bool paper)
+        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper) {}
+
+    void Run(std::size_t begin, std::size_t end) {
+        items_.reserve((end - begin) * 5 / 4);
+        for (std::size_t i = begin; i < end; ++i) {
+            const cad::Record* e = drawing_.entities[i].get();
+            if (!e || e->erased || (Int(*e, 67) == 1) != paper_) continue;
             Context top;
             top.handle = e->Handle();
+            known_.reset();
+            top_ = e;
+            budget_ = kMaxRecordsPerEntity;
             Emit(*e, top, 0);
+            // The host's box, from the shapes already read where the host reads the same.
+            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(*e, blockBoxes_);
+            if (box && !box->Empty()) {
+                picture_.bounds.Add(box->min.x, box->min.y);
+                picture_.bounds.Add(box->max.x, box->max.y);
+            }
         }
-        return std::move(picture_);
+        picture_.boxes.reserve(items_.size());
+        for (const PlanItem& item : items_) picture_.boxes.push_back(ItemBox(item));
     }
+    // Indexes the run's items, which start at first in the whole picture.
+    void Index(std::size_t first) { index_ = std::make_shared<const PlanIndex>(picture_.boxes, first); }
+    std::shared_ptr<const PlanIndex> TakeIndex() { return std::move(index_); }
+    PlanPicture& Picture() { return picture_; }
+    std::vector<PlanItem>& Items() { return items_; }
+    const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
 
 private:
     struct Context {
         Affine xf;
-        std::string insertLayer = "0";   // what layer "0" inside a block stands for
+        // What layer "0" inside a block stands for; views into the drawing's
+        // own strings, which outlive the build.
+        std::string_view insertLayer = "0";
         std::uint32_t blockRgb = 0xFFFFFF;
         std::uint64_t handle = 0;
     };
 
-    bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) const {
+    const cad::Block* FindBlock(std::string_view name) const {
+        auto it = tables_.blocks.find(common::ToUpper(cad::TrimBlanks(name)));
+        return it == tables_.blocks.end() ? nullptr : it->second;
+    }
+
+    // Layers by the name as stored, so that each spelling is upper-cased once.
+    const Layer& LayerNamed(std::string_view stored) {
+        auto it = seenLayers_.find(stored);
+        if (it != seenLayers_.end()) return it->second;
+        auto known = tables_.layers.find(LayerKey(stored));
+        return seenLayers_.emplace(stored, known != tables_.layers.end() ? known->second : Layer{}).first->second;
+    }
+
+    bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) {
         if (Int(r, 60) == 1) return false;  // invisible entity
         const cad::Tag* layerTag = r.Find(8);
-        std::string layerName = layerTag ? LayerKey(layerTag->value()) : std::string("0");
-        if (depth > 0 && layerName == "0") layerName = LayerKey(ctx.insertLayer);
-        auto it = layers_.find(layerName);
-        const Layer layer = it != layers_.end() ? it->second : Layer{};
+        std::string_view layerName = layerTag ? layerTag->value() : std::string_view("0");
+        if (depth > 0 && cad::TrimBlanks(layerName) == "0") layerName = ctx.insertLayer;
+        const Layer layer = LayerNamed(layerName);
         if (!layer.visible) return false;
         if (const cad::Tag* tc = r.Find(420)) {
             rgb = TrueColour(*tc);
@@ -130,120 +330,323 @@ private:
         return true;
     }
 
-    void Add(PlanItem item) {
-        for (const PlanPoint& p : item.points) {
-            picture_.bounds.Add(p.x - item.radius, p.y - item.radius);
-            picture_.bounds.Add(p.x + item.radius, p.y + item.radius);
-        }
-        picture_.items.push_back(std::move(item));
-    }
+    void Add(PlanItem item) { items_.push_back(std::move(item)); }
 
-    void AddText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int vCode) {
+    PlanItem Item(PlanItem::Kind kind, const Context& ctx, std::uint32_t rgb) const {
         PlanItem item;
-        item.kind = PlanItem::Kind::Text;
+        item.kind = kind;
         item.rgb = rgb;
         item.handle = ctx.handle;
+        return item;
+    }
+
+    void AddPolyline(std::vector<PlanPoint> pts, bool closed, const Context& ctx, std::uint32_t rgb) {
+        if (pts.empty()) return;
+        PlanItem item = Item(pts.size() == 1 ? PlanItem::Kind::Point : PlanItem::Kind::Polyline, ctx, rgb);
+        item.points = std::move(pts);
+        item.closed = closed;
+        Add(std::move(item));
+    }
+
+    void AddFill(const std::vector<std::vector<cad::Point3>>& rings, const Affine& xf, const Context& ctx,
+                 std::uint32_t rgb, bool evenOdd, std::uint8_t alpha) {
+        PlanItem item = Item(PlanItem::Kind::Fill, ctx, rgb);
+        item.evenOdd = evenOdd;
+        item.alpha = alpha;
+        for (const auto& ring : rings) {
+            if (ring.size() < 3) continue;
+            for (const cad::Point3& p : ring) item.points.push_back(xf(p));
+            item.ringEnds.push_back(static_cast<std::uint32_t>(item.points.size()));
+        }
+        if (!item.ringEnds.empty()) Add(std::move(item));
+    }
+
+    // TEXT and attributes: one line at its alignment point.
+    void AddText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int vCode) {
+        PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
         const cad::Tag* text = r.Find(1);
-        item.text = text ? ShownText(text->value()) : std::string();
+        item.text = text ? cad::PlainText(text->value()) : std::string();
         if (item.text.empty()) return;
+        const Affine xf = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const long long h = Int(r, 72), v = Int(r, vCode);
         const bool useSecond = (h != 0 && h != 3 && h != 5) || v != 0;
         const double x = useSecond && r.Find(11) ? Num(r, 11) : Num(r, 10);
         const double y = useSecond && r.Find(21) ? Num(r, 21) : Num(r, 20);
-        item.points.push_back(ctx.xf(x, y));
-        item.height = Num(r, 40, 1) * ctx.xf.Scale();
-        item.rotation = Num(r, 50) + ctx.xf.Angle();
+        item.points.push_back(xf(x, y));
+        item.height = std::abs(Num(r, 40, 1)) * xf.Scale();
+        item.rotation = Num(r, 50) + xf.Angle();
+        const cad::Tag* wf = r.Find(41);
+        item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : tables_.StyleWidth(r)), 0.01, 100.0);
         item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
-        item.vAlign = h == 4 ? 2 : static_cast<int>(std::clamp(v, 0LL, 3LL));
+        item.vAlign = h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0;
+        if ((h == 3 || h == 5) && r.Find(11)) {   // aligned and fit: stretched between the two points
+            const PlanPoint end = xf(Num(r, 11), Num(r, 21));
+            const double len = std::hypot(end.x - item.points[0].x, end.y - item.points[0].y);
+            if (len > 0) {
+                item.fitWidth = len;
+                item.rotation = std::atan2(end.y - item.points[0].y, end.x - item.points[0].x) * 180 / kPi;
+            }
+        }
         Add(std::move(item));
     }
 
-    void Emit(const cad::Record& r, const Context& ctx, int depth) {
+    void AddMText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+        const cad::MTextLayout m = cad::LayoutMText(r);
+        if (depth == 0) Know(m.corners);
+        PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
+        for (std::size_t i = 0; i < m.lines.size(); ++i) {
+            if (i) item.text += '\n';
+            item.text += m.lines[i];
+        }
+        if (item.text.find_first_not_of(" \n") == std::string::npos) return;
+        item.points = {ctx.xf(m.at)};
+        item.height = m.height * ctx.xf.Scale();
+        item.pitch = m.pitch * ctx.xf.Scale();
+        item.rotation = m.rotation * 180 / kPi + ctx.xf.Angle();
+        item.hAlign = (m.attachment - 1) % 3;
+        const int row = (m.attachment - 1) / 3;
+        item.vAlign = row == 0 ? 3 : row == 1 ? 2 : 1;
+        Add(std::move(item));
+    }
+
+    void AddPath(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+        const cad::PathData path = cad::ReadPath(r);
+        if (path.pts.empty()) {
+            if (r.Type() == "POLYLINE" && (Int(r, 70) & (16 | 64))) Skip(r);   // meshes are not drawn
+            return;
+        }
+        const bool mirrored = cad::ExtrusionDown(r);
+        const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
+        const std::size_t n = path.pts.size();
+        const std::size_t segs = path.closed ? n : n - 1;
+        if (depth == 0 && !mirrored && n >= 2 && r.Type() == "LWPOLYLINE" &&
+            std::all_of(path.bulges.begin(), path.bulges.end(), [](double b) { return b == 0; }) &&
+            !(r.Find(43) || r.Find(40) || r.Find(41)))
+            Know(path.pts);   // straight and thin: the host's box is that of its vertices
+        std::vector<PlanPoint> line{xf(path.pts[0])};
+        std::vector<std::vector<cad::Point3>> quads;
+        for (std::size_t i = 0; i < segs; ++i) {
+            const auto pts = cad::BulgePoints(path.pts[i], path.pts[(i + 1) % n], path.bulges[i]);
+            for (std::size_t k = 1; k < pts.size(); ++k) line.push_back(xf(pts[k]));
+            const double w0 = path.startWidths[i], w1 = path.endWidths[i];
+            if (!(w0 > 0 || w1 > 0) || !std::isfinite(w0) || !std::isfinite(w1)) continue;
+            const std::size_t m = pts.size() - 1;
+            for (std::size_t k = 0; k < m; ++k) {
+                const cad::Point3& a = pts[k];
+                const cad::Point3& b = pts[k + 1];
+                const double len = std::hypot(b.x - a.x, b.y - a.y);
+                if (len == 0) continue;
+                const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
+                const double wa = (w0 + (w1 - w0) * double(k) / double(m)) / 2;
+                const double wb = (w0 + (w1 - w0) * double(k + 1) / double(m)) / 2;
+                quads.push_back({{a.x + nx * wa, a.y + ny * wa, 0}, {b.x + nx * wb, b.y + ny * wb, 0},
+                                 {b.x - nx * wb, b.y - ny * wb, 0}, {a.x - nx * wa, a.y - ny * wa, 0}});
+            }
+        }
+        if (path.closed && line.size() > 2) line.pop_back();   // back at the start
+        AddPolyline(std::move(line), path.closed && n > 2, ctx, rgb);
+        if (!quads.empty()) AddFill(quads, xf, ctx, rgb, false, 255);
+    }
+
+    void AddCircleOrArc(const cad::Record& r, const Context& ctx, std::uint32_t rgb, bool arc, int depth) {
+        const bool mirrored = cad::ExtrusionDown(r);
+        const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
+        const double cx = Num(r, 10), cy = Num(r, 20), rr = std::abs(Num(r, 40));
+        if (depth == 0 && !arc && !mirrored && rr > 0) Know({{cx - rr, cy - rr, 0}, {cx + rr, cy + rr, 0}});
+        const double a0 = arc ? Num(r, 50) : 0, a1 = arc ? Num(r, 51) : 360;
+        if (!xf.Uniform()) {   // stretched by its block: an ellipse, drawn as points
+            double sweep = std::fmod(a1 - a0, 360.0);
+            if (sweep <= 0) sweep += 360;
+            std::vector<PlanPoint> pts;
+            const int steps = 96;
+            for (int i = 0; i <= steps; ++i) {
+                const double t = (a0 + sweep * i / steps) * kPi / 180;
+                pts.push_back(xf(cx + rr * std::cos(t), cy + rr * std::sin(t)));
+            }
+            AddPolyline(std::move(pts), false, ctx, rgb);
+            return;
+        }
+        PlanItem item = Item(arc ? PlanItem::Kind::Arc : PlanItem::Kind::Circle, ctx, rgb);
+        item.points = {xf(cx, cy)};
+        item.radius = rr * xf.Scale();
+        if (arc) {
+            // Through the end points, so that rotated and mirrored blocks come out right.
+            auto angleOf = [&](double deg) {
+                const PlanPoint p = xf(cx + rr * std::cos(deg * kPi / 180), cy + rr * std::sin(deg * kPi / 180));
+                return std::atan2(p.y - item.points[0].y, p.x - item.points[0].x) * 180 / kPi;
+            };
+            item.startAngle = angleOf(a0);
+            item.endAngle = angleOf(a1);
+            if (xf.Mirrored()) std::swap(item.startAngle, item.endAngle);
+        }
+        Add(std::move(item));
+    }
+
+    void AddHatch(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+        const cad::HatchData h = cad::ReadHatch(r);
+        if (depth == 0) {
+            cad::Box3 box;
+            for (const auto& loop : h.loops)
+                for (const cad::Point3& p : loop) box.Add(p);
+            known_ = box;
+        }
+        if (h.loops.empty()) {
+            Skip(r);
+            return;
+        }
+        if (h.solid) {
+            AddFill(h.loops, ctx.xf, ctx, rgb, true, 255);
+            return;
+        }
+        for (const auto& loop : h.loops) AddPolyline(Map(ctx.xf, loop), true, ctx, rgb);
+        const std::vector<cad::Point3> strokes = PatternStrokes(h);
+        if (strokes.empty()) {
+            AddFill(h.loops, ctx.xf, ctx, rgb, true, kLightFill);
+            return;
+        }
+        PlanItem item = Item(PlanItem::Kind::Segments, ctx, rgb);
+        item.points = Map(ctx.xf, strokes);
+        Add(std::move(item));
+    }
+
+    // Returns whether anything of the entity could be drawn (hidden counts).
+    bool Emit(const cad::Record& r, const Context& ctx, int depth) {
+        if (budget_ == 0) {   // blocks that nest many references of each other
+            Skip(*top_);
+            return false;
+        }
+        --budget_;
         std::uint32_t rgb = 0;
-        if (!Resolve(r, ctx, depth, rgb)) return;
+        if (!Resolve(r, ctx, depth, rgb)) return true;
         const std::string_view type = r.Type();
-        PlanItem item;
-        item.rgb = rgb;
-        item.handle = ctx.handle;
         if (type == "LINE") {
-            item.points = {ctx.xf(Num(r, 10), Num(r, 20)), ctx.xf(Num(r, 11), Num(r, 21))};
-            Add(std::move(item));
-        } else if (type == "LWPOLYLINE") {
-            const std::size_t end = r.XDataStart();
-            for (std::size_t i = 0; i < end; ++i) {
-                const cad::Tag& t = r.tags[i];
-                if (t.code == 10) item.points.push_back({cad::ParseReal(t.value()).value_or(0), 0});
-                if (t.code == 20 && !item.points.empty()) item.points.back().y = cad::ParseReal(t.value()).value_or(0);
-            }
-            for (PlanPoint& p : item.points) p = ctx.xf(p.x, p.y);
-            item.closed = (Int(r, 70) & 1) != 0;
-            if (!item.points.empty()) Add(std::move(item));
-        } else if (type == "POLYLINE") {
-            if (Int(r, 70) & (16 | 64)) return;  // meshes are not drawn
-            for (const cad::Record& v : r.subs)
-                if (!v.erased && v.Type() == "VERTEX") item.points.push_back(ctx.xf(Num(v, 10), Num(v, 20)));
-            item.closed = (Int(r, 70) & 1) != 0;
-            if (!item.points.empty()) Add(std::move(item));
+            const cad::Point3 a{Num(r, 10), Num(r, 20), 0}, b{Num(r, 11), Num(r, 21), 0};
+            if (depth == 0) Know({a, b});
+            AddPolyline({ctx.xf(a), ctx.xf(b)}, false, ctx, rgb);
+        } else if (type == "LWPOLYLINE" || type == "POLYLINE") {
+            AddPath(r, ctx, rgb, depth);
         } else if (type == "CIRCLE" || type == "ARC") {
-            item.kind = type == "ARC" ? PlanItem::Kind::Arc : PlanItem::Kind::Circle;
-            item.points = {ctx.xf(Num(r, 10), Num(r, 20))};
-            item.radius = std::abs(Num(r, 40)) * ctx.xf.Scale();
-            if (type == "ARC") {
-                // Through the end points, so that rotated and mirrored blocks come out right.
-                const double cx = Num(r, 10), cy = Num(r, 20), rr = Num(r, 40);
-                auto angleOf = [&](double deg) {
-                    const PlanPoint p = ctx.xf(cx + rr * std::cos(deg * kPi / 180), cy + rr * std::sin(deg * kPi / 180));
-                    return std::atan2(p.y - item.points[0].y, p.x - item.points[0].x) * 180 / kPi;
-                };
-                item.startAngle = angleOf(Num(r, 50));
-                item.endAngle = angleOf(Num(r, 51));
-                if (ctx.xf.Mirrored()) std::swap(item.startAngle, item.endAngle);
+            AddCircleOrArc(r, ctx, rgb, type == "ARC", depth);
+        } else if (type == "ELLIPSE" || type == "SPLINE") {
+            const std::vector<cad::Point3> pts = type == "ELLIPSE" ? cad::EllipsePoints(r) : cad::SplinePoints(r);
+            if (depth == 0) Know(pts);
+            AddPolyline(Map(ctx.xf, pts), false, ctx, rgb);
+        } else if (type == "POINT") {
+            AddPolyline({ctx.xf(Num(r, 10), Num(r, 20))}, false, ctx, rgb);
+        } else if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
+            std::vector<cad::Point3> corners;
+            // Solids and traces are stored in "Z" order, faces in order round.
+            static constexpr int kRound[] = {10, 11, 12, 13}, kZ[] = {10, 11, 13, 12};
+            for (int code : type == "3DFACE" ? kRound : kZ)
+                if (auto p = cad::FieldPoint(r, code)) corners.push_back(*p);
+            const long long hidden = type == "3DFACE" ? Int(r, 70) & 15 : 0;   // edges drawn invisible
+            if (type == "3DFACE" && hidden == 0) {
+                AddPolyline(Map(ctx.xf, corners), true, ctx, rgb);
+            } else if (type == "3DFACE") {
+                PlanItem edges = Item(PlanItem::Kind::Segments, ctx, rgb);
+                for (std::size_t k = 0; k < corners.size(); ++k)
+                    if (!(hidden & (1LL << k))) {
+                        edges.points.push_back(ctx.xf(corners[k]));
+                        edges.points.push_back(ctx.xf(corners[(k + 1) % corners.size()]));
+                    }
+                if (!edges.points.empty()) Add(std::move(edges));
+            } else {
+                const Affine xf = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
+                AddFill({corners}, xf, ctx, rgb, false, 255);
             }
-            Add(std::move(item));
+        } else if (type == "HATCH") {
+            AddHatch(r, ctx, rgb, depth);
         } else if (type == "TEXT") {
             AddText(r, ctx, rgb, 73);
         } else if (type == "MTEXT") {
-            PlanItem text;
-            text.kind = PlanItem::Kind::Text;
-            text.rgb = rgb;
-            text.handle = ctx.handle;
-            for (const cad::Tag& t : r.tags)
-                if (t.code == 3) text.text += t.value();
-            if (const cad::Tag* t = r.Find(1)) text.text += t->value();
-            if (text.text.empty()) return;
-            text.points = {ctx.xf(Num(r, 10), Num(r, 20))};
-            text.height = Num(r, 40, 1) * ctx.xf.Scale();
-            text.rotation = Num(r, 50) + ctx.xf.Angle();
-            const long long attach = std::clamp(Int(r, 71, 1), 1LL, 9LL);
-            text.hAlign = static_cast<int>((attach - 1) % 3);
-            text.vAlign = attach <= 3 ? 3 : attach <= 6 ? 2 : 1;
-            Add(std::move(text));
-        } else if (type == "INSERT") {
+            AddMText(r, ctx, rgb, depth);
+        } else if (type == "INSERT" || type == "ACAD_TABLE") {
             EmitInsert(r, ctx, rgb, depth);
+        } else if (type == "DIMENSION") {
+            // Its block holds its lines, arrows and text in drawing coordinates.
+            const cad::Block* block = FindBlock(cad::FieldText(r, 2).value_or(""));
+            if (!block || depth >= kMaxBlockDepth) {
+                Skip(r);
+                return false;
+            }
+            EmitBlock(*block, ctx.xf, LayerOf(r, ctx, depth), rgb, ctx, depth);
+        } else if (type == "LEADER") {
+            const std::vector<cad::Point3> pts = cad::LeaderPoints(r);
+            AddPolyline(Map(ctx.xf, pts), false, ctx, rgb);
+            const double size = tables_.ArrowSize(r);
+            if (Int(r, 71, 1) != 0 && pts.size() >= 2 && size > 0 && std::isfinite(size)) {
+                // A closed filled arrow at the first vertex, along the first segment.
+                const double dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y, len = std::hypot(dx, dy);
+                if (len > 0) {
+                    const double ux = dx / len * size, uy = dy / len * size;
+                    AddFill({{pts[0], {pts[0].x + ux - uy / 6, pts[0].y + uy + ux / 6, 0},
+                              {pts[0].x + ux + uy / 6, pts[0].y + uy - ux / 6, 0}}},
+                            ctx.xf, ctx, rgb, false, 255);
+                }
+            }
+        } else if (type == "ATTDEF" || type == "VIEWPORT") {
+            // Attribute definitions show through their references; viewports belong to paper space.
+        } else {
+            Skip(r);
+            return false;
         }
+        return true;
+    }
+
+    void Skip(const cad::Record& r) { notShown_.insert(&r); }
+
+    void Know(const std::vector<cad::Point3>& pts) {
+        cad::Box3 box;
+        for (const cad::Point3& p : pts) box.Add(p);
+        known_ = box;
+    }
+
+    std::string_view LayerOf(const cad::Record& r, const Context& ctx, int depth) const {
+        const cad::Tag* layerTag = r.Find(8);
+        std::string_view layer = layerTag ? cad::TrimBlanks(layerTag->value()) : std::string_view("0");
+        if (depth > 0 && layer == "0") layer = ctx.insertLayer;
+        return layer;
+    }
+
+    void EmitBlock(const cad::Block& block, const Affine& xf, std::string_view insertLayer, std::uint32_t rgb,
+                   const Context& ctx, int depth) {
+        Context inner;
+        inner.xf = xf;
+        inner.insertLayer = insertLayer;
+        inner.blockRgb = rgb;
+        inner.handle = ctx.handle;
+        for (const auto& e : block.entities)
+            if (e && !e->erased) Emit(*e, inner, depth + 1);
     }
 
     void EmitInsert(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::Tag* name = r.Find(2);
-        const cad::Tag* layerTag = r.Find(8);
-        std::string insertLayer = layerTag ? std::string(cad::TrimBlanks(layerTag->value())) : std::string("0");
-        if (depth > 0 && insertLayer == "0") insertLayer = ctx.insertLayer;
-        if (name && depth < kMaxBlockDepth) {
-            const std::string_view blockName = cad::TrimBlanks(name->value());
-            if (const cad::Block* block = const_cast<cad::Drawing&>(drawing_).FindBlock(blockName)) {
-                const double rot = Num(r, 50) * kPi / 180;
-                const double sx = Num(r, 41, 1), sy = Num(r, 42, 1);
-                Affine local{sx * std::cos(rot), -sy * std::sin(rot), sx * std::sin(rot), sy * std::cos(rot),
-                             Num(r, 10), Num(r, 20)};
-                Affine base{1, 0, 0, 1, -Num(block->begin, 10), -Num(block->begin, 20)};
-                Context inner;
-                inner.xf = base.Then(local).Then(ctx.xf);
-                inner.insertLayer = insertLayer;
-                inner.blockRgb = rgb;
-                inner.handle = ctx.handle;
-                for (const auto& e : block->entities)
-                    if (e && !e->erased && e->Type() != "ATTDEF") Emit(*e, inner, depth + 1);
-            }
+        const std::string_view insertLayer = LayerOf(r, ctx, depth);
+        const cad::Block* block = name ? FindBlock(name->value()) : nullptr;
+        if (!block) Skip(r);
+        if (block && depth < kMaxBlockDepth) {
+            const double rot = Num(r, 50) * kPi / 180;
+            const double sx = Num(r, 41, 1), sy = Num(r, 42, 1);
+            const Affine ocs = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
+            const Affine base{1, 0, 0, 1, -Num(block->begin, 10), -Num(block->begin, 20)};
+            // Only block references repeat as arrays; a table's 70 and 71 mean other things.
+            const bool array = r.Type() == "INSERT";
+            const long long cols = array ? std::max(1LL, Int(r, 70, 1)) : 1, rows = array ? std::max(1LL, Int(r, 71, 1)) : 1;
+            const double dc = Num(r, 44), dr = Num(r, 45);
+            long long drawn = 0;
+            for (long long row = 0; row < rows; ++row)
+                for (long long col = 0; col < cols; ++col) {
+                    if (++drawn > kMaxArrayCopies) {
+                        Skip(r);
+                        break;
+                    }
+                    // Array copies step along the reference's turned axes.
+                    const double u = double(col) * dc, v = double(row) * dr;
+                    const Affine local{sx * std::cos(rot), -sy * std::sin(rot), sx * std::sin(rot), sy * std::cos(rot),
+                                       Num(r, 10) + u * std::cos(rot) - v * std::sin(rot),
+                                       Num(r, 20) + u * std::sin(rot) + v * std::cos(rot)};
+                    EmitBlock(*block, base.Then(local).Then(ocs), insertLayer, rgb, ctx, depth);
+                }
         }
         for (const cad::Record& sub : r.subs) {
             if (sub.erased || sub.Type() != "ATTRIB" || (Int(sub, 70) & 1)) continue;
@@ -253,8 +656,17 @@ private:
     }
 
     const cad::Drawing& drawing_;
-    std::unordered_map<std::string, Layer> layers_;
-    PlanPicture picture_;
+    const Tables& tables_;
+    cad::BlockBoxCache blockBoxes_;
+    bool paper_ = false;
+    std::unordered_map<std::string_view, Layer> seenLayers_;
+    std::unordered_set<const cad::Record*> notShown_;
+    std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
+    const cad::Record* top_ = nullptr;
+    std::size_t budget_ = 0;           // records the top-level entity may still expand to
+    std::vector<PlanItem> items_;
+    std::shared_ptr<const PlanIndex> index_;
+    PlanPicture picture_;   // all but the items
 };
 
 double SegmentDistance(PlanPoint a, PlanPoint b, double x, double y) {
@@ -263,6 +675,13 @@ double SegmentDistance(PlanPoint a, PlanPoint b, double x, double y) {
     double t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
     return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+std::size_t Utf8Length(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
 }
 
 }  // namespace
@@ -281,18 +700,155 @@ void PlanBounds::Add(double x, double y) {
     maxY = std::max(maxY, y);
 }
 
-PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Builder(drawing).Build(); }
+std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
+    if (!index.empty()) {
+        std::vector<std::uint32_t> out;
+        for (const auto& run : index) run->Query(box, out);   // runs in drawing order
+        return out;
+    }
+    std::vector<std::uint32_t> all(items.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::uint32_t(i);
+    return all;
+}
+
+namespace {
+
+PlanPicture Build(const cad::Drawing& drawing, bool paper) {
+    const Tables tables(drawing);
+    const std::size_t n = drawing.entities.size();
+    // Large drawings are built in runs side by side: the picture is made
+    // each time a drawing opens or a command changes it.
+    constexpr std::size_t kRun = 8192;
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, (n + kRun - 1) / kRun + 1);
+    std::vector<std::unique_ptr<Builder>> builders;
+    for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables, paper));
+    auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
+    // Each run is indexed once the runs before it have counted their items.
+    auto index = [&](std::size_t t) {
+        std::size_t first = 0;
+        for (std::size_t k = 0; k < t; ++k) first += builders[k]->Items().size();
+        builders[t]->Index(first);
+    };
+    if (threads == 1) {
+        run(0);
+        index(0);
+    } else {
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(run, t);
+        for (std::thread& w : workers) w.join();
+        workers.clear();
+        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(index, t);
+        for (std::thread& w : workers) w.join();
+    }
+    PlanPicture picture = std::move(builders[0]->Picture());
+    picture.items.AddRun(std::move(builders[0]->Items()));
+    for (const auto& b : builders) picture.index.push_back(b->TakeIndex());
+    std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
+    std::size_t total = picture.boxes.size();
+    for (std::size_t t = 1; t < threads; ++t) total += builders[t]->Picture().boxes.size();
+    picture.boxes.reserve(total);
+    for (std::size_t t = 1; t < threads; ++t) {
+        PlanPicture& part = builders[t]->Picture();
+        picture.items.AddRun(std::move(builders[t]->Items()));
+        picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
+        if (!part.bounds.empty) {
+            picture.bounds.Add(part.bounds.minX, part.bounds.minY);
+            picture.bounds.Add(part.bounds.maxX, part.bounds.maxY);
+        }
+        notShown.insert(builders[t]->NotShown().begin(), builders[t]->NotShown().end());
+    }
+    picture.notShown = notShown.size();
+    picture.indexed = picture.items.size();
+    return picture;
+}
+
+}  // namespace
+
+void IndexPicture(PlanPicture& picture) {
+    if (picture.indexed == picture.items.size() && picture.boxes.size() == picture.items.size()) return;
+    picture.boxes.clear();
+    picture.boxes.reserve(picture.items.size());
+    for (const PlanItem& item : picture.items) picture.boxes.push_back(ItemBox(item));
+    picture.index = {std::make_shared<const PlanIndex>(picture.boxes, 0)};
+    picture.indexed = picture.items.size();
+}
+
+PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Build(drawing, false); }
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing) { return Build(drawing, true); }
+
+PlanBox ItemBox(const PlanItem& item) {
+    PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    auto add = [&](double x, double y) {
+        b.minX = std::min(b.minX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxX = std::max(b.maxX, x);
+        b.maxY = std::max(b.maxY, y);
+    };
+    if (item.points.empty()) return b;
+    if (item.kind == PlanItem::Kind::Text) {
+        // Generous: a character as wide as the text is high, descenders below.
+        std::size_t lines = 1, longest = 0, current = 0;
+        std::size_t start = 0;
+        while (start <= item.text.size()) {
+            std::size_t end = item.text.find('\n', start);
+            if (end == std::string::npos) end = item.text.size();
+            current = Utf8Length(std::string_view(item.text).substr(start, end - start));
+            longest = std::max(longest, current);
+            if (end < item.text.size()) ++lines;
+            start = end + 1;
+        }
+        const double h = item.height;
+        const double w = item.fitWidth > 0 ? item.fitWidth : h * item.widthFactor * double(longest);
+        const double total = h + double(lines - 1) * item.pitch;
+        const double top = item.vAlign == 3 ? 0 : item.vAlign == 2 ? total / 2 : item.vAlign == 1 ? total : h;
+        const double x0 = -w * item.hAlign / 2.0;
+        const double a = item.rotation * kPi / 180, c = std::cos(a), s = std::sin(a);
+        const PlanPoint p = item.points[0];
+        for (auto [u, v] : {std::pair{x0 - h, top - total - 0.4 * h}, {x0 + w + h, top - total - 0.4 * h},
+                            {x0 + w + h, top + 0.2 * h}, {x0 - h, top + 0.2 * h}})
+            add(p.x + u * c - v * s, p.y + u * s + v * c);
+        return b;
+    }
+    for (const PlanPoint& p : item.points) {
+        add(p.x - item.radius, p.y - item.radius);
+        add(p.x + item.radius, p.y + item.radius);
+    }
+    return b;
+}
 
 double DistanceToItem(const PlanItem& item, double x, double y) {
     if (item.points.empty()) return INFINITY;
     switch (item.kind) {
-    case PlanItem::Kind::Polyline: {
+    case PlanItem::Kind::Polyline:
+    case PlanItem::Kind::Point: {
         double best = std::hypot(item.points[0].x - x, item.points[0].y - y);
         for (std::size_t i = 1; i < item.points.size(); ++i)
             best = std::min(best, SegmentDistance(item.points[i - 1], item.points[i], x, y));
         if (item.closed && item.points.size() > 2)
             best = std::min(best, SegmentDistance(item.points.back(), item.points.front(), x, y));
         return best;
+    }
+    case PlanItem::Kind::Segments: {
+        double best = INFINITY;
+        for (std::size_t i = 0; i + 1 < item.points.size(); i += 2)
+            best = std::min(best, SegmentDistance(item.points[i], item.points[i + 1], x, y));
+        return best;
+    }
+    case PlanItem::Kind::Fill: {
+        double best = INFINITY;
+        int crossings = 0;
+        std::uint32_t begin = 0;
+        for (std::uint32_t end : item.ringEnds) {
+            for (std::uint32_t i = begin; i < end && end <= item.points.size(); ++i) {
+                const PlanPoint& a = item.points[i];
+                const PlanPoint& b = item.points[i + 1 < end ? i + 1 : begin];
+                best = std::min(best, SegmentDistance(a, b, x, y));
+                if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) ++crossings;
+            }
+            begin = end;
+        }
+        return crossings % 2 ? 0 : best;
     }
     case PlanItem::Kind::Circle:
     case PlanItem::Kind::Arc:

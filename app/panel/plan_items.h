@@ -1,10 +1,16 @@
 #pragma once
 // What the plan window draws of a drawing: the model-space entities it shows
-// (lines, polylines, circles, arcs, texts, block references with their
-// attributes), flattened into world-coordinate items with a screen colour.
-// Kept free of Qt so that it is checked without a display.
+// (lines, polylines with bulges and widths, arcs, circles, ellipses, splines,
+// points, solids and faces, hatches, texts and formatted notes, dimensions,
+// leaders, block references and arrays with their attributes), flattened
+// into world-coordinate items with a screen colour, each with its box in an
+// R-tree so that a view redraws only the items it shows. Kept free of Qt so
+// that it is checked without a display.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,17 +22,29 @@ struct PlanPoint {
     double x = 0, y = 0;
 };
 
+struct PlanBox {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
 struct PlanItem {
-    enum class Kind { Polyline, Circle, Arc, Text };
+    // Polyline: points, open or closed. Circle/Arc: centre and radius.
+    // Text: insertion point. Fill: rings (ringEnds), filled. Point: one point.
+    // Segments: separate strokes, points taken in pairs.
+    enum class Kind { Polyline, Circle, Arc, Text, Fill, Point, Segments };
     Kind kind = Kind::Polyline;
-    std::vector<PlanPoint> points;   // polyline vertices; centre or text point first
+    std::vector<PlanPoint> points;
+    std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
     bool closed = false;
+    bool evenOdd = true;                   // Fill: holes by the even-odd rule, else every ring filled
+    std::uint8_t alpha = 255;              // Fill: light fills stand for patterns not drawn
     double radius = 0;
     double startAngle = 0, endAngle = 0;   // degrees, counter-clockwise
-    double height = 0, rotation = 0;       // text height and angle (degrees)
-    int hAlign = 0;                        // 0 left, 1 centre, 2 right
-    int vAlign = 0;                        // 0 baseline, 1 bottom, 2 middle, 3 top
-    std::string text;
+    // Text: cap height, angle (degrees), width factor, distance between the
+    // baselines of its lines, and the width it is fitted to (0: its own).
+    double height = 0, rotation = 0, widthFactor = 1, pitch = 0, fitWidth = 0;
+    int hAlign = 0;   // 0 left, 1 centre, 2 right (each line)
+    int vAlign = 0;   // the anchor at: 0 first baseline, 1 last baseline, 2 middle, 3 top
+    std::string text;                      // lines separated by '\n'
     std::uint32_t rgb = 0xFFFFFF;          // 0xRRGGBB
     std::uint64_t handle = 0;              // the model-space entity it belongs to
 };
@@ -37,9 +55,82 @@ struct PlanBounds {
     void Add(double x, double y);
 };
 
+class PlanIndex;
+
+// The items in drawing order, kept in the runs they were built in so that
+// joining the runs moves nothing.
+class PlanItems {
+public:
+    std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + parts_.back().size(); }
+    bool empty() const { return size() == 0; }
+    const PlanItem& operator[](std::size_t i) const {
+        std::size_t k = parts_.size() - 1;
+        while (k > 0 && starts_[k] > i) --k;
+        return parts_[k][i - starts_[k]];
+    }
+    void push_back(PlanItem item) {
+        if (parts_.empty()) AddRun({});
+        parts_.back().push_back(std::move(item));
+    }
+    void AddRun(std::vector<PlanItem> run) {
+        starts_.push_back(size());
+        parts_.push_back(std::move(run));
+    }
+
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PlanItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const PlanItem*;
+        using reference = const PlanItem&;
+        Iterator(const PlanItems* items, std::size_t part, std::size_t at) : items_(items), part_(part), at_(at) {
+            Settle();
+        }
+        reference operator*() const { return items_->parts_[part_][at_]; }
+        pointer operator->() const { return &**this; }
+        Iterator& operator++() {
+            ++at_;
+            Settle();
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return part_ == o.part_ && at_ == o.at_; }
+
+    private:
+        void Settle() {
+            while (part_ < items_->parts_.size() && at_ >= items_->parts_[part_].size()) {
+                ++part_;
+                at_ = 0;
+            }
+        }
+        const PlanItems* items_;
+        std::size_t part_, at_;
+    };
+    Iterator begin() const { return Iterator(this, 0, 0); }
+    Iterator end() const { return Iterator(this, parts_.size(), 0); }
+
+private:
+    std::vector<std::vector<PlanItem>> parts_;
+    std::vector<std::size_t> starts_;
+};
+
 struct PlanPicture {
-    std::vector<PlanItem> items;
+    PlanItems items;
+    std::vector<PlanBox> boxes;   // one per item
+    // Extents of the entities drawn, as the drawing host bounds them for
+    // zoom and selection (text boxes, arcs, curves, block contents).
     PlanBounds bounds;
+    // Model-space entities, or entities of blocks, that the picture cannot draw.
+    std::size_t notShown = 0;
+    // One R-tree per run of items, each knowing where its run starts.
+    std::vector<std::shared_ptr<const PlanIndex>> index;
+
+    // Items the index covers: pictures added to after they were built are
+    // indexed again when shown (see IndexPicture).
+    std::size_t indexed = 0;
+
+    // Items whose box meets the box, in drawing order.
+    std::vector<std::uint32_t> Query(const PlanBox& box) const;
 };
 
 // Items of every visible model-space entity, in drawing order. Entities on
@@ -47,7 +138,22 @@ struct PlanPicture {
 // to a bounded depth so that a block that contains itself cannot loop.
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing);
 
-// Distance from a point to an item's outline (texts: to their insertion point).
+// Boxes and index for every item, when items were added after the build.
+void IndexPicture(PlanPicture& picture);
+
+// Box of one item (texts: a generous box of their lines).
+PlanBox ItemBox(const PlanItem& item);
+
+// Paper space as the plan window shows it while the drawing's active space
+// is paper space: its entities, each viewport's outline and, inside a
+// viewport that is on, the model-space items it shows (scaled, turned by
+// its twist, cut at its edges).
+PlanPicture BuildPaperPicture(const cad::Drawing& drawing);
+// The paper-space entities alone (no viewports).
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing);
+
+// Distance from a point to an item's outline (texts: to their insertion
+// point; fills: 0 inside).
 double DistanceToItem(const PlanItem& item, double x, double y);
 
 }  // namespace talvo::app

@@ -111,6 +111,23 @@ TEST(PlanPicture, ModelSpaceEntitiesInTheirColoursAndPlaces) {
     EXPECT_GE(picture.bounds.maxX, 500);
 }
 
+TEST(PlanPicture, BlocksThatReferToThemselvesManyTimesEndQuickly) {
+    // Each level doubles ten times over: unbounded, 10^16 copies.
+    std::string loop = Dxf({{0, "SECTION"}, {2, "BLOCKS"},
+                            {0, "BLOCK"}, {8, "0"}, {2, "TEN"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                            {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
+    for (int i = 0; i < 10; ++i)
+        loop += Dxf({{0, "INSERT"}, {8, "0"}, {2, "TEN"}, {10, "1"}, {20, "1"}, {41, "0.5"}, {42, "0.5"}});
+    loop += Dxf({{0, "ENDBLK"}, {8, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                 {0, "INSERT"}, {5, "B1"}, {8, "0"}, {2, "TEN"}, {10, "0"}, {20, "0"},
+                 {0, "LINE"}, {5, "B2"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "5"},
+                 {0, "ENDSEC"}, {0, "EOF"}});
+    const PlanPicture picture = BuildPlanPicture(cad::ReadDxfText(loop, "loop.dxf"));
+    EXPECT_EQ(picture.notShown, 1u);
+    EXPECT_LE(picture.items.size(), 200'001u);
+    EXPECT_EQ(picture.items[picture.items.size() - 1].handle, 0xB2u);   // what follows is still drawn
+}
+
 TEST(PlanPicture, DistanceToItemsForPicks) {
     PlanItem line;
     line.points = {{0, 0}, {10, 0}};

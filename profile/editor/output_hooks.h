@@ -27,6 +27,7 @@ struct ProfileOutputHooks {
     std::function<void()> removeFormats;
     std::function<void()> redefineFormats;  // "Set Block"
     std::function<void()> plan;             // "Plan": the plan viewport of the sheet
+    std::function<void()> removeReferences; // "Del Ref.": the sheet references in the plan
 };
 
 // Runs `hook`, or logs "<caption>: not built yet" through `log` when it is

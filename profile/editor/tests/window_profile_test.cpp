@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -171,8 +173,16 @@ TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->SheetList()->count(), s.data.SheetCount);
-    // A second View starts afresh.
+    // A second View starts afresh. Closing the first window asks
+    // " Setdata to Plan" now that the profile output is attached: answered No.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::No);
+    });
+    answer.start();
     s.commands.showProfileWindow(s);
+    answer.stop();
     QApplication::processEvents();
     EXPECT_NE(program.WindowSlot("profile").data(), nullptr);
 }

@@ -331,6 +331,8 @@ QWidget* ProfileWindow::BuildToolbar() {
     h->addWidget(MakeButton("SetDWG", [&c] { c.RunOutput(c.output.setDwg, "SetDWG"); }));
     h->addWidget(MakeButton("Plan", [&c] { c.RunOutput(c.output.plan, "Plan"); }));
     h->addWidget(MakeButton("Sheet By Lat", [&c] { c.SheetByLateral(); }));
+    h->addWidget(
+        MakeButton("Del Ref.", [&c] { c.RunOutput(c.output.removeReferences, "Del Ref."); }, "Del Prf Refrence"));
     // How Draw puts a sheet into the drawing; read by the output.
     auto* lineText = new QRadioButton("Line-Text", bar);
     auto* blockAttrib = new QRadioButton("Block-Attrib", bar);

@@ -1,0 +1,105 @@
+// Profile output of a designed network of 32,767 lines: every sheet written
+// to one DXF file, and every sheet drawn into the drawing with format
+// blocks and plan viewports, each against the yardstick of one Solve plus
+// one DXF save of the plan, measured in the same run.
+//
+// usage: profile_output_bench [lines] [folder for the files]
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cad/cad_app.h"
+#include "cad/entities/line.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "engine/commands.h"
+#include "engine/services.h"
+#include "engine/tests/tree_network.h"
+#include "model/config_file.h"
+#include "profile/output/output_commands.h"
+#include "profile/output/plot_bridge.h"
+
+namespace {
+
+using namespace talvo;
+namespace fs = std::filesystem;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void DrawNetwork(model::ProjectData& d, cad::CadDoc& doc) {
+    doc.Layers().Add("sewer");
+    cad::Space ms = doc.ModelSpace();
+    d.LineEntities.assign(static_cast<std::size_t>(d.LineCount) + 1, 0);
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+        cad::Line line = ms.AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
+        line.SetLayer("sewer");
+        d.LineEntities[static_cast<std::size_t>(i)] = line.Handle();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 32767;
+    const fs::path dir = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "talvo-profile-output-bench";
+    fs::create_directories(dir);
+
+    cad::CadApp app;
+    cad::CadDoc& doc = app.NewDocument();
+    model::ProjectData data;
+    engine::testing::GenerateTreeNetwork(data, {lines, 2024, false});
+    data.ProfileRows = model::DefaultProfileRows();
+    DrawNetwork(data, doc);
+
+    // The yardstick: one Solve and one save of the plan.
+    engine::MemoryServices sv;
+    auto t0 = std::chrono::steady_clock::now();
+    const bool solved = engine::Solve(data, sv.services).completed;
+    const double solve = Seconds(t0);
+    t0 = std::chrono::steady_clock::now();
+    doc.SaveAs(dir / "plan.dxf");
+    const double save = Seconds(t0);
+    const double yard = solve + save;
+    std::printf("%d lines, %d sheets, %s\n", data.LineCount, data.SheetCount, solved ? "solved" : "NOT SOLVED");
+    std::printf("yardstick: Solve %.3f s + plan DXF save %.3f s (%.1f MB) = %.3f s\n", solve, save,
+                static_cast<double>(fs::file_size(dir / "plan.dxf")) / 1e6, yard);
+
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::NeverEsc esc;
+    profile::ProfileView view;
+    view.PlanDraw = true;
+    profile::output::OutputSession session{data, view, app, reporter, prompter, esc};
+    profile::output::SheetDriver driver = profile::output::MakeSheetDriver(
+        session, [&] { return data.SheetCount; }, [&](std::int32_t i) { view.CurrentSheet = i; },
+        profile::output::DirectRedraw(session));
+    model::CommandContext ctx{app, doc, "sewer", reporter, prompter, esc, data};
+
+    prompter.files.push_back((dir / "profile-all.dxf").string());
+    prompter.answers.push_back(cad::Answer::Yes);
+    t0 = std::chrono::steady_clock::now();
+    const profile::output::DxfExportResult dxf = profile::output::ExportProfileDxf({reporter, prompter, esc}, driver, true);
+    const double dxfSeconds = Seconds(t0);
+    std::printf("DXF of every sheet:  %.3f s, %d sheets, %.1f MB  = %.2f x yardstick  %s\n", dxfSeconds, dxf.sheets,
+                static_cast<double>(dxf.bytes) / 1e6, dxfSeconds / yard, dxf.written ? "" : "NOT WRITTEN");
+
+    profile::output::DrawFrameState frame;
+    prompter.points.push_back(cad::Point3{0, 0, 0});
+    const std::size_t before = doc.PaperSpace().Count();
+    t0 = std::chrono::steady_clock::now();
+    const std::int32_t drawn = profile::output::DrawAllSheets(ctx, driver, frame);
+    const double drawSeconds = Seconds(t0);
+    std::size_t viewports = 0;
+    for (const cad::Entity& e : doc.PaperSpace().Entities()) viewports += e.Type() == "VIEWPORT";
+    std::printf("Draw All (blocks, plan viewports): %.3f s, %d sheets, %zu paper entities, %zu viewports  = %.2f x "
+                "yardstick\n",
+                drawSeconds, drawn, doc.PaperSpace().Count() - before, viewports, drawSeconds / yard);
+    return dxf.written && drawn == data.SheetCount ? 0 : 1;
+}

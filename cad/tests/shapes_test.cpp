@@ -1,0 +1,108 @@
+// Shapes of the entities base maps carry: formatted note text, bulges,
+// splines, hatch boundaries, and the boxes zoom and selection take from them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cad/dxf/dxf_io.h"
+#include "cad/geometry.h"
+#include "cad/shapes.h"
+
+namespace talvo::cad {
+namespace {
+
+std::string Dxf(std::initializer_list<std::pair<int, const char*>> tags) {
+    std::string out = "0\nSECTION\n2\nENTITIES\n";
+    for (const auto& [code, value] : tags) out += std::to_string(code) + "\n" + value + "\n";
+    return out + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(MTextLines, FormattingCodesAreNotShown) {
+    struct Case {
+        const char* raw;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {
+             Case{R"(Catchment A\PC=0.45)", {"Catchment A", "C=0.45"}},
+             Case{R"({\fArial|b1|i0;Bold} text)", {"Bold text"}},
+             Case{R"(\H2.5x;big\Psmall)", {"big", "small"}},
+             Case{R"(1\S1/2; in)", {"1 1/2 in"}},
+             Case{R"(\S+0.1^-0.2;)", {"+0.1/-0.2"}},
+             Case{R"(a\~b \Lunder\l)", {"a b under"}},
+             Case{R"(\\path\{x\})", {R"(\path{x})"}},
+             Case{R"(20\U+00B0C %%c300)", {"20\xC2\xB0" "C \xC3\x98" "300"}},
+             Case{R"(cut\S1/2)", {"cut1/2"}},
+             Case{R"(trailing\)", {"trailing\\"}},
+             Case{R"(\A1;\pxqc;centred)", {"centred"}},
+         })
+        EXPECT_EQ(MTextLines(c.raw, 1, 0), c.lines) << c.raw;
+    // Wrapped at spaces to the reference width (7 characters of 0.8 here).
+    EXPECT_EQ(MTextLines("aaa bbb ccc", 1, 7 * kCharWidth), (std::vector<std::string>{"aaa bbb", "ccc"}));
+    EXPECT_EQ(MTextLines("abcdefghij", 1, 2 * kCharWidth), (std::vector<std::string>{"abcdefghij"}));
+}
+
+TEST(Shapes, BulgesSplinesAndEllipsesPassWhereTheyShould) {
+    // A half circle: positive bulges turn counter-clockwise, so it dips below.
+    for (double bulge : {1.0, -1.0}) {
+        const auto pts = BulgePoints({0, 0, 0}, {10, 0, 0}, bulge);
+        ASSERT_GT(pts.size(), 8u);
+        EXPECT_NEAR(pts[pts.size() / 2].x, 5, 1e-9);
+        EXPECT_NEAR(pts[pts.size() / 2].y, bulge > 0 ? -5 : 5, 1e-9);
+        EXPECT_DOUBLE_EQ(pts.back().x, 10);
+    }
+    // A clamped cubic starts and ends at its end control points; bad knots
+    // fall back to a clamped uniform vector rather than reading past the end.
+    const std::vector<Point3> ctrl{{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+    for (const std::vector<double>& knots : {std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}, std::vector<double>{1, 0}}) {
+        const auto pts = BSplinePoints(3, knots, ctrl, {}, 32);
+        ASSERT_EQ(pts.size(), 33u);
+        EXPECT_NEAR(pts.front().x, 0, 1e-9);
+        EXPECT_NEAR(pts.back().x, 4, 1e-9);
+        EXPECT_NEAR(pts[16].x, 2, 1e-9);
+        EXPECT_NEAR(pts[16].y, 1.5, 1e-9);
+    }
+    const Drawing d = ReadDxfText(Dxf({{0, "ELLIPSE"}, {8, "0"}, {10, "10"}, {20, "0"}, {30, "0"}, {11, "4"},
+                                       {21, "0"}, {31, "0"}, {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}}),
+                                  "e.dxf");
+    BlockBoxCache blocks(d);
+    const auto box = RecordBox(*d.entities[0], blocks);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->min.x, 6, 1e-9);
+    EXPECT_NEAR(box->max.y, 2, 1e-3);
+}
+
+TEST(Shapes, BoxesOfNotesAndHatches) {
+    // A middle-centred note of two lines, 2 high: 3.2 wide, 2 + 5/3 * 2 tall.
+    const Drawing d = ReadDxfText(
+        Dxf({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "10"}, {30, "0"}, {40, "2"}, {71, "5"}, {1, R"(AB\PCD)"},
+             // A hatch bounded by a line and a counter-clockwise half circle,
+             // then a path whose count runs past its data.
+             {0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"},
+             {91, "2"}, {92, "1"}, {93, "2"},
+             {72, "1"}, {10, "-5"}, {20, "0"}, {11, "5"}, {21, "0"},
+             {72, "2"}, {10, "0"}, {20, "0"}, {40, "5"}, {50, "0"}, {51, "180"}, {73, "1"},
+             {97, "0"},
+             {92, "2"}, {72, "0"}, {73, "1"}, {93, "999999"}, {10, "0"}, {20, "0"},
+             {75, "0"}, {76, "1"}, {98, "0"}}),
+        "n.dxf");
+    BlockBoxCache blocks(d);
+    const auto note = RecordBox(*d.entities[0], blocks);
+    ASSERT_TRUE(note);
+    EXPECT_NEAR(note->min.x, 8.4, 1e-9);
+    EXPECT_NEAR(note->max.x, 11.6, 1e-9);
+    EXPECT_NEAR(note->max.y - note->min.y, 2 + 10.0 / 3, 1e-9);
+    EXPECT_NEAR((note->max.y + note->min.y) / 2, 10, 1e-9);
+
+    const HatchData h = ReadHatch(*d.entities[1]);
+    EXPECT_TRUE(h.solid);
+    ASSERT_EQ(h.loops.size(), 1u);   // the broken path has one point: no loop
+    const auto hatch = RecordBox(*d.entities[1], blocks);
+    ASSERT_TRUE(hatch);
+    EXPECT_NEAR(hatch->max.y, 5, 1e-9);
+    EXPECT_NEAR(hatch->min.y, 0, 1e-9);
+}
+
+}  // namespace
+}  // namespace talvo::cad

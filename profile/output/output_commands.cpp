@@ -1,0 +1,182 @@
+#include "profile/output/output_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cad/cad_app.h"
+#include "common/text.h"
+#include "profile/output/format_blocks.h"
+
+namespace talvo::profile::output {
+
+namespace {
+
+constexpr int kMaxPickRetries = 20;
+constexpr std::string_view kInsertPrompt = "Enter Insertion point: ";
+
+int PlotModeOf(const DrawFrameState& f) { return f.lineText ? 3 : 4; }
+
+void ZoomAround(cad::CadDoc& doc, const cad::Point3& p) {
+    doc.ZoomWindow({p.x - 100, p.y - 100, 0}, {p.x + 100, p.y + 100, 0});
+}
+
+std::string SheetWord(std::int32_t n) { return n == 1 ? "1 sheet" : std::to_string(n) + " sheets"; }
+
+}  // namespace
+
+DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allSheets) {
+    DxfExportResult result;
+    const char* caption = allSheets ? "DXF All" : "DXF";
+    std::string label = driver.sheetLabel ? driver.sheetLabel() : std::string("0");
+    const std::string suggested = "DXF-" + std::string(common::TrimLeft(label));
+    const std::optional<std::string> chosen =
+        ctx.prompter.SaveFileName("Save DXF", "DXF File (*.dxf)|*.dxf", suggested);
+    if (!chosen || common::Trim(*chosen).empty()) {
+        ctx.reporter.LogMessage(std::string(caption) + ": no file chosen, nothing written");
+        return result;
+    }
+    const std::filesystem::path path(*chosen);
+    if (path.filename().empty() || path.filename() == "." || path.filename() == "..") {
+        ctx.prompter.Message("\"" + *chosen + "\" is not a file name", cad::Buttons::Ok);
+        return result;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        ctx.prompter.Message(" Overwrite ?", cad::Buttons::YesNo, cad::Answer::No) != cad::Answer::Yes) {
+        ctx.reporter.LogMessage(std::string(caption) + ": " + path.string() + " kept as it was");
+        return result;
+    }
+    try {
+        ProfileDxfFile file(path);
+        // Each file starts at the origin: a second export in the same run is
+        // laid out like the first.
+        DxfOffsets offsets{};
+        std::int32_t sheets = 0;
+        auto plot = [&]() {
+            const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets);
+            if (r.outputFailed || file.Failed())
+                throw FileWriteError(r.failure.empty() ? "Cannot write " + path.string() : r.failure);
+            ++sheets;
+            if (!r.completed && !r.failure.empty())
+                ctx.reporter.LogMessage(std::string(caption) + ": sheet left incomplete: " + r.failure);
+        };
+        if (!allSheets) {
+            plot();
+        } else {
+            const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (ctx.esc.EscPressed()) {
+                    file.Abandon();
+                    ctx.reporter.ShowCancelled();
+                    ctx.reporter.LogMessage("Cancel");
+                    ctx.reporter.LogMessage(std::string(caption) + ": cancelled, no file written");
+                    return result;
+                }
+                driver.chooseSheet(i);
+                offsets.y = kDxfSheetStep * i;
+                plot();
+                ctx.reporter.ReportProgress(i + 1, n);
+            }
+        }
+        file.Close();
+        result.written = true;
+        result.sheets = sheets;
+        result.path = path.string();
+        result.bytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
+        ctx.reporter.ClearProgress();
+        ctx.reporter.LogMessage(std::string(caption) + ": " + SheetWord(sheets) + " written to " + path.string());
+    } catch (const FileWriteError& e) {
+        ctx.reporter.ClearProgress();
+        ctx.prompter.Message(e.what(), cad::Buttons::Ok);
+        ctx.reporter.LogMessage(std::string(caption) + ": " + e.what() + "; no file written");
+    }
+    return result;
+}
+
+namespace {
+
+// The point pick of Draw: a cancelled pick asks "Please Enter Insertion
+// Point"; OK asks again, Cancel ends the command.
+std::optional<cad::Point3> PickInsertion(model::CommandContext& ctx, bool askAgainOnCancel) {
+    for (int attempt = 0; attempt < kMaxPickRetries; ++attempt) {
+        if (auto p = ctx.prompter.PickPoint(kInsertPrompt)) return p;
+        if (!askAgainOnCancel) return std::nullopt;
+        if (ctx.prompter.Message("Please Enter Insertion Point", cad::Buttons::OkCancel, cad::Answer::Ok) !=
+            cad::Answer::Ok)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool PlotIntoDrawing(model::CommandContext& ctx, SheetDriver& driver, const DrawFrameState& frame,
+                     const char* caption) {
+    const SheetPlotReport r = driver.plotDrawing(PlotModeOf(frame), *frame.insertPoint);
+    ctx.doc.SetMSpace(false);
+    if (!r.completed) {
+        ctx.reporter.LogMessage(std::string(caption) + ": the sheet was not drawn to its end" +
+                                (r.failure.empty() ? std::string() : ": " + r.failure));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame) {
+    ctx.doc.SetActiveSpace(cad::ActiveSpaceKind::PaperSpace);
+    if (driver.minimiseWindow) driver.minimiseWindow(true);
+    ctx.app.ActivateWindow();
+    if (frame.getInsertionPoint || !frame.insertPoint) {
+        auto p = PickInsertion(ctx, true);
+        if (!p) {
+            ctx.reporter.LogMessage("Draw: no insertion point, nothing drawn");
+            return 0;
+        }
+        frame.insertPoint = *p;
+    } else {
+        frame.insertPoint->y += 80;
+    }
+    ZoomAround(ctx.doc, *frame.insertPoint);
+    PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
+    if (driver.useTableProfile) driver.useTableProfile();
+    const bool done = PlotIntoDrawing(ctx, driver, frame, "Draw");
+    if (driver.minimiseWindow) driver.minimiseWindow(false);
+    return done ? 1 : 0;
+}
+
+std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame) {
+    ctx.doc.SetActiveSpace(cad::ActiveSpaceKind::PaperSpace);
+    if (driver.useTableProfile) driver.useTableProfile();
+    ctx.app.SetVisible(true);
+    ctx.app.ActivateWindow();
+    auto p = PickInsertion(ctx, false);
+    if (!p) {
+        ctx.reporter.LogMessage("Draw All: no insertion point, nothing drawn");
+        return 0;
+    }
+    frame.insertPoint = *p;
+    PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
+    const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
+    std::int32_t drawn = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (ctx.esc.EscPressed()) {
+            model::EndCancelled(ctx, true);
+            break;
+        }
+        driver.chooseSheet(i);
+        frame.insertPoint->y += 90;
+        if (PlotIntoDrawing(ctx, driver, frame, "Draw All")) ++drawn;
+        ctx.reporter.ReportProgress(i + 1, n);
+    }
+    // The view follows to the last sheet once: the plan window redraws the
+    // whole paper space at every zoom, which sheet by sheet would cost the
+    // square of the sheets drawn.
+    if (n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
+    ctx.reporter.ClearProgress();
+    ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn");
+    return drawn;
+}
+
+void CloseDrawFrame(cad::CadDoc& doc) { doc.SetActiveSpace(cad::ActiveSpaceKind::ModelSpace); }
+
+}  // namespace talvo::profile::output

@@ -1,0 +1,78 @@
+#pragma once
+// The profile window's output commands: DXF of the shown sheet or of every
+// sheet, Draw and Draw All into the drawing's paper space, and the Draw
+// frame's Close. They choose the target and the sheets; the profile view
+// draws each sheet through the plotter (SheetDriver).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "model/command_context.h"
+#include "model/command_helpers.h"
+#include "profile/output/profile_dxf.h"
+
+namespace talvo::profile::output {
+
+// How one sheet plot ended, as the profile output needs to know it.
+struct SheetPlotReport {
+    bool completed = true;
+    bool outputFailed = false;     // the target could not write
+    std::string failure;
+};
+
+// What the commands need of the profile view and its plotter.
+struct SheetDriver {
+    std::function<std::int32_t()> sheetCount;
+    // Makes a sheet the shown one, as a choice in the sheet chooser does
+    // (it is drawn in the window).
+    std::function<void(std::int32_t)> chooseSheet;
+    // Switches to the table profile (type 2, height step -1) when another is shown.
+    std::function<void()> useTableProfile;
+    // The shown sheet as DXF entities into `out`, at the offsets (plot mode 2).
+    std::function<SheetPlotReport(std::ostream& out, const DxfOffsets& offsets)> plotDxf;
+    // The shown sheet into paper space at `insert`: mode 3 lines and texts,
+    // 4 format blocks and attributes.
+    std::function<SheetPlotReport(int mode, const cad::Point3& insert)> plotDrawing;
+    // The profile window minimised while Draw picks and draws (optional).
+    std::function<void(bool minimised)> minimiseWindow;
+    // The caption of the Draw frame's "To" label, part of the default name.
+    std::function<std::string()> sheetLabel;
+};
+
+// The Draw frame's state that lives with the profile window.
+struct DrawFrameState {
+    bool lineText = false;             // "Line-Text" (else "Block-Attrib")
+    bool getInsertionPoint = true;     // "Get Insertion point"
+    std::optional<cad::Point3> insertPoint;
+};
+
+struct DxfExportResult {
+    bool written = false;
+    std::string path;
+    std::int32_t sheets = 0;
+    std::size_t bytes = 0;
+};
+
+// DXF of the shown sheet (allSheets false) or of every sheet, one above the
+// other, 800 units apart from offset 0. Asks for the file ("Save DXF"),
+// " Overwrite ?" for an existing one; the file appears only when complete.
+// It needs no drawing: only the services.
+struct DxfServices {
+    cad::Reporter& reporter;
+    cad::Prompter& prompter;
+    cad::EscPoll& esc;
+};
+DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allSheets);
+
+// Draw: the shown sheet into paper space at a picked point (or 80 above the
+// last one). Draw All: every sheet from a picked point, 90 apart. Return
+// the number of sheets drawn.
+std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
+std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
+// Close: the drawing back to model space.
+void CloseDrawFrame(cad::CadDoc& doc);
+
+}  // namespace talvo::profile::output

@@ -1,0 +1,222 @@
+#include "profile/output/plan_viewport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "cad/cad_app.h"
+#include "cad/cad_errors.h"
+#include "cad/procedures/document_prologue.h"
+#include "cad/record_fields.h"
+#include "common/print_form.h"
+#include "profile/output/output_marks.h"
+
+namespace talvo::profile::output {
+
+namespace {
+
+constexpr double kDeg = 180 / 3.14;
+
+// The line at a profile position, or 0 when the position names none.
+std::int32_t LineAt(const model::ProjectData& d, std::int32_t pos) {
+    if (pos < 1 || pos >= static_cast<std::int32_t>(d.LineLinks.size())) return 0;
+    const std::int32_t line = d.LineLinks[static_cast<std::size_t>(pos)].PosLine;
+    return d.IsLine(line) && line < static_cast<std::int32_t>(d.SewerLines.size()) ? line : 0;
+}
+
+const model::PathRow* PathOf(const model::ProjectData& d, std::int32_t line) {
+    const std::int32_t p = d.LineLinks[static_cast<std::size_t>(line)].Path;
+    if (p < 1 || p >= static_cast<std::int32_t>(d.PathTable.size())) return nullptr;
+    return &d.PathTable[static_cast<std::size_t>(p)];
+}
+
+struct Extents {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    void Add(double x, double y) {
+        minX = std::min(minX, x), minY = std::min(minY, y);
+        maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    }
+    bool Empty() const { return minX > maxX; }
+};
+
+// How wide the group's plan is across the direction theta (degrees): what
+// must fit the strip once the viewport turns the group along the band.
+double WidthAcross(const std::vector<cad::Point3>& points, double theta) {
+    const double r = theta * 3.14159 / 180;
+    const double nx = -std::sin(r), ny = std::cos(r);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const cad::Point3& p : points) {
+        const double v = p.x * nx + p.y * ny;
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    return points.empty() ? 0 : hi - lo;
+}
+
+
+class GroupDrawer {
+public:
+    GroupDrawer(PlanStripServices& s, PlanBand& b) : s_(s), b_(b) {}
+
+    void Draw(const model::SewerLine& line, double refX, double refY, double endX, double endY, const Extents& ext) {
+        cad::CadDoc& doc = *s_.doc;
+        doc.SetActiveSpace(cad::ActiveSpaceKind::PaperSpace);
+        const double h = b_.planHeight;
+        const cad::Point3 p1{b_.insert.x + b_.x - 2.5, b_.insert.y + h / 2 + b_.bandY, 0};
+        const cad::Point3 p2{b_.insert.x + b_.xNext, p1.y, 0};
+        const cad::Point3 c{(p1.x + p2.x) / 2, p1.y + 3, 0};
+        const cad::Point3 t{p1.x + 0.3, c.y + h / 2 + 0.2, 0};
+        const cad::Point3 n{p1.x + 2, c.y + h / 5, 0};
+        const std::string pview = doc.Layers().Add("Pview").Name();
+
+        cad::Space paper = doc.PaperSpace();
+        std::string name = line.LatName.Str();
+        std::replace(name.begin(), name.end(), '\0', ' ');
+        cad::Text label = paper.AddText(name, t, 0.6);
+        label.SetLayer(pview);
+        label.SetColor(3);
+        MarkMade(label, kMarkPlan);
+
+        double angle = std::atan2(endY - refY, endX - refX);
+        if (angle < 0) angle += 2 * 3.14159265358979323846;
+        const double deg = angle * kDeg;
+        cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
+        arrow.SetColor(3);
+        arrow.SetLayer(pview);
+        MarkMade(arrow, kMarkPlan);
+
+        // The view looks at the group's centre (the view target), its own
+        // centre at the target, so the twist turns the group about it.
+        cad::Viewport vp = paper.AddPViewport(c, 2 + std::abs(b_.xNext - b_.x), h, {0, 0, 0});
+        vp.SetDisplayOn(true);
+        doc.SetMSpace(true);
+        // The view: turned by -deg about the group's centre, which the
+        // viewport shows in its middle, at 1:10.
+        cad::Drawing& d = doc.drawing();
+        cad::SetFieldReal(d, *vp.record(), 51, -deg);
+        cad::SetFieldPoint(d, *vp.record(), 17, {(ext.minX + ext.maxX) / 2, (ext.minY + ext.maxY) / 2, 0});
+        vp.SetCustomScale(0.1);
+        MarkMade(vp, kMarkPlan);
+        ++viewports;
+    }
+
+    int viewports = 0;
+
+private:
+    cad::BlockReference InsertNorth(cad::Space& paper, const cad::Point3& at, double rotation) {
+        try {
+            return paper.InsertBlock(at, "North", 1, 1, 1, rotation);
+        } catch (const cad::BlockNotDefined&) {
+            // Defined once from the configuration, then inserted again;
+            // a second failure ends the pass.
+            if (s_.defineFormats) s_.defineFormats();
+            return paper.InsertBlock(at, "North", 1, 1, 1, rotation);
+        }
+    }
+
+    PlanStripServices& s_;
+    PlanBand& b_;
+};
+
+}  // namespace
+
+double CalcAng(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    if (dy > 0 && dx > 0) return std::atan(dy / dx) * kDeg;
+    if (dy > 0) return 90 + std::atan(std::abs(dx) / dy) * kDeg;
+    if (dx > 0) return -std::atan(std::abs(dy) / dx) * kDeg;
+    if (dx < 0) return 180 + std::atan(dy / dx) * kDeg;
+    return 180;
+}
+
+PlanStripResult ScrPlan(const model::ProjectData& data, PlanBand& band, std::int32_t plno, std::int32_t plno1,
+                        PlanStripServices& s) {
+    PlanStripResult result;
+    if (!band.planDraw) return result;
+    if (s.esc.EscPressed()) {
+        s.reporter.ShowCancelled();
+        s.reporter.LogMessage("Cancel");
+        result.cancelled = true;
+        return result;
+    }
+    const std::int32_t l0 = LineAt(data, plno);
+    if (l0 == 0 || plno1 > plno) return result;
+    const model::PathRow* path0 = PathOf(data, l0);
+    band.direction = path0 && path0->DrawOption == 2 ? 2 : 1;
+    band.startX = band.direction == 2 ? 83.4 : 8.4;
+    band.x = band.xNext = band.startX;
+    const double sign = band.direction == 2 ? -1 : 1;
+    const bool drawing = band.plotMode == 4 && s.doc != nullptr;
+
+    const model::SewerLine& first = data.SewerLines[static_cast<std::size_t>(l0)];
+    double refX = first.X1, refY = first.Y1;
+    Extents ext;
+    std::vector<cad::Point3> groupPoints;
+    GroupDrawer drawer(s, band);
+    try {
+        if (drawing) s.doc->SetActiveSpace(cad::ActiveSpaceKind::PaperSpace);
+        for (std::int32_t i = plno; i >= plno1; --i) {
+            const std::int32_t li = LineAt(data, i);
+            if (li == 0) continue;   // a position that names no line adds nothing
+            const model::SewerLine& l = data.SewerLines[static_cast<std::size_t>(li)];
+            ext.Add(l.X1, l.Y1);
+            ext.Add(l.X2, l.Y2);
+            band.xNext += sign * l.Len / 10;
+            const double endX = l.X2, endY = l.Y2;
+            const double theta = CalcAng(refX, refY, endX, endY);
+            const model::PathRow* path = PathOf(data, li);
+            const bool pathEnd = path && path->End == li;
+            groupPoints.push_back({l.X1, l.Y1, 0});
+            groupPoints.push_back({l.X2, l.Y2, 0});
+            const bool doesNotFit = WidthAcross(groupPoints, theta) > band.planHeight * 10 + 15;
+            if (!(doesNotFit || i == plno1 || pathEnd)) continue;
+            if (drawing) drawer.Draw(l, refX, refY, endX, endY, ext);
+            if (pathEnd || i == plno1)
+                band.x = band.xNext + sign * 5;
+            else
+                band.x = band.xNext + sign * 2;
+            band.xNext = band.x;
+            ext = Extents{};
+            groupPoints.clear();
+            if (pathEnd && i != plno1) {
+                if (const std::int32_t prev = LineAt(data, i - 1)) {
+                    refX = data.SewerLines[static_cast<std::size_t>(prev)].X1;
+                    refY = data.SewerLines[static_cast<std::size_t>(prev)].Y1;
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        s.prompter.Message(e.what(), cad::Buttons::Ok);
+        result.failed = true;
+        result.viewports = drawer.viewports;
+        return result;
+    }
+    result.viewports = drawer.viewports;
+    if (result.viewports > 0) s.doc->MarkModified();
+
+    band.xNext = 0;
+    band.x = band.startX;
+    for (std::int32_t i = plno; i >= plno1; --i) {
+        const std::int32_t li = LineAt(data, i);
+        band.xNext = band.x + (li ? sign * data.SewerLines[static_cast<std::size_t>(li)].Len / 10 : 0);
+        if (i >= std::min<std::int32_t>(band.selectionStart, band.selectedPosition) &&
+            i <= std::max<std::int32_t>(band.selectionStart, band.selectedPosition))
+            band.selectionBandY = band.bandY;
+        band.x = band.xNext;
+    }
+    band.startX = band.direction == 2 ? 83.4 : 8.4;
+    if (band.rowTextHeight > 0.5) band.rowTextHeight = 0.5;
+    if (band.profileType == 2 && band.tableDepth > 26 && band.bandY > 40) band.bandY += band.tableDepth - 22;
+    return result;
+}
+
+bool ZoomPlanToPosition(cad::CadApp& app, const model::ProjectData& data, std::int32_t position) {
+    const std::int32_t li = LineAt(data, position);
+    if (li == 0) return false;
+    const model::SewerLine& l = data.SewerLines[static_cast<std::size_t>(li)];
+    cad::ZoomToWindow(app, {l.X1, l.Y1, 0}, {l.X2, l.Y2, 0});
+    return true;
+}
+
+}  // namespace talvo::profile::output

@@ -1,0 +1,163 @@
+// Draw, Draw All and the DXF export of a designed network, through the
+// sheet plotter, and the removal commands on what they drew.
+#include <gtest/gtest.h>
+
+#include "cad/entities/block_reference.h"
+#include "cad/entities/viewport.h"
+#include "profile/output/format_removal.h"
+#include "profile/output/output_marks.h"
+#include "profile/output/plot_bridge.h"
+#include "profile/output/tests/designed_network.h"
+#include "profile/output/tests/output_fixture.h"
+
+namespace talvo::profile::output {
+namespace {
+
+struct SheetsBench : testing::OutputBench {
+    ProfileView view;
+    OutputSession session{data, view, app, reporter, prompter, esc};
+    SheetDriver driver;
+    DrawFrameState frame;
+    std::vector<std::int32_t> chosen;
+
+    explicit SheetsBench(int lines = 60, bool r12 = false) {
+        if (r12) doc = &app.NewDocument(cad::DxfVersion::R12);
+        EXPECT_TRUE(testing::DesignedNetwork(data, *doc, lines));
+        view.PlanDraw = true;
+        driver = MakeSheetDriver(
+            session, [this] { return data.SheetCount; },
+            [this](std::int32_t i) {
+                chosen.push_back(i);
+                view.CurrentSheet = i;
+            },
+            DirectRedraw(session));
+    }
+    std::size_t Paper(std::string_view type) {
+        std::size_t n = 0;
+        for (const cad::Entity& e : doc->PaperSpace().Entities()) n += e.Type() == type;
+        return n;
+    }
+};
+
+TEST(DrawAll, EverySheetInPaperSpaceWithItsPlanViewports) {
+    SheetsBench b;
+    ASSERT_GE(b.data.SheetCount, 2);
+    b.prompter.points.push_back(cad::Point3{0, 0, 0});
+    model::CommandContext ctx = b.Context();
+    EXPECT_EQ(DrawAllSheets(ctx, b.driver, b.frame), b.data.SheetCount) << b.reporter.log;
+    EXPECT_EQ(b.frame.insertPoint->y, 90.0 * b.data.SheetCount);
+    EXPECT_EQ(b.prompter.prompts.front(), "Enter Insertion point: ");
+    EXPECT_EQ(b.view.PlotMode, kPlotPicture);
+    EXPECT_EQ(b.view.ProfileType, 2);
+    EXPECT_GT(b.Paper("INSERT"), 0u);
+    EXPECT_GE(b.Paper("VIEWPORT"), static_cast<std::size_t>(b.data.SheetCount));
+    EXPECT_TRUE(b.doc->Blocks().Find("KADR"));
+    EXPECT_EQ(b.doc->ActiveSpace(), cad::ActiveSpaceKind::PaperSpace);
+    EXPECT_FALSE(b.doc->MSpace());
+
+    // A following Draw without a new pick goes 80 above the last sheet.
+    b.frame.getInsertionPoint = false;
+    const double last = b.frame.insertPoint->y;
+    EXPECT_EQ(DrawSheet(ctx, b.driver, b.frame), 1);
+    EXPECT_EQ(b.frame.insertPoint->y, last + 80);
+
+    const auto file = testing::TempDir("draw-all") / "sheets.dxf";
+    b.doc->SaveAs(file);
+    std::string report;
+    EXPECT_EQ(testing::CheckDxf(file, report), 0) << report;
+
+    // The formats go; the viewports, arrows and the engineer's paper text stay.
+    b.doc->PaperSpace().AddText("Approved", {0, -20, 0}, 2);
+    const std::size_t viewports = b.Paper("VIEWPORT");
+    const RemovalResult r = DeleteFormatBlocks(*b.doc, b.prompter, b.reporter, {});
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.definitionsDeleted, 8u);
+    EXPECT_EQ(b.Paper("VIEWPORT"), viewports);
+    for (const cad::Entity& e : b.doc->PaperSpace().Entities()) {
+        if (e.Type() != "INSERT") continue;
+        const std::string name = common::ToUpper(cad::BlockReference(e).Name());
+        EXPECT_TRUE(name == "NORTH" || name == "KEYPLAN" || name == "DIABLOCK" || name == "BEDBLOCK") << name;
+    }
+    bool approved = false;
+    for (const cad::Entity& e : b.doc->PaperSpace().Entities())
+        approved = approved || (e.Type() == "TEXT" && cad::Text(e).TextString() == "Approved");
+    EXPECT_TRUE(approved);
+}
+
+TEST(Draw, LineTextDrawsNoBlocksAndACancelledPickDrawsNothing) {
+    SheetsBench b;
+    b.frame.lineText = true;
+    model::CommandContext ctx = b.Context();
+    b.prompter.answers.push_back(cad::Answer::Cancel);   // "Please Enter Insertion Point"
+    EXPECT_EQ(DrawSheet(ctx, b.driver, b.frame), 0);
+    EXPECT_EQ(b.doc->PaperSpace().Count(), 0u);
+    EXPECT_EQ(b.prompter.MessageTexts(), std::vector<std::string>{"Please Enter Insertion Point"});
+
+    b.prompter.points.push_back(std::nullopt);           // cancelled once, then given
+    b.prompter.points.push_back(cad::Point3{10, 20, 0});
+    b.prompter.answers.push_back(cad::Answer::Ok);
+    EXPECT_EQ(DrawSheet(ctx, b.driver, b.frame), 1);
+    EXPECT_EQ(b.Paper("INSERT"), 0u);
+    EXPECT_EQ(b.Paper("VIEWPORT"), 0u);
+    EXPECT_GT(b.Paper("LINE"), 10u);
+    CloseDrawFrame(*b.doc);
+    EXPECT_EQ(b.doc->ActiveSpace(), cad::ActiveSpaceKind::ModelSpace);
+}
+
+TEST(ExportDxf, EverySheetOfADesignedNetworkReadsInEzdxf) {
+    SheetsBench b;
+    const auto dir = testing::TempDir("dxf-all");
+    b.prompter.files.push_back((dir / "all.dxf").string());
+    model::CommandContext ctx = b.Context();
+    const DxfExportResult r = ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, true);
+    ASSERT_TRUE(r.written) << b.reporter.log;
+    EXPECT_EQ(r.sheets, b.data.SheetCount);
+    EXPECT_EQ(b.view.PlotMode, kPlotPicture);
+    EXPECT_EQ(b.doc->PaperSpace().Count(), 0u);   // nothing reached the drawing
+    // The file names the line types of the rows (the default rows name
+    // "ROMANS") without defining them, as the format has always done: the
+    // audit drops those names and finds nothing else.
+    std::string report;
+    EXPECT_EQ(testing::CheckDxf(dir / "all.dxf", report, "--allow-fixes"), 0) << report;
+    EXPECT_NE(report.find("audit: 0 error(s)"), std::string::npos) << report;
+    const std::string text = testing::ReadFile(dir / "all.dxf");
+    EXPECT_EQ(text.substr(0, kDxfHeader.size()), kDxfHeader);
+    EXPECT_EQ(text.substr(text.size() - kDxfFooter.size()), kDxfFooter);
+}
+
+}  // namespace
+}  // namespace talvo::profile::output
+
+namespace talvo::profile::output {
+namespace {
+
+TEST(DrawAll, AnR12DrawingGetsItsSheetsWithoutViewportsAndOneLogLine) {
+    SheetsBench b(60, true);
+    cad::CadDoc& r12 = *b.doc;
+    b.prompter.points.push_back(cad::Point3{0, 0, 0});
+    model::CommandContext ctx{b.app, r12, "", b.reporter, b.prompter, b.esc, b.data};
+    EXPECT_EQ(DrawAllSheets(ctx, b.driver, b.frame), b.data.SheetCount);
+    std::size_t viewports = 0, inserts = 0;
+    for (const cad::Entity& e : r12.PaperSpace().Entities()) {
+        viewports += e.Type() == "VIEWPORT";
+        inserts += e.Type() == "INSERT";
+    }
+    EXPECT_EQ(viewports, 0u);
+    EXPECT_GT(inserts, 0u);
+    EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                            [](const std::string& l) { return l.find("R12") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
+    // ezdxf's audit of an R12 file "fixes" the SEQEND of any polyline in a
+    // block (the ruler block "Rl" has one), files it writes itself included;
+    // nothing else may come up.
+    const auto file = testing::TempDir("draw-r12") / "sheets.dxf";
+    r12.SaveAs(file);
+    std::string report;
+    EXPECT_EQ(testing::CheckDxf(file, report, "--allow-fixes"), 0) << report;
+    EXPECT_NE(report.find("audit: 0 error(s), 1 fix(es)"), std::string::npos) << report;
+    EXPECT_NE(report.find("Deleted SEQEND"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace talvo::profile::output
