@@ -12,7 +12,7 @@
 #   tree's build is $TALVO_BUILD_DIR (default build/), built first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-ref=${1:-aceef09}
+ref=${1:-62062cf}
 rounds=${2:-3}
 build=${TALVO_BUILD_DIR:-$root/build}
 sha=$(git -C "$root" rev-parse --short "$ref^{commit}")
