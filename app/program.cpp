@@ -9,6 +9,7 @@
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
 #include "app/windows.h"
+#include "common/vector_state.h"
 #ifdef TALVO_HAVE_PROJECT_WINDOW
 #include "project/window/project_window.h"
 #endif
@@ -92,6 +93,9 @@ void Program::Show(const QStringList& drawings) {
 }
 
 void Program::Click(Control button) {
+    // The window system's code may leave the vector registers in a state
+    // that makes every command's arithmetic several times slower.
+    common::ClearUpperVectorState();
     session_->Click(button);
     AfterCommand();
 }

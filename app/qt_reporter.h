@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <chrono>
 #include <string>
 
 #include "app/esc_key.h"
@@ -40,14 +41,30 @@ private:
     QElapsedTimer lastPaint_;
 };
 
+// Reading the key map is a round trip to the X server (some 25 us), and a
+// pass polls between every two items: Solve polled some 100,000 times and
+// took several times as long from the button as without a window. The
+// server is asked at most every 20 ms (and at the first poll of a pass);
+// a key held by hand is seen as soon.
 class QtEscPoll : public cad::EscPoll {
 public:
-    void Open() override {}
-    bool EscPressed() override { return keys_.EscHeld(); }
+    void Open() override { asked_ = false; }
+    bool EscPressed() override {
+        const auto now = std::chrono::steady_clock::now();
+        if (!asked_ || now - lastAsked_ >= std::chrono::milliseconds(20)) {
+            held_ = keys_.EscHeld();
+            lastAsked_ = now;
+            asked_ = true;
+        }
+        return held_;
+    }
     bool Available() const { return keys_.Available(); }
 
 private:
     EscKeyReader keys_;
+    std::chrono::steady_clock::time_point lastAsked_{};
+    bool asked_ = false;
+    bool held_ = false;
 };
 
 }  // namespace talvo::app

@@ -18,12 +18,14 @@ public:
     // SolvePartialFlowAngle, from the cache when these arguments were solved.
     AngleSolution Solve(double r, double slope, double n, double v, int maxIterations) {
         const Key key{r, slope, n, v, maxIterations};
+        // A pipe choice and the hydraulics after it ask the same question
+        // back to back: the last answer is looked at before the table.
+        if (last_ && last_->key == key) return last_->solution;
         if (slots_.empty()) slots_.resize(kSlots);
         Slot& slot = slots_[key.Hash() & (kSlots - 1)];
-        if (slot.filled && slot.key == key) return slot.solution;
-        const AngleSolution a = SolvePartialFlowAngle(r, slope, n, v, maxIterations);
-        slot = {true, key, a};
-        return a;
+        if (!(slot.filled && slot.key == key)) slot = {true, key, SolvePartialFlowAngle(r, slope, n, v, maxIterations)};
+        last_ = &slot;
+        return slot.solution;
     }
 
 private:
@@ -47,8 +49,11 @@ private:
         AngleSolution solution;
     };
     static std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-    static constexpr std::size_t kSlots = 1 << 14;
+    // Measured: a quarter of the former 16,384 slots finds as many answers,
+    // and the table stays in the processor's cache.
+    static constexpr std::size_t kSlots = 1 << 12;
     std::vector<Slot> slots_;
+    const Slot* last_ = nullptr;
 };
 
 }  // namespace talvo::engine

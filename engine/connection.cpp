@@ -1,6 +1,9 @@
 #include "engine/connection.h"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
+#include <span>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -109,6 +112,79 @@ void SortUnique(std::vector<std::int32_t>& v, bool descending) {
 
 }  // namespace
 
+// For each line, in descending order without repeats, the lines whose ends
+// come near either of its ends or whose upstream name is its own (so that
+// of several matches the lowest-numbered is written last); and what they
+// were found from.
+struct MeetingCandidates {
+    struct Key {
+        double x1, y1, x2, y2;
+        std::uint64_t name;
+        bool blank;
+        bool operator==(const Key& o) const {
+            return std::bit_cast<std::uint64_t>(x1) == std::bit_cast<std::uint64_t>(o.x1) &&
+                   std::bit_cast<std::uint64_t>(y1) == std::bit_cast<std::uint64_t>(o.y1) &&
+                   std::bit_cast<std::uint64_t>(x2) == std::bit_cast<std::uint64_t>(o.x2) &&
+                   std::bit_cast<std::uint64_t>(y2) == std::bit_cast<std::uint64_t>(o.y2) && name == o.name &&
+                   blank == o.blank;
+        }
+    };
+    std::vector<Key> keys;              // by line, from 1
+    std::vector<std::int32_t> start;    // by line: first of its candidates in `ids`
+    std::vector<std::int32_t> ids;
+    std::span<const std::int32_t> Of(std::int32_t i) const {
+        const auto k = static_cast<std::size_t>(i);
+        return {ids.data() + start[k], static_cast<std::size_t>(start[k + 1] - start[k])};
+    }
+};
+
+namespace {
+
+MeetingCandidates::Key KeyOf(const model::SewerLine& s) {
+    return {s.X1, s.Y1, s.X2, s.Y2, NameKey(s.St1), BlankName(s.St1.View())};
+}
+
+const MeetingCandidates& Meetings(Engine& e) {
+    const std::int32_t n = e.d.LineCount;
+    if (e.meetings && e.meetings->keys.size() == static_cast<std::size_t>(n) + 1) {
+        bool same = true;
+        for (std::int32_t i = 1; i <= n && same; ++i)
+            same = e.meetings->keys[static_cast<std::size_t>(i)] == KeyOf(e.Line(i));
+        if (same) return *e.meetings;
+    }
+    auto m = std::make_shared<MeetingCandidates>();
+    m->keys.resize(static_cast<std::size_t>(n) + 1);
+    PointIndex points;
+    KeyedIds byName;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const model::SewerLine& s = e.Line(i);
+        m->keys[static_cast<std::size_t>(i)] = KeyOf(s);
+        points.Add(s.X1, s.Y1, i);
+        points.Add(s.X2, s.Y2, i);
+        if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
+    }
+    points.Build();
+    byName.Build();
+    m->start.assign(static_cast<std::size_t>(n) + 2, 0);
+    std::vector<std::int32_t> cand;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const model::SewerLine& si = e.Line(i);
+        cand.clear();
+        auto take = [&](std::int32_t j) { cand.push_back(j); };
+        points.Near(si.X1, si.Y1, take);
+        points.Near(si.X2, si.Y2, take);
+        byName.ForEach(NameKey(si.St1), take);
+        SortUnique(cand, true);
+        m->start[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(m->ids.size());
+        m->ids.insert(m->ids.end(), cand.begin(), cand.end());
+    }
+    m->start[static_cast<std::size_t>(n) + 1] = static_cast<std::int32_t>(m->ids.size());
+    e.meetings = std::move(m);
+    return *e.meetings;
+}
+
+}  // namespace
+
 ConnectOutcome ConnectNetwork(Engine& e) {
     model::ProjectData& d = e.d;
     const std::int32_t n = d.LineCount;
@@ -116,22 +192,12 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         model::LineLink& l = e.Link(i);
         l.Up = l.Up2 = l.Up3 = 0;
     }
-    // Both ends of every line in one index: of the lines whose ends come
-    // near either end of a line, the exact tests below keep the partners.
-    PointIndex points;
-    KeyedIds byName;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const model::SewerLine& s = e.Line(i);
-        points.Add(s.X1, s.Y1, i);
-        points.Add(s.X2, s.Y2, i);
-        if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
-    }
-    points.Build();
-    byName.Build();
-
+    // The partners of each line are found through an index of the plane
+    // and of the names; a command that connects the network twice (Solve)
+    // builds it once, for lines whose ends and names have not moved since.
+    const MeetingCandidates& meetings = Meetings(e);
     e.sv.esc.Open();
     int shown = -1;
-    std::vector<std::int32_t> cand;
     for (std::int32_t i = 1; i <= n; ++i) {
         const int progress = static_cast<int>(common::RoundHalfEven(100.0 * i / n));
         if (progress != shown) {
@@ -145,14 +211,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         model::SewerLine& si = e.Line(i);
         if (!(si.Len > 4)) e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...");
 
-        cand.clear();
-        auto take = [&](std::int32_t j) { cand.push_back(j); };
-        points.Near(si.X1, si.Y1, take);
-        points.Near(si.X2, si.Y2, take);
-        byName.ForEach(NameKey(si.St1), take);
-        // Descending, so that of several matches the lowest-numbered is written last.
-        SortUnique(cand, true);
-
+        const std::span<const std::int32_t> cand = meetings.Of(i);
         for (std::int32_t j : cand) {
             model::SewerLine& sj = e.Line(j);
             if (Meet(sj.X2, sj.Y2, si.X1, si.Y1)) {
@@ -203,7 +262,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         for (std::int32_t i = 1; i <= n; ++i) {
             model::SewerLine& si = e.Line(i);
             model::LineLink& li = e.Link(i);
-            cand.clear();
+            std::vector<std::int32_t> cand;
             auto take = [&](std::int32_t k) { cand.push_back(k); };
             oEnds.Near(si.X1, si.Y1, take);
             oStarts.Near(si.X2, si.Y2, take);

@@ -69,7 +69,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
             add(i, Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
         if (!groundDown)
             add(i, Criterion::NoGround, LineEnd::End, 0, 0, "no ground level at " + Name(s.St2));
-        if (s.Dia == 0 || (!canal && model::FindDiaRow(e.d, s.Dia) == 0) ||
+        if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) ||
             (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
             add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
                 s.Dia == 0 ? "no size found for " + Fixed(r.Qd, 1) + " l/s"

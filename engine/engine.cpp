@@ -1,13 +1,14 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "common/text.h"
 
 namespace talvo::engine {
 
 namespace {
-const model::DiaRow kBlankDiaRow{};
 const model::CanalRow kBlankCanalRow{};
 }  // namespace
 
@@ -51,15 +52,8 @@ bool Engine::NVariable() const {
     return d.Settings.NVariable.size() == 1 && common::ToUpperAscii(d.Settings.NVariable[0]) == 'Y';
 }
 
-std::int32_t Engine::DiaCount() const { return std::clamp<std::int32_t>(d.DiaCount, 0, model::kMaxTableRows); }
-
 std::int32_t Engine::CanalCount() const {
     return std::clamp<std::int32_t>(d.CanalCount, 0, model::kMaxTableRows);
-}
-
-const model::DiaRow& Engine::DiaRowAt(std::int32_t k) const {
-    if (k < 1 || k > DiaCount()) return kBlankDiaRow;
-    return d.DiaTable[static_cast<std::size_t>(k)];
 }
 
 const model::CanalRow& Engine::CanalRowAt(std::int32_t k) const {
@@ -67,8 +61,35 @@ const model::CanalRow& Engine::CanalRowAt(std::int32_t k) const {
     return d.CanalTable[static_cast<std::size_t>(k)];
 }
 
+std::int32_t Engine::SearchDiaRow(double dia) const {
+    const std::int32_t count = std::min<std::int32_t>(d.DiaCount, model::kMaxTableRows);
+    if (diaSorted_ < 0) {
+        diaSorted_ = 1;
+        for (std::int32_t k = 2; k <= count; ++k)
+            if (!(d.DiaTable[static_cast<std::size_t>(k - 1)].Dia <= d.DiaTable[static_cast<std::size_t>(k)].Dia))
+                diaSorted_ = 0;
+    }
+    // No row holds a diameter at or above a value that is not a number.
+    if (!diaSorted_ || std::isnan(dia)) return model::FindDiaRow(d, dia);
+    std::int32_t lo = 1, hi = std::max(count, 0) + 1;   // the answer lies in [lo, hi]; hi: none
+    while (lo < hi) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        if (d.DiaTable[static_cast<std::size_t>(mid)].Dia >= dia)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo <= count ? lo : 0;
+}
+
+std::int32_t Engine::DiaRowIndex(double dia) const {
+    const auto bits = std::bit_cast<std::uint64_t>(dia);
+    if (!lastDiaRow_.known || lastDiaRow_.bits != bits) lastDiaRow_ = {true, bits, SearchDiaRow(dia)};
+    return lastDiaRow_.row;
+}
+
 const model::DiaRow& Engine::DiaRowFor(double dia) const {
-    const std::int32_t k = model::FindDiaRow(d, dia);
+    const std::int32_t k = DiaRowIndex(dia);
     return DiaRowAt(k > 0 ? k : DiaCount());
 }
 

@@ -2,6 +2,7 @@
 // The working context of the design routines: the project's records, the
 // services they report through, and the bounds of their loops.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "common/vector_state.h"
 #include "engine/services.h"
 #include "model/project_data.h"
 
@@ -22,6 +24,8 @@ inline constexpr int kRepairLoopLimit = 2000;
 // An Engine serves one command (or one edit): the designs and angles it
 // keeps for reuse assume that the tables, the settings and the mode stay as
 // they are while it lives.
+inline const model::DiaRow kBlankDiaRow{};
+
 struct Engine {
     model::ProjectData& d;
     Services& sv;
@@ -39,8 +43,18 @@ struct Engine {
     // Part-full angles solved in this command, by their arguments
     // (angle_cache.h); made by the first walk when reuseDesigns is on.
     std::shared_ptr<class AngleCache> angles;
+    // The lines whose ends or names come near each line's, as the first
+    // connection of a command found them; a second connection of the same
+    // lines takes them from here (connection.cpp).
+    std::shared_ptr<struct MeetingCandidates> meetings;
+    // The last partial-flow question and its answer (partial_flow.cpp).
+    std::shared_ptr<struct PartialFlowMemo> partialFlow;
 
-    Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {}
+    // Clears what other code may have left in the vector registers, which
+    // would slow every computation of the command (common/vector_state.h).
+    Engine(model::ProjectData& data, Services& services) : d(data), sv(services) {
+        common::ClearUpperVectorState();
+    }
 
     // Logs `text` the first time a loop of kind `kind` gives up on `line`
     // during this command; a line designed many times is reported once.
@@ -74,18 +88,34 @@ struct Engine {
     bool DesignMode() const { return d.SolveMode == "D"; }
     bool NVariable() const;
 
-    std::int32_t DiaCount() const;
+    std::int32_t DiaCount() const { return std::clamp<std::int32_t>(d.DiaCount, 0, model::kMaxTableRows); }
     std::int32_t CanalCount() const;
     // Table rows that serve a diameter or bed width. A size beyond the table
     // takes the largest row rather than the sort's spare row 0; an empty
     // table gives a blank row.
     const model::DiaRow& DiaRowFor(double dia) const;
+    // model::FindDiaRow: the first row whose diameter is `dia` or more, 0
+    // when none. Without a scan: the tables stay as they are while an
+    // Engine lives, so a sorted table is searched by halves, and the last
+    // answer is kept (the design asks about one diameter many times over).
+    std::int32_t DiaRowIndex(double dia) const;
     const model::CanalRow& CanalRowFor(double width) const;
-    const model::DiaRow& DiaRowAt(std::int32_t k) const;
+    const model::DiaRow& DiaRowAt(std::int32_t k) const {
+        if (k < 1 || k > DiaCount()) return kBlankDiaRow;
+        return d.DiaTable[static_cast<std::size_t>(k)];
+    }
     const model::CanalRow& CanalRowAt(std::int32_t k) const;
 
 private:
     std::set<std::pair<int, std::int32_t>> reported_;
+    struct RowMemo {
+        bool known = false;
+        std::uint64_t bits = 0;
+        std::int32_t row = 0;
+    };
+    mutable RowMemo lastDiaRow_;
+    mutable int diaSorted_ = -1;   // -1 not yet known
+    std::int32_t SearchDiaRow(double dia) const;
 };
 
 // "line 12 (A12-A13)": a line as the log names it.

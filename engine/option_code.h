@@ -13,23 +13,28 @@ namespace talvo::engine {
 
 inline std::string UpperCode(const model::SewerLine& s) { return common::ToUpper(s.Status.View()); }
 
+// Asked many times in every line's design: two plain compares a character.
 inline bool HasOption(const model::SewerLine& s, char letter) {
+    if (letter >= 'a' && letter <= 'z') return false;   // an upper-cased code never holds one
+    const char lower = common::ToLowerAscii(letter);
     for (char c : s.Status.chars)
-        if (common::ToUpperAscii(c) == letter) return true;
+        if (c == letter || c == lower) return true;
     return false;
 }
 
+// The number read from the rest of the code after the first occurrence of
+// `letter`, which the code holds.
+double NumberAfterOption(const model::SewerLine& s, char letter);
+
 // Whether the code holds `letter`, and the number read from the rest of the
-// code after its first occurrence (0 when none).
+// code after its first occurrence (0 when none). Most codes hold no such
+// letter: they take the look alone, in line.
 inline bool NumberAfter(const model::SewerLine& s, char letter, double& number) {
-    // Most codes hold no such letter: no copy for them.
     if (!HasOption(s, letter)) {
         number = 0;
         return false;
     }
-    const std::string code = UpperCode(s);
-    const std::size_t at = code.find(letter);
-    number = common::ReadLeadingNumber(std::string_view(code).substr(at + 1));
+    number = NumberAfterOption(s, letter);
     return true;
 }
 

@@ -30,14 +30,57 @@ double DiaPower(double diaMm) {
 
 double ManningFactor(double n) { return Div(kPi, n * kFourPow53); }
 
+namespace {
+
+// The last value of a pure function of three numbers, by their bits: a
+// line's design asks the same question several times running.
+struct LastOf3 {
+    bool known = false;
+    std::uint64_t a = 0, b = 0, c = 0;
+    double value = 0;
+    template <class F>
+    double Get(double x, double y, double z, F&& compute) {
+        const auto bx = std::bit_cast<std::uint64_t>(x), by = std::bit_cast<std::uint64_t>(y),
+                   bz = std::bit_cast<std::uint64_t>(z);
+        if (!(known && a == bx && b == by && c == bz)) {
+            value = compute();   // a throw keeps the old entry
+            known = true;
+            a = bx, b = by, c = bz;
+        }
+        return value;
+    }
+};
+
+struct LastOf1 {
+    bool known = false;
+    std::uint64_t a = 0;
+    double value = 0;
+    template <class F>
+    double Get(double x, F&& compute) {
+        const auto bx = std::bit_cast<std::uint64_t>(x);
+        if (!(known && a == bx)) {
+            value = compute();
+            known = true;
+            a = bx;
+        }
+        return value;
+    }
+};
+
+}  // namespace
+
 double FullBoreCapacity(double diaMm, double slope, double n) {
-    return Div(1000 * Sqrt(slope) * DiaPower(diaMm) * kPi, n * kFourPow53);
+    thread_local LastOf3 last;
+    return last.Get(diaMm, slope, n, [&] { return Div(1000 * Sqrt(slope) * DiaPower(diaMm) * kPi, n * kFourPow53); });
 }
 
 double RoundedFullBoreCapacity(double diaMm, double slope, double n) {
-    const double divisor = n * kFourPow53;
-    const double raw = 100 * 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi;
-    return std::floor(Div(raw, divisor)) / 100;
+    thread_local LastOf3 last;
+    return last.Get(diaMm, slope, n, [&] {
+        const double divisor = n * kFourPow53;
+        const double raw = 100 * 1000 * Sqrt(slope) * DiaPower(diaMm) * kPi;
+        return std::floor(Div(raw, divisor)) / 100;
+    });
 }
 
 AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, int maxIterations,
@@ -68,7 +111,10 @@ AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, 
     return out;
 }
 
-double DepthRatioOfAngle(double theta) { return (1 - std::cos(theta / 2)) / 2; }
+double DepthRatioOfAngle(double theta) {
+    thread_local LastOf1 last;
+    return last.Get(theta, [&] { return (1 - std::cos(theta / 2)) / 2; });
+}
 
 double NRatioCurve(double f) {
     static constexpr double k[9] = {0.82997542705, -0.184986211517, 0.488764745884,
@@ -105,7 +151,7 @@ std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) 
     if (IsCanal(s)) return std::nullopt;
     if (q == 0) return 0.0;
     e.d.CurrentN = PipeLineN(e, s, s.Dia);
-    if (model::FindDiaRow(e.d, s.Dia) == 0) return std::nullopt;
+    if (e.DiaRowIndex(s.Dia) == 0) return std::nullopt;
     const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
     if (!(full > 0)) return std::nullopt;
     return q / full;
@@ -114,9 +160,11 @@ std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) 
 namespace {
 
 // One Newton pass of the angle routine; no value for a conduit of "R" alone.
-std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio) {
+std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wroteDepth) {
     model::SewerLine& s = e.Line(line);
-    if (common::Trim(common::ToUpper(s.Conduit.View())) == "R") return std::nullopt;
+    // A conduit of "R" alone (blanks apart), in either case; asked on every pass, so without a copy.
+    const std::string_view conduit = common::Trim(s.Conduit.View());
+    if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return std::nullopt;
     const double r = Single(s.Dia / 2000.0);
     const AngleSolution a = e.angles ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
                                      : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
@@ -124,6 +172,7 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     if (line > 0) {
         s.WaterDepth = common::ToSingle(s.Dia * f / 1000);
         e.Result(line).DiaM = common::ToSingle(s.Dia / 1000.0);
+        wroteDepth = true;
     }
     nratio = NRatioCurve(f);
     return a.theta;
@@ -131,7 +180,10 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
 
 }  // namespace
 
-std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+namespace {
+
+std::optional<double> SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, bool& wroteDepth,
+                                       std::int32_t line) {
     const double ratio = CalcFullFlowRatio(e, q, line).value_or(0.0);
     const model::SewerLine& s = e.Line(line);
     e.d.CurrentN = PipeLineN(e, s, s.Dia);
@@ -146,18 +198,68 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
         v = q / 1000;
     if (s.Slope == 0 || v == 0) return std::nullopt;
     double firstRatio = 1;
-    std::optional<double> theta = AnglePass(e, line, v, firstRatio);
+    std::optional<double> theta = AnglePass(e, line, v, firstRatio, wroteDepth);
     if (!theta) return std::nullopt;
+    setsNRatio = true;
     if (e.NVariable()) {
         nratio = common::RoundToDecimals(firstRatio, 2);
         v *= nratio;
         double secondRatio = nratio;
-        theta = AnglePass(e, line, v, secondRatio);
+        theta = AnglePass(e, line, v, secondRatio, wroteDepth);
         if (!theta) return std::nullopt;
         nratio = secondRatio;
     } else {
         nratio = 1;
     }
+    return theta;
+}
+
+}  // namespace
+
+// A pipe choice asks about the size it chose, and its hydraulics ask again
+// at once: the last question's answer, with every value it wrote, is kept
+// for the rest of the command (whose tables and settings stay as they are).
+struct PartialFlowMemo {
+    bool known = false;
+    std::int32_t line = 0;
+    std::uint64_t q = 0;
+    float dia = 0, slope = 0;
+    model::FixedText<7> status;
+    model::FixedText<4> conduit;
+    // The answer.
+    std::optional<double> theta;
+    bool setsNRatio = false;
+    double nratio = 0;
+    bool wroteDepth = false;
+    double currentN = 0;
+    float waterDepth = 0, diaM = 0;
+
+    bool Asks(std::int32_t l, double flow, const model::SewerLine& s) const {
+        return known && line == l && q == std::bit_cast<std::uint64_t>(flow) &&
+               std::bit_cast<std::uint32_t>(dia) == std::bit_cast<std::uint32_t>(s.Dia) &&
+               std::bit_cast<std::uint32_t>(slope) == std::bit_cast<std::uint32_t>(s.Slope) &&
+               status == s.Status && conduit == s.Conduit;
+    }
+};
+
+std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+    if (!e.partialFlow) e.partialFlow = std::make_shared<PartialFlowMemo>();
+    PartialFlowMemo& m = *e.partialFlow;
+    model::SewerLine& s = e.Line(line);
+    if (m.Asks(line, q, s)) {
+        e.d.CurrentN = m.currentN;
+        if (m.wroteDepth) {
+            s.WaterDepth = m.waterDepth;
+            e.Result(line).DiaM = m.diaM;
+        }
+        if (m.setsNRatio) nratio = m.nratio;
+        return m.theta;
+    }
+    m.known = false;   // until this question is answered without a fault
+    bool setsNRatio = false, wroteDepth = false;
+    const std::optional<double> theta = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line);
+    m = {true,       line,   std::bit_cast<std::uint64_t>(q), s.Dia, s.Slope,          s.Status, s.Conduit, theta,
+         setsNRatio, nratio, wroteDepth,                      e.d.CurrentN, s.WaterDepth, e.Result(line).DiaM};
     return theta;
 }
 
@@ -189,7 +291,9 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     // No angle: a capacity too small to place the flow; the velocity stays.
     if (!theta) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
-    double ratio = Pow(1 - std::sin(*theta) / *theta, 2.0 / 3.0);
+    thread_local LastOf1 lastRatio;
+    const double t = *theta;
+    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
     if (e.NVariable()) ratio *= nr;
     if (full) ratio = 1;
     res.Vd = common::ToSingle(vFull * ratio);

@@ -14,7 +14,7 @@ std::optional<double> CalcSelfCleansingSlope(Engine& e, std::int32_t line) {
     const model::LineResult& res = e.Result(line);
     if (IsCanal(s)) return std::nullopt;
     if (res.Qd == 0) return std::nullopt;
-    const std::int32_t k = model::FindDiaRow(e.d, s.Dia);
+    const std::int32_t k = e.DiaRowIndex(s.Dia);
     // A diameter beyond the table has no minimum slope to start from.
     if (k == 0) return std::nullopt;
     const model::DiaRow& row = e.DiaRowAt(k);

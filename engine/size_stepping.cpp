@@ -18,7 +18,7 @@ void StepLineSize(Engine& e, std::string_view key, std::int32_t line) {
         if (key == "aF2" && k > 1) s.Dia = e.CanalRowAt(k - 1).BedWidth;
         if (key == "F2" && k < e.CanalCount()) s.Dia = e.CanalRowAt(k + 1).BedWidth;
     } else if (key == "F2") {
-        const std::int32_t k = model::FindDiaRow(e.d, s.Dia);
+        const std::int32_t k = e.DiaRowIndex(s.Dia);
         if (k < e.DiaCount()) s.Dia = e.DiaRowAt(k + 1).Dia;
     }
 }
@@ -34,7 +34,7 @@ SmallerPipe CalcSmallerPipeSlope(Engine& e, std::int32_t line) {
         largestIn = std::max<double>(largestIn, e.Line(e.Up2(u)).Dia);
         largestIn = std::max<double>(largestIn, e.Line(e.Up3(u)).Dia);
     }
-    const std::int32_t k = model::FindDiaRow(e.d, s.Dia);
+    const std::int32_t k = e.DiaRowIndex(s.Dia);
     if (k == 1 || k == 0 || largestIn == s.Dia) return out;
     const double dia = e.DiaRowAt(k - 1).Dia;
     const double h = e.DiaRowFor(dia).MaxHD;

@@ -11,11 +11,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cad/dxf/dxf_io.h"
 
@@ -161,6 +164,19 @@ int Generate(const std::string& path, long count) {
     return 0;
 }
 
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fa(std::fopen(a.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fb(std::fopen(b.c_str(), "rb"), &std::fclose);
+    if (!fa || !fb) return false;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (;;) {
+        const std::size_t n = std::fread(x.data(), 1, x.size(), fa.get());
+        if (std::fread(y.data(), 1, y.size(), fb.get()) != n || !std::equal(x.begin(), x.begin() + long(n), y.begin()))
+            return false;
+        if (n == 0) return true;
+    }
+}
+
 int ChildLoad(const std::string& path) {
     const double t0 = Now();
     Drawing d = ReadDxfFile(path);
@@ -169,7 +185,9 @@ int ChildLoad(const std::string& path) {
     WriteDxfFile(d, path + ".saved.dxf");
     const double t2 = Now();
     const long rssSave = PeakRssKb();
-    std::printf("%f %f %ld %ld %zu\n", t1 - t0, t2 - t1, rssLoad, rssSave, d.entities.size());
+    // The drawing is in the written form already: the save gives it back byte for byte.
+    const bool same = SameBytes(path, path + ".saved.dxf");
+    std::printf("%f %f %ld %ld %zu %d\n", t1 - t0, t2 - t1, rssLoad, rssSave, d.entities.size(), same ? 1 : 0);
     std::filesystem::remove(path + ".saved.dxf");
     return 0;
 }
@@ -240,26 +258,41 @@ int main(int argc, char** argv) {
     const double mb = double(std::filesystem::file_size(file)) / 1e6;
     std::printf("drawing: %s, %ld entities, %.1f MB (generated in %.1f s)\n", file.c_str(), count, mb, Now() - g0);
 
-    double load = 0, save = 0;
+    // Times are the best of three runs, each in a fresh process: the figures
+    // least disturbed by whatever else the machine is doing.
+    constexpr int kRuns = 3;
+    double load = 1e300, save = 1e300;
     long rssLoad = 0, rssSave = 0;
     std::size_t read = 0;
-    const std::string ours = RunLine("'" + self + "' --child-load " + q);
-    if (std::sscanf(ours.c_str(), "%lf %lf %ld %ld %zu", &load, &save, &rssLoad, &rssSave, &read) != 5) {
-        std::fprintf(stderr, "our load failed\n");
-        if (!keep) std::filesystem::remove(file);
-        return 1;
+    int same = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        double l = 0, s = 0;
+        const std::string ours = RunLine("'" + self + "' --child-load " + q);
+        if (std::sscanf(ours.c_str(), "%lf %lf %ld %ld %zu %d", &l, &s, &rssLoad, &rssSave, &read, &same) != 6) {
+            std::fprintf(stderr, "our load failed\n");
+            if (!keep) std::filesystem::remove(file);
+            return 1;
+        }
+        load = std::min(load, l);
+        save = std::min(save, s);
     }
     std::printf("ours   load   %7.3f s  (%.0f MB/s, %zu top-level entities)\n", load, mb / load, read);
-    std::printf("ours   save   %7.3f s  (save/load %.2f)\n", save, save / load);
+    std::printf("ours   save   %7.3f s  (save/load %.2f; the saved file %s)\n", save, save / load,
+                same ? "is the read one byte for byte" : "DIFFERS from the read one");
     std::printf("ours   peak memory after load %.1f MB = %.2f x file size; after save %.1f MB = %.2f x\n",
                 rssLoad / 1024.0, rssLoad / 1024.0 / (mb / 1.048576), rssSave / 1024.0,
                 rssSave / 1024.0 / (mb / 1.048576));
 
     if (dxflib) {
-        double t = 0;
+        double t = 1e300;
         long n = 0;
-        const std::string line = RunLine("'" + self + "' --child-dxflib " + q);
-        if (std::sscanf(line.c_str(), "%lf %ld", &t, &n) == 2)
+        for (int run = 0; run < kRuns; ++run) {
+            double one = 0;
+            const std::string line = RunLine("'" + self + "' --child-dxflib " + q);
+            if (std::sscanf(line.c_str(), "%lf %ld", &one, &n) != 2) break;
+            t = std::min(t, one);
+        }
+        if (n > 0)
             std::printf("dxflib parse  %7.3f s  (%ld entities; dxflib/ours %.1f)\n", t, n, t / load);
         else
             std::printf("dxflib: not available\n");
@@ -275,7 +308,7 @@ int main(int argc, char** argv) {
         else
             std::printf("ezdxf: not available\n");
     }
-    std::printf("goals: dxflib/ours >= 5, save/load <= 1, peak/file < 3\n");
+    std::printf("goals: dxflib/ours >= 5, save/load <= 1, peak/file < 1.5\n");
     if (!keep) std::filesystem::remove(file);
     return 0;
 }

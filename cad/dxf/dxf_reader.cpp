@@ -2,11 +2,18 @@
 // ahead so that POLYLINE and INSERT can gather the records that belong to
 // them; everything is kept as read.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <unordered_set>
 
 #include "cad/dxf/dxf_io.h"
@@ -19,71 +26,107 @@ namespace {
 
 using common::TrimBlanksAndTabs;
 
-// The record layer: a record runs from a code 0 tag to the next one.
+// The first tag with this code before the XData (as Record::Find), or nullptr.
+const Tag* FindIn(std::span<const Tag> tags, int code) {
+    for (const Tag& t : tags) {
+        if (t.code >= 1000) break;
+        if (t.code == code) return &t;
+    }
+    return nullptr;
+}
+
+// The record layer: a record runs from a code 0 tag to the next one. Each
+// record is split into tags once, into scratch that is reused; the record
+// kept holds only its text (see TagList) and the handle found in it.
 class RecordReader {
 public:
-    explicit RecordReader(TagReader& tags) : tags_(tags) { scratch_.reserve(256); }
+    explicit RecordReader(TagReader& tags) : tags_(tags) {
+        next_.tags.reserve(256);
+        taken_.tags.reserve(256);
+    }
 
-    // The next record without taking it; nullptr at the end of the text.
-    const Record* Peek() {
-        if (!haveNext_) haveNext_ = ReadOne(next_, nextLine_);
-        return haveNext_ ? &next_ : nullptr;
+    // Whether there is a next record; reads it without taking it.
+    bool Peek() {
+        if (!haveNext_) haveNext_ = ReadOne(next_);
+        return haveNext_;
     }
-    std::string_view PeekType() {
-        const Record* r = Peek();
-        return r ? r->Type() : std::string_view{};
-    }
+    std::string_view PeekType() { return Peek() ? next_.tags[0].value() : std::string_view{}; }
     bool Take(Record& out) {
         if (!Peek()) return false;
-        out = std::move(next_);
-        next_ = Record{};
-        line_ = nextLine_;
+        std::swap(taken_, next_);
         haveNext_ = false;
+        out = Record::FromText(
+            TagList::FromText(taken_.begin, std::size_t(taken_.end - taken_.begin), taken_.plain),
+            HandleOf(taken_.tags));
         return true;
     }
     // Line of the last record taken.
-    long Line() const { return line_; }
+    long Line() const { return taken_.line; }
+    // The tags and type of the last record taken, without splitting the record.
+    std::span<const Tag> Taken() const { return taken_.tags; }
+    std::string_view TakenType() const { return taken_.tags[0].value(); }
     [[noreturn]] void Fail(long line, const std::string& what) const { tags_.Fail(line, what); }
 
 private:
-    bool ReadOne(Record& r, long& line) {
-        scratch_.clear();
+    struct Read {
+        std::vector<Tag> tags;
+        const char* begin = nullptr;   // its text
+        const char* end = nullptr;
+        bool plain = true;             // the text is as the writer writes it
+        long line = 0;
+    };
+
+    static std::uint64_t HandleOf(std::span<const Tag> tags) {
+        const Tag* t = FindIn(tags, 5);
+        if (!t) t = FindIn(tags, 105);
+        return t ? ParseHandle(t->value()) : 0;
+    }
+
+    bool ReadOne(Read& r) {
+        r.tags.clear();
         if (havePending_) {
-            scratch_.push_back(pending_);
-            line = pendingLine_;
+            r.tags.push_back(pending_);
+            r.line = pendingLine_;
+            r.begin = pendingStart_;
+            r.plain = pendingPlain_;
             havePending_ = false;
         } else {
             Tag t;
             if (!tags_.Next(t)) return false;
-            scratch_.push_back(t);
-            line = tags_.Line();
+            r.tags.push_back(t);
+            r.line = tags_.Line();
+            r.begin = tags_.TagStart();
+            r.plain = tags_.Plain();
         }
+        r.end = tags_.Pos();
         // Nothing after EOF is read: some writers leave padding there.
-        if (!(scratch_[0].code == 0 && scratch_[0].value() == "EOF")) {
+        if (!(r.tags[0].code == 0 && r.tags[0].value() == "EOF")) {
             Tag t;
             while (tags_.Next(t)) {
                 if (t.code == 0) {
                     pending_ = t;
                     pendingLine_ = tags_.Line();
+                    pendingStart_ = tags_.TagStart();
+                    pendingPlain_ = tags_.Plain();
                     havePending_ = true;
                     break;
                 }
-                scratch_.push_back(t);
+                r.tags.push_back(t);
+                r.plain = r.plain && tags_.Plain();
+                r.end = tags_.Pos();
             }
         }
-        r.tags.assign(scratch_.begin(), scratch_.end());
         return true;
     }
 
     TagReader& tags_;
-    std::vector<Tag> scratch_;
     Tag pending_;
     long pendingLine_ = 0;
+    const char* pendingStart_ = nullptr;
+    bool pendingPlain_ = false;
     bool havePending_ = false;
-    Record next_;
-    long nextLine_ = 0;
+    Read next_, taken_;
     bool haveNext_ = false;
-    long line_ = 0;
 };
 
 class DrawingReader {
@@ -104,7 +147,7 @@ public:
         bool sawEof = false;
         bool anySection = false;
         for (;;) {
-            const std::string_view type = r.Type();
+            const std::string_view type = rr_.TakenType();
             if (type == "EOF") {
                 sawEof = true;
                 break;
@@ -116,7 +159,7 @@ public:
                 anySection = true;
             } else {
                 if (stray.empty()) strayLine = rr_.Line();
-                stray.insert(stray.end(), r.tags.begin(), r.tags.end());
+                stray.insert(stray.end(), rr_.Taken().begin(), rr_.Taken().end());
             }
             if (!rr_.Take(r)) break;
         }
@@ -149,7 +192,7 @@ private:
 
     // Fails unless the record is a plain one that may stand inside a section.
     void CheckInside(const Record& r, std::string_view section, long line) {
-        const std::string_view type = r.Type();
+        const std::string_view type = rr_.TakenType();
         if (type == "SECTION")
             rr_.Fail(line, "SECTION inside section " + std::string(section) + " (ENDSEC missing)");
         if (type == "EOF")
@@ -160,36 +203,41 @@ private:
         if (!rr_.Take(r))
             rr_.Fail(rr_.Line(), "file ends inside section " + std::string(section) + " (ENDSEC missing)");
         CheckInside(r, section, rr_.Line());
-        if (r.Type() != "ENDSEC") return true;
+        if (rr_.TakenType() != "ENDSEC") return true;
         // Comments after ENDSEC (up to the next section) are written back there.
-        for (std::size_t k = 1; k < r.tags.size(); ++k)
-            if (r.tags[k].code == 999) d_.sectionComments[std::string(section)].afterEnd.push_back(r.tags[k]);
+        const std::span<const Tag> tags = rr_.Taken();
+        for (std::size_t k = 1; k < tags.size(); ++k)
+            if (tags[k].code == 999) d_.sectionComments[std::string(section)].afterEnd.push_back(tags[k]);
         return false;
     }
 
     // POLYLINE takes its VERTEX records and SEQEND; INSERT with attributes
     // (66 = 1) takes its ATTRIB records and SEQEND.
     void Gather(Record& r) {
-        const std::string_view type = r.Type();
+        const std::string_view type = rr_.TakenType();
         std::string_view member;
         if (type == "POLYLINE") {
             member = "VERTEX";
         } else if (type == "INSERT") {
-            const Tag* follow = r.Find(66);
+            const Tag* follow = FindIn(rr_.Taken(), 66);
             if (!follow || TrimBlanksAndTabs(follow->value()) != "1") return;
             member = "ATTRIB";
         } else {
             return;
         }
-        // Bounded: every pass takes one record from a finite text.
+        // Bounded: every pass takes one record from a finite text. Gathered
+        // in scratch first so that the record's own list is of the right size.
+        subs_.clear();
         while (rr_.PeekType() == member) {
-            r.subs.emplace_back();
-            rr_.Take(r.subs.back());
+            subs_.emplace_back();
+            rr_.Take(subs_.back());
         }
         if (rr_.PeekType() == "SEQEND") {
-            r.subs.emplace_back();
-            rr_.Take(r.subs.back());
+            subs_.emplace_back();
+            rr_.Take(subs_.back());
         }
+        r.subs.reserve(subs_.size());
+        for (Record& s : subs_) r.subs.push_back(std::move(s));
     }
 
     void ReadSection(Record& sec) {
@@ -212,7 +260,7 @@ private:
             d_.hasHeader = true;
             Record r;
             if (TakeInside(r, name))
-                rr_.Fail(rr_.Line(), "unexpected " + Quoted(r.Type()) + " in the HEADER section");
+                rr_.Fail(rr_.Line(), "unexpected " + Quoted(rr_.TakenType()) + " in the HEADER section");
             return;
         }
         const bool modelled =
@@ -220,7 +268,7 @@ private:
         if (!modelled) {
             RawSection raw{name, std::move(rest)};
             Record r;
-            while (TakeInside(r, name)) raw.tags.insert(raw.tags.end(), r.tags.begin(), r.tags.end());
+            while (TakeInside(r, name)) raw.tags.insert(raw.tags.end(), rr_.Taken().begin(), rr_.Taken().end());
             d_.rawSections.push_back(std::move(raw));
             return;
         }
@@ -238,16 +286,16 @@ private:
         d_.hasTables = true;
         Record r;
         while (TakeInside(r, "TABLES")) {
-            if (r.Type() != "TABLE")
-                rr_.Fail(rr_.Line(), "unexpected " + Quoted(r.Type()) + " in the TABLES section (TABLE expected)");
+            if (rr_.TakenType() != "TABLE")
+                rr_.Fail(rr_.Line(), "unexpected " + Quoted(rr_.TakenType()) + " in the TABLES section (TABLE expected)");
             const long start = rr_.Line();
             Table t;
             Note(r);
             t.head = std::move(r);
             for (;;) {
-                if (!TakeInside(r, "TABLES") || r.Type() == "TABLE")
+                if (!TakeInside(r, "TABLES") || rr_.TakenType() == "TABLE")
                     rr_.Fail(start, "table " + std::string(t.Name()) + " has no ENDTAB");
-                if (r.Type() == "ENDTAB") {
+                if (rr_.TakenType() == "ENDTAB") {
                     t.end = std::move(r);
                     break;
                 }
@@ -261,16 +309,16 @@ private:
         d_.hasBlocks = true;
         Record r;
         while (TakeInside(r, "BLOCKS")) {
-            if (r.Type() != "BLOCK")
-                rr_.Fail(rr_.Line(), "unexpected " + Quoted(r.Type()) + " in the BLOCKS section (BLOCK expected)");
+            if (rr_.TakenType() != "BLOCK")
+                rr_.Fail(rr_.Line(), "unexpected " + Quoted(rr_.TakenType()) + " in the BLOCKS section (BLOCK expected)");
             const long start = rr_.Line();
             auto b = std::make_unique<Block>();
             Note(r);
             b->begin = std::move(r);
             for (;;) {
-                if (!TakeInside(r, "BLOCKS") || r.Type() == "BLOCK")
+                if (!TakeInside(r, "BLOCKS") || rr_.TakenType() == "BLOCK")
                     rr_.Fail(start, "block " + std::string(b->Name()) + " has no ENDBLK");
-                if (r.Type() == "ENDBLK") {
+                if (rr_.TakenType() == "ENDBLK") {
                     Note(r);
                     b->end = std::move(r);
                     break;
@@ -300,11 +348,26 @@ private:
     Drawing& d_;
     RecordReader rr_;
     std::uint64_t maxHandle_ = 0;
+    std::vector<Record> subs_;
     std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
 
-Drawing ReadFromPool(Drawing d, char* text, std::size_t size, std::string_view sourceName) {
-    TagReader tags(text, size, sourceName);
+// Makes the pages of fresh memory at once (where the system can); memory in
+// use already is left as it is.
+void Populate(char* memory, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = std::uintptr_t(memory) / page * page;
+    const std::uintptr_t to = std::uintptr_t(memory) + size;
+    if (size > (1u << 20)) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
+
+Drawing ReadFromPool(Drawing d, const char* text, std::size_t size, std::string_view sourceName) {
+    TagReader tags(std::string_view(text, size), sourceName);
     DrawingReader(d, tags).Read();
     return d;
 }
@@ -325,22 +388,37 @@ Drawing ReadDxfText(std::string text, std::string_view sourceName) {
 
 Drawing ReadDxfFile(const std::filesystem::path& path) {
     const std::string name = path.string();
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) throw DxfError(name, 0, std::string("cannot open the file: ") + std::strerror(errno));
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) throw DxfError(name, 0, "cannot read the file: " + ec.message());
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw DxfError(name, 0, std::string("cannot open the file: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw DxfError(name, 0, std::string("cannot read the file: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw DxfError(name, 0, "cannot read the file: not a regular file");
+    const std::size_t size = std::size_t(st.st_size);
+    // The bytes are read once into memory of their own, which the drawing's
+    // tags point into for its whole life (a mapping of the file itself would
+    // change, or fault, when another program rewrites the file in place).
+    // The memory's pages are made in one call rather than one fault each.
     std::unique_ptr<char[]> buffer;
     try {
         buffer = std::make_unique_for_overwrite<char[]>(size ? size : 1);
     } catch (const std::bad_alloc&) {
         throw DxfError(name, 0, "not enough memory to read the file");
     }
-    if (size && std::fread(buffer.get(), 1, size, f) != size)
-        throw DxfError(name, 0, std::string("cannot read the file: ") + std::strerror(errno));
+    Populate(buffer.get(), size);
     Drawing d;
     char* p = d.pool.Adopt(std::move(buffer));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw DxfError(name, 0, std::string("cannot read the file: ") + std::strerror(errno));
+        if (n == 0) throw DxfError(name, 0, "cannot read the file: it became shorter while it was read");
+        done += std::size_t(n);
+    }
     return ReadFromPool(std::move(d), p, size, name);
 }
 

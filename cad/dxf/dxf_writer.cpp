@@ -74,6 +74,13 @@ public:
         used_ = std::size_t(p - buf_.get());
     }
 
+    // Text already in the written form.
+    void PutText(std::string_view text) {
+        if (cap_ - used_ < text.size()) Room(text.size());
+        std::memcpy(buf_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+
 protected:
     virtual void Room(std::size_t need) = 0;
     std::unique_ptr<char[]> buf_;
@@ -248,6 +255,18 @@ private:
             if (!s.erased) Tags(s.tags);
     }
 
+    // A record still as read is copied when its text is in the written form
+    // already, and split into scratch otherwise: saving leaves it as it was.
+    void Tags(const TagList& tags) {
+        if (tags.IsText() && tags.PlainText()) {
+            s_.PutText(tags.Text());
+            return;
+        }
+        std::size_t n = 0;
+        const Tag* t = tags.Peek(scratch_, n);
+        for (std::size_t i = 0; i < n; ++i) s_.Put(t[i].code, t[i].value());
+    }
+
     void Tags(const std::vector<Tag>& tags) {
         for (const Tag& t : tags) s_.Put(t.code, t.value());
     }
@@ -258,6 +277,7 @@ private:
     char seedText_[24] = {};
     bool addSeed_ = false;
     std::unordered_map<std::string_view, const RawSection*> rawByName_;
+    std::vector<Tag> scratch_;
 };
 
 

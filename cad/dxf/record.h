@@ -10,15 +10,24 @@
 #include <vector>
 
 #include "cad/dxf/tag.h"
+#include "cad/dxf/tag_list.h"
 
 namespace talvo::cad {
 
 struct Record {
-    std::vector<Tag> tags;        // tags[0] is (0, type)
+    TagList tags;                 // tags[0] is (0, type)
     std::vector<Record> subs;     // VERTEX / ATTRIB records and their closing SEQEND
-    bool erased = false;          // erased records stay in memory, are not written
 
-    std::string_view Type() const { return tags.empty() ? std::string_view{} : tags[0].value(); }
+    // A record as read, whose tags are still its text; `handle` is the one
+    // that text holds (see Handle), noted while it was read.
+    static Record FromText(TagList text, std::uint64_t handle) {
+        Record r;
+        r.tags = std::move(text);
+        r.textHandle_ = handle;
+        return r;
+    }
+
+    std::string_view Type() const { return tags.FirstValue(); }
     // The record's handle (group 5, or 105 for DIMSTYLE entries); 0 when it has none.
     std::uint64_t Handle() const;
 
@@ -28,6 +37,12 @@ struct Record {
     Tag* Find(int code);
     // Index of the first tag of XData (code 1001), or tags.size().
     std::size_t XDataStart() const;
+
+private:
+    std::uint64_t textHandle_ = 0;   // the handle, while the tags are the text read
+
+public:
+    bool erased = false;          // erased records stay in memory, are not written
 };
 
 using RecordPtr = std::unique_ptr<Record>;

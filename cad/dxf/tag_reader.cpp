@@ -1,8 +1,5 @@
 #include "cad/dxf/tag_reader.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +12,20 @@ constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Whether a code line reads exactly as the writer writes the code: right-
+// aligned in three columns, wider codes and negative ones as they are.
+// `number` is the code's text within the line (sign and digits).
+bool PlainCodeLine(const char* line, const char* lineEnd, const char* number, const char* numberEnd) {
+    if (numberEnd != lineEnd) return false;
+    const std::size_t n = std::size_t(numberEnd - number);
+    if (n > 1 && (number[0] == '0' || (number[0] == '-' && number[1] == '0'))) return false;
+    const std::size_t pad = number[0] == '-' || n >= 3 ? 0 : 3 - n;
+    if (std::size_t(number - line) != pad) return false;
+    for (const char* c = line; c < number; ++c)
+        if (*c != ' ') return false;
+    return true;
+}
 }  // namespace
 
 std::string Quoted(std::string_view text) {
@@ -38,29 +49,14 @@ std::string Quoted(std::string_view text) {
     return out + "'";
 }
 
-TagReader::TagReader(std::string_view text, std::string_view source)
-    : pos_(text.data()), end_(text.data() + text.size()), source_(source) {
+TagReader::TagReader(std::string_view text, std::string_view source, bool notePlain)
+    : pos_(text.data()), end_(text.data() + text.size()), source_(source), notePlain_(notePlain) {
     if (text.substr(0, kBom.size()) == kBom) pos_ += kBom.size();
     if (std::string_view(pos_, std::size_t(end_ - pos_)).substr(0, kBinarySentinel.size()) ==
         kBinarySentinel)
         Fail(0, "binary DXF is not supported; save the drawing as ASCII DXF");
-}
-
-TagReader::TagReader(char* text, std::size_t size, std::string_view source)
-    : TagReader(std::string_view(text, size), source) {
-    write_ = text + (pos_ - text);
-    released_ = write_;
-}
-
-// Hands the pages between the packed values and the unread text back to the
-// system. They are zero pages when touched again, which is fine: only packed
-// values are written there, and nothing is read from them before.
-void TagReader::Release() {
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (std::uintptr_t(write_) + page - 1) / page * page;
-    const std::uintptr_t to = std::uintptr_t(pos_) / page * page;
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    released_ = const_cast<char*>(pos_);
+    const void* cr = notePlain ? std::memchr(pos_, '\r', std::size_t(end_ - pos_)) : nullptr;
+    firstCr_ = cr ? static_cast<const char*>(cr) : end_;
 }
 
 void TagReader::Fail(long line, const std::string& what) const {
@@ -85,6 +81,7 @@ bool TagReader::Next(Tag& tag) {
             return false;
         }
     }
+    const char* number = p;
     bool negative = false;
     if (p < q && *p == '-') {
         negative = true;
@@ -104,30 +101,60 @@ bool TagReader::Next(Tag& tag) {
     if (!nl || nl + 1 >= end_)
         Fail(line, "the value of group code " + std::to_string(negative ? -code : code) +
                        " is missing at the end of the file (file cut short?)");
+    const char* pos0 = pos_;
     const char* v = nl + 1;
     const char* vnl = static_cast<const char*>(std::memchr(v, '\n', std::size_t(end_ - v)));
     const char* vend = vnl ? vnl : end_;
     pos_ = vnl ? vnl + 1 : end_;
     if (vend > v && vend[-1] == '\r') --vend;
     if (std::size_t(vend - v) > 0xFFFFFFFFu) Fail(line + 1, "value line too long");
+    plain_ = notePlain_ && vnl && vend == vnl && (vend <= firstCr_ || !std::memchr(v, '\r', std::size_t(vend - v))) &&
+             PlainCodeLine(pos0, lineEnd, number, q);
     if (code == 0) {
         // A record's type carries no meaningful blanks.
+        const char* v0 = v;
+        const char* e0 = vend;
         while (v < vend && Blank(*v)) ++v;
         while (vend > v && Blank(vend[-1])) --vend;
+        if (v != v0 || vend != e0) plain_ = false;
     }
     tag.len = static_cast<std::uint32_t>(vend - v);
-    if (write_) {
-        std::memmove(write_, v, tag.len);
-        tag.ptr = write_;
-        write_ += tag.len;
-        if (pos_ - released_ > (8 << 20)) Release();
-    } else {
-        tag.ptr = v;
-    }
+    tag.ptr = v;
     tag.code = negative ? -code : code;
+    tagStart_ = pos0;
     line_ = line;
     nextLine_ = line + 2;
     return true;
+}
+
+// The text was read once already, so every code line holds a number and
+// every value line is there: the checks of Next are left out, the rest of
+// what it does is done the same way.
+void SplitTags(std::string_view text, std::vector<Tag>& out) {
+    out.clear();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (Blank(*p)) ++p;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        int code = 0;
+        while (*p >= '0' && *p <= '9') code = code * 10 + (*p++ - '0');
+        while (*p != '\n') ++p;
+        const char* v = p + 1;
+        const char* vnl = static_cast<const char*>(std::memchr(v, '\n', std::size_t(end - v)));
+        const char* vend = vnl ? vnl : end;
+        p = vnl ? vnl + 1 : end;
+        if (vend > v && vend[-1] == '\r') --vend;
+        if (code == 0) {
+            while (v < vend && Blank(*v)) ++v;
+            while (vend > v && Blank(vend[-1])) --vend;
+        }
+        Tag& t = out.emplace_back();
+        t.ptr = v;
+        t.len = static_cast<std::uint32_t>(vend - v);
+        t.code = negative ? -code : code;
+    }
 }
 
 }  // namespace talvo::cad

@@ -1,0 +1,149 @@
+#include "cad/dxf/tag_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "cad/dxf/tag_reader.h"
+
+namespace talvo::cad {
+
+namespace {
+
+Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(::operator new(n * sizeof(Tag))) : nullptr; }
+
+// Scratch for splitting text; reused so that splitting a record allocates
+// only the record's own array. (Drawings are not shared between threads.)
+std::vector<Tag>& Scratch() {
+    thread_local std::vector<Tag> scratch;
+    return scratch;
+}
+
+}  // namespace
+
+TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
+    TagList list;
+    if (size >= kPlain) {
+        SplitTags(std::string_view(text, size), Scratch());
+        list.assign(Scratch().begin(), Scratch().end());
+        return list;
+    }
+    list.p_ = const_cast<char*>(text);
+    list.size_ = static_cast<std::uint32_t>(size);
+    list.cap_ = kText | (plain ? kPlain : 0);
+    return list;
+}
+
+std::string_view TagList::FirstValue() const {
+    if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
+    // The text starts with a whole tag; reading one tag is all it takes.
+    TagReader reader(Text(), {}, false);
+    Tag t;
+    return reader.Next(t) ? t.value() : std::string_view{};
+}
+
+const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
+    if (!IsText()) {
+        count = size_;
+        return Tags();
+    }
+    SplitTags(Text(), out);
+    count = out.size();
+    return out.data();
+}
+
+void TagList::SplitText() const {
+    std::vector<Tag>& scratch = Scratch();
+    SplitTags(Text(), scratch);
+    Tag* tags = Allocate(scratch.size());
+    if (!scratch.empty()) std::memcpy(static_cast<void*>(tags), scratch.data(), scratch.size() * sizeof(Tag));
+    p_ = tags;
+    size_ = cap_ = static_cast<std::uint32_t>(scratch.size());
+}
+
+void TagList::Free() {
+    if (!IsText()) ::operator delete(p_);
+    p_ = nullptr;
+    size_ = cap_ = 0;
+}
+
+TagList::TagList(const TagList& o) {
+    if (o.IsText()) {
+        p_ = o.p_;
+        size_ = o.size_;
+        cap_ = o.cap_;
+        return;
+    }
+    p_ = Allocate(o.size_);
+    if (o.size_) std::memcpy(p_, o.p_, o.size_ * sizeof(Tag));
+    size_ = cap_ = o.size_;
+}
+
+TagList& TagList::operator=(const TagList& o) {
+    if (this != &o) {
+        TagList copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TagList& TagList::operator=(TagList&& o) noexcept {
+    if (this != &o) {
+        Free();
+        p_ = o.p_;
+        size_ = o.size_;
+        cap_ = o.cap_;
+        o.p_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    return *this;
+}
+
+void TagList::reserve(std::size_t n) {
+    Split();
+    if (n <= cap_) return;
+    if (n >= kPlain) throw std::length_error("too many tags in one record");
+    Tag* tags = Allocate(n);
+    if (size_) std::memcpy(static_cast<void*>(tags), p_, size_ * sizeof(Tag));
+    ::operator delete(p_);
+    p_ = tags;
+    cap_ = static_cast<std::uint32_t>(n);
+}
+
+void TagList::resize(std::size_t n) {
+    Split();
+    if (n > cap_) reserve(n);
+    for (std::size_t i = size_; i < n; ++i) new (Tags() + i) Tag();
+    size_ = static_cast<std::uint32_t>(n);
+}
+
+void TagList::push_back(const Tag& t) {
+    const Tag copy = t;   // t may lie in this list
+    Split();
+    if (size_ == cap_) reserve(std::max<std::size_t>(4, std::size_t(cap_) * 2));
+    Tags()[size_++] = copy;
+}
+
+Tag* TagList::InsertCopy(const Tag* pos, const Tag* from, std::size_t n) {
+    Split();
+    const std::size_t at = std::size_t(pos - Tags());
+    if (size_ + n > cap_) reserve(std::max<std::size_t>(size_ + n, std::size_t(cap_) * 2));
+    Tag* tags = Tags();
+    if (n == 0) return tags + at;
+    std::memmove(static_cast<void*>(tags + at + n), tags + at, (size_ - at) * sizeof(Tag));
+    std::memcpy(static_cast<void*>(tags + at), from, n * sizeof(Tag));
+    size_ += static_cast<std::uint32_t>(n);
+    return tags + at;
+}
+
+Tag* TagList::erase(const Tag* first, const Tag* last) {
+    Split();
+    Tag* tags = Tags();
+    const std::size_t a = std::size_t(first - tags), b = std::size_t(last - tags);
+    std::memmove(static_cast<void*>(tags + a), tags + b, (size_ - b) * sizeof(Tag));
+    size_ -= static_cast<std::uint32_t>(b - a);
+    return tags + a;
+}
+
+}  // namespace talvo::cad

@@ -1,0 +1,117 @@
+#pragma once
+// The tags of one record. A record read from a file holds only where its
+// text lies in the file (a drawing of a million records would otherwise keep
+// some twenty million tags): the tags are split out of that text the first
+// time anything asks for them, and a save writes untouched records from the
+// text as it stands. Apart from that it behaves as a vector of tags.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cad/dxf/tag.h"
+
+namespace talvo::cad {
+
+class TagList {
+public:
+    using value_type = Tag;
+    using size_type = std::size_t;
+    using iterator = Tag*;
+    using const_iterator = const Tag*;
+
+    TagList() = default;
+    TagList(std::initializer_list<Tag> tags) { assign(tags.begin(), tags.end()); }
+    TagList(const TagList& o);
+    TagList(TagList&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) {
+        o.p_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    TagList& operator=(const TagList& o);
+    TagList& operator=(TagList&& o) noexcept;
+    TagList& operator=(std::initializer_list<Tag> tags) { assign(tags.begin(), tags.end()); return *this; }
+    TagList& operator=(const std::vector<Tag>& tags) { assign(tags.begin(), tags.end()); return *this; }
+    ~TagList() { Free(); }
+    operator std::vector<Tag>() const { return std::vector<Tag>(begin(), end()); }
+
+    // The tags of a record as read: `text` (which must outlive the list)
+    // runs from its code 0 line to the end of its last value line. Plain
+    // text is what the writer would write for these tags, so a save may copy
+    // it as it stands. Text too long to keep this way is split at once.
+    static TagList FromText(const char* text, std::size_t size, bool plain);
+    // Whether the tags are still only the text read; that text; whether it is plain.
+    bool IsText() const { return (cap_ & kText) != 0; }
+    std::string_view Text() const { return IsText() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
+    bool PlainText() const { return (cap_ & kPlain) != 0; }
+    // The first tag's value, without splitting the rest (a record's type).
+    std::string_view FirstValue() const;
+    // The tags, split into `out` when they are still text (the list stays as
+    // it is); otherwise `out` is left alone and the list's own tags returned.
+    const Tag* Peek(std::vector<Tag>& out, std::size_t& count) const;
+
+    std::size_t size() const { Split(); return size_; }
+    bool empty() const { return size() == 0; }
+    Tag* data() { Split(); return Tags(); }
+    const Tag* data() const { Split(); return Tags(); }
+    Tag* begin() { return data(); }
+    Tag* end() { return data() + size_; }
+    const Tag* begin() const { return data(); }
+    const Tag* end() const { return data() + size_; }
+    Tag& operator[](std::size_t i) { return data()[i]; }
+    const Tag& operator[](std::size_t i) const { return data()[i]; }
+    Tag& front() { return data()[0]; }
+    Tag& back() { return data()[size_ - 1]; }
+    const Tag& front() const { return data()[0]; }
+    const Tag& back() const { return data()[size_ - 1]; }
+
+    void reserve(std::size_t n);
+    void clear() { Split(); size_ = 0; }
+    void resize(std::size_t n);
+    void push_back(const Tag& t);
+    void pop_back() { Split(); --size_; }
+    template <class... A>
+    Tag& emplace_back(A&&... args) {
+        push_back(Tag(std::forward<A>(args)...));
+        return back();
+    }
+    Tag* insert(const Tag* pos, const Tag& t) { return insert(pos, &t, &t + 1); }
+    Tag* insert(const Tag* pos, std::initializer_list<Tag> tags) { return insert(pos, tags.begin(), tags.end()); }
+    template <class It>
+    Tag* insert(const Tag* pos, It first, It last) {
+        // Copied first: the range may lie in this very list.
+        const std::vector<Tag> copy(first, last);
+        return InsertCopy(pos, copy.data(), copy.size());
+    }
+    Tag* erase(const Tag* first, const Tag* last);
+    Tag* erase(const Tag* pos) { return erase(pos, pos + 1); }
+    template <class It>
+    void assign(It first, It last) {
+        const std::vector<Tag> copy(first, last);
+        clear();
+        InsertCopy(end(), copy.data(), copy.size());
+    }
+
+private:
+    static constexpr std::uint32_t kText = 0x80000000u;
+    static constexpr std::uint32_t kPlain = 0x40000000u;
+
+    Tag* Tags() const { return static_cast<Tag*>(p_); }
+    void Split() const {
+        if (cap_ & kText) SplitText();
+    }
+    void SplitText() const;
+    void Free();
+    Tag* InsertCopy(const Tag* pos, const Tag* from, std::size_t n);
+
+    // Either the tags (size_ of them, room for cap_) or, while kText is set
+    // in cap_, the record's text (size_ bytes).
+    mutable void* p_ = nullptr;
+    mutable std::uint32_t size_ = 0;
+    mutable std::uint32_t cap_ = 0;
+};
+
+}  // namespace talvo::cad
