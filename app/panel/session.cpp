@@ -53,6 +53,8 @@ bool Session::RecordsOfBoundDrawing() const {
 void Session::DocumentsChanged() {
     const std::vector<cad::CadDoc*> docs = cad.Documents();
     if (std::find(docs.begin(), docs.end(), doc) == docs.end()) doc = nullptr;
+    for (auto& [name, watcher] : documentWatchers)
+        if (watcher) watcher(docs);
     if (!doc) return;   // Start binds a drawing again
     // The list itself is rebuilt when the box is visited; a drawing saved
     // under another name shows its new name at once.

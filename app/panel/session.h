@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/panel/control_panel.h"
 #include "cad/report/esc_poll.h"
@@ -85,6 +86,10 @@ public:
     // The services the computed columns of tables, reports and profiles
     // report through (BindCommands installs them with the engine's hooks).
     std::shared_ptr<void> designHookServices;
+    // Windows that keep a drawing between commands (the grid, the profile),
+    // told the drawings still open whenever drawings open or close, so that
+    // none goes on writing into a closed one. Keyed by window.
+    std::map<std::string, std::function<void(const std::vector<cad::CadDoc*>& open)>> documentWatchers;
 
     // The panel's initialisation: the start-up text in the log and the path
     // of the configuration file. `release` is the CAD release of this build.
