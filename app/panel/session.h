@@ -108,6 +108,10 @@ public:
     // that drawing is still open.
     bool RecordsOfBoundDrawing() const;
 
+    // The drawing Start bound. Without one the command ends with a message
+    // that tells an open but unbound drawing from no drawing at all.
+    cad::CadDoc& BoundDocument();
+
     // The text of the sewer layer box, the layer of the network lines.
     const std::string& SewerLayer() const { return panel.Text(Control::SewerLayerBox); }
 
@@ -115,6 +119,10 @@ private:
     void Choice(Control box, int index);
     void Dispatch(Control button);
 };
+
+// How the log names the command of a button ("Set Data"; "Excel" for the
+// small button "Command43").
+std::string CommandName(Control button);
 
 // The log line of Out To file for a document name ("net1.dwg" gives
 // "Set outdata to file net1.prn").
