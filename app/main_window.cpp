@@ -52,6 +52,9 @@ MainWindow::MainWindow(ControlPanel& panel, QWidget* parent) : QWidget(parent) {
 
     heightTwips_ = kStartHeightTwips;
     resize(TwipsToPixels(kStartWidthTwips), TwipsToPixels(kStartHeightTwips - kFrameTwips));
+    // A place of its own at the top left, with the drawing window below it:
+    // left to the window manager, the panel opens centred over the drawing.
+    move(0, 0);
 }
 
 int MainWindow::HeightTwips() const {

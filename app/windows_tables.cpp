@@ -1,6 +1,8 @@
 // The grid window (SEWER, Diameter, Canal, Output, Latral) and the output
 // configuration window (".." and the grid's "--").
 #include <QPointer>
+#include <algorithm>
+#include <vector>
 
 #include "app/panel/commands_tables.h"
 #include "app/program.h"
@@ -47,6 +49,15 @@ void Show(tables::GridWindow& w) {
 
 void BindTableWindows(Program& program) {
     PanelCommands& c = program.session().commands;
+    // The grid stores every edit into its drawing too: once that drawing is
+    // closed the grid keeps only the records, and says so when a cell needs
+    // the drawing.
+    program.session().documentWatchers["grid"] = [&program](const std::vector<cad::CadDoc*>& open) {
+        auto* grid = qobject_cast<tables::GridWindow*>(program.WindowSlot("grid").data());
+        if (!grid) return;
+        cad::CadDoc*& doc = grid->grid().services().doc;
+        if (doc && std::find(open.begin(), open.end(), doc) == open.end()) doc = nullptr;
+    };
     c.showSewerTable = [&program](Session&) {
         tables::GridWindow& w = Grid(program);
         w.grid().ShowSewerTable();

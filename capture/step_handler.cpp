@@ -4,7 +4,12 @@ namespace talvo::capture {
 
 bool StepHandler::Mend(const cad::CadError& e, int attempt) {
     const std::uint32_t code = e.code();
-    if (code != cad::kErrSelectionSetNameTaken && code != cad::kErrBlockNotDefined)
+    const auto* missingLayer = dynamic_cast<const cad::LayerNotFound*>(&e);
+    if (missingLayer)
+        // The CAD's message, and what is done about it: the engineer only has to press OK.
+        prompter_.Message(std::string(e.description()) + "\nThe layer \"" + missingLayer->key() +
+                          "\" is added and the step repeated.");
+    else if (code != cad::kErrSelectionSetNameTaken && code != cad::kErrBlockNotDefined)
         prompter_.Message(e.description());
     if (code == kErrSkipStep) return false;
     if (code == cad::kErrBlockNotDefined) {
@@ -13,7 +18,7 @@ bool StepHandler::Mend(const cad::CadError& e, int attempt) {
         doc_.Layers().Add("MH-TEXT");
         doc_.Layers().Add("temp");
         // The layer the step wanted too, so that the repeat can succeed.
-        if (const auto* missing = dynamic_cast<const cad::LayerNotFound*>(&e)) doc_.Layers().Add(missing->key());
+        if (missingLayer) doc_.Layers().Add(missingLayer->key());
     } else if (code != cad::kErrSelectionSetNameTaken) {
         throw CommandEnd{};
     }

@@ -131,6 +131,7 @@ LoadResult Loader::Run() {
             }
         }
         prompter_.Message(result_.message);
+        rep_.LogMessage("Get data stopped: " + result_.message);
         return result_;
     }
     rep_.SetProgress(0);
@@ -278,8 +279,12 @@ void Loader::LoadLines() {
         const cad::XDataView& links = groups[0];
         const std::int32_t address = links.Empty() ? 0 : LineNumber(links, 1, "Link data (DOR)");
         if (address != i) {
+            // Say which line, and what puts it right.
             result_.outcome = LoadOutcome::MatchError;
-            result_.message = "Match error";
+            result_.message = "Match error: line " + std::to_string(i) + " of the sewer layer (" + Label(e) + ") " +
+                              (links.Empty() ? std::string("has no link data")
+                                             : "carries the address " + std::to_string(address)) +
+                              ". Run Edit and Match on the drawing, then Get Data again.";
             throw DataFormatError(result_.message);
         }
         RawLinks raw{LineNumber(links, 2, "Link data (DOR)"), LineNumber(links, 3, "Link data (DOR)"),

@@ -95,7 +95,11 @@ cad::XValue UnderCode(int code, const cad::XValue& value) {
 
 // The entity the loader gave line `index`, when it is still that line.
 cad::Line LineEntity(const ProjectData& data, cad::CadDoc* doc, std::int32_t index) {
-    if (!doc || index > data.LineCount || static_cast<std::size_t>(index) >= data.LineEntities.size() ||
+    if (!doc)
+        throw std::runtime_error("Line " + std::to_string(index) +
+                                 ": no drawing takes the change (the drawing the lines were loaded from is closed, or "
+                                 "none is bound); the drawing does not get the new value");
+    if (index > data.LineCount || static_cast<std::size_t>(index) >= data.LineEntities.size() ||
         data.LineEntities[static_cast<std::size_t>(index)] == 0)
         throw std::runtime_error("Line " + std::to_string(index) + " has no line in the drawing");
     const cad::Entity e = doc->HandleToObject(data.LineEntities[static_cast<std::size_t>(index)]);

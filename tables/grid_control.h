@@ -190,6 +190,10 @@ private:
     void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip);
     std::string Snapshot() const;
     void PushSnapshot(std::string text, std::string_view name);
+    // Before an Edit-menu action: cells typed since the last snapshot become
+    // a state of their own, so that undoing the action does not take them
+    // back with it.
+    void KeepTypedCells();
     void UpdateUndoMenu();
     // A log line about a stored value; a bulk pass logs the first only.
     void Note(const std::string& line);

@@ -86,6 +86,14 @@ void GridControl::PushSnapshot(std::string text, std::string_view name) {
     UpdateUndoMenu();
 }
 
+void GridControl::KeepTypedCells() {
+    if (undo_.empty()) undo_.push_back({});
+    std::string text = Snapshot();
+    const UndoEntry& top = undo_.back();
+    if (top.Text == text && top.Rows == rows_ && top.Cols == cols_) return;
+    PushSnapshot(std::move(text), "Typing");
+}
+
 void GridControl::ResetUndoList() { undo_.assign(1, UndoEntry{}); }
 
 void GridControl::UpdateUndoMenu() {
@@ -168,6 +176,7 @@ void GridControl::Delete() { EmptySelection("Delete"); }
 void GridControl::EmptySelection(std::string_view name) {
     const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
+    KeepTypedCells();
     const std::vector<std::string> before = cells_;
     const std::int32_t rowsBefore = rows_, colsBefore = cols_;
     for (std::int32_t r = r1; r <= r2 && r < rows_; ++r)
@@ -181,6 +190,7 @@ void GridControl::EmptySelection(std::string_view name) {
 
 void GridControl::Paste(std::string_view clip) {
     if (!clip.empty()) {
+        KeepTypedCells();
         const std::vector<std::string> before = cells_;
         const std::int32_t rowsBefore = rows_, colsBefore = cols_;
         PasteAt(std::min(row_, rowSel_), std::min(col_, colSel_), std::max(row_, rowSel_), std::max(col_, colSel_),
@@ -206,6 +216,7 @@ void GridControl::InsertRow() {
         return;
     }
     const std::int32_t at = std::clamp<std::int32_t>(row_ + 1, 2, rows_);
+    KeepTypedCells();
     cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at) * cols_, static_cast<std::size_t>(cols_), std::string());
     ++rows_;
     if (editRow_ >= at) ++editRow_;
@@ -221,6 +232,7 @@ void GridControl::RemoveRow() {
         if (RowsFollowRecords()) {
             s_.prompter.Message("Rows of this table are the lines of the drawing: a row cannot be removed here");
         } else if (row_ >= 2 && row_ < rows_) {
+            KeepTypedCells();
             editRow_ = editCol_ = -1;
             cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(row_) * cols_,
                          cells_.begin() + static_cast<std::ptrdiff_t>(row_ + 1) * cols_);

@@ -20,10 +20,7 @@
 namespace talvo::app {
 namespace {
 
-cad::CadDoc& BoundDocument(Session& s) {
-    if (!s.doc) throw cad::NoDocument();
-    return *s.doc;
-}
+cad::CadDoc& BoundDocument(Session& s) { return s.BoundDocument(); }
 
 // Runs an engine command with the session's services.
 // Without a bound drawing the markers' messages still reach the log.

@@ -12,7 +12,7 @@ namespace talvo::app {
 namespace {
 
 annotation::AnnotationContext AnnotationOf(Session& s) {
-    if (!s.doc) throw cad::NoDocument();
+    s.BoundDocument();
     return {s.cad, *s.doc, s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
 }
 

@@ -14,7 +14,7 @@ namespace {
 // The commands work on the drawing Start bound; without one they end with
 // the host's own message.
 plan::ToolContext ToolsOf(Session& s) {
-    if (!s.doc) throw cad::NoDocument();
+    s.BoundDocument();
     return {s.cad, *s.doc, s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
 }
 

@@ -23,12 +23,12 @@ bool RunLatralDesign(Session& s) {
 }
 
 void ReloadDiameterTable(Session& s) {
-    if (!s.doc) throw cad::NoDocument();
+    s.BoundDocument();
     model::ReloadDiaTable(s.data, s.cad, *s.doc, s.prompter);
 }
 
 void ReloadCanalTable(Session& s) {
-    if (!s.doc) throw cad::NoDocument();
+    s.BoundDocument();
     model::ReloadCanalTable(s.data, *s.doc, s.prompter);
 }
 

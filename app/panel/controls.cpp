@@ -51,8 +51,8 @@ constexpr ControlSpec kSpecs[] = {
     {C::LargePipes, "Command36", "C", 9240, 3480, 375, 255, false, K::Button, ""},
     {C::ColorZone, "Command45", "Color Zone", 9720, 3480, 1212, 255, false, K::Button, ""},
     {C::InvertColour, "Command40", " C INV", 8640, 3840, 615, 255, false, K::Button, ""},
-    {C::AsbuiltData, "Command39", "Command39", 10200, 3840, 255, 195, true, K::Button, ""},
-    {C::ExcelSync, "Command43", "Command43", 10440, 3840, 255, 195, true, K::Button, ""},
+    {C::AsbuiltData, "Command39", "Command39", 10200, 3840, 255, 195, true, K::Button, "As-built data"},
+    {C::ExcelSync, "Command43", "Command43", 10440, 3840, 255, 195, true, K::Button, "Excel"},
     {C::DepthVelocity, "Command38", " Depth-Velocity", 8640, 4080, 1215, 255, true, K::Button, ""},
 
     {C::SewerLayerBox, "Combo4", "", 8520, 240, 1100, 288, true, K::DropDown, ""},

@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 #include "app/panel/start.h"
 #include "cad/cad_app.h"
+#include "cad/cad_errors.h"
 #include "common/text.h"
 #include "model/config_file.h"
 #include "tables/report_file.h"
 
 namespace talvo::app {
+
+// How the log names a button's command: its caption, or for the small
+// buttons that carry their own control name as caption, what they do.
+std::string CommandName(Control button) {
+    const ControlSpec& spec = SpecOf(button);
+    if (spec.caption == spec.name && !spec.tooltip.empty()) return std::string(spec.tooltip);
+    return std::string(common::TrimLeft(spec.caption));
+}
 
 std::string OutputReportLogLine(const std::string& documentName) {
     return "Set outdata to file " + tables::OutputReportFileName(documentName);
@@ -35,12 +45,19 @@ void Session::Click(Control button) {
         Dispatch(button);
     } catch (const std::exception& e) {
         // What a command did not handle itself ends it with its description.
-        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + " stopped: " + e.what());
+        reporter.LogMessage(CommandName(button) + " stopped: " + e.what());
         reporter.SetStatus("Ready");
         prompter.Message(e.what());
     }
     // However a command ended, the bar does not stay where it stopped.
     reporter.ClearProgress();
+}
+
+cad::CadDoc& Session::BoundDocument() {
+    if (doc) return *doc;
+    if (const cad::CadDoc* shown = cad.ActiveDocumentOrNull())
+        throw std::runtime_error("No drawing is bound: press Start to work on " + shown->Name());
+    throw cad::NoDocument();
 }
 
 bool Session::RecordsOfBoundDrawing() const {
@@ -53,6 +70,8 @@ bool Session::RecordsOfBoundDrawing() const {
 void Session::DocumentsChanged() {
     const std::vector<cad::CadDoc*> docs = cad.Documents();
     if (std::find(docs.begin(), docs.end(), doc) == docs.end()) doc = nullptr;
+    for (auto& [name, watcher] : documentWatchers)
+        if (watcher) watcher(docs);
     if (!doc) return;   // Start binds a drawing again
     // The list itself is rebuilt when the box is visited; a drawing saved
     // under another name shows its new name at once.
@@ -71,7 +90,7 @@ void Session::Dispatch(Control button) {
     // A command works on the bound drawing, whichever one is shown.
     if (button != Control::Start && button != Control::TextWindow && doc && cad.ActiveDocumentOrNull() &&
         cad.ActiveDocumentOrNull() != doc && !SpecOf(button).caption.empty())
-        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + " works on " + doc->Name() +
+        reporter.LogMessage(CommandName(button) + " works on " + doc->Name() +
                             ", the drawing bound by Start, not on " + cad.ActiveDocumentOrNull()->Name());
     // Records of a drawing that is closed, or is not the bound one, are not
     // worked on: their results would be written nowhere, or into the wrong
@@ -80,7 +99,7 @@ void Session::Dispatch(Control button) {
         !RecordsOfBoundDrawing()) {
         const std::vector<cad::CadDoc*> docs = cad.Documents();
         const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
-        const std::string text = std::string(common::TrimLeft(SpecOf(button).caption)) +
+        const std::string text = CommandName(button) +
                                  ": the loaded records belong to " + recordsDocName +
                                  (open ? ", not to the drawing bound by Start" : ", which is closed") +
                                  ". Press Get Data on the drawing to work on.";
@@ -90,7 +109,7 @@ void Session::Dispatch(Control button) {
         return;
     }
     auto notBuilt = [&] {
-        reporter.LogMessage(std::string(common::TrimLeft(SpecOf(button).caption)) + ": not built yet");
+        reporter.LogMessage(CommandName(button) + ": not built yet");
     };
     auto run = [&](const PanelCommands::Command& command) {
         if (command)

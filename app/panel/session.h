@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/panel/control_panel.h"
 #include "cad/report/esc_poll.h"
@@ -85,6 +86,10 @@ public:
     // The services the computed columns of tables, reports and profiles
     // report through (BindCommands installs them with the engine's hooks).
     std::shared_ptr<void> designHookServices;
+    // Windows that keep a drawing between commands (the grid, the profile),
+    // told the drawings still open whenever drawings open or close, so that
+    // none goes on writing into a closed one. Keyed by window.
+    std::map<std::string, std::function<void(const std::vector<cad::CadDoc*>& open)>> documentWatchers;
 
     // The panel's initialisation: the start-up text in the log and the path
     // of the configuration file. `release` is the CAD release of this build.
@@ -103,6 +108,10 @@ public:
     // that drawing is still open.
     bool RecordsOfBoundDrawing() const;
 
+    // The drawing Start bound. Without one the command ends with a message
+    // that tells an open but unbound drawing from no drawing at all.
+    cad::CadDoc& BoundDocument();
+
     // The text of the sewer layer box, the layer of the network lines.
     const std::string& SewerLayer() const { return panel.Text(Control::SewerLayerBox); }
 
@@ -110,6 +119,10 @@ private:
     void Choice(Control box, int index);
     void Dispatch(Control button);
 };
+
+// How the log names the command of a button ("Set Data"; "Excel" for the
+// small button "Command43").
+std::string CommandName(Control button);
 
 // The log line of Out To file for a document name ("net1.dwg" gives
 // "Set outdata to file net1.prn").

@@ -189,6 +189,15 @@ TEST_F(ProgramTest, FilesThatCannotBeReadLeaveTheOpenDrawingsAsTheyWere) {
     }
 }
 
+TEST_F(ProgramTest, ThePanelOpensAtTheTopLeftWithTheDrawingBelowIt) {
+    program.Show({QStringLiteral(TALVO_SOURCE_DIR "/samples/town-network.dxf")});
+    const QRect panelFrame = program.mainWindow().frameGeometry();
+    EXPECT_EQ(panelFrame.topLeft(), QPoint(0, 0));
+    // Placed by the program, so that a window manager keeps the place.
+    EXPECT_TRUE(program.mainWindow().testAttribute(Qt::WA_Moved));
+    EXPECT_GT(program.planWindow().geometry().top(), panelFrame.bottom());
+}
+
 TEST_F(ProgramTest, ClosingAChangedDrawingAsksFirst) {
     program.Show({});
     PlanWindow& plan = program.planWindow();

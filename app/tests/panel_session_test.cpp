@@ -126,6 +126,26 @@ TEST_F(SessionTest, StartWithoutAConfigurationFileWritesItAndTheStylesWithTheirF
 
 // Records read from one drawing are never worked on once another drawing
 // is bound or theirs is closed: the command says so and does nothing.
+TEST_F(SessionTest, ACommandWithoutABoundDrawingSaysWhetherOneIsOpen) {
+    // The small buttons work before Start; their commands need the bound drawing.
+    session.commands.others[C::AsbuiltData] = [](Session& s) { s.BoundDocument(); };
+    session.Click(C::AsbuiltData);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "No drawing is open");
+
+    cad::CadDoc& doc = Drawing({"SEWER"});
+    session.Click(C::AsbuiltData);
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, "No drawing is bound: press Start to work on " + doc.Name());
+    // The log names the button by what it does, not by its control name.
+    EXPECT_EQ(reporter.logLines.back(), "As-built data stopped: " + prompter.shown[1].text);
+
+    session.Click(C::Start);
+    prompter.shown.clear();
+    session.Click(C::AsbuiltData);
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
 TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
     int solved = 0;
     session.commands.loadProject = [](Session&) { return true; };

@@ -26,6 +26,9 @@ TEST(StepHandler, MendsAMissingLayerAndRepeatsTheStep) {
     EXPECT_TRUE(b.doc.Layers().Has("MH-TEXT"));
     EXPECT_TRUE(b.doc.Layers().Has("temp"));
     ASSERT_EQ(b.prompter.shown.size(), 1u);  // the CAD's message comes first
+    // ... and says what is done about it.
+    EXPECT_NE(b.prompter.shown[0].text.find("The layer \"Latral\" is added and the step repeated"), std::string::npos)
+        << b.prompter.shown[0].text;
 }
 
 TEST(StepHandler, AStepThatKeepsFailingEndsTheCommandWithAMessage) {

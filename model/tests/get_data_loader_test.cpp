@@ -180,9 +180,9 @@ TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
     const Case cases[] = {
         {"second line carries address 3",
          [](auto& t) { t.lines[1].SetXData(Reals("DOR", {3, 3, 1, 0, 0, 0, 1})); }, LoadOutcome::MatchError,
-         "Match error", 1},
+         "Match error: line 2 of the sewer layer", 1},
         {"line without link data", [](auto& t) { cad::RemoveXData(*t.lines[2].record(), "DOR"); },
-         LoadOutcome::MatchError, "Match error", 2},
+         LoadOutcome::MatchError, "has no link data. Run Edit and Match", 2},
         {"link naming a line not on the layer",
          [](auto& t) { t.lines[0].SetXData(Reals("DOR", {1, 40000, 0, 0, 0, 0, 1})); }, LoadOutcome::Fault,
          "names line 40000", 0},
@@ -206,6 +206,9 @@ TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
         EXPECT_EQ(r.outcome, c.outcome);
         ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
         EXPECT_NE(s.prompter.MessageTexts()[0].find(c.message), std::string::npos) << s.prompter.MessageTexts()[0];
+        // The log ends with what stopped the load, not with its last step.
+        ASSERT_FALSE(s.reporter.logLines.empty());
+        EXPECT_EQ(s.reporter.logLines.back(), "Get data stopped: " + s.prompter.MessageTexts()[0]);
         EXPECT_EQ(fresh.data.LineCount, c.linesLoaded);
         EXPECT_FALSE(r.buttons.Solve.has_value());
         // Links never point past the loaded lines.

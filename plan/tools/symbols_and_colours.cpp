@@ -265,6 +265,7 @@ CommandOutcome CopyMainSewer(ToolContext& ctx) {
 
 CommandOutcome ColourByZone(ToolContext& ctx) {
     try {
+        std::int64_t coloured = 0;
         for (cad::Entity e : model::NetworkLines(ctx)) {
             const cad::XDataList dor = e.GetXData(model::kLinkApp);
             if (dor.Size() <= 10)
@@ -276,7 +277,11 @@ CommandOutcome ColourByZone(ToolContext& ctx) {
                 return EndStopped(ctx, "Color Zone: the zone of line " + LineName(e) + " (\"" + item.ToText() +
                                            "\") is not a number");
             e.SetColor(ZoneColour(static_cast<std::int64_t>(common::RoundHalfEven(*z))));
+            ++coloured;
         }
+        ctx.reporter.LogMessage(coloured == 0 ? "Color Zone: no network line on the layer; nothing coloured"
+                                              : "Color Zone: " + std::to_string(coloured) +
+                                                    " line(s) coloured by their zone");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         return model::EndFailed(ctx, e);

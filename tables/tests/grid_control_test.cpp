@@ -298,6 +298,42 @@ TEST_F(GridTest, UndoTakesBackCutWithRecordsAndDrawing) {
     EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
 }
 
+TEST_F(GridTest, UndoOfAnActionKeepsCellsTypedBeforeIt) {
+    OpenSewer();
+    // A minimum depth typed into a cell, then another cell emptied with Delete.
+    grid->MoveTo(2, 14);
+    Type("1.75");
+    grid->KeyPress(13);
+    ASSERT_FLOAT_EQ(data().SewerLines[1].Mindep, 1.75f);
+    const std::string name = grid->Text(3, 1);
+    grid->MoveTo(3, 1);
+    grid->Delete();
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Delete");
+
+    // Undo takes back the deletion only: the typed value stays, in the grid
+    // and in the records.
+    grid->UndoLastAction();
+    EXPECT_EQ(grid->Text(3, 1), name);
+    EXPECT_EQ(grid->Text(2, 14), "1.75");
+    EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 1.75f);
+    // The typing is a step of its own.
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Typing");
+    grid->UndoLastAction();
+    EXPECT_NE(grid->Text(2, 14), "1.75");
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+}
+
+TEST_F(GridTest, TheFirstActionInATableOpenedWithoutSnapshotCanBeUndone) {
+    grid->ShowDiameterTable();
+    const std::string dia = grid->Text(2, 1);
+    ASSERT_FALSE(dia.empty());
+    grid->MoveTo(2, 1);
+    grid->Delete();
+    ASSERT_TRUE(grid->UndoEnabled());
+    grid->UndoLastAction();
+    EXPECT_EQ(grid->Text(2, 1), dia);
+}
+
 TEST_F(GridTest, TheUndoListKeepsTheLastTenStatesWithTheirNames) {
     OpenSewer();
     for (int k = 1; k <= 12; ++k) {

@@ -185,6 +185,13 @@ TEST(ZoneColours, EveryLineByItsZoneAndAFaultyLineStopsThePass) {
     ToolContext ctx = b.Ctx();
     ASSERT_EQ(ColourByZone(ctx), CommandOutcome::Done);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(lines[i].Color(), expected[i]) << zones[i];
+    EXPECT_EQ(b.reporter.logLines.back(), "Color Zone: 7 line(s) coloured by their zone");
+
+    // A layer without network lines is no success.
+    ToolBench empty;
+    ToolContext c0 = empty.Ctx();
+    ColourByZone(c0);
+    EXPECT_EQ(empty.reporter.logLines.back(), "Color Zone: no network line on the layer; nothing coloured");
 
     ToolBench half;
     cad::Line first = half.Net({0, 0, 0}, {10, 0, 0}, 1);

@@ -40,10 +40,11 @@ TEST(PanelButtons, ClicksRunThePlanToolsWithThePanelsValues) {
         EXPECT_TRUE(s.commands.others.count(c)) << static_cast<int>(c);
     for (const std::string& line : b.reporter.logLines) EXPECT_EQ(line.find("not built yet"), std::string::npos) << line;
 
-    // Before Start binds a drawing, a start-up button says so.
+    // Before Start binds a drawing, a start-up button says so, and names
+    // the drawing that is open but not bound.
     s.doc = nullptr;
     s.Click(Control::DepthVelocity);
-    EXPECT_EQ(b.prompter.MessageTexts().back(), "No drawing is open");
+    EXPECT_EQ(b.prompter.MessageTexts().back(), "No drawing is bound: press Start to work on " + b.doc->Name());
 }
 
 }  // namespace
