@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "common/rounding.h"
 #include "common/text.h"
@@ -61,6 +62,7 @@ EditOutcome DesignEditor::SetSlope(const ProfileSelection& sel, double slope) {
     if (lines.empty()) return {};
     for (std::int32_t l : lines) Line(l).Slope = Single(slope);
     Redesign(lines.front());
+    SayWhenSlopeDoesNotHold(lines.front(), slope);
     return {true, true, {}};
 }
 
@@ -69,7 +71,19 @@ EditOutcome DesignEditor::SetSlopeOfFirst(const ProfileSelection& sel, double sl
     if (f == 0) return {};
     Line(f).Slope = Single(slope);
     Redesign(f);
+    SayWhenSlopeDoesNotHold(f, slope);
     return {true, true, {}};
+}
+
+// The design chooses the slope of a line without a fixed slope: an edit the
+// re-design overrides would otherwise look as if it did nothing.
+void DesignEditor::SayWhenSlopeDoesNotHold(std::int32_t line, double slope) {
+    if (!d_.IsLine(line) || Line(line).Slope == Single(slope)) return;
+    engine::Engine e(d_, sv_);
+    char text[160];
+    std::snprintf(text, sizeof text, ": the design gives %.1f per mille in place of %.1f; mark it SDF to keep a given slope",
+                  static_cast<double>(Line(line).Slope) * 1000, slope * 1000);
+    sv_.Log("Slope of " + engine::LineNames(e, line) + text);
 }
 
 EditOutcome DesignEditor::AddToSlope(const ProfileSelection& sel, double delta, bool redesign) {

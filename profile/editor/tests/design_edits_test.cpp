@@ -54,6 +54,24 @@ TEST_F(Edits, SlopeOfTheSelectionIsRedesignedDownstreamOnly) {
     EXPECT_EQ(p.Line(1).GrUp, before1.GrUp);
 }
 
+TEST_F(Edits, ASlopeTheDesignOverridesIsSaidInTheLog) {
+    // Line 1 carries no fixed-slope letter: the re-design chooses its slope.
+    const auto logged = p.mem.reporter.logLines.size();
+    Editor().SetSlope(Sel(1, 1), 0.025);
+    ASSERT_NE(p.Line(1).Slope, 0.025f);
+    ASSERT_GT(p.mem.reporter.logLines.size(), logged);
+    const std::string& line = p.mem.reporter.logLines.back();
+    EXPECT_EQ(line.rfind("Slope of line 1 (A1-A2): the design gives ", 0), 0u) << line;
+    EXPECT_NE(line.find("in place of 25.0; mark it SDF to keep a given slope"), std::string::npos) << line;
+    // With "S" the slope holds and nothing more is said.
+    p.Line(1).Status = "S";
+    const auto before = p.mem.reporter.logLines.size();
+    Editor().SetSlope(Sel(1, 1), 0.025);
+    EXPECT_FLOAT_EQ(p.Line(1).Slope, 0.025f);
+    for (auto k = before; k < p.mem.reporter.logLines.size(); ++k)
+        EXPECT_EQ(p.mem.reporter.logLines[k].find("Slope of"), std::string::npos);
+}
+
 TEST_F(Edits, CoverAndDropGoToTheFirstLine) {
     DesignEditor ed = Editor();
     const float inv = p.Line(1).InvUp;
