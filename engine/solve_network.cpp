@@ -1,5 +1,7 @@
 #include "engine/solve_network.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -50,6 +52,12 @@ bool TablesAndCriteriaPass(Engine& e) {
         return false;
     }
     if (d.Settings.CValue <= 0 || d.Settings.AreaCoef <= 0) {
+        // The box says no more; the log says which value of the project form.
+        const bool c = d.Settings.CValue <= 0;
+        char text[160];
+        std::snprintf(text, sizeof text, "Error in criteria: %s is %g and must be above 0 (project window)",
+                      c ? "the run-off coefficient C" : "the area coefficient", c ? d.Settings.CValue : d.Settings.AreaCoef);
+        e.sv.Log(text);
         e.sv.Message("Error in criteria");
         return false;
     }

@@ -172,6 +172,9 @@ TEST(NetworkPass, ChecksBeforeDesign) {
     EXPECT_FALSE(SolveNetwork(e).completed);
     EXPECT_EQ(p.mem.prompter.MessageTexts(),
               (std::vector<std::string>{"Error:Check Sewer data", "Error in criteria"}));
+    EXPECT_NE(std::find(p.mem.reporter.logLines.begin(), p.mem.reporter.logLines.end(),
+                        "Error in criteria: the run-off coefficient C is 0 and must be above 0 (project window)"),
+              p.mem.reporter.logLines.end());
 }
 
 TEST(NetworkPass, AccumulationDefaultsAndGroundSlopes) {
