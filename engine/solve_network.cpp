@@ -1,8 +1,7 @@
 #include "engine/solve_network.h"
 
-#include <cstdio>
-
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
