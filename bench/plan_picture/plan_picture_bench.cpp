@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
         double readMs = 1e300, pictureMs = 1e300;
         talvo::app::PlanPicture picture;
         for (int round = 0; round < 3; ++round) {
+            // The last round's picture goes first, untimed, as the drawing
+            // read goes after the round, untimed.
+            picture = {};
             const auto t0 = Clock::now();
             const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
             const auto t1 = Clock::now();
