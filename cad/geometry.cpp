@@ -180,7 +180,9 @@ std::size_t VisibleLength(std::string_view s) {
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
     const double h = FieldReal(r, 40, 1.0);
     std::string_view style = FieldText(r, 7).value_or("Standard");
-    const double wf = FieldReal(r, 41).value_or(StyleWidth(d, TrimBlanks(style)));
+    // The style is looked up only for a text without a width factor of its own.
+    const std::optional<double> own = FieldReal(r, 41);
+    const double wf = own ? *own : StyleWidth(d, TrimBlanks(style));
     const double width = 0.8 * h * std::fabs(wf) * double(VisibleLength(FieldText(r, 1).value_or("")));
     const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
     const int ha = int(FieldInt(r, 72, 0));

@@ -29,14 +29,16 @@ public:
     using Point = bg::model::point<double, 2, bg::cs::cartesian>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
-    // Items first .. first + boxes.size() - 1.
-    PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first) {
+    // Items first .. first + boxes.size() - 1; the tree holds them counted
+    // from its run's start, so that a run is indexed before the runs ahead
+    // of it know their sizes.
+    PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first) : first_(first) {
         std::vector<Value> values;
         values.reserve(boxes.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const PlanBox& b = boxes[i];
             if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
-                values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(first + i));
+                values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(i));
         }
         tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());   // packed
     }
@@ -45,11 +47,13 @@ public:
         std::vector<Value> hits;
         tree_.query(bgi::intersects(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY))), std::back_inserter(hits));
         const std::size_t from = out.size();
-        for (const Value& v : hits) out.push_back(v.second);
+        for (const Value& v : hits) out.push_back(std::uint32_t(first_ + v.second));
         std::sort(out.begin() + std::ptrdiff_t(from), out.end());
     }
+    void SetFirst(std::size_t first) { first_ = first; }
 
 private:
+    std::size_t first_ = 0;
     bgi::rtree<Value, bgi::rstar<16>> tree_;
 };
 
@@ -278,10 +282,13 @@ public:
         }
         picture_.boxes.reserve(items_.size());
         for (const PlanItem& item : items_) picture_.boxes.push_back(ItemBox(item));
+        index_ = std::make_shared<PlanIndex>(picture_.boxes, 0);
     }
-    // Indexes the run's items, which start at first in the whole picture.
-    void Index(std::size_t first) { index_ = std::make_shared<const PlanIndex>(picture_.boxes, first); }
-    std::shared_ptr<const PlanIndex> TakeIndex() { return std::move(index_); }
+    // The run's index, once the runs ahead of it tell where its items start.
+    std::shared_ptr<const PlanIndex> TakeIndex(std::size_t first) {
+        index_->SetFirst(first);
+        return std::move(index_);
+    }
     PlanPicture& Picture() { return picture_; }
     std::vector<PlanItem>& Items() { return items_; }
     const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
@@ -665,7 +672,7 @@ private:
     const cad::Record* top_ = nullptr;
     std::size_t budget_ = 0;           // records the top-level entity may still expand to
     std::vector<PlanItem> items_;
-    std::shared_ptr<const PlanIndex> index_;
+    std::shared_ptr<PlanIndex> index_;
     PlanPicture picture_;   // all but the items
 };
 
@@ -724,26 +731,22 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper) {
     std::vector<std::unique_ptr<Builder>> builders;
     for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables, paper));
     auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
-    // Each run is indexed once the runs before it have counted their items.
-    auto index = [&](std::size_t t) {
-        std::size_t first = 0;
-        for (std::size_t k = 0; k < t; ++k) first += builders[k]->Items().size();
-        builders[t]->Index(first);
-    };
     if (threads == 1) {
         run(0);
-        index(0);
     } else {
+        // This thread builds the first run itself.
         std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(run, t);
-        for (std::thread& w : workers) w.join();
-        workers.clear();
-        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(index, t);
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+        run(0);
         for (std::thread& w : workers) w.join();
     }
+    std::size_t first = 0;
     PlanPicture picture = std::move(builders[0]->Picture());
+    for (const auto& b : builders) {
+        picture.index.push_back(b->TakeIndex(first));
+        first += b->Items().size();
+    }
     picture.items.AddRun(std::move(builders[0]->Items()));
-    for (const auto& b : builders) picture.index.push_back(b->TakeIndex());
     std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
     std::size_t total = picture.boxes.size();
     for (std::size_t t = 1; t < threads; ++t) total += builders[t]->Picture().boxes.size();

@@ -5,6 +5,8 @@
 // polylines, circles, texts, two-paragraph notes, solid hatches and manhole
 // blocks with attributes.
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,6 +125,9 @@ int main(int argc, char** argv) {
         double readMs = 1e300, pictureMs = 1e300;
         talvo::app::PlanPicture picture;
         for (int round = 0; round < 3; ++round) {
+            // The last round's picture goes first, untimed, as the drawing
+            // read goes after the round, untimed.
+            picture = {};
             const auto t0 = Clock::now();
             const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
             const auto t1 = Clock::now();
@@ -138,8 +143,11 @@ int main(int argc, char** argv) {
         view.SetPicture(std::move(picture));
         view.ZoomExtents();
         const auto t3 = Clock::now();
-        view.grab();   // the whole picture, as after opening
+        const QPixmap whole = view.grab();   // the whole picture, as after opening
         const auto t4 = Clock::now();
+        // TALVO_PLAN_PICTURE_PNG=<prefix>: keeps each size's picture, to compare builds pixel for pixel.
+        if (!qEnvironmentVariableIsEmpty("TALVO_PLAN_PICTURE_PNG"))
+            whole.toImage().save(qEnvironmentVariable("TALVO_PLAN_PICTURE_PNG") + QString::number(n) + ".png");
         // Pans as a drag gives them, whole view showing and zoomed in.
         constexpr int kPans = 40;
         auto pans = [&] {
