@@ -19,42 +19,20 @@ std::string DxfSafeValue(std::string_view text) {
     return s;
 }
 
-namespace {
-
-// The print form of a number (sign position, up to 15 significant digits,
-// no 0 before the point, one blank after), as common::PrintNumberText
-// writes it, by std::to_chars: a sheet holds tens of thousands of numbers.
-void AppendPrintNumber(std::string& out, double value) {
-    if (value == 0.0) value = 0.0;   // no "-0"
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (r.ec != std::errc() || !std::isfinite(value)) {
-        out += common::PrintNumberText(value, common::Precision::Double);
-        return;
-    }
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-    if (s.front() == '-') {
-        out += '-';
-        s.remove_prefix(1);
-    } else {
-        out += ' ';
-    }
-    if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.remove_prefix(1);
-    for (char c : s) out += c == 'e' ? 'E' : c;
-    out += ' ';
-}
-
-}  // namespace
 
 void DxfTarget::Code(int code) {
-    buffer_ += ' ';
-    buffer_ += std::to_string(code);
-    buffer_ += ' ';
+    // Group codes are small: their digits without a temporary string.
+    char buf[16];
+    char* p = buf;
+    *p++ = ' ';
+    p = std::to_chars(p, buf + 12, code).ptr;
+    *p++ = ' ';
+    buffer_.append(buf, p);
     buffer_ += eol_;
 }
 
 void DxfTarget::Number(double value) {
-    AppendPrintNumber(buffer_, value);
+    common::AppendPrintNumber(buffer_, value);
     buffer_ += eol_;
 }
 
