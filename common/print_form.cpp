@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace talvo::common {
 namespace {
@@ -39,13 +40,15 @@ char* FastGeneral(char* out, double value, int digits) {
     const bool negative = value < 0;
     const double a = negative ? -value : value;
     if (!(a >= 1e-4 && a < 1e17)) return nullptr;
-    int exp2 = 0;
-    const double fraction = std::frexp(a, &exp2);
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int s = 53 - exp2;   // a = m / 2^s
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);   // a is positive, finite and normal here
+    const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+    const int s = 1075 - biased;   // a = m / 2^s
     if (s <= 0 || s > 120) return nullptr;
     using U128 = unsigned __int128;
-    int e = static_cast<int>(std::floor(std::log10(a)));
+    // log10(2) * the binary exponent: off by at most one, mended below.
+    int e = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
     const std::uint64_t lo = kPow10[digits - 1];
     const std::uint64_t hi = kPow10[digits];
     std::uint64_t n = 0;
@@ -77,13 +80,21 @@ char* FastGeneral(char* out, double value, int digits) {
         break;
     }
     if (e < -4) return nullptr;
+    // Trailing zeros dropped first: plotted values have few decimals.
+    int used = digits;
+    while (used > 1 && n % 100 == 0) {
+        n /= 100;
+        used -= 2;
+    }
+    if (used > 1 && n % 10 == 0) {
+        n /= 10;
+        --used;
+    }
     char d[20];
-    for (int i = digits - 1; i >= 0; --i) {
+    for (int i = used - 1; i >= 0; --i) {
         d[i] = static_cast<char>('0' + n % 10);
         n /= 10;
     }
-    int used = digits;
-    while (used > 1 && d[used - 1] == '0') --used;
     char* p = out;
     if (negative) *p++ = '-';
     if (e >= 0) {
@@ -137,24 +148,27 @@ std::size_t WriteGeneralForm(char* buf, double value, int digits) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+char* WritePrintNumber(char* out, double value) {
+    char buf[48];
+    const std::size_t n = WriteGeneralForm(buf, value, 15);
+    const char* s = buf;
+    const char* end = buf + n;
+    if (s != end && *s == '-') {
+        *out++ = '-';
+        ++s;
+    } else {
+        *out++ = ' ';
+    }
+    if (end - s > 1 && s[0] == '0' && s[1] == '.') ++s;   // no 0 before the point
+    std::memcpy(out, s, static_cast<std::size_t>(end - s));
+    out += end - s;
+    *out++ = ' ';
+    return out;
+}
+
 void AppendPrintNumber(std::string& out, double value) {
     char buf[48];
-    const std::size_t n = WriteGeneralForm(buf + 1, value, 15);
-    char* s = buf + 1;
-    std::size_t len = n;
-    const bool negative = len > 0 && s[0] == '-';
-    if (negative) {
-        ++s;
-        --len;
-    }
-    if (len > 1 && s[0] == '0' && s[1] == '.') {
-        ++s;
-        --len;
-    }
-    *--s = negative ? '-' : ' ';
-    ++len;
-    s[len++] = ' ';
-    out.append(s, len);
+    out.append(buf, WritePrintNumber(buf, value));
 }
 
 std::string StrForm(double value, Precision precision) {

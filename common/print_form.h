@@ -37,6 +37,8 @@ std::size_t WriteGeneralForm(char* buf, double value, int digits);
 // The print form of a double (PrintNumberText with Precision::Double)
 // appended to `out`, without a temporary string.
 void AppendPrintNumber(std::string& out, double value);
+// The same written at `out` (room for 48 chars); returns the end.
+char* WritePrintNumber(char* out, double value);
 
 inline constexpr std::size_t kPrintZoneWidth = 14;
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "common/print_form.h"
 
@@ -66,6 +67,72 @@ std::string DxfTarget::FailureText() const {
 
 void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) {
     if (failed_) return;
+    // Lines are most of a sheet: written straight into one block on the
+    // stack and sent in one write; long line types take the general path.
+    if (lineType.size() <= 64 && eol_.size() <= 4 && colour > -100000 && colour < 100000) {
+        char buf[768];
+        char* p = buf;
+        const auto put = [&p](std::string_view s) {
+            std::memcpy(p, s.data(), s.size());
+            p += s.size();
+        };
+        const auto eol = [&] { put(eol_); };
+        const auto integer = [&p](int v) { p = std::to_chars(p, p + 12, v).ptr; };
+        const auto number = [&](double v) {
+            p = common::WritePrintNumber(p, v);
+            eol();
+        };
+        put(" 0 ");
+        eol();
+        put("LINE");
+        eol();
+        put(" 8 ");
+        eol();
+        // The layer is named by the colour before colour 4 is written as 30.
+        if (lineType == "DOT") put("S");
+        else integer(colour);
+        eol();
+        if (colour != 0) {
+            put(" 62 ");
+            eol();
+            const int shown = colour == 4 ? 30 : colour;
+            if (shown >= 0) *p++ = ' ';
+            integer(shown);
+            eol();
+        }
+        if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
+            put(" 6 ");
+            eol();
+            char* at = p;
+            put(lineType);
+            for (; at != p; ++at) {
+                const auto u = static_cast<unsigned char>(*at);
+                if (u < 0x20 || u == 0x7F) *at = ' ';
+            }
+            eol();
+        }
+        put(" 10 ");
+        eol();
+        number(10 * x1 + view_.DxfOffsetX);
+        put(" 20 ");
+        eol();
+        number(10 * y1 + view_.DxfOffsetY);
+        put(" 30 ");
+        eol();
+        number(0);
+        put(" 11 ");
+        eol();
+        number(10 * x2 + view_.DxfOffsetX);
+        put(" 21 ");
+        eol();
+        number(10 * y2 + view_.DxfOffsetY);
+        put(" 31 ");
+        eol();
+        number(0);
+        out_.write(buf, static_cast<std::streamsize>(p - buf));
+        if (!out_.good()) failed_ = true;
+        return;
+    }
     Code(0);
     Value("LINE");
     Code(8);
