@@ -28,6 +28,18 @@ std::string PlainForm(double value, Precision precision = Precision::Double);
 // followed by one blank (0.5 -> " .5 ", -3 -> "-3 ").
 std::string PrintNumberText(double value, Precision precision = Precision::Single);
 
+// The general form of `value` with `digits` (1..17) significant digits,
+// as printf's %.*G writes it, into `buf` (at least 40 chars); returns the
+// length. Values from 0.0001 up to the E-notation limit take an exact
+// integer path; the rest, and exact ties, go through std::to_chars.
+std::size_t WriteGeneralForm(char* buf, double value, int digits);
+
+// The print form of a double (PrintNumberText with Precision::Double)
+// appended to `out`, without a temporary string.
+void AppendPrintNumber(std::string& out, double value);
+// The same written at `out` (room for 48 chars); returns the end.
+char* WritePrintNumber(char* out, double value);
+
 inline constexpr std::size_t kPrintZoneWidth = 14;
 
 // Column (counted from 0) where the next print zone starts for an item

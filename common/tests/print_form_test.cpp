@@ -1,5 +1,10 @@
 #include "common/print_form.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace talvo::common {
@@ -73,6 +78,59 @@ TEST(FixedText, AssignmentCutsAndPads) {
     EXPECT_EQ(FitFixed("", 3), "   ");
     EXPECT_EQ(FitFixed("Vmax1", 15), "Vmax1" + std::string(10, ' '));
     EXPECT_EQ(FreshFixed(4), std::string(4, '\0'));
+}
+
+// The integer path must write exactly what printf's %G writes (to_chars is
+// its exact equal) for every value: plotted coordinates, decimals, values at
+// the edges of E notation and of rounding, random bit patterns.
+std::string Reference(double value, int digits) {
+    if (value == 0.0) return "0";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+    return s;
+}
+
+std::string Written(double value, int digits) {
+    char buf[48];
+    return std::string(buf, WriteGeneralForm(buf, value, digits));
+}
+
+TEST(GeneralForm, FastPathMatchesPrintfOnManyValues) {
+    std::vector<double> values = {1e-4, 9.99999999999999e-5, 0.000099999995, 0.0001000000000000001, 1e15, 999999999999999.4,
+                                  999999999999999.5, 9999999.5, 9999999.4, 0.5, 0.25, 123456.7890123456, 1e16, 1e17,
+                                  0.1, 0.3, 2.675, 1.0000000000000002, 0.9999999999999999, 4503599627370495.5,
+                                  8.5, 9.5, 99.95, 0.00015, 1234567.5, 12345675, 1e-5};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> coord(-1e6, 1e6);
+    std::uniform_int_distribution<int> places(0, 9);
+    for (int i = 0; i < 200000; ++i) {
+        const double c = coord(rng);
+        values.push_back(c);
+        values.push_back(std::round(c * std::pow(10.0, places(rng))) / std::pow(10.0, places(rng)));
+        values.push_back(10 * (std::round(c) / 100) + 800.0 * places(rng));
+        std::uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80)));
+    }
+    for (int k = -6; k <= 18; ++k)
+        for (double f : {1.0, 0.5, 0.95, 9.5, 9.9999999999999995, 9.999999, 9.9999995, 1.00000005})
+            values.push_back(f * std::pow(10.0, k));
+    for (double v : values)
+        for (double s : {v, -v})
+            for (int digits : {7, 15, 17}) {
+                const double x = digits == 7 ? static_cast<double>(static_cast<float>(s)) : s;
+                if (!std::isfinite(x)) continue;
+                ASSERT_EQ(Written(x, digits), Reference(x, digits)) << x << " with " << digits << " digits";
+            }
+    // The appended print form is PrintNumberText's.
+    for (double v : {0.0, -0.0, 0.5, -0.5, 12.0, -2.5, 1e20, -1.5e-7, 123.456})
+        EXPECT_EQ([&] { std::string s = "x"; AppendPrintNumber(s, v); return s; }(),
+                  "x" + PrintNumberText(v, Precision::Double)) << v;
 }
 
 }  // namespace

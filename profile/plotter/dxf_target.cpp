@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "common/print_form.h"
 
@@ -19,42 +20,20 @@ std::string DxfSafeValue(std::string_view text) {
     return s;
 }
 
-namespace {
-
-// The print form of a number (sign position, up to 15 significant digits,
-// no 0 before the point, one blank after), as common::PrintNumberText
-// writes it, by std::to_chars: a sheet holds tens of thousands of numbers.
-void AppendPrintNumber(std::string& out, double value) {
-    if (value == 0.0) value = 0.0;   // no "-0"
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (r.ec != std::errc() || !std::isfinite(value)) {
-        out += common::PrintNumberText(value, common::Precision::Double);
-        return;
-    }
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-    if (s.front() == '-') {
-        out += '-';
-        s.remove_prefix(1);
-    } else {
-        out += ' ';
-    }
-    if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.remove_prefix(1);
-    for (char c : s) out += c == 'e' ? 'E' : c;
-    out += ' ';
-}
-
-}  // namespace
 
 void DxfTarget::Code(int code) {
-    buffer_ += ' ';
-    buffer_ += std::to_string(code);
-    buffer_ += ' ';
+    // Group codes are small: their digits without a temporary string.
+    char buf[16];
+    char* p = buf;
+    *p++ = ' ';
+    p = std::to_chars(p, buf + 12, code).ptr;
+    *p++ = ' ';
+    buffer_.append(buf, p);
     buffer_ += eol_;
 }
 
 void DxfTarget::Number(double value) {
-    AppendPrintNumber(buffer_, value);
+    common::AppendPrintNumber(buffer_, value);
     buffer_ += eol_;
 }
 
@@ -88,6 +67,72 @@ std::string DxfTarget::FailureText() const {
 
 void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) {
     if (failed_) return;
+    // Lines are most of a sheet: written straight into one block on the
+    // stack and sent in one write; long line types take the general path.
+    if (lineType.size() <= 64 && eol_.size() <= 4 && colour > -100000 && colour < 100000) {
+        char buf[768];
+        char* p = buf;
+        const auto put = [&p](std::string_view s) {
+            std::memcpy(p, s.data(), s.size());
+            p += s.size();
+        };
+        const auto eol = [&] { put(eol_); };
+        const auto integer = [&p](int v) { p = std::to_chars(p, p + 12, v).ptr; };
+        const auto number = [&](double v) {
+            p = common::WritePrintNumber(p, v);
+            eol();
+        };
+        put(" 0 ");
+        eol();
+        put("LINE");
+        eol();
+        put(" 8 ");
+        eol();
+        // The layer is named by the colour before colour 4 is written as 30.
+        if (lineType == "DOT") put("S");
+        else integer(colour);
+        eol();
+        if (colour != 0) {
+            put(" 62 ");
+            eol();
+            const int shown = colour == 4 ? 30 : colour;
+            if (shown >= 0) *p++ = ' ';
+            integer(shown);
+            eol();
+        }
+        if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
+            put(" 6 ");
+            eol();
+            char* at = p;
+            put(lineType);
+            for (; at != p; ++at) {
+                const auto u = static_cast<unsigned char>(*at);
+                if (u < 0x20 || u == 0x7F) *at = ' ';
+            }
+            eol();
+        }
+        put(" 10 ");
+        eol();
+        number(10 * x1 + view_.DxfOffsetX);
+        put(" 20 ");
+        eol();
+        number(10 * y1 + view_.DxfOffsetY);
+        put(" 30 ");
+        eol();
+        number(0);
+        put(" 11 ");
+        eol();
+        number(10 * x2 + view_.DxfOffsetX);
+        put(" 21 ");
+        eol();
+        number(10 * y2 + view_.DxfOffsetY);
+        put(" 31 ");
+        eol();
+        number(0);
+        out_.write(buf, static_cast<std::streamsize>(p - buf));
+        if (!out_.good()) failed_ = true;
+        return;
+    }
     Code(0);
     Value("LINE");
     Code(8);
