@@ -30,7 +30,8 @@ SyncWindow::SyncWindow(const std::filesystem::path& programDir, cad::Prompter& p
     setAttribute(Qt::WA_DeleteOnClose);
     auto* outer = new QVBoxLayout(this);
 
-    // The workbook stands where the original found the running Excel.
+    // The engineer names the workbook to read: there is no running
+    // spreadsheet program to take the active one from.
     auto* bookRow = new QGridLayout;
     bookRow->addWidget(new QLabel(QStringLiteral("Workbook:")), 0, 0);
     workbook_ = new QLineEdit;
