@@ -1,6 +1,8 @@
 #include "cad/record_factory.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -47,7 +49,24 @@ void CheckSymbolName(std::string_view name, const char* what) {
 void AppendText(Drawing& d, Record& r, int code, std::string_view value) {
     r.tags.emplace_back(code, d.Keep(value));
 }
-void AppendReal(Drawing& d, Record& r, int code, double value) { AppendText(d, r, code, FormatReal(value)); }
+std::string_view FormatRealInto(RealText& buffer, double value) {
+    if (!std::isfinite(value)) throw InvalidInput("a number that is not finite cannot be stored");
+    if (value == 0) return "0.0";   // also turns -0 into 0
+    char* const b = buffer.text;
+    // Room kept for ".0"; the shortest text of a double has at most 24 characters.
+    const auto res = std::to_chars(b, b + sizeof buffer.text - 2, value);
+    char* end = res.ptr;
+    if (std::string_view(b, std::size_t(end - b)).find_first_of(".e") == std::string_view::npos) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return std::string_view(b, std::size_t(end - b));
+}
+
+void AppendReal(Drawing& d, Record& r, int code, double value) {
+    RealText text;
+    AppendText(d, r, code, FormatRealInto(text, value));
+}
 void AppendInt(Drawing& d, Record& r, int code, long long value) { AppendText(d, r, code, FormatInt(value)); }
 void AppendPoint(Drawing& d, Record& r, int code, double x, double y, double z) {
     AppendReal(d, r, code, x);

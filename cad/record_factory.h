@@ -26,6 +26,13 @@ Record NewEntityHead(Drawing& d, std::string_view type, std::uint64_t owner, std
 void AppendSubclass(Drawing& d, Record& r, std::string_view subclass);
 void AppendText(Drawing& d, Record& r, int code, std::string_view value);
 void AppendReal(Drawing& d, Record& r, int code, double value);
+// FormatReal's text, written into the caller's buffer: records are built
+// from many numbers, most of whose texts are too long for a string's own
+// storage. Throws InvalidInput for a number that is not finite.
+struct RealText {
+    char text[64];
+};
+std::string_view FormatRealInto(RealText& buffer, double value);
 void AppendInt(Drawing& d, Record& r, int code, long long value);
 void AppendPoint(Drawing& d, Record& r, int code, double x, double y, double z);
 void AppendHandle(Drawing& d, Record& r, int code, std::uint64_t handle);

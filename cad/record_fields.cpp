@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cad/cad_errors.h"
+#include "cad/record_factory.h"
 #include "common/text.h"
 
 namespace talvo::cad {
@@ -107,13 +108,8 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::string FormatReal(double value) {
-    if (!std::isfinite(value)) throw InvalidInput("a number that is not finite cannot be stored");
-    if (value == 0) return "0.0";   // also turns -0 into 0
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::string s(buf, res.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
-    return s;
+    RealText text;
+    return std::string(FormatRealInto(text, value));
 }
 
 std::string FormatInt(long long value) { return std::to_string(value); }
@@ -222,7 +218,10 @@ void SetFieldText(Drawing& d, Record& r, int code, std::string_view value) {
     r.tags.insert(r.tags.begin() + std::ptrdiff_t(at), Tag(code, kept));
 }
 
-void SetFieldReal(Drawing& d, Record& r, int code, double value) { SetFieldText(d, r, code, FormatReal(value)); }
+void SetFieldReal(Drawing& d, Record& r, int code, double value) {
+    RealText text;
+    SetFieldText(d, r, code, FormatRealInto(text, value));
+}
 
 void SetFieldInt(Drawing& d, Record& r, int code, long long value) { SetFieldText(d, r, code, FormatInt(value)); }
 

@@ -129,15 +129,18 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
         Point3 p;
         if (v.IsPoint()) p = v.AsPoint();
         else if (!v.IsEmpty()) throw InvalidInput("group code " + std::to_string(code) + " needs a point");
-        push(code, FormatReal(p.x));
-        push(code + 10, FormatReal(p.y));
-        push(code + 20, FormatReal(p.z));
+        RealText text;
+        push(code, FormatRealInto(text, p.x));
+        push(code + 10, FormatRealInto(text, p.y));
+        push(code + 20, FormatRealInto(text, p.z));
         return;
     }
     switch (KindOfCode(code)) {
-    case TagKind::Double:
-        push(code, FormatReal(NumberFor(v, code)));
+    case TagKind::Double: {
+        RealText text;
+        push(code, FormatRealInto(text, NumberFor(v, code)));
         return;
+    }
     case TagKind::Int: {
         const double n = NumberFor(v, code);
         const double r = std::nearbyint(n);
