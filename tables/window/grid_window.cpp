@@ -249,6 +249,10 @@ GridWindow::~GridWindow() {
     grid_->listener = {};
     grid_->rowVisible = nullptr;
     grid_->colVisible = nullptr;
+    // The child widgets outlive the grid state (members go before the
+    // QWidget base deletes its children) and still ask the model while they
+    // hide: take the model away from the view first.
+    view_->setModel(nullptr);
 }
 
 QPushButton* GridWindow::button(const QString& caption) const { return findChild<QPushButton*>(caption); }

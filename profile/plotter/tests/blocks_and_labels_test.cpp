@@ -269,7 +269,8 @@ TEST(ManholeLabels, DropManholeShowsBothInverts) {
         const double t = 0.4;
         const RecordedCall* in = nullptr;
         const RecordedCall* out = nullptr;
-        for (const RecordedCall& c : p.rec.Of(K::Text)) {
+        const auto texts = p.rec.Of(K::Text);   // the pointers below point into it
+        for (const RecordedCall& c : texts) {
             if (c.text == "I.E. " + common::FormatNumber(98.0f + step, 2).substr(1) && c.x1 < 9) in = &c;
             if (c.text == "I.E. 98.00" && c.x1 < 10) out = &c;
         }
