@@ -22,6 +22,7 @@
 #include "model/config_file.h"
 #include "profile/output/output_commands.h"
 #include "profile/output/plot_bridge.h"
+#include "profile/output/tests/designed_network.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ namespace fs = std::filesystem;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void DrawNetwork(model::ProjectData& d, cad::CadDoc& doc) {
-    doc.Layers().Add("sewer");
-    cad::Space ms = doc.ModelSpace();
-    d.LineEntities.assign(static_cast<std::size_t>(d.LineCount) + 1, 0);
-    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
-        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
-        cad::Line line = ms.AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
-        line.SetLayer("sewer");
-        d.LineEntities[static_cast<std::size_t>(i)] = line.Handle();
-    }
 }
 
 }  // namespace
@@ -56,7 +45,7 @@ int main(int argc, char** argv) {
     model::ProjectData data;
     engine::testing::GenerateTreeNetwork(data, {lines, 2024, false});
     data.ProfileRows = model::DefaultProfileRows();
-    DrawNetwork(data, doc);
+    profile::output::testing::DrawNetwork(data, doc);
 
     // The yardstick: one Solve and one save of the plan.
     engine::MemoryServices sv;
