@@ -157,6 +157,25 @@ std::uint64_t Drawing::MaxHandleInUse() const {
     return top;
 }
 
+void Drawing::SplitEveryRecord() const {
+    auto split = [](const Record& r) {
+        (void)r.tags.data();
+        for (const Record& s : r.subs) (void)s.tags.data();
+    };
+    for (const Table& t : tables) {
+        split(t.head);
+        for (const auto& e : t.entries) split(*e);
+        split(t.end);
+    }
+    for (const auto& b : blocks) {
+        split(b->begin);
+        for (const auto& e : b->entities) split(*e);
+        split(b->end);
+    }
+    for (const auto& e : entities) split(*e);
+    for (const auto& o : objects) split(*o);
+}
+
 void Drawing::SyncHandleSeed() {
     const std::uint64_t top = MaxHandleInUse();
     nextHandle = std::max({nextHandle, top + 1, std::uint64_t{1}});

@@ -105,6 +105,10 @@ public:
     void SyncHandleSeed();
     // Largest handle of a record that would be written (erased ones skipped).
     std::uint64_t MaxHandleInUse() const;
+    // Splits the tags of every record now (records read from a file keep
+    // only their text until asked), so that a save writes every record from
+    // its tags instead of copying its text: for checks of the two paths.
+    void SplitEveryRecord() const;
 
     // Rebuilt by the reader, kept up to date by NewHandle.
     std::uint64_t nextHandle = 1;

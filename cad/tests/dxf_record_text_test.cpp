@@ -12,26 +12,6 @@
 namespace talvo::cad {
 namespace {
 
-void Split(const Record& r) {
-    (void)r.tags.data();
-    for (const Record& s : r.subs) (void)s.tags.data();
-}
-
-void SplitAll(const Drawing& d) {
-    for (const Table& t : d.tables) {
-        Split(t.head);
-        for (const auto& e : t.entries) Split(*e);
-        Split(t.end);
-    }
-    for (const auto& b : d.blocks) {
-        Split(b->begin);
-        for (const auto& e : b->entities) Split(*e);
-        Split(b->end);
-    }
-    for (const auto& e : d.entities) Split(*e);
-    for (const auto& o : d.objects) Split(*o);
-}
-
 // ENTITIES and OBJECTS sections around `body` (records of `nl`-ended lines).
 std::string Around(const std::string& body, const std::string& nl = "\n") {
     return "  0" + nl + "SECTION" + nl + "  2" + nl + "ENTITIES" + nl + body + "  0" + nl + "ENDSEC" + nl + "  0" +
@@ -65,7 +45,7 @@ TEST(DxfRecordText, CopiedTextIsWhatTheTagsWrite) {
         SCOPED_TRACE(c.what);
         Drawing d = ReadDxfText(c.text, "case.dxf");
         const std::string copied = WriteDxfText(d);
-        SplitAll(d);
+        d.SplitEveryRecord();
         EXPECT_EQ(WriteDxfText(d), copied);
     }
 }
