@@ -1,9 +1,8 @@
 #include "tables/report_file.h"
 
-#include <fstream>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
+
+#include "cad/file_write.h"
 
 namespace talvo::tables {
 
@@ -33,25 +32,10 @@ fs::path ReportPathBeside(const cad::CadDoc& doc, std::string_view fileName) {
 }
 
 void WriteFileReplacing(const fs::path& path, std::string_view bytes) {
-    fs::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid());
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("Cannot create the file " + path.string());
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            throw std::runtime_error("Cannot write the file " + path.string() + " (disk full?)");
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw std::runtime_error("Cannot replace the file " + path.string() + ": " + ec.message());
+    try {
+        cad::WriteFileReplacing(path, [&](int fd) { cad::WriteAllTo(fd, bytes.data(), bytes.size()); });
+    } catch (const cad::FileWriteError& e) {
+        throw std::runtime_error("Cannot write the file " + path.string() + ": " + e.what());
     }
 }
 
