@@ -77,58 +77,69 @@ void WriteAllTo(int fd, const void* data, std::size_t size) {
     }
 }
 
-void WriteFileReplacing(const fs::path& target, const std::function<void(int fd)>& write) {
-    const std::string name = target.string();
+ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
     const std::string leaf = target.filename().string();
     if (leaf.empty()) throw FileWriteError("no file name given");
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    RemoveStaleTemporaries(folder, leaf);
+    folder_ = target.parent_path();
+    if (folder_.empty()) folder_ = ".";
+    RemoveStaleTemporaries(folder_, leaf);
 
     // A fresh name beside the target; O_EXCL never reuses another's file, and
     // the mode 0666 is narrowed by the umask as for any new file.
     static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (folder / ("." + leaf + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++))).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        temp_ = (folder_ / ("." + leaf + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++))).string();
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) throw FileWriteError(Reason("cannot create a file in the folder", errno));
+    if (fd_ < 0) throw FileWriteError(Reason("cannot create a file in the folder", errno));
+}
 
-    auto fail = [&](const std::string& what, int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw FileWriteError(Reason(what, error));
-    };
-    try {
-        write(fd);
-    } catch (const std::system_error& e) {
-        fail("cannot write the file", e.code().value());
-    } catch (const std::bad_alloc&) {
-        fail("cannot write the file", ENOMEM);
-    } catch (...) {
-        // Whatever else goes wrong, no temporary file stays behind.
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
+void ReplacingFile::Abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+    fd_ = -1;
+}
+
+void ReplacingFile::Fail(const std::string& what, int error) {
+    Abandon();
+    throw FileWriteError(Reason(what, error));
+}
+
+void ReplacingFile::Commit() {
+    if (fd_ < 0) throw FileWriteError("the file is not open");
     struct stat st {};
-    if (::stat(name.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
-        fail("cannot set the file's permissions", errno);
-    if (::fsync(fd) != 0) fail("cannot write the file", errno);
+    if (::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0)
+        Fail("cannot set the file's permissions", errno);
+    if (::fsync(fd_) != 0) Fail("cannot write the file", errno);
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
         throw FileWriteError(Reason("cannot write the file", error));
     }
-    if (::rename(temp.c_str(), name.c_str()) != 0) {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
         throw FileWriteError(Reason("cannot replace the file", error));
     }
-    SyncFolder(folder);
+    SyncFolder(folder_);
+}
+
+void WriteFileReplacing(const fs::path& target, const std::function<void(int fd)>& write) {
+    ReplacingFile file(target);
+    try {
+        write(file.fd());
+    } catch (const std::system_error& e) {
+        file.Abandon();
+        throw FileWriteError(Reason("cannot write the file", e.code().value()));
+    } catch (const std::bad_alloc&) {
+        file.Abandon();
+        throw FileWriteError(Reason("cannot write the file", ENOMEM));
+    }
+    file.Commit();
 }
 
 }  // namespace talvo::cad

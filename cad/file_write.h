@@ -18,6 +18,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A temporary file ".<name>.tmp<pid>-<n>" beside `target`, open for
+// writing over any span of work; Commit puts it in the target's place. A
+// file neither committed nor abandoned is abandoned when it goes.
+class ReplacingFile {
+public:
+    // Removes what killed saves left beside the target, then creates the
+    // temporary file. Throws FileWriteError.
+    explicit ReplacingFile(const std::filesystem::path& target);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile() { Abandon(); }
+
+    int fd() const { return fd_; }
+    // Keeps an existing target's permissions, syncs the file, renames it
+    // over the target and syncs the folder. Throws FileWriteError; the
+    // temporary file is gone then.
+    void Commit();
+    // Closes and removes the temporary file; the target stays as it was.
+    void Abandon();
+
+private:
+    [[noreturn]] void Fail(const std::string& what, int error);
+
+    std::filesystem::path target_;
+    std::filesystem::path folder_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
 // Writes `target` through a temporary file ".<name>.tmp<pid>-<n>" in the
 // same folder. `write` writes the whole content to the open descriptor; any
 // exception it throws removes the temporary file and passes on, a

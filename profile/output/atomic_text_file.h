@@ -1,15 +1,18 @@
 #pragma once
-// A text file written through a temporary file beside the target and a
-// rename: until Commit the target is untouched, and a failure or an
-// abandoned file leaves nothing behind. Output is buffered and streamed,
-// so a file larger than memory can be written.
+// A text stream into the drawing host's replacing file: until Commit the
+// target is untouched, and a failure or an abandoned file leaves nothing
+// behind. Output is buffered and streamed, so a file larger than memory can
+// be written.
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "cad/file_write.h"
 
 namespace talvo::profile::output {
 
@@ -59,7 +62,7 @@ private:
     [[noreturn]] void Fail(const std::string& what, int error);
 
     std::filesystem::path target_;
-    std::string temp_;
+    std::unique_ptr<cad::ReplacingFile> file_;
     FdBuf buf_;
     std::ostream stream_;
 };
