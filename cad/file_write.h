@@ -31,6 +31,9 @@ public:
     ~ReplacingFile() { Abandon(); }
 
     int fd() const { return fd_; }
+    // The temporary file's path, for a writer that opens the file by name
+    // (it must write the same file, not replace it); Commit syncs it.
+    const std::string& path() const { return temp_; }
     // Keeps an existing target's permissions, syncs the file, renames it
     // over the target and syncs the folder. Throws FileWriteError; the
     // temporary file is gone then.

@@ -9,8 +9,10 @@
 
 namespace talvo::tables {
 
-// Writes the workbook through a temporary file and a rename. Throws
-// std::runtime_error with the library's message; no file is left then.
+// Writes the workbook through the host's replacing file (a temporary file
+// beside it, synced, then renamed into place). Throws std::runtime_error
+// with the library's or the system's reason; a workbook already there then
+// stays as it was and no temporary file is left.
 void WriteGridWorkbook(const GridControl& grid, const std::filesystem::path& path);
 
 }  // namespace talvo::tables

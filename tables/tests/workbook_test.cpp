@@ -17,9 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every cell of the workbook's active sheet as "row<TAB>col<TAB>value" lines.
+// The package is checked first: every entry whole (CRC), and deflated at
+// the fastest level (minizip marks that in the entry's flags), which shows
+// the writer's level choice reached minizip in this program.
 std::string ReadBack(const fs::path& book, const fs::path& out) {
     const fs::path script = out.parent_path() / "read_book.py";
-    std::ofstream(script) << "import sys, openpyxl\n"
+    std::ofstream(script) << "import sys, zipfile, openpyxl\n"
+                             "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                             "    assert z.testzip() is None\n"
+                             "    for i in z.infolist():\n"
+                             "        assert i.compress_type == zipfile.ZIP_DEFLATED, i.filename\n"
+                             "        assert i.flag_bits & 6 == 6, (i.filename, i.flag_bits)\n"
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                              "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:\n"
                              "    for row in ws.iter_rows():\n"
@@ -50,11 +58,20 @@ TEST(GridWorkbook, HoldsEveryCellAsTextWithATrailingBlank) {
         for (int c = 1; c < grid.Cols(); ++c)
             expected += std::to_string(r + 1) + "\t" + std::to_string(c) + "\t" + grid.Text(r, c) + " \n";
     EXPECT_EQ(ReadBack(book, dir / "cells.txt"), expected);
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 
-    // A folder that cannot take the file: told, nothing left behind.
+    // A second copy replaces the first whole. A cell the library refuses
+    // (longer than a sheet cell holds) and a folder that cannot take the
+    // file are told; the workbook written before stays as it was.
+    grid.SetText(3, 2, "12.50");
+    WriteGridWorkbook(grid, book);
+    const std::string second = ReadBack(book, dir / "cells.txt");
+    EXPECT_NE(second.find("4\t2\t12.50 \n"), std::string::npos);
+    grid.SetText(3, 2, std::string(40000, '9'));
+    EXPECT_THROW(WriteGridWorkbook(grid, book), std::runtime_error);
+    EXPECT_EQ(ReadBack(book, dir / "cells.txt"), second);
     EXPECT_THROW(WriteGridWorkbook(grid, dir / "missing" / "grid.xlsx"), std::runtime_error);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace
