@@ -83,6 +83,10 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     ToolContext c = none.Ctx();
     EXPECT_EQ(WriteAsBuiltFromDesign(c), CommandOutcome::Stopped);
     EXPECT_EQ(none.Signature(), before);
+    // No line carries as-built data: the comparison says it compared nothing.
+    ToolContext nothing = none.Ctx();
+    ASSERT_EQ(CompareAsBuiltDiameters(nothing), CommandOutcome::Done);
+    EXPECT_EQ(none.reporter.logLines.back().rfind("Asbuilt- dia: no line carries as-built data", 0), 0u);
 }
 
 TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {
