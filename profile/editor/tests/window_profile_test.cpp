@@ -161,6 +161,7 @@ TEST_F(ProfileWindowTest, ClosingAsksOnlyWhenTheWriteToThePlanExists) {
 // The window opens within the screen's free area, whatever its size (the
 // tests' screen is 1280 x 720, see main), and can be made smaller still.
 TEST_F(ProfileWindowTest, OpensWithinTheScreen) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the screen's size is set offscreen only";
     w = ShowProfileWindow(slot, data, ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir}, {});
     QApplication::processEvents();
     const QRect screen = w->screen()->availableGeometry();
