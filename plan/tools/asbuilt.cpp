@@ -78,11 +78,12 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
     try {
         const std::vector<cad::Entity> lines = NetworkLinesAnd(ctx, "sewer1");
         const auto n = static_cast<std::int64_t>(lines.size());
-        std::int64_t unread = 0;
+        std::int64_t unread = 0, compared = 0;
         for (std::int64_t k = 1; k <= n; ++k) {
             cad::Entity e = lines[static_cast<std::size_t>(k - 1)];
             const cad::XDataList asBuilt = e.GetXData("asbilt");
             const cad::XDataList design = e.GetXData(model::kLineApp);
+            if (!asBuilt.Empty()) ++compared;
             if (asBuilt.Empty() || design.Empty()) {
                 // Nothing to compare: no as-built record, or no design diameter.
                 e.SetColor(6);
@@ -97,6 +98,9 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
         rep.SetProgress(0);
         if (unread > 0)
             rep.LogMessage("Asbuilt- dia: " + std::to_string(unread) + " line(s) with a diameter that is not a number kept their colour");
+        if (compared == 0)
+            rep.LogMessage("Asbuilt- dia: no line carries as-built data (written by Command39 or from a worksheet); "
+                           "nothing was compared");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         ctx.prompter.Message(e.what());

@@ -1,5 +1,6 @@
 #include "plan/tools/asbuilt_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -25,6 +26,42 @@ std::string Decimals(double v, int d) {
 std::string FootValue(double v) {
     const double r = common::RoundHalfEven(v * 100.0) / 100.0;
     return r < 0 ? common::PlainForm(r) : " " + common::PlainForm(r);
+}
+
+// Upright texts (turned 90 degrees) standing on one line at y = foot: where
+// one would cover another placed before it, it moves a step of the longest
+// text's length from the foot (`away` -1 below it, +1 above), as many steps
+// as it takes to find a free place. Texts are placed from left to right.
+void Stagger(Sketch& s, const std::vector<std::size_t>& which, double foot, double away, SketchTextSize size) {
+    struct Placed {
+        double left, right;
+        int step;
+    };
+    std::vector<std::size_t> order = which;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return s.texts[a].x < s.texts[b].x; });
+    double longest = 0;
+    for (std::size_t i : order)
+        longest = std::max(longest, s.texts[i].height * size.along * static_cast<double>(s.texts[i].text.size()));
+    std::vector<Placed> placed;
+    for (std::size_t i : order) {
+        SketchText& t = s.texts[i];
+        // The text lies across its base line from 4/3 of its height before its point.
+        const double left = t.x - 4.0 / 3 * t.height, right = left + t.height * size.across;
+        const double gap = 0.1 * t.height * size.across;
+        auto taken = [&](int step) {
+            return std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
+                return p.step == step && left < p.right + gap && p.left < right + gap;
+            });
+        };
+        int step = 0;
+        while (taken(step)) ++step;   // at most one step per text placed
+        placed.push_back({left, right, step});
+        if (step == 0) continue;
+        const double length = t.height * size.along * static_cast<double>(t.text.size());
+        const double pitch = longest + t.height * size.along;
+        // Below the foot a text ends a step under it; above, it starts a step over it.
+        t.y = away < 0 ? foot - step * pitch + (longest - length) : foot + step * pitch;
+    }
 }
 
 }  // namespace
@@ -88,7 +125,7 @@ AsBuiltTable BuildAsBuiltTable(const model::ProjectData& data, cad::Reporter* pr
     return t;
 }
 
-Sketch DrawLinePreview(const AsBuiltTable& table, int row) {
+Sketch DrawLinePreview(const AsBuiltTable& table, int row, SketchTextSize size) {
     Sketch s;
     if (row < 2 || row >= table.Rows()) return s;
     double c[9];
@@ -123,16 +160,20 @@ Sketch DrawLinePreview(const AsBuiltTable& table, int row) {
     line(30, Y0, L + 30, Y1, 6);
     line(30, G0, L + 30, G1, 2);
     line(30, C0, L + 30, C1, 6);
+    const std::size_t names = s.texts.size();
     text(24, 570, 3, 0.5, 90, table.Cell(row, 1));
     text(L + 24, 570, 3, 0.5, 90, table.Cell(row, 2));
     text(L / 2 + 24, 600, 1, 0.8, 0, std::to_string(row));
     text(L / 2 + 24, 570, 3, 0.5, 0, "D=" + table.Cell(row, 8));
     text(L / 2 + 24, 580, 3, 0.5, 0, "L=" + table.Cell(row, 5));
     text(L / 2 + 24, 560, 3, 0.5, 0, "S=" + table.Cell(row, 9));
+    const std::size_t levels = s.texts.size();
     text(30, yb, 3, 0.5, 90, FootValue(c[6]));
     text(L + 30, yb, 3, 0.5, 90, FootValue(c[7]));
     text(24, yb, 3, 0.5, 90, FootValue(c[3]));
     text(L + 24, yb, 3, 0.5, 90, FootValue(c[4]));
+    Stagger(s, {names, names + 1}, 570, +1, size);
+    Stagger(s, {levels, levels + 1, levels + 2, levels + 3}, yb, -1, size);
     return s;
 }
 

@@ -53,11 +53,22 @@ struct Sketch {
     // Lines first, then texts, in the order drawn; an item is (isText, index).
     std::vector<std::pair<bool, std::size_t>> order;
 };
+// How large texts come out where the sketch is shown, in plot units per unit
+// of text height: across a text's base line, and along it per character.
+// By default a text is as high and each character as long as its height.
+struct SketchTextSize {
+    double across = 1;
+    double along = 1;
+};
 // The sketch of a row of line data (row >= 2). Empty when a cell of
 // columns 3 to 8 holds no number or the row does not exist. The level scale
 // is bounded: inverts far apart get at most kMaxScaleLines lines.
+// The upright texts at the manholes (names, levels at the foot of the
+// verticals) keep their places unless they would lie on one another, as at
+// manholes close together: then each text in the way is staggered one step
+// further from the sketch (the levels below the feet, the names above).
 inline constexpr int kMaxScaleLines = 200;
-Sketch DrawLinePreview(const AsBuiltTable& table, int row);
+Sketch DrawLinePreview(const AsBuiltTable& table, int row, SketchTextSize size = {});
 
 // The sketch viewer: a scale of (40 + 5 z) x (60 + 5 z) units for zoom z,
 // pan offsets; a point (x, y) shows at (x - h, v - y) in those units.

@@ -124,7 +124,9 @@ CommandOutcome SwitchErrorMarkers(ToolContext& ctx) {
             }
             return CommandOutcome::Done;
         }
-        for (const cad::Entity& e : model::SelectAll(doc, "temp", model::TypeOn("CIRCLE", cad::kErrorLayer))) {
+        const std::vector<cad::Entity> circles = model::SelectAll(doc, "temp", model::TypeOn("CIRCLE", cad::kErrorLayer));
+        if (circles.empty()) ctx.reporter.LogMessage("Err-Display: the drawing holds no error markers");
+        for (const cad::Entity& e : circles) {
             const cad::Circle c(e);
             cad::Line l = ms.AddLine(BasePoint(ctx), c.Center());
             l.SetLayer(cad::kErrorLayer);

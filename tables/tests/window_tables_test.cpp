@@ -145,6 +145,13 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_TRUE(QFile::exists(opened));
     EXPECT_NE(sample.bench->reporter.logLines.back().find(opened.toStdString()), std::string::npos);
+    // Where the desktop takes it over, the log still says where it lies.
+    window->openWorkbook = [&](const QString& p) {
+        opened = p;
+        return true;
+    };
+    window->button("Set EXCEL")->click();
+    EXPECT_EQ(sample.bench->reporter.logLines.back(), "The grid is copied to " + opened.toStdString());
     Shot(window.get(), "grid-diameter");
     window->close();
     EXPECT_FLOAT_EQ(data().DiaTable[1].MinSlope, 0.009f);

@@ -375,9 +375,11 @@ void GridWindow::CopyToWorkbook() {
         grid_->services().prompter.Message(e.what());
         return;
     }
-    if (!openWorkbook || !openWorkbook(path))
-        grid_->services().reporter.LogMessage("The grid is copied to " + path.toStdString() +
-                                              ": no program here opens spreadsheets");
+    // Said in every case: the desktop may start its opener and still find no
+    // program for spreadsheets, with nothing shown to the engineer.
+    const bool opened = openWorkbook && openWorkbook(path);
+    grid_->services().reporter.LogMessage("The grid is copied to " + path.toStdString() +
+                                          (opened ? "" : ": no program here opens spreadsheets"));
 }
 
 bool GridWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -83,6 +83,10 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     ToolContext c = none.Ctx();
     EXPECT_EQ(WriteAsBuiltFromDesign(c), CommandOutcome::Stopped);
     EXPECT_EQ(none.Signature(), before);
+    // No line carries as-built data: the comparison says it compared nothing.
+    ToolContext nothing = none.Ctx();
+    ASSERT_EQ(CompareAsBuiltDiameters(nothing), CommandOutcome::Done);
+    EXPECT_EQ(none.reporter.logLines.back().rfind("Asbuilt- dia: no line carries as-built data", 0), 0u);
 }
 
 TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {
@@ -155,6 +159,77 @@ TEST(AsBuiltSketch, WorkedExampleScaleAndVerticals) {
     const Sketch deep = DrawLinePreview(OneRow({"a", "b", "1", "1", "1", "1e9", "0", "0", "0"}), 2);
     EXPECT_LE(deep.lines.size(), static_cast<std::size_t>(kMaxScaleLines) + 5);
     EXPECT_TRUE(DrawLinePreview(OneRow({}), 7).lines.empty());
+}
+
+// The upright texts at the manholes (names and the four levels) as boxes in
+// plot units for texts of the given size.
+struct Box {
+    double left, right, bottom, top;
+};
+std::vector<Box> UprightBoxes(const Sketch& s, SketchTextSize size) {
+    std::vector<Box> boxes;
+    for (const SketchText& t : s.texts) {
+        if (t.rotation != 90) continue;
+        const double left = t.x - 4.0 / 3 * t.height;
+        boxes.push_back({left, left + t.height * size.across, t.y,
+                         t.y + t.height * size.along * static_cast<double>(t.text.size())});
+    }
+    return boxes;
+}
+
+TEST(AsBuiltSketch, LevelTextsAtCloseManholesAreStaggered) {
+    const AsBuiltTable row40 = OneRow({"M1", "M2", "126.25", "125.5", "40", "123.45", "122.2", "300", "0.03"});
+    // Texts as large as their height: nothing collides, every text stays
+    // where the worked example puts it.
+    const Sketch plain = DrawLinePreview(row40, 2);
+    const std::size_t n = plain.texts.size();
+    ASSERT_GE(n, 6u);
+    const double yb = 480 - 36;
+    // names up and down, inverts up and down, ground levels up and down
+    const double wantX[] = {24, 64, 30, 70, 24, 64}, wantY[] = {570, 570, yb, yb, yb, yb};
+    const std::size_t at[] = {n - 10, n - 9, n - 4, n - 3, n - 2, n - 1};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(plain.texts[at[k]].x, wantX[k]) << plain.texts[at[k]].text;
+        EXPECT_EQ(plain.texts[at[k]].y, wantY[k]) << plain.texts[at[k]].text;
+    }
+
+    struct Case {
+        const char* length;
+        SketchTextSize size;
+    } cases[] = {
+        {"0", {}},          // both manholes at one place
+        {"0.3", {}},
+        {"40", {24, 8}},    // texts as a narrow viewer shows them: 12 units across
+        {"9", {24, 8}},     // manholes close: the texts of both ends meet
+        {"2", {24, 8}},
+        {"0", {24, 8}},
+    };
+    for (const Case& c : cases) {
+        const Sketch s = DrawLinePreview(OneRow({"M1", "M2", "126.25", "125.5", c.length, "123.45", "122.2", "300", "0.03"}), 2);
+        const Sketch fitted =
+            DrawLinePreview(OneRow({"M1", "M2", "126.25", "125.5", c.length, "123.45", "122.2", "300", "0.03"}), 2, c.size);
+        ASSERT_EQ(fitted.texts.size(), s.texts.size());
+        const std::vector<Box> boxes = UprightBoxes(fitted, c.size);
+        ASSERT_EQ(boxes.size(), 6u);
+        for (std::size_t a = 0; a < boxes.size(); ++a)
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                const bool apart = boxes[a].right <= boxes[b].left || boxes[b].right <= boxes[a].left ||
+                                   boxes[a].top <= boxes[b].bottom || boxes[b].top <= boxes[a].bottom;
+                EXPECT_TRUE(apart) << "L=" << c.length << ": texts " << a << " and " << b << " overlap";
+            }
+        // Each text stays at its manhole; levels go below the feet, names above.
+        for (std::size_t i = 0; i < s.texts.size(); ++i) {
+            EXPECT_EQ(fitted.texts[i].x, s.texts[i].x);
+            EXPECT_EQ(fitted.texts[i].text, s.texts[i].text);
+            if (fitted.texts[i].rotation != 90) EXPECT_EQ(fitted.texts[i].y, s.texts[i].y);
+            else if (i < n - 4) EXPECT_GE(fitted.texts[i].y, 570);
+            else EXPECT_LE(fitted.texts[i].y, yb);
+        }
+    }
+    // At one manhole alone the ground level keeps its place, left of the vertical.
+    const Sketch wide = DrawLinePreview(row40, 2, {24, 8});
+    EXPECT_EQ(wide.texts[n - 2].y, yb);
+    EXPECT_LT(wide.texts[n - 4].y, yb);
 }
 
 TEST(AsBuiltLayout, HeightsFollowTheWindowAboveSixHundredTwips) {

@@ -77,6 +77,15 @@ TEST(ErrDisplay, MarkersSwitchBetweenLinesAndCirclesKeepingColours) {
         EXPECT_EQ(l.StartPoint(), (cad::Point3{0, 0, 0}));
         EXPECT_EQ(l.EndPoint(), l.Color() == 44 ? (cad::Point3{10, 20, 0}) : (cad::Point3{50, 60, 0}));
     }
+    EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                         "Err-Display: the drawing holds no error markers"), 0);
+
+    // A drawing without markers: the log says there was nothing to show.
+    ToolBench clean;
+    clean.Net({0, 0, 0}, {10, 0, 0}, 1);
+    ToolContext none = clean.Ctx();
+    ASSERT_EQ(SwitchErrorMarkers(none), CommandOutcome::Done);
+    EXPECT_EQ(clean.reporter.logLines.back(), "Err-Display: the drawing holds no error markers");
 }
 
 TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -62,6 +63,29 @@ void SketchPicture::SetSketch(Sketch sketch) {
     update();
 }
 
+void SketchPicture::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (resized) resized();
+}
+
+QFont SketchPicture::TextFont(double height) const {
+    QFont f("Arial");
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(2880 * height / viewer_.ScaleHeight()))));
+    return f;
+}
+
+SketchTextSize SketchPicture::TextSize() const {
+    // Measured on the level texts' height; the others scale with it. Texts
+    // side by side are apart when their base lines are a digit's height apart.
+    constexpr double h = 0.5;
+    const QFontMetricsF m(TextFont(h));
+    SketchTextSize size;
+    size.across = m.tightBoundingRect(QStringLiteral("0123456789")).height() * viewer_.ScaleWidth() /
+                  std::max(1, width()) / h;
+    size.along = m.horizontalAdvance(QLatin1Char('0')) * viewer_.ScaleHeight() / std::max(1, height()) / h;
+    return size;
+}
+
 void SketchPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
@@ -76,8 +100,7 @@ void SketchPicture::paintEvent(QPaintEvent*) {
             continue;
         }
         const SketchText& t = sketch_.texts[i];
-        QFont f("Arial");
-        f.setPixelSize(std::max(1, static_cast<int>(std::lround(2880 * t.height / viewer_.ScaleHeight()))));
+        const QFont f = TextFont(t.height);
         p.setFont(f);
         p.setPen(PaletteColour(t.colour));
         // The print position lies above the point by the text's height, turned with it.
@@ -139,6 +162,7 @@ AsBuiltWindow::AsBuiltWindow(const model::ProjectData& data, cad::Reporter& repo
         picture_->Viewer().vertical = v;
         DrawLinePreview();
     });
+    picture_->resized = [this] { DrawLinePreview(); };
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { DrawLinePreview(); });
     resize(7755 / kTwipsPerPixel, 4515 / kTwipsPerPixel);
 }
@@ -159,7 +183,9 @@ void AsBuiltWindow::SetCurrentRow(int row) {
     DrawLinePreview();
 }
 
-void AsBuiltWindow::DrawLinePreview() { picture_->SetSketch(plan::DrawLinePreview(data_, CurrentRow())); }
+void AsBuiltWindow::DrawLinePreview() {
+    picture_->SetSketch(plan::DrawLinePreview(data_, CurrentRow(), picture_->TextSize()));
+}
 
 void AsBuiltWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

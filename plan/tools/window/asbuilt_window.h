@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "cad/report/reporter.h"
 #include "model/project_data.h"
@@ -26,11 +27,17 @@ public:
     void SetSketch(Sketch sketch);
     const Sketch& CurrentSketch() const { return sketch_; }
     SketchViewer& Viewer() { return viewer_; }
+    // How large texts come out at the picture's size and the viewer's scale.
+    SketchTextSize TextSize() const;
+    // Run when the picture's size changes: the texts' places depend on it.
+    std::function<void()> resized;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFont TextFont(double height) const;
     Sketch sketch_;
     SketchViewer viewer_;
 };

@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,41 @@ TEST_F(ProfileWindowTest, ClosingAsksOnlyWhenTheWriteToThePlanExists) {
     EXPECT_TRUE(mem.prompter.shown.empty());
 }
 
+// The window opens within the screen's free area, whatever its size (the
+// tests' screen is 1280 x 720, see main), and can be made smaller still.
+TEST_F(ProfileWindowTest, OpensWithinTheScreen) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the screen's size is set offscreen only";
+    w = ShowProfileWindow(slot, data, ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir}, {});
+    QApplication::processEvents();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_EQ(screen.size(), QSize(1280, 720));
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    EXPECT_GE(w->PreferredSize().width(), 1200);
+    EXPECT_EQ(w->width(), std::min(w->PreferredSize().width(), 1276));
+    EXPECT_EQ(w->frameGeometry().height(), 720) << "as tall as the screen lets it be";
+    EXPECT_LE(w->minimumSizeHint().width(), 800);
+    EXPECT_LE(w->minimumSizeHint().height(), 600);
+    w->resize(800, 600);
+    Grab("profile-small-screen.png");
+}
+
+TEST(ProfileWindowPlace, FitOnScreen) {
+    struct Case {
+        QSize wanted;
+        QMargins frame;
+        QRect available, placed;
+    } cases[] = {
+        // Room enough: the wanted size, centred.
+        {{1200, 760}, {}, {0, 0, 1920, 1080}, {360, 160, 1200, 760}},
+        // A title bar and a panel: the frame stays within the free area.
+        {{1200, 760}, {4, 30, 4, 4}, {0, 40, 1920, 1040}, {356, 163, 1200, 760}},
+        {{1200, 760}, {4, 30, 4, 4}, {0, 0, 1366, 740}, {79, 0, 1200, 706}},
+        // A second screen left of the first.
+        {{1200, 760}, {}, {-1280, 0, 1280, 720}, {-1240, 0, 1200, 720}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitOnScreen(c.wanted, c.frame, c.available), c.placed) << c.available.width();
+}
+
 // View on the control panel opens the window through the program's binding.
 TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
@@ -192,6 +229,20 @@ TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // Offscreen, the screen is one of 1280 x 720 pixels.
+    std::vector<char*> args(argv, argv + argc);
+    std::string platform;
+    const QByteArray env = qgetenv("QT_QPA_PLATFORM");
+    if (env.isEmpty() || env == "offscreen") {
+        const std::filesystem::path config = std::filesystem::path(TALVO_TEST_TMP) / "screen-1280x720.json";
+        std::filesystem::create_directories(config.parent_path());
+        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96}]})";
+        platform = "offscreen:configfile=" + config.string();
+        args.push_back(const_cast<char*>("-platform"));
+        args.push_back(platform.data());
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    QApplication app(count, args.data());
     return RUN_ALL_TESTS();
 }

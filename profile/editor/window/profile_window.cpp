@@ -1,9 +1,11 @@
 #include "profile/editor/window/profile_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,9 +19,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "common/format.h"
@@ -189,12 +194,37 @@ QPushButton* ProfileWindow::MakeButton(const QString& caption, std::function<voi
 
 QPushButton* ProfileWindow::Button(const QString& caption) const { return findChild<QPushButton*>(caption); }
 
+// Holds a row or column of controls and scrolls it where the screen is
+// smaller than the controls, so that the window fits any screen.
+QScrollArea* Scrolled(QWidget* content, Qt::Orientation along, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (along == Qt::Horizontal) {
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        area->setFixedHeight(content->sizeHint().height() + bar);
+        area->setMinimumWidth(100);
+    } else {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setFixedWidth(content->width() + bar);
+        area->setMinimumHeight(100);
+    }
+    return area;
+}
+
 void ProfileWindow::Build() {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(BuildLeftColumn());
+    QScrollArea* left = Scrolled(BuildLeftColumn(), Qt::Vertical, this);
+    outer->addWidget(left);
     auto* right = new QVBoxLayout;
-    right->addWidget(BuildToolbar());
+    QWidget* toolbar = BuildToolbar();
+    right->addWidget(Scrolled(toolbar, Qt::Horizontal, this));
+    // Wide enough for the whole toolbar, where the screen allows.
+    preferredSize_ = QSize(std::max(1200, 8 + left->width() + outer->spacing() + toolbar->sizeHint().width()), 760);
     auto* middle = new QHBoxLayout;
     picture_ = new ProfilePicture(*controller_, this);
     middle->addWidget(picture_, 1);
@@ -717,12 +747,47 @@ ProfileWindow* ShowProfileWindow(QPointer<QWidget>& slot, model::ProjectData& da
     auto* window = new ProfileWindow(data, std::move(services), std::move(output), parent);
     slot = window;
     if (prepare) prepare(window->Controller());
+    PlaceOnScreen(*window, window->PreferredSize());
     window->show();
     window->Controller().Open();
     window->Picture()->setFocus();
     window->raise();
     window->activateWindow();
     return window;
+}
+
+QRect FitOnScreen(QSize wanted, QMargins frame, QRect available) {
+    const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+    const QSize size = wanted.boundedTo(room).expandedTo(QSize(1, 1));
+    const int x = available.left() + std::max(0, room.width() - size.width()) / 2;
+    const int y = available.top() + std::max(0, room.height() - size.height()) / 2;
+    return QRect(QPoint(x, y), size);
+}
+
+void PlaceOnScreen(QWidget& window, QSize wanted) {
+    QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window.resize(wanted);
+        return;
+    }
+    auto frameOf = [](const QWidget& w) {
+        const QRect f = w.frameGeometry(), g = w.geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    // Where the window manager decorates windows only once they are on
+    // screen, a shown window of the program tells the frame: it gets the same.
+    window.winId();
+    QMargins frame = frameOf(window);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!frame.isNull()) break;
+        if (w != &window && w->isVisible() && w->isWindow()) frame = frameOf(*w);
+    }
+    const QRect fit = FitOnScreen(wanted, frame, screen->availableGeometry());
+    window.resize(fit.size());
+    // A window's position is that of its frame.
+    window.move(fit.topLeft());
 }
 
 }  // namespace talvo::profile::editor

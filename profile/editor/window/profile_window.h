@@ -64,6 +64,8 @@ public:
     ProfilePicture* Picture() const { return picture_; }
     // Shows the controller's state in the widgets.
     void Refresh();
+    // The size it opens with where the screen has room.
+    QSize PreferredSize() const { return preferredSize_; }
 
     // For tests and screenshots.
     QLineEdit* SlopeBox() const { return slope_; }
@@ -96,6 +98,7 @@ private:
 
     std::unique_ptr<ProfileController> controller_;
     bool refreshing_ = false;
+    QSize preferredSize_;
 
     ProfilePicture* picture_ = nullptr;
     QComboBox* sheets_ = nullptr;
@@ -142,6 +145,15 @@ private:
 // hooks (which may keep the controller to redraw in plot modes 2 to 4), its
 // plot targets and the plot hooks (ProfileController::output,
 // outputTargets, plotHooks).
+// Where a window of the wanted size goes on a screen's available area, with
+// the window manager's frame around it: no larger than the area, centred
+// in it. The result is the window without its frame; its top left is where
+// the frame's top left goes.
+QRect FitOnScreen(QSize wanted, QMargins frame, QRect available);
+// Sizes and places a window not yet shown within the available area of
+// the screen it opens on.
+void PlaceOnScreen(QWidget& window, QSize wanted);
+
 using PrepareProfileWindow = std::function<void(ProfileController&)>;
 
 // View: a fresh profile window on the loaded records (a window left open
