@@ -171,6 +171,7 @@ private:
     void DiaField();
     void CanalField();
     void LateralField();
+    double PathLength(std::int32_t head, std::int32_t end);
 
     ProjectData& d_;
     int code_;
@@ -371,12 +372,27 @@ void Formatter::LateralField() {
     case 88: return PutNum(Line(end).Dia, 2);
     case 90: return Put(Line(head).St1.View());
     case 91: return Put(Line(end).St2.View());
-    case 92: return PutNum(Result(head).CumLen, 0);
+    case 92: return PutNum(PathLength(head, end), 0);
     case 93: return PutNum(Line(head).GrUp, 2);
     case 94: return PutNum(Line(head).InvUp, 2);
     case 95: return PutNum(Line(end).GrDown, 2);
     default: return PutNum(Line(end).InvDown, 2);
     }
+}
+
+// The lateral's length: its lines' lengths summed from head to end. The
+// lines' cumulative lengths cannot serve, since their meaning depends on
+// which routine numbered the paths last (after Latral's renumbering the
+// head line holds 0).
+double Formatter::PathLength(std::int32_t head, std::int32_t end) {
+    double length = 0;
+    std::int32_t cur = head;
+    for (std::int32_t steps = 0; cur > 0 && steps <= d_.LineCount; ++steps) {
+        length += Line(cur).Len;
+        if (cur == end) break;
+        cur = Link(cur).Down;
+    }
+    return length;
 }
 
 }  // namespace

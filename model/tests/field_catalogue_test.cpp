@@ -44,6 +44,7 @@ protected:
         b.Dia = 250;
         b.Conduit = "R1.5";
         b.GrUp = -7.126f;
+        b.Len = 30;
         data.Settings.Rain1.ReturnPeriod = 10;
         data.Settings.Rain2.ReturnPeriod = 25;
         data.DiaCount = 4;
@@ -118,6 +119,7 @@ TEST_F(FieldCatalogueTest, ValueTexts) {
         {88, 12, " 250.00  "},    // lateral 12: end line 2
         {89, 12, "L12      "},
         {90, 12, "MH-1     "},
+        {92, 12, " 80      "},    // the lateral's length, whatever its head's CumLen holds
     };
     for (const Case& c : cases) EXPECT_EQ(Format(c.code, c.index), c.value) << "field " << c.code;
 }
