@@ -11,6 +11,12 @@ namespace talvo::annotation {
 
 void Mark(cad::Entity& e, std::string_view command) { attributes::TagAsMade(e, command); }
 
+void Marker::operator()(const cad::Entity& e) {
+    if (group_.Empty()) group_.Assign(doc_.drawing(), {{1001, 1000}, {cad::XValue(attributes::kMadeApp), cad::XValue(command_)}});
+    group_.WriteTo(*e.record());
+    doc_.MarkModified();
+}
+
 bool MadeBy(const cad::Entity& e, std::string_view command) {
     if (!e || e.Erased()) return false;
     const cad::XDataView v(*e.record(), attributes::kMadeApp);
