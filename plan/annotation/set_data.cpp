@@ -67,6 +67,19 @@ void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
     text(16, Padded(s.Conduit));
 }
 
+// The items of the drawing's group that the record does not give (the
+// application's name, item 4 and any beyond 16), as ReadXData reads them;
+// the others are left for WriteRecordItems to fill.
+void ReadKeptItems(const cad::XDataView& v, cad::XDataList& g) {
+    g.codes.assign(v.Size(), 0);
+    g.values.resize(v.Size());
+    for (std::size_t k = 0; k < v.Size(); ++k) {
+        if (k != 0 && k != 4 && k <= static_cast<std::size_t>(model::kLineXDataItems)) continue;
+        g.codes[k] = v.Code(k);
+        g.values[k] = v.Value(k);
+    }
+}
+
 // Item k of the group as the labels use it.
 struct Items {
     const cad::XDataList& g;
@@ -220,8 +233,9 @@ private:
         }
         w.i = i;
         w.line = *found;
-        cad::ReadXData(*w.line.record(), model::kLineApp, w.g);
-        if (w.g.Size() < 2) {
+        cad::Record& rec = *w.line.record();
+        const cad::XDataView stored(rec, model::kLineApp);
+        if (stored.Size() < 2) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped");
             return false;
         }
@@ -229,10 +243,13 @@ private:
         w.p2 = w.line.EndPoint();
         if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
             std::abs(w.p2.y - s.Y2) < 1) {
+            ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s);
             lineGroup_.Assign(ctx_.doc.drawing(), w.g);
-            lineGroup_.WriteTo(*w.line.record());
+            lineGroup_.WriteTo(rec);
             ctx_.doc.MarkModified();
+        } else {
+            cad::ReadXData(rec, model::kLineApp, w.g);
         }
         const common::SegmentAngle dir = common::CalcSegmentAngle(w.p1.x, w.p1.y, w.p2.x, w.p2.y);
         w.reading = ReadingRadians(dir.degrees, kPi);
