@@ -66,14 +66,6 @@ XValue ReadValue(const Tag* tags, std::size_t& i, std::size_t end, bool point) {
     return XValue(p);
 }
 
-// KindOfCode for the codes a group holds, without its long range search.
-TagKind XDataKind(int code) {
-    if (code >= 1000 && code <= 1009) return code == 1004 ? TagKind::Binary : code == 1005 ? TagKind::Handle : TagKind::String;
-    if (code >= 1010 && code <= 1059) return TagKind::Double;
-    if (code >= 1060 && code <= 1071) return TagKind::Int;
-    return KindOfCode(code);
-}
-
 // ParseReal's result, without from_chars for the plain decimals groups are
 // full of ("-12.375"): up to 15 digits, and 10^k for k <= 15, stand exactly
 // in a double, so one division rounds just as from_chars does. Anything
@@ -124,6 +116,14 @@ double NumberFor(const XValue& v, int code) {
     return *n;
 }
 
+// KindOfCode for the codes a group holds, without its long range search.
+TagKind XDataKind(int code) {
+    if (code >= 1000 && code <= 1009) return code == 1004 ? TagKind::Binary : code == 1005 ? TagKind::Handle : TagKind::String;
+    if (code >= 1010 && code <= 1059) return TagKind::Double;
+    if (code >= 1060 && code <= 1071) return TagKind::Int;
+    return KindOfCode(code);
+}
+
 // Appends the tags of one value under a code; validates the value.
 void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, bool point) {
     auto push = [&](int c, std::string_view text) { out.emplace_back(c, d.Keep(text)); };
@@ -137,7 +137,7 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
         push(code + 20, FormatRealInto(text, p.z));
         return;
     }
-    switch (KindOfCode(code)) {
+    switch (XDataKind(code)) {
     case TagKind::Double: {
         RealText text;
         push(code, FormatRealInto(text, NumberFor(v, code)));
@@ -154,6 +154,11 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
         return;
     }
     default: {
+        if (v.IsText()) {   // as it is, without a copy
+            CheckText(v.AsText(), code);
+            push(code, v.AsText());
+            return;
+        }
         const std::string text = v.ToText();
         CheckText(text, code);
         push(code, text);

@@ -36,8 +36,10 @@ std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>&
                         const std::function<bool(const cad::Entity&)>& keep) {
     std::size_t erased = 0;
     const std::size_t total = candidates.size();
+    int shown = -1;   // the bar moves when its percentage does, not once per entity
     for (std::size_t n = 0; n < total; ++n) {
-        reporter.SetProgress(static_cast<int>(100.0 * static_cast<double>(n + 1) / static_cast<double>(total)));
+        const int percent = static_cast<int>(100.0 * static_cast<double>(n + 1) / static_cast<double>(total));
+        if (percent != shown) reporter.SetProgress(shown = percent);
         cad::Entity e = candidates[n];
         if (!MadeBy(e, command) || (keep && keep(e))) continue;
         e.Erase();
