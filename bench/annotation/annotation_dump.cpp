@@ -1,10 +1,11 @@
 // Writes the drawings Set Data leaves on generated designed networks, with a
 // fixed stamp date, so that two builds can be compared byte for byte.
 //
-// usage: annotation_dump <folder> [lines]
-// With a count of lines, only that plain network is annotated, once (for
-// profiling Set Data alone).
+// usage: annotation_dump <folder> [lines [runs]]
+// With a count of lines, only that plain network is annotated, once or
+// `runs` times (for profiling Set Data alone).
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,11 +53,15 @@ int Dump(int count, bool varied, const fs::path& out, int runs = 2) {
     doc->ModelSpace().AddText("own", {1, 2, 0}, 1).SetLayer("OUT-TEXT");
     annotation::AnnotationContext ctx{app, *doc, "SEWER", reporter, prompter, esc, data};
     const annotation::DateNow now = [] { return std::string("2026-12-14 10:05:00"); };
-    for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < runs; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
         if (annotation::SetData(ctx, now) != annotation::CommandOutcome::Done) {
             std::printf("Set Data did not finish: %s\n", reporter.log.c_str());
             return 1;
         }
+        std::printf("%d lines, run %d: %.3f s\n", count, run + 1,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
     doc->SaveAs(out);
     std::printf("%s\n", out.string().c_str());
     return 0;
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
     }
     const fs::path dir(argv[1]);
     fs::create_directories(dir);
-    if (argc > 2) return Dump(std::stoi(argv[2]), false, dir / "profiled.dxf", 1);
+    if (argc > 2) return Dump(std::stoi(argv[2]), false, dir / "profiled.dxf", argc > 3 ? std::stoi(argv[3]) : 1);
     int rc = 0;
     rc |= Dump(300, true, dir / "varied-300.dxf");
     rc |= Dump(4096, true, dir / "varied-4096.dxf");
