@@ -329,14 +329,18 @@ XValue XDataView::Value(std::size_t k) const {
 void FindXData(const Record& r, std::span<const std::string_view> applications, std::span<XDataView> views) {
     if (applications.size() != views.size()) throw InvalidInput("FindXData needs one view per application");
     std::fill(views.begin(), views.end(), XDataView());
+    // Straight over the tags: this runs once per record in clear passes and loads.
+    const Tag* const tags = r.tags.data();
     const std::size_t n = r.tags.size();
-    for (std::size_t b = r.XDataStart(); b < n;) {
+    std::size_t b = 0;
+    while (b < n && tags[b].code != 1001) ++b;
+    while (b < n) {
         std::size_t e = b + 1;
-        while (e < n && r.tags[e].code != 1001) ++e;
+        while (e < n && tags[e].code != 1001) ++e;
         // The first group of a name counts, as in ReadXData.
-        const std::string_view name = TrimBlanks(r.tags[b].value());
+        const std::string_view name = TrimBlanks(tags[b].value());
         for (std::size_t a = 0; a < views.size(); ++a)
-            if (views[a].Empty() && SameName(name, applications[a])) views[a] = XDataView(r.tags.data() + b, e - b);
+            if (views[a].Empty() && SameName(name, applications[a])) views[a] = XDataView(tags + b, e - b);
         b = e;
     }
 }
