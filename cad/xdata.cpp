@@ -29,13 +29,15 @@ bool Is32BitCode(int code) {
            code == 1071;
 }
 
+std::optional<double> ReadReal(std::string_view text);
+
 // Typed value of one tag (points handled by the callers). Digits that read
 // as no finite number stay text, so that a reader asking for a number is
 // told so instead of getting 0.
 XValue ValueOfTag(const Tag& t) {
     switch (KindOfCode(t.code)) {
     case TagKind::Double: {
-        const std::optional<double> v = ParseReal(t.value());
+        const std::optional<double> v = ReadReal(t.value());
         return v ? XValue(*v) : XValue(std::string(t.value()));
     }
     case TagKind::Int: {
@@ -62,14 +64,6 @@ XValue ReadValue(const Tag* tags, std::size_t& i, std::size_t end, bool point) {
     if (i < end && tags[i].code == t.code + 10) p.y = ParseReal(tags[i++].value()).value_or(0.0);
     if (i < end && tags[i].code == t.code + 20) p.z = ParseReal(tags[i++].value()).value_or(0.0);
     return XValue(p);
-}
-
-// KindOfCode for the codes a group holds, without its long range search.
-TagKind XDataKind(int code) {
-    if (code >= 1000 && code <= 1009) return code == 1004 ? TagKind::Binary : code == 1005 ? TagKind::Handle : TagKind::String;
-    if (code >= 1010 && code <= 1059) return TagKind::Double;
-    if (code >= 1060 && code <= 1071) return TagKind::Int;
-    return KindOfCode(code);
 }
 
 // ParseReal's result, without from_chars for the plain decimals groups are
@@ -122,6 +116,14 @@ double NumberFor(const XValue& v, int code) {
     return *n;
 }
 
+// KindOfCode for the codes a group holds, without its long range search.
+TagKind XDataKind(int code) {
+    if (code >= 1000 && code <= 1009) return code == 1004 ? TagKind::Binary : code == 1005 ? TagKind::Handle : TagKind::String;
+    if (code >= 1010 && code <= 1059) return TagKind::Double;
+    if (code >= 1060 && code <= 1071) return TagKind::Int;
+    return KindOfCode(code);
+}
+
 // Appends the tags of one value under a code; validates the value.
 void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, bool point) {
     auto push = [&](int c, std::string_view text) { out.emplace_back(c, d.Keep(text)); };
@@ -135,7 +137,7 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
         push(code + 20, FormatRealInto(text, p.z));
         return;
     }
-    switch (KindOfCode(code)) {
+    switch (XDataKind(code)) {
     case TagKind::Double: {
         RealText text;
         push(code, FormatRealInto(text, NumberFor(v, code)));
@@ -152,6 +154,11 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
         return;
     }
     default: {
+        if (v.IsText()) {   // as it is, without a copy
+            CheckText(v.AsText(), code);
+            push(code, v.AsText());
+            return;
+        }
         const std::string text = v.ToText();
         CheckText(text, code);
         push(code, text);
@@ -244,8 +251,15 @@ Point3 XValue::AsPoint() const {
 
 XDataList ReadXData(const Record& r, std::string_view application) {
     XDataList out;
+    ReadXData(r, application, out);
+    return out;
+}
+
+void ReadXData(const Record& r, std::string_view application, XDataList& out) {
+    out.codes.clear();
+    out.values.clear();
     auto [b, e] = FindGroup(r, application);
-    if (b == std::string::npos) return out;
+    if (b == std::string::npos) return;
     out.codes.reserve(e - b);
     out.values.reserve(e - b);
     out.codes.push_back(1001);
@@ -255,7 +269,6 @@ XDataList ReadXData(const Record& r, std::string_view application) {
         out.codes.push_back(code);
         out.values.push_back(ReadValue(r.tags.data(), i, e, IsXDataPointCode(code)));
     }
-    return out;
 }
 
 XDataView::XDataView(const Tag* group, std::size_t tagCount)
@@ -316,14 +329,18 @@ XValue XDataView::Value(std::size_t k) const {
 void FindXData(const Record& r, std::span<const std::string_view> applications, std::span<XDataView> views) {
     if (applications.size() != views.size()) throw InvalidInput("FindXData needs one view per application");
     std::fill(views.begin(), views.end(), XDataView());
+    // Straight over the tags: this runs once per record in clear passes and loads.
+    const Tag* const tags = r.tags.data();
     const std::size_t n = r.tags.size();
-    for (std::size_t b = r.XDataStart(); b < n;) {
+    std::size_t b = 0;
+    while (b < n && tags[b].code != 1001) ++b;
+    while (b < n) {
         std::size_t e = b + 1;
-        while (e < n && r.tags[e].code != 1001) ++e;
+        while (e < n && tags[e].code != 1001) ++e;
         // The first group of a name counts, as in ReadXData.
-        const std::string_view name = TrimBlanks(r.tags[b].value());
+        const std::string_view name = TrimBlanks(tags[b].value());
         for (std::size_t a = 0; a < views.size(); ++a)
-            if (views[a].Empty() && SameName(name, applications[a])) views[a] = XDataView(r.tags.data() + b, e - b);
+            if (views[a].Empty() && SameName(name, applications[a])) views[a] = XDataView(tags + b, e - b);
         b = e;
     }
 }
@@ -335,33 +352,49 @@ std::vector<std::string> XDataApplications(const Record& r) {
     return apps;
 }
 
-void WriteXData(Drawing& d, Record& r, const XDataList& data) {
+void WriteXData(Drawing& d, Record& r, const XDataList& data) { XDataGroup(d, data).WriteTo(r); }
+
+void XDataGroup::Assign(Drawing& d, const XDataList& data) {
+    tags_.clear();
     if (data.codes.size() != data.values.size())
         throw InvalidInput("XData code and value lists differ in length");
     if (data.codes.empty() || data.codes[0] != 1001 || !data.values[0].IsText() ||
         TrimBlanks(data.values[0].AsText()).empty())
         throw InvalidInput("XData must start with the application name under group code 1001");
-    std::string app(TrimBlanks(data.values[0].AsText()));
+    const std::string_view app = TrimBlanks(data.values[0].AsText());
     CheckText(app, 1001);
-    std::vector<Tag> group;
-    group.emplace_back(1001, d.Keep(app));
-    for (std::size_t k = 1; k < data.codes.size(); ++k) {
-        const int code = data.codes[k];
-        if (!IsXDataCode(code)) throw InvalidInput("group code " + std::to_string(code) + " is not an XData code");
-        AppendValue(d, group, code, data.values[k], IsXDataPointCode(code));
+    tags_.emplace_back(1001, std::string_view());
+    try {
+        for (std::size_t k = 1; k < data.codes.size(); ++k) {
+            const int code = data.codes[k];
+            if (!IsXDataCode(code)) throw InvalidInput("group code " + std::to_string(code) + " is not an XData code");
+            AppendValue(d, tags_, code, data.values[k], IsXDataPointCode(code));
+        }
+    } catch (...) {
+        tags_.clear();
+        throw;
     }
     // Only a valid group registers its application; the group carries the
     // registered spelling.
-    if (auto name = FieldText(EnsureAppId(d, app), 2)) {
-        app = std::string(TrimBlanks(*name));
-        group[0] = Tag(1001, d.Keep(app));
+    if (drawing_ != &d || asked_ != app) {
+        const std::optional<std::string_view> name = FieldText(EnsureAppId(d, app), 2);
+        registered_ = d.Keep(name ? TrimBlanks(*name) : app);
+        drawing_ = &d;
+        asked_ = app;
     }
-    auto [b, e] = FindGroup(r, app);
+    tags_[0] = Tag(1001, registered_);
+}
+
+void XDataGroup::WriteTo(Record& r) const {
+    if (tags_.empty()) throw InvalidInput("no XData group was made ready");
+    auto [b, e] = FindGroup(r, registered_);
     if (b == std::string::npos) {
-        r.tags.insert(r.tags.end(), group.begin(), group.end());
+        for (const Tag& t : tags_) r.tags.push_back(t);
+    } else if (e - b == tags_.size()) {
+        std::copy(tags_.begin(), tags_.end(), r.tags.begin() + std::ptrdiff_t(b));
     } else {
         r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
-        r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), group.begin(), group.end());
+        r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), tags_.begin(), tags_.end());
     }
 }
 

@@ -72,6 +72,8 @@ struct XDataList {
 
 // XData group of one application on a record, or an empty list.
 XDataList ReadXData(const Record& r, std::string_view application);
+// The same into `out`, whose lists keep their room (a reader of many records).
+void ReadXData(const Record& r, std::string_view application, XDataList& out);
 // Read-only access to one application's group straight over the record's
 // tags, for readers that walk many records: nothing is copied and a number
 // is parsed only when asked for. Item k is element k of ReadXData's lists
@@ -132,6 +134,32 @@ std::vector<std::string> XDataApplications(const Record& r);
 void WriteXData(Drawing& d, Record& r, const XDataList& data);
 // Removes the application's group; false when there was none.
 bool RemoveXData(Record& r, std::string_view application);
+
+// A group made ready once and written onto many records (the mark a
+// command puts on everything it draws, a record's data rewritten line after
+// line): Assign checks the lists, turns them into tags and registers the
+// application as WriteXData does; WriteTo then only copies the tags, so
+// Assign followed by WriteTo(r) leaves r as WriteXData(d, r, data) would.
+// An object reused for one drawing registers each application name once:
+// keep it no longer than one command, while nothing else edits the APPID
+// table.
+class XDataGroup {
+public:
+    XDataGroup() = default;
+    XDataGroup(Drawing& d, const XDataList& data) { Assign(d, data); }
+
+    // Throws InvalidInput as WriteXData does; the object is then empty.
+    void Assign(Drawing& d, const XDataList& data);
+    // Replaces the record's group of the application or appends it.
+    void WriteTo(Record& r) const;
+    bool Empty() const { return tags_.empty(); }
+
+private:
+    std::vector<Tag> tags_;          // (1001, registered name) and the items
+    const Drawing* drawing_ = nullptr;
+    std::string asked_;              // the name last registered, as given
+    std::string_view registered_;    // its spelling in the APPID table, kept by the drawing
+};
 
 // Data tags of an XRecord (after its 100 AcDbXrecord and 280 marker) as two
 // lists; points (10..18 with their y and z tags) become one Point3 entry.

@@ -102,5 +102,49 @@ TEST(XData, RefusedListsLeaveTheEntityAsItWas) {
     EXPECT_EQ(doc.drawing().FindTable("APPID"), nullptr);   // nothing registered either
 }
 
+std::vector<std::pair<int, std::string>> TagsOf(const Record& r) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const Tag& t : r.tags) out.emplace_back(t.code, std::string(t.value()));
+    return out;
+}
+
+// One group made ready and written onto many records gives each record what
+// WriteXData gives it: a group of the same length replaced in place, one of
+// another length, none at all; reading into a kept list reads as ReadXData.
+TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
+    CadDoc mine(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    CadDoc theirs(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    const XDataList lists[] = {
+        {{1001, 1000, 1040}, {XValue(" Talvo "), XValue("MH9"), XValue(0.1 + 0.2)}},          // same length
+        {{1001, 1000, 1040, 1010}, {XValue("talvo"), XValue("MH9"), XValue(2.5), XValue(Point3{1, 2, 3})}},
+        {{1001, 1000}, {XValue("made"), XValue("Set Data")}},                                  // a new group
+    };
+    XDataGroup group;
+    XDataList read;
+    for (const XDataList& data : lists) {
+        for (CadDoc* doc : {&mine, &theirs}) {
+            doc->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+        }
+        const std::size_t n = mine.ModelSpace().Count();
+        for (std::size_t k = 0; k < n; ++k) {
+            group.Assign(mine.drawing(), data);
+            group.WriteTo(*mine.ModelSpace().Item(k).record());
+            theirs.ModelSpace().Item(k).SetXData(data);
+            EXPECT_EQ(TagsOf(*mine.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
+            const Record& r = *mine.ModelSpace().Item(k).record();
+            ReadXData(r, data.values[0].AsText(), read);
+            const XDataList once = ReadXData(r, data.values[0].AsText());
+            EXPECT_EQ(read.codes, once.codes);
+            EXPECT_EQ(read.values, once.values);
+        }
+    }
+    EXPECT_EQ(TagsOf(*mine.drawing().FindTable("APPID")->entries.back()),
+              TagsOf(*theirs.drawing().FindTable("APPID")->entries.back()));
+    // A refused list leaves the group empty, and an empty group writes nothing.
+    EXPECT_THROW(group.Assign(mine.drawing(), {{1001, 1040}, {XValue("talvo"), XValue("abc")}}), InvalidInput);
+    EXPECT_TRUE(group.Empty());
+    EXPECT_THROW(group.WriteTo(*mine.ModelSpace().Item(0).record()), InvalidInput);
+}
+
 }  // namespace
 }  // namespace talvo::cad

@@ -11,6 +11,12 @@ namespace talvo::annotation {
 
 void Mark(cad::Entity& e, std::string_view command) { attributes::TagAsMade(e, command); }
 
+void Marker::operator()(const cad::Entity& e) {
+    if (group_.Empty()) group_.Assign(doc_.drawing(), {{1001, 1000}, {cad::XValue(attributes::kMadeApp), cad::XValue(command_)}});
+    group_.WriteTo(*e.record());
+    doc_.MarkModified();
+}
+
 bool MadeBy(const cad::Entity& e, std::string_view command) {
     if (!e || e.Erased()) return false;
     const cad::XDataView v(*e.record(), attributes::kMadeApp);
@@ -30,8 +36,10 @@ std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>&
                         const std::function<bool(const cad::Entity&)>& keep) {
     std::size_t erased = 0;
     const std::size_t total = candidates.size();
+    int shown = -1;   // the bar moves when its percentage does, not once per entity
     for (std::size_t n = 0; n < total; ++n) {
-        reporter.SetProgress(static_cast<int>(100.0 * static_cast<double>(n + 1) / static_cast<double>(total)));
+        const int percent = static_cast<int>(100.0 * static_cast<double>(n + 1) / static_cast<double>(total));
+        if (percent != shown) reporter.SetProgress(shown = percent);
         cad::Entity e = candidates[n];
         if (!MadeBy(e, command) || (keep && keep(e))) continue;
         e.Erase();

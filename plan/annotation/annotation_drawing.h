@@ -14,6 +14,7 @@
 #include "cad/cad_doc.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
+#include "cad/xdata.h"
 #include "model/command_context.h"
 #include "model/command_helpers.h"
 
@@ -31,6 +32,20 @@ inline constexpr std::string_view kResultLabelMark = "SetDataBlock";
 
 void Mark(cad::Entity& e, std::string_view command);
 bool MadeBy(const cad::Entity& e, std::string_view command);
+
+// Mark for a command that draws many entities: the mark's group is made
+// once, at the first entity (so a run that draws nothing registers nothing),
+// and then only copied. Keep it for one run of the command.
+class Marker {
+public:
+    Marker(cad::CadDoc& doc, std::string_view command) : doc_(doc), command_(command) {}
+    void operator()(const cad::Entity& e);   // what Mark(e, command) does
+
+private:
+    cad::CadDoc& doc_;
+    std::string_view command_;
+    cad::XDataGroup group_;
+};
 
 // Makes the named selection set, deleting an old one of that name first;
 // the set stays in the drawing after the command, as the next run expects.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -64,6 +65,19 @@ void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
     real(14, s.InvUp);
     text(15, Padded(s.Status));
     text(16, Padded(s.Conduit));
+}
+
+// The items of the drawing's group that the record does not give (the
+// application's name, item 4 and any beyond 16), as ReadXData reads them;
+// the others are left for WriteRecordItems to fill.
+void ReadKeptItems(const cad::XDataView& v, cad::XDataList& g) {
+    g.codes.assign(v.Size(), 0);
+    g.values.resize(v.Size());
+    for (std::size_t k = 0; k < v.Size(); ++k) {
+        if (k != 0 && k != 4 && k <= static_cast<std::size_t>(model::kLineXDataItems)) continue;
+        g.codes[k] = v.Code(k);
+        g.values[k] = v.Value(k);
+    }
 }
 
 // Item k of the group as the labels use it.
@@ -135,14 +149,16 @@ public:
         const RecordLines lines(ctx_);
         const CurrentLayer current(ctx_.doc);
         std::int64_t skipped = 0;
+        // One pass's lines, kept from pass to pass with the room of their lists.
+        std::vector<LineWork> pass(kLinesPerPass);
         for (std::int32_t first = 1; first <= d.LineCount; first += kLinesPerPass) {
             const std::int32_t last = std::min(d.LineCount, first + kLinesPerPass - 1);
-            std::vector<LineWork> work;
-            work.reserve(static_cast<std::size_t>(last - first + 1));
+            std::size_t written = 0;
             for (std::int32_t i = first; i <= last; ++i) {
-                if (std::optional<LineWork> w = WriteLineData(lines, i)) work.push_back(std::move(*w));
+                if (WriteLineData(lines, i, pass[written])) ++written;
                 else ++skipped;
             }
+            const std::span<const LineWork> work(pass.data(), written);
             DrawLabels(work);
             current.Restore();
             for (const LineWork& w : work) PlaceBlocks(w);
@@ -201,43 +217,51 @@ private:
     // A text on the current layer.
     cad::Text Label(std::string_view text, const cad::Point3& at, double height) {
         cad::Text t = ctx_.doc.ModelSpace().AddText(text, at, height);
-        Mark(t, kSetDataMark);
+        mark_(t);
         return t;
     }
 
     // Rewrites the line's data from its record and works out where its labels go.
-    std::optional<LineWork> WriteLineData(const RecordLines& lines, std::int32_t i) {
+    bool WriteLineData(const RecordLines& lines, std::int32_t i, LineWork& w) {
         model::ProjectData& d = ctx_.data;
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
         rep_.ReportProgress(i, d.LineCount);
         const std::optional<cad::Line> found = lines.Of(i);
         if (!found) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " is no longer in the drawing; skipped");
-            return std::nullopt;
+            return false;
         }
-        LineWork w{i, *found, found->GetXData(model::kLineApp)};
-        if (w.g.Size() < 2) {
+        w.i = i;
+        w.line = *found;
+        cad::Record& rec = *w.line.record();
+        const cad::XDataView stored(rec, model::kLineApp);
+        if (stored.Size() < 2) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped");
-            return std::nullopt;
+            return false;
         }
         w.p1 = w.line.StartPoint();
         w.p2 = w.line.EndPoint();
         if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
             std::abs(w.p2.y - s.Y2) < 1) {
+            ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s);
-            w.line.SetXData(w.g);
+            lineGroup_.Assign(ctx_.doc.drawing(), w.g);
+            lineGroup_.WriteTo(rec);
+            ctx_.doc.MarkModified();
+        } else {
+            cad::ReadXData(rec, model::kLineApp, w.g);
         }
         const common::SegmentAngle dir = common::CalcSegmentAngle(w.p1.x, w.p1.y, w.p2.x, w.p2.y);
         w.reading = ReadingRadians(dir.degrees, kPi);
         w.n = OffsetNormal(dir.radians);
         w.m = {(w.p1.x + w.p2.x) / 2, (w.p1.y + w.p2.y) / 2, 0};
         w.colour = w.line.Color();
-        return w;
+        return true;
     }
 
     // The labels of a pass of lines, layer by layer: each is drawn on the
     // current layer, set once per layer.
-    void DrawLabels(const std::vector<LineWork>& work) {
+    void DrawLabels(std::span<const LineWork> work) {
         const model::ProjectData& d = ctx_.data;
         auto record = [&](const LineWork& w) -> const model::SewerLine& {
             return d.SewerLines[static_cast<std::size_t>(w.i)];
@@ -308,7 +332,7 @@ private:
 
     cad::BlockReference Insert(std::string_view block, const cad::Point3& at, double rotation) {
         cad::BlockReference b = InsertDefining(ctx_.doc, block, at, rotation, [&] { DefineSetDataBlocks(ctx_.doc); });
-        Mark(b, kSetDataMark);
+        mark_(b);
         return b;
     }
 
@@ -360,6 +384,8 @@ private:
     AnnotationContext& ctx_;
     cad::Reporter& rep_;
     const DateNow& now_;
+    Marker mark_{ctx_.doc, kSetDataMark};
+    cad::XDataGroup lineGroup_;   // the line data, made ready line after line
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "attributes/drawing_ops.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "plan/annotation/label_rules.h"
 #include "plan/annotation/set_data.h"
@@ -296,6 +297,31 @@ TEST(SetDataBlocks, MissingBlocksDefinedOnce) {
     }
     EXPECT_EQ(Attr(net.Inserts("st")[0], "Station"), "MH1");
     EXPECT_TRUE(net.prompter.MessageTexts().empty());
+}
+
+// A mark made ready once is the mark the catchment commands put and read.
+TEST(Marks, AMarkerWritesWhatTagAsMadeWrites) {
+    Net net;
+    cad::Space ms = net.doc->ModelSpace();
+    cad::Entity mine = ms.AddText("a", {0, 0, 0}, 1), theirs = ms.AddText("b", {0, 0, 0}, 1);
+    const cad::Table* appid = net.doc->drawing().FindTable("APPID");
+    const std::size_t apps = appid ? appid->entries.size() : 0;
+    Marker mark(*net.doc, kSetDataMark);
+    EXPECT_EQ(net.doc->drawing().FindTable("APPID") ? net.doc->drawing().FindTable("APPID")->entries.size() : 0, apps)
+        << "nothing registered before the first mark";
+    mark(mine);
+    mark(mine);   // a second mark replaces the first
+    attributes::TagAsMade(theirs, kSetDataMark);
+    auto group = [](const cad::Entity& e) {
+        std::vector<std::pair<int, std::string>> out;
+        const cad::Record& r = *e.record();
+        for (std::size_t i = r.XDataStart(); i < r.tags.size(); ++i) out.emplace_back(r.tags[i].code, r.tags[i].value());
+        return out;
+    };
+    EXPECT_EQ(group(mine), group(theirs));
+    EXPECT_EQ(group(mine).size(), 2u);
+    EXPECT_TRUE(MadeBy(mine, kSetDataMark));
+    EXPECT_TRUE(attributes::IsMade(mine));
 }
 
 }  // namespace
