@@ -58,17 +58,16 @@ int CodeOfLine(const char* line, const char* nl, const char* text) {
     return negative ? -code : code;
 }
 
-void AddTag(std::vector<Tag>& out, int code, const char* v, const char* vend) {
+// A record's type carries no meaningful blanks.
+void TrimType(const char*& v, const char*& vend) {
+    while (v < vend && Blank(*v)) ++v;
+    while (vend > v && Blank(vend[-1])) --vend;
+}
+
+inline void AddTag(std::vector<Tag>& out, int code, const char* v, const char* vend) {
     if (vend > v && vend[-1] == '\r') --vend;
-    if (code == 0) {
-        // A record's type carries no meaningful blanks.
-        while (v < vend && Blank(*v)) ++v;
-        while (vend > v && Blank(vend[-1])) --vend;
-    }
-    Tag& t = out.emplace_back();
-    t.ptr = v;
-    t.len = static_cast<std::uint32_t>(vend - v);
-    t.code = code;
+    if (code == 0) TrimType(v, vend);
+    out.emplace_back(code, std::string_view(v, static_cast<std::size_t>(vend - v)));
 }
 
 }  // namespace
