@@ -31,7 +31,8 @@ std::int32_t LineNumber(const cad::XDataView& g, int k, std::string_view what) {
     const double v = ItemNumber(g, k, what);
     if (!(v >= -2147483648.0 && v <= 2147483647.0))
         throw DataFormatError(std::string(what) + ": item " + std::to_string(k) + " is no line number");
-    return common::RoundToInt32(v);
+    const auto whole = static_cast<std::int32_t>(v);   // stored line numbers are whole: nothing to round
+    return whole == v ? whole : common::RoundToInt32(v);
 }
 
 std::string Label(const cad::Entity& e) { return "LINE " + e.HandleText(); }

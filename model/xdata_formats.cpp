@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "cad/dxf/tag.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -166,7 +167,11 @@ double ItemNumber(const cad::XDataList& g, int k, std::string_view what) {
 double ItemNumber(const cad::XDataView& g, int k, std::string_view what) {
     CheckItem(g.Empty(), g.Size(), k, what);
     const auto item = static_cast<std::size_t>(k);
-    if (IsNumberCode(g.Code(item))) {
+    const int code = g.Code(item);
+    if (IsNumberCode(code)) {
+        // A real item is nearly always a plain decimal, read here at once.
+        if (code <= 1042)
+            if (const auto n = cad::ReadPlainDecimal(g.Text(item))) return *n;
         if (const auto n = g.Number(item)) return *n;
         return BlankOrRefused(g.Text(item), k, what);
     }

@@ -1,6 +1,107 @@
 #include "cad/dxf/tag.h"
 
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvo::cad {
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Bit i set where p[i] is a newline, for the 16 bytes at p.
+std::uint32_t NewlineMask(const char* p) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+#else
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) mask |= std::uint32_t(p[i] == '\n') << i;
+    return mask;
+#endif
+}
+
+// The code of a code line [line, nl): blanks, an optional minus, digits,
+// perhaps blanks after them.
+int CodeOfLine(const char* line, const char* nl, const char* text) {
+    // Nearly every code line is up to four digits with blanks before them
+    // ("  0", " 10", "1001"): those are read from the four bytes before the
+    // newline at once, without loops whose ends the processor must guess.
+    const auto length = static_cast<std::uint32_t>(nl - line);
+    if (length - 1 < 4 && nl - text >= 4) {
+        std::uint32_t word;   // nl[-4] in the low byte
+        std::memcpy(&word, nl - 4, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            word &= ~0u << (32 - 8 * length);   // the bytes of this line only
+            // Digits have the high nibble 3; a blank or a left-out byte has a
+            // low nibble of 0, so with a digit last the low nibbles are the
+            // digits.
+            const std::uint32_t low = word & 0x0F0F0F0Fu;
+            const std::uint32_t high = ((word & 0xF0F0F0F0u) ^ 0x30303030u) >> 4;   // 0 for a digit
+            const std::uint32_t notDigit = (((high + 0x0F0F0F0Fu) & 0x10101010u) >> 4) * 0x0F;
+            if ((low & notDigit) == 0 && notDigit >> 24 == 0) {
+                const std::uint32_t pairs = (low * 10 + (low >> 8)) & 0x00FF00FFu;   // two 2-digit numbers
+                return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+            }
+        }
+    }
+    const char* p = line;
+    while (Blank(*p)) ++p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int code = 0;
+    while (*p >= '0' && *p <= '9') code = code * 10 + (*p++ - '0');
+    return negative ? -code : code;
+}
+
+// A record's type carries no meaningful blanks.
+void TrimType(const char*& v, const char*& vend) {
+    while (v < vend && Blank(*v)) ++v;
+    while (vend > v && Blank(vend[-1])) --vend;
+}
+
+inline void AddTag(std::vector<Tag>& out, int code, const char* v, const char* vend) {
+    if (vend > v && vend[-1] == '\r') --vend;
+    if (code == 0) TrimType(v, vend);
+    out.emplace_back(code, std::string_view(v, static_cast<std::size_t>(vend - v)));
+}
+
+}  // namespace
+
+void SplitTagText(std::string_view text, std::vector<Tag>& out) {
+    out.clear();
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // The newlines are found sixteen bytes at a time; every second one ends
+    // a value line.
+    const char* line = begin;   // the line the next newline ends
+    bool codeLine = true;
+    int code = 0;
+    for (const char* chunk = begin; chunk < end; chunk += 16) {
+        std::uint32_t mask;
+        if (end - chunk >= 16) {
+            mask = NewlineMask(chunk);
+        } else if (end - begin >= 16) {
+            // The tail: the last sixteen bytes, less those already seen.
+            mask = NewlineMask(end - 16) >> (16 - (end - chunk));
+        } else {
+            mask = 0;
+            for (int i = 0; chunk + i < end; ++i) mask |= std::uint32_t(chunk[i] == '\n') << i;
+        }
+        for (; mask != 0; mask &= mask - 1) {
+            const char* nl = chunk + std::countr_zero(mask);
+            if (codeLine) code = CodeOfLine(line, nl, begin);
+            else AddTag(out, code, line, nl);
+            codeLine = !codeLine;
+            line = nl + 1;
+        }
+    }
+    if (!codeLine) AddTag(out, code, line, end);   // the last value line, without its newline
+}
 
 TagKind KindOfCode(int code) {
     if (code == 5 || code == 105) return TagKind::Handle;
@@ -33,6 +134,34 @@ TagKind KindOfCode(int code) {
     if (code >= 1060 && code <= 1071) return TagKind::Int;
     // 999 comments and the few unassigned ranges are kept as text.
     return TagKind::String;
+}
+
+std::optional<double> ReadPlainDecimal(std::string_view text) {
+    // Up to 2^53 the digits are an exact double, and so is 10^k up to
+    // k = 22: one division then rounds exactly as from_chars does.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
+    std::uint64_t digits = 0;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    const char* const point = p;
+    if (point == first) return std::nullopt;
+    std::ptrdiff_t decimals = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = p - point - 1;
+        if (decimals == 0) return std::nullopt;
+    }
+    // 19 digits cannot overflow the 64 bits.
+    if (p != end || (point - first) + decimals > 19 || digits > kExact || decimals > 22) return std::nullopt;
+    const double v = static_cast<double>(digits) / kPow10[decimals];
+    return negative ? -v : v;
 }
 
 }  // namespace talvo::cad

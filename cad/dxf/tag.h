@@ -6,7 +6,9 @@
 // drawing holds millions of them.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace talvo::cad {
 
@@ -25,5 +27,20 @@ struct Tag {
 // What kind of value a group code carries (the DXF reference's code ranges).
 enum class TagKind { String, Double, Int, Handle, Binary };
 TagKind KindOfCode(int code);
+
+// Splits the text of whole tags that a TagReader has read before (a code
+// line holding a number, then its value line, each ending in a newline but
+// perhaps the last) into `out`, which is cleared first. Values are views
+// into the text, without the CR of a CRLF line end; a record type (code 0)
+// also without blanks around it. Read once already, the text is not checked
+// again: this runs on every record a command looks into.
+void SplitTagText(std::string_view text, std::vector<Tag>& out);
+
+// A value written as a plain decimal (an optional minus, digits, and a point
+// with digits after it: "-12.375", "0.6000000238418579") as std::from_chars
+// reads it; nullopt for every other text, which the caller reads the general
+// way. Readers of many values call it first: nearly every number a drawing
+// holds is such a decimal, and from_chars costs several times as much.
+std::optional<double> ReadPlainDecimal(std::string_view text);
 
 }  // namespace talvo::cad

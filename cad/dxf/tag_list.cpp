@@ -55,7 +55,7 @@ const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
 
 void TagList::SplitText() const {
     std::vector<Tag>& scratch = Scratch();
-    SplitTags(Text(), scratch);
+    SplitTagText(Text(), scratch);
     Tag* tags = Allocate(scratch.size());
     if (!scratch.empty()) std::memcpy(static_cast<void*>(tags), scratch.data(), scratch.size() * sizeof(Tag));
     p_ = tags;

@@ -143,6 +143,19 @@ TEST(LineXData, ViewReadsAsTheLists) {
         with(11, 1040, ""),           // written without a value
         with(12, 1000, "1,5"),        // no number
         with(13, 1010, "1"),          // a point
+        // Reals of every form: the plain decimals the loader reads itself and
+        // the rest it leaves to the general reader.
+        with(3, 1040, "0.6000000238418579"),
+        with(3, 1040, "-0.0"),
+        with(3, 1041, "9007199254740993"),
+        with(3, 1042, "12345678901234567890.5"),
+        with(3, 1040, " 2.5"),
+        with(3, 1040, "+1.5"),
+        with(3, 1040, "1e3"),
+        with(3, 1040, "1."),
+        with(3, 1040, ".5"),
+        with(3, 1040, "3.4e39"),
+        with(3, 1040, "340282356779733661637539395458142568448.0"),
         line({{1000, "MH1"}, {1000, "MH2"}}),   // too short
         {{0, "LINE"}},                // no group
     };

@@ -1,0 +1,152 @@
+// Splitting a record's text into tags, and reading plain decimals straight
+// from a tag's text: the same tags as the reader's own splitter, the same
+// double as the general reader or no answer at all.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "cad/dxf/tag.h"
+#include "cad/dxf/tag_reader.h"
+#include "cad/record_fields.h"
+
+namespace talvo::cad {
+namespace {
+
+// Bit for bit the general reader's value, whenever the short way answers.
+void ExpectSameAsParseReal(const std::string& text) {
+    const std::optional<double> fast = ReadPlainDecimal(text);
+    if (!fast) return;
+    const std::optional<double> general = ParseReal(text);
+    ASSERT_TRUE(general.has_value()) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(*general)) << text;
+}
+
+void ExpectSameSplit(const std::string& text) {
+    // Whole tags as the reader reads them, before handing them on.
+    TagReader reader(text, "test", false);
+    Tag t;
+    std::size_t read = 0;
+    while (reader.Next(t)) ++read;
+    std::vector<Tag> expected, split;
+    SplitTags(text, expected);
+    ASSERT_EQ(expected.size(), read);
+    SplitTagText(text, split);
+    ASSERT_EQ(split.size(), expected.size()) << Quoted(text);
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        EXPECT_EQ(split[i].code, expected[i].code) << i << " of " << Quoted(text);
+        EXPECT_EQ(split[i].ptr, expected[i].ptr) << i << " of " << Quoted(text);
+        EXPECT_EQ(split[i].len, expected[i].len) << i << " of " << Quoted(text);
+    }
+}
+
+TEST(SplitTagText, SplitsAsTheReaderDoes) {
+    // Code lines of every width and padding, negative codes, CRLF line ends,
+    // blanks around a record type, empty values, no newline at the end, and
+    // texts around the sixteen bytes the newlines are searched in.
+    const std::string cases[] = {
+        "",
+        "  0\nLINE\n",
+        "0\nLINE",
+        "  0\nLINE\n  8\n\n",
+        "  0\r\n  LINE \r\n  5\r\n1F\r\n 10\r\n1.5\r\n",
+        "  0\n\tSECTION \n  2\nENTITIES\n",
+        " -1\nabc\n-4\n\n1001\ntalvo\n1000\n MH 1 \n1040\n0.6000000238418579\n",
+        "1071\n123456\n 1002\n{\n1002\n}\n  999\ncomment\n100000\nx\n",
+        "\t10\n2\n  20 \n3\n30\r\n4\n 062\n7\n0001\ny\n-0\nz\n 5 \na\n5\t\nb\n1 \nc\n",
+        "  0\nLINE\n  5\n6E\n330\n6B\n100\nAcDbEntity\n  8\nsewer\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n",
+    };
+    for (const std::string& text : cases) ExpectSameSplit(text);
+    // Every way of cutting a long record short that leaves whole tags.
+    const std::string record = cases[9] + cases[6] + cases[7] + cases[8];
+    int whole = 0;
+    for (std::size_t cut = 0; cut <= record.size(); ++cut) {
+        const std::string part = record.substr(0, cut);
+        TagReader probe(part, "test", false);
+        Tag t;
+        const char* after = part.data();
+        try {
+            while (probe.Next(t)) after = probe.Pos();
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (after != part.data() + part.size()) continue;
+        ExpectSameSplit(part);
+        ++whole;
+    }
+    EXPECT_GT(whole, 40);
+}
+
+TEST(ReadPlainDecimal, ReadsPlainDecimalsAndLeavesTheRestToTheGeneralReader) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"0.0", 0.0},
+        {"25.0", 25.0},
+        {"-12.375", -12.375},
+        {"99.9", 99.9},
+        {"100", 100.0},
+        {"0.6000000238418579", 0.6000000238418579},
+        {"9007199254740992", 9007199254740992.0},     // 2^53, the last exact integer
+        {"0.000000000000000001", 1e-18},             // 19 digits
+        // Left to the general reader.
+        {"9007199254740993", std::nullopt},           // above 2^53
+        {"12345678901234567890", std::nullopt},       // 20 digits
+        {"0.00000000000000000000001", std::nullopt},  // 23 decimals
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".5", std::nullopt},
+        {"5.", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1e5", std::nullopt},
+        {"1.5.2", std::nullopt},
+        {"--1", std::nullopt},
+        {"nan", std::nullopt},
+        {"12abc", std::nullopt},
+        {"5\r", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> v = ReadPlainDecimal(c.text);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
+        if (v) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*v), std::bit_cast<std::uint64_t>(*c.value)) << c.text;
+        }
+    }
+    const std::optional<double> minusZero = ReadPlainDecimal("-0.0");
+    ASSERT_TRUE(minusZero.has_value());
+    EXPECT_TRUE(std::signbit(*minusZero));
+}
+
+TEST(ReadPlainDecimal, GivesTheGeneralReadersDoubleBitForBit) {
+    // Every float as the writer formats it in 17 significant digits, and
+    // random decimals of every length around the limits of the short way.
+    std::mt19937_64 rng(20261214);
+    char buf[64];
+    for (int i = 0; i < 200000; ++i) {
+        const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (!std::isfinite(f)) continue;
+        std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(f));
+        ExpectSameAsParseReal(buf);
+        std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(rng() % 23), static_cast<double>(f));
+        ExpectSameAsParseReal(buf);
+    }
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 19);
+        std::string text = rng() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+        const std::size_t point = rng() % (text.size() + 1);
+        if (point > (text[0] == '-' ? 1u : 0u) && point < text.size()) text.insert(point, ".");
+        ExpectSameAsParseReal(text);
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad
