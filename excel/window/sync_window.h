@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 
 namespace talvo::excel {
 
@@ -34,8 +35,12 @@ public:
     // Shows the form's state in the boxes, and takes the boxes into the form.
     void ShowForm();
     void TakeBoxes();
+    // The whole form's size, and what a vertical scroll bar beside it takes.
+    QSize PreferredSize() const;
+    int ScrollBarWidth() const;
 
 private:
+    QScrollArea* scroll_ = nullptr;
     std::unique_ptr<SyncForm> form_;
     cad::Prompter& prompter_;
     std::function<bool(SyncForm&)> runOk_;
