@@ -53,7 +53,8 @@ private:
 };
 
 // Shows the window held in `slot`, making it first when there is none
-// (a window already open is brought forward).
+// (a window already open is brought forward). A new window opens within
+// its screen's free area; on a low screen the form scrolls.
 SyncWindow* ShowSyncWindow(QPointer<QWidget>& slot, const std::filesystem::path& programDir,
                            cad::Prompter& prompter, std::function<bool(SyncForm&)> runOk);
 
