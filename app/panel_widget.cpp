@@ -18,7 +18,6 @@ namespace talvo::app {
 namespace {
 
 // Twips of the panel's fixed parts.
-constexpr int kStatusBarHeight = 372;
 constexpr int kLogLeft = 240, kLogTop = 2280, kLogWidth = 6735;
 constexpr int kProgressWidth = 3375, kProgressHeight = 300;
 constexpr int kStatusPanel1Width = 2400, kStatusPanel2Width = 3600;
@@ -194,7 +193,7 @@ void PanelWidget::PlaceBottom() {
     if (height() != panelPx) resize(width(), panelPx);
     log_->setGeometry(TwipRect(kLogLeft, kLogTop, kLogWidth, layout_.logHeight));
     log_->setVisible(layout_.logVisible);
-    const int barPx = TwipsToPixels(kStatusBarHeight);
+    const int barPx = TwipsToPixels(kStatusBarTwips);
     statusBar_->setGeometry(0, panelPx - barPx, width(), barPx);
     progress_->setGeometry(TwipRect(layout_.progressLeft, layout_.progressTop, kProgressWidth, kProgressHeight));
     statusBar_->raise();

@@ -13,6 +13,7 @@
 
 #include "app/panel/session.h"
 #include "app/plan_view.h"
+#include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
 
@@ -143,7 +144,7 @@ bool PlanWindow::Save(cad::CadDoc& doc) {
 
 bool PlanWindow::SaveAs(cad::CadDoc& doc) {
     const QString suggested = Q(doc.FullName().empty() ? doc.Name() : doc.FullName().string());
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save drawing as"), suggested, kDxfFilter);
+    const QString path = AskSaveFileName(this, QStringLiteral("Save drawing as"), suggested, kDxfFilter);
     if (path.isEmpty() || !Attempt([&] { doc.SaveAs(path.toStdString()); })) return false;
     ShowDocumentsChanged();
     return true;

@@ -3,6 +3,7 @@
 
 #include "cad/report/prompter.h"
 
+#include <QFileDialog>
 #include <QString>
 
 class QWidget;
@@ -17,7 +18,8 @@ class PlanView;
 
 class QtPrompter : public cad::Prompter {
 public:
-    // `owner` parents the message boxes and dialogs; picks go to `plan`.
+    // Message boxes and dialogs open over the window that asks (the active
+    // one), over `owner` when none is active; picks go to `plan`.
     QtPrompter(QWidget* owner = nullptr, PlanView* plan = nullptr) : owner_(owner), plan_(plan) {}
 
     cad::Answer Message(std::string_view text, cad::Buttons buttons = cad::Buttons::Ok,
@@ -33,6 +35,9 @@ public:
     // Entity picks answer entities of the host's active drawing.
     void SetCad(cad::CadApp* cad) { cad_ = cad; }
 
+    // The window a message box or dialog opens over.
+    QWidget* DialogParent() const;
+
 private:
     QWidget* owner_;
     PlanView* plan_;
@@ -41,5 +46,14 @@ private:
 
 // "Description|*.ext|Other|*.a;*.b" as a file dialog's filter.
 QString DialogFilter(std::string_view filter);
+// The suffix a save dialog adds for a Qt name filter: its first pattern's
+// ("Workbook (*.xlsx *.xls)" -> "xlsx"); empty where it names none ("*.*").
+QString FilterSuffix(const QString& nameFilter);
+// `name` with `.suffix` added when its file name has no suffix of its own.
+QString WithSuffix(const QString& name, const QString& suffix);
+// A save dialog that adds the chosen filter's suffix to a name typed
+// without one; empty when cancelled.
+QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                        QFileDialog::Options options = {});
 
 }  // namespace talvo::app

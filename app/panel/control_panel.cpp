@@ -160,9 +160,25 @@ void PanelLayout::SetWindowHeight(int height) {
     progressLeft = 2600;
 }
 
+int PanelLayout::WindowHeightForControls() {
+    int bottom = 0;
+    for (const ControlSpec& spec : ControlSpecs()) bottom = std::max(bottom, spec.top + spec.height);
+    constexpr int kGap = 120;          // between the lowest row and the status bar
+    constexpr int kAbovePanel = 400;   // the window rule's share beside the panel
+    return bottom + kGap + kStatusBarTwips + kAbovePanel;
+}
+
 int PanelLayout::ToggleTextWindow() {
     logVisible = !logVisible;
-    return logVisible ? 4500 : 2200;
+    // 2200 twips would put the status bar over the right-hand rows of
+    // buttons, and 4500 would not give back the height the window had: the
+    // log hides down to what the buttons need and shows at the height before.
+    const int least = WindowHeightForControls();
+    if (!logVisible) {
+        shownWindowHeight = windowHeight;
+        return std::max(2200, least);
+    }
+    return std::max(shownWindowHeight > 0 ? shownWindowHeight : 4500, least);
 }
 
 }  // namespace talvo::app

@@ -80,6 +80,9 @@ private:
     std::array<BoxState, kControlCount> boxes_{};
 };
 
+// The status bar along the panel's foot, twips.
+inline constexpr int kStatusBarTwips = 372;
+
 // Heights in twips of the main window, the panel, the log and the progress
 // bar, by the panel's layout rules; the Text Window button toggles the log.
 struct PanelLayout {
@@ -89,9 +92,12 @@ struct PanelLayout {
     int progressTop = 0;
     int progressLeft = 2600;
     bool logVisible = true;
+    int shownWindowHeight = 0;   // the height to return to when the log shows again
 
     static int PanelHeightForWindow(int windowHeight);
     static int LogHeightForPanel(int panelHeight);
+    // The least window height that keeps every control above the status bar.
+    static int WindowHeightForControls();
     // Applies the window rule and then the panel rule.
     void SetWindowHeight(int height);
     // Hides or shows the log and returns the window height the panel asks its

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/main_window.h"
@@ -139,22 +141,46 @@ TEST_F(ProgramTest, ProjectLoadsAndOpensTheProjectWindow) {
     EXPECT_TRUE(panel().Widget(C::Solve)->isEnabled());
 }
 
+// Every control of the panel lies within the window's client area, clear
+// of the status bar.
+void ExpectEveryControlShows(MainWindow& window, const char* when) {
+    PanelWidget& panel = *window.Panel();
+    const QWidget* bar = panel.findChild<QWidget*>(QStringLiteral("StatusBar1"));
+    ASSERT_NE(bar, nullptr);
+    const QRect client = window.rect();
+    const QRect barRect = bar->geometry().translated(panel.pos());
+    EXPECT_LE(barRect.bottom(), client.bottom()) << when;
+    for (const ControlSpec& spec : ControlSpecs()) {
+        const QRect g = panel.Widget(spec.id)->geometry().translated(panel.pos());
+        EXPECT_TRUE(client.contains(g)) << when << ": " << spec.name.data();
+        EXPECT_LT(g.bottom(), barRect.top()) << when << ": " << spec.name.data() << " under the status bar";
+    }
+}
+
 TEST_F(ProgramTest, TextWindowAndOnTopToggles) {
     program.Show({});
     MainWindow& window = program.mainWindow();
     QPushButton* textWindow = panel().Button(C::TextWindow);
+    const QSize start = window.size();
+    EXPECT_EQ(start.height(), 335);
+    ExpectEveryControlShows(window, "at start");
 
     textWindow->click();
     EXPECT_FALSE(panel().LogBox()->isVisibleTo(&panel()));
-    EXPECT_EQ(window.HeightTwips(), 2200);
-    EXPECT_EQ(panel().Layout().panelHeight, 1800);
-    EXPECT_EQ(panel().Layout().progressTop, 1400);
+    EXPECT_LT(window.height(), start.height());
+    EXPECT_EQ(window.HeightTwips(), PanelLayout::WindowHeightForControls());
+    EXPECT_EQ(panel().Layout().progressTop, panel().Layout().panelHeight - 400);
+    ExpectEveryControlShows(window, "log hidden");
+    window.grab().save(QString::fromStdString((TempFolder("panel") / "panel-log-hidden.png").string()));
 
     textWindow->click();
     EXPECT_TRUE(panel().LogBox()->isVisibleTo(&panel()));
-    EXPECT_EQ(window.HeightTwips(), 4500);
-    EXPECT_EQ(panel().Layout().logHeight, 1400);
-    EXPECT_EQ(panel().Progress()->geometry().top(), TwipsToPixels(3700));
+    EXPECT_EQ(window.size(), start);
+    EXPECT_EQ(window.HeightTwips(), 5425);
+    EXPECT_EQ(panel().Layout().logHeight, 2325);
+    EXPECT_EQ(panel().Progress()->geometry().top(), TwipsToPixels(4625));
+    ExpectEveryControlShows(window, "log shown again");
+    window.grab().save(QString::fromStdString((TempFolder("panel") / "panel-log-shown.png").string()));
 
     QPushButton* onTop = window.OnTopButton();
     onTop->click();
@@ -254,6 +280,90 @@ TEST(DialogFilter, CommandFiltersBecomeQtFilters) {
                           Case{"Workbook|*.xlsx;*.xls|All|*.*", "Workbook (*.xlsx *.xls);;All (*.*)"},
                           Case{"", ""}})
         EXPECT_EQ(DialogFilter(c.given).toStdString(), c.expected) << c.given;
+}
+
+TEST(DialogFilter, SaveNamesTakeTheFiltersSuffix) {
+    struct Case {
+        const char* filter;
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"DXF File (*.dxf)", "/w/DXF-0", "/w/DXF-0.dxf"},
+                          Case{"DXF File (*.dxf)", "/w/DXF-0.", "/w/DXF-0.dxf"},
+                          Case{"DXF File (*.dxf)", "/w/plan.DXF", "/w/plan.DXF"},
+                          Case{"DXF File (*.dxf)", "/w/notes.txt", "/w/notes.txt"},
+                          Case{"DXF File (*.dxf)", "/w.d/DXF-0", "/w.d/DXF-0.dxf"},
+                          Case{"Workbook (*.xlsx *.xls)", "book", "book.xlsx"},
+                          Case{"Drawings (*.dxf *.DXF)", "x", "x.dxf"},
+                          Case{"All (*.*)", "book", "book"},
+                          Case{"All files (*)", "book", "book"},
+                          Case{"DXF File (*.dxf)", "", ""}})
+        EXPECT_EQ(WithSuffix(QString::fromLatin1(c.typed), FilterSuffix(QString::fromLatin1(c.filter))).toStdString(),
+                  c.saved)
+            << c.filter << " " << c.typed;
+}
+
+// On the next modal dialog: keeps the window it opens over, then answers it.
+template <class Dialog>
+void OnNextDialog(QWidget** parent, std::function<void(Dialog&)> answer) {
+    QTimer::singleShot(0, [parent, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (parent) *parent = dialog->parentWidget();
+        answer(*dialog);
+    });
+}
+
+TEST_F(ProgramTest, SaveDialogsAddTheSuffixAndOpenOverTheWindowThatAsks) {
+    program.Show({});
+    // A window of the program that asks, as the profile window or a grid would.
+    QWidget asker;
+    asker.setWindowTitle(QStringLiteral("Profile"));
+    asker.resize(400, 300);
+    asker.show();
+    auto activate = [&asker] {
+        asker.activateWindow();
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &asker; ++i) QApplication::processEvents();
+        return QApplication::activeWindow() == &asker;
+    };
+    ASSERT_TRUE(activate());
+
+    cad::Prompter& ask = program.session().prompter;
+    QWidget* over = nullptr;
+    OnNextDialog<QMessageBox>(&over, [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+    EXPECT_EQ(ask.Message(" Setdata to Plan"), cad::Answer::Ok);
+    EXPECT_EQ(over, &asker);
+
+    // The suggested name accepted as it stands is saved with the filter's suffix.
+    const std::filesystem::path folder = TempFolder("save-dialog");
+    ASSERT_TRUE(activate());
+    over = nullptr;
+    OnNextDialog<QFileDialog>(&over, [](QFileDialog& d) { static_cast<QDialog&>(d).accept(); });
+    const std::optional<std::string> dxf =
+        ask.SaveFileName("Save DXF", "DXF File (*.dxf)|*.dxf", (folder / "DXF-0").string());
+    EXPECT_EQ(over, &asker);
+    ASSERT_TRUE(dxf.has_value());
+    EXPECT_EQ(std::filesystem::path(*dxf), folder / "DXF-0.dxf");
+
+    // A name typed with a suffix of its own keeps it; cancel answers nothing.
+    OnNextDialog<QFileDialog>(nullptr, [](QFileDialog& d) {
+        d.selectFile(QStringLiteral("sheet.txt"));
+        static_cast<QDialog&>(d).accept();  // QFileDialog hides it
+    });
+    const std::optional<std::string> typed = ask.SaveFileName("Save", "DXF File (*.dxf)|*.dxf", (folder / "x").string());
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(std::filesystem::path(*typed).filename(), "sheet.txt");
+    OnNextDialog<QFileDialog>(nullptr, [](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(ask.SaveFileName("Save", "DXF File (*.dxf)|*.dxf", "y").has_value());
+
+    // With the asking window gone, the panel is the owner.
+    asker.close();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    over = nullptr;
+    OnNextDialog<QMessageBox>(&over, [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+    ask.Message("Info");
+    EXPECT_EQ(over, &program.mainWindow());
 }
 
 }  // namespace

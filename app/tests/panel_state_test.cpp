@@ -2,6 +2,7 @@
 // layout rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,11 +160,28 @@ TEST(PanelLayoutRules, HeightsOfWindowPanelLogAndProgressBar) {
         EXPECT_EQ(layout.progressLeft, 2600);
     }
 
-    PanelLayout layout;
-    EXPECT_EQ(layout.ToggleTextWindow(), 2200);
-    EXPECT_FALSE(layout.logVisible);
-    EXPECT_EQ(layout.ToggleTextWindow(), 4500);
-    EXPECT_TRUE(layout.logVisible);
+}
+
+// The Text Window toggle hides the log without cutting a row of buttons
+// and shows it again at the height the window had, whatever that was.
+TEST(PanelLayoutRules, TextWindowKeepsEveryRowAndReturnsToTheHeightBefore) {
+    int lowest = 0;
+    for (const ControlSpec& spec : ControlSpecs()) lowest = std::max(lowest, spec.top + spec.height);
+    const int least = PanelLayout::WindowHeightForControls();
+    PanelLayout probe;
+    probe.SetWindowHeight(least);
+    EXPECT_LE(lowest, probe.panelHeight - kStatusBarTwips) << "the status bar covers a button";
+
+    for (const int before : {5425, 4500, 7000}) {
+        PanelLayout layout;
+        layout.SetWindowHeight(before);
+        const int hidden = layout.ToggleTextWindow();
+        EXPECT_FALSE(layout.logVisible);
+        EXPECT_EQ(hidden, least) << before;
+        layout.SetWindowHeight(hidden);   // the host's resize
+        EXPECT_EQ(layout.ToggleTextWindow(), std::max(before, least)) << before;
+        EXPECT_TRUE(layout.logVisible);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 // import run from it. Leaves a picture of the window in the test folder.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "excel/tests/test_support.h"
 #include "excel/window/sync_window.h"
@@ -74,11 +80,56 @@ TEST(SyncWindow, ShowsTheFormAndImportsFromIt) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// The form is taller than a low screen (the tests' screen is 1024 x 600,
+// see main): the window opens within the screen's free area and scrolls.
+TEST(SyncWindow, OpensWithinTheScreen) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the screen's size is set offscreen only";
+    const fs::path dir = Scratch("window-place");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    cad::ScriptedPrompter prompter;
+    QPointer<QWidget> slot;
+    SyncWindow* w = ShowSyncWindow(slot, dir / "program", prompter, {});
+    QApplication::processEvents();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_EQ(screen.size(), QSize(1024, 600));
+    EXPECT_GT(w->PreferredSize().height(), screen.height());
+    EXPECT_TRUE(screen.contains(w->frameGeometry()))
+        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    EXPECT_EQ(w->frameGeometry().height(), screen.height()) << "as tall as the screen lets it be";
+    // Every box is still there to scroll to, and none is squeezed narrower.
+    QScrollArea* scroll = w->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(scroll->viewport()->width(), w->PreferredSize().width());
+    scroll->ensureWidgetVisible(Find<QLineEdit>(*w, "startRow"));
+    w->grab().save(QString::fromStdString((dir / "sync-window-low-screen.png").string()));
+    w->close();
+    QApplication::processEvents();
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
 }  // namespace talvo::excel
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // Offscreen, the screen is one of 1024 x 600 pixels.
+    std::vector<char*> args(argv, argv + argc);
+    std::string platform;
+    const QByteArray env = qgetenv("QT_QPA_PLATFORM");
+    if (env.isEmpty() || env == "offscreen") {
+        const std::filesystem::path config = std::filesystem::path(TALVO_TEST_TMP) / "screen-1024x600.json";
+        std::filesystem::create_directories(config.parent_path());
+        // Written aside and renamed: the test processes that ctest runs side by
+        // side read the same file, never a half-written one.
+        const std::filesystem::path aside = config.string() + "." + std::to_string(getpid());
+        std::ofstream(aside) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1024, "height": 600, "logicalDpi": 96}]})";
+        std::filesystem::rename(aside, config);
+        platform = "offscreen:configfile=" + config.string();
+        args.push_back(const_cast<char*>("-platform"));
+        args.push_back(platform.data());
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    QApplication app(count, args.data());
     return RUN_ALL_TESTS();
 }

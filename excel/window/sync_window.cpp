@@ -10,7 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include "common/window/screen_place.h"
 
 namespace talvo::excel {
 
@@ -28,7 +32,16 @@ SyncWindow::SyncWindow(const std::filesystem::path& programDir, cad::Prompter& p
       runOk_(std::move(runOk)) {
     setWindowTitle(QStringLiteral("Syncronize with Excel "));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* outer = new QVBoxLayout(this);
+    // The form scrolls where the screen is lower than the form is tall.
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    whole->addWidget(scroll_);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
 
     // The engineer names the workbook to read: there is no running
     // spreadsheet program to take the active one from.
@@ -118,9 +131,15 @@ SyncWindow::SyncWindow(const std::filesystem::path& programDir, cad::Prompter& p
     connect(sheet_, &QComboBox::currentTextChanged, this,
             [this](const QString& name) { form_->request.sheet = name.toStdString(); });
 
+    scroll_->setWidget(content);
     ShowForm();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // No larger than the whole form (with room for the scroll bar).
+    setMaximumSize(PreferredSize() + QSize(ScrollBarWidth(), 0));
 }
+
+int SyncWindow::ScrollBarWidth() const { return scroll_->verticalScrollBar()->sizeHint().width(); }
+
+QSize SyncWindow::PreferredSize() const { return scroll_->widget()->sizeHint(); }
 
 void SyncWindow::ShowForm() {
     const ExchangeRequest& r = form_->request;
@@ -171,6 +190,11 @@ SyncWindow* ShowSyncWindow(QPointer<QWidget>& slot, const std::filesystem::path&
     if (!window) {
         window = new SyncWindow(programDir, prompter, std::move(runOk));
         slot = window;
+        const QSize wanted = window->PreferredSize();
+        common::PlaceOnScreen(*window, wanted);
+        // Shortened to fit: the scroll bar takes its width beside the form.
+        if (window->height() < wanted.height())
+            common::PlaceOnScreen(*window, wanted + QSize(window->ScrollBarWidth(), 0));
     }
     window->show();
     window->raise();

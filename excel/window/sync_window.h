@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 
 namespace talvo::excel {
 
@@ -34,8 +35,12 @@ public:
     // Shows the form's state in the boxes, and takes the boxes into the form.
     void ShowForm();
     void TakeBoxes();
+    // The whole form's size, and what a vertical scroll bar beside it takes.
+    QSize PreferredSize() const;
+    int ScrollBarWidth() const;
 
 private:
+    QScrollArea* scroll_ = nullptr;
     std::unique_ptr<SyncForm> form_;
     cad::Prompter& prompter_;
     std::function<bool(SyncForm&)> runOk_;
@@ -48,7 +53,8 @@ private:
 };
 
 // Shows the window held in `slot`, making it first when there is none
-// (a window already open is brought forward).
+// (a window already open is brought forward). A new window opens within
+// its screen's free area; on a low screen the form scrolls.
 SyncWindow* ShowSyncWindow(QPointer<QWidget>& slot, const std::filesystem::path& programDir,
                            cad::Prompter& prompter, std::function<bool(SyncForm&)> runOk);
 

@@ -137,7 +137,6 @@ CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText) 
         // The lowest and highest level start from record 1's upstream invert.
         const float first = ctx.data.SewerLines.size() > 1 ? ctx.data.SewerLines[1].InvUp : 0.0f;
         double low = first, high = first;
-        bool lowSingle = true, highSingle = true;
         const auto n = static_cast<std::int64_t>(lines.size());
         for (std::int64_t i = 0; i < n; ++i) {
             cad::Entity e = lines[static_cast<std::size_t>(i)];
@@ -152,16 +151,18 @@ CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText) 
                 }
                 // A value that is not a number passes the line over.
                 if (const std::optional<double> x = design.values[14].ToNumber(); x && !std::isnan(*x)) {
-                    if (low > *x) low = *x, lowSingle = false;
-                    if (high < *x) high = *x, highSingle = false;
+                    if (low > *x) low = *x;
+                    if (high < *x) high = *x;
                     e.SetColor(InvertBandColour(*x, b));
                 }
             }
             rep.SetProgress(static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(n) * 100.0f));
         }
         auto num = [](double v) { return GeneralNumber(v, false); };
-        rep.LogMessage("Min Inv.el=" + GeneralNumber(low, lowSingle));
-        rep.LogMessage("Max Inv.el=" + GeneralNumber(high, highSingle));
+        // The design data hold the records' single-precision levels widened
+        // to double: their own digits, not the widening's (97.27, not 97.2699966430664).
+        rep.LogMessage("Min Inv.el=" + GeneralNumber(low, true));
+        rep.LogMessage("Max Inv.el=" + GeneralNumber(high, true));
         rep.LogMessage("color=21 for inv <= " + num(b));
         rep.LogMessage("color=151 for  " + num(b) + "inv <=" + num(b + 5));
         rep.LogMessage("color=6 for  " + num(b + 5) + " => Inv < " + num(b + 10));

@@ -68,7 +68,8 @@ TEST(InvertColouring, BandsAboveTheBaseLevelAndTheLegend) {
     ToolBench b;
     b.doc->Layers().Add("sewer1");
     std::vector<cad::Line> lines;
-    const double inverts[] = {100, 105, 130, 131, 99.5};
+    // Levels as the design data hold them: single-precision values widened.
+    const double inverts[] = {100, 105, 130, static_cast<double>(131.43f), static_cast<double>(97.27f)};
     for (int i = 0; i < 5; ++i) {
         lines.push_back(b.Net({i * 50.0, 0, 0}, {i * 50.0 + 40, 0, 0}, i + 1, "", "", i == 4 ? "sewer1" : "SEWER"));
         ToolBench::SetDesign(lines.back(), 14, inverts[i]);
@@ -83,8 +84,8 @@ TEST(InvertColouring, BandsAboveTheBaseLevelAndTheLegend) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i].Color(), expected[i]) << i;
     EXPECT_EQ(bare.Color(), 33);
     const std::vector<std::string> tail(b.reporter.logLines.end() - 10, b.reporter.logLines.end());
-    EXPECT_EQ(tail[0], "Min Inv.el=99.5");
-    EXPECT_EQ(tail[1], "Max Inv.el=131");
+    EXPECT_EQ(tail[0], "Min Inv.el=97.27");
+    EXPECT_EQ(tail[1], "Max Inv.el=131.43");
     EXPECT_EQ(tail[2], "color=21 for inv <= 100");
     EXPECT_EQ(tail[3], "color=151 for  100inv <=105");
     EXPECT_EQ(tail[4], "color=6 for  105 => Inv < 110");

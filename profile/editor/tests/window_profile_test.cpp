@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/program.h"
 #include "attributes/tests/sample_road.h"
@@ -236,7 +237,11 @@ int main(int argc, char** argv) {
     if (env.isEmpty() || env == "offscreen") {
         const std::filesystem::path config = std::filesystem::path(TALVO_TEST_TMP) / "screen-1280x720.json";
         std::filesystem::create_directories(config.parent_path());
-        std::ofstream(config) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96}]})";
+        // Written aside and renamed: the test processes that ctest runs side by
+        // side read the same file, never a half-written one.
+        const std::filesystem::path aside = config.string() + "." + std::to_string(getpid());
+        std::ofstream(aside) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96}]})";
+        std::filesystem::rename(aside, config);
         platform = "offscreen:configfile=" + config.string();
         args.push_back(const_cast<char*>("-platform"));
         args.push_back(platform.data());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/window/screen_place.h"
 #include "profile/editor/path_orderings.h"
 #include "profile/editor/profile_controller.h"
 
@@ -141,19 +142,14 @@ private:
     QLineEdit* planH_ = nullptr;
 };
 
+// The window opens within its screen's free area (shared with the other windows).
+using common::FitOnScreen;
+using common::PlaceOnScreen;
+
 // What the profile output attaches to a new window before it opens: its
 // hooks (which may keep the controller to redraw in plot modes 2 to 4), its
 // plot targets and the plot hooks (ProfileController::output,
 // outputTargets, plotHooks).
-// Where a window of the wanted size goes on a screen's available area, with
-// the window manager's frame around it: no larger than the area, centred
-// in it. The result is the window without its frame; its top left is where
-// the frame's top left goes.
-QRect FitOnScreen(QSize wanted, QMargins frame, QRect available);
-// Sizes and places a window not yet shown within the available area of
-// the screen it opens on.
-void PlaceOnScreen(QWidget& window, QSize wanted);
-
 using PrepareProfileWindow = std::function<void(ProfileController&)>;
 
 // View: a fresh profile window on the loaded records (a window left open
