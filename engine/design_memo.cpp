@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/angle_cache.h"
+#include "engine/pipe_choice.h"
 
 namespace talvo::engine {
 
@@ -135,6 +136,7 @@ void BeginWalk(Engine& e) {
     // Walks solve the same angles over and over; a single hydraulics
     // question (a column of the table) does not pay for the cache.
     if (!e.angles) e.angles = std::make_shared<AngleCache>();
+    if (!e.choices) e.choices = MakePipeChoices();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;
     ++m.epoch;

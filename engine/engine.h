@@ -43,6 +43,9 @@ struct Engine {
     // Part-full angles solved in this command, by their arguments
     // (angle_cache.h); made by the first walk when reuseDesigns is on.
     std::shared_ptr<class AngleCache> angles;
+    // Pipe choices made in this command, by everything they read
+    // (pipe_choice.cpp); made by the first walk when reuseDesigns is on.
+    std::shared_ptr<struct PipeChoices> choices;
     // The lines whose ends or names come near each line's, as the first
     // connection of a command found them; a second connection of the same
     // lines takes them from here (connection.cpp).

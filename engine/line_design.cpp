@@ -5,7 +5,7 @@
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
-#include "engine/current_n_watch.h"
+#include "engine/write_watch.h"
 #include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/line_steps.h"
