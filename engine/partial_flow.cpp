@@ -206,7 +206,8 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
         e.Result(line).DiaM = common::ToSingle(s.Dia / 1000.0);
         wroteDepth = true;
     }
-    nratio = NRatioCurve(f);
+    // The n ratio serves only a variable n.
+    if (e.NVariable()) nratio = NRatioCurve(f);
     return a.theta;
 }
 

@@ -190,7 +190,7 @@ struct PipeChoices {
         ChoiceKey key;
         ChoiceOutcome outcome;
     };
-    static constexpr std::size_t kWays = 8;
+    static constexpr std::size_t kWays = 4;
     struct Ways {
         Slot slots[kWays];
         std::uint32_t next = 0;
