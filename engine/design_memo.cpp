@@ -150,6 +150,19 @@ void EndWalk(Engine& e) {
     if (e.memos && !e.memos->inBatch) ++e.memos->epoch;
 }
 
+void PrefetchVisit(Engine& e, std::int32_t line) {
+    if (line <= 0 || !e.memos) return;
+    const auto i = static_cast<std::size_t>(line);
+    if (i >= e.memos->byLine.size()) return;
+    const char* m = reinterpret_cast<const char*>(&e.memos->byLine[i]);
+    for (int k = 0; k < 4; ++k) __builtin_prefetch(m + 64 * k);
+    const char* s = reinterpret_cast<const char*>(&e.d.SewerLines[i]);
+    for (int k = 0; k < 3; ++k) __builtin_prefetch(s + 64 * k);
+    __builtin_prefetch(&e.d.LineResults[i]);
+    __builtin_prefetch(&e.d.LineLinks[i]);
+    PrefetchChoices(e, line);
+}
+
 void MarkChanged(Engine& e, std::int32_t line) {
     if (!e.memos) return;
     DesignMemos& m = *e.memos;

@@ -137,6 +137,7 @@ void SolveLine(Engine& e, std::int32_t& line) {
         }
         e.currentLine = w.line;
         try {
+            PrefetchVisit(e, e.Down(w.line));
             DesignOrReuse(e, w);
         } catch (const EndLineDesign&) {
             return;

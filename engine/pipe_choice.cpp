@@ -200,6 +200,12 @@ struct PipeChoices {
 
 std::shared_ptr<PipeChoices> MakePipeChoices() { return std::make_shared<PipeChoices>(); }
 
+void PrefetchChoices(Engine& e, std::int32_t line) {
+    if (!e.choices || static_cast<std::size_t>(line) >= e.choices->byLine.size()) return;
+    const char* w = reinterpret_cast<const char*>(&e.choices->byLine[static_cast<std::size_t>(line)]);
+    for (std::size_t k = 0; k < sizeof(PipeChoices::Ways); k += 64) __builtin_prefetch(w + k);
+}
+
 namespace {
 
 void Apply(Engine& e, std::int32_t line, const ChoiceOutcome& o) {

@@ -18,5 +18,6 @@ void ChoosePipe(Engine& e, std::int32_t line);
 
 // A table of the choices of one command, for Engine::choices.
 std::shared_ptr<PipeChoices> MakePipeChoices();
+void PrefetchChoices(Engine& e, std::int32_t line);
 
 }  // namespace talvo::engine
