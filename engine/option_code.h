@@ -27,9 +27,12 @@ inline bool HasOption(const model::SewerLine& s, char letter) {
     }
     // A byte is the letter in either case when, with the case bit set, it is
     // the lower-case letter; the eighth byte stays 0, which is no letter.
+    // Two overlapping words, read straight into registers.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    std::uint64_t code = 0;
-    std::memcpy(&code, s.Status.chars.data(), 7);
+    std::uint32_t low = 0, high = 0;
+    std::memcpy(&low, s.Status.chars.data(), 4);
+    std::memcpy(&high, s.Status.chars.data() + 3, 4);
+    const std::uint64_t code = low | static_cast<std::uint64_t>(high) << 24;
     const std::uint64_t x = (code | 0x20 * kOnes) ^ (static_cast<std::uint64_t>(letter | 0x20) * kOnes);
     return ((x - kOnes) & ~x & 0x80 * kOnes) != 0;   // some byte of x is 0
 }

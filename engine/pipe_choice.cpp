@@ -157,16 +157,9 @@ struct ChoiceKey {
     bool esc = false;
 
     bool operator==(const ChoiceKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
-    std::uint64_t Hash() const {
-        std::uint64_t words[5];
-        std::memcpy(words, this, sizeof words);
-        std::uint64_t h = 0;
-        for (std::uint64_t w : words) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-        return h ^ (h >> 32);
-    }
 };
 static_assert(sizeof(ChoiceKey) == 40 && std::has_unique_object_representations_v<std::array<char, 7>>,
-              "a key is compared and hashed byte for byte: no padding");
+              "a key is compared byte for byte: no padding");
 
 // What a choice leaves behind. The depth, velocity and Manning n are not
 // written on every way through a choice: the flags say which were.
