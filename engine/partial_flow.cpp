@@ -219,7 +219,8 @@ std::optional<double> SolvePartialFlow(Engine& e, double q, double& nratio, bool
                                        std::int32_t line) {
     const double ratio = CalcFullFlowRatio(e, q, line).value_or(0.0);
     const model::SewerLine& s = e.Line(line);
-    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    // The ratio of a pipe carrying a flow has set n already.
+    if (IsCanal(s) || q == 0) e.d.CurrentN = PipeLineN(e, s, s.Dia);
     double v = 0;
     if (ratio >= 1.1) return std::nullopt;
     // A nearly full pipe is solved like any other. The fixed half-full angle
