@@ -1,8 +1,11 @@
 #include "engine/design_memo.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/angle_cache.h"
+#include "engine/pipe_choice.h"
 
 namespace talvo::engine {
 
@@ -75,10 +78,20 @@ void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) 
 
 namespace {
 
+// The same bytes: the same values, bit for bit. A record copied whole keeps
+// its padding; a padding byte or a sign of zero that differ cost only a
+// reuse, never a wrong one.
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // CaptureInput(e, w) == in, without making the copy.
 bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in) {
     const std::int32_t i = w.line;
-    if (!(in.line == e.Line(i) && in.result == e.Result(i) && in.link == e.Link(i))) return false;
+    if (!(SameBytes(in.line, e.Line(i)) && SameBytes(in.result, e.Result(i)) && SameBytes(in.link, e.Link(i))))
+        return false;
     if (in.groundSlope != w.groundSlope || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
     const std::int32_t down = e.Down(i);
@@ -135,6 +148,7 @@ void BeginWalk(Engine& e) {
     // Walks solve the same angles over and over; a single hydraulics
     // question (a column of the table) does not pay for the cache.
     if (!e.angles) e.angles = std::make_shared<AngleCache>();
+    if (!e.choices) e.choices = MakePipeChoices();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;
     ++m.epoch;
@@ -146,6 +160,19 @@ void BeginWalk(Engine& e) {
 
 void EndWalk(Engine& e) {
     if (e.memos && !e.memos->inBatch) ++e.memos->epoch;
+}
+
+void PrefetchVisit(Engine& e, std::int32_t line) {
+    if (line <= 0 || !e.memos) return;
+    const auto i = static_cast<std::size_t>(line);
+    if (i >= e.memos->byLine.size()) return;
+    const char* m = reinterpret_cast<const char*>(&e.memos->byLine[i]);
+    for (int k = 0; k < 4; ++k) __builtin_prefetch(m + 64 * k);
+    const char* s = reinterpret_cast<const char*>(&e.d.SewerLines[i]);
+    for (int k = 0; k < 3; ++k) __builtin_prefetch(s + 64 * k);
+    __builtin_prefetch(&e.d.LineResults[i]);
+    __builtin_prefetch(&e.d.LineLinks[i]);
+    PrefetchChoices(e, line);
 }
 
 void MarkChanged(Engine& e, std::int32_t line) {
@@ -167,7 +194,8 @@ const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, boo
     m.valid = true;
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
-    m.fixedPoint = m.output.line == m.input.line && m.output.result == m.input.result && m.output.link == m.input.link;
+    m.fixedPoint = SameBytes(m.output.line, m.input.line) && SameBytes(m.output.result, m.input.result) &&
+                   SameBytes(m.output.link, m.input.link);
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
     return m;

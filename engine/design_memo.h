@@ -108,6 +108,9 @@ private:
 void BeginWalk(Engine& e);
 void EndWalk(Engine& e);
 
+// Asks the processor for what a visit to `line` reads first.
+void PrefetchVisit(Engine& e, std::int32_t line);
+
 // The visit to line `line` changed its records.
 void MarkChanged(Engine& e, std::int32_t line);
 

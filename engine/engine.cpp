@@ -82,17 +82,6 @@ std::int32_t Engine::SearchDiaRow(double dia) const {
     return lo <= count ? lo : 0;
 }
 
-std::int32_t Engine::DiaRowIndex(double dia) const {
-    const auto bits = std::bit_cast<std::uint64_t>(dia);
-    if (!lastDiaRow_.known || lastDiaRow_.bits != bits) lastDiaRow_ = {true, bits, SearchDiaRow(dia)};
-    return lastDiaRow_.row;
-}
-
-const model::DiaRow& Engine::DiaRowFor(double dia) const {
-    const std::int32_t k = DiaRowIndex(dia);
-    return DiaRowAt(k > 0 ? k : DiaCount());
-}
-
 const model::CanalRow& Engine::CanalRowFor(double width) const {
     const std::int32_t k = model::FindCanalRow(d, width);
     return CanalRowAt(k > 0 ? k : CanalCount());

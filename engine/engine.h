@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -43,6 +44,9 @@ struct Engine {
     // Part-full angles solved in this command, by their arguments
     // (angle_cache.h); made by the first walk when reuseDesigns is on.
     std::shared_ptr<class AngleCache> angles;
+    // Pipe choices made in this command, by everything they read
+    // (pipe_choice.cpp); made by the first walk when reuseDesigns is on.
+    std::shared_ptr<struct PipeChoices> choices;
     // The lines whose ends or names come near each line's, as the first
     // connection of a command found them; a second connection of the same
     // lines takes them from here (connection.cpp).
@@ -93,12 +97,20 @@ struct Engine {
     // Table rows that serve a diameter or bed width. A size beyond the table
     // takes the largest row rather than the sort's spare row 0; an empty
     // table gives a blank row.
-    const model::DiaRow& DiaRowFor(double dia) const;
+    const model::DiaRow& DiaRowFor(double dia) const {
+        const std::int32_t k = DiaRowIndex(dia);
+        return DiaRowAt(k > 0 ? k : DiaCount());
+    }
     // model::FindDiaRow: the first row whose diameter is `dia` or more, 0
     // when none. Without a scan: the tables stay as they are while an
-    // Engine lives, so a sorted table is searched by halves, and the last
-    // answer is kept (the design asks about one diameter many times over).
-    std::int32_t DiaRowIndex(double dia) const;
+    // Engine lives, so a sorted table is searched by halves, and the
+    // answers are kept (the design asks about a few diameters many times).
+    std::int32_t DiaRowIndex(double dia) const {
+        const auto bits = std::bit_cast<std::uint64_t>(dia);
+        RowMemo& memo = diaRows_[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
+        if (!memo.known || memo.bits != bits) memo = {true, bits, SearchDiaRow(dia)};
+        return memo.row;
+    }
     const model::CanalRow& CanalRowFor(double width) const;
     const model::DiaRow& DiaRowAt(std::int32_t k) const {
         if (k < 1 || k > DiaCount()) return kBlankDiaRow;
@@ -113,7 +125,9 @@ private:
         std::uint64_t bits = 0;
         std::int32_t row = 0;
     };
-    mutable RowMemo lastDiaRow_;
+    // The last answers by the diameter's bits: a design asks about its
+    // line's size and the table sizes it tries, turn about.
+    mutable std::array<RowMemo, 16> diaRows_{};
     mutable int diaSorted_ = -1;   // -1 not yet known
     std::int32_t SearchDiaRow(double dia) const;
 };

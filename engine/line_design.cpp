@@ -5,7 +5,7 @@
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
-#include "engine/current_n_watch.h"
+#include "engine/write_watch.h"
 #include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/line_steps.h"
@@ -137,6 +137,7 @@ void SolveLine(Engine& e, std::int32_t& line) {
         }
         e.currentLine = w.line;
         try {
+            PrefetchVisit(e, e.Down(w.line));
             DesignOrReuse(e, w);
         } catch (const EndLineDesign&) {
             return;

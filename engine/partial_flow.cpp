@@ -83,21 +83,53 @@ double RoundedFullBoreCapacity(double diaMm, double slope, double n) {
     });
 }
 
+namespace {
+
+// Terms of the Newton step at angle theta that do not depend on the slope
+// or the flow: f = area r^(2/3) sqrt(S) - n v and g = sqrt(S) x slopeTerm.
+struct StepTerms {
+    double areaR23 = 0;
+    double slopeTerm = 0;
+};
+
+StepTerms TermsAt(double r, double theta) {
+    const double sinT = std::sin(theta);
+    const double cosT = std::cos(theta);
+    const double area = r * r * (theta - sinT) / 2;
+    const double dArea = r * r * (1 - cosT) / 2;
+    const double radius = Div(r * (theta - sinT), 2 * theta);
+    const double dRadius = Div(r * (sinT - theta * cosT), 2 * theta * theta);
+    const double r23 = Pow(radius, 2.0 / 3.0);
+    return {area * r23, dArea * r23 + area * (2.0 / 3.0) * Pow(radius, -1.0 / 3.0) * dRadius};
+}
+
+// Every solution starts at the same angle, so its first step depends on
+// the radius alone, and the sizes of a table are few: kept by the radius's
+// bits.
+StepTerms FirstTerms(double r) {
+    struct Slot {
+        bool filled = false;
+        std::uint64_t bits = 0;
+        StepTerms terms;
+    };
+    thread_local std::array<Slot, 64> slots;
+    const auto bits = std::bit_cast<std::uint64_t>(r);
+    Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
+    if (!slot.filled || slot.bits != bits) slot = {true, bits, TermsAt(r, kPi)};   // a throw stores nothing
+    return slot.terms;
+}
+
+}  // namespace
+
 AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, int maxIterations,
                                     double tolerance) {
     const double rootS = Sqrt(slope);
     AngleSolution out;
     double theta = kPi;
     for (int it = 1; it <= maxIterations; ++it) {
-        const double sinT = std::sin(theta);
-        const double cosT = std::cos(theta);
-        const double area = r * r * (theta - sinT) / 2;
-        const double dArea = r * r * (1 - cosT) / 2;
-        const double radius = Div(r * (theta - sinT), 2 * theta);
-        const double dRadius = Div(r * (sinT - theta * cosT), 2 * theta * theta);
-        const double r23 = Pow(radius, 2.0 / 3.0);
-        const double f = area * r23 * rootS - n * v;
-        const double g = rootS * (dArea * r23 + area * (2.0 / 3.0) * Pow(radius, -1.0 / 3.0) * dRadius);
+        const StepTerms t = it == 1 ? FirstTerms(r) : TermsAt(r, theta);
+        const double f = t.areaR23 * rootS - n * v;
+        const double g = rootS * t.slopeTerm;
         const double next = theta - Div(f, g);
         if (!std::isfinite(next)) throw ArithmeticFault("Overflow");
         out.iterations = it;
@@ -174,7 +206,8 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
         e.Result(line).DiaM = common::ToSingle(s.Dia / 1000.0);
         wroteDepth = true;
     }
-    nratio = NRatioCurve(f);
+    // The n ratio serves only a variable n.
+    if (e.NVariable()) nratio = NRatioCurve(f);
     return a.theta;
 }
 
@@ -186,7 +219,8 @@ std::optional<double> SolvePartialFlow(Engine& e, double q, double& nratio, bool
                                        std::int32_t line) {
     const double ratio = CalcFullFlowRatio(e, q, line).value_or(0.0);
     const model::SewerLine& s = e.Line(line);
-    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    // The ratio of a pipe carrying a flow has set n already.
+    if (IsCanal(s) || q == 0) e.d.CurrentN = PipeLineN(e, s, s.Dia);
     double v = 0;
     if (ratio >= 1.1) return std::nullopt;
     // A nearly full pipe is solved like any other. The fixed half-full angle

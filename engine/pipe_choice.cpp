@@ -1,6 +1,10 @@
 #include "engine/pipe_choice.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -10,6 +14,7 @@
 #include "engine/arithmetic.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
+#include "engine/write_watch.h"
 
 namespace talvo::engine {
 
@@ -32,43 +37,52 @@ void Hydraulics(Engine& e, std::int32_t line) {
     }
 }
 
-// Largest pipe entering the line's upstream manhole, existing pipes and
-// canals apart; the main upstream pipe counts only when it is larger than
-// the table row's diameter `rowDia`.
-double IncomingPipe(Engine& e, std::int32_t line, double rowDia) {
-    double c = 0;
+// The sizes of the pipes entering the line's upstream manhole that the
+// choice counts: existing pipes and canals count as 0, as does a missing one.
+struct IncomingSizes {
+    float up = 0;   // the main upstream pipe
+    float sides[2] = {0, 0};
+};
+
+IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
+    IncomingSizes in;
     const std::int32_t u = e.Up(line);
-    if (u > 0) {
-        const model::SewerLine& up = e.Line(u);
-        if (up.Dia > rowDia && !IsCanal(up) && !HasOption(up, 'E')) c = up.Dia;
-        for (std::int32_t w : {e.Up2(u), e.Up3(u)}) {
-            if (w <= 0) continue;
-            const model::SewerLine& side = e.Line(w);
-            if (!IsCanal(side) && !HasOption(side, 'E') && side.Dia > c) c = side.Dia;
-        }
-    }
+    if (u <= 0) return in;
+    auto counted = [&](std::int32_t w) {
+        const model::SewerLine& p = e.Line(w);
+        return IsCanal(p) || HasOption(p, 'E') ? 0.0f : p.Dia;
+    };
+    in.up = counted(u);
+    const std::int32_t sides[2] = {e.Up2(u), e.Up3(u)};
+    for (std::size_t k = 0; k < 2; ++k)
+        if (sides[k] > 0) in.sides[k] = counted(sides[k]);
+    return in;
+}
+
+// Largest pipe entering the manhole; the main upstream pipe counts only
+// when it is larger than the table row's diameter `rowDia` (a table
+// diameter is above 0, so a 0 never counts).
+double LargestIncoming(const IncomingSizes& in, double rowDia) {
+    double c = 0;
+    if (in.up > rowDia) c = in.up;
+    for (float side : in.sides)
+        if (side > c) c = side;
     return c;
 }
 
-}  // namespace
-
-void ChoosePipe(Engine& e, std::int32_t line) {
-    if (line <= 0) return;
+// The choice itself; gives the cause when it ends without a size.
+const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
-    if (IsCanal(s)) return;
     if (HasOption(s, 'E')) {
         Hydraulics(e, line);
-        return;
+        return nullptr;
     }
     if (s.Slope < 0.0007f) s.Slope = 0.0007f;
     const double s0 = s.Slope;
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
-    if (count == 0 || s.Dia > largest) {
-        Stop(e, line, "its size lies beyond the diameter table");
-        return;
-    }
+    if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
     const double q0 = s.Dia > 0 ? CalcFullFlowRatio(e, res.Qd, line).value_or(0.0) : 0.0;
     const double qd = res.Qd;
     double lastSufficed = 0;
@@ -82,13 +96,10 @@ void ChoosePipe(Engine& e, std::int32_t line) {
             break;
         }
         if (givenDia) s.Status = "       ";
-        const double c = IncomingPipe(e, line, e.DiaRowAt(i).Dia);
+        const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
-        if (i > count) {
-            Stop(e, line, "a pipe entering its manhole is larger than every table size");
-            return;
-        }
+        if (i > count) return "a pipe entering its manhole is larger than every table size";
         const model::DiaRow& row = e.DiaRowAt(i);
         const double n = CodeNOr(s, row.N);
         e.d.CurrentN = n;
@@ -103,17 +114,12 @@ void ChoosePipe(Engine& e, std::int32_t line) {
             raised = true;
         }
         const double dreq = std::floor(1000 * lastRoot);
-        if (dreq > largest) {
-            Stop(e, line, "no pipe size of the table carries its flow");
-            return;
-        }
+        if (dreq > largest) return "no pipe size of the table carries its flow";
         if (row.Dia > dreq) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
-                if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0) {
-                    Stop(e, line, "its full-flow code gives no size");
-                    return;
-                }
+                if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
+                    return "its full-flow code gives no size";
                 chosen = true;
                 break;
             }
@@ -131,13 +137,137 @@ void ChoosePipe(Engine& e, std::int32_t line) {
         }
     }
     if (!chosen) {
-        if (lastSufficed <= 0) {
-            Stop(e, line, "no pipe size of the table carries its flow");
-            return;
-        }
+        if (lastSufficed <= 0) return "no pipe size of the table carries its flow";
         s.Dia = common::ToSingle(lastSufficed);
     }
     Hydraulics(e, line);
+    return nullptr;
+}
+
+// Everything a choice reads, bit for bit: the line's code, conduit, slope,
+// size and flow, the incoming sizes, and whether the stop flag stands at
+// "esc" (the hydraulics turn it to "err"). The tables and settings stay as
+// they are while an Engine lives.
+struct ChoiceKey {
+    std::int32_t line = 0;   // 0: an empty slot
+    float slope = 0, dia = 0, qd = 0;
+    IncomingSizes incoming;
+    std::array<char, 7> status{};
+    std::array<char, 4> conduit{};
+    bool esc = false;
+
+    bool operator==(const ChoiceKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(sizeof(ChoiceKey) == 40 && std::has_unique_object_representations_v<std::array<char, 7>>,
+              "a key is compared byte for byte: no padding");
+
+// What a choice leaves behind. The depth, velocity and Manning n are not
+// written on every way through a choice: the flags say which were.
+struct ChoiceOutcome {
+    float slope = 0, dia = 0;
+    model::FixedText<7> status;
+    bool wroteDepth = false, wroteDiaM = false, wroteVd = false, wroteN = false;
+    bool err = false;   // "esc" turned to "err"
+    float waterDepth = 0, diaM = 0, vd = 0;
+    double currentN = 0;
+    const char* stopCause = nullptr;   // the choice stopped with this cause
+};
+
+}  // namespace
+
+// Choices made in this command, by everything they read: the walks make
+// the same choice over and over (a line designed again when only the
+// inverts above it moved chooses as before).
+struct PipeChoices {
+    struct Slot {
+        ChoiceKey key;
+        ChoiceOutcome outcome;
+    };
+    static constexpr std::size_t kWays = 4;
+    struct Ways {
+        Slot slots[kWays];
+        std::uint32_t next = 0;
+    };
+    std::vector<Ways> byLine;
+};
+
+std::shared_ptr<PipeChoices> MakePipeChoices() { return std::make_shared<PipeChoices>(); }
+
+void PrefetchChoices(Engine& e, std::int32_t line) {
+    if (!e.choices || static_cast<std::size_t>(line) >= e.choices->byLine.size()) return;
+    const char* w = reinterpret_cast<const char*>(&e.choices->byLine[static_cast<std::size_t>(line)]);
+    for (std::size_t k = 0; k < sizeof(PipeChoices::Ways); k += 64) __builtin_prefetch(w + k);
+}
+
+namespace {
+
+void Apply(Engine& e, std::int32_t line, const ChoiceOutcome& o) {
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    s.Slope = o.slope;
+    s.Dia = o.dia;
+    s.Status = o.status;
+    if (o.wroteDepth) s.WaterDepth = o.waterDepth;
+    if (o.wroteDiaM) res.DiaM = o.diaM;
+    if (o.wroteVd) res.Vd = o.vd;
+    if (o.wroteN) e.d.CurrentN = o.currentN;
+    if (o.stopCause)
+        Stop(e, line, o.stopCause);
+    else if (o.err)
+        e.d.StopFlag = "err";
+}
+
+}  // namespace
+
+void ChoosePipe(Engine& e, std::int32_t line) {
+    if (line <= 0) return;
+    model::SewerLine& s = e.Line(line);
+    if (IsCanal(s)) return;
+    const IncomingSizes incoming = IncomingOf(e, line);
+    if (!e.choices) {
+        if (const char* cause = ChooseSize(e, line, incoming)) Stop(e, line, cause);
+        return;
+    }
+    model::LineResult& res = e.Result(line);
+    ChoiceKey key;
+    key.line = line;
+    key.slope = s.Slope;
+    key.dia = s.Dia;
+    key.qd = res.Qd;
+    key.incoming = incoming;
+    key.status = s.Status.chars;
+    key.conduit = s.Conduit.chars;
+    key.esc = e.d.StopFlag == "esc";
+    auto& byLine = e.choices->byLine;
+    if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(std::max<std::size_t>(line, e.d.LineCount) + 1);
+    PipeChoices::Ways& ways = byLine[static_cast<std::size_t>(line)];
+    for (const PipeChoices::Slot& w : ways.slots)
+        if (w.key == key) {
+            Apply(e, line, w.outcome);
+            return;
+        }
+    PipeChoices::Slot& slot = ways.slots[ways.next++ % PipeChoices::kWays];
+    slot.key.line = 0;   // until this choice ends without a fault
+    ChoiceOutcome o;
+    {
+        WriteWatch<float> depth(s.WaterDepth), diaM(res.DiaM), vd(res.Vd);
+        WriteWatch<double> n(e.d.CurrentN);
+        o.stopCause = ChooseSize(e, line, incoming);
+        o.wroteDepth = depth.Settle();
+        o.wroteDiaM = diaM.Settle();
+        o.wroteVd = vd.Settle();
+        o.wroteN = n.Settle();
+    }
+    o.slope = s.Slope;
+    o.dia = s.Dia;
+    o.status = s.Status;
+    o.waterDepth = s.WaterDepth;
+    o.diaM = res.DiaM;
+    o.vd = res.Vd;
+    o.currentN = e.d.CurrentN;
+    o.err = key.esc && !o.stopCause && e.d.StopFlag == "err";
+    if (o.stopCause) Stop(e, line, o.stopCause);
+    slot = {key, o};
 }
 
 }  // namespace talvo::engine

@@ -2,6 +2,7 @@
 // Choice of a pipe size from the diameter table for a line's design flow.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/engine.h"
 
@@ -14,5 +15,9 @@ namespace talvo::engine {
 // StopFlag "esc" when no size serves, "err" when "esc" was still set after
 // the hydraulics. Canal lines are left alone.
 void ChoosePipe(Engine& e, std::int32_t line);
+
+// A table of the choices of one command, for Engine::choices.
+std::shared_ptr<PipeChoices> MakePipeChoices();
+void PrefetchChoices(Engine& e, std::int32_t line);
 
 }  // namespace talvo::engine

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/arithmetic.h"
+#include "engine/option_code.h"
 
 #include "engine/tests/fixture.h"
 
@@ -130,6 +136,91 @@ TEST_F(PipeAt300, CanalsAndSizesBeyondTheTableHaveNoRatio) {
     // The n then comes from the largest row, not the table's spare row 0.
     p.data.DiaTable[0].N = 99;
     EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.013f);
+}
+
+// Newton's method written out step by step: the solver keeps its first
+// step by radius, and must give the very bits of this form.
+AngleSolution PlainNewton(double r, double slope, double n, double v, int maxIterations) {
+    const double rootS = Sqrt(slope);
+    AngleSolution out;
+    double theta = common::kPi;
+    for (int it = 1; it <= maxIterations; ++it) {
+        const double sinT = std::sin(theta);
+        const double cosT = std::cos(theta);
+        const double area = r * r * (theta - sinT) / 2;
+        const double dArea = r * r * (1 - cosT) / 2;
+        const double radius = Div(r * (theta - sinT), 2 * theta);
+        const double dRadius = Div(r * (sinT - theta * cosT), 2 * theta * theta);
+        const double r23 = Pow(radius, 2.0 / 3.0);
+        const double f = area * r23 * rootS - n * v;
+        const double g = rootS * (dArea * r23 + area * (2.0 / 3.0) * Pow(radius, -1.0 / 3.0) * dRadius);
+        const double next = theta - Div(f, g);
+        if (!std::isfinite(next)) throw ArithmeticFault("Overflow");
+        out.iterations = it;
+        out.theta = next;
+        if (std::fabs(next - theta) < 0.001) {
+            out.converged = true;
+            return out;
+        }
+        theta = next;
+    }
+    return out;
+}
+
+// What a solve gives, faults included, as text: bits of the angle.
+std::string Outcome(auto&& solve) {
+    try {
+        const AngleSolution a = solve();
+        return std::to_string(std::bit_cast<std::uint64_t>(a.theta)) + " " + std::to_string(a.iterations) +
+               (a.converged ? " converged" : "");
+    } catch (const DivideByZero&) {
+        return "division by zero";
+    } catch (const ArithmeticFault& f) {
+        return f.what();
+    }
+}
+
+TEST(PartialFlowAngle, BitForBitThePlainNewtonSteps) {
+    int cases = 0;
+    for (double dia : {0.0, 200.0, 250.0, 300.0, 450.0, 1000.0, 3200.0}) {
+        const double r = Single(dia / 2000.0);
+        for (double slope : {0.0007, 0.001, 0.0043, 0.02, 0.3})
+            for (double n : {0.011, 0.013, 0.017})
+                for (double q : {0.0, 0.5, 3.0, 30.0, 400.0, 9000.0}) {
+                    const double v = q / 1000;
+                    // Asked twice over, so that the second answer comes from what the first kept.
+                    for (int pass = 0; pass < 2; ++pass)
+                        EXPECT_EQ(Outcome([&] { return SolvePartialFlowAngle(r, slope, n, v, 40); }),
+                                  Outcome([&] { return PlainNewton(r, slope, n, v, 40); }))
+                            << dia << " " << slope << " " << n << " " << q;
+                    ++cases;
+                }
+    }
+    EXPECT_GT(cases, 0);
+}
+
+TEST(OptionCode, LettersFoundInEitherCaseAtEveryPlace) {
+    // Against a plain scan, for every byte at every place of the code,
+    // and a code whose other places hold the neighbours of the case bit.
+    auto plain = [](const model::SewerLine& s, char letter) {
+        if (letter >= 'a' && letter <= 'z') return false;
+        const char lower = common::ToLowerAscii(letter);
+        for (char c : s.Status.chars)
+            if (c == letter || c == lower) return true;
+        return false;
+    };
+    model::SewerLine s;
+    for (const char* fill : {"       ", "@[`{ 09", "\x7f\x80\xff\x01\x00\x20\x3f"}) {
+        for (std::size_t at = 0; at < 7; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                for (std::size_t k = 0; k < 7; ++k) s.Status.chars[k] = fill[k];
+                s.Status.chars[at] = static_cast<char>(byte);
+                for (int letter = 1; letter < 128; ++letter)
+                    ASSERT_EQ(HasOption(s, static_cast<char>(letter)), plain(s, static_cast<char>(letter)))
+                        << "byte " << byte << " at " << at << " letter " << letter;
+            }
+        }
+    }
 }
 
 TEST(PartialFlowCurve, KnownPoints) {
