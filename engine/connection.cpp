@@ -238,7 +238,8 @@ ConnectOutcome ConnectNetwork(Engine& e) {
                 }
             }
             if (Meet(sj.X1, sj.Y1, si.X1, si.Y1))
-                e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 42, "Sewer in Loop  (Error #42)");
+                e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 42,
+                                     "Sewer in Loop  (Error #42): " + LineNames(e, j) + " and " + LineNames(e, i));
             if (sj.St1 == si.St1 && !BlankName(si.St1.View())) {
                 e.sv.marks.MarkError(i, LineEnd::Start, si.X1, si.Y1, 47,
                                      "Error: Line" + std::to_string(i) + "& Line" + std::to_string(j) + "From" +

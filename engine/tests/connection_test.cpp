@@ -160,7 +160,12 @@ TEST(Connection, FaultsAndEdges) {
     int shortLines = 0;
     for (const auto& l : p.mem.reporter.logLines) shortLines += l == "  Error :Lenght in line 5<4   Press any key ...";
     EXPECT_EQ(shortLines, 1);
-    (void)right;
+    // Both lines that leave the one manhole are named.
+    const std::string loop = "Sewer in Loop  (Error #42): line " + std::to_string(right);
+    int named = 0;
+    for (const auto& l : p.mem.reporter.logLines)
+        named += l.rfind(loop, 0) == 0 && l.find(" and line " + std::to_string(left) + " (") != std::string::npos;
+    EXPECT_EQ(named, 1);
 }
 
 TEST(Connection, EscKeepsTheLinksMadeSoFar) {
