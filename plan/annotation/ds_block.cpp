@@ -93,6 +93,7 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
             return CommandOutcome::Cancelled;
         }
     }
+    rep.ClearProgress();   // the pass is over: the bar and percent panel go back to rest
     const std::string found = std::to_string(labelled) + " Sewer Line With Color = " + std::string(valueText) + " Found";
     ctx.prompter.Message(found);
     rep.LogMessage(found + "\r\nDS Block...");

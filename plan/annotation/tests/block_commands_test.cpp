@@ -165,6 +165,8 @@ TEST_F(DsBlockTest, AttributeValues) {
     EXPECT_EQ(labels[0].Color(), 20);
     EXPECT_EQ(net.prompter.MessageTexts().back(), "1 Sewer Line With Color = 20 Found");
     EXPECT_EQ(net.reporter.logLines.back(), "1 Sewer Line With Color = 20 Found\r\nDS Block...");
+    EXPECT_EQ(net.reporter.progress, 0);
+    EXPECT_EQ(net.reporter.percent, "");
 }
 
 TEST_F(DsBlockTest, WorkedNumberForms) {
