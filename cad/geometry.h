@@ -15,6 +15,7 @@
 
 #include "cad/cad_types.h"
 #include "cad/dxf/drawing.h"
+#include "cad/shapes.h"
 
 namespace talvo::cad {
 
@@ -35,7 +36,8 @@ struct Outline {
     std::vector<std::vector<Point3>> paths;   // Lines: open or closed paths; Area: one ring
 };
 
-// Content boxes of block definitions, by upper-cased name; filled lazily.
+// Content boxes of block definitions, by name (without regard to case), and
+// the width factors of text styles; filled lazily.
 class BlockBoxCache {
 public:
     explicit BlockBoxCache(const Drawing& d) : d_(d) {}
@@ -44,12 +46,26 @@ public:
     std::optional<Box3> Get(std::string_view blockName, int depth = 0);
     // The block's base point (group 10 of its BLOCK record); origin when unknown.
     Point3 Base(std::string_view blockName);
+    // Width factor of a text style (1 when the drawing has no such style).
+    double StyleWidth(std::string_view style);
     const Drawing& drawing() const { return d_; }
 
 private:
+    // Names compare as SameName does, so that a look-up makes no upper-cased copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+    };
+    const Block* FindBlock(std::string_view name);
+
     const Drawing& d_;
-    std::unordered_map<std::string, std::optional<Box3>> boxes_;
-    std::unordered_map<std::string, const Block*> blocks_;
+    std::unordered_map<const Block*, std::optional<Box3>> boxes_;
+    std::unordered_map<std::string_view, const Block*, NameHash, NameEqual> blocks_;   // the drawing's names
+    std::unordered_map<std::string, double, NameHash, NameEqual> styleWidths_;
     bool indexed_ = false;
 };
 
@@ -72,8 +88,10 @@ private:
 
 // Extents of one entity record (an INSERT with its attributes).
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
+std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth = 0);
 // Straight and arc pieces of LINE, ARC, CIRCLE, POLYLINE, LWPOLYLINE.
 std::vector<Piece> RecordPieces(const Record& r);
+std::vector<Piece> RecordPieces(const Fields& r);
 Outline RecordOutline(const Record& r, BlockBoxCache& blocks);
 // Corners of a text's approximate box (TEXT, ATTRIB, ATTDEF), in order round.
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d);

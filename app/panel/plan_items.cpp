@@ -18,6 +18,7 @@
 #include "cad/shapes.h"
 #include "common/format.h"
 #include "common/text.h"
+#include "common/vector_state.h"
 
 namespace talvo::app {
 
@@ -73,6 +74,8 @@ constexpr std::size_t kMaxRecordsPerEntity = 200'000;
 // Numbers are read as the drawing host reads them, so the picture shows what the commands see.
 double Num(const cad::Record& r, int code, double fallback = 0) { return cad::FieldReal(r, code, fallback); }
 long long Int(const cad::Record& r, int code, long long fallback = 0) { return cad::FieldInt(r, code, fallback); }
+double Num(const cad::Fields& r, int code, double fallback = 0) { return r.Real(code, fallback); }
+long long Int(const cad::Fields& r, int code, long long fallback = 0) { return r.Int(code, fallback); }
 
 // A true colour (code 420) as 0xRRGGBB.
 std::uint32_t TrueColour(const cad::Tag& t) {
@@ -237,14 +240,14 @@ struct Tables {
                     }
     }
     // Arrow size of a dimension style; 2.5 when the style is not there.
-    double ArrowSize(const cad::Record& r) const {
+    double ArrowSize(const cad::Fields& r) const {
         const cad::Tag* style = r.Find(3);
         auto it = arrowSizes.find(LayerKey(style ? style->value() : std::string_view("Standard")));
         return it == arrowSizes.end() ? 2.5 : it->second;
     }
     std::unordered_map<std::string, double> arrowSizes;
     // A text without a width factor of its own takes its style's.
-    double StyleWidth(const cad::Record& text) const {
+    double StyleWidth(const cad::Fields& text) const {
         const cad::Tag* style = text.Find(7);
         auto it = styleWidths.find(LayerKey(style ? style->value() : std::string_view("Standard")));
         return it == styleWidths.end() ? 1.0 : it->second;
@@ -266,15 +269,17 @@ public:
         items_.reserve((end - begin) * 5 / 4);
         for (std::size_t i = begin; i < end; ++i) {
             const cad::Record* e = drawing_.entities[i].get();
-            if (!e || e->erased || (Int(*e, 67) == 1) != paper_) continue;
+            if (!e || e->erased) continue;
+            const cad::Fields fields(*e);
+            if ((Int(fields, 67) == 1) != paper_) continue;
             Context top;
             top.handle = e->Handle();
             known_.reset();
             top_ = e;
             budget_ = kMaxRecordsPerEntity;
-            Emit(*e, top, 0);
+            Emit(fields, top, 0);
             // The host's box, from the shapes already read where the host reads the same.
-            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(*e, blockBoxes_);
+            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(fields, blockBoxes_);
             if (box && !box->Empty()) {
                 picture_.bounds.Add(box->min.x, box->min.y);
                 picture_.bounds.Add(box->max.x, box->max.y);
@@ -316,7 +321,7 @@ private:
         return seenLayers_.emplace(stored, known != tables_.layers.end() ? known->second : Layer{}).first->second;
     }
 
-    bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) {
+    bool Resolve(const cad::Fields& r, const Context& ctx, int depth, std::uint32_t& rgb) {
         if (Int(r, 60) == 1) return false;  // invisible entity
         const cad::Tag* layerTag = r.Find(8);
         std::string_view layerName = layerTag ? layerTag->value() : std::string_view("0");
@@ -369,7 +374,7 @@ private:
     }
 
     // TEXT and attributes: one line at its alignment point.
-    void AddText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int vCode) {
+    void AddText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int vCode) {
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
         const cad::Tag* text = r.Find(1);
         item.text = text ? cad::PlainText(text->value()) : std::string();
@@ -397,7 +402,7 @@ private:
         Add(std::move(item));
     }
 
-    void AddMText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void AddMText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::MTextLayout m = cad::LayoutMText(r);
         if (depth == 0) Know(m.corners);
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
@@ -416,7 +421,7 @@ private:
         Add(std::move(item));
     }
 
-    void AddPath(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void AddPath(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::PathData path = cad::ReadPath(r);
         if (path.pts.empty()) {
             if (r.Type() == "POLYLINE" && (Int(r, 70) & (16 | 64))) Skip(r);   // meshes are not drawn
@@ -455,7 +460,7 @@ private:
         if (!quads.empty()) AddFill(quads, xf, ctx, rgb, false, 255);
     }
 
-    void AddCircleOrArc(const cad::Record& r, const Context& ctx, std::uint32_t rgb, bool arc, int depth) {
+    void AddCircleOrArc(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, bool arc, int depth) {
         const bool mirrored = cad::ExtrusionDown(r);
         const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const double cx = Num(r, 10), cy = Num(r, 20), rr = std::abs(Num(r, 40));
@@ -489,7 +494,7 @@ private:
         Add(std::move(item));
     }
 
-    void AddHatch(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void AddHatch(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::HatchData h = cad::ReadHatch(r);
         if (depth == 0) {
             cad::Box3 box;
@@ -517,7 +522,7 @@ private:
     }
 
     // Returns whether anything of the entity could be drawn (hidden counts).
-    bool Emit(const cad::Record& r, const Context& ctx, int depth) {
+    bool Emit(const cad::Fields& r, const Context& ctx, int depth) {
         if (budget_ == 0) {   // blocks that nest many references of each other
             Skip(*top_);
             return false;
@@ -545,7 +550,7 @@ private:
             // Solids and traces are stored in "Z" order, faces in order round.
             static constexpr int kRound[] = {10, 11, 12, 13}, kZ[] = {10, 11, 13, 12};
             for (int code : type == "3DFACE" ? kRound : kZ)
-                if (auto p = cad::FieldPoint(r, code)) corners.push_back(*p);
+                if (auto p = r.Point(code)) corners.push_back(*p);
             const long long hidden = type == "3DFACE" ? Int(r, 70) & 15 : 0;   // edges drawn invisible
             if (type == "3DFACE" && hidden == 0) {
                 AddPolyline(Map(ctx.xf, corners), true, ctx, rgb);
@@ -571,7 +576,7 @@ private:
             EmitInsert(r, ctx, rgb, depth);
         } else if (type == "DIMENSION") {
             // Its block holds its lines, arrows and text in drawing coordinates.
-            const cad::Block* block = FindBlock(cad::FieldText(r, 2).value_or(""));
+            const cad::Block* block = FindBlock(r.Text(2).value_or(""));
             if (!block || depth >= kMaxBlockDepth) {
                 Skip(r);
                 return false;
@@ -601,6 +606,7 @@ private:
     }
 
     void Skip(const cad::Record& r) { notShown_.insert(&r); }
+    void Skip(const cad::Fields& r) { Skip(r.record()); }
 
     void Know(const std::vector<cad::Point3>& pts) {
         cad::Box3 box;
@@ -608,7 +614,7 @@ private:
         known_ = box;
     }
 
-    std::string_view LayerOf(const cad::Record& r, const Context& ctx, int depth) const {
+    std::string_view LayerOf(const cad::Fields& r, const Context& ctx, int depth) const {
         const cad::Tag* layerTag = r.Find(8);
         std::string_view layer = layerTag ? cad::TrimBlanks(layerTag->value()) : std::string_view("0");
         if (depth > 0 && layer == "0") layer = ctx.insertLayer;
@@ -623,10 +629,10 @@ private:
         inner.blockRgb = rgb;
         inner.handle = ctx.handle;
         for (const auto& e : block.entities)
-            if (e && !e->erased) Emit(*e, inner, depth + 1);
+            if (e && !e->erased) Emit(cad::Fields(*e), inner, depth + 1);
     }
 
-    void EmitInsert(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void EmitInsert(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::Tag* name = r.Find(2);
         const std::string_view insertLayer = LayerOf(r, ctx, depth);
         const cad::Block* block = name ? FindBlock(name->value()) : nullptr;
@@ -655,8 +661,10 @@ private:
                     EmitBlock(*block, base.Then(local).Then(ocs), insertLayer, rgb, ctx, depth);
                 }
         }
-        for (const cad::Record& sub : r.subs) {
-            if (sub.erased || sub.Type() != "ATTRIB" || (Int(sub, 70) & 1)) continue;
+        for (const cad::Record& attribute : r.record().subs) {
+            if (attribute.erased || attribute.Type() != "ATTRIB") continue;
+            const cad::Fields sub(attribute);
+            if (Int(sub, 70) & 1) continue;
             std::uint32_t attRgb = 0;
             if (Resolve(sub, ctx, depth, attRgb)) AddText(sub, ctx, attRgb, 74);
         }
@@ -721,6 +729,9 @@ std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
 namespace {
 
 PlanPicture Build(const cad::Drawing& drawing, bool paper) {
+    // The window system may leave the vector registers in a state that
+    // makes every step of ours several times slower.
+    common::ClearUpperVectorState();
     const Tables tables(drawing);
     const std::size_t n = drawing.entities.size();
     // Large drawings are built in runs side by side: the picture is made
