@@ -325,35 +325,35 @@ std::size_t BlockBoxCache::NameHash::operator()(std::string_view s) const {
     return h;
 }
 
-const Block* BlockBoxCache::FindBlock(std::string_view name) {
+BlockBoxCache::Entry* BlockBoxCache::Find(std::string_view name) {
     if (!indexed_) {
         for (const auto& b : d_.blocks)
-            if (!b->begin.erased) blocks_.emplace(b->Name(), b.get());
+            if (!b->begin.erased) blocks_.emplace(b->Name(), Entry{b.get()});
         indexed_ = true;
     }
     auto it = blocks_.find(TrimBlanks(name));
-    return it == blocks_.end() ? nullptr : it->second;
+    return it == blocks_.end() ? nullptr : &it->second;
 }
 
 std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
     if (depth > kMaxBlockDepth) return std::nullopt;
-    const Block* block = FindBlock(blockName);
-    if (!block) return std::nullopt;
-    if (auto it = boxes_.find(block); it != boxes_.end()) return it->second;
-    boxes_[block] = std::nullopt;    // a block that contains itself ends here
+    Entry* entry = Find(blockName);
+    if (!entry) return std::nullopt;
+    if (entry->boxRead) return entry->box;
+    entry->boxRead = true;    // a block that contains itself ends here
     Box3 box;
-    for (const auto& e : block->entities)
+    for (const auto& e : entry->block->entities)
         if (!e->erased)
             if (auto b = RecordBox(*e, *this, depth + 1)) box.Add(*b);
-    std::optional<Box3> result;
-    if (!box.Empty()) result = box;
-    boxes_[block] = result;
-    return result;
+    if (!box.Empty()) entry->box = box;
+    return entry->box;
 }
 
 Point3 BlockBoxCache::Base(std::string_view blockName) {
-    const Block* block = FindBlock(blockName);
-    return block ? FieldPoint(block->begin, 10).value_or(Point3{}) : Point3{};
+    Entry* entry = Find(blockName);
+    if (!entry) return Point3{};
+    if (!entry->base) entry->base = FieldPoint(entry->block->begin, 10).value_or(Point3{});
+    return *entry->base;
 }
 
 double BlockBoxCache::StyleWidth(std::string_view style) {
@@ -361,6 +361,12 @@ double BlockBoxCache::StyleWidth(std::string_view style) {
     const double width = talvo::cad::StyleWidth(d_, style);
     styleWidths_.emplace(std::string(style), width);
     return width;
+}
+
+void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<double>& bulges, bool closed) {
+    std::vector<Piece> pieces;
+    AddPathPieces(pieces, pts, bulges, closed);
+    for (const Piece& p : pieces) AddArcBox(box, p);
 }
 
 std::vector<Piece> RecordPieces(const Record& r) { return RecordPieces(Fields(r)); }

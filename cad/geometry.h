@@ -60,11 +60,16 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
     };
-    const Block* FindBlock(std::string_view name);
+    struct Entry {
+        const Block* block = nullptr;
+        bool boxRead = false;
+        std::optional<Box3> box;
+        std::optional<Point3> base;
+    };
+    Entry* Find(std::string_view name);
 
     const Drawing& d_;
-    std::unordered_map<const Block*, std::optional<Box3>> boxes_;
-    std::unordered_map<std::string_view, const Block*, NameHash, NameEqual> blocks_;   // the drawing's names
+    std::unordered_map<std::string_view, Entry, NameHash, NameEqual> blocks_;   // by the drawing's names
     std::unordered_map<std::string, double, NameHash, NameEqual> styleWidths_;
     bool indexed_ = false;
 };
@@ -89,6 +94,9 @@ private:
 // Extents of one entity record (an INSERT with its attributes).
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
 std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth = 0);
+// Adds the extents of a polyline's straight and bulged segments (widths
+// aside), as RecordBox bounds them.
+void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<double>& bulges, bool closed);
 // Straight and arc pieces of LINE, ARC, CIRCLE, POLYLINE, LWPOLYLINE.
 std::vector<Piece> RecordPieces(const Record& r);
 std::vector<Piece> RecordPieces(const Fields& r);

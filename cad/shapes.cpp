@@ -192,8 +192,21 @@ const Tag* Fields::FindSlow(int code) const {
 }
 
 std::optional<double> Fields::Real(int code) const {
-    const Tag* t = Find(code);
-    return t ? ParseReal(t->value()) : std::nullopt;
+    if (code < 0 || code >= kCodes || kSlot[std::size_t(code)] == kNone) {
+        const Tag* t = FindSlow(code);
+        return t ? ParseReal(t->value()) : std::nullopt;
+    }
+    const std::size_t slot = kSlot[std::size_t(code)];
+    const std::uint64_t bit = std::uint64_t(1) << slot;
+    if (!(read_ & bit)) {
+        read_ |= bit;
+        const Tag* t = first_[slot];
+        if (const std::optional<double> v = t ? ParseReal(t->value()) : std::nullopt) {
+            valid_ |= bit;
+            reals_[slot] = *v;
+        }
+    }
+    return valid_ & bit ? std::optional<double>(reals_[slot]) : std::nullopt;
 }
 
 std::optional<long long> Fields::Int(int code) const {
@@ -210,12 +223,12 @@ std::optional<std::string_view> Fields::Text(int code) const {
 std::optional<Point3> Fields::Point(int code) const {
     const Tag* t = Find(code);
     if (!t) return std::nullopt;
-    auto x = ParseReal(t->value());
+    auto x = Real(code);
     if (!x) return std::nullopt;
     // y and z nearly always follow x; look further only when they do not.
     auto coordinate = [&](int offset, int c) {
         const Tag* n = t + offset;
-        if (n < end_ && n->code == c) return ParseReal(n->value()).value_or(0.0);
+        if (n < end_ && n->code == c) return n == Find(c) ? Real(c, 0.0) : ParseReal(n->value()).value_or(0.0);
         return Real(c, 0.0);
     };
     return Point3{*x, coordinate(1, code + 10), coordinate(2, code + 20)};

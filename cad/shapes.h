@@ -19,9 +19,10 @@ namespace talvo::cad {
 
 // The fields of one record as the record_fields readers give them (the
 // first tag of a code in the record's own data, numbers read the same way),
-// found in one pass over its tags: the picture and the extents read a dozen
-// fields of every entity, and a look-up apiece went over each record a
-// dozen times, whole for each field it lacks.
+// found in one pass over its tags and each number read once: the picture
+// and the extents read a dozen fields of every entity, some twice, and a
+// look-up apiece went over each record a dozen times, whole for each field
+// it lacks.
 class Fields {
 public:
     explicit Fields(const Record& r);
@@ -57,6 +58,9 @@ private:
     const Tag* own_;     // first tag of code 1000 or more
     const Tag* xdata_;   // first tag of code 1001
     std::array<const Tag*, kSlots> first_{};
+    // Numbers of the slots read so far (bit per slot), and which of them are numbers.
+    mutable std::uint64_t read_ = 0, valid_ = 0;
+    mutable std::array<double, kSlots> reals_;
 };
 
 // A 2D polyline (LWPOLYLINE or POLYLINE) with its bulges and widths; meshes

@@ -431,10 +431,7 @@ private:
         const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const std::size_t n = path.pts.size();
         const std::size_t segs = path.closed ? n : n - 1;
-        if (depth == 0 && !mirrored && n >= 2 && r.Type() == "LWPOLYLINE" &&
-            std::all_of(path.bulges.begin(), path.bulges.end(), [](double b) { return b == 0; }) &&
-            !(r.Find(43) || r.Find(40) || r.Find(41)))
-            Know(path.pts);   // straight and thin: the host's box is that of its vertices
+        if (depth == 0 && n >= 2) KnowPath(r, path, mirrored);
         std::vector<PlanPoint> line{xf(path.pts[0])};
         std::vector<std::vector<cad::Point3>> quads;
         for (std::size_t i = 0; i < segs; ++i) {
@@ -608,9 +605,34 @@ private:
     void Skip(const cad::Record& r) { notShown_.insert(&r); }
     void Skip(const cad::Fields& r) { Skip(r.record()); }
 
-    void Know(const std::vector<cad::Point3>& pts) {
+    template <class Points>
+    void Know(const Points& pts) {
         cad::Box3 box;
         for (const cad::Point3& p : pts) box.Add(p);
+        known_ = box;
+    }
+    void Know(std::initializer_list<cad::Point3> pts) { Know<std::initializer_list<cad::Point3>>(pts); }
+
+    // A polyline's box as the host bounds it: its segments and arcs, widened
+    // by its widest width, turned over when seen from below (lightweight ones).
+    void KnowPath(const cad::Fields& r, const cad::PathData& path, bool mirrored) {
+        cad::Box3 box;
+        cad::AddPathBox(box, path.pts, path.bulges, path.closed);
+        if (box.Empty()) return;   // the host has more to say
+        if (r.Find(43) || r.Find(40) || r.Find(41) || !r.record().subs.empty()) {
+            double w = 0;
+            for (std::size_t i = 0; i < path.startWidths.size(); ++i)
+                w = std::max({w, std::fabs(path.startWidths[i]), std::fabs(path.endWidths[i])});
+            if (w > 0 && std::isfinite(w)) {
+                box.Add(cad::Point3{box.min.x - w / 2, box.min.y - w / 2, box.min.z});
+                box.Add(cad::Point3{box.max.x + w / 2, box.max.y + w / 2, box.max.z});
+            }
+        }
+        if (mirrored && r.Type() == "LWPOLYLINE") {
+            const double lo = -box.max.x, hi = -box.min.x;
+            box.min.x = lo;
+            box.max.x = hi;
+        }
         known_ = box;
     }
 
@@ -628,8 +650,11 @@ private:
         inner.insertLayer = insertLayer;
         inner.blockRgb = rgb;
         inner.handle = ctx.handle;
-        for (const auto& e : block.entities)
-            if (e && !e->erased) Emit(cad::Fields(*e), inner, depth + 1);
+        auto [at, added] = blockFields_.try_emplace(&block);
+        if (added)
+            for (const auto& e : block.entities)
+                if (e && !e->erased) at->second.emplace_back(*e);
+        for (const cad::Fields& e : at->second) Emit(e, inner, depth + 1);
     }
 
     void EmitInsert(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
@@ -676,6 +701,8 @@ private:
     bool paper_ = false;
     std::unordered_map<std::string_view, Layer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
+    // The fields of block entities, read once for all references of the block.
+    std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
     const cad::Record* top_ = nullptr;
     std::size_t budget_ = 0;           // records the top-level entity may still expand to
