@@ -267,6 +267,7 @@ public:
 
     void Run(std::size_t begin, std::size_t end) {
         items_.reserve((end - begin) * 5 / 4);
+        picture_.boxes.reserve((end - begin) * 5 / 4);
         for (std::size_t i = begin; i < end; ++i) {
             const cad::Record* e = drawing_.entities[i].get();
             if (!e || e->erased) continue;
@@ -285,8 +286,6 @@ public:
                 picture_.bounds.Add(box->max.x, box->max.y);
             }
         }
-        picture_.boxes.reserve(items_.size());
-        for (const PlanItem& item : items_) picture_.boxes.push_back(ItemBox(item));
         index_ = std::make_shared<PlanIndex>(picture_.boxes, 0);
     }
     // The run's index, once the runs ahead of it tell where its items start.
@@ -342,7 +341,12 @@ private:
         return true;
     }
 
-    void Add(PlanItem item) { items_.push_back(std::move(item)); }
+    // Boxed while the item is at hand: a second pass over a large drawing's
+    // items would fetch them all from memory again.
+    void Add(PlanItem item) {
+        picture_.boxes.push_back(ItemBox(item));
+        items_.push_back(std::move(item));
+    }
 
     PlanItem Item(PlanItem::Kind kind, const Context& ctx, std::uint32_t rgb) const {
         PlanItem item;
