@@ -215,12 +215,12 @@ std::array<Point3, 4> TextBoxCorners(const Fields& r, StyleWidthOf styleWidth) {
     return out;
 }
 
+}  // namespace
+
 void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks) {
     for (const Point3& p : TextBoxCorners(r, [&](std::string_view style) { return blocks.StyleWidth(style); }))
         box.Add(p);
 }
-
-}  // namespace
 
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
     const auto corners = TextBoxCorners(Fields(r), [&](std::string_view style) { return StyleWidth(d, style); });
@@ -406,8 +406,6 @@ std::vector<Piece> RecordPieces(const Fields& r) {
     return out;
 }
 
-namespace {
-
 // Where a block reference (or a table, which places its block the same way)
 // puts one copy of its block; an array (MINSERT) repeats it along the
 // reference's turned axes.
@@ -434,7 +432,7 @@ void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth) 
     }
 }
 
-}  // namespace
+
 
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth) {
     if (r.erased) return std::nullopt;

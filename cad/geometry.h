@@ -91,6 +91,11 @@ private:
     double sx_ = 1, sy_ = 1, sz_ = 1, rot_ = 0, c_ = 1, s_ = 0;
 };
 
+// Adds the box of a block reference's block (each copy of an array), or its
+// insertion point when the block is unknown or empty; attributes aside.
+void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth = 0);
+// Adds the box of a TEXT, ATTRIB or ATTDEF.
+void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks);
 // Extents of one entity record (an INSERT with its attributes).
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
 std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth = 0);

@@ -174,6 +174,17 @@ constinit const std::array<std::uint8_t, Fields::kCodes> Fields::kSlot = [] {
 Fields::Fields(const Record& r) : r_(&r) {
     tags_ = r.tags.data();
     end_ = tags_ + r.tags.size();
+    Index();
+}
+
+Fields::Fields(const Record& r, std::vector<Tag>& room) : r_(&r) {
+    std::size_t count = 0;
+    tags_ = r.tags.Peek(room, count);
+    end_ = tags_ + count;
+    Index();
+}
+
+void Fields::Index() {
     const Tag* t = tags_;
     for (; t != end_ && t->code < 1000; ++t)
         if (t->code >= 0 && t->code < kCodes && kSlot[std::size_t(t->code)] != kNone) {
@@ -248,6 +259,15 @@ PathData ReadPath(const Record& r) { return ReadPath(Fields(r)); }
 
 PathData ReadPath(const Fields& r) {
     PathData d;
+    ReadPath(r, d);
+    return d;
+}
+
+void ReadPath(const Fields& r, PathData& d) {
+    d.pts.clear();
+    d.bulges.clear();
+    d.startWidths.clear();
+    d.endWidths.clear();
     const long long flags = r.Int(70, 0);
     d.closed = (flags & 1) != 0;
     if (r.Type() == "LWPOLYLINE") {
@@ -271,9 +291,9 @@ PathData ReadPath(const Fields& r) {
                 d.endWidths.back() = ParseReal(t.value()).value_or(0.0);
             }
         }
-        return d;
+        return;
     }
-    if (flags & (16 | 64)) return d;   // meshes and face lists are not paths
+    if (flags & (16 | 64)) return;   // meshes and face lists are not paths
     const double w0 = r.Real(40, 0.0), w1 = r.Real(41, 0.0);
     for (const Record& vertex : r.record().subs) {
         if (vertex.erased || vertex.Type() != "VERTEX") continue;
@@ -284,19 +304,26 @@ PathData ReadPath(const Fields& r) {
         d.startWidths.push_back(v.Real(40, w0));
         d.endWidths.push_back(v.Real(41, w1));
     }
-    return d;
 }
 
 std::vector<Point3> BulgePoints(const Point3& p, const Point3& q, double bulge, double maxStep) {
+    std::vector<Point3> out;
+    AppendBulgePoints(out, p, q, bulge, maxStep);
+    return out;
+}
+
+void AppendBulgePoints(std::vector<Point3>& out, const Point3& p, const Point3& q, double bulge, double maxStep) {
     const double chord = std::hypot(q.x - p.x, q.y - p.y);
-    if (bulge == 0 || !std::isfinite(bulge) || chord == 0) return {p, q};
+    if (bulge == 0 || !std::isfinite(bulge) || chord == 0) {
+        out.push_back(p);
+        out.push_back(q);
+        return;
+    }
     const double theta = 4 * std::atan(bulge);   // included angle, counter-clockwise when positive
     const double d = chord / 2 / std::tan(theta / 2);
     const double ux = -(q.y - p.y) / chord, uy = (q.x - p.x) / chord;   // left normal
     const Point3 c{(p.x + q.x) / 2 + d * ux, (p.y + q.y) / 2 + d * uy, p.z};
     const int n = StepsFor(theta, maxStep > 0 ? maxStep : 0.1);
-    std::vector<Point3> out;
-    out.reserve(std::size_t(n) + 1);
     out.push_back(p);
     // Each step turns the radius vector by the same angle.
     const double cs = std::cos(theta / n), sn = std::sin(theta / n);
@@ -308,7 +335,6 @@ std::vector<Point3> BulgePoints(const Point3& p, const Point3& q, double bulge, 
         out.push_back({c.x + x, c.y + y, p.z});
     }
     out.push_back(q);
-    return out;
 }
 
 std::vector<Point3> EllipsePoints(const Record& r) { return EllipsePoints(Fields(r)); }
@@ -425,8 +451,8 @@ HatchData ReadHatch(const Fields& r) {
                 bulges.push_back(c.Real(42, 0));
             }
             for (std::size_t i = 0; i < pts.size(); ++i) {
-                auto seg = BulgePoints(pts[i], pts[(i + 1) % pts.size()], bulges[i]);
-                loop.insert(loop.end(), seg.begin(), seg.end() - 1);
+                AppendBulgePoints(loop, pts[i], pts[(i + 1) % pts.size()], bulges[i]);
+                loop.pop_back();   // the next segment's start
             }
         } else {
             const std::size_t edges = c.Count(93);

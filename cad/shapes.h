@@ -26,6 +26,10 @@ namespace talvo::cad {
 class Fields {
 public:
     explicit Fields(const Record& r);
+    // A record still held as its text is split into `room` rather than into
+    // the record itself (a drawing read from a file stays as lean as read);
+    // `room` must outlive these fields and serve nothing else meanwhile.
+    Fields(const Record& r, std::vector<Tag>& room);
     const Record& record() const { return *r_; }
     std::string_view Type() const { return tags_ == end_ ? std::string_view{} : tags_->value(); }
 
@@ -51,6 +55,7 @@ private:
     static const std::array<std::uint8_t, kCodes> kSlot;
     static constexpr std::size_t kSlots = 48;
     const Tag* FindSlow(int code) const;
+    void Index();
 
     const Record* r_;
     const Tag* tags_;
@@ -72,10 +77,14 @@ struct PathData {
 };
 PathData ReadPath(const Record& r);
 PathData ReadPath(const Fields& r);
+// The same into `out`, whose vectors keep their room from one path to the next.
+void ReadPath(const Fields& r, PathData& out);
 
 // Points along a bulged segment from p to q (both ends included); a straight
 // segment gives its two ends. maxStep bounds the angle step (radians).
 std::vector<Point3> BulgePoints(const Point3& p, const Point3& q, double bulge, double maxStep = 0.1);
+// The same points appended to `out`.
+void AppendBulgePoints(std::vector<Point3>& out, const Point3& p, const Point3& q, double bulge, double maxStep = 0.1);
 
 // Points along an ELLIPSE from its start to its end parameter.
 std::vector<Point3> EllipsePoints(const Record& r);

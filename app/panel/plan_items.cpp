@@ -116,8 +116,8 @@ struct Affine {
 
 const Affine kMirrorX{-1, 0, 0, 1, 0, 0};
 
-std::vector<PlanPoint> Map(const Affine& xf, const std::vector<cad::Point3>& pts) {
-    std::vector<PlanPoint> out;
+PlanPoints Map(const Affine& xf, const std::vector<cad::Point3>& pts) {
+    PlanPoints out;
     out.reserve(pts.size());
     for (const cad::Point3& p : pts) out.push_back(xf(p));
     return out;
@@ -271,7 +271,7 @@ public:
         for (std::size_t i = begin; i < end; ++i) {
             const cad::Record* e = drawing_.entities[i].get();
             if (!e || e->erased) continue;
-            const cad::Fields fields(*e);
+            const cad::Fields fields(*e, entityTags_);
             if ((Int(fields, 67) == 1) != paper_) continue;
             Context top;
             top.handle = e->Handle();
@@ -356,7 +356,7 @@ private:
         return item;
     }
 
-    void AddPolyline(std::vector<PlanPoint> pts, bool closed, const Context& ctx, std::uint32_t rgb) {
+    void AddPolyline(PlanPoints pts, bool closed, const Context& ctx, std::uint32_t rgb) {
         if (pts.empty()) return;
         PlanItem item = Item(pts.size() == 1 ? PlanItem::Kind::Point : PlanItem::Kind::Polyline, ctx, rgb);
         item.points = std::move(pts);
@@ -426,7 +426,8 @@ private:
     }
 
     void AddPath(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
-        const cad::PathData path = cad::ReadPath(r);
+        cad::PathData& path = path_;   // its room kept from one polyline to the next
+        cad::ReadPath(r, path);
         if (path.pts.empty()) {
             if (r.Type() == "POLYLINE" && (Int(r, 70) & (16 | 64))) Skip(r);   // meshes are not drawn
             return;
@@ -436,10 +437,12 @@ private:
         const std::size_t n = path.pts.size();
         const std::size_t segs = path.closed ? n : n - 1;
         if (depth == 0 && n >= 2) KnowPath(r, path, mirrored);
-        std::vector<PlanPoint> line{xf(path.pts[0])};
+        PlanPoints line{xf(path.pts[0])};
         std::vector<std::vector<cad::Point3>> quads;
+        std::vector<cad::Point3>& pts = segment_;
         for (std::size_t i = 0; i < segs; ++i) {
-            const auto pts = cad::BulgePoints(path.pts[i], path.pts[(i + 1) % n], path.bulges[i]);
+            pts.clear();
+            cad::AppendBulgePoints(pts, path.pts[i], path.pts[(i + 1) % n], path.bulges[i]);
             for (std::size_t k = 1; k < pts.size(); ++k) line.push_back(xf(pts[k]));
             const double w0 = path.startWidths[i], w1 = path.endWidths[i];
             if (!(w0 > 0 || w1 > 0) || !std::isfinite(w0) || !std::isfinite(w1)) continue;
@@ -470,7 +473,7 @@ private:
         if (!xf.Uniform()) {   // stretched by its block: an ellipse, drawn as points
             double sweep = std::fmod(a1 - a0, 360.0);
             if (sweep <= 0) sweep += 360;
-            std::vector<PlanPoint> pts;
+            PlanPoints pts;
             const int steps = 96;
             for (int i = 0; i <= steps; ++i) {
                 const double t = (a0 + sweep * i / steps) * kPi / 180;
@@ -666,13 +669,17 @@ private:
         const std::string_view insertLayer = LayerOf(r, ctx, depth);
         const cad::Block* block = name ? FindBlock(name->value()) : nullptr;
         if (!block) Skip(r);
+        // The host's box of a top-level reference, from the fields read here.
+        const bool isInsert = r.Type() == "INSERT";
+        cad::Box3 box;
+        if (depth == 0) cad::AddInsertBox(box, r, blockBoxes_);
         if (block && depth < kMaxBlockDepth) {
             const double rot = Num(r, 50) * kPi / 180;
             const double sx = Num(r, 41, 1), sy = Num(r, 42, 1);
             const Affine ocs = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
             const Affine base{1, 0, 0, 1, -Num(block->begin, 10), -Num(block->begin, 20)};
             // Only block references repeat as arrays; a table's 70 and 71 mean other things.
-            const bool array = r.Type() == "INSERT";
+            const bool array = isInsert;
             const long long cols = array ? std::max(1LL, Int(r, 70, 1)) : 1, rows = array ? std::max(1LL, Int(r, 71, 1)) : 1;
             const double dc = Num(r, 44), dr = Num(r, 45);
             long long drawn = 0;
@@ -692,10 +699,19 @@ private:
         }
         for (const cad::Record& attribute : r.record().subs) {
             if (attribute.erased || attribute.Type() != "ATTRIB") continue;
-            const cad::Fields sub(attribute);
+            const cad::Fields sub(attribute, attributeTags_);
             if (Int(sub, 70) & 1) continue;
+            if (depth == 0 && isInsert) cad::AddTextBox(box, sub, blockBoxes_);
             std::uint32_t attRgb = 0;
             if (Resolve(sub, ctx, depth, attRgb)) AddText(sub, ctx, attRgb, 74);
+        }
+        if (depth == 0) {
+            if (isInsert && !box.Empty() && cad::ExtrusionDown(r)) {   // seen from below
+                const double lo = -box.max.x, hi = -box.min.x;
+                box.min.x = lo;
+                box.max.x = hi;
+            }
+            known_ = box;
         }
     }
 
@@ -708,6 +724,10 @@ private:
     // The fields of block entities, read once for all references of the block.
     std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
+    // Room for the tags of the entity and the attribute at hand.
+    std::vector<cad::Tag> entityTags_, attributeTags_;
+    cad::PathData path_;                  // room for the polyline at hand
+    std::vector<cad::Point3> segment_;    // room for the points of one of its segments
     const cad::Record* top_ = nullptr;
     std::size_t budget_ = 0;           // records the top-level entity may still expand to
     std::vector<PlanItem> items_;

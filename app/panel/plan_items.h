@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "cad/dxf/drawing.h"
 
 namespace talvo::app {
@@ -22,17 +24,28 @@ struct PlanPoint {
     double x = 0, y = 0;
 };
 
+// An item's points; most items have one or two, kept without an allocation each.
+using PlanPoints = boost::container::small_vector<PlanPoint, 2>;
+
 struct PlanBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
 struct PlanItem {
+    PlanItem() = default;
+    PlanItem(const PlanItem&) = default;
+    PlanItem& operator=(const PlanItem&) = default;
+    // Moved, never copied, when a vector of items grows (the points' own
+    // move does not promise that it cannot throw; it moves or steals).
+    PlanItem(PlanItem&&) noexcept = default;
+    PlanItem& operator=(PlanItem&&) noexcept = default;
+
     // Polyline: points, open or closed. Circle/Arc: centre and radius.
     // Text: insertion point. Fill: rings (ringEnds), filled. Point: one point.
     // Segments: separate strokes, points taken in pairs.
     enum class Kind { Polyline, Circle, Arc, Text, Fill, Point, Segments };
     Kind kind = Kind::Polyline;
-    std::vector<PlanPoint> points;
+    PlanPoints points;
     std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
     bool closed = false;
     bool evenOdd = true;                   // Fill: holes by the even-odd rule, else every ring filled
