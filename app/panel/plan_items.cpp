@@ -785,11 +785,13 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper) {
     common::ClearUpperVectorState();
     const Tables tables(drawing);
     const std::size_t n = drawing.entities.size();
-    // Large drawings are built in runs side by side: the picture is made
-    // each time a drawing opens or a command changes it.
-    constexpr std::size_t kRun = 8192;
+    // Drawings are built in runs side by side: the picture is made each
+    // time a drawing opens or a command changes it. A run of a couple of
+    // thousand entities takes about a millisecond, far more than starting
+    // its thread; a smaller drawing is built here at once.
+    constexpr std::size_t kRun = 2048;
     const std::size_t threads =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, (n + kRun - 1) / kRun + 1);
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n / kRun}));
     std::vector<std::unique_ptr<Builder>> builders;
     for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables, paper));
     auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
