@@ -1,6 +1,7 @@
 #include "app/panel/plan_items.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <string_view>
@@ -288,14 +289,22 @@ public:
         }
         index_ = std::make_shared<PlanIndex>(picture_.boxes, 0);
     }
-    // The run's index, once the runs ahead of it tell where its items start.
-    std::shared_ptr<const PlanIndex> TakeIndex(std::size_t first) {
-        index_->SetFirst(first);
-        return std::move(index_);
+    // What the last run made; the builder is then ready for the next run.
+    struct Part {
+        std::vector<PlanItem> items;
+        std::vector<PlanBox> boxes;
+        PlanBounds bounds;
+        std::shared_ptr<PlanIndex> index;   // counted from the run's first item
+        std::unordered_set<const cad::Record*> notShown;
+    };
+    Part Take() {
+        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_)};
+        items_ = {};
+        picture_ = {};
+        index_ = {};
+        notShown_ = {};
+        return part;
     }
-    PlanPicture& Picture() { return picture_; }
-    std::vector<PlanItem>& Items() { return items_; }
-    const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
 
 private:
     struct Context {
@@ -792,38 +801,40 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper) {
     constexpr std::size_t kRun = 2048;
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n / kRun}));
-    std::vector<std::unique_ptr<Builder>> builders;
-    for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables, paper));
-    auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
-    if (threads == 1) {
-        run(0);
-    } else {
-        // This thread builds the first run itself.
+    // More runs than threads, taken in turn: a thread the system starts
+    // late, or that shares its processor, builds fewer of them.
+    const std::size_t runs = threads == 1 ? 1 : std::min(n / kRun, 4 * threads);
+    std::vector<Builder::Part> parts(runs);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        Builder builder(drawing, tables, paper);
+        for (std::size_t k = next++; k < runs; k = next++) {
+            builder.Run(n * k / runs, n * (k + 1) / runs);
+            parts[k] = builder.Take();
+        }
+    };
+    {
         std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
-        run(0);
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();   // this thread too
         for (std::thread& w : workers) w.join();
     }
-    std::size_t first = 0;
-    PlanPicture picture = std::move(builders[0]->Picture());
-    for (const auto& b : builders) {
-        picture.index.push_back(b->TakeIndex(first));
-        first += b->Items().size();
-    }
-    picture.items.AddRun(std::move(builders[0]->Items()));
-    std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
-    std::size_t total = picture.boxes.size();
-    for (std::size_t t = 1; t < threads; ++t) total += builders[t]->Picture().boxes.size();
+    PlanPicture picture;
+    picture.bounds = parts[0].bounds;
+    std::size_t total = 0;
+    for (const Builder::Part& part : parts) total += part.boxes.size();
     picture.boxes.reserve(total);
-    for (std::size_t t = 1; t < threads; ++t) {
-        PlanPicture& part = builders[t]->Picture();
-        picture.items.AddRun(std::move(builders[t]->Items()));
+    std::unordered_set<const cad::Record*> notShown;
+    for (Builder::Part& part : parts) {
+        part.index->SetFirst(picture.items.size());
+        picture.index.push_back(std::move(part.index));
+        picture.items.AddRun(std::move(part.items));
         picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
         if (!part.bounds.empty) {
             picture.bounds.Add(part.bounds.minX, part.bounds.minY);
             picture.bounds.Add(part.bounds.maxX, part.bounds.maxY);
         }
-        notShown.insert(builders[t]->NotShown().begin(), builders[t]->NotShown().end());
+        notShown.insert(part.notShown.begin(), part.notShown.end());
     }
     picture.notShown = notShown.size();
     picture.indexed = picture.items.size();

@@ -7,6 +7,7 @@
 // R-tree so that a view redraws only the items it shows. Kept free of Qt so
 // that it is checked without a display.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -77,8 +78,7 @@ public:
     std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + parts_.back().size(); }
     bool empty() const { return size() == 0; }
     const PlanItem& operator[](std::size_t i) const {
-        std::size_t k = parts_.size() - 1;
-        while (k > 0 && starts_[k] > i) --k;
+        const std::size_t k = std::size_t(std::upper_bound(starts_.begin() + 1, starts_.end(), i) - starts_.begin()) - 1;
         return parts_[k][i - starts_[k]];
     }
     void push_back(PlanItem item) {
