@@ -54,6 +54,7 @@ private:
     static constexpr std::uint8_t kNone = 0xFF;
     static const std::array<std::uint8_t, kCodes> kSlot;
     static constexpr std::size_t kSlots = 48;
+    static_assert(kSlots <= 64, "a bit per slot in read_ and valid_");
     const Tag* FindSlow(int code) const;
     void Index();
 
