@@ -446,6 +446,8 @@ HatchData ReadHatch(const Fields& r) {
             const std::size_t n = c.Count(93);
             std::vector<Point3> pts;
             std::vector<double> bulges;
+            pts.reserve(n);
+            bulges.reserve(n);
             for (std::size_t i = 0; i < n && c.Code() == 10; ++i) {
                 pts.push_back(c.Xy(10));
                 bulges.push_back(c.Real(42, 0));

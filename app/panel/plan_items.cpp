@@ -378,6 +378,11 @@ private:
         PlanItem item = Item(PlanItem::Kind::Fill, ctx, rgb);
         item.evenOdd = evenOdd;
         item.alpha = alpha;
+        std::size_t total = 0, count = 0;
+        for (const auto& ring : rings)
+            if (ring.size() >= 3) total += ring.size(), ++count;
+        item.points.reserve(total);
+        item.ringEnds.reserve(count);
         for (const auto& ring : rings) {
             if (ring.size() < 3) continue;
             for (const cad::Point3& p : ring) item.points.push_back(xf(p));
