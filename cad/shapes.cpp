@@ -694,7 +694,16 @@ MTextLayout LayoutMText(const Fields& r) {
         m.rotation = std::atan2(dir->y, dir->x);
     else
         m.rotation = r.Real(50, 0.0) * kPi / 180;
-    m.lines = MTextLines(MTextRaw(r), m.height, r.Real(41, 0.0));
+    // Most notes are one group 1; only a note continued in groups 3 needs joining.
+    std::string joined;
+    std::string_view raw;
+    if (std::any_of(r.begin(), r.OwnEnd(), [](const Tag& t) { return t.code == 3; })) {
+        joined = MTextRaw(r);
+        raw = joined;
+    } else {
+        raw = r.Text(1).value_or("");
+    }
+    m.lines = MTextLines(raw, m.height, r.Real(41, 0.0));
     for (const std::string& line : m.lines) m.width = std::max(m.width, kCharWidth * m.height * double(ShownLength(line)));
     const double total = m.height + (m.lines.empty() ? 0 : double(m.lines.size() - 1)) * m.pitch;
     const int col = (m.attachment - 1) % 3, row = (m.attachment - 1) / 3;

@@ -352,7 +352,7 @@ private:
 
     // Boxed while the item is at hand: a second pass over a large drawing's
     // items would fetch them all from memory again.
-    void Add(PlanItem item) {
+    void Add(PlanItem&& item) {
         picture_.boxes.push_back(ItemBox(item));
         items_.push_back(std::move(item));
     }
@@ -365,7 +365,7 @@ private:
         return item;
     }
 
-    void AddPolyline(PlanPoints pts, bool closed, const Context& ctx, std::uint32_t rgb) {
+    void AddPolyline(PlanPoints&& pts, bool closed, const Context& ctx, std::uint32_t rgb) {
         if (pts.empty()) return;
         PlanItem item = Item(pts.size() == 1 ? PlanItem::Kind::Point : PlanItem::Kind::Polyline, ctx, rgb);
         item.points = std::move(pts);
