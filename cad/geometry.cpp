@@ -1,6 +1,7 @@
 #include "cad/geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <boost/geometry.hpp>
@@ -100,13 +101,12 @@ struct PolyData {
     bool closed = false;
 };
 
-PolyData ReadLwPolyline(const Record& r) {
+PolyData ReadLwPolyline(const Fields& r) {
     PolyData d;
-    d.closed = (FieldInt(r, 70, 0) & 1) != 0;
-    const double z = FieldReal(r, 38, 0.0);
-    const std::size_t end = r.XDataStart();
-    for (std::size_t i = 0; i < end; ++i) {
-        const Tag& t = r.tags[i];
+    d.closed = (r.Int(70, 0) & 1) != 0;
+    const double z = r.Real(38, 0.0);
+    for (const Tag* it = r.begin(); it != r.OwnEnd(); ++it) {
+        const Tag& t = *it;
         if (t.code == 10) {
             d.pts.push_back({ParseReal(t.value()).value_or(0.0), 0, z});
             d.bulges.push_back(0);
@@ -119,17 +119,18 @@ PolyData ReadLwPolyline(const Record& r) {
     return d;
 }
 
-PolyData ReadPolyline(const Record& r) {
+PolyData ReadPolyline(const Fields& r) {
     PolyData d;
-    const long long flags = FieldInt(r, 70, 0);
+    const long long flags = r.Int(70, 0);
     d.closed = (flags & 1) != 0;
     if (flags & (16 | 64)) return d;       // meshes and face lists are not paths
-    for (const Record& v : r.subs) {
-        if (v.erased || v.Type() != "VERTEX") continue;
-        const long long vf = FieldInt(v, 70, 0);
+    for (const Record& vertex : r.record().subs) {
+        if (vertex.erased || vertex.Type() != "VERTEX") continue;
+        const Fields v(vertex);
+        const long long vf = v.Int(70, 0);
         if (vf & (16 | 128)) continue;     // spline frame points and face records
-        d.pts.push_back(FieldPoint(v, 10).value_or(Point3{}));
-        d.bulges.push_back(FieldReal(v, 42, 0.0));
+        d.pts.push_back(v.Point(10).value_or(Point3{}));
+        d.bulges.push_back(v.Real(42, 0.0));
     }
     return d;
 }
@@ -175,20 +176,20 @@ std::size_t VisibleLength(std::string_view s) {
     return n;
 }
 
-}  // namespace
-
-std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
-    const double h = FieldReal(r, 40, 1.0);
-    std::string_view style = FieldText(r, 7).value_or("Standard");
-    // The style is looked up only for a text without a width factor of its own.
-    const std::optional<double> own = FieldReal(r, 41);
-    const double wf = own ? *own : StyleWidth(d, TrimBlanks(style));
-    const double width = 0.8 * h * std::fabs(wf) * double(VisibleLength(FieldText(r, 1).value_or("")));
-    const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
-    const int ha = int(FieldInt(r, 72, 0));
-    const int va = int(FieldInt(r, r.Type() == "TEXT" ? 73 : 74, 0));
-    const Point3 p10 = FieldPoint(r, 10).value_or(Point3{});
-    const Point3 p11 = FieldPoint(r, 11).value_or(p10);
+// Corners of a text's box in order round; styleWidth(name) gives its
+// style's width factor, asked only for a text without one of its own.
+template <class StyleWidthOf>
+std::array<Point3, 4> TextBoxCorners(const Fields& r, StyleWidthOf styleWidth) {
+    const double h = r.Real(40, 1.0);
+    std::string_view style = r.Text(7).value_or("Standard");
+    const std::optional<double> own = r.Real(41);
+    const double wf = own ? *own : styleWidth(TrimBlanks(style));
+    const double width = 0.8 * h * std::fabs(wf) * double(VisibleLength(r.Text(1).value_or("")));
+    const double rot = r.Real(50, 0.0) * kPi / 180;
+    const int ha = int(r.Int(72, 0));
+    const int va = int(r.Int(r.Type() == "TEXT" ? 73 : 74, 0));
+    const Point3 p10 = r.Point(10).value_or(Point3{});
+    const Point3 p11 = r.Point(11).value_or(p10);
     Point3 anchor = p10;
     double x0 = 0, y0 = 0, w = width;
     if (ha == 3 || ha == 5) {              // aligned and fit run from p10 to p11
@@ -207,18 +208,31 @@ std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
     else if (va == 2) y0 = -h / 2;
     else if (va == 3) y0 = -h;
     const double c = std::cos(rot), s = std::sin(rot);
-    std::vector<Point3> out;
+    std::array<Point3, 4> out;
+    std::size_t k = 0;
     for (auto [u, v] : {std::pair{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}})
-        out.push_back({anchor.x + u * c - v * s, anchor.y + u * s + v * c, anchor.z});
+        out[k++] = {anchor.x + u * c - v * s, anchor.y + u * s + v * c, anchor.z};
     return out;
+}
+
+}  // namespace
+
+void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks) {
+    for (const Point3& p : TextBoxCorners(r, [&](std::string_view style) { return blocks.StyleWidth(style); }))
+        box.Add(p);
+}
+
+std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
+    const auto corners = TextBoxCorners(Fields(r), [&](std::string_view style) { return StyleWidth(d, style); });
+    return {corners.begin(), corners.end()};
 }
 
 namespace {
 
-std::vector<Point3> BoxCorners(const Box3& b) {
-    std::vector<Point3> out;
+std::array<Point3, 8> BoxCorners(const Box3& b) {
+    std::array<Point3, 8> out;
     for (int i = 0; i < 8; ++i)
-        out.push_back({i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z});
+        out[std::size_t(i)] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
     return out;
 }
 
@@ -305,53 +319,77 @@ Point3 InsertPlacement::ToBlock(const Point3& p) const {
             base_.z + (sz_ != 0 ? (p.z - at_.z) / sz_ : 0)};
 }
 
-std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
-    if (depth > kMaxBlockDepth) return std::nullopt;
-    const std::string key = common::ToUpper(TrimBlanks(blockName));
-    if (auto it = boxes_.find(key); it != boxes_.end()) return it->second;
+std::size_t BlockBoxCache::NameHash::operator()(std::string_view s) const {
+    std::size_t h = 14695981039346656037ull;   // FNV-1a of the upper-cased name
+    for (char c : s) h = (h ^ static_cast<unsigned char>(common::ToUpperAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+BlockBoxCache::Entry* BlockBoxCache::Find(std::string_view name) {
     if (!indexed_) {
         for (const auto& b : d_.blocks)
-            if (!b->begin.erased) blocks_.emplace(common::ToUpper(b->Name()), b.get());
+            if (!b->begin.erased) blocks_.emplace(b->Name(), Entry{b.get()});
         indexed_ = true;
     }
-    auto bit = blocks_.find(key);
-    if (bit == blocks_.end()) return std::nullopt;
-    boxes_[key] = std::nullopt;    // a block that contains itself ends here
+    auto it = blocks_.find(TrimBlanks(name));
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
+    if (depth > kMaxBlockDepth) return std::nullopt;
+    Entry* entry = Find(blockName);
+    if (!entry) return std::nullopt;
+    if (entry->boxRead) return entry->box;
+    entry->boxRead = true;    // a block that contains itself ends here
     Box3 box;
-    for (const auto& e : bit->second->entities)
+    for (const auto& e : entry->block->entities)
         if (!e->erased)
             if (auto b = RecordBox(*e, *this, depth + 1)) box.Add(*b);
-    std::optional<Box3> result;
-    if (!box.Empty()) result = box;
-    boxes_[key] = result;
-    return result;
+    if (!box.Empty()) entry->box = box;
+    return entry->box;
 }
 
 Point3 BlockBoxCache::Base(std::string_view blockName) {
-    Get(blockName);
-    auto it = blocks_.find(common::ToUpper(TrimBlanks(blockName)));
-    return it == blocks_.end() ? Point3{} : FieldPoint(it->second->begin, 10).value_or(Point3{});
+    Entry* entry = Find(blockName);
+    if (!entry) return Point3{};
+    if (!entry->base) entry->base = FieldPoint(entry->block->begin, 10).value_or(Point3{});
+    return *entry->base;
 }
 
-std::vector<Piece> RecordPieces(const Record& r) {
+double BlockBoxCache::StyleWidth(std::string_view style) {
+    if (auto it = styleWidths_.find(style); it != styleWidths_.end()) return it->second;
+    const double width = talvo::cad::StyleWidth(d_, style);
+    styleWidths_.emplace(std::string(style), width);
+    return width;
+}
+
+void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<double>& bulges, bool closed) {
+    std::vector<Piece> pieces;
+    AddPathPieces(pieces, pts, bulges, closed);
+    for (const Piece& p : pieces) AddArcBox(box, p);
+}
+
+std::vector<Piece> RecordPieces(const Record& r) { return RecordPieces(Fields(r)); }
+
+std::vector<Piece> RecordPieces(const Fields& r) {
     std::vector<Piece> out;
     const std::string_view type = r.Type();
     if (type == "LINE") {
         Piece s;
-        s.a = FieldPoint(r, 10).value_or(Point3{});
-        s.b = FieldPoint(r, 11).value_or(Point3{});
+        s.a = r.Point(10).value_or(Point3{});
+        s.b = r.Point(11).value_or(Point3{});
         out.push_back(s);
     } else if (type == "CIRCLE" || type == "ARC") {
         Piece a;
         a.arc = true;
-        a.center = FieldPoint(r, 10).value_or(Point3{});
-        a.radius = std::fabs(FieldReal(r, 40, 0.0));
+        a.center = r.Point(10).value_or(Point3{});
+        a.radius = std::fabs(r.Real(40, 0.0));
         if (type == "CIRCLE") {
             a.start = 0;
             a.sweep = kTwoPi;
         } else {
-            a.start = NormAngle(FieldReal(r, 50, 0.0) * kPi / 180);
-            const double end = NormAngle(FieldReal(r, 51, 360.0) * kPi / 180);
+            a.start = NormAngle(r.Real(50, 0.0) * kPi / 180);
+            const double end = NormAngle(r.Real(51, 360.0) * kPi / 180);
             a.sweep = NormAngle(end - a.start);
             if (a.sweep == 0) a.sweep = kTwoPi;
         }
@@ -368,27 +406,24 @@ std::vector<Piece> RecordPieces(const Record& r) {
     return out;
 }
 
-namespace {
-
 // Where a block reference (or a table, which places its block the same way)
 // puts one copy of its block; an array (MINSERT) repeats it along the
 // reference's turned axes.
-void AddInsertBox(Box3& box, const Record& r, BlockBoxCache& blocks, int depth) {
-    const Point3 at = FieldPoint(r, 10).value_or(Point3{});
-    const std::string_view name = FieldText(r, 2).value_or("");
+void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth) {
+    const Point3 at = r.Point(10).value_or(Point3{});
+    const std::string_view name = r.Text(2).value_or("");
     auto inner = blocks.Get(name, depth);
     if (!inner) {
         box.Add(at);
         return;
     }
-    const double rot = FieldReal(r, 50, 0.0) * kPi / 180;
-    const InsertPlacement t(blocks.Base(name), at, FieldReal(r, 41, 1.0), FieldReal(r, 42, 1.0),
-                            FieldReal(r, 43, 1.0), rot);
+    const double rot = r.Real(50, 0.0) * kPi / 180;
+    const InsertPlacement t(blocks.Base(name), at, r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0), rot);
     // Only block references repeat as arrays; a table's 70 and 71 mean other things.
     const bool array = r.Type() == "INSERT";
-    const long long cols = array ? std::clamp(FieldInt(r, 70, 1), 1LL, 100000LL) : 1;
-    const long long rows = array ? std::clamp(FieldInt(r, 71, 1), 1LL, 100000LL) : 1;
-    const double dc = FieldReal(r, 44, 0.0) * double(cols - 1), dr = FieldReal(r, 45, 0.0) * double(rows - 1);
+    const long long cols = array ? std::clamp(r.Int(70, 1), 1LL, 100000LL) : 1;
+    const long long rows = array ? std::clamp(r.Int(71, 1), 1LL, 100000LL) : 1;
+    const double dc = r.Real(44, 0.0) * double(cols - 1), dr = r.Real(45, 0.0) * double(rows - 1);
     const double c = std::cos(rot), s = std::sin(rot);
     for (const Point3& p : BoxCorners(*inner)) {
         const Point3 q = t.ToDrawing(p);
@@ -397,19 +432,24 @@ void AddInsertBox(Box3& box, const Record& r, BlockBoxCache& blocks, int depth) 
     }
 }
 
-}  // namespace
+
 
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth) {
     if (r.erased) return std::nullopt;
+    return RecordBox(Fields(r), blocks, depth);
+}
+
+std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth) {
+    if (r.record().erased) return std::nullopt;
     const std::string_view type = r.Type();
     Box3 box;
     if (type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "LWPOLYLINE" || type == "POLYLINE") {
         for (const Piece& p : RecordPieces(r)) AddArcBox(box, p);
         if (type == "POLYLINE" && box.Empty())   // meshes: their vertices
-            for (const Record& v : r.subs)
+            for (const Record& v : r.record().subs)
                 if (auto p = FieldPoint(v, 10)) box.Add(*p);
         if ((type == "LWPOLYLINE" || type == "POLYLINE") && !box.Empty() &&
-            (r.Find(43) || r.Find(40) || r.Find(41) || !r.subs.empty())) {   // wide polylines
+            (r.Find(43) || r.Find(40) || r.Find(41) || !r.record().subs.empty())) {   // wide polylines
             const PathData path = ReadPath(r);
             double w = 0;
             for (std::size_t i = 0; i < path.startWidths.size(); ++i)
@@ -430,45 +470,49 @@ std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth)
         for (const Point3& p : LeaderPoints(r)) box.Add(p);
     } else if (type == "DIMENSION") {
         // Its block holds what it shows, in drawing coordinates.
-        if (auto inner = blocks.Get(FieldText(r, 2).value_or(""), depth)) box.Add(*inner);
-        else if (auto p = FieldPoint(r, 10)) box.Add(*p);
+        if (auto inner = blocks.Get(r.Text(2).value_or(""), depth)) box.Add(*inner);
+        else if (auto p = r.Point(10)) box.Add(*p);
     } else if (type == "ACAD_TABLE") {
         AddInsertBox(box, r, blocks, depth);
     } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
-        for (const Point3& p : TextCorners(r, blocks.drawing())) box.Add(p);
+        AddTextBox(box, r, blocks);
     } else if (type == "POINT") {
-        box.Add(FieldPoint(r, 10).value_or(Point3{}));
+        box.Add(r.Point(10).value_or(Point3{}));
     } else if (type == "SOLID" || type == "TRACE" || type == "3DFACE") {
         for (int c = 10; c <= 13; ++c)
-            if (auto p = FieldPoint(r, c)) box.Add(*p);
+            if (auto p = r.Point(c)) box.Add(*p);
     } else if (type == "VIEWPORT") {
-        const Point3 c = FieldPoint(r, 10).value_or(Point3{});
-        const double w = FieldReal(r, 40, 0.0) / 2, h = FieldReal(r, 41, 0.0) / 2;
+        const Point3 c = r.Point(10).value_or(Point3{});
+        const double w = r.Real(40, 0.0) / 2, h = r.Real(41, 0.0) / 2;
         box.Add(Point3{c.x - w, c.y - h, c.z});
         box.Add(Point3{c.x + w, c.y + h, c.z});
     } else if (type == "INSERT") {
         AddInsertBox(box, r, blocks, depth);
-        for (const Record& a : r.subs)
-            if (!a.erased && a.Type() == "ATTRIB" && !(FieldInt(a, 70, 0) & 1))
-                for (const Point3& p : TextCorners(a, blocks.drawing())) box.Add(p);
+        for (const Record& a : r.record().subs)
+            if (!a.erased && a.Type() == "ATTRIB") {
+                const Fields attribute(a);
+                if (!(attribute.Int(70, 0) & 1)) AddTextBox(box, attribute, blocks);
+            }
     } else if (type == "MTEXT") {
         for (const Point3& p : LayoutMText(r).corners) box.Add(p);
     } else if (type == "MLINE") {
         // Its start and vertices; the other pairs it stores are directions.
-        const std::size_t end = r.XDataStart();
+        const Tag* tags = r.begin();
+        const std::size_t end = std::size_t(r.OwnEnd() - tags);
         for (std::size_t i = 0; i + 1 < end; ++i)
-            if ((r.tags[i].code == 10 || r.tags[i].code == 11) && r.tags[i + 1].code == r.tags[i].code + 10) {
-                auto x = ParseReal(r.tags[i].value());
-                auto y = ParseReal(r.tags[i + 1].value());
+            if ((tags[i].code == 10 || tags[i].code == 11) && tags[i + 1].code == tags[i].code + 10) {
+                auto x = ParseReal(tags[i].value());
+                auto y = ParseReal(tags[i + 1].value());
                 if (x && y) box.Add(Point3{*x, *y, 0});
             }
     } else {
         // Other types: every point they store.
-        const std::size_t end = r.XDataStart();
+        const Tag* tags = r.begin();
+        const std::size_t end = std::size_t(r.OwnEnd() - tags);
         for (std::size_t i = 0; i + 1 < end; ++i)
-            if (r.tags[i].code >= 10 && r.tags[i].code <= 18 && r.tags[i + 1].code == r.tags[i].code + 10) {
-                auto x = ParseReal(r.tags[i].value());
-                auto y = ParseReal(r.tags[i + 1].value());
+            if (tags[i].code >= 10 && tags[i].code <= 18 && tags[i + 1].code == tags[i].code + 10) {
+                auto x = ParseReal(tags[i].value());
+                auto y = ParseReal(tags[i + 1].value());
                 if (x && y) box.Add(Point3{*x, *y, 0});
             }
     }

@@ -15,6 +15,7 @@
 
 #include "cad/cad_types.h"
 #include "cad/dxf/drawing.h"
+#include "cad/shapes.h"
 
 namespace talvo::cad {
 
@@ -35,7 +36,8 @@ struct Outline {
     std::vector<std::vector<Point3>> paths;   // Lines: open or closed paths; Area: one ring
 };
 
-// Content boxes of block definitions, by upper-cased name; filled lazily.
+// Content boxes of block definitions, by name (without regard to case), and
+// the width factors of text styles; filled lazily.
 class BlockBoxCache {
 public:
     explicit BlockBoxCache(const Drawing& d) : d_(d) {}
@@ -44,12 +46,31 @@ public:
     std::optional<Box3> Get(std::string_view blockName, int depth = 0);
     // The block's base point (group 10 of its BLOCK record); origin when unknown.
     Point3 Base(std::string_view blockName);
+    // Width factor of a text style (1 when the drawing has no such style).
+    double StyleWidth(std::string_view style);
     const Drawing& drawing() const { return d_; }
 
 private:
+    // Names compare as SameName does, so that a look-up makes no upper-cased copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+    };
+    struct Entry {
+        const Block* block = nullptr;
+        bool boxRead = false;
+        std::optional<Box3> box;
+        std::optional<Point3> base;
+    };
+    Entry* Find(std::string_view name);
+
     const Drawing& d_;
-    std::unordered_map<std::string, std::optional<Box3>> boxes_;
-    std::unordered_map<std::string, const Block*> blocks_;
+    std::unordered_map<std::string_view, Entry, NameHash, NameEqual> blocks_;   // by the drawing's names
+    std::unordered_map<std::string, double, NameHash, NameEqual> styleWidths_;
     bool indexed_ = false;
 };
 
@@ -70,10 +91,20 @@ private:
     double sx_ = 1, sy_ = 1, sz_ = 1, rot_ = 0, c_ = 1, s_ = 0;
 };
 
+// Adds the box of a block reference's block (each copy of an array), or its
+// insertion point when the block is unknown or empty; attributes aside.
+void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth = 0);
+// Adds the box of a TEXT, ATTRIB or ATTDEF.
+void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks);
 // Extents of one entity record (an INSERT with its attributes).
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
+std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth = 0);
+// Adds the extents of a polyline's straight and bulged segments (widths
+// aside), as RecordBox bounds them.
+void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<double>& bulges, bool closed);
 // Straight and arc pieces of LINE, ARC, CIRCLE, POLYLINE, LWPOLYLINE.
 std::vector<Piece> RecordPieces(const Record& r);
+std::vector<Piece> RecordPieces(const Fields& r);
 Outline RecordOutline(const Record& r, BlockBoxCache& blocks);
 // Corners of a text's approximate box (TEXT, ATTRIB, ATTDEF), in order round.
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "cad/record_fields.h"
@@ -21,20 +22,20 @@ constexpr std::size_t kMaxCount = 1'000'000;
 // a sequence whose meaning depends on the counts before it.
 class Cursor {
 public:
-    explicit Cursor(const Record& r) : r_(r), end_(r.XDataStart()) {}
+    explicit Cursor(const Fields& r) : tags_(r.begin()), end_(std::size_t(r.OwnEnd() - r.begin())) {}
     bool AtEnd() const { return i_ >= end_; }
-    int Code() const { return AtEnd() ? -1 : r_.tags[i_].code; }
+    int Code() const { return AtEnd() ? -1 : tags_[i_].code; }
     std::size_t Left() const { return end_ - std::min(i_, end_); }
     void Skip() { ++i_; }
     // The value of the current tag when it has this code (then consumed).
     std::optional<double> Real(int code) {
         if (Code() != code) return std::nullopt;
-        return ParseReal(r_.tags[i_++].value());
+        return ParseReal(tags_[i_++].value());
     }
     double Real(int code, double fallback) { return Real(code).value_or(fallback); }
     long long Int(int code, long long fallback) {
         if (Code() != code) return fallback;
-        return ParseInt(r_.tags[i_++].value()).value_or(fallback);
+        return ParseInt(tags_[i_++].value()).value_or(fallback);
     }
     Point3 Xy(int code) {
         Point3 p;
@@ -53,7 +54,7 @@ public:
     }
 
 private:
-    const Record& r_;
+    const Tag* tags_;
     std::size_t end_;
     std::size_t i_ = 0;
 };
@@ -158,6 +159,92 @@ void WrapInto(std::vector<std::string>& lines, const std::string& paragraph, dou
 
 }  // namespace
 
+// Codes the shapes and the picture read, each with its slot.
+constinit const std::array<std::uint8_t, Fields::kCodes> Fields::kSlot = [] {
+    std::array<std::uint8_t, kCodes> slot{};
+    slot.fill(kNone);
+    constexpr int kRead[] = {1,  2,  3,  5,  7,  8,  10, 11, 12, 13, 20, 21, 22,  23,  30,  31,  38,  39,  40,  41,  42, 43,
+                             44, 45, 50, 51, 60, 62, 66, 67, 70, 71, 72, 73, 74, 75, 76, 90, 91, 210, 220, 230, 420, 450};
+    static_assert(std::size(kRead) <= kSlots);
+    std::uint8_t next = 0;
+    for (int code : kRead) slot[std::size_t(code)] = next++;
+    return slot;
+}();
+
+Fields::Fields(const Record& r) : r_(&r) {
+    tags_ = r.tags.data();
+    end_ = tags_ + r.tags.size();
+    Index();
+}
+
+Fields::Fields(const Record& r, std::vector<Tag>& room) : r_(&r) {
+    std::size_t count = 0;
+    tags_ = r.tags.Peek(room, count);
+    end_ = tags_ + count;
+    Index();
+}
+
+void Fields::Index() {
+    const Tag* t = tags_;
+    for (; t != end_ && t->code < 1000; ++t)
+        if (t->code >= 0 && t->code < kCodes && kSlot[std::size_t(t->code)] != kNone) {
+            const Tag*& first = first_[kSlot[std::size_t(t->code)]];
+            if (!first) first = t;
+        }
+    own_ = t;
+    while (t != end_ && t->code != 1001) ++t;
+    xdata_ = t;
+}
+
+const Tag* Fields::FindSlow(int code) const {
+    for (const Tag* t = tags_; t != own_; ++t)
+        if (t->code == code) return t;
+    return nullptr;
+}
+
+std::optional<double> Fields::Real(int code) const {
+    if (code < 0 || code >= kCodes || kSlot[std::size_t(code)] == kNone) {
+        const Tag* t = FindSlow(code);
+        return t ? ParseReal(t->value()) : std::nullopt;
+    }
+    const std::size_t slot = kSlot[std::size_t(code)];
+    const std::uint64_t bit = std::uint64_t(1) << slot;
+    if (!(read_ & bit)) {
+        read_ |= bit;
+        const Tag* t = first_[slot];
+        if (const std::optional<double> v = t ? ParseReal(t->value()) : std::nullopt) {
+            valid_ |= bit;
+            reals_[slot] = *v;
+        }
+    }
+    return valid_ & bit ? std::optional<double>(reals_[slot]) : std::nullopt;
+}
+
+std::optional<long long> Fields::Int(int code) const {
+    const Tag* t = Find(code);
+    return t ? ParseInt(t->value()) : std::nullopt;
+}
+
+std::optional<std::string_view> Fields::Text(int code) const {
+    const Tag* t = Find(code);
+    if (!t) return std::nullopt;
+    return t->value();
+}
+
+std::optional<Point3> Fields::Point(int code) const {
+    const Tag* t = Find(code);
+    if (!t) return std::nullopt;
+    auto x = Real(code);
+    if (!x) return std::nullopt;
+    // y and z nearly always follow x; look further only when they do not.
+    auto coordinate = [&](int offset, int c) {
+        const Tag* n = t + offset;
+        if (n < end_ && n->code == c) return n == Find(c) ? Real(c, 0.0) : ParseReal(n->value()).value_or(0.0);
+        return Real(c, 0.0);
+    };
+    return Point3{*x, coordinate(1, code + 10), coordinate(2, code + 20)};
+}
+
 std::size_t ShownLength(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
@@ -165,17 +252,28 @@ std::size_t ShownLength(std::string_view s) {
     return n;
 }
 
-bool ExtrusionDown(const Record& r) { return FieldReal(r, 230, 1.0) < 0; }
+bool ExtrusionDown(const Record& r) { return ExtrusionDown(Fields(r)); }
+bool ExtrusionDown(const Fields& r) { return r.Real(230, 1.0) < 0; }
 
-PathData ReadPath(const Record& r) {
+PathData ReadPath(const Record& r) { return ReadPath(Fields(r)); }
+
+PathData ReadPath(const Fields& r) {
     PathData d;
-    const long long flags = FieldInt(r, 70, 0);
+    ReadPath(r, d);
+    return d;
+}
+
+void ReadPath(const Fields& r, PathData& d) {
+    d.pts.clear();
+    d.bulges.clear();
+    d.startWidths.clear();
+    d.endWidths.clear();
+    const long long flags = r.Int(70, 0);
     d.closed = (flags & 1) != 0;
     if (r.Type() == "LWPOLYLINE") {
-        const double constant = FieldReal(r, 43, 0.0);
-        const std::size_t end = r.XDataStart();
-        for (std::size_t i = 0; i < end; ++i) {
-            const Tag& t = r.tags[i];
+        const double constant = r.Real(43, 0.0);
+        for (const Tag* it = r.begin(); it != r.OwnEnd(); ++it) {
+            const Tag& t = *it;
             if (t.code == 10) {
                 d.pts.push_back({ParseReal(t.value()).value_or(0.0), 0, 0});
                 d.bulges.push_back(0);
@@ -193,31 +291,39 @@ PathData ReadPath(const Record& r) {
                 d.endWidths.back() = ParseReal(t.value()).value_or(0.0);
             }
         }
-        return d;
+        return;
     }
-    if (flags & (16 | 64)) return d;   // meshes and face lists are not paths
-    const double w0 = FieldReal(r, 40, 0.0), w1 = FieldReal(r, 41, 0.0);
-    for (const Record& v : r.subs) {
-        if (v.erased || v.Type() != "VERTEX") continue;
-        if (FieldInt(v, 70, 0) & (16 | 128)) continue;   // spline frame points and face records
-        d.pts.push_back(FieldPoint(v, 10).value_or(Point3{}));
-        d.bulges.push_back(FieldReal(v, 42, 0.0));
-        d.startWidths.push_back(FieldReal(v, 40, w0));
-        d.endWidths.push_back(FieldReal(v, 41, w1));
+    if (flags & (16 | 64)) return;   // meshes and face lists are not paths
+    const double w0 = r.Real(40, 0.0), w1 = r.Real(41, 0.0);
+    for (const Record& vertex : r.record().subs) {
+        if (vertex.erased || vertex.Type() != "VERTEX") continue;
+        const Fields v(vertex);
+        if (v.Int(70, 0) & (16 | 128)) continue;   // spline frame points and face records
+        d.pts.push_back(v.Point(10).value_or(Point3{}));
+        d.bulges.push_back(v.Real(42, 0.0));
+        d.startWidths.push_back(v.Real(40, w0));
+        d.endWidths.push_back(v.Real(41, w1));
     }
-    return d;
 }
 
 std::vector<Point3> BulgePoints(const Point3& p, const Point3& q, double bulge, double maxStep) {
+    std::vector<Point3> out;
+    AppendBulgePoints(out, p, q, bulge, maxStep);
+    return out;
+}
+
+void AppendBulgePoints(std::vector<Point3>& out, const Point3& p, const Point3& q, double bulge, double maxStep) {
     const double chord = std::hypot(q.x - p.x, q.y - p.y);
-    if (bulge == 0 || !std::isfinite(bulge) || chord == 0) return {p, q};
+    if (bulge == 0 || !std::isfinite(bulge) || chord == 0) {
+        out.push_back(p);
+        out.push_back(q);
+        return;
+    }
     const double theta = 4 * std::atan(bulge);   // included angle, counter-clockwise when positive
     const double d = chord / 2 / std::tan(theta / 2);
     const double ux = -(q.y - p.y) / chord, uy = (q.x - p.x) / chord;   // left normal
     const Point3 c{(p.x + q.x) / 2 + d * ux, (p.y + q.y) / 2 + d * uy, p.z};
     const int n = StepsFor(theta, maxStep > 0 ? maxStep : 0.1);
-    std::vector<Point3> out;
-    out.reserve(std::size_t(n) + 1);
     out.push_back(p);
     // Each step turns the radius vector by the same angle.
     const double cs = std::cos(theta / n), sn = std::sin(theta / n);
@@ -229,14 +335,15 @@ std::vector<Point3> BulgePoints(const Point3& p, const Point3& q, double bulge, 
         out.push_back({c.x + x, c.y + y, p.z});
     }
     out.push_back(q);
-    return out;
 }
 
-std::vector<Point3> EllipsePoints(const Record& r) {
-    const Point3 c = FieldPoint(r, 10).value_or(Point3{});
-    const Point3 major = FieldPoint(r, 11).value_or(Point3{1, 0, 0});
-    const double ratio = FieldReal(r, 40, 1.0);
-    const double t0 = FieldReal(r, 41, 0.0), t1 = FieldReal(r, 42, kTwoPi);
+std::vector<Point3> EllipsePoints(const Record& r) { return EllipsePoints(Fields(r)); }
+
+std::vector<Point3> EllipsePoints(const Fields& r) {
+    const Point3 c = r.Point(10).value_or(Point3{});
+    const Point3 major = r.Point(11).value_or(Point3{1, 0, 0});
+    const double ratio = r.Real(40, 1.0);
+    const double t0 = r.Real(41, 0.0), t1 = r.Real(42, kTwoPi);
     std::vector<Point3> out;
     if (!std::isfinite(t0) || !std::isfinite(t1)) return out;
     const double sweep = std::fabs(t1 - t0) >= kTwoPi - 1e-9 ? kTwoPi : CcwSweep(t0, t1);
@@ -293,12 +400,13 @@ std::vector<Point3> BSplinePoints(int degree, std::vector<double> knots, const s
     return out;
 }
 
-std::vector<Point3> SplinePoints(const Record& r) {
+std::vector<Point3> SplinePoints(const Record& r) { return SplinePoints(Fields(r)); }
+
+std::vector<Point3> SplinePoints(const Fields& r) {
     std::vector<double> knots, weights;
     std::vector<Point3> control, fit;
-    const std::size_t end = r.XDataStart();
-    for (std::size_t i = 0; i < end; ++i) {
-        const Tag& t = r.tags[i];
+    for (const Tag* it = r.begin(); it != r.OwnEnd(); ++it) {
+        const Tag& t = *it;
         const double v = ParseReal(t.value()).value_or(0.0);
         switch (t.code) {
         case 10: control.push_back({v, 0, 0}); break;
@@ -312,16 +420,18 @@ std::vector<Point3> SplinePoints(const Record& r) {
     }
     if (control.size() >= 2) {
         const int samples = static_cast<int>(std::min<std::size_t>(control.size() * 16, kMaxCurvePoints));
-        return BSplinePoints(static_cast<int>(FieldInt(r, 71, 3)), std::move(knots), control, std::move(weights),
+        return BSplinePoints(static_cast<int>(r.Int(71, 3)), std::move(knots), control, std::move(weights),
                              samples);
     }
     return ThroughPoints(fit);
 }
 
-HatchData ReadHatch(const Record& r) {
+HatchData ReadHatch(const Record& r) { return ReadHatch(Fields(r)); }
+
+HatchData ReadHatch(const Fields& r) {
     HatchData h;
-    h.solid = FieldInt(r, 70, 0) == 1 || FieldInt(r, 450, 0) != 0;
-    h.pattern = std::string(TrimBlanks(FieldText(r, 2).value_or("")));
+    h.solid = r.Int(70, 0) == 1 || r.Int(450, 0) != 0;
+    h.pattern = std::string(TrimBlanks(r.Text(2).value_or("")));
     const bool mirrored = ExtrusionDown(r);
     Cursor c(r);
     if (!c.SeekTo(91)) return h;
@@ -336,13 +446,15 @@ HatchData ReadHatch(const Record& r) {
             const std::size_t n = c.Count(93);
             std::vector<Point3> pts;
             std::vector<double> bulges;
+            pts.reserve(n);
+            bulges.reserve(n);
             for (std::size_t i = 0; i < n && c.Code() == 10; ++i) {
                 pts.push_back(c.Xy(10));
                 bulges.push_back(c.Real(42, 0));
             }
             for (std::size_t i = 0; i < pts.size(); ++i) {
-                auto seg = BulgePoints(pts[i], pts[(i + 1) % pts.size()], bulges[i]);
-                loop.insert(loop.end(), seg.begin(), seg.end() - 1);
+                AppendBulgePoints(loop, pts[i], pts[(i + 1) % pts.size()], bulges[i]);
+                loop.pop_back();   // the next segment's start
             }
         } else {
             const std::size_t edges = c.Count(93);
@@ -418,12 +530,15 @@ HatchData ReadHatch(const Record& r) {
     return h;
 }
 
-std::vector<Point3> LeaderPoints(const Record& r) {
+std::vector<Point3> LeaderPoints(const Record& r) { return LeaderPoints(Fields(r)); }
+
+std::vector<Point3> LeaderPoints(const Fields& r) {
     std::vector<Point3> out;
-    const std::size_t end = r.XDataStart();
+    const Tag* tags = r.begin();
+    const std::size_t end = std::size_t(r.OwnEnd() - tags);
     for (std::size_t i = 0; i + 1 < end; ++i)
-        if (r.tags[i].code == 10 && r.tags[i + 1].code == 20)
-            out.push_back({ParseReal(r.tags[i].value()).value_or(0.0), ParseReal(r.tags[i + 1].value()).value_or(0.0), 0});
+        if (tags[i].code == 10 && tags[i + 1].code == 20)
+            out.push_back({ParseReal(tags[i].value()).value_or(0.0), ParseReal(tags[i + 1].value()).value_or(0.0), 0});
     return out;
 }
 
@@ -457,11 +572,12 @@ std::string PlainText(std::string_view s) {
     return out;
 }
 
-std::string MTextRaw(const Record& r) {
+std::string MTextRaw(const Record& r) { return MTextRaw(Fields(r)); }
+
+std::string MTextRaw(const Fields& r) {
     std::string text;
-    const std::size_t end = r.XDataStart();
-    for (std::size_t i = 0; i < end; ++i)
-        if (r.tags[i].code == 3) text += r.tags[i].value();
+    for (const Tag* t = r.begin(); t != r.OwnEnd(); ++t)
+        if (t->code == 3) text += t->value();
     if (const Tag* t = r.Find(1)) text += t->value();
     return text;
 }
@@ -565,18 +681,29 @@ std::vector<std::string> MTextLines(std::string_view s, double height, double wi
     return lines;
 }
 
-MTextLayout LayoutMText(const Record& r) {
+MTextLayout LayoutMText(const Record& r) { return LayoutMText(Fields(r)); }
+
+MTextLayout LayoutMText(const Fields& r) {
     MTextLayout m;
-    m.at = FieldPoint(r, 10).value_or(Point3{});
-    m.height = std::fabs(FieldReal(r, 40, 1.0));
+    m.at = r.Point(10).value_or(Point3{});
+    m.height = std::fabs(r.Real(40, 1.0));
     if (!(m.height > 0) || !std::isfinite(m.height)) m.height = 1;
-    m.pitch = 5.0 / 3.0 * m.height * std::clamp(FieldReal(r, 44, 1.0), 0.25, 4.0);
-    m.attachment = static_cast<int>(std::clamp(FieldInt(r, 71, 1), 1LL, 9LL));
-    if (auto dir = FieldPoint(r, 11); dir && (dir->x != 0 || dir->y != 0))
+    m.pitch = 5.0 / 3.0 * m.height * std::clamp(r.Real(44, 1.0), 0.25, 4.0);
+    m.attachment = static_cast<int>(std::clamp(r.Int(71, 1), 1LL, 9LL));
+    if (auto dir = r.Point(11); dir && (dir->x != 0 || dir->y != 0))
         m.rotation = std::atan2(dir->y, dir->x);
     else
-        m.rotation = FieldReal(r, 50, 0.0) * kPi / 180;
-    m.lines = MTextLines(MTextRaw(r), m.height, FieldReal(r, 41, 0.0));
+        m.rotation = r.Real(50, 0.0) * kPi / 180;
+    // Most notes are one group 1; only a note continued in groups 3 needs joining.
+    std::string joined;
+    std::string_view raw;
+    if (std::any_of(r.begin(), r.OwnEnd(), [](const Tag& t) { return t.code == 3; })) {
+        joined = MTextRaw(r);
+        raw = joined;
+    } else {
+        raw = r.Text(1).value_or("");
+    }
+    m.lines = MTextLines(raw, m.height, r.Real(41, 0.0));
     for (const std::string& line : m.lines) m.width = std::max(m.width, kCharWidth * m.height * double(ShownLength(line)));
     const double total = m.height + (m.lines.empty() ? 0 : double(m.lines.size() - 1)) * m.pitch;
     const int col = (m.attachment - 1) % 3, row = (m.attachment - 1) / 3;

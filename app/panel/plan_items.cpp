@@ -1,6 +1,7 @@
 #include "app/panel/plan_items.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "cad/shapes.h"
 #include "common/format.h"
 #include "common/text.h"
+#include "common/vector_state.h"
 
 namespace talvo::app {
 
@@ -73,6 +75,8 @@ constexpr std::size_t kMaxRecordsPerEntity = 200'000;
 // Numbers are read as the drawing host reads them, so the picture shows what the commands see.
 double Num(const cad::Record& r, int code, double fallback = 0) { return cad::FieldReal(r, code, fallback); }
 long long Int(const cad::Record& r, int code, long long fallback = 0) { return cad::FieldInt(r, code, fallback); }
+double Num(const cad::Fields& r, int code, double fallback = 0) { return r.Real(code, fallback); }
+long long Int(const cad::Fields& r, int code, long long fallback = 0) { return r.Int(code, fallback); }
 
 // A true colour (code 420) as 0xRRGGBB.
 std::uint32_t TrueColour(const cad::Tag& t) {
@@ -113,8 +117,8 @@ struct Affine {
 
 const Affine kMirrorX{-1, 0, 0, 1, 0, 0};
 
-std::vector<PlanPoint> Map(const Affine& xf, const std::vector<cad::Point3>& pts) {
-    std::vector<PlanPoint> out;
+PlanPoints Map(const Affine& xf, const std::vector<cad::Point3>& pts) {
+    PlanPoints out;
     out.reserve(pts.size());
     for (const cad::Point3& p : pts) out.push_back(xf(p));
     return out;
@@ -237,14 +241,14 @@ struct Tables {
                     }
     }
     // Arrow size of a dimension style; 2.5 when the style is not there.
-    double ArrowSize(const cad::Record& r) const {
+    double ArrowSize(const cad::Fields& r) const {
         const cad::Tag* style = r.Find(3);
         auto it = arrowSizes.find(LayerKey(style ? style->value() : std::string_view("Standard")));
         return it == arrowSizes.end() ? 2.5 : it->second;
     }
     std::unordered_map<std::string, double> arrowSizes;
     // A text without a width factor of its own takes its style's.
-    double StyleWidth(const cad::Record& text) const {
+    double StyleWidth(const cad::Fields& text) const {
         const cad::Tag* style = text.Find(7);
         auto it = styleWidths.find(LayerKey(style ? style->value() : std::string_view("Standard")));
         return it == styleWidths.end() ? 1.0 : it->second;
@@ -264,34 +268,43 @@ public:
 
     void Run(std::size_t begin, std::size_t end) {
         items_.reserve((end - begin) * 5 / 4);
+        picture_.boxes.reserve((end - begin) * 5 / 4);
         for (std::size_t i = begin; i < end; ++i) {
             const cad::Record* e = drawing_.entities[i].get();
-            if (!e || e->erased || (Int(*e, 67) == 1) != paper_) continue;
+            if (!e || e->erased) continue;
+            const cad::Fields fields(*e, entityTags_);
+            if ((Int(fields, 67) == 1) != paper_) continue;
             Context top;
             top.handle = e->Handle();
             known_.reset();
             top_ = e;
             budget_ = kMaxRecordsPerEntity;
-            Emit(*e, top, 0);
+            Emit(fields, top, 0);
             // The host's box, from the shapes already read where the host reads the same.
-            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(*e, blockBoxes_);
+            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(fields, blockBoxes_);
             if (box && !box->Empty()) {
                 picture_.bounds.Add(box->min.x, box->min.y);
                 picture_.bounds.Add(box->max.x, box->max.y);
             }
         }
-        picture_.boxes.reserve(items_.size());
-        for (const PlanItem& item : items_) picture_.boxes.push_back(ItemBox(item));
         index_ = std::make_shared<PlanIndex>(picture_.boxes, 0);
     }
-    // The run's index, once the runs ahead of it tell where its items start.
-    std::shared_ptr<const PlanIndex> TakeIndex(std::size_t first) {
-        index_->SetFirst(first);
-        return std::move(index_);
+    // What the last run made; the builder is then ready for the next run.
+    struct Part {
+        std::vector<PlanItem> items;
+        std::vector<PlanBox> boxes;
+        PlanBounds bounds;
+        std::shared_ptr<PlanIndex> index;   // counted from the run's first item
+        std::unordered_set<const cad::Record*> notShown;
+    };
+    Part Take() {
+        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_)};
+        items_ = {};
+        picture_ = {};
+        index_ = {};
+        notShown_ = {};
+        return part;
     }
-    PlanPicture& Picture() { return picture_; }
-    std::vector<PlanItem>& Items() { return items_; }
-    const std::unordered_set<const cad::Record*>& NotShown() const { return notShown_; }
 
 private:
     struct Context {
@@ -316,7 +329,7 @@ private:
         return seenLayers_.emplace(stored, known != tables_.layers.end() ? known->second : Layer{}).first->second;
     }
 
-    bool Resolve(const cad::Record& r, const Context& ctx, int depth, std::uint32_t& rgb) {
+    bool Resolve(const cad::Fields& r, const Context& ctx, int depth, std::uint32_t& rgb) {
         if (Int(r, 60) == 1) return false;  // invisible entity
         const cad::Tag* layerTag = r.Find(8);
         std::string_view layerName = layerTag ? layerTag->value() : std::string_view("0");
@@ -337,7 +350,12 @@ private:
         return true;
     }
 
-    void Add(PlanItem item) { items_.push_back(std::move(item)); }
+    // Boxed while the item is at hand: a second pass over a large drawing's
+    // items would fetch them all from memory again.
+    void Add(PlanItem&& item) {
+        picture_.boxes.push_back(ItemBox(item));
+        items_.push_back(std::move(item));
+    }
 
     PlanItem Item(PlanItem::Kind kind, const Context& ctx, std::uint32_t rgb) const {
         PlanItem item;
@@ -347,7 +365,7 @@ private:
         return item;
     }
 
-    void AddPolyline(std::vector<PlanPoint> pts, bool closed, const Context& ctx, std::uint32_t rgb) {
+    void AddPolyline(PlanPoints&& pts, bool closed, const Context& ctx, std::uint32_t rgb) {
         if (pts.empty()) return;
         PlanItem item = Item(pts.size() == 1 ? PlanItem::Kind::Point : PlanItem::Kind::Polyline, ctx, rgb);
         item.points = std::move(pts);
@@ -360,6 +378,11 @@ private:
         PlanItem item = Item(PlanItem::Kind::Fill, ctx, rgb);
         item.evenOdd = evenOdd;
         item.alpha = alpha;
+        std::size_t total = 0, count = 0;
+        for (const auto& ring : rings)
+            if (ring.size() >= 3) total += ring.size(), ++count;
+        item.points.reserve(total);
+        item.ringEnds.reserve(count);
         for (const auto& ring : rings) {
             if (ring.size() < 3) continue;
             for (const cad::Point3& p : ring) item.points.push_back(xf(p));
@@ -369,7 +392,7 @@ private:
     }
 
     // TEXT and attributes: one line at its alignment point.
-    void AddText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int vCode) {
+    void AddText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int vCode) {
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
         const cad::Tag* text = r.Find(1);
         item.text = text ? cad::PlainText(text->value()) : std::string();
@@ -397,7 +420,7 @@ private:
         Add(std::move(item));
     }
 
-    void AddMText(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void AddMText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::MTextLayout m = cad::LayoutMText(r);
         if (depth == 0) Know(m.corners);
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
@@ -416,8 +439,9 @@ private:
         Add(std::move(item));
     }
 
-    void AddPath(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
-        const cad::PathData path = cad::ReadPath(r);
+    void AddPath(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
+        cad::PathData& path = path_;   // its room kept from one polyline to the next
+        cad::ReadPath(r, path);
         if (path.pts.empty()) {
             if (r.Type() == "POLYLINE" && (Int(r, 70) & (16 | 64))) Skip(r);   // meshes are not drawn
             return;
@@ -426,14 +450,13 @@ private:
         const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const std::size_t n = path.pts.size();
         const std::size_t segs = path.closed ? n : n - 1;
-        if (depth == 0 && !mirrored && n >= 2 && r.Type() == "LWPOLYLINE" &&
-            std::all_of(path.bulges.begin(), path.bulges.end(), [](double b) { return b == 0; }) &&
-            !(r.Find(43) || r.Find(40) || r.Find(41)))
-            Know(path.pts);   // straight and thin: the host's box is that of its vertices
-        std::vector<PlanPoint> line{xf(path.pts[0])};
+        if (depth == 0 && n >= 2) KnowPath(r, path, mirrored);
+        PlanPoints line{xf(path.pts[0])};
         std::vector<std::vector<cad::Point3>> quads;
+        std::vector<cad::Point3>& pts = segment_;
         for (std::size_t i = 0; i < segs; ++i) {
-            const auto pts = cad::BulgePoints(path.pts[i], path.pts[(i + 1) % n], path.bulges[i]);
+            pts.clear();
+            cad::AppendBulgePoints(pts, path.pts[i], path.pts[(i + 1) % n], path.bulges[i]);
             for (std::size_t k = 1; k < pts.size(); ++k) line.push_back(xf(pts[k]));
             const double w0 = path.startWidths[i], w1 = path.endWidths[i];
             if (!(w0 > 0 || w1 > 0) || !std::isfinite(w0) || !std::isfinite(w1)) continue;
@@ -455,7 +478,7 @@ private:
         if (!quads.empty()) AddFill(quads, xf, ctx, rgb, false, 255);
     }
 
-    void AddCircleOrArc(const cad::Record& r, const Context& ctx, std::uint32_t rgb, bool arc, int depth) {
+    void AddCircleOrArc(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, bool arc, int depth) {
         const bool mirrored = cad::ExtrusionDown(r);
         const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const double cx = Num(r, 10), cy = Num(r, 20), rr = std::abs(Num(r, 40));
@@ -464,7 +487,7 @@ private:
         if (!xf.Uniform()) {   // stretched by its block: an ellipse, drawn as points
             double sweep = std::fmod(a1 - a0, 360.0);
             if (sweep <= 0) sweep += 360;
-            std::vector<PlanPoint> pts;
+            PlanPoints pts;
             const int steps = 96;
             for (int i = 0; i <= steps; ++i) {
                 const double t = (a0 + sweep * i / steps) * kPi / 180;
@@ -489,7 +512,7 @@ private:
         Add(std::move(item));
     }
 
-    void AddHatch(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void AddHatch(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::HatchData h = cad::ReadHatch(r);
         if (depth == 0) {
             cad::Box3 box;
@@ -517,7 +540,7 @@ private:
     }
 
     // Returns whether anything of the entity could be drawn (hidden counts).
-    bool Emit(const cad::Record& r, const Context& ctx, int depth) {
+    bool Emit(const cad::Fields& r, const Context& ctx, int depth) {
         if (budget_ == 0) {   // blocks that nest many references of each other
             Skip(*top_);
             return false;
@@ -545,7 +568,7 @@ private:
             // Solids and traces are stored in "Z" order, faces in order round.
             static constexpr int kRound[] = {10, 11, 12, 13}, kZ[] = {10, 11, 13, 12};
             for (int code : type == "3DFACE" ? kRound : kZ)
-                if (auto p = cad::FieldPoint(r, code)) corners.push_back(*p);
+                if (auto p = r.Point(code)) corners.push_back(*p);
             const long long hidden = type == "3DFACE" ? Int(r, 70) & 15 : 0;   // edges drawn invisible
             if (type == "3DFACE" && hidden == 0) {
                 AddPolyline(Map(ctx.xf, corners), true, ctx, rgb);
@@ -571,7 +594,7 @@ private:
             EmitInsert(r, ctx, rgb, depth);
         } else if (type == "DIMENSION") {
             // Its block holds its lines, arrows and text in drawing coordinates.
-            const cad::Block* block = FindBlock(cad::FieldText(r, 2).value_or(""));
+            const cad::Block* block = FindBlock(r.Text(2).value_or(""));
             if (!block || depth >= kMaxBlockDepth) {
                 Skip(r);
                 return false;
@@ -601,14 +624,40 @@ private:
     }
 
     void Skip(const cad::Record& r) { notShown_.insert(&r); }
+    void Skip(const cad::Fields& r) { Skip(r.record()); }
 
-    void Know(const std::vector<cad::Point3>& pts) {
+    template <class Points>
+    void Know(const Points& pts) {
         cad::Box3 box;
         for (const cad::Point3& p : pts) box.Add(p);
         known_ = box;
     }
+    void Know(std::initializer_list<cad::Point3> pts) { Know<std::initializer_list<cad::Point3>>(pts); }
 
-    std::string_view LayerOf(const cad::Record& r, const Context& ctx, int depth) const {
+    // A polyline's box as the host bounds it: its segments and arcs, widened
+    // by its widest width, turned over when seen from below (lightweight ones).
+    void KnowPath(const cad::Fields& r, const cad::PathData& path, bool mirrored) {
+        cad::Box3 box;
+        cad::AddPathBox(box, path.pts, path.bulges, path.closed);
+        if (box.Empty()) return;   // the host has more to say
+        if (r.Find(43) || r.Find(40) || r.Find(41) || !r.record().subs.empty()) {
+            double w = 0;
+            for (std::size_t i = 0; i < path.startWidths.size(); ++i)
+                w = std::max({w, std::fabs(path.startWidths[i]), std::fabs(path.endWidths[i])});
+            if (w > 0 && std::isfinite(w)) {
+                box.Add(cad::Point3{box.min.x - w / 2, box.min.y - w / 2, box.min.z});
+                box.Add(cad::Point3{box.max.x + w / 2, box.max.y + w / 2, box.max.z});
+            }
+        }
+        if (mirrored && r.Type() == "LWPOLYLINE") {
+            const double lo = -box.max.x, hi = -box.min.x;
+            box.min.x = lo;
+            box.max.x = hi;
+        }
+        known_ = box;
+    }
+
+    std::string_view LayerOf(const cad::Fields& r, const Context& ctx, int depth) const {
         const cad::Tag* layerTag = r.Find(8);
         std::string_view layer = layerTag ? cad::TrimBlanks(layerTag->value()) : std::string_view("0");
         if (depth > 0 && layer == "0") layer = ctx.insertLayer;
@@ -622,22 +671,29 @@ private:
         inner.insertLayer = insertLayer;
         inner.blockRgb = rgb;
         inner.handle = ctx.handle;
-        for (const auto& e : block.entities)
-            if (e && !e->erased) Emit(*e, inner, depth + 1);
+        auto [at, added] = blockFields_.try_emplace(&block);
+        if (added)
+            for (const auto& e : block.entities)
+                if (e && !e->erased) at->second.emplace_back(*e);
+        for (const cad::Fields& e : at->second) Emit(e, inner, depth + 1);
     }
 
-    void EmitInsert(const cad::Record& r, const Context& ctx, std::uint32_t rgb, int depth) {
+    void EmitInsert(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
         const cad::Tag* name = r.Find(2);
         const std::string_view insertLayer = LayerOf(r, ctx, depth);
         const cad::Block* block = name ? FindBlock(name->value()) : nullptr;
         if (!block) Skip(r);
+        // The host's box of a top-level reference, from the fields read here.
+        const bool isInsert = r.Type() == "INSERT";
+        cad::Box3 box;
+        if (depth == 0) cad::AddInsertBox(box, r, blockBoxes_);
         if (block && depth < kMaxBlockDepth) {
             const double rot = Num(r, 50) * kPi / 180;
             const double sx = Num(r, 41, 1), sy = Num(r, 42, 1);
             const Affine ocs = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
             const Affine base{1, 0, 0, 1, -Num(block->begin, 10), -Num(block->begin, 20)};
             // Only block references repeat as arrays; a table's 70 and 71 mean other things.
-            const bool array = r.Type() == "INSERT";
+            const bool array = isInsert;
             const long long cols = array ? std::max(1LL, Int(r, 70, 1)) : 1, rows = array ? std::max(1LL, Int(r, 71, 1)) : 1;
             const double dc = Num(r, 44), dr = Num(r, 45);
             long long drawn = 0;
@@ -655,10 +711,21 @@ private:
                     EmitBlock(*block, base.Then(local).Then(ocs), insertLayer, rgb, ctx, depth);
                 }
         }
-        for (const cad::Record& sub : r.subs) {
-            if (sub.erased || sub.Type() != "ATTRIB" || (Int(sub, 70) & 1)) continue;
+        for (const cad::Record& attribute : r.record().subs) {
+            if (attribute.erased || attribute.Type() != "ATTRIB") continue;
+            const cad::Fields sub(attribute, attributeTags_);
+            if (Int(sub, 70) & 1) continue;
+            if (depth == 0 && isInsert) cad::AddTextBox(box, sub, blockBoxes_);
             std::uint32_t attRgb = 0;
             if (Resolve(sub, ctx, depth, attRgb)) AddText(sub, ctx, attRgb, 74);
+        }
+        if (depth == 0) {
+            if (isInsert && !box.Empty() && cad::ExtrusionDown(r)) {   // seen from below
+                const double lo = -box.max.x, hi = -box.min.x;
+                box.min.x = lo;
+                box.max.x = hi;
+            }
+            known_ = box;
         }
     }
 
@@ -668,7 +735,13 @@ private:
     bool paper_ = false;
     std::unordered_map<std::string_view, Layer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
+    // The fields of block entities, read once for all references of the block.
+    std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
+    // Room for the tags of the entity and the attribute at hand.
+    std::vector<cad::Tag> entityTags_, attributeTags_;
+    cad::PathData path_;                  // room for the polyline at hand
+    std::vector<cad::Point3> segment_;    // room for the points of one of its segments
     const cad::Record* top_ = nullptr;
     std::size_t budget_ = 0;           // records the top-level entity may still expand to
     std::vector<PlanItem> items_;
@@ -721,45 +794,52 @@ std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
 namespace {
 
 PlanPicture Build(const cad::Drawing& drawing, bool paper) {
+    // The window system may leave the vector registers in a state that
+    // makes every step of ours several times slower.
+    common::ClearUpperVectorState();
     const Tables tables(drawing);
     const std::size_t n = drawing.entities.size();
-    // Large drawings are built in runs side by side: the picture is made
-    // each time a drawing opens or a command changes it.
-    constexpr std::size_t kRun = 8192;
+    // Drawings are built in runs side by side: the picture is made each
+    // time a drawing opens or a command changes it. A run of a couple of
+    // thousand entities takes about a millisecond, far more than starting
+    // its thread; a smaller drawing is built here at once.
+    constexpr std::size_t kRun = 2048;
     const std::size_t threads =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1, (n + kRun - 1) / kRun + 1);
-    std::vector<std::unique_ptr<Builder>> builders;
-    for (std::size_t t = 0; t < threads; ++t) builders.push_back(std::make_unique<Builder>(drawing, tables, paper));
-    auto run = [&](std::size_t t) { builders[t]->Run(n * t / threads, n * (t + 1) / threads); };
-    if (threads == 1) {
-        run(0);
-    } else {
-        // This thread builds the first run itself.
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n / kRun}));
+    // More runs than threads, taken in turn: a thread the system starts
+    // late, or that shares its processor, builds fewer of them.
+    const std::size_t runs = threads == 1 ? 1 : std::min(n / kRun, 4 * threads);
+    std::vector<Builder::Part> parts(runs);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        Builder builder(drawing, tables, paper);
+        for (std::size_t k = next++; k < runs; k = next++) {
+            builder.Run(n * k / runs, n * (k + 1) / runs);
+            parts[k] = builder.Take();
+        }
+    };
+    {
         std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
-        run(0);
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();   // this thread too
         for (std::thread& w : workers) w.join();
     }
-    std::size_t first = 0;
-    PlanPicture picture = std::move(builders[0]->Picture());
-    for (const auto& b : builders) {
-        picture.index.push_back(b->TakeIndex(first));
-        first += b->Items().size();
-    }
-    picture.items.AddRun(std::move(builders[0]->Items()));
-    std::unordered_set<const cad::Record*> notShown = builders[0]->NotShown();
-    std::size_t total = picture.boxes.size();
-    for (std::size_t t = 1; t < threads; ++t) total += builders[t]->Picture().boxes.size();
+    PlanPicture picture;
+    picture.bounds = parts[0].bounds;
+    std::size_t total = 0;
+    for (const Builder::Part& part : parts) total += part.boxes.size();
     picture.boxes.reserve(total);
-    for (std::size_t t = 1; t < threads; ++t) {
-        PlanPicture& part = builders[t]->Picture();
-        picture.items.AddRun(std::move(builders[t]->Items()));
+    std::unordered_set<const cad::Record*> notShown;
+    for (Builder::Part& part : parts) {
+        part.index->SetFirst(picture.items.size());
+        picture.index.push_back(std::move(part.index));
+        picture.items.AddRun(std::move(part.items));
         picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
         if (!part.bounds.empty) {
             picture.bounds.Add(part.bounds.minX, part.bounds.minY);
             picture.bounds.Add(part.bounds.maxX, part.bounds.maxY);
         }
-        notShown.insert(builders[t]->NotShown().begin(), builders[t]->NotShown().end());
+        notShown.insert(part.notShown.begin(), part.notShown.end());
     }
     picture.notShown = notShown.size();
     picture.indexed = picture.items.size();

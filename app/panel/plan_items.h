@@ -7,12 +7,15 @@
 // R-tree so that a view redraws only the items it shows. Kept free of Qt so
 // that it is checked without a display.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "cad/dxf/drawing.h"
 
@@ -22,17 +25,28 @@ struct PlanPoint {
     double x = 0, y = 0;
 };
 
+// An item's points; most items have one or two, kept without an allocation each.
+using PlanPoints = boost::container::small_vector<PlanPoint, 2>;
+
 struct PlanBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
 struct PlanItem {
+    PlanItem() = default;
+    PlanItem(const PlanItem&) = default;
+    PlanItem& operator=(const PlanItem&) = default;
+    // Moved, never copied, when a vector of items grows (the points' own
+    // move does not promise that it cannot throw; it moves or steals).
+    PlanItem(PlanItem&&) noexcept = default;
+    PlanItem& operator=(PlanItem&&) noexcept = default;
+
     // Polyline: points, open or closed. Circle/Arc: centre and radius.
     // Text: insertion point. Fill: rings (ringEnds), filled. Point: one point.
     // Segments: separate strokes, points taken in pairs.
     enum class Kind { Polyline, Circle, Arc, Text, Fill, Point, Segments };
     Kind kind = Kind::Polyline;
-    std::vector<PlanPoint> points;
+    PlanPoints points;
     std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
     bool closed = false;
     bool evenOdd = true;                   // Fill: holes by the even-odd rule, else every ring filled
@@ -64,8 +78,7 @@ public:
     std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + parts_.back().size(); }
     bool empty() const { return size() == 0; }
     const PlanItem& operator[](std::size_t i) const {
-        std::size_t k = parts_.size() - 1;
-        while (k > 0 && starts_[k] > i) --k;
+        const std::size_t k = std::size_t(std::upper_bound(starts_.begin() + 1, starts_.end(), i) - starts_.begin()) - 1;
         return parts_[k][i - starts_[k]];
     }
     void push_back(PlanItem item) {

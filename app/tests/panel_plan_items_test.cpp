@@ -111,6 +111,22 @@ TEST(PlanPicture, ModelSpaceEntitiesInTheirColoursAndPlaces) {
     EXPECT_GE(picture.bounds.maxX, 500);
 }
 
+TEST(PlanPicture, BuildingLeavesTheEntitiesAsRead) {
+    // A drawing read from a file keeps each record as its text until a
+    // command changes it; the picture reads them without splitting them.
+    const cad::Drawing drawing = cad::ReadDxfText(kDrawing, "plan.dxf");
+    const PlanPicture picture = BuildPlanPicture(drawing);
+    EXPECT_FALSE(picture.items.empty());
+    for (const auto& e : drawing.entities) {
+        EXPECT_TRUE(e->tags.IsText()) << e->Type();
+        for (const cad::Record& sub : e->subs) {
+            if (sub.Type() == "ATTRIB") {
+                EXPECT_TRUE(sub.tags.IsText());
+            }
+        }
+    }
+}
+
 TEST(PlanPicture, BlocksThatReferToThemselvesManyTimesEndQuickly) {
     // Each level doubles ten times over: unbounded, 10^16 copies.
     std::string loop = Dxf({{0, "SECTION"}, {2, "BLOCKS"},

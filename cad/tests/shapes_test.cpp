@@ -8,6 +8,7 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/geometry.h"
+#include "cad/record_fields.h"
 #include "cad/shapes.h"
 
 namespace talvo::cad {
@@ -102,6 +103,64 @@ TEST(Shapes, BoxesOfNotesAndHatches) {
     ASSERT_TRUE(hatch);
     EXPECT_NEAR(hatch->max.y, 5, 1e-9);
     EXPECT_NEAR(hatch->min.y, 0, 1e-9);
+}
+
+TEST(Fields, ReadWhatTheFieldReadersReadFromOnePass) {
+    // y before x, a first tag that wins over a second, a number that is no
+    // number, blanks, an integer written as a real, a code nobody indexes,
+    // a coordinate whose y is elsewhere, and fields after XData that belong to it.
+    const Drawing d = ReadDxfText(
+        Dxf({{0, "LINE"}, {8, "0"}, {20, "2"}, {10, "1"}, {11, "3"}, {21, "4"}, {31, "5"}, {40, " 7.5 "},
+             {40, "8"}, {41, "abc"}, {70, "1.0"}, {90, "12"}, {999, "note"}, {230, "-1"},
+             {1001, "APP"}, {1040, "9"}, {42, "6"},
+             {0, "TEXT"}, {8, "0"}, {10, "1e3"}, {1, "%%c300"}, {7, "Narrow"}, {72, "x"}}),
+        "f.dxf");
+    const std::vector<int> codes = {1, 7, 8, 10, 11, 20, 21, 30, 31, 40, 41, 42, 43, 70, 72, 90, 230, 999, 1040, 5000};
+    for (const auto& e : d.entities) {
+        std::vector<Tag> room;
+        const Fields split(*e), peeked(*e, room);
+        for (const Fields* f : {&split, &peeked})
+            for (int code : codes) {
+                SCOPED_TRACE(std::string(e->Type()) + " code " + std::to_string(code));
+                EXPECT_EQ(f->Find(code) ? f->Find(code)->value() : "-", e->Find(code) ? e->Find(code)->value() : "-");
+                EXPECT_EQ(f->Real(code), FieldReal(*e, code));
+                EXPECT_EQ(f->Real(code), FieldReal(*e, code));   // read once, given again
+                EXPECT_EQ(f->Int(code), FieldInt(*e, code));
+                EXPECT_EQ(f->Text(code), FieldText(*e, code));
+                EXPECT_EQ(f->Point(code), FieldPoint(*e, code));
+            }
+        EXPECT_EQ(peeked.OwnEnd() - peeked.begin(), std::ptrdiff_t(e->XDataStart()));
+        EXPECT_EQ(ExtrusionDown(peeked), ExtrusionDown(*e));
+    }
+}
+
+TEST(Fields, ReadingFromRoomLeavesARecordAsRead) {
+    const Drawing d = ReadDxfText(Dxf({{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}), "f.dxf");
+    const Record& line = *d.entities[0];
+    ASSERT_TRUE(line.tags.IsText());
+    std::vector<Tag> room;
+    const Fields f(line, room);
+    EXPECT_EQ(f.Point(11), (Point3{3, 4, 0}));
+    EXPECT_TRUE(line.tags.IsText());
+}
+
+TEST(BlockBoxCache, BlocksAndStylesByNameWithoutCaseOrBlanks) {
+    std::string text = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nNarrow\n41\n0.5\n0\nENDTAB\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nMh\n10\n1\n20\n2\n"
+                       "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n2\n0\nENDBLK\n8\n0\n0\nENDSEC\n0\nEOF\n";
+    const Drawing d = ReadDxfText(text, "b.dxf");
+    BlockBoxCache blocks(d);
+    for (const char* name : {"MH", " mh ", "Mh"}) {
+        const auto box = blocks.Get(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(box->max.x, 2);
+        EXPECT_EQ(blocks.Base(name), (Point3{1, 2, 0}));
+    }
+    EXPECT_FALSE(blocks.Get("MH2"));
+    EXPECT_EQ(blocks.Base("MH2"), Point3{});
+    EXPECT_EQ(blocks.StyleWidth("NARROW"), 0.5);
+    EXPECT_EQ(blocks.StyleWidth("narrow"), 0.5);
+    EXPECT_EQ(blocks.StyleWidth("Standard"), 1.0);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// Writes everything a built plan picture holds (items field by field, their
+// boxes, what the index finds in a grid of windows, extents, the count not
+// shown), numbers in hexadecimal floating point, so that two builds of the
+// picture can be compared byte for byte:
+//   plan_picture_dump <drawing.dxf | base-map:N> ...   (to standard output)
+// "base-map:N" is the benchmark's base map of N entities.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/panel/plan_items.h"
+#include "bench/plan_picture/base_map.h"
+#include "cad/dxf/dxf_io.h"
+
+namespace {
+
+using talvo::app::PlanBox;
+using talvo::app::PlanItem;
+using talvo::app::PlanPicture;
+
+void Dump(const char* what, const PlanPicture& picture) {
+    std::printf("%s: %zu items, %zu not shown, bounds %d %a %a %a %a\n", what, picture.items.size(), picture.notShown,
+                int(picture.bounds.empty), picture.bounds.minX, picture.bounds.minY, picture.bounds.maxX,
+                picture.bounds.maxY);
+    std::size_t i = 0;
+    for (const PlanItem& it : picture.items) {
+        std::printf("%zu k%d h%llx c%06x cl%d eo%d a%d r%a s%a e%a h%a rot%a wf%a p%a fw%a ha%d va%d [", i++,
+                    int(it.kind), static_cast<unsigned long long>(it.handle), unsigned(it.rgb), int(it.closed),
+                    int(it.evenOdd), int(it.alpha), it.radius, it.startAngle, it.endAngle, it.height, it.rotation,
+                    it.widthFactor, it.pitch, it.fitWidth, it.hAlign, it.vAlign);
+        for (const auto& p : it.points) std::printf(" %a,%a", p.x, p.y);
+        std::printf(" ] rings");
+        for (auto e : it.ringEnds) std::printf(" %u", unsigned(e));
+        std::printf(" text \"%s\"\n", std::string(it.text).c_str());
+    }
+    for (std::size_t k = 0; k < picture.boxes.size(); ++k) {
+        const PlanBox& b = picture.boxes[k];
+        std::printf("box %zu %a %a %a %a\n", k, b.minX, b.minY, b.maxX, b.maxY);
+    }
+    if (picture.bounds.empty) return;
+    // The index: what a grid of windows over the extents finds.
+    const double w = picture.bounds.maxX - picture.bounds.minX, h = picture.bounds.maxY - picture.bounds.minY;
+    for (int gx = 0; gx < 4; ++gx)
+        for (int gy = 0; gy < 4; ++gy) {
+            const PlanBox q{picture.bounds.minX + w * gx / 4, picture.bounds.minY + h * gy / 4,
+                            picture.bounds.minX + w * (gx + 1) / 4, picture.bounds.minY + h * (gy + 1) / 4};
+            unsigned long long sum = 0, count = 0;
+            for (std::uint32_t k : picture.Query(q)) sum = sum * 1000003 + k, ++count;
+            std::printf("query %d %d: %llu items, %llx\n", gx, gy, count, sum);
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        for (int a = 1; a < argc; ++a) {
+            const std::string arg = argv[a];
+            std::filesystem::path file = arg;
+            bool temporary = false;
+            if (arg.rfind("base-map:", 0) == 0) {
+                file = std::filesystem::temp_directory_path() / ("talvo-plan-picture-dump-" + arg.substr(9) + ".dxf");
+                std::ofstream(file, std::ios::binary) << talvo::bench::BaseMap(std::atoi(arg.c_str() + 9));
+                temporary = true;
+            }
+            const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
+            if (temporary) std::filesystem::remove(file);
+            std::printf("== %s\n", arg.c_str());
+            Dump("model", talvo::app::BuildPlanPicture(drawing));
+            Dump("paper items", talvo::app::BuildPaperSpaceItems(drawing));
+            Dump("paper", talvo::app::BuildPaperPicture(drawing));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plan_picture_dump: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
