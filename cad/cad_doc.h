@@ -91,7 +91,9 @@ public:
     // Bookkeeping that the views call. Geometry edits keep the spatial
     // index in step; code that edits records directly calls
     // InvalidateSpatialIndex afterwards.
-    void NoteEntityAdded(Record* record);
+    // `viewport`: whether the record may be a viewport (one known to be none
+    // is not looked at again when the next viewport id is taken).
+    void NoteEntityAdded(Record* record, bool viewport = true);
     void NoteGeometryChanged(Record* record);
     void NoteErased(Record* record);
     // An entity of a block definition was added or changed: references to
