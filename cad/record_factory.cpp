@@ -162,8 +162,13 @@ char* RecordText::Code(char* at, int code) {
 
 void RecordText::Put(int code, std::string_view value) {
     char* p = Code(Room(value.size() + 16), code);
-    std::memcpy(p, value.data(), value.size());
-    p += value.size();
+    // Most values are a few characters: copied in place, not through a call.
+    if (value.size() <= 32) {
+        for (const char c : value) *p++ = c;
+    } else {
+        std::memcpy(p, value.data(), value.size());
+        p += value.size();
+    }
     *p++ = '\n';
     used_ = std::size_t(p - text_.data());
 }
@@ -197,10 +202,12 @@ void RecordText::Int(int code, long long value) {
 }
 
 void RecordText::Handle(int code, std::uint64_t handle) {
-    char c[24];
-    char* end = std::to_chars(c, c + sizeof c, handle, 16).ptr;
-    for (char* p = c; p != end; ++p) *p = common::ToUpperAscii(*p);
-    Put(code, std::string_view(c, std::size_t(end - c)));
+    // Upper-case hexadecimal, written from the right.
+    char c[16];
+    char* p = c + sizeof c;
+    do *--p = "0123456789ABCDEF"[handle & 15], handle >>= 4;
+    while (handle != 0);
+    Put(code, std::string_view(p, std::size_t(c + sizeof c - p)));
 }
 
 Record RecordText::Keep(Drawing& d, std::uint64_t handle) const {
