@@ -57,12 +57,20 @@ cad::EntityBatch& PaperSpaceTarget::Batch() {
 
 std::optional<std::string_view> PaperSpaceTarget::ExistingLayer(std::string_view layer) {
     // Without a layer table the first OnColourLayer makes one.
-    if (!doc_.drawing().FindTable("LAYER")) return std::nullopt;
+    if (!layerTable_) layerTable_ = doc_.drawing().FindTable("LAYER") != nullptr;
+    if (!layerTable_) return std::nullopt;
     try {
         return Batch().Layer(layer);
     } catch (const cad::LayerNotFound&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string_view> PaperSpaceTarget::ColourLayer(int colour) {
+    if (auto it = colourLayers_.find(colour); it != colourLayers_.end()) return it->second;
+    auto own = ExistingLayer(std::to_string(colour));
+    if (own) colourLayers_.emplace(colour, *own);
+    return own;
 }
 
 namespace {
@@ -89,11 +97,11 @@ std::pair<int, int> AlignmentCodes(long long h, long long v) {
 }  // namespace
 
 void PaperSpaceTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view) {
-    const std::string layer = std::to_string(colour);
-    if (auto own = ExistingLayer(layer)) {
+    if (auto own = ColourLayer(colour)) {
         Batch().AddLine(At(x1, y1), At(x2, y2), *own, cad::kColorByLayer);
         return;
     }
+    const std::string layer = std::to_string(colour);
     cad::Line line = doc_.PaperSpace().AddLine(At(x1, y1), At(x2, y2));
     OnColourLayer(line, layer);
     line.SetColor(cad::kColorByLayer);
@@ -101,8 +109,7 @@ void PaperSpaceTarget::Line(double x1, double y1, double x2, double y2, int colo
 
 void PaperSpaceTarget::Text(double x, double y, int colour, double height, double rotationDegrees,
                             std::string_view style, std::string_view text) {
-    const std::string layer = std::to_string(colour);
-    if (auto own = ExistingLayer(layer)) {
+    if (auto own = ColourLayer(colour)) {
         cad::EntityBatch::TextLook look;
         look.height = height > 0 ? height : 1.0;
         const double stored = rotationDegrees * common::kPi / 180 * cad::kDegPerRad;
@@ -112,6 +119,7 @@ void PaperSpaceTarget::Text(double x, double y, int colour, double height, doubl
         Batch().AddText(text, At(x, y), look);
         return;
     }
+    const std::string layer = std::to_string(colour);
     cad::Text t = doc_.PaperSpace().AddText(text, At(x, y), height > 0 ? height : 1.0);
     Try([&] { t.SetRotation(rotationDegrees * common::kPi / 180); });
     Try([&] { OnColourLayer(t, layer); });

@@ -50,12 +50,15 @@ private:
     cad::EntityBatch& Batch();
     // The layer's own spelling when the drawing holds it already.
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
+    std::optional<std::string_view> ColourLayer(int colour);
     bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
 
     cad::CadDoc& doc_;
     const ProfileView& view_;
     std::set<std::string> knownLayers_;
     std::optional<cad::EntityBatch> batch_;
+    bool layerTable_ = false;                            // the drawing has one (it stays)
+    std::unordered_map<int, std::string_view> colourLayers_;
     // The references this target inserted, with what their attributes read back.
     struct Inserted {
         cad::Record* record;
