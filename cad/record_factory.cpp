@@ -173,6 +173,14 @@ void RecordText::Put(int code, std::string_view value) {
     used_ = std::size_t(p - text_.data());
 }
 
+void RecordText::PutShort(int code, const char* from, std::size_t size) {
+    char* p = Code(Room(48), code);
+    std::memcpy(p, from, 32);
+    p += size;
+    *p++ = '\n';
+    used_ = std::size_t(p - text_.data());
+}
+
 void RecordText::Add(int code, std::string_view value) {
     bool lineBreak = false;
     for (const char c : value) lineBreak |= (c == '\n') | (c == '\r');
@@ -193,7 +201,7 @@ void RecordText::Real(int code, double value) {
         c.len = static_cast<std::uint8_t>(t.size());
         std::memcpy(c.text, t.data(), t.size());
     }
-    Put(code, std::string_view(c.text, c.len));
+    PutShort(code, c.text, c.len);
 }
 
 void RecordText::Int(int code, long long value) {
@@ -203,11 +211,12 @@ void RecordText::Int(int code, long long value) {
 
 void RecordText::Handle(int code, std::uint64_t handle) {
     // Upper-case hexadecimal, written from the right.
-    char c[16];
-    char* p = c + sizeof c;
+    char c[48];
+    char* const end = c + 16;
+    char* p = end;
     do *--p = "0123456789ABCDEF"[handle & 15], handle >>= 4;
     while (handle != 0);
-    Put(code, std::string_view(p, std::size_t(c + sizeof c - p)));
+    PutShort(code, p, std::size_t(end - p));
 }
 
 Record RecordText::Keep(Drawing& d, std::uint64_t handle) const {

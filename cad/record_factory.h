@@ -70,12 +70,14 @@ private:
     }
     // The code line; the value and its line end follow at the pointer returned.
     char* Code(char* at, int code);
+    // A value of at most 32 characters from a buffer of 32 readable ones.
+    void PutShort(int code, const char* from, std::size_t size);
     std::vector<char> text_;
     std::size_t used_ = 0;
     struct CachedReal {
         std::uint64_t bits = 0;
         std::uint8_t len = 0;   // 0: empty
-        char text[31];
+        char text[32];   // copied whole: one move, whatever the length
     };
     static constexpr int kRealBits = 9;
     std::vector<CachedReal> reals_ = std::vector<CachedReal>(std::size_t{1} << kRealBits);

@@ -544,6 +544,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     text_.Real(43, zs);
     text_.Real(50, rotation * kDegPerRad);
     Record r = text_.Keep(d_, h);
+    if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
 
     const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
     for (const AttributeTemplate& a : t.attributes) {

@@ -164,11 +164,8 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
         return false;
     const std::string want = UpperTrim(tag);
     cad::EntityBatch& batch = Batch();
-    struct Laid {
-        cad::Point3 at;
-        cad::EntityBatch::TextLook look;
-    };
-    std::vector<Laid> laid;
+    std::vector<Laid>& laid = laid_;
+    laid.clear();
     for (std::size_t i = 0; i < it->second.count; ++i) {
         const cad::EntityBatch::AttributeLook& a = attributes_[it->second.first + i];
         if (!SameTag(a.tag, want)) continue;

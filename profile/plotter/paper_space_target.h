@@ -66,6 +66,11 @@ private:
     };
     std::unordered_map<std::uint64_t, Inserted> inserted_;
     std::vector<cad::EntityBatch::AttributeLook> attributes_, scratch_;
+    struct Laid {
+        cad::Point3 at;
+        cad::EntityBatch::TextLook look;
+    };
+    std::vector<Laid> laid_;
 };
 
 }  // namespace talvo::profile::plotter
