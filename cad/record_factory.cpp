@@ -150,7 +150,7 @@ const CodeLines kCodeLines;
 
 }  // namespace
 
-char* RecordText::Code(char* at, int code) {
+inline char* RecordText::Code(char* at, int code) {
     if (code >= 0 && code < CodeLines::kCount) {
         std::memcpy(at, kCodeLines.text[code], 6);   // room is kept; only len counts
         return at + kCodeLines.len[code];
@@ -162,13 +162,22 @@ char* RecordText::Code(char* at, int code) {
 
 void RecordText::Put(int code, std::string_view value) {
     char* p = Code(Room(value.size() + 16), code);
-    // Most values are a few characters: copied in place, not through a call.
-    if (value.size() <= 32) {
-        for (const char c : value) *p++ = c;
+    // Most values are a few characters: copied as two overlapping moves
+    // rather than through a call.
+    const std::size_t n = value.size();
+    const char* from = value.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(p, from, 8);
+        std::memcpy(p + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(p, from, 4);
+        std::memcpy(p + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) p[i] = from[i];
     } else {
-        std::memcpy(p, value.data(), value.size());
-        p += value.size();
+        std::memcpy(p, from, n);
     }
+    p += n;
     *p++ = '\n';
     used_ = std::size_t(p - text_.data());
 }

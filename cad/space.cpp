@@ -77,7 +77,7 @@ struct Builder {
         return SubHead("SEQEND", parent, TrimBlanks(FieldText(parent, 8).value_or("0")));
     }
 
-    Entity Place(Record r) {
+    Entity Place(Record r, bool viewport = false) {
         auto owned = std::make_unique<Record>(std::move(r));
         Record* p = owned.get();
         if (kind == Space::Kind::Block) {
@@ -87,7 +87,7 @@ struct Builder {
         } else {
             d.entities.push_back(std::move(owned));
             d.hasEntities = true;
-            doc.NoteEntityAdded(p);
+            doc.NoteEntityAdded(p, viewport);
         }
         return Entity(&doc, p);
     }
@@ -329,7 +329,7 @@ Viewport Space::AddPViewport(const Point3& center, double width, double height, 
     AppendPoint(d, r, 112, 0, 1, 0);
     AppendInt(d, r, 79, 0);
     AppendReal(d, r, 146, 0);
-    return Viewport(b.Place(std::move(r)));
+    return Viewport(b.Place(std::move(r), true));
 }
 
 std::size_t Space::Count() const {
