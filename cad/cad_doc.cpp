@@ -220,11 +220,11 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
     return found == std::size_t(-2) ? std::string::npos : found;
 }
 
-void CadDoc::NoteEntityAdded(Record* record, bool viewport) {
+void CadDoc::NoteEntityAdded(Record* record, bool viewportId) {
     ++entityGeneration_;
     modified_ = true;
     const auto& ents = drawing_.entities;
-    if (!viewport && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
+    if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
     // The index takes new entities in at its next Sync.
 }
 

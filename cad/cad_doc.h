@@ -91,9 +91,10 @@ public:
     // Bookkeeping that the views call. Geometry edits keep the spatial
     // index in step; code that edits records directly calls
     // InvalidateSpatialIndex afterwards.
-    // `viewport`: whether the record may be a viewport (one known to be none
-    // is not looked at again when the next viewport id is taken).
-    void NoteEntityAdded(Record* record, bool viewport = true);
+    // `viewportId`: whether the record may hold a viewport id that the next
+    // TakeViewportId must look at (an entity known to be no viewport, or a
+    // viewport holding the id just taken, is not looked at again).
+    void NoteEntityAdded(Record* record, bool viewportId = true);
     void NoteGeometryChanged(Record* record);
     void NoteErased(Record* record);
     // An entity of a block definition was added or changed: references to

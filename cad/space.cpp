@@ -77,7 +77,8 @@ struct Builder {
         return SubHead("SEQEND", parent, TrimBlanks(FieldText(parent, 8).value_or("0")));
     }
 
-    Entity Place(Record r, bool viewport = false) {
+    // Entities added here hold no viewport id but the one TakeViewportId gave.
+    Entity Place(Record r) {
         auto owned = std::make_unique<Record>(std::move(r));
         Record* p = owned.get();
         if (kind == Space::Kind::Block) {
@@ -87,7 +88,7 @@ struct Builder {
         } else {
             d.entities.push_back(std::move(owned));
             d.hasEntities = true;
-            doc.NoteEntityAdded(p, viewport);
+            doc.NoteEntityAdded(p, false);
         }
         return Entity(&doc, p);
     }
@@ -329,7 +330,7 @@ Viewport Space::AddPViewport(const Point3& center, double width, double height, 
     AppendPoint(d, r, 112, 0, 1, 0);
     AppendInt(d, r, 79, 0);
     AppendReal(d, r, 146, 0);
-    return Viewport(b.Place(std::move(r), true));
+    return Viewport(b.Place(std::move(r)));
 }
 
 std::size_t Space::Count() const {
@@ -423,7 +424,7 @@ void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_
     if (colour != kColorByLayer) text_.Int(62, colour);
 }
 
-Entity EntityBatch::Place(Record record, bool viewport) {
+Entity EntityBatch::Place(Record record) {
     auto owned = std::make_unique<Record>(std::move(record));
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
@@ -433,7 +434,7 @@ Entity EntityBatch::Place(Record record, bool viewport) {
     } else {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;
-        doc_.NoteEntityAdded(p, viewport);
+        doc_.NoteEntityAdded(p, false);
     }
     return Entity(&doc_, p);
 }

@@ -158,7 +158,7 @@ private:
     };
     const BlockTemplate& TemplateOf(cad::Block& block);
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
-    Entity Place(Record record, bool viewport = false);
+    Entity Place(Record record);
 
     Space space_;
     CadDoc& doc_;
