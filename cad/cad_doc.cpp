@@ -295,7 +295,17 @@ std::uint64_t CadDoc::OwnerHandle(Space::Kind kind, cad::Block* block) {
         if (std::uint64_t h = BlockRecordHandle(drawing_, block->Name())) return h;
         return ParseHandle(FieldText(block->begin, 330).value_or(""));
     }
-    return BlockRecordHandle(drawing_, kind == Space::Kind::Paper ? "*Paper_Space" : "*Model_Space");
+    // Every new entity asks: the BLOCK_RECORD found is kept while it lives
+    // under its name (entries are only appended, so it stays the first).
+    const std::string_view name = kind == Space::Kind::Paper ? "*Paper_Space" : "*Model_Space";
+    const Record*& spot = layoutRecords_[kind == Space::Kind::Paper ? 1 : 0];
+    if (spot && !spot->erased) {
+        const Tag* n = spot->Find(2);
+        if (n && SameName(TrimBlanks(n->value()), name)) return spot->Handle();
+    }
+    const Table* t = drawing_.FindTable("BLOCK_RECORD");
+    spot = t ? FindTableEntry(*t, name) : nullptr;
+    return spot ? spot->Handle() : 0;
 }
 
 }  // namespace talvo::cad

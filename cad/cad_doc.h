@@ -159,6 +159,7 @@ private:
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
     std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
+    const Record* layoutRecords_[2] = {nullptr, nullptr};   // BLOCK_RECORD of model and paper space
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;
