@@ -80,7 +80,21 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
         entityHandles_.clear();
         entityHandlesCovered_ = 0;
     }
-    // The first record of a handle wins, as a scan in drawing order would find it.
+    auto indexed = [&]() -> Record* {
+        auto it = entityHandles_.find(handle);
+        if (it == entityHandles_.end()) return nullptr;
+        const HandleSlot slot = it->second;
+        Record* r = slot.sub < 0 ? slot.owner
+                    : static_cast<std::size_t>(slot.sub) < slot.owner->subs.size()
+                        ? &slot.owner->subs[static_cast<std::size_t>(slot.sub)]
+                        : nullptr;
+        return r && r->Handle() == handle ? r : nullptr;
+    };
+    // The first record of a handle wins, as a scan in drawing order would
+    // find it: one indexed already comes before any added since, which are
+    // indexed only when the handle is not found (long passes that add
+    // thousands of entities look up the ones they started from).
+    if (Record* r = indexed()) return Entity(this, r);
     for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
         Record* e = ents[entityHandlesCovered_].get();
         if (std::uint64_t h = e->Handle()) entityHandles_.try_emplace(h, HandleSlot{e, -1});
@@ -88,14 +102,7 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
             if (std::uint64_t h = e->subs[k].Handle())
                 entityHandles_.try_emplace(h, HandleSlot{e, static_cast<std::int32_t>(k)});
     }
-    if (auto it = entityHandles_.find(handle); it != entityHandles_.end()) {
-        const HandleSlot slot = it->second;
-        Record* r = slot.sub < 0 ? slot.owner
-                    : static_cast<std::size_t>(slot.sub) < slot.owner->subs.size()
-                        ? &slot.owner->subs[static_cast<std::size_t>(slot.sub)]
-                        : nullptr;
-        if (r && r->Handle() == handle) return Entity(this, r);
-    }
+    if (Record* r = indexed()) return Entity(this, r);
     if (blockHandlesStale_) {
         blockEntityHandles_.clear();
         for (auto& b : drawing_.blocks)
@@ -213,9 +220,11 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
     return found == std::size_t(-2) ? std::string::npos : found;
 }
 
-void CadDoc::NoteEntityAdded(Record*) {
+void CadDoc::NoteEntityAdded(Record* record, bool viewportId) {
     ++entityGeneration_;
     modified_ = true;
+    const auto& ents = drawing_.entities;
+    if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
     // The index takes new entities in at its next Sync.
 }
 
@@ -286,7 +295,17 @@ std::uint64_t CadDoc::OwnerHandle(Space::Kind kind, cad::Block* block) {
         if (std::uint64_t h = BlockRecordHandle(drawing_, block->Name())) return h;
         return ParseHandle(FieldText(block->begin, 330).value_or(""));
     }
-    return BlockRecordHandle(drawing_, kind == Space::Kind::Paper ? "*Paper_Space" : "*Model_Space");
+    // Every new entity asks: the BLOCK_RECORD found is kept while it lives
+    // under its name (entries are only appended, so it stays the first).
+    const std::string_view name = kind == Space::Kind::Paper ? "*Paper_Space" : "*Model_Space";
+    const Record*& spot = layoutRecords_[kind == Space::Kind::Paper ? 1 : 0];
+    if (spot && !spot->erased) {
+        const Tag* n = spot->Find(2);
+        if (n && SameName(TrimBlanks(n->value()), name)) return spot->Handle();
+    }
+    const Table* t = drawing_.FindTable("BLOCK_RECORD");
+    spot = t ? FindTableEntry(*t, name) : nullptr;
+    return spot ? spot->Handle() : 0;
 }
 
 }  // namespace talvo::cad

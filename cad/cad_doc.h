@@ -91,7 +91,10 @@ public:
     // Bookkeeping that the views call. Geometry edits keep the spatial
     // index in step; code that edits records directly calls
     // InvalidateSpatialIndex afterwards.
-    void NoteEntityAdded(Record* record);
+    // `viewportId`: whether the record may hold a viewport id that the next
+    // TakeViewportId must look at (an entity known to be no viewport, or a
+    // viewport holding the id just taken, is not looked at again).
+    void NoteEntityAdded(Record* record, bool viewportId = true);
     void NoteGeometryChanged(Record* record);
     void NoteErased(Record* record);
     // An entity of a block definition was added or changed: references to
@@ -156,6 +159,7 @@ private:
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
     std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
+    const Record* layoutRecords_[2] = {nullptr, nullptr};   // BLOCK_RECORD of model and paper space
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "cad/cad_errors.h"
 #include "cad/record_fields.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -49,18 +52,185 @@ void CheckSymbolName(std::string_view name, const char* what) {
 void AppendText(Drawing& d, Record& r, int code, std::string_view value) {
     r.tags.emplace_back(code, d.Keep(value));
 }
+namespace {
+
+constexpr double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// The shortest text of a number with an exact decimal form of at most 15
+// digits (most coordinates: 12.5, 0.25, 300), as to_chars writes it, laid
+// out straight from that form; nullptr for any other number, which to_chars
+// then writes. Below 1e15 the product with 10^k is within 0.2 of the
+// integer it stands for, so rounding it finds that integer, and the
+// division (correctly rounded, as reading the text back is) confirms it.
+char* ShortDecimal(char* b, double value) {
+    const double a = std::fabs(value);
+    if (!(a < 1e15)) return nullptr;
+    int intDigits = 1;
+    while (intDigits < 15 && a >= kTen[intDigits]) ++intDigits;
+    const int k = 15 - intDigits + (a < 1 ? 1 : 0);
+    const auto digitsOf = static_cast<std::uint64_t>(a * kTen[k] + 0.5);
+    if (digitsOf == 0 || static_cast<double>(digitsOf) / kTen[k] != a) return nullptr;
+    std::uint64_t digits = digitsOf;
+    int frac = k;
+    for (const int step : {8, 4, 2, 1}) {
+        const auto unit = static_cast<std::uint64_t>(kTen[step]);
+        if (frac >= step && digits % unit == 0) digits /= unit, frac -= step;
+    }
+    while (frac > 0 && digits % 10 == 0) digits /= 10, --frac;
+    char d[24];
+    const int n = int(std::to_chars(d, d + sizeof d, digits).ptr - d);
+    // Fixed or scientific, whichever is shorter (fixed on a tie), as to_chars chooses.
+    int significant = n;
+    while (significant > 1 && d[significant - 1] == '0') --significant;
+    const int exponent = n - 1 - frac;
+    const int sci = significant + (significant > 1 ? 1 : 0) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
+    const int fixed = frac == 0 ? n : (n > frac ? n + 1 : frac + 2);
+    if (sci < fixed) return nullptr;
+    char* p = b;
+    if (value < 0) *p++ = '-';
+    if (frac == 0) {
+        std::memcpy(p, d, std::size_t(n));
+        p += n;
+    } else if (n > frac) {
+        std::memcpy(p, d, std::size_t(n - frac));
+        p += n - frac;
+        *p++ = '.';
+        std::memcpy(p, d + n - frac, std::size_t(frac));
+        p += frac;
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = n; i < frac; ++i) *p++ = '0';
+        std::memcpy(p, d, std::size_t(n));
+        p += n;
+    }
+    return p;
+}
+
+}  // namespace
+
 std::string_view FormatRealInto(RealText& buffer, double value) {
     if (!std::isfinite(value)) throw InvalidInput("a number that is not finite cannot be stored");
     if (value == 0) return "0.0";   // also turns -0 into 0
     char* const b = buffer.text;
-    // Room kept for ".0"; the shortest text of a double has at most 24 characters.
-    const auto res = std::to_chars(b, b + sizeof buffer.text - 2, value);
-    char* end = res.ptr;
-    if (std::string_view(b, std::size_t(end - b)).find_first_of(".e") == std::string_view::npos) {
+    char* end = ShortDecimal(b, value);
+    if (!end) {
+        // Room kept for ".0"; the shortest text of a double has at most 24 characters.
+        end = std::to_chars(b, b + sizeof buffer.text - 2, value).ptr;
+    }
+    bool whole = true;
+    for (const char* c = b; c != end; ++c) whole &= *c != '.' && *c != 'e';
+    if (whole) {
         *end++ = '.';
         *end++ = '0';
     }
     return std::string_view(b, std::size_t(end - b));
+}
+
+namespace {
+
+// The code lines as a save writes them, right-aligned in three columns.
+struct CodeLines {
+    static constexpr int kCount = 1100;
+    char text[kCount][6];
+    unsigned char len[kCount];
+    CodeLines() {
+        for (int c = 0; c < kCount; ++c) {
+            char* t = text[c];
+            int n = 0;
+            if (c < 100) t[n++] = ' ';
+            if (c < 10) t[n++] = ' ';
+            n += int(std::to_chars(t + n, t + 5, c).ptr - (t + n));
+            t[n++] = '\n';
+            len[c] = static_cast<unsigned char>(n);
+        }
+    }
+};
+const CodeLines kCodeLines;
+
+}  // namespace
+
+inline char* RecordText::Code(char* at, int code) {
+    if (code >= 0 && code < CodeLines::kCount) {
+        std::memcpy(at, kCodeLines.text[code], 6);   // room is kept; only len counts
+        return at + kCodeLines.len[code];
+    }
+    at = std::to_chars(at, at + 12, code).ptr;
+    *at++ = '\n';
+    return at;
+}
+
+void RecordText::Put(int code, std::string_view value) {
+    char* p = Code(Room(value.size() + 16), code);
+    // Most values are a few characters: copied as two overlapping moves
+    // rather than through a call.
+    const std::size_t n = value.size();
+    const char* from = value.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(p, from, 8);
+        std::memcpy(p + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(p, from, 4);
+        std::memcpy(p + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) p[i] = from[i];
+    } else {
+        std::memcpy(p, from, n);
+    }
+    p += n;
+    *p++ = '\n';
+    used_ = std::size_t(p - text_.data());
+}
+
+void RecordText::PutShort(int code, const char* from, std::size_t size) {
+    char* p = Code(Room(48), code);
+    std::memcpy(p, from, 32);
+    p += size;
+    *p++ = '\n';
+    used_ = std::size_t(p - text_.data());
+}
+
+void RecordText::Add(int code, std::string_view value) {
+    bool lineBreak = false;
+    for (const char c : value) lineBreak |= (c == '\n') | (c == '\r');
+    if (lineBreak) throw InvalidInput("a value with a line break");
+    Put(code, value);
+}
+
+void RecordText::Real(int code, double value) {
+    // Entities built together share many numbers (an attribute's point and
+    // the text laid over it, a row's level): each is formatted once.
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    CachedReal& c = reals_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kRealBits)];
+    if (c.len == 0 || c.bits != bits) {
+        RealText text;
+        const std::string_view t = FormatRealInto(text, value);
+        c.bits = bits;
+        c.len = static_cast<std::uint8_t>(t.size());
+        std::memcpy(c.text, t.data(), t.size());
+    }
+    PutShort(code, c.text, c.len);
+}
+
+void RecordText::Int(int code, long long value) {
+    char c[24];
+    Put(code, std::string_view(c, std::size_t(std::to_chars(c, c + sizeof c, value).ptr - c)));
+}
+
+void RecordText::Handle(int code, std::uint64_t handle) {
+    // Upper-case hexadecimal, written from the right.
+    char c[48];
+    char* const end = c + 16;
+    char* p = end;
+    do *--p = "0123456789ABCDEF"[handle & 15], handle >>= 4;
+    while (handle != 0);
+    PutShort(code, p, std::size_t(end - p));
+}
+
+Record RecordText::Keep(Drawing& d, std::uint64_t handle) const {
+    const std::string_view kept = d.Keep(std::string_view(text_.data(), used_));
+    return Record::FromText(TagList::FromText(kept.data(), kept.size(), true), handle);
 }
 
 void AppendReal(Drawing& d, Record& r, int code, double value) {

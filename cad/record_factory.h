@@ -3,7 +3,10 @@
 // subclass markers (and handles only when the drawing uses them); in R2000
 // and later a handle, the owner (330) and the subclass markers.
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "cad/dxf/drawing.h"
@@ -36,6 +39,49 @@ std::string_view FormatRealInto(RealText& buffer, double value);
 void AppendInt(Drawing& d, Record& r, int code, long long value);
 void AppendPoint(Drawing& d, Record& r, int code, double x, double y, double z);
 void AppendHandle(Drawing& d, Record& r, int code, std::uint64_t handle);
+
+// Builds one record as the text a save writes (codes right-aligned in three
+// columns, LF line ends) and keeps it whole in the drawing's pool, as read
+// records are kept: no tag list is made unless something asks for the tags,
+// and a save copies the text as it stands. Values must hold no line break
+// (Add throws InvalidInput for one).
+class RecordText {
+public:
+    void Clear() { used_ = 0; }
+    void Add(int code, std::string_view value);
+    // A value known to hold no line break (a record type, a subclass marker).
+    void Put(int code, std::string_view value);
+    void Real(int code, double value);          // FormatReal's text; throws InvalidInput when not finite
+    void Int(int code, long long value);
+    void Handle(int code, std::uint64_t handle);
+    void Point(int code, double x, double y, double z) {
+        Real(code, x);
+        Real(code + 10, y);
+        Real(code + 20, z);
+    }
+    // The record of the text so far, whose handle (group 5) is `handle`.
+    Record Keep(Drawing& d, std::uint64_t handle) const;
+
+private:
+    // Room for n more characters; where they go.
+    char* Room(std::size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(text_.size() * 2, used_ + n + 256));
+        return text_.data() + used_;
+    }
+    // The code line; the value and its line end follow at the pointer returned.
+    char* Code(char* at, int code);
+    // A value of at most 32 characters from a buffer of 32 readable ones.
+    void PutShort(int code, const char* from, std::size_t size);
+    std::vector<char> text_;
+    std::size_t used_ = 0;
+    struct CachedReal {
+        std::uint64_t bits = 0;
+        std::uint8_t len = 0;   // 0: empty
+        char text[32];   // copied whole: one move, whatever the length
+    };
+    static constexpr int kRealBits = 9;
+    std::vector<CachedReal> reals_ = std::vector<CachedReal>(std::size_t{1} << kRealBits);
+};
 
 // A table entry head: 0 type, 5 handle (105 for DIMSTYLE), 330 table,
 // 100 AcDbSymbolTableRecord, 100 <subclass>, 2 name, 70 0.

@@ -25,7 +25,7 @@ void CheckAboveZero(double v, const char* message) {
 }
 
 void CheckText(std::string_view s) {
-    if (s.find_first_of("\r\n") != std::string_view::npos)
+    if (std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }))
         throw InvalidInput("a text with a line break cannot be stored in a single-line entity");
 }
 
@@ -77,6 +77,7 @@ struct Builder {
         return SubHead("SEQEND", parent, TrimBlanks(FieldText(parent, 8).value_or("0")));
     }
 
+    // Entities added here hold no viewport id but the one TakeViewportId gave.
     Entity Place(Record r) {
         auto owned = std::make_unique<Record>(std::move(r));
         Record* p = owned.get();
@@ -87,7 +88,7 @@ struct Builder {
         } else {
             d.entities.push_back(std::move(owned));
             d.hasEntities = true;
-            doc.NoteEntityAdded(p);
+            doc.NoteEntityAdded(p, false);
         }
         return Entity(&doc, p);
     }
@@ -360,6 +361,227 @@ std::vector<Entity> Space::Entities() const {
     }
     for (Record* r : doc_->SpaceEntities(kind_ == Kind::Paper)) out.emplace_back(doc_, r);
     return out;
+}
+
+}  // namespace talvo::cad
+
+// ---- EntityBatch
+
+namespace talvo::cad {
+
+namespace {
+
+// The layer name NewEntityHead writes.
+std::string_view HeadLayer(std::string_view layer) { return layer.empty() ? std::string_view("0") : layer; }
+
+void CheckColour(int aci) {
+    if (aci < 0 || aci > 256) throw InvalidInput("colour " + std::to_string(aci) + " is not between 0 and 256");
+}
+
+}  // namespace
+
+EntityBatch::EntityBatch(Space space)
+    : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),
+      markers_(HasSubclassMarkers(d_)), paper_(space.kind() == Space::Kind::Paper),
+      owner_(doc_.OwnerHandle(space.kind(), space.block())), currentLayer_(doc_.ActiveLayer()),
+      currentStyle_(doc_.ActiveTextStyle()) {}
+
+std::string_view EntityBatch::Layer(std::string_view name) {
+    if (auto it = layers_.find(std::string(name)); it != layers_.end()) return it->second;
+    std::string_view kept = d_.Keep(name);
+    if (d_.FindTable("LAYER")) {
+        auto found = doc_.Layers().Find(name);
+        if (!found) throw LayerNotFound(std::string(name));
+        kept = d_.Keep(found->Name());
+    }
+    layers_.emplace(std::string(name), kept);
+    return kept;
+}
+
+std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
+    if (auto it = styles_.find(std::string(name)); it != styles_.end()) return it->second;
+    std::string_view kept = d_.Keep(name);
+    if (d_.FindTable("STYLE")) {
+        auto found = doc_.TextStyles().Find(name);
+        if (!found) return std::nullopt;
+        kept = d_.Keep(found->Name());
+    }
+    styles_.emplace(std::string(name), kept);
+    return kept;
+}
+
+void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
+                       int colour) {
+    text_.Clear();
+    text_.Put(0, type);
+    if (handles_) text_.Handle(5, handle);
+    if (markers_) {
+        text_.Handle(330, owner);
+        text_.Put(100, "AcDbEntity");
+    }
+    if (paper_) text_.Int(67, 1);
+    text_.Add(8, HeadLayer(layer));
+    if (colour != kColorByLayer) text_.Int(62, colour);
+}
+
+Entity EntityBatch::Place(Record record) {
+    auto owned = std::make_unique<Record>(std::move(record));
+    Record* p = owned.get();
+    if (space_.kind() == Space::Kind::Block) {
+        space_.block()->entities.push_back(std::move(owned));
+        doc_.MarkModified();
+        doc_.NoteBlockChanged();
+    } else {
+        d_.entities.push_back(std::move(owned));
+        d_.hasEntities = true;
+        doc_.NoteEntityAdded(p, false);
+    }
+    return Entity(&doc_, p);
+}
+
+Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_view layer, int colour) {
+    CheckPoint(start);
+    CheckPoint(end);
+    CheckColour(colour);
+    const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
+    Head("LINE", h, owner_, layer.empty() ? currentLayer_ : layer, colour);
+    if (markers_) text_.Put(100, "AcDbLine");
+    text_.Point(10, start.x, start.y, start.z);
+    text_.Point(11, end.x, end.y, end.z);
+    return Place(text_.Keep(d_, h));
+}
+
+Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_view layer, int colour) {
+    for (const Point3& p : corners) CheckPoint(p);
+    CheckColour(colour);
+    const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
+    Head("SOLID", h, owner_, layer.empty() ? currentLayer_ : layer, colour);
+    if (markers_) text_.Put(100, "AcDbTrace");
+    for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
+    return Place(text_.Keep(d_, h));
+}
+
+Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, const TextLook& look) {
+    CheckPoint(insertion);
+    CheckText(text);
+    CheckAboveZero(look.height, "a text height must be above 0");
+    CheckColour(look.colour);
+    if (look.alignmentPoint) CheckPoint(*look.alignmentPoint);
+    const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
+    Head("TEXT", h, owner_, look.layer.empty() ? currentLayer_ : look.layer, look.colour);
+    if (markers_) text_.Put(100, "AcDbText");
+    text_.Point(10, insertion.x, insertion.y, insertion.z);
+    text_.Real(40, look.height);
+    text_.Put(1, text);   // checked above
+    if (look.rotation) text_.Real(50, *look.rotation);
+    text_.Add(7, look.style ? *look.style : std::string_view(currentStyle_));
+    if (look.horizontal != 0) text_.Int(72, look.horizontal);
+    if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
+    if (markers_) text_.Put(100, "AcDbText");
+    if (look.vertical != 0) text_.Int(73, look.vertical);
+    return Place(text_.Keep(d_, h));
+}
+
+const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
+    BlockTemplate& t = templates_[&block];
+    if (!t.name.empty() && t.entities == block.entities.size()) return t;
+    t = BlockTemplate{};
+    t.entities = block.entities.size();
+    t.base = FieldPoint(block.begin, 10).value_or(Point3{});
+    t.name = std::string(block.Name());
+    for (const Record* ad : doc_.AttributeDefinitions(block)) {
+        if (ad->erased || (FieldInt(*ad, 70, 0) & 2)) continue;
+        AttributeTemplate a;
+        a.layer = HeadLayer(TrimBlanks(FieldText(*ad, 8).value_or("0")));
+        a.colour = FieldText(*ad, 62);
+        a.at = FieldPoint(*ad, 10).value_or(Point3{});
+        a.height = FieldReal(*ad, 40, 1.0);
+        a.text = FieldText(*ad, 1).value_or("");
+        a.rotation = FieldReal(*ad, 50, 0.0);
+        a.width = FieldText(*ad, 41);
+        a.style = FieldText(*ad, 7);
+        a.horizontal = FieldText(*ad, 72);
+        a.alignment = FieldPoint(*ad, 11);
+        a.tag = FieldText(*ad, 2).value_or("");
+        a.flags = FieldInt(*ad, 70, 0);
+        a.vertical = FieldText(*ad, 74);
+        // How the attribute reads back (Attribute's getters).
+        a.lookStyle = a.style ? TrimBlanks(*a.style) : std::string_view("Standard");
+        a.lookColour = a.colour ? int(ParseInt(*a.colour).value_or(kColorByLayer)) : kColorByLayer;
+        a.lookHorizontal = a.horizontal ? ParseInt(*a.horizontal).value_or(0) : 0;
+        a.lookVertical = a.vertical ? ParseInt(*a.vertical).value_or(0) : 0;
+        t.attributes.push_back(a);
+    }
+    return t;
+}
+
+BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_view name, double xs, double ys,
+                                        double zs, double rotation, std::vector<AttributeLook>* attributes) {
+    if (attributes) attributes->clear();
+    CheckPoint(insertion);
+    for (double s : {xs, ys, zs})
+        if (s == 0 || !std::isfinite(s)) throw InvalidInput("a block scale factor of 0");
+    if (!std::isfinite(rotation)) throw InvalidInput("a rotation that is not a number");
+    const std::string_view wanted = TrimBlanks(name);
+    cad::Block* def = nullptr;
+    if (auto it = blocks_.find(std::string(wanted)); it != blocks_.end() && !it->second->begin.erased)
+        def = it->second;
+    if (!def) {
+        def = d_.FindBlock(wanted);
+        if (!def) throw BlockNotDefined(std::string(wanted));
+        blocks_[std::string(wanted)] = def;
+    }
+    if (def == space_.block()) throw InvalidInput("a block cannot contain itself");
+    const BlockTemplate& t = TemplateOf(*def);
+
+    const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
+    Head("INSERT", h, owner_, currentLayer_, kColorByLayer);
+    if (markers_) text_.Put(100, "AcDbBlockReference");
+    if (!t.attributes.empty()) text_.Int(66, 1);
+    text_.Add(2, t.name);
+    text_.Point(10, insertion.x, insertion.y, insertion.z);
+    text_.Real(41, xs);
+    text_.Real(42, ys);
+    text_.Real(43, zs);
+    text_.Real(50, rotation * kDegPerRad);
+    Record r = text_.Keep(d_, h);
+    if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
+
+    const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
+    for (const AttributeTemplate& a : t.attributes) {
+        const std::uint64_t ah = handles_ ? d_.NewHandle() : 0;
+        Head("ATTRIB", ah, h, a.layer, kColorByLayer);
+        if (a.colour) text_.Add(62, *a.colour);
+        if (markers_) text_.Put(100, "AcDbText");
+        const Point3 at = placement.ToDrawing(a.at);
+        text_.Point(10, at.x, at.y, at.z);
+        const double height = a.height * std::fabs(ys);
+        text_.Real(40, height);
+        text_.Add(1, a.text);
+        const double rot = a.rotation + rotation * kDegPerRad;
+        if (rot != 0) text_.Real(50, rot);
+        if (a.width) text_.Add(41, *a.width);
+        if (a.style) text_.Add(7, *a.style);
+        if (a.horizontal) text_.Add(72, *a.horizontal);
+        if (a.alignment) {
+            const Point3 p11 = placement.ToDrawing(*a.alignment);
+            text_.Point(11, p11.x, p11.y, p11.z);
+        }
+        if (markers_) text_.Put(100, "AcDbAttribute");
+        text_.Add(2, a.tag);
+        text_.Int(70, a.flags);
+        if (a.vertical) text_.Add(74, *a.vertical);
+        r.subs.push_back(text_.Keep(d_, ah));
+        if (attributes)
+            attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
+                                                a.lookHorizontal, a.lookVertical});
+    }
+    if (!t.attributes.empty()) {
+        const std::uint64_t sh = handles_ ? d_.NewHandle() : 0;
+        Head("SEQEND", sh, h, TrimBlanks(HeadLayer(currentLayer_)), kColorByLayer);
+        r.subs.push_back(text_.Keep(d_, sh));
+    }
+    return BlockReference(Place(std::move(r)));
 }
 
 }  // namespace talvo::cad

@@ -4,9 +4,13 @@
 // fresh handles; in R2000 and later they carry their owner and subclass
 // markers.
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/cad_types.h"
@@ -21,6 +25,7 @@
 #include "cad/entities/solid.h"
 #include "cad/entities/text.h"
 #include "cad/entities/viewport.h"
+#include "cad/record_factory.h"
 
 namespace talvo::cad {
 
@@ -79,6 +84,92 @@ private:
     CadDoc* doc_ = nullptr;
     Kind kind_ = Kind::Model;
     cad::Block* block_ = nullptr;
+};
+
+// Many entities added to one space by one command. Each record is built
+// whole with the look that the Space call and the setters after it would
+// give it (layer, colour, rotation, style, alignment), tag for tag the same,
+// and kept as the text a save writes (see RecordText). The owner, the
+// current layer and style are looked up once, each layer and style name
+// once, and a block's attribute definitions once while the block gains no
+// entities. So while a batch lives nothing may rename or remove layers,
+// styles or blocks, change the current layer or style, or edit attribute
+// definitions in place; adding any of them is fine.
+class EntityBatch {
+public:
+    explicit EntityBatch(Space space);
+
+    // The layer's own spelling, as SetLayer stores it; throws LayerNotFound.
+    std::string_view Layer(std::string_view name);
+    // The style's own spelling, as SetStyleName stores it; nullopt when the
+    // drawing lacks it (the text then keeps the current style).
+    std::optional<std::string_view> Style(std::string_view name);
+
+    // Colour numbers as SetColor takes them (0 to 256, checked); by layer
+    // (256) adds nothing. An empty layer is the current one; any other is a
+    // name that Layer gave.
+    // AddLine, SetLayer, SetColor.
+    Entity AddLine(const Point3& start, const Point3& end, std::string_view layer, int colour);
+    // AddSolid, SetLayer, SetColor.
+    Entity AddSolid(const std::array<Point3, 4>& corners, std::string_view layer, int colour);
+    // AddText and the text setters.
+    struct TextLook {
+        double height = 1;                      // above 0
+        std::optional<double> rotation;         // degrees, as SetRotation stores it
+        std::string_view layer;
+        int colour = 256;
+        std::optional<std::string_view> style;  // a name that Style gave; else the current style
+        int horizontal = 0, vertical = 0;       // alignment codes 72 and 73, as SetAlignment writes them
+        std::optional<Point3> alignmentPoint;   // group 11
+    };
+    Entity AddText(std::string_view text, const Point3& insertion, const TextLook& look);
+
+    // What a reference's attribute reads back: its tag, text, point and look.
+    struct AttributeLook {
+        std::string_view tag, layer, style;     // style: "Standard" when none
+        Point3 insertion;
+        double height = 0, rotation = 0;        // rotation in degrees
+        int colour = 256;
+        long long horizontal = 0, vertical = 0; // groups 72 and 74
+    };
+    // Space::InsertBlock; the attributes made are described in `attributes`
+    // (cleared first) when it is given.
+    BlockReference InsertBlock(const Point3& insertion, std::string_view name, double xScale, double yScale,
+                               double zScale, double rotation, std::vector<AttributeLook>* attributes = nullptr);
+
+private:
+    // What an ATTRIB takes from its ATTDEF.
+    struct AttributeTemplate {
+        std::string_view layer, text, tag;
+        std::optional<std::string_view> colour, width, style, horizontal, vertical;
+        Point3 at;
+        std::optional<Point3> alignment;
+        double height = 1, rotation = 0;
+        long long flags = 0;
+        std::string_view lookStyle;
+        int lookColour = 256;
+        long long lookHorizontal = 0, lookVertical = 0;
+    };
+    struct BlockTemplate {
+        std::size_t entities = 0;   // the block's entity count when read
+        Point3 base;
+        std::string name;
+        std::vector<AttributeTemplate> attributes;
+    };
+    const BlockTemplate& TemplateOf(cad::Block& block);
+    void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
+    Entity Place(Record record);
+
+    Space space_;
+    CadDoc& doc_;
+    Drawing& d_;
+    bool handles_, markers_, paper_;
+    std::uint64_t owner_;
+    std::string currentLayer_, currentStyle_;
+    std::unordered_map<std::string, std::string_view> layers_, styles_;
+    std::unordered_map<std::string, cad::Block*> blocks_;
+    std::unordered_map<const cad::Block*, BlockTemplate> templates_;
+    RecordText text_;
 };
 
 }  // namespace talvo::cad

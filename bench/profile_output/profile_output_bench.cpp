@@ -3,7 +3,9 @@
 // blocks and plan viewports, each against the yardstick of one Solve plus
 // one DXF save of the plan, measured in the same run.
 //
-// usage: profile_output_bench [lines] [folder for the files]
+// usage: profile_output_bench [lines] [folder for the files] [save]
+// With "save" the drawing is saved after Draw All as drawn.dxf in the
+// folder, to compare the drawings of two builds byte for byte.
 
 #include <chrono>
 #include <cstdio>
@@ -90,5 +92,6 @@ int main(int argc, char** argv) {
     std::printf("Draw All (blocks, plan viewports): %.3f s, %d sheets, %zu paper entities, %zu viewports  = %.2f x "
                 "yardstick\n",
                 drawSeconds, drawn, doc.PaperSpace().Count() - before, viewports, drawSeconds / yard);
+    if (argc > 3 && std::string(argv[3]) == "save") doc.SaveAs(dir / "drawn.dxf");
     return dxf.written && drawn == data.SheetCount ? 0 : 1;
 }

@@ -78,20 +78,33 @@ std::string_view Block::Name() const {
     return t ? TrimBlanksAndTabs(t->value()) : std::string_view{};
 }
 
+std::size_t Drawing::FindVar(std::string_view name) const {
+    for (const VarSpot& v : varSpots_)
+        if (v.data == header.data() && v.size == header.size() && v.at < header.size() && SameName(v.name, name) &&
+            header[v.at].code == 9 && SameName(TrimBlanksAndTabs(header[v.at].value()), name))
+            return v.at;
+    const std::size_t at = talvo::cad::FindVar(header, name);
+    if (at < header.size()) {
+        VarSpot& v = varSpots_[nextSpot_++ % std::size(varSpots_)];
+        v = VarSpot{std::string(name), at, header.data(), header.size()};
+    }
+    return at;
+}
+
 std::span<Tag> Drawing::FindHeaderVar(std::string_view name) {
-    const std::size_t i = FindVar(header, name);
+    const std::size_t i = FindVar(name);
     if (i == header.size()) return {};
     return std::span<Tag>(header.data() + i + 1, VarEnd(header, i) - i - 1);
 }
 
 std::span<const Tag> Drawing::FindHeaderVar(std::string_view name) const {
-    const std::size_t i = FindVar(header, name);
+    const std::size_t i = FindVar(name);
     if (i == header.size()) return {};
     return std::span<const Tag>(header.data() + i + 1, VarEnd(header, i) - i - 1);
 }
 
 bool Drawing::HasHeaderVar(std::string_view name) const {
-    return FindVar(header, name) != header.size();
+    return FindVar(name) != header.size();
 }
 
 std::string_view Drawing::HeaderString(std::string_view name) const {
@@ -101,7 +114,7 @@ std::string_view Drawing::HeaderString(std::string_view name) const {
 }
 
 void Drawing::SetHeaderVar(std::string_view name, const std::vector<Tag>& values) {
-    const std::size_t i = FindVar(header, name);
+    const std::size_t i = FindVar(name);
     if (i == header.size()) {
         header.emplace_back(9, Keep(name));
         header.insert(header.end(), values.begin(), values.end());

@@ -112,6 +112,20 @@ public:
 
     // Rebuilt by the reader, kept up to date by NewHandle.
     std::uint64_t nextHandle = 1;
+
+private:
+    // Position of (9, name) in the header, or header.size(). Every new
+    // entity reads the current layer: where a variable was found is kept
+    // while the header keeps its size and storage.
+    std::size_t FindVar(std::string_view name) const;
+    struct VarSpot {
+        std::string name;
+        std::size_t at = 0;
+        const Tag* data = nullptr;
+        std::size_t size = 0;
+    };
+    mutable VarSpot varSpots_[4];
+    mutable unsigned nextSpot_ = 0;
 };
 
 // Case-insensitive comparison of names (layers, blocks, styles, applications).

@@ -23,14 +23,14 @@ char* StringPool::Adopt(std::string text) {
 std::string_view StringPool::Keep(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > kChunk / 4) {
-        auto big = std::make_unique<char[]>(text.size());
+        auto big = std::make_unique_for_overwrite<char[]>(text.size());
         std::memcpy(big.get(), text.data(), text.size());
         const char* p = big.get();
         blocks_.push_back(std::move(big));
         return {p, text.size()};
     }
     if (left_ < text.size()) {
-        blocks_.push_back(std::make_unique<char[]>(kChunk));
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
         cursor_ = blocks_.back().get();
         left_ = kChunk;
     }

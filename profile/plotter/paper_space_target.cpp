@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <tuple>
 
 #include "cad/cad_errors.h"
 #include "cad/entities/line.h"
@@ -48,17 +50,79 @@ void PaperSpaceTarget::OnColourLayer(cad::Entity& e, std::string_view layer) {
     e.SetLayer(layer);
 }
 
+cad::EntityBatch& PaperSpaceTarget::Batch() {
+    if (!batch_) batch_.emplace(doc_.PaperSpace());
+    return *batch_;
+}
+
+std::optional<std::string_view> PaperSpaceTarget::ExistingLayer(std::string_view layer) {
+    // Without a layer table the first OnColourLayer makes one.
+    if (!layerTable_) layerTable_ = doc_.drawing().FindTable("LAYER") != nullptr;
+    if (!layerTable_) return std::nullopt;
+    try {
+        return Batch().Layer(layer);
+    } catch (const cad::LayerNotFound&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string_view> PaperSpaceTarget::ColourLayer(int colour) {
+    if (auto it = colourLayers_.find(colour); it != colourLayers_.end()) return it->second;
+    auto own = ExistingLayer(std::to_string(colour));
+    if (own) colourLayers_.emplace(colour, *own);
+    return own;
+}
+
+namespace {
+
+bool Finite(const cad::Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The trimmed tag compared without regard to case.
+bool SameTag(std::string_view tag, std::string_view upperTrimmed) {
+    while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\0')) tag.remove_suffix(1);
+    if (tag.size() != upperTrimmed.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(tag[i])) != static_cast<unsigned char>(upperTrimmed[i])) return false;
+    return true;
+}
+
+// The alignment codes that SetAlignment writes for what Alignment reads
+// from the codes 72 and 74: an unknown pair reads as left.
+std::pair<int, int> AlignmentCodes(long long h, long long v) {
+    if ((v == 0 && h >= 0 && h <= 5) || (v >= 1 && v <= 3 && h >= 0 && h <= 2)) return {int(h), int(v)};
+    return {0, 0};
+}
+
+}  // namespace
+
 void PaperSpaceTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view) {
+    if (auto own = ColourLayer(colour)) {
+        Batch().AddLine(At(x1, y1), At(x2, y2), *own, cad::kColorByLayer);
+        return;
+    }
+    const std::string layer = std::to_string(colour);
     cad::Line line = doc_.PaperSpace().AddLine(At(x1, y1), At(x2, y2));
-    OnColourLayer(line, std::to_string(colour));
+    OnColourLayer(line, layer);
     line.SetColor(cad::kColorByLayer);
 }
 
 void PaperSpaceTarget::Text(double x, double y, int colour, double height, double rotationDegrees,
                             std::string_view style, std::string_view text) {
+    if (auto own = ColourLayer(colour)) {
+        cad::EntityBatch::TextLook look;
+        look.height = height > 0 ? height : 1.0;
+        const double stored = rotationDegrees * common::kPi / 180 * cad::kDegPerRad;
+        if (std::isfinite(stored)) look.rotation = stored;
+        look.layer = *own;
+        look.style = Batch().Style(style);
+        Batch().AddText(text, At(x, y), look);
+        return;
+    }
+    const std::string layer = std::to_string(colour);
     cad::Text t = doc_.PaperSpace().AddText(text, At(x, y), height > 0 ? height : 1.0);
     Try([&] { t.SetRotation(rotationDegrees * common::kPi / 180); });
-    Try([&] { OnColourLayer(t, std::to_string(colour)); });
+    Try([&] { OnColourLayer(t, layer); });
     Try([&] { t.SetColor(cad::kColorByLayer); });
     Try([&] { t.SetHeight(height); });
     // A style the drawing does not hold (the empty one included) leaves the
@@ -67,25 +131,69 @@ void PaperSpaceTarget::Text(double x, double y, int colour, double height, doubl
 }
 
 void PaperSpaceTarget::Solid(const std::array<SheetPoint, 4>& c, std::string_view layer) {
-    cad::Solid s = doc_.PaperSpace().AddSolid(At(c[0].x, c[0].y), At(c[1].x, c[1].y), At(c[2].x, c[2].y),
-                                              At(c[3].x, c[3].y));
+    const std::array<cad::Point3, 4> corners{At(c[0].x, c[0].y), At(c[1].x, c[1].y), At(c[2].x, c[2].y),
+                                             At(c[3].x, c[3].y)};
+    if (auto own = ExistingLayer(layer)) {
+        Batch().AddSolid(corners, *own, cad::kColorByLayer);
+        return;
+    }
+    cad::Solid s = doc_.PaperSpace().AddSolid(corners[0], corners[1], corners[2], corners[3]);
     OnColourLayer(s, layer);
     s.SetColor(cad::kColorByLayer);
 }
 
 PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double y, double xScale, double yScale,
                                         double rotationRadians) {
-    cad::BlockReference ref = doc_.PaperSpace().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians);
+    cad::BlockReference ref = Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &scratch_);
+    inserted_[ref.Handle()] = Inserted{ref.record(), attributes_.size(), scratch_.size()};
+    attributes_.insert(attributes_.end(), scratch_.begin(), scratch_.end());
     return PlotBlock{ref.Handle()};
 }
 
 void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
-    cad::Entity e = doc_.HandleToObject(block.id);
+    // A reference of this plot is at hand; looking one up by handle would
+    // index every entity the plot added.
+    auto it = inserted_.find(block.id);
+    cad::Entity e = it != inserted_.end() ? doc_.ObjectOf(it->second.record) : doc_.HandleToObject(block.id);
     if (e) e.SetColor(colour);
 }
 
+bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
+    auto it = inserted_.find(block.id);
+    if (it == inserted_.end() || it->second.record->erased || text.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    const std::string want = UpperTrim(tag);
+    cad::EntityBatch& batch = Batch();
+    std::vector<Laid>& laid = laid_;
+    laid.clear();
+    for (std::size_t i = 0; i < it->second.count; ++i) {
+        const cad::EntityBatch::AttributeLook& a = attributes_[it->second.first + i];
+        if (!SameTag(a.tag, want)) continue;
+        // What the setters would refuse goes the long way, as a whole.
+        if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;
+        Laid l{a.insertion, {}};
+        l.look.height = a.height;
+        l.look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
+        try {
+            l.look.layer = batch.Layer(a.layer);
+        } catch (const cad::LayerNotFound&) {
+            return false;
+        }
+        l.look.colour = a.colour;
+        l.look.style = batch.Style(a.style);
+        std::tie(l.look.horizontal, l.look.vertical) = AlignmentCodes(a.horizontal, a.vertical);
+        if (l.look.horizontal != 0 || l.look.vertical != 0) l.look.alignmentPoint = a.insertion;
+        laid.push_back(l);
+    }
+    for (const Laid& l : laid) batch.AddText(text, l.at, l.look);
+    return true;
+}
+
 void PaperSpaceTarget::FillAttribute(PlotBlock block, std::string_view tag, std::string_view text, bool explode) {
-    cad::Entity e = doc_.HandleToObject(block.id);
+    if (explode && ExplodeFast(block, tag, text)) return;
+    auto known = inserted_.find(block.id);
+    cad::Entity e = known != inserted_.end() ? doc_.ObjectOf(known->second.record) : doc_.HandleToObject(block.id);
+    if (!e || e.Erased()) e = doc_.HandleToObject(block.id);
     if (!e) throw cad::InvalidInput("no block reference");
     cad::BlockReference ref(e);
     const std::string want = UpperTrim(tag);
@@ -109,6 +217,18 @@ void PaperSpaceTarget::FillAttribute(PlotBlock block, std::string_view tag, std:
 
 void PaperSpaceTarget::PaperText(double x, double y, std::string_view text, double height, double rotationRadians,
                                  int colour, std::string_view layer) {
+    std::optional<std::string_view> own;
+    if (!layer.empty()) own = ExistingLayer(layer);
+    const double stored = rotationRadians * cad::kDegPerRad;
+    if ((layer.empty() || own) && std::isfinite(stored) && (colour == kKeepColour || (colour >= 0 && colour <= 256))) {
+        cad::EntityBatch::TextLook look;
+        look.height = height;
+        if (rotationRadians != 0) look.rotation = stored;
+        if (own) look.layer = *own;
+        if (colour != kKeepColour) look.colour = colour;
+        Batch().AddText(text, At(x, y), look);
+        return;
+    }
     cad::Text t = doc_.PaperSpace().AddText(text, At(x, y), height);
     if (rotationRadians != 0) t.SetRotation(rotationRadians);
     if (!layer.empty()) OnColourLayer(t, layer);

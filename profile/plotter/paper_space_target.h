@@ -4,7 +4,10 @@
 // InsertPoint, each on the layer named by its colour number with colour by
 // layer; the sheet-index labels go into model space.
 
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -40,9 +43,34 @@ private:
     // drawing lacks it, so every plotted entity lies on its colour's layer.
     void OnColourLayer(cad::Entity& e, std::string_view layer);
 
+    // Entities are built whole through one batch (see cad::EntityBatch).
+    // Whatever the batch would do differently from the entity calls and
+    // setters that the plot always made (a layer still to make, a value the
+    // setters refuse) takes those calls instead.
+    cad::EntityBatch& Batch();
+    // The layer's own spelling when the drawing holds it already.
+    std::optional<std::string_view> ExistingLayer(std::string_view layer);
+    std::optional<std::string_view> ColourLayer(int colour);
+    bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
+
     cad::CadDoc& doc_;
     const ProfileView& view_;
     std::set<std::string> knownLayers_;
+    std::optional<cad::EntityBatch> batch_;
+    bool layerTable_ = false;                            // the drawing has one (it stays)
+    std::unordered_map<int, std::string_view> colourLayers_;
+    // The references this target inserted, with what their attributes read back.
+    struct Inserted {
+        cad::Record* record;
+        std::size_t first, count;   // in attributes_
+    };
+    std::unordered_map<std::uint64_t, Inserted> inserted_;
+    std::vector<cad::EntityBatch::AttributeLook> attributes_, scratch_;
+    struct Laid {
+        cad::Point3 at;
+        cad::EntityBatch::TextLook look;
+    };
+    std::vector<Laid> laid_;
 };
 
 }  // namespace talvo::profile::plotter

@@ -1,0 +1,187 @@
+// Entities built whole through an EntityBatch against the same entities made
+// with the Space calls and the setters: the saved drawings must match byte
+// for byte. And the short form of numbers against to_chars.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "cad/record_factory.h"
+#include "cad/record_fields.h"
+#include "cad/tests/api_test_util.h"
+
+namespace talvo::cad {
+namespace {
+
+using test::NewDoc;
+
+// What FormatReal has always written: the shortest text to_chars gives,
+// with ".0" when that has neither a point nor an exponent.
+std::string Reference(double v) {
+    if (v == 0) return "0.0";
+    char b[64];
+    std::string s(b, std::to_chars(b, b + sizeof b, v).ptr);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+
+TEST(FormatReal, WritesWhatToCharsWrites) {
+    const double table[] = {1,      -1,     0.5,   12.5,  300,    1500,   100000, 1e5 + 1, 1e-4,    0.001,
+                            0.05,   0.0001, 1e15,  1e14,  999999999999999.0,  123456789012345.0,   0.1,
+                            0.3,    0.30000000000000004, 5e-324, 1.7976931348623157e308, 1e22,   -0.0,
+                            8.4,    83.4,   2.3,   57.295779513082320877, 1e-7,  12345678.9, 4503599627370497.0};
+    for (double v : table) {
+        EXPECT_EQ(FormatReal(v), Reference(v)) << v;
+        EXPECT_EQ(FormatReal(-v), Reference(-v)) << -v;
+    }
+    std::mt19937_64 g(5);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = u(g) * std::pow(10.0, int(g() % 30) - 12);
+        const double rounded = std::round(x * std::pow(10.0, int(g() % 10))) / std::pow(10.0, int(g() % 10));
+        std::uint64_t bits = g();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        for (double v : {x, rounded, any}) {
+            if (std::isfinite(v)) ASSERT_EQ(FormatReal(v), Reference(v)) << v;
+        }
+    }
+}
+
+// A block with attribute definitions that use every field an ATTRIB copies.
+void DefineTag(CadDoc& doc) {
+    doc.TextStyles().Add("Slim");
+    doc.Layers().Add("Marks");
+    BlockDef b = doc.Blocks().Add({1, 2, 0}, "TAG");
+    b.AddLine({0, 0, 0}, {4, 0, 0});
+    AttributeDefinition plain = b.AddAttribute(0.25, kAttributeNormal, "Name", {0.5, 0.5, 0}, "NAME", "n");
+    plain.SetLayer("Marks");
+    plain.SetColor(3);
+    AttributeDefinition turned = b.AddAttribute(0.3, kAttributeNormal, "Level", {2, 1, 0}, "level", "0.00");
+    turned.SetRotation(0.5);
+    turned.SetStyleName("Slim");
+    turned.SetAlignment(TextAlignment::MiddleCenter);
+    turned.SetTextAlignmentPoint({2.5, 1.25, 0});
+    b.AddAttribute(0.2, kAttributeConstant, "Fixed", {0, 3, 0}, "FIXED", "k");
+}
+
+struct Look {
+    std::string layer;
+    int colour;
+    double rotation;   // radians
+    TextAlignment alignment;
+};
+
+// The same entities, once through the Space calls and setters and once
+// through a batch.
+void DrawWithSetters(CadDoc& doc, const std::vector<Look>& looks) {
+    Space ps = doc.PaperSpace();
+    for (const Look& l : looks) {
+        Line line = ps.AddLine({1, 2, 0}, {3.25, 4.5, 0});
+        line.SetLayer(l.layer);
+        line.SetColor(l.colour);
+        Solid s = ps.AddSolid({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+        s.SetLayer(l.layer);
+        s.SetColor(l.colour);
+        Text t = ps.AddText("Pipe 300", {10.1, 20.2, 0}, 1.0);
+        t.SetRotation(l.rotation);
+        t.SetLayer(l.layer);
+        t.SetColor(l.colour);
+        t.SetHeight(0.35);
+        t.SetStyleName("slim");
+        t.SetAlignment(l.alignment);
+        if (l.alignment != TextAlignment::Left) t.SetTextAlignmentPoint({10.1, 20.2, 0});
+        BlockReference ref = ps.InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, l.rotation);
+        // An attribute laid over as a text, as an exploded attribute is.
+        for (Attribute& a : ref.GetAttributes()) {
+            Text over = ps.AddText("x", a.InsertionPoint(), 1.0);
+            over.SetRotation(a.Rotation());
+            over.SetLayer(a.Layer());
+            over.SetColor(a.Color());
+            over.SetHeight(a.Height());
+            over.SetStyleName(a.StyleName());
+            over.SetAlignment(a.Alignment());
+            if (a.Alignment() != TextAlignment::Left) over.SetTextAlignmentPoint(a.InsertionPoint());
+        }
+    }
+}
+
+void DrawWithBatch(CadDoc& doc, const std::vector<Look>& looks) {
+    EntityBatch batch(doc.PaperSpace());
+    std::vector<EntityBatch::AttributeLook> attributes;
+    for (const Look& l : looks) {
+        const std::string_view layer = batch.Layer(l.layer);
+        batch.AddLine({1, 2, 0}, {3.25, 4.5, 0}, layer, l.colour);
+        batch.AddSolid({Point3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, layer, l.colour);
+        EntityBatch::TextLook look;
+        look.height = 0.35;
+        look.rotation = l.rotation * kDegPerRad;
+        look.layer = layer;
+        look.colour = l.colour;
+        look.style = batch.Style("slim");
+        const auto codes = l.alignment == TextAlignment::MiddleCenter ? std::pair{1, 2}
+                           : l.alignment == TextAlignment::Right      ? std::pair{2, 0}
+                                                                      : std::pair{0, 0};
+        std::tie(look.horizontal, look.vertical) = codes;
+        if (l.alignment != TextAlignment::Left) look.alignmentPoint = Point3{10.1, 20.2, 0};
+        batch.AddText("Pipe 300", {10.1, 20.2, 0}, look);
+        batch.InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, l.rotation, &attributes);
+        ASSERT_EQ(attributes.size(), 2u);
+        for (const EntityBatch::AttributeLook& a : attributes) {
+            EntityBatch::TextLook over;
+            over.height = a.height;
+            over.rotation = a.rotation / kDegPerRad * kDegPerRad;
+            over.layer = batch.Layer(a.layer);
+            over.colour = a.colour;
+            over.style = batch.Style(a.style);
+            over.horizontal = int(a.horizontal);
+            over.vertical = int(a.vertical);
+            if (a.horizontal || a.vertical) over.alignmentPoint = a.insertion;
+            batch.AddText("x", a.insertion, over);
+        }
+    }
+}
+
+TEST(EntityBatch, BuildsTheRecordsTheSettersBuild) {
+    const std::vector<Look> looks = {
+        {"Marks", 256, 0, TextAlignment::Left},
+        {"marks", 5, 0.25, TextAlignment::MiddleCenter},
+        {"0", 0, -1.5, TextAlignment::Right},
+    };
+    for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R12}) {
+        auto a = NewDoc(v), b = NewDoc(v);
+        for (CadDoc* doc : {a.get(), b.get()}) DefineTag(*doc);
+        DrawWithSetters(*a, looks);
+        DrawWithBatch(*b, looks);
+        const std::string expected = WriteDxfText(a->drawing());
+        EXPECT_EQ(WriteDxfText(b->drawing()), expected);
+        // The records read back as the setters' records do.
+        EXPECT_EQ(WriteDxfText(test::RoundTrip(*b)->drawing()), expected);
+        EXPECT_EQ(b->PaperSpace().Count(), a->PaperSpace().Count());
+        EXPECT_EQ(b->drawing().nextHandle, a->drawing().nextHandle);
+    }
+}
+
+TEST(EntityBatch, RefusesWhatTheSpaceCallsRefuseBeforeTakingAHandle) {
+    auto doc = NewDoc();
+    DefineTag(*doc);
+    EntityBatch batch(doc->PaperSpace());
+    const std::uint64_t next = doc->drawing().nextHandle;
+    EntityBatch::TextLook look;
+    EXPECT_THROW(batch.AddText("two\nlines", {0, 0, 0}, look), InvalidInput);
+    look.height = 0;
+    EXPECT_THROW(batch.AddText("t", {0, 0, 0}, look), InvalidInput);
+    EXPECT_THROW(batch.AddLine({NAN, 0, 0}, {1, 1, 0}, "", 256), InvalidInput);
+    EXPECT_THROW(batch.AddLine({0, 0, 0}, {1, 1, 0}, "", 257), InvalidInput);
+    EXPECT_THROW(batch.InsertBlock({0, 0, 0}, "nothing", 1, 1, 1, 0), BlockNotDefined);
+    EXPECT_THROW(batch.Layer("missing"), LayerNotFound);
+    EXPECT_FALSE(batch.Style("missing"));
+    EXPECT_EQ(doc->drawing().nextHandle, next);
+    EXPECT_EQ(doc->PaperSpace().Count(), 0u);
+}
+
+}  // namespace
+}  // namespace talvo::cad
