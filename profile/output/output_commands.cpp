@@ -141,6 +141,7 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     if (driver.useTableProfile) driver.useTableProfile();
     const bool done = PlotIntoDrawing(ctx, driver, frame, "Draw");
     if (driver.minimiseWindow) driver.minimiseWindow(false);
+    if (done) ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space");
     return done ? 1 : 0;
 }
 

@@ -97,6 +97,7 @@ TEST(Draw, LineTextDrawsNoBlocksAndACancelledPickDrawsNothing) {
     b.prompter.points.push_back(cad::Point3{10, 20, 0});
     b.prompter.answers.push_back(cad::Answer::Ok);
     EXPECT_EQ(DrawSheet(ctx, b.driver, b.frame), 1);
+    EXPECT_EQ(b.reporter.logLines.back(), "Draw: 1 sheet drawn into paper space");
     EXPECT_EQ(b.Paper("INSERT"), 0u);
     EXPECT_EQ(b.Paper("VIEWPORT"), 0u);
     EXPECT_GT(b.Paper("LINE"), 10u);
