@@ -184,7 +184,7 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
         ctx.prompter.Message(std::string(ex.what()), cad::Buttons::Ok);
         ctx.reporter.LogMessage("Set SEWER data failed at line " + LineName(bad) + ": " + ex.what() +
                                 "; no line was changed");
-        ctx.reporter.SetProgress(0);
+        ctx.reporter.ClearProgress();
         return result;
     }
     for (const Planned& p : plan) {
@@ -202,7 +202,7 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
         ctx.reporter.LogMessage("Set SEWER data: no line was edited in the profile; the plan is as it was");
     else
         ctx.reporter.LogMessage("Set SEWER data: " + std::to_string(result.written) + " lines updated");
-    ctx.reporter.SetProgress(0);
+    ctx.reporter.ClearProgress();
     return result;
 }
 

@@ -90,6 +90,7 @@ TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
     b.prompter.answers.push_back(cad::Answer::Yes);   // " Setdata to Plan"
     EXPECT_TRUE(b.c->CloseWindow());
     EXPECT_NE(b.reporter.log.find("Set SEWER data: 1 lines updated"), std::string::npos) << b.reporter.log;
+    EXPECT_EQ(b.reporter.percent, "");   // the percent panel back to rest
     const cad::XDataList g = b.EntityOf(line).GetXData(kLineDesignApp);
     ASSERT_EQ(g.Size(), 16u);
     EXPECT_EQ(g.values[15].AsText(), common::FitFixed(b.data.SewerLines[static_cast<std::size_t>(line)].Status.Content(), 7));
