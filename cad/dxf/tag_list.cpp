@@ -37,10 +37,7 @@ TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
 
 std::string_view TagList::FirstValue() const {
     if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
-    // The text starts with a whole tag; reading one tag is all it takes.
-    TagReader reader(Text(), {}, false);
-    Tag t;
-    return reader.Next(t) ? t.value() : std::string_view{};
+    return FirstTagOfText(Text()).value();
 }
 
 const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
