@@ -34,12 +34,8 @@ void ExpectSameAsParseReal(const std::string& text) {
 void ExpectSameSplit(const std::string& text) {
     // Whole tags as the reader reads them, before handing them on.
     TagReader reader(text, "test", false);
-    Tag t;
-    std::size_t read = 0;
-    while (reader.Next(t)) ++read;
     std::vector<Tag> expected, split;
-    SplitTags(text, expected);
-    ASSERT_EQ(expected.size(), read);
+    for (Tag t; reader.Next(t);) expected.push_back(t);
     SplitTagText(text, split);
     ASSERT_EQ(split.size(), expected.size()) << Quoted(text);
     for (std::size_t i = 0; i < split.size(); ++i) {
