@@ -123,6 +123,9 @@ std::string FormatHandle(std::uint64_t handle) {
 }
 
 std::optional<double> ParseReal(std::string_view text) {
+    // Nearly every number of a drawing is a plain decimal, read for a
+    // fraction of what from_chars costs, and bit for bit the same.
+    if (const std::optional<double> plain = ReadPlainDecimal(text)) return plain;
     text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
+#include "cad/dxf/tag.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "common/text.h"
@@ -49,6 +52,15 @@ bool MatchAny(std::string_view patterns, std::string_view text) {
     }
 }
 
+// A record's layer. A record still as read is searched in its text: most
+// records a filter turns away fail on their layer, and splitting each into
+// tags for that costs several times the search. (A record that passes is
+// split for its other groups: what selected it reads on from its tags.)
+std::string_view LayerOf(const Record& r) {
+    if (r.tags.IsText()) return FindTagText(r.tags.Text(), 8).value_or("0");
+    return FieldText(r, 8).value_or("0");
+}
+
 struct CompiledFilter {
     const SelectionFilter& items;
     bool paperAsked = false;   // without a 67 pair only model space is searched
@@ -62,18 +74,18 @@ struct CompiledFilter {
 
     bool Matches(const Record& r) const {
         if (r.erased) return false;
-        // The entity type is at hand; most records fail on it, before any
-        // search of their tags.
+        // The entity type is at hand, the layer near it; most records fail
+        // on these, before any search of their tags.
         for (const FilterItem& it : items)
             if (it.code == 0 && !MatchAny(it.value, r.Type())) return false;
+        for (const FilterItem& it : items)
+            if (it.code == 8 && !MatchAny(it.value, LayerOf(r))) return false;
         const bool paper = FieldInt(r, 67, 0) == 1;
         if (!paperAsked && paper) return false;
         for (const FilterItem& it : items) {
             switch (it.code) {
             case 0:
-                break;
             case 8:
-                if (!MatchAny(it.value, FieldText(r, 8).value_or("0"))) return false;
                 break;
             case 67:
                 if (ParseInt(it.value).value_or(0) != (paper ? 1 : 0)) return false;

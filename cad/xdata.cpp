@@ -29,15 +29,13 @@ bool Is32BitCode(int code) {
            code == 1071;
 }
 
-std::optional<double> ReadReal(std::string_view text);
-
 // Typed value of one tag (points handled by the callers). Digits that read
 // as no finite number stay text, so that a reader asking for a number is
 // told so instead of getting 0.
 XValue ValueOfTag(const Tag& t) {
     switch (KindOfCode(t.code)) {
     case TagKind::Double: {
-        const std::optional<double> v = ReadReal(t.value());
+        const std::optional<double> v = ParseReal(t.value());
         return v ? XValue(*v) : XValue(std::string(t.value()));
     }
     case TagKind::Int: {
@@ -64,35 +62,6 @@ XValue ReadValue(const Tag* tags, std::size_t& i, std::size_t end, bool point) {
     if (i < end && tags[i].code == t.code + 10) p.y = ParseReal(tags[i++].value()).value_or(0.0);
     if (i < end && tags[i].code == t.code + 20) p.z = ParseReal(tags[i++].value()).value_or(0.0);
     return XValue(p);
-}
-
-// ParseReal's result, without from_chars for the plain decimals groups are
-// full of ("-12.375"): up to 15 digits, and 10^k for k <= 15, stand exactly
-// in a double, so one division rounds just as from_chars does. Anything
-// else (blanks, a plus sign, exponents, long numbers) goes to ParseReal.
-std::optional<double> ReadReal(std::string_view text) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    std::uint64_t mantissa = 0;
-    int digits = 0, decimals = -1;   // -1 until the point
-    for (; p != end && digits <= 15; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            ++digits;
-            if (decimals >= 0) ++decimals;
-        } else if (*p == '.' && decimals < 0 && digits > 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
-    }
-    if (p != end || digits == 0 || digits > 15 || decimals == 0) return ParseReal(text);
-    const double v = static_cast<double>(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
-    return negative ? -v : v;
 }
 
 // One past the item at tags[i]; a point takes its y and z tags as
@@ -309,7 +278,7 @@ std::optional<double> XDataView::Number(std::size_t k) const {
     if (IsXDataPointCode(t.code)) return std::nullopt;
     switch (XDataKind(t.code)) {
     case TagKind::Double:
-        return ReadReal(t.value());
+        return ParseReal(t.value());
     case TagKind::Int: {   // ReadXData keeps integers within 32 bits
         const std::optional<long long> v = ParseInt(t.value());
         if (!v) return std::nullopt;

@@ -64,16 +64,17 @@ void TrimType(const char*& v, const char*& vend) {
     while (vend > v && Blank(vend[-1])) --vend;
 }
 
-inline void AddTag(std::vector<Tag>& out, int code, const char* v, const char* vend) {
+// The tag of a value line [v, vend) under `code`.
+inline Tag TagOf(int code, const char* v, const char* vend) {
     if (vend > v && vend[-1] == '\r') --vend;
     if (code == 0) TrimType(v, vend);
-    out.emplace_back(code, std::string_view(v, static_cast<std::size_t>(vend - v)));
+    return Tag(code, std::string_view(v, static_cast<std::size_t>(vend - v)));
 }
 
-}  // namespace
-
-void SplitTagText(std::string_view text, std::vector<Tag>& out) {
-    out.clear();
+// Calls take(code, v, vend) for each tag of the text in turn, [v, vend) its
+// value line without the newline, until it returns false.
+template <class Take>
+void ForEachTag(std::string_view text, Take take) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     // The newlines are found sixteen bytes at a time; every second one ends
@@ -95,12 +96,42 @@ void SplitTagText(std::string_view text, std::vector<Tag>& out) {
         for (; mask != 0; mask &= mask - 1) {
             const char* nl = chunk + std::countr_zero(mask);
             if (codeLine) code = CodeOfLine(line, nl, begin);
-            else AddTag(out, code, line, nl);
+            else if (!take(code, line, nl)) return;
             codeLine = !codeLine;
             line = nl + 1;
         }
     }
-    if (!codeLine) AddTag(out, code, line, end);   // the last value line, without its newline
+    if (!codeLine) take(code, line, end);   // the last value line, without its newline
+}
+
+}  // namespace
+
+void SplitTagText(std::string_view text, std::vector<Tag>& out) {
+    out.clear();
+    ForEachTag(text, [&out](int code, const char* v, const char* vend) {
+        out.push_back(TagOf(code, v, vend));
+        return true;
+    });
+}
+
+Tag FirstTagOfText(std::string_view text) {
+    Tag first;
+    ForEachTag(text, [&first](int code, const char* v, const char* vend) {
+        first = TagOf(code, v, vend);
+        return false;
+    });
+    return first;
+}
+
+std::optional<std::string_view> FindTagText(std::string_view text, int code) {
+    std::optional<std::string_view> found;
+    ForEachTag(text, [&found, code](int c, const char* v, const char* vend) {
+        if (c >= 1000) return false;
+        if (c != code) return true;
+        found = TagOf(c, v, vend).value();
+        return false;
+    });
+    return found;
 }
 
 TagKind KindOfCode(int code) {

@@ -36,6 +36,15 @@ TagKind KindOfCode(int code);
 // again: this runs on every record a command looks into.
 void SplitTagText(std::string_view text, std::vector<Tag>& out);
 
+// The first tag of such text as SplitTagText splits it (an empty tag when
+// there is none): a record's type, read without splitting the record.
+Tag FirstTagOfText(std::string_view text);
+// The value of the first tag of `code` in such text before its XData (the
+// first code of 1000 or more), as Record::Find finds it among the split
+// tags; nullopt when there is none. For a look at a field or two of many
+// records, where splitting each would cost far more than the search.
+std::optional<std::string_view> FindTagText(std::string_view text, int code);
+
 // A value written as a plain decimal (an optional minus, digits, and a point
 // with digits after it: "-12.375", "0.6000000238418579") as std::from_chars
 // reads it; nullopt for every other text, which the caller reads the general

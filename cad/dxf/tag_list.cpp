@@ -5,7 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "cad/dxf/tag_reader.h"
 
 namespace talvo::cad {
 
@@ -25,7 +24,7 @@ std::vector<Tag>& Scratch() {
 TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
     TagList list;
     if (size >= kPlain) {
-        SplitTags(std::string_view(text, size), Scratch());
+        SplitTagText(std::string_view(text, size), Scratch());
         list.assign(Scratch().begin(), Scratch().end());
         return list;
     }
@@ -37,10 +36,7 @@ TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
 
 std::string_view TagList::FirstValue() const {
     if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
-    // The text starts with a whole tag; reading one tag is all it takes.
-    TagReader reader(Text(), {}, false);
-    Tag t;
-    return reader.Next(t) ? t.value() : std::string_view{};
+    return FirstTagOfText(Text()).value();
 }
 
 const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
@@ -48,7 +44,7 @@ const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
         count = size_;
         return Tags();
     }
-    SplitTags(Text(), out);
+    SplitTagText(Text(), out);
     count = out.size();
     return out.data();
 }

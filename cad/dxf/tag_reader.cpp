@@ -127,34 +127,4 @@ bool TagReader::Next(Tag& tag) {
     return true;
 }
 
-// The text was read once already, so every code line holds a number and
-// every value line is there: the checks of Next are left out, the rest of
-// what it does is done the same way.
-void SplitTags(std::string_view text, std::vector<Tag>& out) {
-    out.clear();
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        while (Blank(*p)) ++p;
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        int code = 0;
-        while (*p >= '0' && *p <= '9') code = code * 10 + (*p++ - '0');
-        while (*p != '\n') ++p;
-        const char* v = p + 1;
-        const char* vnl = static_cast<const char*>(std::memchr(v, '\n', std::size_t(end - v)));
-        const char* vend = vnl ? vnl : end;
-        p = vnl ? vnl + 1 : end;
-        if (vend > v && vend[-1] == '\r') --vend;
-        if (code == 0) {
-            while (v < vend && Blank(*v)) ++v;
-            while (vend > v && Blank(vend[-1])) --vend;
-        }
-        Tag& t = out.emplace_back();
-        t.ptr = v;
-        t.len = static_cast<std::uint32_t>(vend - v);
-        t.code = negative ? -code : code;
-    }
-}
-
 }  // namespace talvo::cad

@@ -46,10 +46,6 @@ private:
     bool notePlain_;
 };
 
-// Splits the text of records that a TagReader has read before (so it holds
-// nothing but whole tags) into `out`, which is cleared first.
-void SplitTags(std::string_view text, std::vector<Tag>& out);
-
 // Shows a value in an error message: at most 40 characters, controls escaped.
 std::string Quoted(std::string_view text);
 

@@ -74,6 +74,30 @@ TEST(SelectionFilters, TypeLayerAndBlockNameWithoutCase) {
     }
 }
 
+// A drawing read from a file keeps its records as text, which the filter
+// searches without splitting them: it selects just what it selects on tags.
+TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
+    Plan plan;
+    const auto path = test::ApiScratch("select-as-read") / "plan.dxf";
+    WriteDxfFile(plan.doc->drawing(), path);
+    const auto read = std::make_unique<CadDoc>(ReadDxfFile(path), path, "plan.dxf");
+    const SelectionFilter filters[] = {
+        {{0, "LINE"}, {8, "sewer"}}, {{8, "AREA,EDIT"}}, {{8, "0"}},  {{0, "LINE"}, {67, "1"}}, {{8, "S*"}, {67, "0"}},
+        {{62, "256"}},               {{8, "*"}, {2, "ENDBLOCK"}},     {{0, "TEXT"}, {1, "12.5"}}, {{}},
+    };
+    auto ordinals = [](CadDoc& doc, const SelectionFilter& f) {
+        SelectionSet s = doc.SelectionSets().Add("TEXT_OR_TAGS");
+        s.Select(SelectMode::All, f);
+        std::vector<std::size_t> out;
+        for (const Entity& e : s.Entities()) out.push_back(doc.OrdinalOf(e.record()));
+        s.Delete();
+        return out;
+    };
+    for (const RecordPtr& r : read->drawing().entities) ASSERT_TRUE(r->tags.IsText());
+    for (std::size_t i = 0; i < std::size(filters); ++i)
+        EXPECT_EQ(ordinals(*read, filters[i]), ordinals(*plan.doc, filters[i])) << "filter " << i;
+}
+
 // The network-line selection: sewer lines, then EDIT lines into the same
 // set; the result is in drawing order, without duplicates.
 TEST(SelectionSets, ASecondSelectAddsInDrawingOrder) {

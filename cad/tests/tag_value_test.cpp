@@ -7,12 +7,17 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 
+#include "cad/dxf/dxf_io.h"
+#include "cad/dxf/record.h"
 #include "cad/dxf/tag.h"
 #include "cad/dxf/tag_reader.h"
 #include "cad/record_fields.h"
+#include "cad/tests/dxf_test_util.h"
 
 namespace talvo::cad {
 namespace {
@@ -29,12 +34,8 @@ void ExpectSameAsParseReal(const std::string& text) {
 void ExpectSameSplit(const std::string& text) {
     // Whole tags as the reader reads them, before handing them on.
     TagReader reader(text, "test", false);
-    Tag t;
-    std::size_t read = 0;
-    while (reader.Next(t)) ++read;
     std::vector<Tag> expected, split;
-    SplitTags(text, expected);
-    ASSERT_EQ(expected.size(), read);
+    for (Tag t; reader.Next(t);) expected.push_back(t);
     SplitTagText(text, split);
     ASSERT_EQ(split.size(), expected.size()) << Quoted(text);
     for (std::size_t i = 0; i < split.size(); ++i) {
@@ -42,6 +43,35 @@ void ExpectSameSplit(const std::string& text) {
         EXPECT_EQ(split[i].ptr, expected[i].ptr) << i << " of " << Quoted(text);
         EXPECT_EQ(split[i].len, expected[i].len) << i << " of " << Quoted(text);
     }
+}
+
+// A record's type and a search of its text for one group give what the
+// record's split tags give (Record::Find: the first of the code before XData).
+void ExpectSameSearch(std::string_view text) {
+    const Record split = Record::FromText(TagList::FromText(text.data(), text.size(), false), 0);
+    const Tag first = FirstTagOfText(text);
+    if (split.tags.empty()) {
+        EXPECT_EQ(first.len, 0u) << Quoted(text);
+        return;
+    }
+    EXPECT_EQ(first.code, split.tags[0].code) << Quoted(text);
+    EXPECT_EQ(first.value().data(), split.tags[0].value().data()) << Quoted(text);
+    EXPECT_EQ(first.len, split.tags[0].len) << Quoted(text);
+    std::set<int> codes = {-1, 0, 2, 5, 8, 10, 62, 67, 100, 999, 1000, 1001, 1071};
+    for (const Tag& t : split.tags) codes.insert(t.code);
+    for (int code : codes) {
+        const Tag* want = split.Find(code);
+        const std::optional<std::string_view> got = FindTagText(text, code);
+        ASSERT_EQ(got.has_value(), want != nullptr) << code << " in " << Quoted(text);
+        if (!want) continue;
+        EXPECT_EQ(got->data(), want->value().data()) << code << " in " << Quoted(text);
+        EXPECT_EQ(got->size(), want->value().size()) << code << " in " << Quoted(text);
+    }
+}
+
+void ExpectSameSplitAndSearch(const std::string& text) {
+    ExpectSameSplit(text);
+    ExpectSameSearch(text);
 }
 
 TEST(SplitTagText, SplitsAsTheReaderDoes) {
@@ -59,10 +89,13 @@ TEST(SplitTagText, SplitsAsTheReaderDoes) {
         "1071\n123456\n 1002\n{\n1002\n}\n  999\ncomment\n100000\nx\n",
         "\t10\n2\n  20 \n3\n30\r\n4\n 062\n7\n0001\ny\n-0\nz\n 5 \na\n5\t\nb\n1 \nc\n",
         "  0\nLINE\n  5\n6E\n330\n6B\n100\nAcDbEntity\n  8\nsewer\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n",
+        // A group twice, one after the XData, blanks after codes, CRLF.
+        "  0\r\nLINE\r\n  8 \r\nA\r\n 67\t\r\n1\r\n  8\r\nB\r\n1001\r\nx\r\n 62\r\n3\r\n",
+        "  0\nLINE\n 62\n\n 62\n5\n1001\nAPP\n 67\n1\n  8\nlate\n",
     };
-    for (const std::string& text : cases) ExpectSameSplit(text);
+    for (const std::string& text : cases) ExpectSameSplitAndSearch(text);
     // Every way of cutting a long record short that leaves whole tags.
-    const std::string record = cases[9] + cases[6] + cases[7] + cases[8];
+    const std::string record = cases[9] + cases[6] + cases[7] + cases[8] + cases[10];
     int whole = 0;
     for (std::size_t cut = 0; cut <= record.size(); ++cut) {
         const std::string part = record.substr(0, cut);
@@ -75,10 +108,45 @@ TEST(SplitTagText, SplitsAsTheReaderDoes) {
             continue;
         }
         if (after != part.data() + part.size()) continue;
-        ExpectSameSplit(part);
+        ExpectSameSplitAndSearch(part);
         ++whole;
     }
     EXPECT_GT(whole, 40);
+}
+
+// Every record of real drawings, still as read: the sample drawing and
+// drawings ezdxf writes.
+TEST(FindTagText, FindsWhatTheSplitTagsHoldInEveryRecordOfRealDrawings) {
+    std::size_t searched = 0;
+    auto searchAll = [&](const Drawing& d) {
+        std::function<void(const Record&)> one = [&](const Record& r) {
+            if (r.tags.IsText()) {
+                ExpectSameSearch(r.tags.Text());
+                ++searched;
+            }
+            for (const Record& sub : r.subs) one(sub);
+        };
+        for (const Table& t : d.tables)
+            for (const RecordPtr& r : t.entries) one(*r);
+        for (const auto& b : d.blocks) {
+            one(b->begin);
+            for (const RecordPtr& r : b->entities) one(*r);
+        }
+        for (const RecordPtr& r : d.entities) one(*r);
+        for (const RecordPtr& r : d.objects) one(*r);
+    };
+    const Drawing sample = ReadDxfFile(std::string(TALVO_SOURCE_DIR) + "/samples/town-network.dxf");
+    searchAll(sample);
+    EXPECT_GT(searched, 400u);
+    for (const char* version : {"R12", "R2018"}) {
+        const auto dir = test::ScratchDir(std::string("find-tag-text-") + version);
+        const auto theirs = dir / "theirs.dxf";
+        const auto made = test::RunFixtureScript("make_fixtures.py", {version, theirs.string()}, dir);
+        ASSERT_EQ(made.status, 0) << made.output;
+        const std::size_t before = searched;
+        searchAll(ReadDxfFile(theirs));
+        EXPECT_GT(searched, before + 10) << version;
+    }
 }
 
 TEST(ReadPlainDecimal, ReadsPlainDecimalsAndLeavesTheRestToTheGeneralReader) {
