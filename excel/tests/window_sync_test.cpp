@@ -2,7 +2,6 @@
 // import run from it. Leaves a picture of the window in the test folder.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,10 +9,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/window/offscreen_screen.h"
 #include "excel/tests/test_support.h"
 #include "excel/window/sync_window.h"
 
@@ -115,19 +114,7 @@ int main(int argc, char** argv) {
     // Offscreen, the screen is one of 1024 x 600 pixels.
     std::vector<char*> args(argv, argv + argc);
     std::string platform;
-    const QByteArray env = qgetenv("QT_QPA_PLATFORM");
-    if (env.isEmpty() || env == "offscreen") {
-        const std::filesystem::path config = std::filesystem::path(TALVO_TEST_TMP) / "screen-1024x600.json";
-        std::filesystem::create_directories(config.parent_path());
-        // Written aside and renamed: the test processes that ctest runs side by
-        // side read the same file, never a half-written one.
-        const std::filesystem::path aside = config.string() + "." + std::to_string(getpid());
-        std::ofstream(aside) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1024, "height": 600, "logicalDpi": 96}]})";
-        std::filesystem::rename(aside, config);
-        platform = "offscreen:configfile=" + config.string();
-        args.push_back(const_cast<char*>("-platform"));
-        args.push_back(platform.data());
-    }
+    talvo::common::UseOffscreenScreen(args, platform, TALVO_TEST_TMP, 1024, 600);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     QApplication app(count, args.data());

@@ -13,13 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/program.h"
 #include "attributes/tests/sample_road.h"
+#include "common/window/offscreen_screen.h"
 #include "engine/commands.h"
 #include "profile/editor/window/profile_window.h"
 
@@ -233,19 +232,7 @@ int main(int argc, char** argv) {
     // Offscreen, the screen is one of 1280 x 720 pixels.
     std::vector<char*> args(argv, argv + argc);
     std::string platform;
-    const QByteArray env = qgetenv("QT_QPA_PLATFORM");
-    if (env.isEmpty() || env == "offscreen") {
-        const std::filesystem::path config = std::filesystem::path(TALVO_TEST_TMP) / "screen-1280x720.json";
-        std::filesystem::create_directories(config.parent_path());
-        // Written aside and renamed: the test processes that ctest runs side by
-        // side read the same file, never a half-written one.
-        const std::filesystem::path aside = config.string() + "." + std::to_string(getpid());
-        std::ofstream(aside) << R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96}]})";
-        std::filesystem::rename(aside, config);
-        platform = "offscreen:configfile=" + config.string();
-        args.push_back(const_cast<char*>("-platform"));
-        args.push_back(platform.data());
-    }
+    talvo::common::UseOffscreenScreen(args, platform, TALVO_TEST_TMP, 1280, 720);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     QApplication app(count, args.data());
