@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/record_dump.h"
 #include "cad/cad_app.h"
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
@@ -26,27 +27,7 @@ namespace {
 
 using namespace talvo;
 
-class Dump {
-public:
-    explicit Dump(std::FILE* f) : f_(f) {}
-    void F(const char* name, double v) { std::fprintf(f_, " %s=%a", name, v); }
-    void I(const char* name, long long v) { std::fprintf(f_, " %s=%lld", name, v); }
-    void S(const char* name, std::string_view v) {
-        std::fprintf(f_, " %s=\"", name);
-        for (char c : v) {
-            if (c >= 32 && c < 127 && c != '"' && c != '\\')
-                std::fputc(c, f_);
-            else
-                std::fprintf(f_, "\\x%02x", static_cast<unsigned char>(c));
-        }
-        std::fputc('"', f_);
-    }
-    void Line(const char* text) { std::fprintf(f_, "%s", text); }
-    void End() { std::fputc('\n', f_); }
-
-private:
-    std::FILE* f_;
-};
+using bench::Dump;
 
 void DumpLine(Dump& o, const model::SewerLine& s) {
     o.S("LatName", s.LatName.View());
