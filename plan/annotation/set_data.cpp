@@ -149,7 +149,9 @@ public:
         rep_.SetProgress(0);
         const RecordLines lines(ctx_);
         const CurrentLayer current(ctx_.doc);
-        // The batch takes the layer the blocks go on as it stands now.
+        // The batch takes the current layer once, for the blocks: labels name
+        // their layer, and the blocks of a pass are placed after the layer is
+        // given back, so the batch's copy stays right.
         current.Restore();
         batch_.emplace(ctx_.doc.ModelSpace());
         std::int64_t skipped = 0;
