@@ -424,6 +424,11 @@ void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_
     if (colour != kColorByLayer) text_.Int(62, colour);
 }
 
+void EntityBatch::AppendXData(const XDataGroup& group) {
+    // Assign checked the values: none holds a line break.
+    for (const Tag& t : group.Tags()) text_.Put(t.code, t.value());
+}
+
 Entity EntityBatch::Place(Record record) {
     auto owned = std::make_unique<Record>(std::move(record));
     Record* p = owned.get();
@@ -467,6 +472,8 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     CheckAboveZero(look.height, "a text height must be above 0");
     CheckColour(look.colour);
     if (look.alignmentPoint) CheckPoint(*look.alignmentPoint);
+    if (look.rotation && !std::isfinite(*look.rotation)) throw InvalidInput("a rotation that is not a number");
+    if (look.xdata && look.xdata->Empty()) throw InvalidInput("no XData group was made ready");
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
     Head("TEXT", h, owner_, look.layer.empty() ? currentLayer_ : look.layer, look.colour);
     if (markers_) text_.Put(100, "AcDbText");
@@ -479,6 +486,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
     if (markers_) text_.Put(100, "AcDbText");
     if (look.vertical != 0) text_.Int(73, look.vertical);
+    if (look.xdata) AppendXData(*look.xdata);
     return Place(text_.Keep(d_, h));
 }
 
@@ -516,7 +524,8 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
 }
 
 BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_view name, double xs, double ys,
-                                        double zs, double rotation, std::vector<AttributeLook>* attributes) {
+                                        double zs, double rotation, std::vector<AttributeLook>* attributes,
+                                        const InsertLook* look) {
     if (attributes) attributes->clear();
     CheckPoint(insertion);
     for (double s : {xs, ys, zs})
@@ -533,9 +542,17 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     }
     if (def == space_.block()) throw InvalidInput("a block cannot contain itself");
     const BlockTemplate& t = TemplateOf(*def);
+    if (look && look->xdata && look->xdata->Empty()) throw InvalidInput("no XData group was made ready");
+    texts_.assign(t.attributes.size(), std::nullopt);
+    if (look && look->text)
+        for (std::size_t k = 0; k < t.attributes.size(); ++k) {
+            texts_[k] = look->text(t.attributes[k].tag);
+            if (texts_[k]) CheckText(*texts_[k]);
+        }
 
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("INSERT", h, owner_, currentLayer_, kColorByLayer);
+    Head("INSERT", h, owner_, look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_),
+         kColorByLayer);
     if (markers_) text_.Put(100, "AcDbBlockReference");
     if (!t.attributes.empty()) text_.Int(66, 1);
     text_.Add(2, t.name);
@@ -544,11 +561,13 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     text_.Real(42, ys);
     text_.Real(43, zs);
     text_.Real(50, rotation * kDegPerRad);
+    if (look && look->xdata) AppendXData(*look->xdata);
     Record r = text_.Keep(d_, h);
     if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
 
     const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
-    for (const AttributeTemplate& a : t.attributes) {
+    for (std::size_t k = 0; k < t.attributes.size(); ++k) {
+        const AttributeTemplate& a = t.attributes[k];
         const std::uint64_t ah = handles_ ? d_.NewHandle() : 0;
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
         if (a.colour) text_.Add(62, *a.colour);
@@ -557,7 +576,8 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         text_.Point(10, at.x, at.y, at.z);
         const double height = a.height * std::fabs(ys);
         text_.Real(40, height);
-        text_.Add(1, a.text);
+        if (texts_[k]) text_.Put(1, *texts_[k]);   // checked above
+        else text_.Add(1, a.text);
         const double rot = a.rotation + rotation * kDegPerRad;
         if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Add(41, *a.width);

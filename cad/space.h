@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@
 #include "cad/entities/text.h"
 #include "cad/entities/viewport.h"
 #include "cad/record_factory.h"
+#include "cad/xdata.h"
 
 namespace talvo::cad {
 
@@ -121,6 +123,9 @@ public:
         std::optional<std::string_view> style;  // a name that Style gave; else the current style
         int horizontal = 0, vertical = 0;       // alignment codes 72 and 73, as SetAlignment writes them
         std::optional<Point3> alignmentPoint;   // group 11
+        // A group made ready (not empty) that XDataGroup::WriteTo would
+        // write after the entity is made: it ends the record.
+        const XDataGroup* xdata = nullptr;
     };
     Entity AddText(std::string_view text, const Point3& insertion, const TextLook& look);
 
@@ -132,10 +137,21 @@ public:
         int colour = 256;
         long long horizontal = 0, vertical = 0; // groups 72 and 74
     };
+    // What the calls after Space::InsertBlock would give the reference.
+    struct InsertLook {
+        std::string_view layer;              // SetLayer: a name that Layer gave; empty keeps the current one
+        const XDataGroup* xdata = nullptr;   // as in TextLook
+        // SetTextString on the attributes: the text of the attribute with
+        // this tag (as its definition spells it), or nullopt to keep the
+        // default. A text with a line break is refused before anything is
+        // made.
+        std::function<std::optional<std::string>(std::string_view tag)> text;
+    };
     // Space::InsertBlock; the attributes made are described in `attributes`
     // (cleared first) when it is given.
     BlockReference InsertBlock(const Point3& insertion, std::string_view name, double xScale, double yScale,
-                               double zScale, double rotation, std::vector<AttributeLook>* attributes = nullptr);
+                               double zScale, double rotation, std::vector<AttributeLook>* attributes = nullptr,
+                               const InsertLook* look = nullptr);
 
 private:
     // What an ATTRIB takes from its ATTDEF.
@@ -158,6 +174,7 @@ private:
     };
     const BlockTemplate& TemplateOf(cad::Block& block);
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
+    void AppendXData(const XDataGroup& group);
     Entity Place(Record record);
 
     Space space_;
@@ -170,6 +187,7 @@ private:
     std::unordered_map<std::string, cad::Block*> blocks_;
     std::unordered_map<const cad::Block*, BlockTemplate> templates_;
     RecordText text_;
+    std::vector<std::optional<std::string>> texts_;   // an insertion's attribute texts
 };
 
 }  // namespace talvo::cad

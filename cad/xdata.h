@@ -153,6 +153,8 @@ public:
     // Replaces the record's group of the application or appends it.
     void WriteTo(Record& r) const;
     bool Empty() const { return tags_.empty(); }
+    // The tags WriteTo appends to a record without the group.
+    std::span<const Tag> Tags() const { return tags_; }
 
 private:
     std::vector<Tag> tags_;          // (1001, registered name) and the items

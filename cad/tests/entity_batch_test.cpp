@@ -12,6 +12,7 @@
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
+#include "cad/xdata.h"
 
 namespace talvo::cad {
 namespace {
@@ -165,6 +166,64 @@ TEST(EntityBatch, BuildsTheRecordsTheSettersBuild) {
     }
 }
 
+// A mark made ready once, written onto each text and block reference after
+// it is made and before its setters (as a command marks what it draws),
+// against the same group and looks built into the records by the batch.
+TEST(EntityBatch, EndsTheRecordWithTheXDataGroupWriteToWrites) {
+    XDataList made{{1001, 1000, 1040, 1070, 1071, 1010, 1005, 1000},
+                   {XValue("Made"), XValue("Set Data"), XValue(0.6000000238418579), XValue(std::int16_t(-3)),
+                    XValue(std::int32_t(70000)), XValue(Point3{1.5, -2, 0}), XValue("1F"), XValue(" blanks ")}};
+    const std::vector<Look> looks = {
+        {"Marks", 256, 0, TextAlignment::Left},
+        {"marks", 5, 0.25, TextAlignment::Left},
+        {"0", 0, -1.5, TextAlignment::Left},
+    };
+    for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R12}) {
+        auto a = NewDoc(v), b = NewDoc(v);
+        for (CadDoc* doc : {a.get(), b.get()}) DefineTag(*doc);
+        const XDataGroup ga(a->drawing(), made), gb(b->drawing(), made);
+        Space ms = a->ModelSpace();
+        for (const Look& l : looks) {
+            Text t = ms.AddText("L=12.5", {10.1, 20.2, 0}, 1.1);
+            ga.WriteTo(*t.record());
+            t.SetRotation(l.rotation);
+            t.SetLayer(l.layer);
+            t.SetColor(l.colour);
+            // A marked reference moved to the look's layer, one attribute filled.
+            BlockReference ref = ms.InsertBlock({7, 8, 0}, "tag", 1, 1, 1, l.rotation);
+            ga.WriteTo(*ref.record());
+            ref.SetLayer(l.layer);
+            for (Attribute& at : ref.GetAttributes())
+                if (at.TagString() == "level") at.SetTextString("12.50");
+        }
+        EntityBatch batch(b->ModelSpace());
+        for (const Look& l : looks) {
+            EntityBatch::TextLook look;
+            look.height = 1.1;
+            look.rotation = l.rotation * kDegPerRad;
+            look.layer = batch.Layer(l.layer);
+            look.colour = l.colour;
+            look.xdata = &gb;
+            batch.AddText("L=12.5", {10.1, 20.2, 0}, look);
+            EntityBatch::InsertLook insert;
+            insert.layer = look.layer;
+            insert.xdata = &gb;
+            insert.text = [](std::string_view tag) -> std::optional<std::string> {
+                if (tag == "level") return "12.50";
+                return std::nullopt;
+            };
+            batch.InsertBlock({7, 8, 0}, "tag", 1, 1, 1, l.rotation, nullptr, &insert);
+        }
+        const std::string expected = WriteDxfText(a->drawing());
+        EXPECT_EQ(WriteDxfText(b->drawing()), expected);
+        EXPECT_EQ(WriteDxfText(test::RoundTrip(*b)->drawing()), expected);
+        // The group reads back from the batch's record as it was written.
+        const XDataList back = ReadXData(*b->ModelSpace().Item(0).record(), "made");
+        EXPECT_EQ(back.codes, made.codes);
+        EXPECT_EQ(back.values, ReadXData(*a->ModelSpace().Item(0).record(), "made").values);
+    }
+}
+
 TEST(EntityBatch, RefusesWhatTheSpaceCallsRefuseBeforeTakingAHandle) {
     auto doc = NewDoc();
     DefineTag(*doc);
@@ -179,6 +238,16 @@ TEST(EntityBatch, RefusesWhatTheSpaceCallsRefuseBeforeTakingAHandle) {
     EXPECT_THROW(batch.InsertBlock({0, 0, 0}, "nothing", 1, 1, 1, 0), BlockNotDefined);
     EXPECT_THROW(batch.Layer("missing"), LayerNotFound);
     EXPECT_FALSE(batch.Style("missing"));
+    const XDataGroup unready;
+    look.height = 1;
+    look.xdata = &unready;
+    EXPECT_THROW(batch.AddText("t", {0, 0, 0}, look), InvalidInput);
+    look.xdata = nullptr;
+    look.rotation = NAN;
+    EXPECT_THROW(batch.AddText("t", {0, 0, 0}, look), InvalidInput);
+    EntityBatch::InsertLook insert;
+    insert.text = [](std::string_view) -> std::optional<std::string> { return "two\nlines"; };
+    EXPECT_THROW(batch.InsertBlock({0, 0, 0}, "tag", 1, 1, 1, 0, nullptr, &insert), InvalidInput);
     EXPECT_EQ(doc->drawing().nextHandle, next);
     EXPECT_EQ(doc->PaperSpace().Count(), 0u);
 }

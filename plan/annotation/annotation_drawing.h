@@ -40,6 +40,10 @@ class Marker {
 public:
     Marker(cad::CadDoc& doc, std::string_view command) : doc_(doc), command_(command) {}
     void operator()(const cad::Entity& e);   // what Mark(e, command) does
+    // The mark once an entity has had it, for entities built with it;
+    // before, nothing (the first mark registers its application after its
+    // entity takes a handle).
+    const cad::XDataGroup* Made() const { return group_.Empty() ? nullptr : &group_; }
 
 private:
     cad::CadDoc& doc_;

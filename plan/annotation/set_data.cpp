@@ -8,6 +8,7 @@
 
 #include "cad/cad_errors.h"
 #include "cad/entities/text.h"
+#include "cad/space.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "common/format.h"
 #include "common/rounding.h"
@@ -148,6 +149,11 @@ public:
         rep_.SetProgress(0);
         const RecordLines lines(ctx_);
         const CurrentLayer current(ctx_.doc);
+        // The batch takes the current layer once, for the blocks: labels name
+        // their layer, and the blocks of a pass are placed after the layer is
+        // given back, so the batch's copy stays right.
+        current.Restore();
+        batch_.emplace(ctx_.doc.ModelSpace());
         std::int64_t skipped = 0;
         // One pass's lines, kept from pass to pass with the room of their lists.
         std::vector<LineWork> pass(kLinesPerPass);
@@ -212,13 +218,37 @@ private:
         }
     }
 
-    void UseLayer(std::string_view layer) { ctx_.doc.SetActiveLayer(layer); }
+    // Makes the layer current for the labels that the batch cannot take,
+    // and gives its spelling for those it takes.
+    std::string_view UseLayer(std::string_view layer) {
+        ctx_.doc.SetActiveLayer(layer);
+        return batch_->Layer(layer);
+    }
 
-    // A text on the current layer.
-    cad::Text Label(std::string_view text, const cad::Point3& at, double height) {
+    // A marked text on the layer UseLayer gave, turned (radians) and
+    // coloured when asked. Once the mark is made it is built whole with
+    // the mark; the first one, and one whose values a setter refuses, takes
+    // the Space call and the setters, which register the mark's application
+    // or refuse as they always did.
+    void Label(std::string_view text, const cad::Point3& at, double height, std::string_view layer,
+               std::optional<double> rotation = std::nullopt, std::optional<int> colour = std::nullopt) {
+        const cad::XDataGroup* mark = mark_.Made();
+        const std::optional<double> degrees =
+            rotation ? std::optional<double>(*rotation * cad::kDegPerRad) : std::nullopt;
+        if (mark && (!degrees || std::isfinite(*degrees)) && (!colour || (*colour >= 0 && *colour <= 256))) {
+            cad::EntityBatch::TextLook look;
+            look.height = height;
+            look.rotation = degrees;
+            look.layer = layer;
+            look.colour = colour.value_or(cad::kColorByLayer);
+            look.xdata = mark;
+            batch_->AddText(text, at, look);
+            return;
+        }
         cad::Text t = ctx_.doc.ModelSpace().AddText(text, at, height);
         mark_(t);
-        return t;
+        if (rotation) t.SetRotation(*rotation);
+        if (colour) t.SetColor(*colour);
     }
 
     // Rewrites the line's data from its record and works out where its labels go.
@@ -270,52 +300,44 @@ private:
             return cad::Point3{w.m.x + k * w.n.x, w.m.y + k * w.n.y, 0};
         };
 
-        UseLayer("OUT-TEXT");
+        std::string_view layer = UseLayer("OUT-TEXT");
         for (const LineWork& w : work) {
             const model::SewerLine& s = record(w);
             const float h = s.GrUp - s.InvUp;
             const std::string depth = "h=" + DoubleText(Rounded(h, 2));
-            if (s.InvUp > 0 && s.Len >= 1) {
-                cad::Text t = Label(depth, w.p1, s.Dia / 10000 + 0.6);
-                t.SetRotation(45 * kPi / 180);
-                t.SetColor(DepthLabelColour(h));
-            } else if (s.InvUp != 0 && s.Len < 1) {
-                Label(depth, {w.p1.x - 2, w.p1.y - 4, w.p1.z}, s.Dia / 10000 + 1.05).SetColor(DepthLabelColour(h));
-            }
+            if (s.InvUp > 0 && s.Len >= 1)
+                Label(depth, w.p1, s.Dia / 10000 + 0.6, layer, 45 * kPi / 180, DepthLabelColour(h));
+            else if (s.InvUp != 0 && s.Len < 1)
+                Label(depth, {w.p1.x - 2, w.p1.y - 4, w.p1.z}, s.Dia / 10000 + 1.05, layer, std::nullopt,
+                      DepthLabelColour(h));
         }
-        UseLayer("LATRAL");
-        for (const LineWork& w : work) Label(Items{w.g}.Text(8), along(w, 5), 1.5).SetRotation(w.reading);
-        UseLayer("OUT-Dia");
+        layer = UseLayer("LATRAL");
+        for (const LineWork& w : work) Label(Items{w.g}.Text(8), along(w, 5), 1.5, layer, w.reading);
+        layer = UseLayer("OUT-Dia");
         for (const LineWork& w : work) {
             const Items item{w.g};
             const std::string size = IsPlainCanalCode(item.Text(16)) ? "U" + common::FormatNumber(item.Number(9), 2)
                                                                       : "%%C" + item.Text(9);
             const bool longLine = record(w).Len >= 5;
-            cad::Text dia = Label(size, along(w, longLine ? -3 : -1), longLine ? 1.1 : 0.6);
-            dia.SetRotation(w.reading);
-            dia.SetColor(w.colour);
+            Label(size, along(w, longLine ? -3 : -1), longLine ? 1.1 : 0.6, layer, w.reading, w.colour);
         }
-        UseLayer("OUT-slope");
+        layer = UseLayer("OUT-slope");
         for (const LineWork& w : work) {
             const Items item{w.g};
             const double perMille = common::RoundHalfEven(item.Number(10) * 10000) / 10;
-            cad::Text slope = Label("S=" + DoubleText(perMille), along(w, 2.4), 1 + item.Number(9) / 10000);
-            slope.SetRotation(w.reading);
-            slope.SetColor(w.colour);
+            Label("S=" + DoubleText(perMille), along(w, 2.4), 1 + item.Number(9) / 10000, layer, w.reading,
+                  w.colour);
         }
-        UseLayer("OUT-len");
+        layer = UseLayer("OUT-len");
+        for (const LineWork& w : work)
+            Label("L=" + DoubleText(Rounded(record(w).Len, 2)), along(w, 4.4), 1 + Items{w.g}.Number(9) / 10000,
+                  layer, w.reading, w.colour);
+        layer = UseLayer("MH-TEXT");
+        for (const LineWork& w : work) Label(Items{w.g}.Text(1), w.p1, 1, layer, std::nullopt, w.colour);
+        layer = UseLayer("Cordinate");
         for (const LineWork& w : work) {
-            cad::Text length = Label("L=" + DoubleText(Rounded(record(w).Len, 2)), along(w, 4.4),
-                                     1 + Items{w.g}.Number(9) / 10000);
-            length.SetRotation(w.reading);
-            length.SetColor(w.colour);
-        }
-        UseLayer("MH-TEXT");
-        for (const LineWork& w : work) Label(Items{w.g}.Text(1), w.p1, 1).SetColor(w.colour);
-        UseLayer("Cordinate");
-        for (const LineWork& w : work) {
-            Label("X=" + common::FormatNumber(w.p1.x, 2), {w.p1.x + 4, w.p1.y + 4, w.p1.z}, 1.5);
-            Label("Y=" + common::FormatNumber(w.p1.y, 2), {w.p1.x + 4, w.p1.y + 2, w.p1.z}, 1.5);
+            Label("X=" + common::FormatNumber(w.p1.x, 2), {w.p1.x + 4, w.p1.y + 4, w.p1.z}, 1.5, layer);
+            Label("Y=" + common::FormatNumber(w.p1.y, 2), {w.p1.x + 4, w.p1.y + 2, w.p1.z}, 1.5, layer);
         }
     }
 
@@ -330,10 +352,35 @@ private:
         return ctx_.data.IsLine(i) && IsCanalCode(ctx_.data.SewerLines[static_cast<std::size_t>(i)].Conduit.View());
     }
 
-    cad::BlockReference Insert(std::string_view block, const cad::Point3& at, double rotation) {
+    // A marked block reference on `layer` (empty: the current one) whose
+    // attributes `valueOf` fills by tag. Built whole once the mark is made,
+    // unless a text would be refused; then the Space call, the mark, SetLayer
+    // and FillAttributes, which refuse as they always did.
+    void Insert(std::string_view block, const cad::Point3& at, double rotation, std::string_view layer,
+                const TagValue& valueOf, bool plainTexts) {
+        if (const cad::XDataGroup* mark = mark_.Made(); mark && plainTexts) {
+            cad::EntityBatch::InsertLook look;
+            if (!layer.empty()) look.layer = batch_->Layer(layer);
+            look.xdata = mark;
+            look.text = [&](std::string_view tag) { return valueOf(common::ToUpper(common::Trim(tag))); };
+            try {
+                batch_->InsertBlock(at, block, 1, 1, 1, rotation, nullptr, &look);
+            } catch (const cad::BlockNotDefined&) {
+                DefineSetDataBlocks(ctx_.doc);
+                batch_->InsertBlock(at, block, 1, 1, 1, rotation, nullptr, &look);
+            }
+            return;
+        }
         cad::BlockReference b = InsertDefining(ctx_.doc, block, at, rotation, [&] { DefineSetDataBlocks(ctx_.doc); });
         mark_(b);
-        return b;
+        if (!layer.empty()) b.SetLayer(layer);
+        FillAttributes(b, valueOf);
+    }
+
+    // A station name an attribute can hold (one line).
+    template <std::size_t N>
+    static bool OneLine(const model::FixedText<N>& t) {
+        return t.View().find_first_of("\r\n") == std::string_view::npos;
     }
 
     static std::string Coordinate(const char* prefix, double v) {
@@ -344,41 +391,43 @@ private:
         const model::SewerLine& s = ctx_.data.SewerLines[static_cast<std::size_t>(i)];
         const double cumLen = ctx_.data.LineResults[static_cast<std::size_t>(i)].CumLen;
         const bool canal = Canal(i), upCanal = Canal(link.Up);
-        cad::BlockReference b = Insert(canal && upCanal ? kCanalStationBlock : kStationBlock, p1, 0);
         const char* type = link.Up == 0          ? "Start"
                            : canal && upCanal    ? "Change"
                            : canal               ? "Outlet"
                            : upCanal             ? "inlet"
                                                  : "Manhole";
-        FillAttributes(b, [&](std::string_view tag) -> std::optional<std::string> {
-            if (tag == "STATION") return std::string(common::Trim(s.St1.Content()));
-            if (tag == "KM") return common::FormatStation(cumLen);
-            if (tag == "X") return Coordinate("X=", p1.x);
-            if (tag == "Y") return Coordinate("Y=", p1.y);
-            if (tag == "TYPE") return std::string(type);
-            return std::nullopt;
-        });
+        Insert(canal && upCanal ? kCanalStationBlock : kStationBlock, p1, 0, {},
+               [&](std::string_view tag) -> std::optional<std::string> {
+                   if (tag == "STATION") return std::string(common::Trim(s.St1.Content()));
+                   if (tag == "KM") return common::FormatStation(cumLen);
+                   if (tag == "X") return Coordinate("X=", p1.x);
+                   if (tag == "Y") return Coordinate("Y=", p1.y);
+                   if (tag == "TYPE") return std::string(type);
+                   return std::nullopt;
+               },
+               OneLine(s.St1));
     }
 
     void PlaceOutfall(const cad::Line& line, const model::SewerLine& s, const cad::Point3& p2) {
-        cad::BlockReference out = Insert(kOutfallBlock, p2, line.Angle());
-        out.SetLayer("OUT-TEXT");
-        FillAttributes(out, [&](std::string_view tag) -> std::optional<std::string> {
-            if (tag == "DIA") return SingleText(s.Dia);
-            if (tag == "SLOPE") return SingleText(s.Slope);
-            if (tag == "X") return Coordinate("X=", p2.x);
-            if (tag == "Y") return Coordinate("Y=", p2.y);
-            if (tag == "TYPE") return std::string("Outfall");
-            return std::nullopt;
-        });
-        cad::BlockReference end = Insert(kCanalStationBlock, p2, 0);
-        FillAttributes(end, [&](std::string_view tag) -> std::optional<std::string> {
-            if (tag == "STATION") return std::string(common::Trim(s.St2.Content()));
-            if (tag == "KM") return common::FormatStation(0);
-            if (tag == "X") return Coordinate("X=", p2.x);
-            if (tag == "Y") return Coordinate("Y=", p2.y);
-            return std::nullopt;
-        });
+        Insert(kOutfallBlock, p2, line.Angle(), "OUT-TEXT",
+               [&](std::string_view tag) -> std::optional<std::string> {
+                   if (tag == "DIA") return SingleText(s.Dia);
+                   if (tag == "SLOPE") return SingleText(s.Slope);
+                   if (tag == "X") return Coordinate("X=", p2.x);
+                   if (tag == "Y") return Coordinate("Y=", p2.y);
+                   if (tag == "TYPE") return std::string("Outfall");
+                   return std::nullopt;
+               },
+               true);
+        Insert(kCanalStationBlock, p2, 0, {},
+               [&](std::string_view tag) -> std::optional<std::string> {
+                   if (tag == "STATION") return std::string(common::Trim(s.St2.Content()));
+                   if (tag == "KM") return common::FormatStation(0);
+                   if (tag == "X") return Coordinate("X=", p2.x);
+                   if (tag == "Y") return Coordinate("Y=", p2.y);
+                   return std::nullopt;
+               },
+               OneLine(s.St2));
     }
 
     AnnotationContext& ctx_;
@@ -386,6 +435,7 @@ private:
     const DateNow& now_;
     Marker mark_{ctx_.doc, kSetDataMark};
     cad::XDataGroup lineGroup_;   // the line data, made ready line after line
+    std::optional<cad::EntityBatch> batch_;   // the labels and blocks, once the layers are there
 };
 
 }  // namespace
