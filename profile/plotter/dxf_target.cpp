@@ -16,7 +16,9 @@ constexpr std::size_t kNumberRoom = 64;
 }  // namespace
 
 DxfTarget::DxfTarget(std::ostream& out, const ProfileView& view, std::string lineEnd)
-    : out_(out), view_(view), eol_(std::move(lineEnd)), numbers_(kNumberSlots) {}
+    : out_(out), view_(view), eol_(std::move(lineEnd)), numbers_(kNumberSlots) {
+    if (eol_.size() <= sizeof eolText_) std::memcpy(eolText_, eol_.data(), eol_.size());
+}
 
 std::string DxfSafeValue(std::string_view text) {
     std::string s(text);
@@ -54,7 +56,14 @@ public:
         std::memcpy(p_, s.data(), s.size());
         p_ += s.size();
     }
-    void Eol() { Put(t_.eol_); }
+    void Eol() {
+        if (t_.eol_.size() <= sizeof t_.eolText_) {
+            std::memcpy(p_, t_.eolText_, sizeof t_.eolText_);   // a fixed size copies fastest
+            p_ += t_.eol_.size();
+        } else {
+            Put(t_.eol_);
+        }
+    }
     // A group code line such as " 10 ".
     void Code(std::string_view code) {
         Put(code);
@@ -103,7 +112,7 @@ std::string DxfTarget::FailureText() const {
 
 void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) {
     if (failed_) return;
-    Writer w(*this, 20 * eol_.size() + 6 * kNumberRoom + lineType.size() + 96);
+    Writer w(*this, 20 * eol_.size() + sizeof eolText_ + 6 * kNumberRoom + lineType.size() + 96);
     w.Code(" 0 ");
     w.Put("LINE");
     w.Eol();
@@ -144,7 +153,7 @@ void DxfTarget::Text(double x, double y, int colour, double height, double rotat
     std::size_t lead = 0;
     while (lead < text.size() && text[lead] == ' ') ++lead;
     text.remove_prefix(lead);
-    Writer w(*this, 20 * eol_.size() + 6 * kNumberRoom + text.size() + 96);
+    Writer w(*this, 20 * eol_.size() + sizeof eolText_ + 6 * kNumberRoom + text.size() + 96);
     w.Code(" 0 ");
     w.Put("TEXT");
     w.Eol();

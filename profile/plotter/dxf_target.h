@@ -49,6 +49,7 @@ private:
     std::ostream& out_;
     const ProfileView& view_;
     std::string eol_;
+    char eolText_[8] = {};   // a short line end, for fixed-size copies
     std::vector<NumberForm> numbers_;
     std::vector<char> block_;   // the entity being written
     bool failed_ = false;
