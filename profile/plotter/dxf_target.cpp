@@ -38,7 +38,18 @@ const DxfTarget::NumberForm& DxfTarget::FormOf(double value) {
     NumberForm& f = numbers_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kNumberSlotBits)];
     if (f.length == 0 || f.bits != bits) {
         f.bits = bits;
-        f.length = static_cast<std::uint8_t>(common::WritePrintNumber(f.text, value) - f.text);
+        char* end = nullptr;
+        if (value > -1e15 && value < 1e15 && static_cast<double>(static_cast<std::int64_t>(value)) == value) {
+            // A whole number below 15 digits: the print form is its digits.
+            const auto whole = static_cast<std::int64_t>(value);
+            end = f.text;
+            if (whole >= 0) *end++ = ' ';
+            end = std::to_chars(end, f.text + sizeof f.text, whole).ptr;
+            *end++ = ' ';
+        } else {
+            end = common::WritePrintNumber(f.text, value);
+        }
+        f.length = static_cast<std::uint8_t>(end - f.text);
     }
     return f;
 }
