@@ -80,35 +80,56 @@ char* FastGeneral(char* out, double value, int digits) {
         break;
     }
     if (e < -4) return nullptr;
-    // Trailing zeros dropped first: plotted values have few decimals.
+    // Trailing zeros dropped first: plotted values have few decimals. The
+    // leading digit is never 0, so a power of ten dividing n leaves it.
     int used = digits;
-    while (used > 1 && n % 100 == 0) {
-        n /= 100;
-        used -= 2;
+    while (n % kPow10[8] == 0) {
+        n /= kPow10[8];
+        used -= 8;
     }
-    if (used > 1 && n % 10 == 0) {
-        n /= 10;
-        --used;
-    }
+    for (const int k : {4, 2, 1})
+        if (n % kPow10[k] == 0) {
+            n /= kPow10[k];
+            used -= k;
+        }
+    // Two digits at a time from the table of 00..99.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char d[20];
-    for (int i = used - 1; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
+    int i = used;
+    while (i >= 2) {
+        const auto pair = static_cast<std::size_t>(n % 100) * 2;
+        n /= 100;
+        i -= 2;
+        d[i] = kPairs[pair];
+        d[i + 1] = kPairs[pair + 1];
     }
+    if (i == 1) d[0] = static_cast<char>('0' + n);
     char* p = out;
     if (negative) *p++ = '-';
+    const auto put = [&p](const char* from, int count) {
+        std::memcpy(p, from, static_cast<std::size_t>(count));
+        p += count;
+    };
     if (e >= 0) {
         const int whole = e + 1;
-        for (int i = 0; i < whole; ++i) *p++ = i < used ? d[i] : '0';
-        if (used > whole) {
+        if (used <= whole) {
+            put(d, used);
+            std::memset(p, '0', static_cast<std::size_t>(whole - used));
+            p += whole - used;
+        } else {
+            put(d, whole);
             *p++ = '.';
-            for (int i = whole; i < used; ++i) *p++ = d[i];
+            put(d + whole, used - whole);
         }
     } else {
         *p++ = '0';
         *p++ = '.';
-        for (int i = 0; i < -e - 1; ++i) *p++ = '0';
-        for (int i = 0; i < used; ++i) *p++ = d[i];
+        std::memset(p, '0', static_cast<std::size_t>(-e - 1));
+        p += -e - 1;
+        put(d, used);
     }
     return p;
 }
