@@ -47,8 +47,9 @@ char* FastGeneral(char* out, double value, int digits) {
     const int s = 1075 - biased;   // a = m / 2^s
     if (s <= 0 || s > 120) return nullptr;
     using U128 = unsigned __int128;
-    // log10(2) * the binary exponent: off by at most one, mended below.
-    int e = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+    // floor(log10(2) * the binary exponent), in integers: off by at most
+    // one from the decimal exponent, mended below.
+    int e = ((biased - 1023) * 78913) >> 18;
     const std::uint64_t lo = kPow10[digits - 1];
     const std::uint64_t hi = kPow10[digits];
     std::uint64_t n = 0;
@@ -92,44 +93,50 @@ char* FastGeneral(char* out, double value, int digits) {
             n /= kPow10[k];
             used -= k;
         }
-    // Two digits at a time from the table of 00..99.
+    // Two digits at a time from the table of 00..99, the upper and lower
+    // eight digits apart so that the two chains of divisions overlap.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
+    const auto put = [](char* to, std::uint32_t v, int count) {
+        while (count >= 2) {
+            count -= 2;
+            std::memcpy(to + count, kPairs + (v % 100) * 2, 2);
+            v /= 100;
+        }
+        if (count == 1) to[0] = static_cast<char>('0' + v);
+    };
     char d[20];
-    int i = used;
-    while (i >= 2) {
-        const auto pair = static_cast<std::size_t>(n % 100) * 2;
-        n /= 100;
-        i -= 2;
-        d[i] = kPairs[pair];
-        d[i + 1] = kPairs[pair + 1];
+    if (used > 8) {
+        put(d, static_cast<std::uint32_t>(n / kPow10[8]), used - 8);
+        put(d + used - 8, static_cast<std::uint32_t>(n % kPow10[8]), 8);
+    } else {
+        put(d, static_cast<std::uint32_t>(n), used);
     }
-    if (i == 1) d[0] = static_cast<char>('0' + n);
     char* p = out;
     if (negative) *p++ = '-';
-    const auto put = [&p](const char* from, int count) {
+    const auto copy = [&p](const char* from, int count) {
         std::memcpy(p, from, static_cast<std::size_t>(count));
         p += count;
     };
     if (e >= 0) {
         const int whole = e + 1;
         if (used <= whole) {
-            put(d, used);
+            copy(d, used);
             std::memset(p, '0', static_cast<std::size_t>(whole - used));
             p += whole - used;
         } else {
-            put(d, whole);
+            copy(d, whole);
             *p++ = '.';
-            put(d + whole, used - whole);
+            copy(d + whole, used - whole);
         }
     } else {
         *p++ = '0';
         *p++ = '.';
         std::memset(p, '0', static_cast<std::size_t>(-e - 1));
         p += -e - 1;
-        put(d, used);
+        copy(d, used);
     }
     return p;
 }
