@@ -75,7 +75,7 @@ public:
             Put(t_.eol_);
         }
     }
-    // A group code line such as " 10 ".
+    // A group code line such as " 10 ", or any fixed line.
     void Code(std::string_view code) {
         Put(code);
         Eol();
@@ -97,6 +97,13 @@ public:
         const NumberForm& f = t_.FormOf(v);
         std::memcpy(p_, f.text, sizeof f.text);   // a fixed size copies fastest
         p_ += f.length;
+        Eol();
+    }
+    // The print form of a whole number: " 7 ", "-1 ".
+    void WholeNumber(int v) {
+        if (v >= 0) Put(" ");
+        Integer(v);
+        Put(" ");
         Eol();
     }
     // One write per entity: the entity reaches the stream whole or the
@@ -148,13 +155,13 @@ void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std
     w.Code(" 20 ");
     w.Number(10 * y1 + view_.DxfOffsetY);
     w.Code(" 30 ");
-    w.Number(0);
+    w.Code(" 0 ");   // z is always 0: its print form as a line
     w.Code(" 11 ");
     w.Number(10 * x2 + view_.DxfOffsetX);
     w.Code(" 21 ");
     w.Number(10 * y2 + view_.DxfOffsetY);
     w.Code(" 31 ");
-    w.Number(0);
+    w.Code(" 0 ");   // z is always 0: its print form as a line
     w.Send();
 }
 
@@ -173,14 +180,14 @@ void DxfTarget::Text(double x, double y, int colour, double height, double rotat
     w.Eol();
     if (colour != 0) {
         w.Code(" 62 ");
-        w.Number(colour);
+        w.WholeNumber(colour);
     }
     w.Code(" 10 ");
     w.Number(10 * x + view_.DxfOffsetX);
     w.Code(" 20 ");
     w.Number(10 * y + view_.DxfOffsetY);
     w.Code(" 30 ");
-    w.Number(0);
+    w.Code(" 0 ");   // z is always 0: its print form as a line
     w.Code(" 50 ");
     w.Number(rotationDegrees);
     w.Code(" 7 ");
