@@ -107,10 +107,14 @@ public:
         Eol();
     }
     // One write per entity: the entity reaches the stream whole or the
-    // failure is noted.
+    // failure is noted. Straight into the stream's buffer, as write does,
+    // without write's per-call sentry.
     void Send() {
-        t_.out_.write(t_.block_.data(), static_cast<std::streamsize>(p_ - t_.block_.data()));
-        if (!t_.out_.good()) t_.failed_ = true;
+        const auto size = static_cast<std::streamsize>(p_ - t_.block_.data());
+        if (!t_.out_.good() || t_.out_.rdbuf()->sputn(t_.block_.data(), size) != size) {
+            t_.out_.setstate(std::ios::badbit);
+            t_.failed_ = true;
+        }
     }
 
 private:
