@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "common/rounding.h"
 
@@ -12,27 +13,34 @@ std::string FormatNumber(double value, int decimals) {
     const int d = decimals < 0 ? 0 : decimals;
     const double scale = PowerOfTen(d);
     const std::int32_t n = RoundToInt32(value * scale);  // OverflowError past 32 bits
-    const double v = static_cast<double>(n) / scale;
-    const double w = std::trunc(v);
-    const double k = RoundHalfEven(std::fabs(v - w) * scale);
+    // |n| / 10^d as a whole part and decimals, both exact integers: by
+    // integer division while 10^d is small, else through the quotient.
+    std::uint64_t w = 0;
+    std::uint64_t k = 0;
+    if (d <= 9) {
+        const auto s = static_cast<std::uint64_t>(scale);
+        const auto a = static_cast<std::uint64_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+        w = a / s;
+        k = a % s;
+    } else {
+        const double v = static_cast<double>(n) / scale;
+        const double t = std::trunc(v);
+        w = static_cast<std::uint64_t>(std::fabs(t));
+        k = static_cast<std::uint64_t>(RoundHalfEven(std::fabs(v - t) * scale));
+    }
 
-    // |w| < 2^31 and k <= |n|: both are exact integers.
-    char whole[16];
-    char frac[16];
-    const auto wEnd = std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(std::fabs(w))).ptr;
-    const auto kEnd = std::to_chars(frac, frac + sizeof frac, static_cast<std::int64_t>(k)).ptr;
+    char whole[24];
+    char frac[24];
+    const auto wEnd = std::to_chars(whole, whole + sizeof whole, w).ptr;
+    const auto kEnd = std::to_chars(frac, frac + sizeof frac, k).ptr;
     const auto wLen = static_cast<std::size_t>(wEnd - whole);
     const auto kLen = static_cast<std::size_t>(kEnd - frac);
     const auto dLen = static_cast<std::size_t>(d);
 
     std::string out;
     out.reserve(1 + wLen + (d > 0 ? 1 + std::max(dLen, kLen) : 0));
-    if (w == 0.0 && k > 0.0 && value < 0.0) {
-        out = "-0";
-    } else {
-        out.push_back(w < 0.0 ? '-' : ' ');
-        out.append(whole, wLen);
-    }
+    out.push_back(n < 0 ? '-' : ' ');   // "-0.25" keeps its sign
+    out.append(whole, wLen);
     if (d > 0) {
         out.push_back('.');
         if (kLen < dLen) out.append(dLen - kLen, '0');

@@ -47,8 +47,9 @@ char* FastGeneral(char* out, double value, int digits) {
     const int s = 1075 - biased;   // a = m / 2^s
     if (s <= 0 || s > 120) return nullptr;
     using U128 = unsigned __int128;
-    // log10(2) * the binary exponent: off by at most one, mended below.
-    int e = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+    // floor(log10(2) * the binary exponent), in integers: off by at most
+    // one from the decimal exponent, mended below.
+    int e = ((biased - 1023) * 78913) >> 18;
     const std::uint64_t lo = kPow10[digits - 1];
     const std::uint64_t hi = kPow10[digits];
     std::uint64_t n = 0;
@@ -80,35 +81,62 @@ char* FastGeneral(char* out, double value, int digits) {
         break;
     }
     if (e < -4) return nullptr;
-    // Trailing zeros dropped first: plotted values have few decimals.
+    // Trailing zeros dropped first: plotted values have few decimals. The
+    // leading digit is never 0, so a power of ten dividing n leaves it.
     int used = digits;
-    while (used > 1 && n % 100 == 0) {
-        n /= 100;
-        used -= 2;
+    while (n % kPow10[8] == 0) {
+        n /= kPow10[8];
+        used -= 8;
     }
-    if (used > 1 && n % 10 == 0) {
-        n /= 10;
-        --used;
-    }
+    for (const int k : {4, 2, 1})
+        if (n % kPow10[k] == 0) {
+            n /= kPow10[k];
+            used -= k;
+        }
+    // Two digits at a time from the table of 00..99, the upper and lower
+    // eight digits apart so that the two chains of divisions overlap.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const auto put = [](char* to, std::uint32_t v, int count) {
+        while (count >= 2) {
+            count -= 2;
+            std::memcpy(to + count, kPairs + (v % 100) * 2, 2);
+            v /= 100;
+        }
+        if (count == 1) to[0] = static_cast<char>('0' + v);
+    };
     char d[20];
-    for (int i = used - 1; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
+    if (used > 8) {
+        put(d, static_cast<std::uint32_t>(n / kPow10[8]), used - 8);
+        put(d + used - 8, static_cast<std::uint32_t>(n % kPow10[8]), 8);
+    } else {
+        put(d, static_cast<std::uint32_t>(n), used);
     }
     char* p = out;
     if (negative) *p++ = '-';
+    const auto copy = [&p](const char* from, int count) {
+        std::memcpy(p, from, static_cast<std::size_t>(count));
+        p += count;
+    };
     if (e >= 0) {
         const int whole = e + 1;
-        for (int i = 0; i < whole; ++i) *p++ = i < used ? d[i] : '0';
-        if (used > whole) {
+        if (used <= whole) {
+            copy(d, used);
+            std::memset(p, '0', static_cast<std::size_t>(whole - used));
+            p += whole - used;
+        } else {
+            copy(d, whole);
             *p++ = '.';
-            for (int i = whole; i < used; ++i) *p++ = d[i];
+            copy(d + whole, used - whole);
         }
     } else {
         *p++ = '0';
         *p++ = '.';
-        for (int i = 0; i < -e - 1; ++i) *p++ = '0';
-        for (int i = 0; i < used; ++i) *p++ = d[i];
+        std::memset(p, '0', static_cast<std::size_t>(-e - 1));
+        p += -e - 1;
+        copy(d, used);
     }
     return p;
 }

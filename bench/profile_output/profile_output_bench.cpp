@@ -3,9 +3,10 @@
 // blocks and plan viewports, each against the yardstick of one Solve plus
 // one DXF save of the plan, measured in the same run.
 //
-// usage: profile_output_bench [lines] [folder for the files] [save]
+// usage: profile_output_bench [lines] [folder for the files] [save | dxf]
 // With "save" the drawing is saved after Draw All as drawn.dxf in the
-// folder, to compare the drawings of two builds byte for byte.
+// folder, to compare the drawings of two builds byte for byte; with "dxf"
+// the run ends after the DXF of every sheet (for profiling that part).
 
 #include <chrono>
 #include <cstdio>
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     const double dxfSeconds = Seconds(t0);
     std::printf("DXF of every sheet:  %.3f s, %d sheets, %.1f MB  = %.2f x yardstick  %s\n", dxfSeconds, dxf.sheets,
                 static_cast<double>(dxf.bytes) / 1e6, dxfSeconds / yard, dxf.written ? "" : "NOT WRITTEN");
+
+    if (argc > 3 && std::string(argv[3]) == "dxf") return dxf.written ? 0 : 1;
 
     profile::output::DrawFrameState frame;
     prompter.points.push_back(cad::Point3{0, 0, 0});

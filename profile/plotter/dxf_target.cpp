@@ -1,15 +1,24 @@
 #include "profile/plotter/dxf_target.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 #include "common/print_form.h"
 
 namespace talvo::profile::plotter {
 
+namespace {
+
+// Room a number takes at most in an entity block: its form (a fixed-size
+// copy) and the line end.
+constexpr std::size_t kNumberRoom = 64;
+
+}  // namespace
+
 DxfTarget::DxfTarget(std::ostream& out, const ProfileView& view, std::string lineEnd)
-    : out_(out), view_(view), eol_(std::move(lineEnd)) {}
+    : out_(out), view_(view), eol_(std::move(lineEnd)), numbers_(kNumberSlots) {
+    if (eol_.size() <= sizeof eolText_) std::memcpy(eolText_, eol_.data(), eol_.size());
+}
 
 std::string DxfSafeValue(std::string_view text) {
     std::string s(text);
@@ -20,40 +29,98 @@ std::string DxfSafeValue(std::string_view text) {
     return s;
 }
 
-
-void DxfTarget::Code(int code) {
-    // Group codes are small: their digits without a temporary string.
-    char buf[16];
-    char* p = buf;
-    *p++ = ' ';
-    p = std::to_chars(p, buf + 12, code).ptr;
-    *p++ = ' ';
-    buffer_.append(buf, p);
-    buffer_ += eol_;
-}
-
-void DxfTarget::Number(double value) {
-    common::AppendPrintNumber(buffer_, value);
-    buffer_ += eol_;
-}
-
-void DxfTarget::Value(std::string_view text) {
-    const std::size_t at = buffer_.size();
-    buffer_ += text;
-    for (std::size_t i = at; i < buffer_.size(); ++i) {
-        const auto u = static_cast<unsigned char>(buffer_[i]);
-        if (u < 0x20 || u == 0x7F) buffer_[i] = ' ';
+const DxfTarget::NumberForm& DxfTarget::FormOf(double value) {
+    // Coordinates repeat within a sheet (row lines, band edges, the end of
+    // one line is the start of the next): the forms of recent values are
+    // kept by the value's bits.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    NumberForm& f = numbers_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kNumberSlotBits)];
+    if (f.length == 0 || f.bits != bits) {
+        f.bits = bits;
+        char* end = nullptr;
+        if (value > -1e15 && value < 1e15 && static_cast<double>(static_cast<std::int64_t>(value)) == value) {
+            // A whole number below 15 digits: the print form is its digits.
+            const auto whole = static_cast<std::int64_t>(value);
+            end = f.text;
+            if (whole >= 0) *end++ = ' ';
+            end = std::to_chars(end, f.text + sizeof f.text, whole).ptr;
+            *end++ = ' ';
+        } else {
+            end = common::WritePrintNumber(f.text, value);
+        }
+        f.length = static_cast<std::uint8_t>(end - f.text);
     }
-    buffer_ += eol_;
+    return f;
 }
 
-void DxfTarget::Check() {
+// An entity's lines written straight into the target's block, which
+// Begin sized for the entity.
+class DxfTarget::Writer {
+public:
+    Writer(DxfTarget& t, std::size_t room) : t_(t) {
+        if (t.block_.size() < room) t.block_.resize(room);
+        p_ = t.block_.data();
+    }
+
+    void Put(std::string_view s) {
+        std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+    }
+    void Eol() {
+        if (t_.eol_.size() <= sizeof t_.eolText_) {
+            std::memcpy(p_, t_.eolText_, sizeof t_.eolText_);   // a fixed size copies fastest
+            p_ += t_.eol_.size();
+        } else {
+            Put(t_.eol_);
+        }
+    }
+    // A group code line such as " 10 ", or any fixed line.
+    void Code(std::string_view code) {
+        Put(code);
+        Eol();
+    }
+    void Integer(int v) { p_ = std::to_chars(p_, p_ + 12, v).ptr; }
+    // A name or text: control characters become blanks, so a value can
+    // never split into group lines.
+    void Safe(std::string_view s) {
+        char* at = p_;
+        Put(s);
+        for (; at != p_; ++at) {
+            const auto u = static_cast<unsigned char>(*at);
+            if (u < 0x20 || u == 0x7F) *at = ' ';
+        }
+        Eol();
+    }
+    // A number in the print form: a blank or the sign, the digits, a blank.
+    void Number(double v) {
+        const NumberForm& f = t_.FormOf(v);
+        std::memcpy(p_, f.text, sizeof f.text);   // a fixed size copies fastest
+        p_ += f.length;
+        Eol();
+    }
+    // The print form of a whole number: " 7 ", "-1 ".
+    void WholeNumber(int v) {
+        if (v >= 0) Put(" ");
+        Integer(v);
+        Put(" ");
+        Eol();
+    }
     // One write per entity: the entity reaches the stream whole or the
-    // failure is noted.
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-    if (!out_.good()) failed_ = true;
-}
+    // failure is noted. Straight into the stream's buffer, as write does,
+    // without write's per-call sentry.
+    void Send() {
+        const auto size = static_cast<std::streamsize>(p_ - t_.block_.data());
+        if (!t_.out_.good() || t_.out_.rdbuf()->sputn(t_.block_.data(), size) != size) {
+            t_.out_.setstate(std::ios::badbit);
+            t_.failed_ = true;
+        }
+    }
+
+private:
+    DxfTarget& t_;
+    char* p_ = nullptr;
+};
 
 bool DxfTarget::Flush() {
     if (!failed_) out_.flush();
@@ -67,98 +134,39 @@ std::string DxfTarget::FailureText() const {
 
 void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) {
     if (failed_) return;
-    // Lines are most of a sheet: written straight into one block on the
-    // stack and sent in one write; long line types take the general path.
-    if (lineType.size() <= 64 && eol_.size() <= 4 && colour > -100000 && colour < 100000) {
-        char buf[768];
-        char* p = buf;
-        const auto put = [&p](std::string_view s) {
-            std::memcpy(p, s.data(), s.size());
-            p += s.size();
-        };
-        const auto eol = [&] { put(eol_); };
-        const auto integer = [&p](int v) { p = std::to_chars(p, p + 12, v).ptr; };
-        const auto number = [&](double v) {
-            p = common::WritePrintNumber(p, v);
-            eol();
-        };
-        put(" 0 ");
-        eol();
-        put("LINE");
-        eol();
-        put(" 8 ");
-        eol();
-        // The layer is named by the colour before colour 4 is written as 30.
-        if (lineType == "DOT") put("S");
-        else integer(colour);
-        eol();
-        if (colour != 0) {
-            put(" 62 ");
-            eol();
-            const int shown = colour == 4 ? 30 : colour;
-            if (shown >= 0) *p++ = ' ';
-            integer(shown);
-            eol();
-        }
-        if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
-            put(" 6 ");
-            eol();
-            char* at = p;
-            put(lineType);
-            for (; at != p; ++at) {
-                const auto u = static_cast<unsigned char>(*at);
-                if (u < 0x20 || u == 0x7F) *at = ' ';
-            }
-            eol();
-        }
-        put(" 10 ");
-        eol();
-        number(10 * x1 + view_.DxfOffsetX);
-        put(" 20 ");
-        eol();
-        number(10 * y1 + view_.DxfOffsetY);
-        put(" 30 ");
-        eol();
-        number(0);
-        put(" 11 ");
-        eol();
-        number(10 * x2 + view_.DxfOffsetX);
-        put(" 21 ");
-        eol();
-        number(10 * y2 + view_.DxfOffsetY);
-        put(" 31 ");
-        eol();
-        number(0);
-        out_.write(buf, static_cast<std::streamsize>(p - buf));
-        if (!out_.good()) failed_ = true;
-        return;
-    }
-    Code(0);
-    Value("LINE");
-    Code(8);
+    Writer w(*this, 20 * eol_.size() + sizeof eolText_ + 6 * kNumberRoom + lineType.size() + 96);
+    w.Code(" 0 ");
+    w.Put("LINE");
+    w.Eol();
+    w.Code(" 8 ");
     // The layer is named by the colour before colour 4 is written as 30.
-    Value(lineType == "DOT" ? std::string("S") : std::to_string(colour));
+    if (lineType == "DOT") w.Put("S");
+    else w.Integer(colour);
+    w.Eol();
     if (colour != 0) {
-        Code(62);
-        Value(common::StrForm(colour == 4 ? 30 : colour));
+        w.Code(" 62 ");
+        const int shown = colour == 4 ? 30 : colour;
+        if (shown >= 0) w.Put(" ");
+        w.Integer(shown);
+        w.Eol();
     }
     if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
-        Code(6);
-        Value(lineType);
+        w.Code(" 6 ");
+        w.Safe(lineType);
     }
-    Code(10);
-    Number(10 * x1 + view_.DxfOffsetX);
-    Code(20);
-    Number(10 * y1 + view_.DxfOffsetY);
-    Code(30);
-    Number(0);
-    Code(11);
-    Number(10 * x2 + view_.DxfOffsetX);
-    Code(21);
-    Number(10 * y2 + view_.DxfOffsetY);
-    Code(31);
-    Number(0);
-    Check();
+    w.Code(" 10 ");
+    w.Number(10 * x1 + view_.DxfOffsetX);
+    w.Code(" 20 ");
+    w.Number(10 * y1 + view_.DxfOffsetY);
+    w.Code(" 30 ");
+    w.Code(" 0 ");   // z is always 0: its print form as a line
+    w.Code(" 11 ");
+    w.Number(10 * x2 + view_.DxfOffsetX);
+    w.Code(" 21 ");
+    w.Number(10 * y2 + view_.DxfOffsetY);
+    w.Code(" 31 ");
+    w.Code(" 0 ");   // z is always 0: its print form as a line
+    w.Send();
 }
 
 void DxfTarget::Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view,
@@ -166,29 +174,34 @@ void DxfTarget::Text(double x, double y, int colour, double height, double rotat
     if (failed_) return;
     std::size_t lead = 0;
     while (lead < text.size() && text[lead] == ' ') ++lead;
-    Code(0);
-    Value("TEXT");
-    Code(8);
-    Value(std::to_string(colour));
+    text.remove_prefix(lead);
+    Writer w(*this, 20 * eol_.size() + sizeof eolText_ + 6 * kNumberRoom + text.size() + 96);
+    w.Code(" 0 ");
+    w.Put("TEXT");
+    w.Eol();
+    w.Code(" 8 ");
+    w.Integer(colour);
+    w.Eol();
     if (colour != 0) {
-        Code(62);
-        Number(colour);
+        w.Code(" 62 ");
+        w.WholeNumber(colour);
     }
-    Code(10);
-    Number(10 * x + view_.DxfOffsetX);
-    Code(20);
-    Number(10 * y + view_.DxfOffsetY);
-    Code(30);
-    Number(0);
-    Code(50);
-    Number(rotationDegrees);
-    Code(7);
-    Value("STANDARD");
-    Code(40);
-    Number(10 * height);
-    Code(1);
-    Value(text.substr(lead));
-    Check();
+    w.Code(" 10 ");
+    w.Number(10 * x + view_.DxfOffsetX);
+    w.Code(" 20 ");
+    w.Number(10 * y + view_.DxfOffsetY);
+    w.Code(" 30 ");
+    w.Code(" 0 ");   // z is always 0: its print form as a line
+    w.Code(" 50 ");
+    w.Number(rotationDegrees);
+    w.Code(" 7 ");
+    w.Put("STANDARD");
+    w.Eol();
+    w.Code(" 40 ");
+    w.Number(10 * height);
+    w.Code(" 1 ");
+    w.Safe(text);
+    w.Send();
 }
 
 }  // namespace talvo::profile::plotter

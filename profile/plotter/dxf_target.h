@@ -9,9 +9,11 @@
 // 10 x the sheet coordinate plus the view's DxfOffsetX / DxfOffsetY, read
 // at each call.
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "profile/editor/profile_view.h"
 #include "profile/plotter/plot_target.h"
@@ -33,15 +35,23 @@ public:
     bool Flush();
 
 private:
-    void Code(int code);
-    void Number(double value);
-    void Value(std::string_view text);
-    void Check();
+    class Writer;
+    // The print form of a number, kept for the next use of the same value.
+    struct NumberForm {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;   // 0: nothing kept yet
+        char text[55] = {};        // room for the longest form
+    };
+    static constexpr int kNumberSlotBits = 8;
+    static constexpr std::size_t kNumberSlots = std::size_t{1} << kNumberSlotBits;
+    const NumberForm& FormOf(double value);
 
     std::ostream& out_;
     const ProfileView& view_;
     std::string eol_;
-    std::string buffer_;   // the entity being written
+    char eolText_[8] = {};   // a short line end, for fixed-size copies
+    std::vector<NumberForm> numbers_;
+    std::vector<char> block_;   // the entity being written
     bool failed_ = false;
 };
 

@@ -62,8 +62,10 @@ void SheetPlotter::LevelScale(std::int32_t j, double lg1, bool shiftScale, int l
     for (int i = -2; i <= last; i += 2) {
         const double v = std::trunc(gu) - i + v_.PathShift;
         const std::string t0 = common::FormatNumber(v, 0);
-        const std::string t2 = common::FormatNumber(v, 2);
-        const double half = shz * static_cast<double>(t2.size()) / 2;
+        // v is whole: its two-decimal form is t0 and ".00", unless too large
+        // for that form, which then fails as it always did.
+        const std::size_t width2 = std::fabs(v) < 2e7 ? t0.size() + 3 : common::FormatNumber(v, 2).size();
+        const double half = shz * static_cast<double>(width2) / 2;
         if (i >= 0 && mode() == kPlotBlockAttrib)
             PaperText(lg1 - 2 - half, baseh - i + 0.2, t0, 0.4, 0, Colour(1), "");
         Tx(lg1 - 1.5 - half, baseh - i + 0.2, s_.NoteColour, shz - 0.05, 0, t0);

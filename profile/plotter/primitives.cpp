@@ -56,7 +56,11 @@ void AttPlot(PlotContext& ctx, PlotBlock block, std::string_view tag, std::strin
 
 int RowColour(const model::ProjectData& data, int row) {
     if (row < 0 || row >= model::kProfileRowCount) return 0;
-    const double c = common::RoundHalfEven(data.ProfileRows[static_cast<std::size_t>(row)].Colour);
+    const double raw = data.ProfileRows[static_cast<std::size_t>(row)].Colour;
+    // Colours are whole numbers as a rule: no rounding to do then.
+    if (raw >= -2147483648.0 && raw <= 2147483647.0 && raw == static_cast<double>(static_cast<int>(raw)))
+        return static_cast<int>(raw);
+    const double c = common::RoundHalfEven(raw);
     if (!(c >= -2147483648.0 && c <= 2147483647.0)) return 0;
     return static_cast<int>(c);
 }
