@@ -5,19 +5,6 @@
 
 namespace talvo::excel {
 
-namespace {
-
-// A name field as the record holds it; a field never assigned is blanks,
-// since a NUL has no place in a drawing.
-std::string NameItem(std::string_view fixed) {
-    std::string s(fixed);
-    for (char& c : s)
-        if (c == '\0') c = ' ';
-    return s;
-}
-
-}  // namespace
-
 cad::XDataList AsBuiltXData(const model::SewerLine& line) {
     // Group code of items 1..20: texts at 1, 2, 8, 15 and 20, reals elsewhere.
     static constexpr std::array<int, 21> kCodes{1001, 1000, 1000, 1040, 1040, 1040, 1040, 1040, 1000, 1040, 1040,
@@ -29,8 +16,8 @@ cad::XDataList AsBuiltXData(const model::SewerLine& line) {
     }
     const auto real = [](float v) { return cad::XValue(static_cast<double>(v)); };
     group.values[0] = cad::XValue(kAsBuiltApp);
-    group.values[1] = cad::XValue(NameItem(line.St1.View()));
-    group.values[2] = cad::XValue(NameItem(line.St2.View()));
+    group.values[1] = cad::XValue(line.St1.Blanked());
+    group.values[2] = cad::XValue(line.St2.Blanked());
     group.values[7] = real(line.Len);
     group.values[9] = real(line.Dia);
     group.values[10] = real(line.Slope);

@@ -29,6 +29,13 @@ struct FixedText {
     // All N characters, trailing blanks and NULs included.
     std::string_view View() const { return {chars.data(), N}; }
     std::string Str() const { return std::string(View()); }
+    // All N characters, a field never assigned read as blanks: the text as it
+    // goes into a drawing, where a NUL has no place.
+    std::string Blanked() const {
+        std::string s = Str();
+        std::replace(s.begin(), s.end(), '\0', ' ');
+        return s;
+    }
     // Without trailing blanks, as readers compare names.
     std::string_view Trimmed() const {
         std::string_view v = View();

@@ -14,13 +14,6 @@ namespace {
 // The result labels turn with pi taken as 3.14.
 constexpr double kLabelPi = 3.14;
 
-template <std::size_t N>
-std::string Stored(const model::FixedText<N>& t) {
-    std::string s = t.Str();
-    for (char& c : s)
-        if (c == '\0') c = ' ';
-    return s;
-}
 
 // The profile sheet number of the line's sheet; empty when the line is on
 // no sheet of the list.
@@ -50,14 +43,14 @@ std::optional<std::string> PipeLabelValue(const model::ProjectData& d, std::int3
     if (tag == "PRF") return "PRF=" + SheetNumber(d, r.Sheet);
     if (tag == "TC") return "TC=" + TrimmedNumber(s.CT, 0);
     if (tag == "DP") return "Dep=" + TrimmedNumber(r.DiaM, 0);
-    if (tag == "LATERAL") return Stored(s.LatName);
+    if (tag == "LATERAL") return s.LatName.Blanked();
     return std::nullopt;
 }
 
 std::optional<std::string> ManholeLabelValue(const model::SewerLine& s, bool upstream, std::string_view tag) {
     const float gr = upstream ? s.GrUp : s.GrDown;
     const float inv = upstream ? s.InvUp : s.InvDown;
-    if (tag == "MANHOLE") return "M=" + Stored(upstream ? s.St1 : s.St2);
+    if (tag == "MANHOLE") return "M=" + (upstream ? s.St1 : s.St2).Blanked();
     if (tag == "INV") return "I=" + DoubleText(Rounded(inv, 2));
     if (tag == "GR") return "G=" + DoubleText(Rounded(gr, 2));
     if (tag == "DEPTH") return "H=" + DoubleText(Rounded(gr - inv, 2));

@@ -24,16 +24,6 @@ namespace {
 
 constexpr double kPi = common::kPi;
 
-// A fixed-width record text as the line data holds it: every character,
-// a field never assigned as blanks.
-template <std::size_t N>
-std::string Padded(const model::FixedText<N>& t) {
-    std::string s = t.Str();
-    for (char& c : s)
-        if (c == '\0') c = ' ';
-    return s;
-}
-
 // Items 1 to 3 and 5 to 16 from the record; item 4 (the own catchment area)
 // keeps what the drawing holds. A short group is completed first.
 void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
@@ -51,21 +41,21 @@ void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
         g.codes[k] = model::kRealCode;
         g.values[k] = cad::XValue(static_cast<double>(v));
     };
-    text(1, Padded(s.St1));
-    text(2, Padded(s.St2));
+    text(1, s.St1.Blanked());
+    text(2, s.St2.Blanked());
     real(3, s.QaddSub);
     real(5, s.C);
     real(6, s.Drop);
     real(7, s.InletTime);
-    text(8, Padded(s.LatName));
+    text(8, s.LatName.Blanked());
     real(9, s.Dia);
     real(10, s.Slope);
     real(11, s.Mindep);
     real(12, s.SlopeIn);
     real(13, s.Period);
     real(14, s.InvUp);
-    text(15, Padded(s.Status));
-    text(16, Padded(s.Conduit));
+    text(15, s.Status.Blanked());
+    text(16, s.Conduit.Blanked());
 }
 
 // The items of the drawing's group that the record does not give (the

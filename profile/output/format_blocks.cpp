@@ -122,10 +122,7 @@ private:
             const double y = RowLineY(Row(r));
             Line({0, y, 0}, {-5, y, 0}, tableLayer_, cad::kColorByLayer);
             // The stored name, trailing blanks kept (a NUL never goes into a drawing).
-            std::string name = Row(r).Name.Str();
-            for (char& c : name)
-                if (c == '\0') c = ' ';
-            cad::Text t = block_.AddText(name, {-5, T(r), 0}, 0.5);
+            cad::Text t = block_.AddText(Row(r).Name.Blanked(), {-5, T(r), 0}, 0.5);
             t.SetLayer(Layer(r));
             t.SetColor(cad::kColorByLayer);
         }

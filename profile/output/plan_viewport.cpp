@@ -71,9 +71,7 @@ public:
         const std::string pview = doc.Layers().Add("Pview").Name();
 
         cad::Space paper = doc.PaperSpace();
-        std::string name = line.LatName.Str();
-        std::replace(name.begin(), name.end(), '\0', ' ');
-        cad::Text label = paper.AddText(name, t, 0.6);
+        cad::Text label = paper.AddText(line.LatName.Blanked(), t, 0.6);
         label.SetLayer(pview);
         label.SetColor(3);
         MarkMade(label, kMarkPlan);

@@ -43,10 +43,7 @@ std::string PlainNoBlank(double v, bool single = false);
 // A fixed text as stored, NULs of a never-assigned field read as blanks.
 template <std::size_t N>
 std::string Stored(const model::FixedText<N>& t) {
-    std::string s = t.Str();
-    for (char& c : s)
-        if (c == '\0') c = ' ';
-    return s;
+    return t.Blanked();
 }
 double RoundTo(double v, int decimals);
 
