@@ -14,6 +14,7 @@
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
 #include "app/program.h"
+#include "app/tests/message_boxes.h"
 #include "cad/cad_app.h"
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
@@ -22,20 +23,6 @@ namespace talvo::app {
 namespace {
 
 using C = Control;
-
-// Answers every message box that opens within the next moments with `button`
-// and keeps the last text shown.
-void AnswerMessageBoxes(QString* text, QMessageBox::StandardButton button) {
-    QTimer::singleShot(0, [text, button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        if (text) *text = box->text();
-        if (QAbstractButton* b = box->button(button))
-            b->click();
-        else
-            box->reject();
-    });
-}
 
 class ClosedDrawing : public ::testing::Test {
 protected:
@@ -55,7 +42,7 @@ protected:
     }
     void CloseTheDrawing() {
         cad::CadDoc* doc = program.session().doc;
-        AnswerMessageBoxes(nullptr, QMessageBox::No);   // "Save changes?"
+        AnswerNextMessageBox(nullptr, QMessageBox::No);   // "Save changes?"
         ASSERT_TRUE(program.planWindow().CloseDrawing(*doc));
         ASSERT_EQ(program.host().DocumentCount(), 0u);
         ASSERT_EQ(program.session().doc, nullptr);
@@ -81,7 +68,7 @@ TEST_F(ClosedDrawing, TheGridKeepsTheRecordsAndSaysTheDrawingIsGone) {
     grid.MoveTo(2, 3);
     grid.SetBoxText("99", 2);
     QString shown;
-    AnswerMessageBoxes(&shown, QMessageBox::Ok);
+    AnswerNextMessageBox(&shown, QMessageBox::Ok);
     grid.KeyPress(13);
     QApplication::processEvents();
     EXPECT_TRUE(shown.contains(QStringLiteral("no drawing takes the change"))) << shown.toStdString();

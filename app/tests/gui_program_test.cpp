@@ -25,6 +25,7 @@
 #include "app/plan_window.h"
 #include "app/program.h"
 #include "app/qt_prompter.h"
+#include "app/tests/message_boxes.h"
 #include "cad/cad.h"
 
 namespace talvo::app {
@@ -38,19 +39,6 @@ std::filesystem::path TempFolder(const std::string& name) {
     const std::filesystem::path p = std::filesystem::path(TALVO_TEST_TMP) / name;
     std::filesystem::create_directories(p);
     return p;
-}
-
-// Answers the next modal message box with `button` and keeps its text.
-void AnswerNextMessageBox(QString* text, QMessageBox::StandardButton button = QMessageBox::Ok) {
-    QTimer::singleShot(0, [text, button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        if (text) *text = box->text();
-        if (QAbstractButton* b = box->button(button))
-            b->click();
-        else
-            box->reject();
-    });
 }
 
 class ProgramTest : public ::testing::Test {
