@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "attributes/tests/sample_road.h"
+#include "attributes/tests/sample_design.h"
 #include "common/window/offscreen_screen.h"
 #include "engine/commands.h"
 #include "profile/editor/window/profile_window.h"
@@ -35,14 +35,7 @@ const model::ProjectData& DesignedSample() {
         cad::CadDoc& doc = app.Open(attributes::testing::SampleDrawing());
         attributes::testing::Bench b(doc);
         attributes::testing::CaptureAndLoad(app, doc, b, false);
-        model::ProjectSettings& p = b.data.Settings;
-        p.InletTime = 10;
-        p.AreaCoef = 1;
-        p.CValue = 0.5;
-        p.IntensityFormula = 2;
-        p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
-        p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
-        for (int i = 1; i <= b.data.LineCount; ++i) b.data.SewerLines[static_cast<std::size_t>(i)].Mindep = 1.2f;
+        attributes::testing::EnterSampleCriteria(b.data);
         engine::MemoryServices mem;
         if (engine::Solve(b.data, mem.services).completed) out = b.data;
         return out;

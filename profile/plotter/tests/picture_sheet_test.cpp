@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <filesystem>
 
-#include "attributes/tests/sample_road.h"
+#include "attributes/tests/sample_design.h"
 #include "engine/commands.h"
 #include "engine/services.h"
 #include "model/config_file.h"
@@ -30,15 +30,6 @@ QGuiApplication& App() {
     return app;
 }
 
-void EnterCriteria(model::ProjectSettings& p) {
-    p.InletTime = 10;
-    p.AreaCoef = 1;
-    p.CValue = 0.5;
-    p.IntensityFormula = 2;
-    p.Rain1 = {2, 10, 700, 10, -0.75, 120, 700, 10, -0.75};
-    p.Rain2 = {10, 10, 1100, 10, -0.75, 120, 1100, 10, -0.75};
-}
-
 TEST(PictureSheet, SampleTownSheetOnThePicture) {
     App();
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
@@ -48,11 +39,7 @@ TEST(PictureSheet, SampleTownSheetOnThePicture) {
     attributes::testing::CaptureAndLoad(app, doc, b, false);
     if (::testing::Test::HasFatalFailure()) return;
     model::ProjectData& d = b.data;
-    EnterCriteria(d.Settings);
-    for (int i = 1; i <= d.LineCount; ++i) {
-        d.SewerLines[static_cast<std::size_t>(i)].Mindep = 1.2f;
-        d.SewerLines[static_cast<std::size_t>(i)].Period = 2;
-    }
+    attributes::testing::EnterSampleCriteria(d);
     d.ProfileRows = model::DefaultProfileRows();
     engine::MemoryServices mem;
     ASSERT_TRUE(engine::Solve(d, mem.services).completed) << mem.reporter.log;
