@@ -1,0 +1,52 @@
+#pragma once
+// Memory for large arrays filled soon after they are made.
+//
+// The first touch of each 4 KiB page costs a fault in the kernel, and on
+// virtual machines each fault is expensive: a 26 MB array costs thousands
+// of them. Blocks of 2 MiB and more are mapped on their own, aligned to
+// 2 MiB and advised for transparent huge pages, so a first touch costs one
+// fault per 2 MiB where the system grants them (and the usual faults where
+// it does not). Smaller blocks come from the ordinary heap.
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace talvo::common {
+
+inline constexpr std::size_t kLargeBlock = std::size_t(2) << 20;
+
+// Zero-filled memory of `bytes`; throws std::bad_alloc when none is left.
+void* AllocateLarge(std::size_t bytes);
+// Gives back what AllocateLarge returned for the same `bytes`.
+void FreeLarge(void* memory, std::size_t bytes) noexcept;
+
+// A standard allocator that takes large blocks through AllocateLarge.
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() noexcept = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= kLargeBlock) return static_cast<T*>(AllocateLarge(bytes));
+        return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= kLargeBlock)
+            FreeLarge(p, bytes);
+        else
+            ::operator delete(p, bytes, std::align_val_t(alignof(T)));
+    }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+}  // namespace talvo::common
