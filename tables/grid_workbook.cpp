@@ -8,6 +8,7 @@
 
 #include "cad/file_write.h"
 #include "tables/grid_workbook_packer.h"
+#include "tables/grid_workbook_scratch.h"
 
 namespace talvo::tables {
 
@@ -21,8 +22,10 @@ void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
         // libxlsxwriter opens the file by name: it writes the host's
         // temporary file, which Commit syncs and renames into place.
         cad::ReplacingFile file(path);
-        // Constant memory: rows are written in order and flushed, so a table
-        // of every line of a large network stays small in memory.
+        ScratchFilesInMemory scratch;
+        // Constant memory: rows are written in order and flushed to a
+        // temporary file as text, so the cells of a table of every line of a
+        // large network are never held all at once.
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook* book = workbook_new_opt(file.path().c_str(), &options);
@@ -43,6 +46,7 @@ void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
         }();
         if (err != LXW_NO_ERROR || closed != LXW_NO_ERROR)
             throw fail(lxw_strerror(err != LXW_NO_ERROR ? err : closed));   // the file abandons itself
+        if (!scratch.Whole()) throw fail("a temporary file could not be written");
         file.Commit();
     } catch (const cad::FileWriteError& e) {
         throw fail(e.what());
