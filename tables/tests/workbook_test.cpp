@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 
 // Every cell of the workbook's active sheet as "row<TAB>col<TAB>value" lines.
 // The package is checked first: every entry whole (CRC), and deflated at
-// the fastest level (minizip marks that in the entry's flags), which shows
-// the writer's level choice reached minizip in this program.
+// the fastest level (minizip marks the level an entry is opened at in its
+// flags, the level its pieces are deflated at), which shows the writer's
+// level choice reached minizip in this program.
 std::string ReadBack(const fs::path& book, const fs::path& out) {
     const fs::path script = out.parent_path() / "read_book.py";
     std::ofstream(script) << "import sys, zipfile, openpyxl\n"
@@ -95,7 +96,9 @@ void WriteWithLibraryAlone(const GridControl& grid, const fs::path& path) {
 
 // Compares the packages entry by entry (the creation time aside), each
 // entry's bytes against its crc and size and its deflated data as one raw
-// stream that ends where the entry ends; prints the sheet's size.
+// stream that ends where the entry ends; the sheet is as small as deflating
+// it at the fastest level makes it, not as the default level would. Prints
+// the sheet's size.
 std::string ComparePackages(const fs::path& book, const fs::path& reference) {
     const fs::path script = book.parent_path() / "compare_books.py";
     std::ofstream(script) << "import sys, zipfile, zlib, struct\n"
@@ -112,7 +115,12 @@ std::string ComparePackages(const fs::path& book, const fs::path& reference) {
                              "    d = zlib.decompressobj(-15)\n"
                              "    assert d.decompress(raw[at + 30 + n + m:at + 30 + n + m + i.compress_size]) == data\n"
                              "    assert d.eof and not d.unused_data, i.filename\n"
-                             "print(a.getinfo('xl/worksheets/sheet1.xml').file_size)\n";
+                             "sheet = a.getinfo('xl/worksheets/sheet1.xml')\n"
+                             "def packed(level):\n"
+                             "    c = zlib.compressobj(level, zlib.DEFLATED, -15)\n"
+                             "    return len(c.compress(a.read(sheet)) + c.flush())\n"
+                             "assert abs(sheet.compress_size - packed(1)) < abs(sheet.compress_size - packed(6))\n"
+                             "print(sheet.file_size)\n";
     const fs::path out = book.parent_path() / "compare.txt";
     const std::string cmd = std::string(TALVO_PYTHON) + " " + script.string() + " " + book.string() + " " +
                             reference.string() + " > " + out.string();
