@@ -7,6 +7,8 @@
 // The signatures are minizip 1.1's (zip.h), fixed with its soname.
 #include "tables/grid_workbook_packer.h"
 
+#include "common/large_memory.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <zlib.h>
 
 namespace {
@@ -110,28 +111,23 @@ void Compress(Piece& p, Deflater& d) {
     p.outLen = kOutRoom - z.avail_out;
 }
 
-// Memory that is mapped fresh and dropped whole: first touches of pages
-// are dear, so it asks for huge pages.
+// Memory that is mapped fresh and dropped whole; none leaves Ready() false.
 class Region {
 public:
-    explicit Region(std::size_t size) : size_((size + kHuge - 1) / kHuge * kHuge) {
-        void* p = ::mmap(nullptr, size_ + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;
-        map_ = static_cast<unsigned char*>(p);
-        base_ = map_ + (kHuge - reinterpret_cast<std::uintptr_t>(map_) % kHuge) % kHuge;
-        ::madvise(base_, size_, MADV_HUGEPAGE);
+    explicit Region(std::size_t size) : size_(size) {
+        try {
+            base_ = static_cast<unsigned char*>(talvo::common::AllocateLarge(size_));
+        } catch (const std::bad_alloc&) {
+            base_ = nullptr;
+        }
     }
     Region(const Region&) = delete;
     Region& operator=(const Region&) = delete;
-    ~Region() {
-        if (map_) ::munmap(map_, size_ + kHuge);
-    }
-    unsigned char* data() const { return map_ ? base_ : nullptr; }
+    ~Region() { talvo::common::FreeLarge(base_, size_); }
+    unsigned char* data() const { return base_; }
 
 private:
-    static constexpr std::size_t kHuge = std::size_t{2} << 20;
     std::size_t size_;
-    unsigned char* map_ = nullptr;
     unsigned char* base_ = nullptr;
 };
 
