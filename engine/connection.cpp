@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/rounding.h"
+#include "engine/kept_tables.h"
 #include "engine/name_key.h"
 
 namespace talvo::engine {
@@ -26,6 +27,11 @@ bool Meet(double xa, double ya, double xb, double yb) {
 class KeyedIds {
 public:
     void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
+    // Empty, keeping its memory.
+    void Clear() {
+        items_.clear();
+        heads_.clear();
+    }
     // After the last Add.
     void Build() {
         std::size_t size = 16;
@@ -74,6 +80,10 @@ public:
             far_.push_back(id);
     }
     void Build() { cells_.Build(); }
+    void Clear() {
+        cells_.Clear();
+        far_.clear();
+    }
     template <class F>
     void Near(double x, double y, F&& take) const {
         const bool ordinary = Ordinary(x, y);
@@ -115,7 +125,9 @@ void SortUnique(std::vector<std::int32_t>& v, bool descending) {
 // For each line, in descending order without repeats, the lines whose ends
 // come near either of its ends or whose upstream name is its own (so that
 // of several matches the lowest-numbered is written last); and what they
-// were found from.
+// were found from. Kept from one command to the next (kept_tables.h) with
+// the indexes they were found through: a large network's arrays are then
+// neither allocated nor first touched again.
 struct MeetingCandidates {
     struct Key {
         double x1, y1, x2, y2;
@@ -132,6 +144,16 @@ struct MeetingCandidates {
     std::vector<Key> keys;              // by line, from 1
     std::vector<std::int32_t> start;    // by line: first of its candidates in `ids`
     std::vector<std::int32_t> ids;
+    PointIndex points;
+    KeyedIds byName;
+    std::vector<std::int32_t> cand;
+    void Renew() {
+        keys.clear();
+        start.clear();
+        ids.clear();
+        points.Clear();
+        byName.Clear();
+    }
     std::span<const std::int32_t> Of(std::int32_t i) const {
         const auto k = static_cast<std::size_t>(i);
         return {ids.data() + start[k], static_cast<std::size_t>(start[k + 1] - start[k])};
@@ -152,10 +174,10 @@ const MeetingCandidates& Meetings(Engine& e) {
             same = e.meetings->keys[static_cast<std::size_t>(i)] == KeyOf(e.Line(i));
         if (same) return *e.meetings;
     }
-    auto m = std::make_shared<MeetingCandidates>();
+    std::shared_ptr<MeetingCandidates> m = KeptTables<MeetingCandidates>::Take();
     m->keys.resize(static_cast<std::size_t>(n) + 1);
-    PointIndex points;
-    KeyedIds byName;
+    PointIndex& points = m->points;
+    KeyedIds& byName = m->byName;
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
         m->keys[static_cast<std::size_t>(i)] = KeyOf(s);
@@ -166,7 +188,7 @@ const MeetingCandidates& Meetings(Engine& e) {
     points.Build();
     byName.Build();
     m->start.assign(static_cast<std::size_t>(n) + 2, 0);
-    std::vector<std::int32_t> cand;
+    std::vector<std::int32_t>& cand = m->cand;
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& si = e.Line(i);
         cand.clear();

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/angle_cache.h"
+#include "engine/kept_tables.h"
 #include "engine/pipe_choice.h"
 
 namespace talvo::engine {
@@ -52,7 +53,7 @@ void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, De
 }
 
 DesignMemo& MemoOf(Engine& e, std::int32_t line) {
-    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    if (!e.memos) e.memos = TakeDesignMemos();
     auto& byLine = e.memos->byLine;
     const auto i = static_cast<std::size_t>(line);
     if (byLine.size() <= i) byLine.resize(std::max(i, static_cast<std::size_t>(e.d.LineCount)) + 1);
@@ -123,7 +124,7 @@ DesignMemo* FindDesign(Engine& e, const LineWalk& w) {
     const auto i = static_cast<std::size_t>(w.line);
     if (i >= e.memos->byLine.size()) return nullptr;
     DesignMemo& m = e.memos->byLine[i];
-    if (!m.valid || w.counter < m.counterLow || w.counter > m.counterHigh) return nullptr;
+    if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return nullptr;
     if (!NothingChangedSince(e, w, m) && !InputsUnchanged(e, w, m.input)) return nullptr;
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
@@ -142,9 +143,11 @@ WalkBatch::~WalkBatch() {
     EndWalk(e_);
 }
 
+std::shared_ptr<DesignMemos> TakeDesignMemos() { return KeptTables<DesignMemos>::Take(); }
+
 void BeginWalk(Engine& e) {
     if (!e.reuseDesigns) return;
-    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    if (!e.memos) e.memos = TakeDesignMemos();
     // Walks solve the same angles over and over; a single hydraulics
     // question (a column of the table) does not pay for the cache.
     if (!e.angles) e.angles = std::make_shared<AngleCache>();
@@ -184,14 +187,14 @@ void MarkChanged(Engine& e, std::int32_t line) {
 
 void OpenDesign(Engine& e, const LineWalk& w) {
     DesignMemo& m = MemoOf(e, w.line);
-    m.valid = false;
+    m.generation = 0;
     CaptureInput(e, w, m.input);
 }
 
 const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN) {
     DesignMemo& m = MemoOf(e, w.line);
     CaptureOutput(e, w, counterSteps, setN, m.output);
-    m.valid = true;
+    m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
     m.fixedPoint = SameBytes(m.output.line, m.input.line) && SameBytes(m.output.result, m.input.result) &&

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/large_memory.h"
 #include "engine/engine.h"
 #include "engine/line_steps.h"
 
@@ -64,7 +65,8 @@ struct DesignOutput {
 };
 
 struct DesignMemo {
-    bool valid = false;
+    // Holds a design when this is the generation of its DesignMemos.
+    std::uint64_t generation = 0;
     // The design leaves the line's own records as it found them.
     bool fixedPoint = false;
     int counterLow = 0, counterHigh = 0;
@@ -82,13 +84,28 @@ struct DesignMemo {
 // last seen equal to the records, it still is. An epoch holds while records
 // change only through the visits of walks (a visit changes only its own
 // line); a new one begins wherever anything else may have written them.
+//
+// The memos outlive their command (kept_tables.h): the clock and the epoch
+// run on from one command to the next, so a stamp left by an earlier one
+// is never later than a memo seen in this one.
 struct DesignMemos {
-    std::vector<DesignMemo> byLine;
+    common::LargeVector<DesignMemo> byLine;
     std::vector<std::uint64_t> changedAt;   // by line: clock of its last change
+    std::uint64_t generation = 1;
     std::uint64_t clock = 1;
     std::uint64_t epoch = 1;
     bool inBatch = false;
+
+    // For the next command: every memo is empty.
+    void Renew() {
+        ++generation;
+        ++epoch;
+        inBatch = false;
+    }
 };
+
+// The memos of a command: those of the last one, renewed.
+std::shared_ptr<DesignMemos> TakeDesignMemos();
 
 // Walks run back to back with nothing but walks changing the records in
 // between (the design passes, the invert calculation) share one epoch.

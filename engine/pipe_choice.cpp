@@ -9,9 +9,11 @@
 #include <optional>
 #include <string_view>
 
+#include "common/large_memory.h"
 #include "common/leading_number.h"
 #include "common/text.h"
 #include "engine/arithmetic.h"
+#include "engine/kept_tables.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
 #include "engine/write_watch.h"
@@ -187,11 +189,16 @@ struct PipeChoices {
     struct Ways {
         Slot slots[kWays];
         std::uint32_t next = 0;
+        std::uint32_t generation = 0;   // of the choices it holds
     };
-    std::vector<Ways> byLine;
+    common::LargeVector<Ways> byLine;
+    // The tables outlive their command (kept_tables.h): a line's ways of an
+    // earlier generation hold choices of other tables and settings.
+    std::uint32_t generation = 1;
+    void Renew() { ++generation; }
 };
 
-std::shared_ptr<PipeChoices> MakePipeChoices() { return std::make_shared<PipeChoices>(); }
+std::shared_ptr<PipeChoices> MakePipeChoices() { return KeptTables<PipeChoices>::Take(); }
 
 void PrefetchChoices(Engine& e, std::int32_t line) {
     if (!e.choices || static_cast<std::size_t>(line) >= e.choices->byLine.size()) return;
@@ -241,6 +248,11 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     auto& byLine = e.choices->byLine;
     if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(std::max<std::size_t>(line, e.d.LineCount) + 1);
     PipeChoices::Ways& ways = byLine[static_cast<std::size_t>(line)];
+    if (ways.generation != e.choices->generation) {
+        for (PipeChoices::Slot& w : ways.slots) w.key.line = 0;
+        ways.next = 0;
+        ways.generation = e.choices->generation;
+    }
     for (const PipeChoices::Slot& w : ways.slots)
         if (w.key == key) {
             Apply(e, line, w.outcome);

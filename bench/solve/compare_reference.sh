@@ -5,7 +5,8 @@
 #  - compares solve_dump of both on every case it has, byte for byte,
 #    with design reuse and without;
 #  - times Solve on the 32,767-line tree (and 4,096 lines), the two engines
-#    taking turns, and prints the best time of each and their ratio.
+#    taking turns, and prints the best time of each, their ratio, and the
+#    page faults of each one's first solve in a process (fewest of the rounds).
 #
 # usage: bench/solve/compare_reference.sh [reference commit] [rounds]
 #   The reference defaults to the engine this work started from. This
@@ -58,12 +59,14 @@ for ((r = 1; r <= rounds; ++r)); do
   "$build/bench/solve/solve_time" 4096 32767 | sed 's/^/new /' >> "$out/times"
 done
 awk -v ref="$sha" '
-  { key = $1 " " $2; if (!(key in best) || $3 < best[key]) best[key] = $3 }
+  { key = $1 " " $2; if (!(key in best) || $3 < best[key]) best[key] = $3
+    if (!(key in faults) || $4 < faults[key]) faults[key] = $4 }
   END {
     for (n = 0; n < 2; ++n) {
       lines = n == 0 ? 4096 : 32767
       r = best["ref " lines]; w = best["new " lines]
-      printf "%6d lines  reference (%s) %8.3f s  new %8.3f s  reference/new %.2f\n", lines, ref, r, w, r / w
+      printf "%6d lines  reference (%s) %8.3f s  new %8.3f s  reference/new %.2f  page faults of a first solve %d / %d\n",
+        lines, ref, r, w, r / w, faults["ref " lines], faults["new " lines]
     }
   }' "$out/times"
 echo "goal: reference/new at least 3 on 32767 lines, dumps identical"

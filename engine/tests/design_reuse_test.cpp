@@ -71,5 +71,30 @@ TEST(DesignReuse, LinesWithoutLengthGiveTheSameRecords) {
     EXPECT_EQ(sPlain.prompter.MessageTexts(), sReused.prompter.MessageTexts());
 }
 
+// A command takes over the reuse tables the last one kept. Their entries
+// were made with other tables and settings, under the same line numbers and
+// often the same flows and slopes: none may be taken.
+TEST(DesignReuse, TablesKeptFromTheLastCommandHoldNothingForTheNext) {
+    model::ProjectData first;
+    testing::GenerateTreeNetwork(first, {700, 5, true});
+    model::ProjectData other = first;
+    for (std::int32_t k = 1; k <= other.DiaCount; ++k) {
+        other.DiaTable[static_cast<std::size_t>(k)].N = 0.016f;
+        other.DiaTable[static_cast<std::size_t>(k)].MaxHD = 0.7f;
+    }
+    for (const model::ProjectData* next : {&first, &other}) {
+        MemoryServices sFirst;
+        model::ProjectData earlier = first;
+        ASSERT_TRUE(Solve(earlier, sFirst.services).completed);
+        model::ProjectData plain = *next;
+        model::ProjectData reused = *next;
+        MemoryServices sPlain, sReused;
+        EXPECT_EQ(Solve(plain, sPlain.services, EngineOptions{false}).completed,
+                  Solve(reused, sReused.services).completed);
+        ExpectSameRecords(plain, reused);
+        EXPECT_EQ(sPlain.reporter.logLines, sReused.reporter.logLines);
+    }
+}
+
 }  // namespace
 }  // namespace talvo::engine
