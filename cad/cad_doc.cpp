@@ -11,6 +11,21 @@
 
 namespace talvo::cad {
 
+namespace {
+
+// Group 67 read as FieldInt reads it; a record still as read is searched in
+// its text, as splitting every entity of a large drawing into tags for this
+// would cost far more (and keep the tags).
+bool InPaperSpace(const Record& r) {
+    if (r.tags.IsText()) {
+        const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
+        return v && ParseInt(*v).value_or(0) == 1;
+    }
+    return FieldInt(r, 67, 0) == 1;
+}
+
+}  // namespace
+
 CadDoc::CadDoc(Drawing drawing, std::filesystem::path path, std::string name)
     : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)) {
     if (name_.empty()) name_ = path_.filename().string();
@@ -121,7 +136,7 @@ long long CadDoc::TakeViewportId() {
     if (viewportIdTop_ < 1) viewportIdTop_ = 1;
     for (; viewportIdCovered_ < drawing_.entities.size(); ++viewportIdCovered_) {
         const Record& e = *drawing_.entities[viewportIdCovered_];
-        if (!e.erased && e.Type() == "VIEWPORT" && FieldInt(e, 67, 0) == 1)
+        if (!e.erased && e.Type() == "VIEWPORT" && InPaperSpace(e))
             viewportIdTop_ = std::max(viewportIdTop_, FieldInt(e, 69, 1));
     }
     return ++viewportIdTop_;
@@ -168,7 +183,7 @@ Box3 CadDoc::ModelExtents() const {
     Box3 box;
     BlockBoxCache blocks(drawing_);
     for (const auto& e : drawing_.entities)
-        if (!e->erased && FieldInt(*e, 67, 0) != 1)
+        if (!e->erased && !InPaperSpace(*e))
             if (auto b = RecordBox(*e, blocks)) box.Add(*b);
     return box;
 }
@@ -282,7 +297,7 @@ const std::vector<Record*>& CadDoc::SpaceEntities(bool paper) {
         auto& v = spaceCache_[k];
         v.clear();
         for (const auto& e : drawing_.entities)
-            if (!e->erased && (FieldInt(*e, 67, 0) == 1) == paper) v.push_back(e.get());
+            if (!e->erased && InPaperSpace(*e) == paper) v.push_back(e.get());
         spaceCacheGeneration_[k] = entityGeneration_;
         spaceCacheSize_[k] = drawing_.entities.size();
     }

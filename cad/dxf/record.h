@@ -38,6 +38,11 @@ struct Record {
     // Index of the first tag of XData (code 1001), or tags.size().
     std::size_t XDataStart() const;
 
+    // Records live in slabs (cad/record_memory.cpp): a drawing may gain a
+    // million of them in one command.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+
 private:
     std::uint64_t textHandle_ = 0;   // the handle, while the tags are the text read
 

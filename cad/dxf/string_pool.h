@@ -4,6 +4,7 @@
 // The file read is kept whole; text set later is copied into chunks that
 // never move, so a Tag's pointer stays valid for the drawing's life.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,10 +29,21 @@ public:
     std::string_view Keep(std::string_view text);
 
 private:
+    char* NewChunk(std::size_t size);
+
+    // A chunk mapped on its own, of whole huge pages (see NewChunk).
+    struct LargeChunk {
+        void* p;
+        std::size_t size;
+        ~LargeChunk();
+    };
+
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::unique_ptr<LargeChunk>> large_;
     std::vector<std::unique_ptr<std::string>> texts_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
+    std::size_t kept_ = 0;   // bytes in chunks so far
 };
 
 }  // namespace talvo::cad

@@ -1,0 +1,68 @@
+// The memory behind a drawing's text and records: past a few megabytes
+// both come from huge-page slabs, and freed records lend their room to new
+// ones. Whatever is kept must read back as it was, wherever it landed.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/dxf/record.h"
+#include "cad/dxf/string_pool.h"
+
+namespace talvo::cad {
+namespace {
+
+// Distinct text of the given length for item i.
+std::string TextFor(std::size_t i, std::size_t length) {
+    std::string s = std::to_string(i) + ":";
+    while (s.size() < length) s += static_cast<char>('a' + (i + s.size()) % 26);
+    s.resize(length);
+    return s;
+}
+
+TEST(StringPool, KeepsEveryTextWholeAcrossSmallAndHugeChunks) {
+    StringPool pool;
+    std::vector<std::string> wanted;
+    std::vector<std::string_view> kept;
+    // Some 30 MB: the first chunks, then many huge ones, with texts that
+    // straddle chunk ends, and now and then one too long to share a chunk.
+    for (std::size_t i = 0; i < 200000; ++i) {
+        const std::size_t length = i % 997 == 0 ? 20000 + i % 5000 : 1 + (i * 37) % 290;
+        wanted.push_back(TextFor(i, length));
+        kept.push_back(pool.Keep(wanted.back()));
+    }
+    EXPECT_TRUE(pool.Keep("").empty());
+    for (std::size_t i = 0; i < wanted.size(); ++i) ASSERT_EQ(kept[i], wanted[i]) << "text " << i;
+    // A pool moved with its drawing keeps its texts where they were.
+    StringPool moved = std::move(pool);
+    moved.Keep("after the move");
+    for (std::size_t i = 0; i < wanted.size(); i += 101) ASSERT_EQ(kept[i], wanted[i]) << "text " << i;
+}
+
+TEST(RecordMemory, RecordsKeepTheirTagsWhileOthersAreFreedAndMadeAgain) {
+    StringPool pool;
+    std::vector<std::string_view> texts;
+    for (std::size_t i = 0; i < 300000; ++i) texts.push_back(pool.Keep(TextFor(i, 12)));
+    auto make = [&](std::size_t i) {
+        auto r = std::make_unique<Record>();
+        r->tags = {Tag(0, "LINE"), Tag(8, texts[i])};
+        return r;
+    };
+    // Beyond the first slabs into huge ones.
+    std::vector<std::unique_ptr<Record>> records;
+    for (std::size_t i = 0; i < 200000; ++i) records.push_back(make(i));
+    // Every third one freed, then as many made again in the freed room.
+    for (std::size_t i = 0; i < records.size(); i += 3) records[i].reset();
+    for (std::size_t i = 0; i < records.size(); i += 3) records[i] = make(200000 + i / 3);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::size_t expected = i % 3 == 0 ? 200000 + i / 3 : i;
+        ASSERT_EQ(records[i]->tags.size(), 2u) << "record " << i;
+        ASSERT_EQ(records[i]->tags[1].value(), texts[expected]) << "record " << i;
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad
