@@ -54,11 +54,18 @@ bool MatchAny(std::string_view patterns, std::string_view text) {
 
 // A record's layer. A record still as read is searched in its text: most
 // records a filter turns away fail on their layer, and splitting each into
-// tags for that costs several times the search. (A record that passes is
-// split for its other groups: what selected it reads on from its tags.)
+// tags for that costs several times the search.
 std::string_view LayerOf(const Record& r) {
     if (r.tags.IsText()) return FindTagText(r.tags.Text(), 8).value_or("0");
     return FieldText(r, 8).value_or("0");
+}
+
+// Whether the record lies in paper space (67 = 1), searched as the layer is:
+// a record that passes stays as read for a reader that does not split it.
+bool InPaperSpace(const Record& r) {
+    if (!r.tags.IsText()) return FieldInt(r, 67, 0) == 1;
+    const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
+    return v && ParseInt(*v).value_or(0) == 1;
 }
 
 struct CompiledFilter {
@@ -80,7 +87,7 @@ struct CompiledFilter {
             if (it.code == 0 && !MatchAny(it.value, r.Type())) return false;
         for (const FilterItem& it : items)
             if (it.code == 8 && !MatchAny(it.value, LayerOf(r))) return false;
-        const bool paper = FieldInt(r, 67, 0) == 1;
+        const bool paper = InPaperSpace(r);
         if (!paperAsked && paper) return false;
         for (const FilterItem& it : items) {
             switch (it.code) {

@@ -26,15 +26,6 @@ namespace {
 
 using common::TrimBlanksAndTabs;
 
-// The first tag with this code before the XData (as Record::Find), or nullptr.
-const Tag* FindIn(std::span<const Tag> tags, int code) {
-    for (const Tag& t : tags) {
-        if (t.code >= 1000) break;
-        if (t.code == code) return &t;
-    }
-    return nullptr;
-}
-
 // The record layer: a record runs from a code 0 tag to the next one. Each
 // record is split into tags once, into scratch that is reused; the record
 // kept holds only its text (see TagList) and the handle found in it.
@@ -77,8 +68,8 @@ private:
     };
 
     static std::uint64_t HandleOf(std::span<const Tag> tags) {
-        const Tag* t = FindIn(tags, 5);
-        if (!t) t = FindIn(tags, 105);
+        const Tag* t = FindTag(tags, 5);
+        if (!t) t = FindTag(tags, 105);
         return t ? ParseHandle(t->value()) : 0;
     }
 
@@ -219,7 +210,7 @@ private:
         if (type == "POLYLINE") {
             member = "VERTEX";
         } else if (type == "INSERT") {
-            const Tag* follow = FindIn(rr_.Taken(), 66);
+            const Tag* follow = FindTag(rr_.Taken(), 66);
             if (!follow || TrimBlanksAndTabs(follow->value()) != "1") return;
             member = "ATTRIB";
         } else {
