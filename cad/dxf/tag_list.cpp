@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +20,19 @@ std::vector<Tag>& Scratch() {
     return scratch;
 }
 
+// The record types a drawing holds by the thousand; a type's number is
+// its place here (0 for all others).
+constexpr std::string_view kCommonTypes[] = {
+    "",       "LINE",   "TEXT",     "INSERT", "ATTRIB",  "SEQEND", "VERTEX", "POLYLINE", "LWPOLYLINE",
+    "CIRCLE", "ARC",    "POINT",    "SOLID",  "MTEXT",   "HATCH",  "DIMENSION", "ATTDEF", "SPLINE",
+    "ELLIPSE", "LEADER", "3DFACE", "VIEWPORT", "XRECORD", "DICTIONARY"};
+
+std::uint32_t CommonTypeNumber(std::string_view type) {
+    for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n)
+        if (kCommonTypes[n] == type) return n;
+    return 0;
+}
+
 }  // namespace
 
 TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
@@ -30,12 +44,13 @@ TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
     }
     list.p_ = const_cast<char*>(text);
     list.size_ = static_cast<std::uint32_t>(size);
-    list.cap_ = kText | (plain ? kPlain : 0);
+    list.cap_ = kText | (plain ? kPlain : 0) | CommonTypeNumber(FirstTagOfText(std::string_view(text, size)).value());
     return list;
 }
 
 std::string_view TagList::FirstValue() const {
     if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
+    if (const std::uint32_t type = cap_ & kTypeMask) return kCommonTypes[type];
     return FirstTagOfText(Text()).value();
 }
 

@@ -48,6 +48,8 @@ public:
     std::string_view Text() const { return IsText() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
     bool PlainText() const { return (cap_ & kPlain) != 0; }
     // The first tag's value, without splitting the rest (a record's type).
+    // Text that starts with a common type keeps which one, so that a walk
+    // over many records for their types does not read each one's text.
     std::string_view FirstValue() const;
     // The tags, split into `out` when they are still text (the list stays as
     // it is); otherwise `out` is left alone and the list's own tags returned.
@@ -98,6 +100,7 @@ public:
 private:
     static constexpr std::uint32_t kText = 0x80000000u;
     static constexpr std::uint32_t kPlain = 0x40000000u;
+    static constexpr std::uint32_t kTypeMask = 0xFFu;   // while text: the number of its common type, or 0
 
     Tag* Tags() const { return static_cast<Tag*>(p_); }
     void Split() const {
@@ -108,7 +111,7 @@ private:
     Tag* InsertCopy(const Tag* pos, const Tag* from, std::size_t n);
 
     // Either the tags (size_ of them, room for cap_) or, while kText is set
-    // in cap_, the record's text (size_ bytes).
+    // in cap_, the record's text (size_ bytes) and the flags above.
     mutable void* p_ = nullptr;
     mutable std::uint32_t size_ = 0;
     mutable std::uint32_t cap_ = 0;

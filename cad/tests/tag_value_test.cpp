@@ -54,6 +54,10 @@ void ExpectSameSearch(std::string_view text) {
         EXPECT_EQ(first.len, 0u) << Quoted(text);
         return;
     }
+    // The type kept with the text of a common type is the one split.
+    const Record asRead = Record::FromText(TagList::FromText(text.data(), text.size(), false), 0);
+    EXPECT_EQ(asRead.Type(), split.tags[0].value()) << Quoted(text);
+    EXPECT_TRUE(asRead.tags.IsText());
     EXPECT_EQ(first.code, split.tags[0].code) << Quoted(text);
     EXPECT_EQ(first.value().data(), split.tags[0].value().data()) << Quoted(text);
     EXPECT_EQ(first.len, split.tags[0].len) << Quoted(text);
@@ -92,6 +96,9 @@ TEST(SplitTagText, SplitsAsTheReaderDoes) {
         // A group twice, one after the XData, blanks after codes, CRLF.
         "  0\r\nLINE\r\n  8 \r\nA\r\n 67\t\r\n1\r\n  8\r\nB\r\n1001\r\nx\r\n 62\r\n3\r\n",
         "  0\nLINE\n 62\n\n 62\n5\n1001\nAPP\n 67\n1\n  8\nlate\n",
+        // Types near the common ones, and a first tag that is no type.
+        "  0\nline\n", "  0\nLINES\n", "  0\nLIN\n", "  0\n\t LWPOLYLINE\r\n", "  0\nDICTIONARY\n",
+        "999\nLINE\n", "  0\n\n",
     };
     for (const std::string& text : cases) ExpectSameSplitAndSearch(text);
     // Every way of cutting a long record short that leaves whole tags.

@@ -1,7 +1,7 @@
 // Any bytes given to the reader end in a drawing or a DxfError, never a
 // crash or a hang; a drawing read this way writes text that reads back to
-// the same text; a record still as read gives the same type and groups
-// searched in its text as from its split tags.
+// the same text; a record still as read gives the same type (kept or read
+// from its text) and groups searched in its text as from its split tags.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,7 @@ void CheckSearch(const Record& r) {
     if (split.tags.empty() ? first.len != 0
                            : first.value().data() != split.tags[0].value().data() || first.len != split.tags[0].len)
         std::abort();
+    if (r.Type() != (split.tags.empty() ? std::string_view() : split.tags[0].value())) std::abort();
     auto check = [&](int code) {
         const Tag* want = split.Find(code);
         const std::optional<std::string_view> got = FindTagText(text, code);
