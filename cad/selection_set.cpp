@@ -52,18 +52,23 @@ bool MatchAny(std::string_view patterns, std::string_view text) {
     }
 }
 
-// A record's layer. A record still as read is searched in its text: most
-// records a filter turns away fail on their layer, and splitting each into
-// tags for that costs several times the search.
+// A record's layer. A record still as read gives the layer the reader
+// noted, or else is searched in its text: most records a filter turns away
+// fail on their layer, and splitting each into tags for that costs several
+// times the search.
 std::string_view LayerOf(const Record& r) {
-    if (r.tags.IsText()) return FindTagText(r.tags.Text(), 8).value_or("0");
-    return FieldText(r, 8).value_or("0");
+    if (!r.tags.IsText()) return FieldText(r, 8).value_or("0");
+    const TagList::Head head = r.tags.NotedHead();
+    if (head.noted) return head.layer.value_or("0");
+    return FindTagText(r.tags.Text(), 8).value_or("0");
 }
 
-// Whether the record lies in paper space (67 = 1), searched as the layer is:
+// Whether the record lies in paper space (67 = 1), found as the layer is:
 // a record that passes stays as read for a reader that does not split it.
 bool InPaperSpace(const Record& r) {
     if (!r.tags.IsText()) return FieldInt(r, 67, 0) == 1;
+    const TagList::Head head = r.tags.NotedHead();
+    if (head.noted && !head.hasSpaceFlag) return false;
     const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
     return v && ParseInt(*v).value_or(0) == 1;
 }

@@ -49,6 +49,7 @@ public:
         out = Record::FromText(
             TagList::FromText(taken_.begin, std::size_t(taken_.end - taken_.begin), taken_.plain),
             HandleOf(taken_.tags));
+        out.tags.NoteHead(taken_.tags);
         return true;
     }
     // Line of the last record taken.

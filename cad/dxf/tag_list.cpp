@@ -54,6 +54,37 @@ std::string_view TagList::FirstValue() const {
     return FirstTagOfText(Text()).value();
 }
 
+void TagList::NoteHead(std::span<const Tag> tags) {
+    if (!IsText()) return;
+    const char* const text = static_cast<const char*>(p_);
+    const Tag* layer = nullptr;
+    bool spaceFlag = false;
+    for (const Tag& t : tags) {
+        if (t.code >= 1000) break;
+        if (t.code == 8 && !layer) layer = &t;
+        else if (t.code == 67) spaceFlag = true;
+    }
+    cap_ &= kText | kPlain | kTypeMask;
+    std::uint32_t head = kHeadNoted | (spaceFlag ? kSpaceFlag : 0);
+    if (layer) {
+        const auto at = static_cast<std::uint64_t>(layer->ptr - text);
+        if (at == 0 || at >= (1u << kLayerAtBits) || layer->len >= (1u << kLayerLengthBits)) return;
+        head |= static_cast<std::uint32_t>(at) << kLayerAtShift | layer->len << kLayerLengthShift;
+    }
+    cap_ |= head;
+}
+
+TagList::Head TagList::NotedHead() const {
+    Head head;
+    if (!IsText() || !(cap_ & kHeadNoted)) return head;
+    head.noted = true;
+    head.hasSpaceFlag = (cap_ & kSpaceFlag) != 0;
+    const std::uint32_t at = (cap_ >> kLayerAtShift) & ((1u << kLayerAtBits) - 1);
+    const std::uint32_t length = (cap_ >> kLayerLengthShift) & ((1u << kLayerLengthBits) - 1);
+    if (at) head.layer = std::string_view(static_cast<const char*>(p_) + at, length);
+    return head;
+}
+
 const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
     if (!IsText()) {
         count = size_;

@@ -73,6 +73,20 @@ void ExpectSameSearch(std::string_view text) {
     }
 }
 
+// What the reader noted of a record read (its layer, a group 67) is what
+// a search of its text finds.
+void ExpectNotedAsSearched(const Record& r) {
+    const TagList::Head head = r.tags.NotedHead();
+    if (!head.noted) return;
+    const std::optional<std::string_view> layer = FindTagText(r.tags.Text(), 8);
+    ASSERT_EQ(head.layer.has_value(), layer.has_value()) << Quoted(r.tags.Text());
+    if (layer) {
+        EXPECT_EQ(head.layer->data(), layer->data()) << Quoted(r.tags.Text());
+        EXPECT_EQ(head.layer->size(), layer->size()) << Quoted(r.tags.Text());
+    }
+    EXPECT_EQ(head.hasSpaceFlag, FindTagText(r.tags.Text(), 67).has_value()) << Quoted(r.tags.Text());
+}
+
 void ExpectSameSplitAndSearch(const std::string& text) {
     ExpectSameSplit(text);
     ExpectSameSearch(text);
@@ -129,6 +143,7 @@ TEST(FindTagText, FindsWhatTheSplitTagsHoldInEveryRecordOfRealDrawings) {
         std::function<void(const Record&)> one = [&](const Record& r) {
             if (r.tags.IsText()) {
                 ExpectSameSearch(r.tags.Text());
+                ExpectNotedAsSearched(r);
                 ++searched;
             }
             for (const Record& sub : r.subs) one(sub);
@@ -154,6 +169,38 @@ TEST(FindTagText, FindsWhatTheSplitTagsHoldInEveryRecordOfRealDrawings) {
         searchAll(ReadDxfFile(theirs));
         EXPECT_GT(searched, before + 10) << version;
     }
+}
+
+TEST(NotedHead, TheReaderNotesTheLayerAndSpaceFlagOnlyWhereTheyFit) {
+    const std::string longLayer(300, 'L');
+    struct Case {
+        std::string body;   // after "  0\nLINE\n"
+        bool noted;
+    };
+    const Case cases[] = {
+        {"  5\n1F\n  8\nsewer\n 10\n0.0\n", true},
+        {"  5\n20\n 67\n1\n  8\n\n", true},                        // an empty layer name
+        {"  5\n21\n  8\nA\r\n  8\nB\n 67\n0\n", true},          // the first of two, without the CR
+        {"  5\n22\n 10\n0.0\n1001\nAPP\n  8\nlate\n 67\n1\n", true},   // none before the XData
+        {"  5\n23\n  8\n" + longLayer + "\n", false},                // too long to note
+        {"  5\n24\n" + std::string(4100, ' ').replace(0, 4, "999\n") + "\n  8\nfar\n", false},   // too far in
+    };
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+    for (const Case& c : cases) text += "  0\nLINE\n" + c.body;
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    const Drawing d = ReadDxfText(text, "test");
+    ASSERT_EQ(d.entities.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Record& r = *d.entities[i];
+        ASSERT_TRUE(r.tags.IsText()) << i;
+        EXPECT_EQ(r.tags.NotedHead().noted, cases[i].noted) << i;
+        ExpectNotedAsSearched(r);
+    }
+    EXPECT_EQ(d.entities[2]->tags.NotedHead().layer, "A");
+    // A record split for good has nothing noted: its tags may change.
+    Record split = *d.entities[0];
+    split.tags.data();
+    EXPECT_FALSE(split.tags.NotedHead().noted);
 }
 
 TEST(ReadPlainDecimal, ReadsPlainDecimalsAndLeavesTheRestToTheGeneralReader) {
