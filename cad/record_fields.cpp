@@ -172,16 +172,21 @@ std::optional<std::string_view> FieldText(const Record& r, int code) {
 }
 
 std::optional<Point3> FieldPoint(const Record& r, int code) {
-    const Tag* t = r.Find(code);
+    return FieldPoint(std::span<const Tag>(r.tags.data(), r.tags.size()), code);
+}
+
+std::optional<Point3> FieldPoint(std::span<const Tag> tags, int code) {
+    const Tag* t = FindTag(tags, code);
     if (!t) return std::nullopt;
     auto x = ParseReal(t->value());
     if (!x) return std::nullopt;
     // y and z nearly always follow x; look further only when they do not.
-    const Tag* end = r.tags.data() + r.tags.size();
+    const Tag* end = tags.data() + tags.size();
     auto coordinate = [&](int offset, int c) {
         const Tag* n = t + offset;
         if (n < end && n->code == c) return ParseReal(n->value()).value_or(0.0);
-        return FieldReal(r, c, 0.0);
+        const Tag* found = FindTag(tags, c);
+        return found ? ParseReal(found->value()).value_or(0.0) : 0.0;
     };
     return Point3{*x, coordinate(1, code + 10), coordinate(2, code + 20)};
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ std::optional<std::string_view> FieldText(const Record& r, int code);
 // Point from code c (x), c+10 (y), c+20 (z); missing coordinates read 0.
 // nullopt when the x tag is absent.
 std::optional<Point3> FieldPoint(const Record& r, int code);
+// The same over a record's tags split into scratch (TagList::Peek).
+std::optional<Point3> FieldPoint(std::span<const Tag> tags, int code);
 
 // Writing; the text is copied into the drawing's pool.
 void SetFieldText(Drawing& d, Record& r, int code, std::string_view value);

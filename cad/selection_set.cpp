@@ -52,23 +52,56 @@ bool MatchAny(std::string_view patterns, std::string_view text) {
     }
 }
 
-// A record's layer. A record still as read is searched in its text: most
-// records a filter turns away fail on their layer, and splitting each into
-// tags for that costs several times the search. (A record that passes is
-// split for its other groups: what selected it reads on from its tags.)
+// A record's layer. A record still as read gives the layer the reader
+// noted, or else is searched in its text: most records a filter turns away
+// fail on their layer, and splitting each into tags for that costs several
+// times the search.
 std::string_view LayerOf(const Record& r) {
-    if (r.tags.IsText()) return FindTagText(r.tags.Text(), 8).value_or("0");
-    return FieldText(r, 8).value_or("0");
+    if (!r.tags.IsText()) return FieldText(r, 8).value_or("0");
+    const TagList::Head head = r.tags.NotedHead();
+    if (head.noted) return head.layer.value_or("0");
+    return FindTagText(r.tags.Text(), 8).value_or("0");
 }
+
+// Whether the record lies in paper space (67 = 1), found as the layer is:
+// a record that passes stays as read for a reader that does not split it.
+bool InPaperSpace(const Record& r) {
+    if (!r.tags.IsText()) return FieldInt(r, 67, 0) == 1;
+    const TagList::Head head = r.tags.NotedHead();
+    if (head.noted && !head.hasSpaceFlag) return false;
+    const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
+    return v && ParseInt(*v).value_or(0) == 1;
+}
+
+// The value of a filter item as MatchAny reads it. A single name without
+// wildcards, as nearly every filter gives, is compared as a name: a filter
+// runs over every record of the drawing.
+class Pattern {
+public:
+    explicit Pattern(std::string_view patterns)
+        : patterns_(patterns), name_(TrimBlanks(patterns)),
+          plain_(patterns.find_first_of("*?,") == std::string_view::npos) {}
+    bool Matches(std::string_view text) const {
+        return plain_ ? common::SameName(name_, TrimBlanks(text)) : MatchAny(patterns_, text);
+    }
+
+private:
+    std::string_view patterns_;
+    std::string_view name_;
+    bool plain_;
+};
 
 struct CompiledFilter {
     const SelectionFilter& items;
+    std::vector<Pattern> patterns;   // one per item
     bool paperAsked = false;   // without a 67 pair only model space is searched
 
     explicit CompiledFilter(const SelectionFilter& f) : items(f) {
+        patterns.reserve(f.size());
         for (const FilterItem& it : f) {
             if (it.code < 0) throw InvalidInput("filter group code " + std::to_string(it.code) + " is not supported");
             if (it.code == 67) paperAsked = true;
+            patterns.emplace_back(it.value);
         }
     }
 
@@ -76,13 +109,14 @@ struct CompiledFilter {
         if (r.erased) return false;
         // The entity type is at hand, the layer near it; most records fail
         // on these, before any search of their tags.
-        for (const FilterItem& it : items)
-            if (it.code == 0 && !MatchAny(it.value, r.Type())) return false;
-        for (const FilterItem& it : items)
-            if (it.code == 8 && !MatchAny(it.value, LayerOf(r))) return false;
-        const bool paper = FieldInt(r, 67, 0) == 1;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (items[k].code == 0 && !patterns[k].Matches(r.Type())) return false;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (items[k].code == 8 && !patterns[k].Matches(LayerOf(r))) return false;
+        const bool paper = InPaperSpace(r);
         if (!paperAsked && paper) return false;
-        for (const FilterItem& it : items) {
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const FilterItem& it = items[k];
             switch (it.code) {
             case 0:
             case 8:
@@ -101,7 +135,7 @@ struct CompiledFilter {
                 const auto a = ParseReal(t->value()), b = ParseReal(it.value);
                 if (a && b) {
                     if (*a != *b) return false;
-                } else if (!MatchAny(it.value, t->value())) {
+                } else if (!patterns[k].Matches(t->value())) {
                     return false;
                 }
             }

@@ -296,11 +296,15 @@ XValue XDataView::Value(std::size_t k) const {
 }
 
 void FindXData(const Record& r, std::span<const std::string_view> applications, std::span<XDataView> views) {
+    FindXData(std::span<const Tag>(r.tags.data(), r.tags.size()), applications, views);
+}
+
+void FindXData(std::span<const Tag> record, std::span<const std::string_view> applications, std::span<XDataView> views) {
     if (applications.size() != views.size()) throw InvalidInput("FindXData needs one view per application");
     std::fill(views.begin(), views.end(), XDataView());
     // Straight over the tags: this runs once per record in clear passes and loads.
-    const Tag* const tags = r.tags.data();
-    const std::size_t n = r.tags.size();
+    const Tag* const tags = record.data();
+    const std::size_t n = record.size();
     std::size_t b = 0;
     while (b < n && tags[b].code != 1001) ++b;
     while (b < n) {

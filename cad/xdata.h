@@ -105,7 +105,7 @@ public:
     XValue Value(std::size_t k) const;
 
 private:
-    friend void FindXData(const Record&, std::span<const std::string_view>, std::span<XDataView>);
+    friend void FindXData(std::span<const Tag>, std::span<const std::string_view>, std::span<XDataView>);
     XDataView(const Tag* group, std::size_t tagCount);
     static bool IsPointCode(int code) { return code >= 1010 && code <= 1013; }
     std::size_t TagIndex(std::size_t k) const {
@@ -122,6 +122,10 @@ private:
 // The groups of several applications in one pass over the record:
 // views[i] is XDataView(r, applications[i]). The spans have equal length.
 void FindXData(const Record& r, std::span<const std::string_view> applications, std::span<XDataView> views);
+// The same over a record's tags split into scratch (TagList::Peek), so that
+// a reader of many records splits none of them for good; the views are
+// valid while the scratch is.
+void FindXData(std::span<const Tag> tags, std::span<const std::string_view> applications, std::span<XDataView> views);
 
 // Names of the applications whose groups the record carries, in order.
 std::vector<std::string> XDataApplications(const Record& r);

@@ -1,6 +1,7 @@
 #include "model/get_data_loader.h"
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cad/entities/text.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/selection_rule.h"
+#include "cad/record_fields.h"
 #include "common/format.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
@@ -75,6 +77,14 @@ private:
     void LoadCanalTable();
     void LoadLines();
     void FinishLinks();
+    // The tags of a line, split into scratch when it is still as read: a
+    // record split for good would cost an array of its own, fresh memory
+    // each, and nothing after the load asks for them. Valid until the next call.
+    std::span<const cad::Tag> TagsOf(const cad::Entity& e) {
+        std::size_t count = 0;
+        const cad::Tag* tags = e.record()->tags.Peek(tagScratch_, count);
+        return {tags, count};
+    }
 
     ProjectData& d_;
     cad::CadApp& app_;
@@ -95,6 +105,7 @@ private:
     struct RawLinks { std::int32_t down, up, up2, up3; };
     std::vector<RawLinks> rawLinks_;
     std::vector<std::int32_t> recordOfAddress_;   // 0 = not loaded
+    std::vector<cad::Tag> tagScratch_;
 };
 
 LoadResult Loader::Run() {
@@ -252,7 +263,8 @@ void Loader::LoadLines() {
         std::string buffer;
         for (std::int32_t i = 1; i <= m; ++i) {
             const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
-            const cad::XDataView g(*e.record(), kPackageApp);
+            cad::XDataView g;
+            cad::FindXData(TagsOf(e), std::span(&kPackageApp, 1), std::span(&g, 1));
             RequireOn(g, "Package data (PACKAGE)", e);
             if (ItemText(g, 1, "Package data (PACKAGE)", buffer) == opt_.package) ++n;
             Progress(i, m, true);
@@ -275,8 +287,9 @@ void Loader::LoadLines() {
         Poll();
         Progress(i, m);
 
+        const std::span<const cad::Tag> tags = TagsOf(e);
         cad::XDataView groups[3];
-        cad::FindXData(*e.record(), kLineGroupApps, groups);
+        cad::FindXData(tags, kLineGroupApps, groups);
         const cad::XDataView& links = groups[0];
         const std::int32_t address = links.Empty() ? 0 : LineNumber(links, 1, "Link data (DOR)");
         if (address != i) {
@@ -301,9 +314,9 @@ void Loader::LoadLines() {
 
         const cad::XDataView& pkg = groups[1];
         const std::string_view package = pkg.Empty() ? std::string_view() : ItemText(pkg, 1, "Package data (PACKAGE)", buffer);
-        const cad::Line line(e);
-        const cad::Point3 p1 = line.StartPoint();
-        const cad::Point3 p2 = line.EndPoint();
+        const cad::Line line(e);   // a LINE, or the load ends as reading it would
+        const cad::Point3 p1 = cad::FieldPoint(tags, 10).value_or(cad::Point3{});
+        const cad::Point3 p2 = cad::FieldPoint(tags, 11).value_or(cad::Point3{});
         const bool loaded = all_ || package == opt_.package;
 
         // The record is read whole before it counts as loaded.

@@ -1,19 +1,53 @@
 #include "model/project_data.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace talvo::model {
 
+namespace {
+
+// Asks for huge pages in the 2 MB stretches wholly inside [p, p + bytes),
+// memory not yet touched.
+void AdviseHugePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// `rows` default rows in `v`; nothing of what it held survives. Room that
+// has to grow is taken anew, and a large one in huge pages: a fresh page
+// costs far more to fault in than to fill, and a network of 30,000 lines
+// needs a thousand of them.
+template <class Row>
+void AssignRows(std::vector<Row>& v, std::size_t rows) {
+    if (v.capacity() < rows) {
+        std::vector<Row>().swap(v);
+        v.reserve(rows);
+        AdviseHugePages(v.data(), rows * sizeof(Row));
+    }
+    v.assign(rows, Row{});
+}
+
+}  // namespace
+
 void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     if (n < 0 || m < n) throw std::invalid_argument("line counts out of order");
     const auto rows = static_cast<std::size_t>(n) + kSpareLineRows + 1;
-    // assign() rather than resize(): nothing of the earlier load survives.
-    SewerLines.assign(rows, SewerLine{});
-    LineResults.assign(rows, LineResult{});
-    LineLinks.assign(rows, LineLink{});
-    LineEntities.assign(static_cast<std::size_t>(m) + 1, EntityHandle{0});
-    OutsideLines.assign(static_cast<std::size_t>(m - n) + 1, SewerLine{});
+    AssignRows(SewerLines, rows);
+    AssignRows(LineResults, rows);
+    AssignRows(LineLinks, rows);
+    AssignRows(LineEntities, static_cast<std::size_t>(m) + 1);
+    AssignRows(OutsideLines, static_cast<std::size_t>(m - n) + 1);
     LineCount = 0;
 }
 

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::printf("%8d %12.1f %12.3f %12.3f %14.2f %10.2f\n", count,
+        std::printf("%8d %12.1f %12.4f %12.4f %14.2f %10.2f\n", count,
                     static_cast<double>(fs::file_size(path)) / 1e6, read, load, load / count * 1e6, load / read);
     }
     return 0;

@@ -26,15 +26,6 @@ namespace {
 
 using common::TrimBlanksAndTabs;
 
-// The first tag with this code before the XData (as Record::Find), or nullptr.
-const Tag* FindIn(std::span<const Tag> tags, int code) {
-    for (const Tag& t : tags) {
-        if (t.code >= 1000) break;
-        if (t.code == code) return &t;
-    }
-    return nullptr;
-}
-
 // The record layer: a record runs from a code 0 tag to the next one. Each
 // record is split into tags once, into scratch that is reused; the record
 // kept holds only its text (see TagList) and the handle found in it.
@@ -58,6 +49,7 @@ public:
         out = Record::FromText(
             TagList::FromText(taken_.begin, std::size_t(taken_.end - taken_.begin), taken_.plain),
             HandleOf(taken_.tags));
+        out.tags.NoteHead(taken_.tags);
         return true;
     }
     // Line of the last record taken.
@@ -77,8 +69,8 @@ private:
     };
 
     static std::uint64_t HandleOf(std::span<const Tag> tags) {
-        const Tag* t = FindIn(tags, 5);
-        if (!t) t = FindIn(tags, 105);
+        const Tag* t = FindTag(tags, 5);
+        if (!t) t = FindTag(tags, 105);
         return t ? ParseHandle(t->value()) : 0;
     }
 
@@ -219,7 +211,7 @@ private:
         if (type == "POLYLINE") {
             member = "VERTEX";
         } else if (type == "INSERT") {
-            const Tag* follow = FindIn(rr_.Taken(), 66);
+            const Tag* follow = FindTag(rr_.Taken(), 66);
             if (!follow || TrimBlanksAndTabs(follow->value()) != "1") return;
             member = "ATTRIB";
         } else {
@@ -352,18 +344,26 @@ private:
     std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
 
-// Makes the pages of fresh memory at once (where the system can); memory in
-// use already is left as it is.
-void Populate(char* memory, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = std::uintptr_t(memory) / page * page;
-    const std::uintptr_t to = std::uintptr_t(memory) + size;
-    if (size > (1u << 20)) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)size;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Room for a file of `size` bytes: a large one starts on a huge page
+// boundary (the room is that much larger), asks for huge pages and has its
+// pages made at once, where the system can. Each small page of fresh memory
+// costs a fault when first written and, on some machines, again when first
+// read after the system wrote it; a huge page costs one for 2 MB.
+char* RoomForFile(std::unique_ptr<char[]>& buffer, std::size_t size) {
+    const bool huge = size >= kHugePage;
+    buffer = std::make_unique_for_overwrite<char[]>(huge ? size + kHugePage : size ? size : 1);
+    if (!huge) return buffer.get();
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(buffer.get()) + kHugePage - 1) & ~(kHugePage - 1);
+    char* const room = reinterpret_cast<char*>(at);
+#ifdef MADV_HUGEPAGE
+    ::madvise(room, size, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(room, size, MADV_POPULATE_WRITE);
+#endif
+    return room;
 }
 
 Drawing ReadFromPool(Drawing d, const char* text, std::size_t size, std::string_view sourceName) {
@@ -401,16 +401,15 @@ Drawing ReadDxfFile(const std::filesystem::path& path) {
     // The bytes are read once into memory of their own, which the drawing's
     // tags point into for its whole life (a mapping of the file itself would
     // change, or fault, when another program rewrites the file in place).
-    // The memory's pages are made in one call rather than one fault each.
     std::unique_ptr<char[]> buffer;
+    char* p = nullptr;
     try {
-        buffer = std::make_unique_for_overwrite<char[]>(size ? size : 1);
+        p = RoomForFile(buffer, size);
     } catch (const std::bad_alloc&) {
         throw DxfError(name, 0, "not enough memory to read the file");
     }
-    Populate(buffer.get(), size);
     Drawing d;
-    char* p = d.pool.Adopt(std::move(buffer));
+    d.pool.Adopt(std::move(buffer));
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, p + done, size - done);

@@ -22,13 +22,15 @@ std::uint64_t Record::Handle() const {
     return t ? ParseHandle(t->value()) : 0;
 }
 
-const Tag* Record::Find(int code) const {
+const Tag* FindTag(std::span<const Tag> tags, int code) {
     for (const Tag& t : tags) {
         if (t.code >= 1000) break;
         if (t.code == code) return &t;
     }
     return nullptr;
 }
+
+const Tag* Record::Find(int code) const { return FindTag(std::span<const Tag>(tags.data(), tags.size()), code); }
 
 Tag* Record::Find(int code) {
     return const_cast<Tag*>(static_cast<const Record*>(this)->Find(code));

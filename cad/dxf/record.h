@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
 };
 
 using RecordPtr = std::unique_ptr<Record>;
+
+// The first tag with this code among a record's tags before its XData, as
+// Record::Find finds it; for tags split into scratch rather than kept.
+const Tag* FindTag(std::span<const Tag> tags, int code);
 
 // Parses a hexadecimal handle text; 0 when it is not one.
 std::uint64_t ParseHandle(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +20,19 @@ std::vector<Tag>& Scratch() {
     return scratch;
 }
 
+// The record types a drawing holds by the thousand; a type's number is
+// its place here (0 for all others).
+constexpr std::string_view kCommonTypes[] = {
+    "",       "LINE",   "TEXT",     "INSERT", "ATTRIB",  "SEQEND", "VERTEX", "POLYLINE", "LWPOLYLINE",
+    "CIRCLE", "ARC",    "POINT",    "SOLID",  "MTEXT",   "HATCH",  "DIMENSION", "ATTDEF", "SPLINE",
+    "ELLIPSE", "LEADER", "3DFACE", "VIEWPORT", "XRECORD", "DICTIONARY"};
+
+std::uint32_t CommonTypeNumber(std::string_view type) {
+    for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n)
+        if (kCommonTypes[n] == type) return n;
+    return 0;
+}
+
 }  // namespace
 
 TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
@@ -30,13 +44,45 @@ TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
     }
     list.p_ = const_cast<char*>(text);
     list.size_ = static_cast<std::uint32_t>(size);
-    list.cap_ = kText | (plain ? kPlain : 0);
+    list.cap_ = kText | (plain ? kPlain : 0) | CommonTypeNumber(FirstTagOfText(std::string_view(text, size)).value());
     return list;
 }
 
 std::string_view TagList::FirstValue() const {
     if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
+    if (const std::uint32_t type = cap_ & kTypeMask) return kCommonTypes[type];
     return FirstTagOfText(Text()).value();
+}
+
+void TagList::NoteHead(std::span<const Tag> tags) {
+    if (!IsText()) return;
+    const char* const text = static_cast<const char*>(p_);
+    const Tag* layer = nullptr;
+    bool spaceFlag = false;
+    for (const Tag& t : tags) {
+        if (t.code >= 1000) break;
+        if (t.code == 8 && !layer) layer = &t;
+        else if (t.code == 67) spaceFlag = true;
+    }
+    cap_ &= kText | kPlain | kTypeMask;
+    std::uint32_t head = kHeadNoted | (spaceFlag ? kSpaceFlag : 0);
+    if (layer) {
+        const auto at = static_cast<std::uint64_t>(layer->ptr - text);
+        if (at == 0 || at >= (1u << kLayerAtBits) || layer->len >= (1u << kLayerLengthBits)) return;
+        head |= static_cast<std::uint32_t>(at) << kLayerAtShift | layer->len << kLayerLengthShift;
+    }
+    cap_ |= head;
+}
+
+TagList::Head TagList::NotedHead() const {
+    Head head;
+    if (!IsText() || !(cap_ & kHeadNoted)) return head;
+    head.noted = true;
+    head.hasSpaceFlag = (cap_ & kSpaceFlag) != 0;
+    const std::uint32_t at = (cap_ >> kLayerAtShift) & ((1u << kLayerAtBits) - 1);
+    const std::uint32_t length = (cap_ >> kLayerLengthShift) & ((1u << kLayerLengthBits) - 1);
+    if (at) head.layer = std::string_view(static_cast<const char*>(p_) + at, length);
+    return head;
 }
 
 const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,7 +50,22 @@ public:
     std::string_view Text() const { return IsText() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
     bool PlainText() const { return (cap_ & kPlain) != 0; }
     // The first tag's value, without splitting the rest (a record's type).
+    // Text that starts with a common type keeps which one, so that a walk
+    // over many records for their types does not read each one's text.
     std::string_view FirstValue() const;
+    // What a selection filter asks of nearly every record, noted by the
+    // reader from the tags it split anyway (NoteHead), so that a filter
+    // need not search the text: the first group 8 before the XData, and
+    // whether a group 67 stands there. `noted` is false for a list that is
+    // no longer text, or whose layer did not fit the room for it.
+    struct Head {
+        bool noted = false;
+        std::optional<std::string_view> layer;
+        bool hasSpaceFlag = false;
+    };
+    Head NotedHead() const;
+    // `tags` must be this text's tags as split; for a list that is not text it does nothing.
+    void NoteHead(std::span<const Tag> tags);
     // The tags, split into `out` when they are still text (the list stays as
     // it is); otherwise `out` is left alone and the list's own tags returned.
     const Tag* Peek(std::vector<Tag>& out, std::size_t& count) const;
@@ -98,6 +115,14 @@ public:
 private:
     static constexpr std::uint32_t kText = 0x80000000u;
     static constexpr std::uint32_t kPlain = 0x40000000u;
+    // While text, below the two flags: the number of its common type (or
+    // 0), then the head NoteHead noted: the layer value's offset in the
+    // text (0: no group 8) and its length, and whether a group 67 is there.
+    static constexpr std::uint32_t kTypeMask = 0xFFu;
+    static constexpr std::uint32_t kHeadNoted = 1u << 8;
+    static constexpr std::uint32_t kSpaceFlag = 1u << 9;
+    static constexpr int kLayerAtShift = 10, kLayerAtBits = 12;
+    static constexpr int kLayerLengthShift = 22, kLayerLengthBits = 8;
 
     Tag* Tags() const { return static_cast<Tag*>(p_); }
     void Split() const {
@@ -108,7 +133,7 @@ private:
     Tag* InsertCopy(const Tag* pos, const Tag* from, std::size_t n);
 
     // Either the tags (size_ of them, room for cap_) or, while kText is set
-    // in cap_, the record's text (size_ bytes).
+    // in cap_, the record's text (size_ bytes) and the flags above.
     mutable void* p_ = nullptr;
     mutable std::uint32_t size_ = 0;
     mutable std::uint32_t cap_ = 0;

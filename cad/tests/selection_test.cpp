@@ -65,6 +65,12 @@ TEST(SelectionFilters, TypeLayerAndBlockNameWithoutCase) {
         {{{0, "LINE,CIRCLE"}, {8, "S*"}}, "l1 l2 l4"},
         {{{0, "LINE"}, {67, "1"}}, "ps"},
         {{}, "l1 l2 l3 c1 t1 b1 p1 l4"},
+        // A single name is the whole name, blanks around it aside.
+        {{{0, " Line "}, {8, "\tsewer "}}, "l1 l2 l4"},
+        {{{0, "LIN"}}, ""},
+        {{{8, "sewers"}}, ""},
+        {{{8, ""}}, ""},
+        {{{2, "endblock"}}, "b1"},
     };
     for (const Case& c : cases) {
         SelectionSet s = plan.doc->SelectionSets().Add("TEST3");

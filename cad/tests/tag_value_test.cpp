@@ -54,6 +54,10 @@ void ExpectSameSearch(std::string_view text) {
         EXPECT_EQ(first.len, 0u) << Quoted(text);
         return;
     }
+    // The type kept with the text of a common type is the one split.
+    const Record asRead = Record::FromText(TagList::FromText(text.data(), text.size(), false), 0);
+    EXPECT_EQ(asRead.Type(), split.tags[0].value()) << Quoted(text);
+    EXPECT_TRUE(asRead.tags.IsText());
     EXPECT_EQ(first.code, split.tags[0].code) << Quoted(text);
     EXPECT_EQ(first.value().data(), split.tags[0].value().data()) << Quoted(text);
     EXPECT_EQ(first.len, split.tags[0].len) << Quoted(text);
@@ -67,6 +71,20 @@ void ExpectSameSearch(std::string_view text) {
         EXPECT_EQ(got->data(), want->value().data()) << code << " in " << Quoted(text);
         EXPECT_EQ(got->size(), want->value().size()) << code << " in " << Quoted(text);
     }
+}
+
+// What the reader noted of a record read (its layer, a group 67) is what
+// a search of its text finds.
+void ExpectNotedAsSearched(const Record& r) {
+    const TagList::Head head = r.tags.NotedHead();
+    if (!head.noted) return;
+    const std::optional<std::string_view> layer = FindTagText(r.tags.Text(), 8);
+    ASSERT_EQ(head.layer.has_value(), layer.has_value()) << Quoted(r.tags.Text());
+    if (layer) {
+        EXPECT_EQ(head.layer->data(), layer->data()) << Quoted(r.tags.Text());
+        EXPECT_EQ(head.layer->size(), layer->size()) << Quoted(r.tags.Text());
+    }
+    EXPECT_EQ(head.hasSpaceFlag, FindTagText(r.tags.Text(), 67).has_value()) << Quoted(r.tags.Text());
 }
 
 void ExpectSameSplitAndSearch(const std::string& text) {
@@ -92,6 +110,9 @@ TEST(SplitTagText, SplitsAsTheReaderDoes) {
         // A group twice, one after the XData, blanks after codes, CRLF.
         "  0\r\nLINE\r\n  8 \r\nA\r\n 67\t\r\n1\r\n  8\r\nB\r\n1001\r\nx\r\n 62\r\n3\r\n",
         "  0\nLINE\n 62\n\n 62\n5\n1001\nAPP\n 67\n1\n  8\nlate\n",
+        // Types near the common ones, and a first tag that is no type.
+        "  0\nline\n", "  0\nLINES\n", "  0\nLIN\n", "  0\n\t LWPOLYLINE\r\n", "  0\nDICTIONARY\n",
+        "999\nLINE\n", "  0\n\n",
     };
     for (const std::string& text : cases) ExpectSameSplitAndSearch(text);
     // Every way of cutting a long record short that leaves whole tags.
@@ -122,6 +143,7 @@ TEST(FindTagText, FindsWhatTheSplitTagsHoldInEveryRecordOfRealDrawings) {
         std::function<void(const Record&)> one = [&](const Record& r) {
             if (r.tags.IsText()) {
                 ExpectSameSearch(r.tags.Text());
+                ExpectNotedAsSearched(r);
                 ++searched;
             }
             for (const Record& sub : r.subs) one(sub);
@@ -147,6 +169,38 @@ TEST(FindTagText, FindsWhatTheSplitTagsHoldInEveryRecordOfRealDrawings) {
         searchAll(ReadDxfFile(theirs));
         EXPECT_GT(searched, before + 10) << version;
     }
+}
+
+TEST(NotedHead, TheReaderNotesTheLayerAndSpaceFlagOnlyWhereTheyFit) {
+    const std::string longLayer(300, 'L');
+    struct Case {
+        std::string body;   // after "  0\nLINE\n"
+        bool noted;
+    };
+    const Case cases[] = {
+        {"  5\n1F\n  8\nsewer\n 10\n0.0\n", true},
+        {"  5\n20\n 67\n1\n  8\n\n", true},                        // an empty layer name
+        {"  5\n21\n  8\nA\r\n  8\nB\n 67\n0\n", true},          // the first of two, without the CR
+        {"  5\n22\n 10\n0.0\n1001\nAPP\n  8\nlate\n 67\n1\n", true},   // none before the XData
+        {"  5\n23\n  8\n" + longLayer + "\n", false},                // too long to note
+        {"  5\n24\n" + std::string(4100, ' ').replace(0, 4, "999\n") + "\n  8\nfar\n", false},   // too far in
+    };
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+    for (const Case& c : cases) text += "  0\nLINE\n" + c.body;
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    const Drawing d = ReadDxfText(text, "test");
+    ASSERT_EQ(d.entities.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Record& r = *d.entities[i];
+        ASSERT_TRUE(r.tags.IsText()) << i;
+        EXPECT_EQ(r.tags.NotedHead().noted, cases[i].noted) << i;
+        ExpectNotedAsSearched(r);
+    }
+    EXPECT_EQ(d.entities[2]->tags.NotedHead().layer, "A");
+    // A record split for good has nothing noted: its tags may change.
+    Record split = *d.entities[0];
+    split.tags.data();
+    EXPECT_FALSE(split.tags.NotedHead().noted);
 }
 
 TEST(ReadPlainDecimal, ReadsPlainDecimalsAndLeavesTheRestToTheGeneralReader) {

@@ -1,7 +1,8 @@
 // Any bytes given to the reader end in a drawing or a DxfError, never a
 // crash or a hang; a drawing read this way writes text that reads back to
-// the same text; a record still as read gives the same type and groups
-// searched in its text as from its split tags.
+// the same text; a record still as read gives the same type (kept or read
+// from its text), groups searched in its text and layer noted by the reader
+// as its split tags give.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@ void CheckSearch(const Record& r) {
     if (split.tags.empty() ? first.len != 0
                            : first.value().data() != split.tags[0].value().data() || first.len != split.tags[0].len)
         std::abort();
+    if (r.Type() != (split.tags.empty() ? std::string_view() : split.tags[0].value())) std::abort();
     auto check = [&](int code) {
         const Tag* want = split.Find(code);
         const std::optional<std::string_view> got = FindTagText(text, code);
@@ -35,6 +37,15 @@ void CheckSearch(const Record& r) {
     };
     check(8);
     check(67);
+    // What the reader noted for selections is what the search finds.
+    const TagList::Head head = r.tags.NotedHead();
+    if (head.noted) {
+        const Tag* layer = split.Find(8);
+        if (head.layer.has_value() != (layer != nullptr)) std::abort();
+        if (layer && (head.layer->data() != layer->value().data() || head.layer->size() != layer->value().size()))
+            std::abort();
+        if (head.hasSpaceFlag != (split.Find(67) != nullptr)) std::abort();
+    }
     for (const Tag& t : split.tags) check(t.code);
 }
 

@@ -115,6 +115,8 @@ TEST(GetData, LoadsADrawingWrittenByEzdxfFieldByField) {
     for (int i = 1; i <= 3; ++i) {
         const cad::Entity e = app.ActiveDocument().HandleToObject(data.LineEntities[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(e);
+        // Read through scratch: the load splits no line's record for good.
+        EXPECT_TRUE(e.record()->tags.IsText()) << i;
         EXPECT_EQ(cad::Line(e).StartPoint().x, std::vector<double>({0, 12.5, 26})[static_cast<std::size_t>(i - 1)]);
     }
     // The marker sets the base point, the lines raise it.
