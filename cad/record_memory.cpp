@@ -12,10 +12,8 @@
 #include <new>
 
 #include "cad/dxf/record.h"
+#include "common/large_memory.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace talvo::cad {
 
@@ -29,7 +27,7 @@ void Record::operator delete(void* p) noexcept { ::operator delete(p); }
 namespace {
 
 constexpr std::size_t kSmallSlab = 64 * 1024;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kHugeFrom = 4 * kHugePage;   // small slabs made before huge ones
 constexpr std::size_t kSlot = (sizeof(Record) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
 static_assert(alignof(Record) <= alignof(std::max_align_t));
@@ -50,19 +48,11 @@ thread_local Slabs slabs;
 // A huge page's room, aligned to it and advised to be one; nullptr when
 // the system gives none.
 char* HugeSlab() {
-#if defined(__linux__)
-    void* m = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(m);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start) munmap(m, aligned - start);
-    if (const std::uintptr_t end = start + 2 * kHugePage; end > aligned + kHugePage)
-        munmap(reinterpret_cast<void*>(aligned + kHugePage), end - aligned - kHugePage);
-    madvise(reinterpret_cast<void*>(aligned), kHugePage, MADV_HUGEPAGE);
-    return reinterpret_cast<char*>(aligned);
-#else
-    return nullptr;
-#endif
+    try {
+        return static_cast<char*>(common::AllocateLarge(kHugePage));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace

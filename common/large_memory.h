@@ -21,6 +21,11 @@ void* AllocateLarge(std::size_t bytes);
 // Gives back what AllocateLarge returned for the same `bytes`.
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
+// Asks for huge pages in the 2 MiB stretches wholly inside [memory,
+// memory + bytes) of memory not yet touched (a large heap block); nothing
+// where the system has no such advice.
+void AdviseHugePages(void* memory, std::size_t bytes) noexcept;
+
 // A standard allocator that takes large blocks through AllocateLarge.
 template <class T>
 struct LargeAllocator {

@@ -1,28 +1,14 @@
 #include "model/project_data.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
+#include "common/large_memory.h"
+
 namespace talvo::model {
 
 namespace {
-
-// Asks for huge pages in the 2 MB stretches wholly inside [p, p + bytes),
-// memory not yet touched.
-void AdviseHugePages(void* p, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
 
 // `rows` default rows in `v`; nothing of what it held survives. Room that
 // has to grow is taken anew, and a large one in huge pages: a fresh page
@@ -33,7 +19,7 @@ void AssignRows(std::vector<Row>& v, std::size_t rows) {
     if (v.capacity() < rows) {
         std::vector<Row>().swap(v);
         v.reserve(rows);
-        AdviseHugePages(v.data(), rows * sizeof(Row));
+        common::AdviseHugePages(v.data(), rows * sizeof(Row));
     }
     v.assign(rows, Row{});
 }

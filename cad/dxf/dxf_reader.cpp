@@ -18,6 +18,7 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/tag_reader.h"
+#include "common/large_memory.h"
 #include "common/text.h"
 
 namespace talvo::cad {
@@ -344,7 +345,7 @@ private:
     std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugePage = common::kLargeBlock;
 
 // Room for a file of `size` bytes: a large one starts on a huge page
 // boundary (the room is that much larger), asks for huge pages and has its
@@ -357,9 +358,7 @@ char* RoomForFile(std::unique_ptr<char[]>& buffer, std::size_t size) {
     if (!huge) return buffer.get();
     const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(buffer.get()) + kHugePage - 1) & ~(kHugePage - 1);
     char* const room = reinterpret_cast<char*>(at);
-#ifdef MADV_HUGEPAGE
-    ::madvise(room, size, MADV_HUGEPAGE);
-#endif
+    common::AdviseHugePages(room, size);
 #ifdef MADV_POPULATE_WRITE
     ::madvise(room, size, MADV_POPULATE_WRITE);
 #endif

@@ -1,12 +1,11 @@
 #include "cad/dxf/string_pool.h"
 
+#include "common/large_memory.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace talvo::cad {
 
@@ -16,16 +15,12 @@ constexpr std::size_t kChunk = 64 * 1024;
 // Past this much text the pool grows in huge pages: a drawing that gains a
 // million entities keeps hundreds of megabytes here, and on some machines
 // each fresh small page costs microseconds to touch the first time.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kLargeFrom = 4 * kHugePage;
 
 }  // namespace
 
-StringPool::LargeChunk::~LargeChunk() {
-#if defined(__linux__)
-    munmap(p, size);
-#endif
-}
+StringPool::LargeChunk::~LargeChunk() { common::FreeLarge(p, size); }
 
 char* StringPool::Adopt(std::unique_ptr<char[]> buffer) {
     char* p = buffer.get();
@@ -40,23 +35,11 @@ char* StringPool::Adopt(std::string text) {
 }
 
 char* StringPool::NewChunk(std::size_t size) {
-#if defined(__linux__)
     if (size == kHugePage) {
-        // Mapped with a huge page's room to spare, then cut to the aligned
-        // huge page inside, which the system may then back by one.
-        void* m = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) throw std::bad_alloc();
-        const auto start = reinterpret_cast<std::uintptr_t>(m);
-        const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-        if (aligned > start) munmap(m, aligned - start);
-        if (const std::uintptr_t end = start + 2 * kHugePage; end > aligned + kHugePage)
-            munmap(reinterpret_cast<void*>(aligned + kHugePage), end - aligned - kHugePage);
-        void* p = reinterpret_cast<void*>(aligned);
-        madvise(p, kHugePage, MADV_HUGEPAGE);
+        void* p = common::AllocateLarge(kHugePage);
         large_.push_back(std::unique_ptr<LargeChunk>(new LargeChunk{p, kHugePage}));
         return static_cast<char*>(p);
     }
-#endif
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     return blocks_.back().get();
 }
