@@ -1,5 +1,6 @@
-// Writes the drawings Set Data leaves on generated designed networks, with a
-// fixed stamp date, so that two builds can be compared byte for byte.
+// Writes the drawings Set Data and DS Block leave on generated designed
+// networks, with a fixed stamp date, so that two builds can be compared byte
+// for byte (DS Block's log beside its drawing).
 //
 // usage: annotation_dump <folder> [lines [runs]]
 // With a count of lines, only that plain network is annotated, once or
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cad/cad_app.h"
@@ -19,6 +21,7 @@
 #include "engine/tests/tree_network.h"
 #include "model/connect_cad.h"
 #include "model/xdata_formats.h"
+#include "plan/annotation/ds_block.h"
 #include "plan/annotation/set_data.h"
 
 namespace {
@@ -26,7 +29,7 @@ namespace {
 using namespace talvo;
 namespace fs = std::filesystem;
 
-int Dump(int count, bool varied, const fs::path& out, int runs = 2) {
+int Dump(int count, bool varied, const fs::path& out, int runs = 2, bool dsBlock = false) {
     model::ProjectData data;
     engine::testing::GenerateTreeNetwork(data, {count, 2024, varied});
     engine::MemoryServices sv;
@@ -46,6 +49,8 @@ int Dump(int count, bool varied, const fs::path& out, int runs = 2) {
         // Every seventh line a little off its record: its data stays as drawn.
         if (i % 7 == 0) line.SetEndPoint({s.X2 + 2, s.Y2, s.GrDown});
         line.SetXData(model::LineXDataFromRecord(s));
+        // DS Block picks lines by colour: every third is red.
+        if (dsBlock && i % 3 == 0) line.SetColor(1);
         data.LineEntities[static_cast<std::size_t>(i)] = line.Handle();
     }
     // The engineer's own text on a label layer stays.
@@ -53,6 +58,20 @@ int Dump(int count, bool varied, const fs::path& out, int runs = 2) {
     doc->ModelSpace().AddText("own", {1, 2, 0}, 1).SetLayer("OUT-TEXT");
     annotation::AnnotationContext ctx{app, *doc, "SEWER", reporter, prompter, esc, data};
     const annotation::DateNow now = [] { return std::string("2026-12-14 10:05:00"); };
+    if (dsBlock) {
+        // The by-layer lines, then the red ones twice (the second run replaces the first's labels).
+        for (const char* colour : {"256", "1", "1"})
+            if (annotation::DsBlock(ctx, colour) != annotation::CommandOutcome::Done) {
+                std::printf("DS Block did not finish: %s\n", reporter.log.c_str());
+                return 1;
+            }
+        doc->SaveAs(out);
+        std::ofstream log(fs::path(out).replace_extension(".log"), std::ios::binary);
+        log << reporter.log << "\n-- messages --\n";
+        for (const std::string& m : prompter.MessageTexts()) log << m << "\n";
+        std::printf("%s\n", out.string().c_str());
+        return 0;
+    }
     for (int run = 0; run < runs; ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         if (annotation::SetData(ctx, now) != annotation::CommandOutcome::Done) {
@@ -81,5 +100,8 @@ int main(int argc, char** argv) {
     rc |= Dump(300, true, dir / "varied-300.dxf");
     rc |= Dump(4096, true, dir / "varied-4096.dxf");
     rc |= Dump(32767, false, dir / "designed-32767.dxf");
+    rc |= Dump(300, true, dir / "ds-block-varied-300.dxf", 1, true);
+    rc |= Dump(4096, true, dir / "ds-block-varied-4096.dxf", 1, true);
+    rc |= Dump(32767, false, dir / "ds-block-designed-32767.dxf", 1, true);
     return rc;
 }

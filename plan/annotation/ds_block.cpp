@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "cad/cad_errors.h"
+#include "cad/space.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
+#include "common/text.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
 
@@ -34,6 +36,27 @@ std::optional<std::string> DesignLabelValue(const model::ProjectData& d, std::in
 
 namespace {
 
+// A marked label on `layer`, filled by tag and coloured. Once the mark is
+// made the reference is built whole; the first one (its mark registers the
+// application) and one whose rotation the Space call refuses take the Space
+// call and the setters, as they always did.
+void PlaceLabel(cad::CadDoc& doc, cad::EntityBatch& batch, Marker& mark, const cad::Point3& at, double rotation,
+                std::string_view layer, int colour, const TagValue& valueOf) {
+    if (const cad::XDataGroup* made = mark.Made(); made && std::isfinite(rotation)) {
+        cad::EntityBatch::InsertLook look;
+        look.layer = batch.Layer(layer);
+        look.xdata = made;
+        look.text = [&](std::string_view tag) { return valueOf(common::ToUpper(common::Trim(tag))); };
+        batch.InsertBlock(at, kDesignLabelBlock, 1, 1, 1, rotation, nullptr, &look).SetColor(colour);
+        return;
+    }
+    cad::BlockReference label = doc.ModelSpace().InsertBlock(at, kDesignLabelBlock, 1, 1, 1, rotation);
+    mark(label);
+    label.SetLayer(layer);
+    FillAttributes(label, valueOf);
+    label.SetColor(colour);
+}
+
 CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
     cad::CadDoc& doc = ctx.doc;
     cad::Reporter& rep = ctx.reporter;
@@ -62,6 +85,9 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
         return CommandOutcome::Refused;
     }
     const RecordLines lines(ctx);
+    // Nothing below changes the current layer or the label's definition.
+    cad::EntityBatch batch(doc.ModelSpace());
+    Marker mark(doc, kDsBlockMark);
     std::int64_t labelled = 0;
     for (std::int32_t i = 1; i <= d.LineCount; ++i) {
         rep.ReportProgress(i, d.LineCount);
@@ -75,19 +101,15 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
         ++labelled;
         const cad::Point3 p1 = line->StartPoint(), p2 = line->EndPoint();
         const double rotation = ReadingRadians(LineDegrees(p1, p2), common::kPi);
-        cad::BlockReference label =
-            doc.ModelSpace().InsertBlock({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, kDesignLabelBlock, 1, 1, 1, rotation);
-        Mark(label, kDsBlockMark);
-        label.SetLayer(layer);
         bool missingCa = false;
-        FillAttributes(label, [&](std::string_view tag) {
-            std::optional<std::string> v = DesignLabelValue(d, i, tag);
-            if (!v && tag == "CA") missingCa = true;
-            return v;
-        });
+        PlaceLabel(doc, batch, mark, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, rotation, layer, line->Color(),
+                   [&](std::string_view tag) {
+                       std::optional<std::string> v = DesignLabelValue(d, i, tag);
+                       if (!v && tag == "CA") missingCa = true;
+                       return v;
+                   });
         if (missingCa)
             rep.LogMessage("DS Block: the line " + LineName(s) + " has no catchment area upstream; CA left empty");
-        label.SetColor(line->Color());
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, true);
             return CommandOutcome::Cancelled;

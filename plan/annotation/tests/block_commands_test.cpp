@@ -169,6 +169,35 @@ TEST_F(DsBlockTest, AttributeValues) {
     EXPECT_EQ(net.reporter.percent, "");
 }
 
+// The first label takes the single calls (its mark registers the
+// application); the later ones are built whole and must read the same.
+TEST_F(DsBlockTest, LaterLabelsReadAsTheFirst) {
+    for (const cad::Point3 end : {cad::Point3{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}}) {
+        const int i = Line(end, 20);
+        net.data.SewerLines[i].Dia = 300;
+        net.data.LineResults[i].AreaTotal = 2;
+        net.data.LineResults[i].SumCA = 1;
+    }
+    ASSERT_EQ(Run("20"), CommandOutcome::Done) << net.reporter.log;
+    const auto labels = net.Inserts("SW");
+    ASSERT_EQ(labels.size(), 3u);
+    for (const cad::BlockReference& b : labels) {
+        EXPECT_EQ(b.Layer(), "DS");
+        EXPECT_EQ(b.Color(), 20);
+        EXPECT_TRUE(MadeBy(b, kDsBlockMark));
+        const auto first = labels[0].GetAttributes(), these = b.GetAttributes();
+        ASSERT_EQ(these.size(), first.size());
+        for (std::size_t k = 0; k < these.size(); ++k) {
+            EXPECT_EQ(these[k].TagString(), first[k].TagString());
+            EXPECT_EQ(these[k].Layer(), first[k].Layer());
+            if (first[k].TagString() != "NO") EXPECT_EQ(these[k].TextString(), first[k].TextString()) << k;
+        }
+    }
+    EXPECT_EQ(Attr(labels[2], "NO"), "3");
+    EXPECT_EQ(Attr(labels[2], "DIA"), "%%C300");
+    EXPECT_EQ(Attr(labels[2], "CA"), "0.5");
+}
+
 TEST_F(DsBlockTest, WorkedNumberForms) {
     const int i = Line({10, 0, 0}, 20);
     model::SewerLine& s = net.data.SewerLines[i];
