@@ -11,21 +11,6 @@
 
 namespace talvo::cad {
 
-namespace {
-
-// Group 67 read as FieldInt reads it; a record still as read is searched in
-// its text, as splitting every entity of a large drawing into tags for this
-// would cost far more (and keep the tags).
-bool InPaperSpace(const Record& r) {
-    if (r.tags.IsText()) {
-        const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
-        return v && ParseInt(*v).value_or(0) == 1;
-    }
-    return FieldInt(r, 67, 0) == 1;
-}
-
-}  // namespace
-
 CadDoc::CadDoc(Drawing drawing, std::filesystem::path path, std::string name)
     : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)) {
     if (name_.empty()) name_ = path_.filename().string();

@@ -171,6 +171,14 @@ std::optional<std::string_view> FieldText(const Record& r, int code) {
     return t->value();
 }
 
+bool InPaperSpace(const Record& r) {
+    if (!r.tags.IsText()) return FieldInt(r, 67, 0) == 1;
+    const TagList::Head head = r.tags.NotedHead();
+    if (head.noted && !head.hasSpaceFlag) return false;
+    const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
+    return v && ParseInt(*v).value_or(0) == 1;
+}
+
 std::optional<Point3> FieldPoint(const Record& r, int code) {
     return FieldPoint(std::span<const Tag>(r.tags.data(), r.tags.size()), code);
 }

@@ -40,6 +40,12 @@ std::optional<Point3> FieldPoint(const Record& r, int code);
 // The same over a record's tags split into scratch (TagList::Peek).
 std::optional<Point3> FieldPoint(std::span<const Tag> tags, int code);
 
+// Whether the record lies in paper space (group 67 is 1), read as FieldInt
+// reads it. A record still as read is not split for it: the reader noted
+// whether the group is there, or else its text is searched (walks over a
+// whole drawing ask this of every entity).
+bool InPaperSpace(const Record& r);
+
 // Writing; the text is copied into the drawing's pool.
 void SetFieldText(Drawing& d, Record& r, int code, std::string_view value);
 void SetFieldReal(Drawing& d, Record& r, int code, double value);

@@ -14,7 +14,6 @@
 #include "cad/dxf/record.h"
 #include "common/large_memory.h"
 
-
 namespace talvo::cad {
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -63,16 +63,6 @@ std::string_view LayerOf(const Record& r) {
     return FindTagText(r.tags.Text(), 8).value_or("0");
 }
 
-// Whether the record lies in paper space (67 = 1), found as the layer is:
-// a record that passes stays as read for a reader that does not split it.
-bool InPaperSpace(const Record& r) {
-    if (!r.tags.IsText()) return FieldInt(r, 67, 0) == 1;
-    const TagList::Head head = r.tags.NotedHead();
-    if (head.noted && !head.hasSpaceFlag) return false;
-    const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
-    return v && ParseInt(*v).value_or(0) == 1;
-}
-
 // The value of a filter item as MatchAny reads it. A single name without
 // wildcards, as nearly every filter gives, is compared as a name: a filter
 // runs over every record of the drawing.

@@ -1,11 +1,10 @@
 #include "cad/dxf/string_pool.h"
 
-#include "common/large_memory.h"
-
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "common/large_memory.h"
 
 namespace talvo::cad {
 
