@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "cad/cad_app.h"
 #include "cad/entities/line.h"
 #include "cad/report/esc_poll.h"
@@ -35,6 +37,23 @@ namespace fs = std::filesystem;
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// User and system time and page faults of the process so far: on a machine
+// where a first touch of memory is dear, the split says where time went.
+struct Usage {
+    double user = 0, system = 0;
+    long faults = 0;
+    static Usage Now() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return {static_cast<double>(u.ru_utime.tv_sec) + u.ru_utime.tv_usec * 1e-6,
+                static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec * 1e-6, u.ru_minflt};
+    }
+    void PrintSince(const Usage& before) const {
+        std::printf("  (user %.3f s, system %.3f s, %ld page faults)\n", user - before.user, system - before.system,
+                    faults - before.faults);
+    }
+};
 
 }  // namespace
 
@@ -87,14 +106,17 @@ int main(int argc, char** argv) {
     profile::output::DrawFrameState frame;
     prompter.points.push_back(cad::Point3{0, 0, 0});
     const std::size_t before = doc.PaperSpace().Count();
+    const Usage drawStart = Usage::Now();
     t0 = std::chrono::steady_clock::now();
     const std::int32_t drawn = profile::output::DrawAllSheets(ctx, driver, frame);
     const double drawSeconds = Seconds(t0);
+    const Usage drawEnd = Usage::Now();
     std::size_t viewports = 0;
     for (const cad::Entity& e : doc.PaperSpace().Entities()) viewports += e.Type() == "VIEWPORT";
     std::printf("Draw All (blocks, plan viewports): %.3f s, %d sheets, %zu paper entities, %zu viewports  = %.2f x "
                 "yardstick\n",
                 drawSeconds, drawn, doc.PaperSpace().Count() - before, viewports, drawSeconds / yard);
+    drawEnd.PrintSince(drawStart);
     if (argc > 3 && std::string(argv[3]) == "save") doc.SaveAs(dir / "drawn.dxf");
     return dxf.written && drawn == data.SheetCount ? 0 : 1;
 }
