@@ -31,7 +31,7 @@ void BlockDef::Delete() {
     const std::string name(block()->Name());
     if (IsLayout()) throw InvalidInput("the layout block " + name + " cannot be deleted");
     Drawing& d = Document()->drawing();
-    auto uses = [&](const std::vector<RecordPtr>& records) {
+    auto uses = [&](const RecordPtrs& records) {
         for (const auto& e : records)
             if (!e->erased && e->Type() == "INSERT" && SameName(TrimBlanks(FieldText(*e, 2).value_or("")), name))
                 return true;

@@ -1,11 +1,4 @@
-// Where records live. A drawing may gain a million entities in one command,
-// each a record kept to the drawing's end: they are cut from slabs, past
-// the first few megabytes slabs of huge pages (on some machines each fresh
-// small page costs microseconds to touch the first time, and records cut
-// from the general heap would also take up the room that passing work
-// frees, so that it needs fresh pages again). A freed record's room goes to
-// the next record made on the same thread; slabs are kept to the program's
-// end.
+#include "cad/record_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +10,10 @@
 namespace talvo::cad {
 
 #if defined(__SANITIZE_ADDRESS__)
-// A sanitized build keeps each record apart, so that a record used after
-// it was freed is caught.
-void* Record::operator new(std::size_t size) { return ::operator new(size); }
-void Record::operator delete(void* p) noexcept { ::operator delete(p); }
+// A sanitized build keeps each block apart, so that one used after it was
+// freed is caught.
+void* AllocateRecordMemory(std::size_t bytes) { return ::operator new(bytes); }
+void FreeRecordMemory(void* p, std::size_t) noexcept { ::operator delete(p); }
 #else
 
 namespace {
@@ -28,18 +21,24 @@ namespace {
 constexpr std::size_t kSmallSlab = 64 * 1024;
 constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kHugeFrom = 4 * kHugePage;   // small slabs made before huge ones
-constexpr std::size_t kSlot = (sizeof(Record) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-static_assert(alignof(Record) <= alignof(std::max_align_t));
+// Blocks are cut in steps of kUnit; blocks longer than kLargestCut (a
+// record of more than 128 tags, a row of more than 36 sub-records) come
+// from the heap.
+constexpr std::size_t kUnit = 8;
+constexpr std::size_t kLargestCut = 2048;
+constexpr std::size_t kClasses = kLargestCut / kUnit + 1;
+static_assert(alignof(Record) <= kUnit && alignof(Tag) <= kUnit && sizeof(Record) % kUnit == 0 &&
+              sizeof(Tag) % kUnit == 0);
 
-struct FreeSlot {
-    FreeSlot* next;
+struct FreeBlock {
+    FreeBlock* next;
 };
 
 struct Slabs {
     char* cursor = nullptr;
     std::size_t left = 0;
     std::size_t made = 0;   // bytes of slabs so far
-    FreeSlot* free = nullptr;
+    FreeBlock* free[kClasses] = {};   // freed blocks by their size in units
 };
 
 thread_local Slabs slabs;
@@ -54,16 +53,21 @@ char* HugeSlab() {
     }
 }
 
+std::size_t UnitsOf(std::size_t bytes) { return (bytes + kUnit - 1) / kUnit; }
+
 }  // namespace
 
-void* Record::operator new(std::size_t) {
-    // Only records come here: nothing derives from Record.
+void* AllocateRecordMemory(std::size_t bytes) {
+    if (bytes == 0 || bytes > kLargestCut) return ::operator new(bytes);
     Slabs& s = slabs;
-    if (FreeSlot* f = s.free) {
-        s.free = f->next;
+    const std::size_t units = UnitsOf(bytes);
+    if (FreeBlock* f = s.free[units]) {
+        s.free[units] = f->next;
         return f;
     }
-    if (s.left < kSlot) {
+    const std::size_t cut = units * kUnit;
+    if (s.left < cut) {
+        // What is left of the slab is given up.
         char* slab = s.made >= kHugeFrom ? HugeSlab() : nullptr;
         std::size_t room = kHugePage;
         if (!slab) {
@@ -75,16 +79,25 @@ void* Record::operator new(std::size_t) {
         s.made += room;
     }
     void* p = s.cursor;
-    s.cursor += kSlot;
-    s.left -= kSlot;
+    s.cursor += cut;
+    s.left -= cut;
     return p;
 }
 
-void Record::operator delete(void* p) noexcept {
+void FreeRecordMemory(void* p, std::size_t bytes) noexcept {
     if (!p) return;
+    if (bytes == 0 || bytes > kLargestCut) {
+        ::operator delete(p);
+        return;
+    }
     Slabs& s = slabs;
-    s.free = ::new (p) FreeSlot{s.free};
+    const std::size_t units = UnitsOf(bytes);
+    s.free[units] = ::new (p) FreeBlock{s.free[units]};
 }
 #endif
+
+// Only records come here: nothing derives from Record.
+void* Record::operator new(std::size_t size) { return AllocateRecordMemory(size); }
+void Record::operator delete(void* p) noexcept { FreeRecordMemory(p, sizeof(Record)); }
 
 }  // namespace talvo::cad

@@ -27,14 +27,14 @@ DxfVersion ParseAcadVer(std::string_view acadver);
 
 struct Table {
     Record head;                       // 0 TABLE, 2 name, ...
-    std::vector<RecordPtr> entries;    // LAYER, STYLE, APPID, BLOCK_RECORD, ...
+    RecordPtrs entries;    // LAYER, STYLE, APPID, BLOCK_RECORD, ...
     Record end;                        // 0 ENDTAB (may carry nothing else)
     std::string_view Name() const;     // the table's name (group 2 of head)
 };
 
 struct Block {
     Record begin;                      // 0 BLOCK
-    std::vector<RecordPtr> entities;
+    RecordPtrs entities;
     Record end;                        // 0 ENDBLK
     std::string_view Name() const;     // group 2 of begin
 };
@@ -63,9 +63,9 @@ public:
     bool hasTables = false;
     std::vector<std::unique_ptr<Block>> blocks;
     bool hasBlocks = false;
-    std::vector<RecordPtr> entities;   // model space and active paper space (67 = 1)
+    RecordPtrs entities;   // model space and active paper space (67 = 1)
     bool hasEntities = false;
-    std::vector<RecordPtr> objects;    // OBJECTS section, root dictionary first
+    RecordPtrs objects;    // OBJECTS section, root dictionary first
     bool hasObjects = false;
     std::vector<RawSection> rawSections;
 

@@ -341,7 +341,7 @@ private:
     Drawing& d_;
     RecordReader rr_;
     std::uint64_t maxHandle_ = 0;
-    std::vector<Record> subs_;
+    SubRecords subs_;
     std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
 

@@ -244,7 +244,7 @@ private:
         }
     }
 
-    void Records(const std::vector<RecordPtr>& records) {
+    void Records(const RecordPtrs& records) {
         for (const auto& r : records) Rec(*r);
     }
 

@@ -6,18 +6,40 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "cad/dxf/tag.h"
 #include "cad/dxf/tag_list.h"
+#include "cad/record_memory.h"
+#include "common/large_memory.h"
 
 namespace talvo::cad {
 
+// Rows of sub-records live where records do (cad/record_memory.h).
+template <class T>
+struct SubRecordAllocator {
+    using value_type = T;
+    SubRecordAllocator() noexcept = default;
+    template <class U>
+    SubRecordAllocator(const SubRecordAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateRecordMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeRecordMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SubRecordAllocator<U>&) const noexcept { return true; }
+};
+
+struct Record;
+using SubRecords = std::vector<Record, SubRecordAllocator<Record>>;
+
 struct Record {
     TagList tags;                 // tags[0] is (0, type)
-    std::vector<Record> subs;     // VERTEX / ATTRIB records and their closing SEQEND
+    SubRecords subs;              // VERTEX / ATTRIB records and their closing SEQEND
 
     // A record as read, whose tags are still its text; `handle` is the one
     // that text holds (see Handle), noted while it was read.
@@ -39,7 +61,7 @@ struct Record {
     // Index of the first tag of XData (code 1001), or tags.size().
     std::size_t XDataStart() const;
 
-    // Records live in slabs (cad/record_memory.cpp): a drawing may gain a
+    // Records live in slabs (cad/record_memory.h): a drawing may gain a
     // million of them in one command.
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;
@@ -52,6 +74,9 @@ public:
 };
 
 using RecordPtr = std::unique_ptr<Record>;
+// The records of a section, table or block. A drawing may hold millions
+// of entities: a large list takes its memory through AllocateLarge.
+using RecordPtrs = std::vector<RecordPtr, common::LargeAllocator<RecordPtr>>;
 
 // The first tag with this code among a record's tags before its XData, as
 // Record::Find finds it; for tags split into scratch rather than kept.

@@ -6,12 +6,16 @@
 #include <new>
 #include <stdexcept>
 
+#include "cad/record_memory.h"
+
 
 namespace talvo::cad {
 
 namespace {
 
-Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(::operator new(n * sizeof(Tag))) : nullptr; }
+// Tag arrays live where records do.
+Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(AllocateRecordMemory(n * sizeof(Tag))) : nullptr; }
+void Release(Tag* tags, std::size_t n) { FreeRecordMemory(tags, n * sizeof(Tag)); }
 
 // Scratch for splitting text; reused so that splitting a record allocates
 // only the record's own array. (Drawings are not shared between threads.)
@@ -105,7 +109,7 @@ void TagList::SplitText() const {
 }
 
 void TagList::Free() {
-    if (!IsText()) ::operator delete(p_);
+    if (!IsText()) Release(Tags(), cap_);
     p_ = nullptr;
     size_ = cap_ = 0;
 }
@@ -148,7 +152,7 @@ void TagList::reserve(std::size_t n) {
     if (n >= kPlain) throw std::length_error("too many tags in one record");
     Tag* tags = Allocate(n);
     if (size_) std::memcpy(static_cast<void*>(tags), p_, size_ * sizeof(Tag));
-    ::operator delete(p_);
+    Release(Tags(), cap_);
     p_ = tags;
     cap_ = static_cast<std::uint32_t>(n);
 }

@@ -64,5 +64,55 @@ TEST(RecordMemory, RecordsKeepTheirTagsWhileOthersAreFreedAndMadeAgain) {
     }
 }
 
+// References with rows of attributes and records built tag by tag share
+// the slabs by size: rows and tag arrays of every length, grown one at a
+// time (each growth frees the shorter block), some freed and made again,
+// and some too long for the slabs.
+TEST(RecordMemory, RowsAndTagArraysOfEveryLengthKeepTheirContent) {
+    StringPool pool;
+    std::vector<std::string_view> texts;
+    for (std::size_t i = 0; i < 60000; ++i) texts.push_back(pool.Keep(TextFor(i, 9)));
+    auto lengthOf = [](std::size_t i) { return 1 + (i * 7) % 45; };   // rows past the slabs' longest too
+    auto tagsOf = [](std::size_t i) { return 2 + (i * 13) % 150; };
+    auto make = [&](std::size_t i) {
+        auto r = std::make_unique<Record>();
+        for (std::size_t t = 0; t < tagsOf(i); ++t) r->tags.push_back(Tag(int(t), texts[(i + t) % texts.size()]));
+        for (std::size_t k = 0; k < lengthOf(i); ++k) {
+            Record a;
+            a.tags = {Tag(0, "ATTRIB"), Tag(1, texts[(i * 3 + k) % texts.size()])};
+            r->subs.push_back(std::move(a));
+        }
+        return r;
+    };
+    auto check = [&](const Record& r, std::size_t i) {
+        ASSERT_EQ(r.tags.size(), tagsOf(i)) << "record " << i;
+        for (std::size_t t = 0; t < r.tags.size(); ++t) {
+            ASSERT_EQ(r.tags[t].code, int(t)) << "record " << i;
+            ASSERT_EQ(r.tags[t].value(), texts[(i + t) % texts.size()]) << "record " << i;
+        }
+        ASSERT_EQ(r.subs.size(), lengthOf(i)) << "record " << i;
+        for (std::size_t k = 0; k < r.subs.size(); ++k)
+            ASSERT_EQ(r.subs[k].tags[1].value(), texts[(i * 3 + k) % texts.size()]) << "record " << i;
+    };
+    std::vector<std::unique_ptr<Record>> records;
+    std::vector<std::size_t> made;
+    for (std::size_t i = 0; i < 20000; ++i) {
+        records.push_back(make(i));
+        made.push_back(i);
+    }
+    for (std::size_t i = 0; i < records.size(); i += 4) records[i].reset();
+    for (std::size_t i = 0; i < records.size(); i += 4) {
+        made[i] = 20000 + i;
+        records[i] = make(made[i]);
+    }
+    // A copy takes arrays of its own.
+    const Record copy = *records[5];
+    records[5].reset();
+    records[5] = make(99999);
+    made[5] = 99999;
+    check(copy, 5);
+    for (std::size_t i = 0; i < records.size(); ++i) check(*records[i], made[i]);
+}
+
 }  // namespace
 }  // namespace talvo::cad
