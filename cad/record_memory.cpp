@@ -1,5 +1,6 @@
 #include "cad/record_memory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -43,11 +44,16 @@ struct Slabs {
 
 thread_local Slabs slabs;
 
-// A huge page's room, aligned to it and advised to be one; nullptr when
-// the system gives none.
-char* HugeSlab() {
+// Huge pages' room, aligned and advised to be huge pages, of a size that
+// grows with what was made (a quarter of it, from one huge page to 16);
+// nullptr when the system gives none. Cut from the front: the pages past
+// the first are faulted in meanwhile.
+char* HugeSlab(std::size_t made, std::size_t& size) {
+    size = std::clamp(made / 4 / kHugePage * kHugePage, kHugePage, 16 * kHugePage);
     try {
-        return static_cast<char*>(common::AllocateLarge(kHugePage));
+        char* slab = static_cast<char*>(common::AllocateLarge(size));
+        common::PopulateAhead(slab + kHugePage, size - kHugePage);
+        return slab;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -68,8 +74,8 @@ void* AllocateRecordMemory(std::size_t bytes) {
     const std::size_t cut = units * kUnit;
     if (s.left < cut) {
         // What is left of the slab is given up.
-        char* slab = s.made >= kHugeFrom ? HugeSlab() : nullptr;
-        std::size_t room = kHugePage;
+        std::size_t room = 0;
+        char* slab = s.made >= kHugeFrom ? HugeSlab(s.made, room) : nullptr;
         if (!slab) {
             room = kSmallSlab;
             slab = static_cast<char*>(::operator new(room));

@@ -2,9 +2,15 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace talvo::common {
 
@@ -15,7 +21,100 @@ std::size_t RoundedUp(std::size_t bytes) {
     return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
 }
 
+// The background thread of PopulateAhead and what it has still to do.
+// Made on first use and never destroyed: the thread may outlive every
+// static object.
+class Populator {
+public:
+    static Populator& Get() {
+        static Populator* const p = new Populator;
+        return *p;
+    }
+
+    void Add(char* from, char* to) {
+        std::lock_guard lock(m_);
+        if (failed_) return;
+        if (!started_) {
+            try {
+                std::thread([this] { Run(); }).detach();
+            } catch (...) {
+                failed_ = true;   // no thread: the owner touches its pages itself
+                return;
+            }
+            started_ = true;
+        }
+        queue_.push_back({from, to});
+        wake_.notify_one();
+    }
+
+    // Nothing of [from, to) is populated once this returns.
+    void Drop(char* from, char* to) {
+        std::unique_lock lock(m_);
+        if (!started_) return;
+        for (auto it = queue_.begin(); it != queue_.end();) {
+            if (it->next < to && it->end > from) {
+                // Blocks are dropped whole: a range lies in one block.
+                it = queue_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        done_.wait(lock, [&] { return !(busy_ && busy_ < to && busy_ + kLargeBlock > from); });
+    }
+
+private:
+    struct Range {
+        char* next;
+        char* end;
+    };
+
+    void Run() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !queue_.empty(); });
+            Range& r = queue_.front();
+            char* step = r.next;
+            const std::size_t size = std::min<std::size_t>(kLargeBlock, static_cast<std::size_t>(r.end - step));
+            r.next += size;
+            if (r.next >= r.end) queue_.pop_front();
+            busy_ = step;
+            lock.unlock();
+            const bool ok = ::madvise(step, size, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+            lock.lock();
+            busy_ = nullptr;
+            done_.notify_all();
+            if (!ok) {
+                // A kernel without MADV_POPULATE_WRITE: nothing more to do here.
+                failed_ = true;
+                queue_.clear();
+            }
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::deque<Range> queue_;
+    char* busy_ = nullptr;   // the step being populated
+    bool started_ = false;
+    bool failed_ = false;
+};
+
 }  // namespace
+
+void PopulateAhead(void* memory, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (bytes == 0) return;
+    char* from = static_cast<char*>(memory);
+    try {
+        Populator::Get().Add(from, from + bytes);
+    } catch (...) {
+        // No room to note it: the owner touches the pages itself.
+    }
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 
 void* AllocateLarge(std::size_t bytes) {
     const std::size_t size = RoundedUp(bytes == 0 ? 1 : bytes);
@@ -36,7 +135,13 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* memory, std::size_t bytes) noexcept {
-    if (memory != nullptr) ::munmap(memory, RoundedUp(bytes == 0 ? 1 : bytes));
+    if (memory == nullptr) return;
+    const std::size_t size = RoundedUp(bytes == 0 ? 1 : bytes);
+#ifdef MADV_POPULATE_WRITE
+    char* from = static_cast<char*>(memory);
+    Populator::Get().Drop(from, from + size);
+#endif
+    ::munmap(memory, size);
 }
 
 void AdviseHugePages(void* memory, std::size_t bytes) noexcept {

@@ -21,6 +21,16 @@ void* AllocateLarge(std::size_t bytes);
 // Gives back what AllocateLarge returned for the same `bytes`.
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
+// Memory from AllocateLarge that its owner will fill from the front over
+// the next moments: a background thread faults its pages in, 2 MiB at a
+// time from `memory`, while the owner works on what it has. On a virtual
+// machine the first touch of fresh memory may cost milliseconds per huge
+// page in the host; this moves that wait off the owner's thread. The
+// contents are not changed (an untouched page reads as zeros either way).
+// FreeLarge of the block first stops whatever is still to do in it.
+// Nothing happens where the system cannot populate memory.
+void PopulateAhead(void* memory, std::size_t bytes) noexcept;
+
 // Asks for huge pages in the 2 MiB stretches wholly inside [memory,
 // memory + bytes) of memory not yet touched (a large heap block); nothing
 // where the system has no such advice.

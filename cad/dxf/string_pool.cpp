@@ -1,5 +1,6 @@
 #include "cad/dxf/string_pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 // each fresh small page costs microseconds to touch the first time.
 constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kLargeFrom = 4 * kHugePage;
+constexpr std::size_t kLargestChunk = 16 * kHugePage;
 
 }  // namespace
 
@@ -34,13 +36,18 @@ char* StringPool::Adopt(std::string text) {
 }
 
 char* StringPool::NewChunk(std::size_t size) {
-    if (size == kHugePage) {
-        void* p = common::AllocateLarge(kHugePage);
-        large_.push_back(std::unique_ptr<LargeChunk>(new LargeChunk{p, kHugePage}));
-        return static_cast<char*>(p);
-    }
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     return blocks_.back().get();
+}
+
+char* StringPool::NewLargeChunk(std::size_t size) {
+    large_.reserve(large_.size() + 1);
+    void* p = common::AllocateLarge(size);
+    large_.push_back(std::unique_ptr<LargeChunk>(new LargeChunk{p, size}));
+    // Filled from the front: the pages past the first are faulted in
+    // meanwhile.
+    common::PopulateAhead(static_cast<char*>(p) + kHugePage, size - kHugePage);
+    return static_cast<char*>(p);
 }
 
 std::string_view StringPool::Keep(std::string_view text) {
@@ -51,8 +58,11 @@ std::string_view StringPool::Keep(std::string_view text) {
         return {big, text.size()};
     }
     if (left_ < text.size()) {
-        const std::size_t size = kept_ >= kLargeFrom ? kHugePage : kChunk;
-        cursor_ = NewChunk(size);
+        // Large chunks grow with the pool, to a quarter of it, at most kLargestChunk.
+        const std::size_t size = kept_ < kLargeFrom
+                                     ? kChunk
+                                     : std::clamp(kept_ / 4 / kHugePage * kHugePage, kHugePage, kLargestChunk);
+        cursor_ = size == kChunk ? NewChunk(size) : NewLargeChunk(size);
         left_ = size;
         kept_ += size;
     }

@@ -30,8 +30,9 @@ public:
 
 private:
     char* NewChunk(std::size_t size);
+    char* NewLargeChunk(std::size_t size);
 
-    // A chunk mapped on its own, of whole huge pages (see NewChunk).
+    // A chunk mapped on its own, of whole huge pages (see NewLargeChunk).
     struct LargeChunk {
         void* p;
         std::size_t size;

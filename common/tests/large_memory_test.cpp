@@ -31,5 +31,30 @@ TEST(LargeMemory, VectorKeepsItsValuesAcrossTheSmallToLargeBoundary) {
     EXPECT_EQ(v[9], 27u);
 }
 
+// The owner writes from the front while the pages behind are faulted in:
+// nothing it wrote may change, the rest reads as zeros, and a block freed
+// while work on it is still queued or running is left alone.
+TEST(LargeMemory, PopulatingAheadChangesNoByteAndStopsAtFree) {
+    const std::size_t bytes = 24 * kLargeBlock;
+    for (int round = 0; round < 4; ++round) {
+        auto* p = static_cast<std::uint32_t*>(AllocateLarge(bytes));
+        PopulateAhead(reinterpret_cast<char*>(p) + kLargeBlock, bytes - kLargeBlock);
+        const std::size_t n = bytes / sizeof(std::uint32_t);
+        const std::size_t written = round == 3 ? n : n / (4 - round);
+        for (std::size_t i = 0; i < written; ++i) p[i] = static_cast<std::uint32_t>(i * 2654435761u) | 1u;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t want = i < written ? static_cast<std::uint32_t>(i * 2654435761u) | 1u : 0u;
+            ASSERT_EQ(p[i], want) << "round " << round << ", word " << i;
+        }
+        FreeLarge(p, bytes);
+    }
+    // Freed at once, with everything still to do.
+    for (int k = 0; k < 8; ++k) {
+        void* p = AllocateLarge(bytes);
+        PopulateAhead(p, bytes);
+        FreeLarge(p, bytes);
+    }
+}
+
 }  // namespace
 }  // namespace talvo::common
