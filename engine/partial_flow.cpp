@@ -7,7 +7,6 @@
 
 #include "common/rounding.h"
 #include "common/text.h"
-#include "engine/angle_cache.h"
 #include "engine/arithmetic.h"
 #include "engine/option_code.h"
 
@@ -198,8 +197,7 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     const std::string_view conduit = common::Trim(s.Conduit.View());
     if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return std::nullopt;
     const double r = Single(s.Dia / 2000.0);
-    const AngleSolution a = e.angles ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
-                                     : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
+    const AngleSolution a = SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
     const double f = DepthRatioOfAngle(a.theta);
     if (line > 0) {
         s.WaterDepth = common::ToSingle(s.Dia * f / 1000);
