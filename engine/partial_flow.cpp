@@ -14,6 +14,15 @@ namespace talvo::engine {
 
 using common::kPi;
 
+namespace {
+
+// Slot of a value among 64 by all of its bits: a float widened to double
+// has no low bits, and sizes a power of two apart (200 and 400 mm) differ
+// only in the exponent.
+std::size_t SlotOf64(std::uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 58); }
+
+}  // namespace
+
 double DiaPower(double diaMm) {
     struct Slot {
         bool filled = false;
@@ -22,7 +31,7 @@ double DiaPower(double diaMm) {
     };
     thread_local std::array<Slot, 64> slots;
     const auto bits = std::bit_cast<std::uint64_t>(diaMm);
-    Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
+    Slot& slot = slots[SlotOf64(bits)];
     if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(diaMm / 1000, 8.0 / 3.0)};
     return slot.power;
 }
@@ -113,7 +122,7 @@ StepTerms FirstTerms(double r) {
     };
     thread_local std::array<Slot, 64> slots;
     const auto bits = std::bit_cast<std::uint64_t>(r);
-    Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
+    Slot& slot = slots[SlotOf64(bits)];
     if (!slot.filled || slot.bits != bits) slot = {true, bits, TermsAt(r, kPi)};   // a throw stores nothing
     return slot.terms;
 }
