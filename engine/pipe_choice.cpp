@@ -234,8 +234,9 @@ struct PipeChoices {
         Set<kOwn> own;
     };
     common::LargeVector<Ways> byLine;
-    // Larger sets in blocks of kBlock, handed out in order; every line's own
-    // set is emptied when its generation changes, and so its larger set.
+    // Larger sets in blocks of kBlock, handed out in order and emptied when
+    // handed out. A new generation hands them out from the first again: a
+    // line of an earlier generation lets its larger set go with its choices.
     static constexpr std::size_t kBlock = 1024;
     std::vector<common::LargeVector<MoreSet>> blocks;
     std::uint32_t moreUsed = 0;
