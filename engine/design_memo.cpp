@@ -4,7 +4,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/angle_cache.h"
 #include "engine/kept_tables.h"
 #include "engine/pipe_choice.h"
 
@@ -148,9 +147,6 @@ std::shared_ptr<DesignMemos> TakeDesignMemos() { return KeptTables<DesignMemos>:
 void BeginWalk(Engine& e) {
     if (!e.reuseDesigns) return;
     if (!e.memos) e.memos = TakeDesignMemos();
-    // Walks solve the same angles over and over; a single hydraulics
-    // question (a column of the table) does not pay for the cache.
-    if (!e.angles) e.angles = std::make_shared<AngleCache>();
     if (!e.choices) e.choices = MakePipeChoices();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;

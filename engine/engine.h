@@ -41,9 +41,6 @@ struct Engine {
     // made in this command (see design_memo.h).
     bool reuseDesigns = true;
     std::shared_ptr<struct DesignMemos> memos;
-    // Part-full angles solved in this command, by their arguments
-    // (angle_cache.h); made by the first walk when reuseDesigns is on.
-    std::shared_ptr<class AngleCache> angles;
     // Pipe choices made in this command, by everything they read
     // (pipe_choice.cpp); made by the first walk when reuseDesigns is on.
     std::shared_ptr<struct PipeChoices> choices;

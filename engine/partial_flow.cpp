@@ -7,13 +7,21 @@
 
 #include "common/rounding.h"
 #include "common/text.h"
-#include "engine/angle_cache.h"
 #include "engine/arithmetic.h"
 #include "engine/option_code.h"
 
 namespace talvo::engine {
 
 using common::kPi;
+
+namespace {
+
+// Slot of a value among 64 by all of its bits: a float widened to double
+// has no low bits, and sizes a power of two apart (200 and 400 mm) differ
+// only in the exponent.
+std::size_t SlotOf64(std::uint64_t bits) { return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 58); }
+
+}  // namespace
 
 double DiaPower(double diaMm) {
     struct Slot {
@@ -23,7 +31,7 @@ double DiaPower(double diaMm) {
     };
     thread_local std::array<Slot, 64> slots;
     const auto bits = std::bit_cast<std::uint64_t>(diaMm);
-    Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
+    Slot& slot = slots[SlotOf64(bits)];
     if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(diaMm / 1000, 8.0 / 3.0)};
     return slot.power;
 }
@@ -114,7 +122,7 @@ StepTerms FirstTerms(double r) {
     };
     thread_local std::array<Slot, 64> slots;
     const auto bits = std::bit_cast<std::uint64_t>(r);
-    Slot& slot = slots[(bits ^ (bits >> 29) ^ (bits >> 41)) & 63];
+    Slot& slot = slots[SlotOf64(bits)];
     if (!slot.filled || slot.bits != bits) slot = {true, bits, TermsAt(r, kPi)};   // a throw stores nothing
     return slot.terms;
 }
@@ -198,8 +206,7 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     const std::string_view conduit = common::Trim(s.Conduit.View());
     if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return std::nullopt;
     const double r = Single(s.Dia / 2000.0);
-    const AngleSolution a = e.angles ? e.angles->Solve(r, s.Slope, e.d.CurrentN, v, 40)
-                                     : SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
+    const AngleSolution a = SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
     const double f = DepthRatioOfAngle(a.theta);
     if (line > 0) {
         s.WaterDepth = common::ToSingle(s.Dia * f / 1000);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <type_traits>
 #include <vector>
 #include <cmath>
@@ -159,6 +160,15 @@ struct ChoiceKey {
     bool esc = false;
 
     bool operator==(const ChoiceKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    // A byte of the key's hash, never 0.
+    std::uint8_t Tag() const {
+        std::uint64_t w[5];
+        std::memcpy(w, this, sizeof w);
+        const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ULL ^ w[1]) * 0xC2B2AE3D27D4EB4FULL ^
+                                (w[2] ^ w[3] * 0x165667B19E3779F9ULL ^ w[4]) * 0x27D4EB2F165667C5ULL;
+        const auto t = static_cast<std::uint8_t>(h >> 56);
+        return t ? t : 1;
+    }
 };
 static_assert(sizeof(ChoiceKey) == 40 && std::has_unique_object_representations_v<std::array<char, 7>>,
               "a key is compared byte for byte: no padding");
@@ -185,25 +195,74 @@ struct PipeChoices {
         ChoiceKey key;
         ChoiceOutcome outcome;
     };
-    static constexpr std::size_t kWays = 4;
-    struct Ways {
-        Slot slots[kWays];
+    // A set of slots, refilled oldest first. A byte of each key's hash is
+    // kept apart: a look reads the tags and the slot whose tag matches, not
+    // every slot.
+    template <std::size_t N>
+    struct Set {
+        std::array<std::uint8_t, N> tags{};   // 0: empty
         std::uint32_t next = 0;
+        Slot slots[N];
+
+        Slot* Find(const ChoiceKey& key, std::uint8_t tag) {
+            for (std::size_t k = 0; k < N; ++k)
+                if (tags[k] == tag && slots[k].key == key) return &slots[k];
+            return nullptr;
+        }
+        // The slot for a new choice; empty until its tag is set.
+        std::pair<Slot*, std::uint8_t*> Take() {
+            const std::size_t k = next++ % N;
+            tags[k] = 0;
+            return {&slots[k], &tags[k]};
+        }
+        void Clear() {
+            tags = {};
+            next = 0;
+        }
+    };
+    // A design makes a run of choices, one for each flattening step, and a
+    // line designed again mostly makes the same run: longer than a few
+    // slots, it would push out each choice just before it is asked again.
+    // A line that keeps missing gets a larger set besides its own.
+    static constexpr std::size_t kOwn = 4, kMore = 32;
+    static constexpr std::uint32_t kMissesBeforeMore = 16;
+    using MoreSet = Set<kMore>;
+    struct Ways {
         std::uint32_t generation = 0;   // of the choices it holds
+        std::uint32_t misses = 0;
+        std::uint32_t more = 0;   // 1 + index of its larger set; 0: none
+        Set<kOwn> own;
     };
     common::LargeVector<Ways> byLine;
+    // Larger sets in blocks of kBlock, handed out in order and emptied when
+    // handed out. A new generation hands them out from the first again: a
+    // line of an earlier generation lets its larger set go with its choices.
+    static constexpr std::size_t kBlock = 1024;
+    std::vector<common::LargeVector<MoreSet>> blocks;
+    std::uint32_t moreUsed = 0;
+    MoreSet& More(std::uint32_t more) { return blocks[(more - 1) / kBlock][(more - 1) % kBlock]; }
+    MoreSet& TakeMore(std::uint32_t& more) {
+        if (moreUsed == blocks.size() * kBlock) blocks.emplace_back(kBlock);
+        more = ++moreUsed;
+        MoreSet& set = More(more);
+        set.Clear();
+        return set;
+    }
     // The tables outlive their command (kept_tables.h): a line's ways of an
     // earlier generation hold choices of other tables and settings.
     std::uint32_t generation = 1;
-    void Renew() { ++generation; }
+    void Renew() {
+        ++generation;
+        moreUsed = 0;
+    }
 };
 
 std::shared_ptr<PipeChoices> MakePipeChoices() { return KeptTables<PipeChoices>::Take(); }
 
 void PrefetchChoices(Engine& e, std::int32_t line) {
     if (!e.choices || static_cast<std::size_t>(line) >= e.choices->byLine.size()) return;
-    const char* w = reinterpret_cast<const char*>(&e.choices->byLine[static_cast<std::size_t>(line)]);
-    for (std::size_t k = 0; k < sizeof(PipeChoices::Ways); k += 64) __builtin_prefetch(w + k);
+    // The tags; the slot follows once one matches.
+    __builtin_prefetch(&e.choices->byLine[static_cast<std::size_t>(line)]);
 }
 
 namespace {
@@ -245,21 +304,25 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     key.status = s.Status.chars;
     key.conduit = s.Conduit.chars;
     key.esc = e.d.StopFlag == "esc";
-    auto& byLine = e.choices->byLine;
+    PipeChoices& choices = *e.choices;
+    auto& byLine = choices.byLine;
     if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(std::max<std::size_t>(line, e.d.LineCount) + 1);
     PipeChoices::Ways& ways = byLine[static_cast<std::size_t>(line)];
-    if (ways.generation != e.choices->generation) {
-        for (PipeChoices::Slot& w : ways.slots) w.key.line = 0;
-        ways.next = 0;
-        ways.generation = e.choices->generation;
+    if (ways.generation != choices.generation) {
+        ways.own.Clear();
+        ways.misses = 0;
+        ways.more = 0;
+        ways.generation = choices.generation;
     }
-    for (const PipeChoices::Slot& w : ways.slots)
-        if (w.key == key) {
-            Apply(e, line, w.outcome);
-            return;
-        }
-    PipeChoices::Slot& slot = ways.slots[ways.next++ % PipeChoices::kWays];
-    slot.key.line = 0;   // until this choice ends without a fault
+    const std::uint8_t tag = key.Tag();
+    const PipeChoices::Slot* found = ways.own.Find(key, tag);
+    if (!found && ways.more) found = choices.More(ways.more).Find(key, tag);
+    if (found) {
+        Apply(e, line, found->outcome);
+        return;
+    }
+    if (++ways.misses > PipeChoices::kMissesBeforeMore && !ways.more) choices.TakeMore(ways.more);
+    const auto [slot, slotTag] = ways.more ? choices.More(ways.more).Take() : ways.own.Take();
     ChoiceOutcome o;
     {
         WriteWatch<float> depth(s.WaterDepth), diaM(res.DiaM), vd(res.Vd);
@@ -279,7 +342,8 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     o.currentN = e.d.CurrentN;
     o.err = key.esc && !o.stopCause && e.d.StopFlag == "err";
     if (o.stopCause) Stop(e, line, o.stopCause);
-    slot = {key, o};
+    *slot = {key, o};
+    *slotTag = tag;
 }
 
 }  // namespace talvo::engine
