@@ -387,7 +387,7 @@ EntityBatch::EntityBatch(Space space)
       currentStyle_(doc_.ActiveTextStyle()) {}
 
 std::string_view EntityBatch::Layer(std::string_view name) {
-    if (auto it = layers_.find(std::string(name)); it != layers_.end()) return it->second;
+    if (auto it = layers_.find(name); it != layers_.end()) return it->second;
     std::string_view kept = d_.Keep(name);
     if (d_.FindTable("LAYER")) {
         auto found = doc_.Layers().Find(name);
@@ -399,7 +399,7 @@ std::string_view EntityBatch::Layer(std::string_view name) {
 }
 
 std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
-    if (auto it = styles_.find(std::string(name)); it != styles_.end()) return it->second;
+    if (auto it = styles_.find(name); it != styles_.end()) return it->second;
     std::string_view kept = d_.Keep(name);
     if (d_.FindTable("STYLE")) {
         auto found = doc_.TextStyles().Find(name);
@@ -533,7 +533,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     if (!std::isfinite(rotation)) throw InvalidInput("a rotation that is not a number");
     const std::string_view wanted = TrimBlanks(name);
     cad::Block* def = nullptr;
-    if (auto it = blocks_.find(std::string(wanted)); it != blocks_.end() && !it->second->begin.erased)
+    if (auto it = blocks_.find(wanted); it != blocks_.end() && !it->second->begin.erased)
         def = it->second;
     if (!def) {
         def = d_.FindBlock(wanted);

@@ -59,13 +59,13 @@ private:
     std::optional<cad::EntityBatch> batch_;
     bool layerTable_ = false;                            // the drawing has one (it stays)
     std::unordered_map<int, std::string_view> colourLayers_;
-    // The references this target inserted, with what their attributes read back.
-    struct Inserted {
-        cad::Record* record;
-        std::size_t first, count;   // in attributes_
-    };
-    std::unordered_map<std::uint64_t, Inserted> inserted_;
-    std::vector<cad::EntityBatch::AttributeLook> attributes_, scratch_;
+    // The reference inserted last, with what its attributes read back: the
+    // plot fills a block's attributes right after inserting it; any other
+    // reference is looked up by handle.
+    std::uint64_t lastHandle_ = 0;
+    cad::Record* lastRecord_ = nullptr;
+    std::vector<cad::EntityBatch::AttributeLook> lastAttributes_;
+    bool IsLast(PlotBlock block) const { return block.id != 0 && block.id == lastHandle_; }
     struct Laid {
         cad::Point3 at;
         cad::EntityBatch::TextLook look;
