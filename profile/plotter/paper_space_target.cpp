@@ -55,6 +55,11 @@ cad::EntityBatch& PaperSpaceTarget::Batch() {
     return *batch_;
 }
 
+cad::EntityBatch& PaperSpaceTarget::PlanBatch() {
+    if (!planBatch_) planBatch_.emplace(doc_.ModelSpace());
+    return *planBatch_;
+}
+
 std::optional<std::string_view> PaperSpaceTarget::ExistingLayer(std::string_view layer) {
     // Without a layer table the first OnColourLayer makes one.
     if (!layerTable_) layerTable_ = doc_.drawing().FindTable("LAYER") != nullptr;
@@ -84,9 +89,8 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// The trimmed tags compared without regard to case.
+// Trimmed tags compared without regard to case.
 bool SameTag(std::string_view tag, std::string_view trimmed) {
-    tag = Trimmed(tag);
     if (tag.size() != trimmed.size()) return false;
     for (std::size_t i = 0; i < tag.size(); ++i)
         if (tag[i] != trimmed[i] &&
@@ -155,6 +159,8 @@ PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double 
     lastHandle_ = 0;
     cad::BlockReference ref =
         Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &lastAttributes_);
+    // Trimmed once here rather than at every tag the plot fills.
+    for (cad::EntityBatch::AttributeLook& a : lastAttributes_) a.tag = Trimmed(a.tag);
     lastHandle_ = ref.Handle();
     lastRecord_ = ref.record();
     return PlotBlock{lastHandle_};
@@ -249,6 +255,15 @@ void PaperSpaceTarget::SetLayerColour(std::string_view layer, int colour) {
 void PaperSpaceTarget::PlanText(const PlanPoint& at, std::string_view text, double height, double rotationRadians,
                                 std::string_view layer) {
     doc_.Layers().Add(layer);
+    const double stored = rotationRadians * cad::kDegPerRad;
+    if (std::isfinite(stored)) {
+        cad::EntityBatch::TextLook look;
+        look.height = height;
+        look.rotation = stored;
+        look.layer = PlanBatch().Layer(layer);
+        PlanBatch().AddText(text, {at.x, at.y, at.z}, look);
+        return;
+    }
     cad::Text t = doc_.ModelSpace().AddText(text, {at.x, at.y, at.z}, height);
     t.SetLayer(layer);
     t.SetRotation(rotationRadians);
@@ -256,8 +271,7 @@ void PaperSpaceTarget::PlanText(const PlanPoint& at, std::string_view text, doub
 
 void PaperSpaceTarget::PlanLine(const PlanPoint& from, const PlanPoint& to, std::string_view layer) {
     doc_.Layers().Add(layer);
-    cad::Line l = doc_.ModelSpace().AddLine({from.x, from.y, from.z}, {to.x, to.y, to.z});
-    l.SetLayer(layer);
+    PlanBatch().AddLine({from.x, from.y, from.z}, {to.x, to.y, to.z}, PlanBatch().Layer(layer), cad::kColorByLayer);
 }
 
 std::optional<std::array<PlanPoint, 2>> PaperSpaceTarget::PlanLineEnds(std::uint64_t handle) {

@@ -48,6 +48,7 @@ private:
     // setters that the plot always made (a layer still to make, a value the
     // setters refuse) takes those calls instead.
     cad::EntityBatch& Batch();
+    cad::EntityBatch& PlanBatch();   // the same for model space
     // The layer's own spelling when the drawing holds it already.
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
     std::optional<std::string_view> ColourLayer(int colour);
@@ -56,7 +57,7 @@ private:
     cad::CadDoc& doc_;
     const ProfileView& view_;
     std::set<std::string> knownLayers_;
-    std::optional<cad::EntityBatch> batch_;
+    std::optional<cad::EntityBatch> batch_, planBatch_;
     bool layerTable_ = false;                            // the drawing has one (it stays)
     std::unordered_map<int, std::string_view> colourLayers_;
     // The reference inserted last, with what its attributes read back: the
