@@ -297,6 +297,8 @@ Viewport Space::AddPViewport(const Point3& center, double width, double height, 
     const long long id = doc_->TakeViewportId();
     Drawing& d = b.d;
     Record r = b.Head("VIEWPORT");
+    // Room for its fifty-odd tags and the few its setters add, made once.
+    r.tags.reserve(64);
     AppendSubclass(d, r, "AcDbViewport");
     b.Point(r, 10, center);
     AppendReal(d, r, 40, width);
@@ -497,7 +499,9 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
     t.entities = block.entities.size();
     t.base = FieldPoint(block.begin, 10).value_or(Point3{});
     t.name = std::string(block.Name());
-    for (const Record* ad : doc_.AttributeDefinitions(block)) {
+    const std::vector<const Record*>& definitions = doc_.AttributeDefinitions(block);
+    t.attributes.reserve(definitions.size());
+    for (const Record* ad : definitions) {
         if (ad->erased || (FieldInt(*ad, 70, 0) & 2)) continue;
         AttributeTemplate a;
         a.layer = HeadLayer(TrimBlanks(FieldText(*ad, 8).value_or("0")));
