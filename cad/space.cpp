@@ -546,6 +546,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     }
     if (def == space_.block()) throw InvalidInput("a block cannot contain itself");
     const BlockTemplate& t = TemplateOf(*def);
+    if (attributes) attributes->reserve(t.attributes.size());
     if (look && look->xdata && look->xdata->Empty()) throw InvalidInput("no XData group was made ready");
     texts_.assign(t.attributes.size(), std::nullopt);
     if (look && look->text)
