@@ -389,27 +389,36 @@ EntityBatch::EntityBatch(Space space)
       currentStyle_(doc_.ActiveTextStyle()) {}
 
 std::string_view EntityBatch::Layer(std::string_view name) {
-    if (auto it = layers_.find(name); it != layers_.end()) return it->second;
-    std::string_view kept = d_.Keep(name);
-    if (d_.FindTable("LAYER")) {
-        auto found = doc_.Layers().Find(name);
-        if (!found) throw LayerNotFound(std::string(name));
-        kept = d_.Keep(found->Name());
+    // Runs of entities mostly ask for the same name again.
+    if (lastLayer_ && lastLayer_->first == name) return lastLayer_->second;
+    auto it = layers_.find(name);
+    if (it == layers_.end()) {
+        std::string_view kept = d_.Keep(name);
+        if (d_.FindTable("LAYER")) {
+            auto found = doc_.Layers().Find(name);
+            if (!found) throw LayerNotFound(std::string(name));
+            kept = d_.Keep(found->Name());
+        }
+        it = layers_.emplace(std::string(name), kept).first;
     }
-    layers_.emplace(std::string(name), kept);
-    return kept;
+    lastLayer_ = &*it;
+    return it->second;
 }
 
 std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
-    if (auto it = styles_.find(name); it != styles_.end()) return it->second;
-    std::string_view kept = d_.Keep(name);
-    if (d_.FindTable("STYLE")) {
-        auto found = doc_.TextStyles().Find(name);
-        if (!found) return std::nullopt;
-        kept = d_.Keep(found->Name());
+    if (lastStyle_ && lastStyle_->first == name) return lastStyle_->second;
+    auto it = styles_.find(name);
+    if (it == styles_.end()) {
+        std::string_view kept = d_.Keep(name);
+        if (d_.FindTable("STYLE")) {
+            auto found = doc_.TextStyles().Find(name);
+            if (!found) return std::nullopt;
+            kept = d_.Keep(found->Name());
+        }
+        it = styles_.emplace(std::string(name), kept).first;
     }
-    styles_.emplace(std::string(name), kept);
-    return kept;
+    lastStyle_ = &*it;
+    return it->second;
 }
 
 void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,

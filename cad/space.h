@@ -191,6 +191,8 @@ private:
     template <class T>
     using ByName = std::unordered_map<std::string, T, ViewHash, std::equal_to<>>;
     ByName<std::string_view> layers_, styles_;
+    const ByName<std::string_view>::value_type* lastLayer_ = nullptr;   // the name asked for last
+    const ByName<std::string_view>::value_type* lastStyle_ = nullptr;
     ByName<cad::Block*> blocks_;
     std::unordered_map<const cad::Block*, BlockTemplate> templates_;
     RecordText text_;
