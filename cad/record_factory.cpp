@@ -182,7 +182,11 @@ void RecordText::Put(int code, std::string_view value) {
     used_ = std::size_t(p - text_.data());
 }
 
-void RecordText::PutShort(int code, const char* from, std::size_t size) {
+[[gnu::noinline]] void RecordText::Grow(std::size_t n) {
+    text_.resize(std::max(text_.size() * 2, used_ + n + 256));
+}
+
+inline void RecordText::PutShort(int code, const char* from, std::size_t size) {
     char* p = Code(Room(48), code);
     std::memcpy(p, from, 32);
     p += size;

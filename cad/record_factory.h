@@ -65,9 +65,11 @@ public:
 private:
     // Room for n more characters; where they go.
     char* Room(std::size_t n) {
-        if (text_.size() - used_ < n) text_.resize(std::max(text_.size() * 2, used_ + n + 256));
+        if (text_.size() - used_ < n) Grow(n);
         return text_.data() + used_;
     }
+    // Out of line, so that the common case takes no call frame.
+    void Grow(std::size_t n);
     // The code line; the value and its line end follow at the pointer returned.
     char* Code(char* at, int code);
     // A value of at most 32 characters from a buffer of 32 readable ones.

@@ -297,6 +297,8 @@ Viewport Space::AddPViewport(const Point3& center, double width, double height, 
     const long long id = doc_->TakeViewportId();
     Drawing& d = b.d;
     Record r = b.Head("VIEWPORT");
+    // Room for its fifty-odd tags and the few its setters add, made once.
+    r.tags.reserve(64);
     AppendSubclass(d, r, "AcDbViewport");
     b.Point(r, 10, center);
     AppendReal(d, r, 40, width);
@@ -387,27 +389,36 @@ EntityBatch::EntityBatch(Space space)
       currentStyle_(doc_.ActiveTextStyle()) {}
 
 std::string_view EntityBatch::Layer(std::string_view name) {
-    if (auto it = layers_.find(std::string(name)); it != layers_.end()) return it->second;
-    std::string_view kept = d_.Keep(name);
-    if (d_.FindTable("LAYER")) {
-        auto found = doc_.Layers().Find(name);
-        if (!found) throw LayerNotFound(std::string(name));
-        kept = d_.Keep(found->Name());
+    // Runs of entities mostly ask for the same name again.
+    if (lastLayer_ && lastLayer_->first == name) return lastLayer_->second;
+    auto it = layers_.find(name);
+    if (it == layers_.end()) {
+        std::string_view kept = d_.Keep(name);
+        if (d_.FindTable("LAYER")) {
+            auto found = doc_.Layers().Find(name);
+            if (!found) throw LayerNotFound(std::string(name));
+            kept = d_.Keep(found->Name());
+        }
+        it = layers_.emplace(std::string(name), kept).first;
     }
-    layers_.emplace(std::string(name), kept);
-    return kept;
+    lastLayer_ = &*it;
+    return it->second;
 }
 
 std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
-    if (auto it = styles_.find(std::string(name)); it != styles_.end()) return it->second;
-    std::string_view kept = d_.Keep(name);
-    if (d_.FindTable("STYLE")) {
-        auto found = doc_.TextStyles().Find(name);
-        if (!found) return std::nullopt;
-        kept = d_.Keep(found->Name());
+    if (lastStyle_ && lastStyle_->first == name) return lastStyle_->second;
+    auto it = styles_.find(name);
+    if (it == styles_.end()) {
+        std::string_view kept = d_.Keep(name);
+        if (d_.FindTable("STYLE")) {
+            auto found = doc_.TextStyles().Find(name);
+            if (!found) return std::nullopt;
+            kept = d_.Keep(found->Name());
+        }
+        it = styles_.emplace(std::string(name), kept).first;
     }
-    styles_.emplace(std::string(name), kept);
-    return kept;
+    lastStyle_ = &*it;
+    return it->second;
 }
 
 void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
@@ -497,7 +508,9 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
     t.entities = block.entities.size();
     t.base = FieldPoint(block.begin, 10).value_or(Point3{});
     t.name = std::string(block.Name());
-    for (const Record* ad : doc_.AttributeDefinitions(block)) {
+    const std::vector<const Record*>& definitions = doc_.AttributeDefinitions(block);
+    t.attributes.reserve(definitions.size());
+    for (const Record* ad : definitions) {
         if (ad->erased || (FieldInt(*ad, 70, 0) & 2)) continue;
         AttributeTemplate a;
         a.layer = HeadLayer(TrimBlanks(FieldText(*ad, 8).value_or("0")));
@@ -533,7 +546,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     if (!std::isfinite(rotation)) throw InvalidInput("a rotation that is not a number");
     const std::string_view wanted = TrimBlanks(name);
     cad::Block* def = nullptr;
-    if (auto it = blocks_.find(std::string(wanted)); it != blocks_.end() && !it->second->begin.erased)
+    if (auto it = blocks_.find(wanted); it != blocks_.end() && !it->second->begin.erased)
         def = it->second;
     if (!def) {
         def = d_.FindBlock(wanted);
@@ -542,6 +555,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     }
     if (def == space_.block()) throw InvalidInput("a block cannot contain itself");
     const BlockTemplate& t = TemplateOf(*def);
+    if (attributes) attributes->reserve(t.attributes.size());
     if (look && look->xdata && look->xdata->Empty()) throw InvalidInput("no XData group was made ready");
     texts_.assign(t.attributes.size(), std::nullopt);
     if (look && look->text)

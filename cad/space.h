@@ -183,8 +183,17 @@ private:
     bool handles_, markers_, paper_;
     std::uint64_t owner_;
     std::string currentLayer_, currentStyle_;
-    std::unordered_map<std::string, std::string_view> layers_, styles_;
-    std::unordered_map<std::string, cad::Block*> blocks_;
+    // Looked up by a view of the name, without building a string.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class T>
+    using ByName = std::unordered_map<std::string, T, ViewHash, std::equal_to<>>;
+    ByName<std::string_view> layers_, styles_;
+    const ByName<std::string_view>::value_type* lastLayer_ = nullptr;   // the name asked for last
+    const ByName<std::string_view>::value_type* lastStyle_ = nullptr;
+    ByName<cad::Block*> blocks_;
     std::unordered_map<const cad::Block*, BlockTemplate> templates_;
     RecordText text_;
     std::vector<std::optional<std::string>> texts_;   // an insertion's attribute texts

@@ -231,12 +231,15 @@ private:
         const std::string pview = doc_.Layers().Add("Pview").Name();
         const std::int32_t n = std::min<std::int32_t>(data_.LineCount,
                                                       static_cast<std::int32_t>(data_.LineEntities.size()) - 1);
+        // One line per sewer line: built whole, as Line would leave them.
+        cad::EntityBatch batch(block_);
+        const std::string_view layer = batch.Layer(pview);
         for (std::int32_t i = 1; i <= n; ++i) {
             cad::Entity e = doc_.HandleToObject(data_.LineEntities[static_cast<std::size_t>(i)]);
             // A line without its entity is passed over, as an object that is not there.
             if (!e || e.Erased() || e.Type() != "LINE") continue;
             const cad::Line src(e);
-            Line(src.StartPoint(), src.EndPoint(), pview, cad::kColorByBlock);
+            batch.AddLine(src.StartPoint(), src.EndPoint(), layer, cad::kColorByBlock);
         }
     }
     void DiaBlock() {

@@ -45,6 +45,7 @@ void SheetPlotter::TableRows() {
     const model::SewerLine& L = Line(L_);
     const model::LineResult& R = Result(L_);
     const std::int32_t down = Link(L_).Down;
+    if (!DrawsRowTexts()) return;
     const double h = s_.BaseTextHeight, x = s_.RunX, xe = s_.RunXEnd;
     const auto n = [](const std::string& t) { return static_cast<double>(t.size()); };
     const std::string slopeText = PlainNoBlank(common::RoundHalfEven(static_cast<double>(L.Slope) * 10000) / 10);
@@ -128,6 +129,7 @@ void SheetPlotter::AnnotatedTexts() {
 
 void SheetPlotter::RowText(double anchorX, double offsetX, int r, std::string_view value) {
     const model::ProfileRow& row = Row(r);
+    if (!DrawsRowTexts()) return;
     const std::string hspace = Upper(row.HSpace.View());
     if (hspace.find('M') != std::string::npos)
         s_.RowShiftX = Num(row.HSpace.View().substr(1)) + (s_.RunXEnd - s_.RunX) / 2;

@@ -55,6 +55,11 @@ cad::EntityBatch& PaperSpaceTarget::Batch() {
     return *batch_;
 }
 
+cad::EntityBatch& PaperSpaceTarget::PlanBatch() {
+    if (!planBatch_) planBatch_.emplace(doc_.ModelSpace());
+    return *planBatch_;
+}
+
 std::optional<std::string_view> PaperSpaceTarget::ExistingLayer(std::string_view layer) {
     // Without a layer table the first OnColourLayer makes one.
     if (!layerTable_) layerTable_ = doc_.drawing().FindTable("LAYER") != nullptr;
@@ -77,13 +82,20 @@ namespace {
 
 bool Finite(const cad::Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The trimmed tag compared without regard to case.
-bool SameTag(std::string_view tag, std::string_view upperTrimmed) {
-    while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
-    while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\0')) tag.remove_suffix(1);
-    if (tag.size() != upperTrimmed.size()) return false;
+// Blanks off the front, blanks and NULs off the end, as UpperTrim takes them.
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return s;
+}
+
+// Trimmed tags compared without regard to case.
+bool SameTag(std::string_view tag, std::string_view trimmed) {
+    if (tag.size() != trimmed.size()) return false;
     for (std::size_t i = 0; i < tag.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(tag[i])) != static_cast<unsigned char>(upperTrimmed[i])) return false;
+        if (tag[i] != trimmed[i] &&
+            std::toupper(static_cast<unsigned char>(tag[i])) != std::toupper(static_cast<unsigned char>(trimmed[i])))
+            return false;
     return true;
 }
 
@@ -144,30 +156,31 @@ void PaperSpaceTarget::Solid(const std::array<SheetPoint, 4>& c, std::string_vie
 
 PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double y, double xScale, double yScale,
                                         double rotationRadians) {
-    cad::BlockReference ref = Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &scratch_);
-    inserted_[ref.Handle()] = Inserted{ref.record(), attributes_.size(), scratch_.size()};
-    attributes_.insert(attributes_.end(), scratch_.begin(), scratch_.end());
-    return PlotBlock{ref.Handle()};
+    lastHandle_ = 0;
+    cad::BlockReference ref =
+        Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &lastAttributes_);
+    // Trimmed once here rather than at every tag the plot fills.
+    for (cad::EntityBatch::AttributeLook& a : lastAttributes_) a.tag = Trimmed(a.tag);
+    lastHandle_ = ref.Handle();
+    lastRecord_ = ref.record();
+    return PlotBlock{lastHandle_};
 }
 
 void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
     // A reference of this plot is at hand; looking one up by handle would
     // index every entity the plot added.
-    auto it = inserted_.find(block.id);
-    cad::Entity e = it != inserted_.end() ? doc_.ObjectOf(it->second.record) : doc_.HandleToObject(block.id);
+    cad::Entity e = IsLast(block) ? doc_.ObjectOf(lastRecord_) : doc_.HandleToObject(block.id);
     if (e) e.SetColor(colour);
 }
 
 bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
-    auto it = inserted_.find(block.id);
-    if (it == inserted_.end() || it->second.record->erased || text.find_first_of("\r\n") != std::string_view::npos)
+    if (!IsLast(block) || lastRecord_->erased || text.find_first_of("\r\n") != std::string_view::npos)
         return false;
-    const std::string want = UpperTrim(tag);
+    const std::string_view want = Trimmed(tag);
     cad::EntityBatch& batch = Batch();
     std::vector<Laid>& laid = laid_;
     laid.clear();
-    for (std::size_t i = 0; i < it->second.count; ++i) {
-        const cad::EntityBatch::AttributeLook& a = attributes_[it->second.first + i];
+    for (const cad::EntityBatch::AttributeLook& a : lastAttributes_) {
         if (!SameTag(a.tag, want)) continue;
         // What the setters would refuse goes the long way, as a whole.
         if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;
@@ -191,8 +204,7 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
 
 void PaperSpaceTarget::FillAttribute(PlotBlock block, std::string_view tag, std::string_view text, bool explode) {
     if (explode && ExplodeFast(block, tag, text)) return;
-    auto known = inserted_.find(block.id);
-    cad::Entity e = known != inserted_.end() ? doc_.ObjectOf(known->second.record) : doc_.HandleToObject(block.id);
+    cad::Entity e = IsLast(block) ? doc_.ObjectOf(lastRecord_) : doc_.HandleToObject(block.id);
     if (!e || e.Erased()) e = doc_.HandleToObject(block.id);
     if (!e) throw cad::InvalidInput("no block reference");
     cad::BlockReference ref(e);
@@ -243,6 +255,15 @@ void PaperSpaceTarget::SetLayerColour(std::string_view layer, int colour) {
 void PaperSpaceTarget::PlanText(const PlanPoint& at, std::string_view text, double height, double rotationRadians,
                                 std::string_view layer) {
     doc_.Layers().Add(layer);
+    const double stored = rotationRadians * cad::kDegPerRad;
+    if (std::isfinite(stored)) {
+        cad::EntityBatch::TextLook look;
+        look.height = height;
+        look.rotation = stored;
+        look.layer = PlanBatch().Layer(layer);
+        PlanBatch().AddText(text, {at.x, at.y, at.z}, look);
+        return;
+    }
     cad::Text t = doc_.ModelSpace().AddText(text, {at.x, at.y, at.z}, height);
     t.SetLayer(layer);
     t.SetRotation(rotationRadians);
@@ -250,8 +271,7 @@ void PaperSpaceTarget::PlanText(const PlanPoint& at, std::string_view text, doub
 
 void PaperSpaceTarget::PlanLine(const PlanPoint& from, const PlanPoint& to, std::string_view layer) {
     doc_.Layers().Add(layer);
-    cad::Line l = doc_.ModelSpace().AddLine({from.x, from.y, from.z}, {to.x, to.y, to.z});
-    l.SetLayer(layer);
+    PlanBatch().AddLine({from.x, from.y, from.z}, {to.x, to.y, to.z}, PlanBatch().Layer(layer), cad::kColorByLayer);
 }
 
 std::optional<std::array<PlanPoint, 2>> PaperSpaceTarget::PlanLineEnds(std::uint64_t handle) {

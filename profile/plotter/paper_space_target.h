@@ -48,6 +48,7 @@ private:
     // setters that the plot always made (a layer still to make, a value the
     // setters refuse) takes those calls instead.
     cad::EntityBatch& Batch();
+    cad::EntityBatch& PlanBatch();   // the same for model space
     // The layer's own spelling when the drawing holds it already.
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
     std::optional<std::string_view> ColourLayer(int colour);
@@ -56,16 +57,16 @@ private:
     cad::CadDoc& doc_;
     const ProfileView& view_;
     std::set<std::string> knownLayers_;
-    std::optional<cad::EntityBatch> batch_;
+    std::optional<cad::EntityBatch> batch_, planBatch_;
     bool layerTable_ = false;                            // the drawing has one (it stays)
     std::unordered_map<int, std::string_view> colourLayers_;
-    // The references this target inserted, with what their attributes read back.
-    struct Inserted {
-        cad::Record* record;
-        std::size_t first, count;   // in attributes_
-    };
-    std::unordered_map<std::uint64_t, Inserted> inserted_;
-    std::vector<cad::EntityBatch::AttributeLook> attributes_, scratch_;
+    // The reference inserted last, with what its attributes read back: the
+    // plot fills a block's attributes right after inserting it; any other
+    // reference is looked up by handle.
+    std::uint64_t lastHandle_ = 0;
+    cad::Record* lastRecord_ = nullptr;
+    std::vector<cad::EntityBatch::AttributeLook> lastAttributes_;
+    bool IsLast(PlotBlock block) const { return block.id != 0 && block.id == lastHandle_; }
     struct Laid {
         cad::Point3 at;
         cad::EntityBatch::TextLook look;

@@ -69,6 +69,9 @@ public:
 
     int mode() const { return v_.PlotMode; }
     int h() const { return v_.ProfileHeightStep; }
+    // The table rows are lines and texts: the plot of format blocks and the
+    // plot of positions only draw none of them.
+    bool DrawsRowTexts() const { return mode() >= kPlotPicture && mode() <= kPlotLineText; }
     bool Selected(std::int32_t p) const;
     // Sheet height of a picture text that keeps its size at every zoom:
     // 32 pixels per unit of `h`, whatever the picture shows.

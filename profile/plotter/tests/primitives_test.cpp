@@ -182,5 +182,40 @@ TEST_F(PaperSpace, AttributesFilledByTagOrExplodedOverThem) {
     EXPECT_EQ(texts, 2);
 }
 
+// The target keeps the look of the block it inserted last at hand; a block
+// filled after another was inserted is looked up and must come out the same.
+TEST_F(PaperSpace, AnEarlierBlockIsFilledAsTheLastOne) {
+    cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "TEXT1");
+    def.AddAttribute(0.25, 0, "Station", {1, 2, 0}, "STATION", "");
+    def.AddAttribute(0.25, 0, "Depth", {1, 3, 0}, "DEPTH", "");
+    p.v.ExplodeAttrib = true;
+    const PlotBlock first = paper.InsertBlock("TEXT1", 10, 20, 1, 1, 0);
+    const PlotBlock last = paper.InsertBlock("TEXT1", 30, 20, 1, 1, 0);
+    AttPlot(p.ctx, last, "station", "MH-7");
+    AttPlot(p.ctx, first, "STATION ", "MH-7");
+    std::vector<cad::Text> laid;
+    for (const cad::Entity& e : Paper())
+        if (e.Type() == "TEXT") laid.emplace_back(e);
+    ASSERT_EQ(laid.size(), 2u);
+    EXPECT_EQ(laid[0].InsertionPoint(), (cad::Point3{131, 222, 0}));
+    EXPECT_EQ(laid[1].InsertionPoint(), (cad::Point3{111, 222, 0}));
+    for (const cad::Text& t : laid) {
+        EXPECT_EQ(t.TextString(), "MH-7");
+        EXPECT_EQ(t.Layer(), laid[0].Layer());
+        EXPECT_DOUBLE_EQ(t.Height(), 0.25);
+        EXPECT_EQ(t.Rotation(), 0);
+        EXPECT_EQ(t.StyleName(), laid[0].StyleName());
+    }
+
+    p.v.ExplodeAttrib = false;
+    const PlotBlock kept = paper.InsertBlock("TEXT1", 50, 20, 1, 1, 0);
+    paper.InsertBlock("TEXT1", 70, 20, 1, 1, 0);
+    AttPlot(p.ctx, kept, "DEPTH", "1.85");
+    const auto atts = cad::BlockReference(doc.HandleToObject(kept.id)).GetAttributes();
+    ASSERT_EQ(atts.size(), 2u);
+    EXPECT_EQ(atts[0].TextString(), "");
+    EXPECT_EQ(atts[1].TextString(), "1.85");
+}
+
 }  // namespace
 }  // namespace talvo::profile::plotter
