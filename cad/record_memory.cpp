@@ -44,12 +44,13 @@ struct Slabs {
 
 thread_local Slabs slabs;
 
+
 // Huge pages' room, aligned and advised to be huge pages, of a size that
-// grows with what was made (a quarter of it, from one huge page to 16);
+// grows with what was made (a quarter of it, from one huge page to 8);
 // nullptr when the system gives none. Cut from the front: the pages past
 // the first are faulted in meanwhile.
 char* HugeSlab(std::size_t made, std::size_t& size) {
-    size = std::clamp(made / 4 / kHugePage * kHugePage, kHugePage, 16 * kHugePage);
+    size = std::clamp(made / 4 / kHugePage * kHugePage, kHugePage, 8 * kHugePage);
     try {
         char* slab = static_cast<char*>(common::AllocateLarge(size));
         common::PopulateAhead(slab + kHugePage, size - kHugePage);

@@ -47,7 +47,14 @@ struct LargeAllocator {
     T* allocate(std::size_t n) {
         if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= kLargeBlock) return static_cast<T*>(AllocateLarge(bytes));
+        if (bytes >= kLargeBlock) {
+            void* p = AllocateLarge(bytes);
+            // A vector that grows copies its elements into the front and
+            // fills the back later: the back half is faulted in meanwhile.
+            const std::size_t half = bytes / 2 / kLargeBlock * kLargeBlock;
+            if (half > 0) PopulateAhead(static_cast<char*>(p) + half, bytes - half);
+            return static_cast<T*>(p);
+        }
         return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
     }
     void deallocate(T* p, std::size_t n) noexcept {

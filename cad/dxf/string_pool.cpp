@@ -17,7 +17,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 // each fresh small page costs microseconds to touch the first time.
 constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kLargeFrom = 4 * kHugePage;
-constexpr std::size_t kLargestChunk = 16 * kHugePage;
+constexpr std::size_t kLargestChunk = 8 * kHugePage;
 
 }  // namespace
 
@@ -40,14 +40,36 @@ char* StringPool::NewChunk(std::size_t size) {
     return blocks_.back().get();
 }
 
-char* StringPool::NewLargeChunk(std::size_t size) {
+std::unique_ptr<StringPool::LargeChunk> StringPool::MakeLargeChunk(std::size_t size) {
+    auto chunk = std::unique_ptr<LargeChunk>(new LargeChunk{nullptr, 0});
+    chunk->p = common::AllocateLarge(size);
+    chunk->size = size;
+    return chunk;
+}
+
+std::size_t StringPool::LargeChunkSize(std::size_t kept) {
+    return std::clamp(kept / 4 / kHugePage * kHugePage, kHugePage, kLargestChunk);
+}
+
+char* StringPool::NewLargeChunk(std::size_t& size) {
     large_.reserve(large_.size() + 1);
-    void* p = common::AllocateLarge(size);
-    large_.push_back(std::unique_ptr<LargeChunk>(new LargeChunk{p, size}));
-    // Filled from the front: the pages past the first are faulted in
-    // meanwhile.
-    common::PopulateAhead(static_cast<char*>(p) + kHugePage, size - kHugePage);
-    return static_cast<char*>(p);
+    std::unique_ptr<LargeChunk> chunk = std::move(spare_);
+    if (!chunk) {
+        chunk = MakeLargeChunk(LargeChunkSize(kept_));
+        // Filled from the front: the pages past the first are faulted in meanwhile.
+        common::PopulateAhead(static_cast<char*>(chunk->p) + kHugePage, chunk->size - kHugePage);
+    }
+    // A pool that fills one large chunk soon fills the next: it is made
+    // now and faulted in while this one fills.
+    try {
+        spare_ = MakeLargeChunk(LargeChunkSize(kept_ + chunk->size));
+        common::PopulateAhead(spare_->p, spare_->size);
+    } catch (const std::bad_alloc&) {
+        // Made when it is needed, if there is room then.
+    }
+    size = chunk->size;
+    large_.push_back(std::move(chunk));
+    return static_cast<char*>(large_.back()->p);
 }
 
 std::string_view StringPool::Keep(std::string_view text) {
@@ -58,11 +80,8 @@ std::string_view StringPool::Keep(std::string_view text) {
         return {big, text.size()};
     }
     if (left_ < text.size()) {
-        // Large chunks grow with the pool, to a quarter of it, at most kLargestChunk.
-        const std::size_t size = kept_ < kLargeFrom
-                                     ? kChunk
-                                     : std::clamp(kept_ / 4 / kHugePage * kHugePage, kHugePage, kLargestChunk);
-        cursor_ = size == kChunk ? NewChunk(size) : NewLargeChunk(size);
+        std::size_t size = kChunk;
+        cursor_ = kept_ < kLargeFrom ? NewChunk(size) : NewLargeChunk(size);
         left_ = size;
         kept_ += size;
     }

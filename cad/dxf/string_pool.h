@@ -30,7 +30,8 @@ public:
 
 private:
     char* NewChunk(std::size_t size);
-    char* NewLargeChunk(std::size_t size);
+    // A large chunk; `size` is set to its size.
+    char* NewLargeChunk(std::size_t& size);
 
     // A chunk mapped on its own, of whole huge pages (see NewLargeChunk).
     struct LargeChunk {
@@ -38,9 +39,13 @@ private:
         std::size_t size;
         ~LargeChunk();
     };
+    static std::unique_ptr<LargeChunk> MakeLargeChunk(std::size_t size);
+    // Large chunks grow with the pool, to a quarter of what it holds.
+    static std::size_t LargeChunkSize(std::size_t kept);
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<std::unique_ptr<LargeChunk>> large_;
+    std::unique_ptr<LargeChunk> spare_;   // the next large chunk, faulted in ahead
     std::vector<std::unique_ptr<std::string>> texts_;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
