@@ -261,8 +261,10 @@ std::shared_ptr<PipeChoices> MakePipeChoices() { return KeptTables<PipeChoices>:
 
 void PrefetchChoices(Engine& e, std::int32_t line) {
     if (!e.choices || static_cast<std::size_t>(line) >= e.choices->byLine.size()) return;
-    // The tags; the slot follows once one matches.
-    __builtin_prefetch(&e.choices->byLine[static_cast<std::size_t>(line)]);
+    // The tags and the slots: the slot of a matching tag is read at once.
+    const char* ways = reinterpret_cast<const char*>(&e.choices->byLine[static_cast<std::size_t>(line)]);
+    for (std::size_t k = 0; k < sizeof(PipeChoices::Ways); k += 64) __builtin_prefetch(ways + k);
+    __builtin_prefetch(ways + sizeof(PipeChoices::Ways) - 1);
 }
 
 namespace {
