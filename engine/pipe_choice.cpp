@@ -33,7 +33,7 @@ void Stop(Engine& e, std::int32_t line, const char* cause) {
 }
 
 void Hydraulics(Engine& e, std::int32_t line) {
-    const double q = CalcFullFlowRatio(e, e.Result(line).Qd, line).value_or(0.0);
+    const double q = FullFlowRatioOrZero(e, e.Result(line).Qd, line);
     if (q < 1) {
         double yD = 0;
         CalcLineHydraulics(e, line, yD);
@@ -87,7 +87,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
     if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
-    const double q0 = s.Dia > 0 ? CalcFullFlowRatio(e, res.Qd, line).value_or(0.0) : 0.0;
+    const double q0 = s.Dia > 0 ? FullFlowRatioOrZero(e, res.Qd, line) : 0.0;
     const double qd = res.Qd;
     double lastSufficed = 0;
     bool chosen = false;
@@ -131,7 +131,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
                 s.Dia = row.Dia;
                 lastSufficed = row.Dia;
                 double nr = 1;
-                const double theta = CalcPartialFlowAngle(e, qd, nr, line).value_or(0.0);
+                const double theta = PartialFlowAngleOrZero(e, qd, nr, line);
                 if (DepthRatioOfAngle(theta) < row.MaxHD) {
                     chosen = true;
                     break;
