@@ -133,7 +133,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 services.report.SetProgress(progress);
                 shown = progress;
             }
-            const double r = CalcFullFlowRatio(e, e.Result(i).Qd, i).value_or(0.0);
+            const double r = FullFlowRatioOrZero(e, e.Result(i).Qd, i);
             if (r < 1) {
                 if (s.Slope > 0) {
                     double yD = 0;

@@ -85,7 +85,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
             continue;
         }
         const model::DiaRow& row = e.DiaRowFor(s.Dia);
-        const double ratio = CalcFullFlowRatio(e, r.Qd, i).value_or(0.0);
+        const double ratio = FullFlowRatioOrZero(e, r.Qd, i);
         if (ratio > 1) {
             add(i, Criterion::OverCapacity, LineEnd::End, ratio, 1,
                 "flow " + Fixed(r.Qd, 1) + " l/s is " + Fixed(ratio, 2) + " times its full-bore capacity " +

@@ -11,11 +11,28 @@ namespace talvo::engine {
 
 namespace {
 
-UpstreamView ViewOf(Engine& e, std::int32_t line) {
+// Field by field into the memo: a view built apart and copied whole is
+// read back before its pieces have reached the cache.
+void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
-    return {line, s.CT, s.InvDown, s.Dia, s.Conduit, s.Status, r.AreaTotal, r.Qd, e.Up2(line), e.Up3(line),
-            e.Link(line).Done};
+    v.line = line;
+    v.ct = s.CT;
+    v.invDown = s.InvDown;
+    v.dia = s.Dia;
+    v.conduit = s.Conduit;
+    v.status = s.Status;
+    v.areaTotal = r.AreaTotal;
+    v.qd = r.Qd;
+    v.up2 = e.Up2(line);
+    v.up3 = e.Up3(line);
+    v.done = e.Link(line).Done;
+}
+
+UpstreamView ViewOf(Engine& e, std::int32_t line) {
+    UpstreamView v;
+    FillView(e, line, v);
+    return v;
 }
 
 }  // namespace
@@ -28,7 +45,7 @@ void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
     in.result = e.Result(i);
     in.link = e.Link(i);
     const std::array<std::int32_t, 3> lines = e.Incoming(i);
-    for (std::size_t k = 0; k < 3; ++k) in.upstream[k] = ViewOf(e, lines[k]);
+    for (std::size_t k = 0; k < 3; ++k) FillView(e, lines[k], in.upstream[k]);
     in.down = e.Down(i);
     in.downMindep = e.Line(in.down).Mindep;
     in.intTc1 = e.d.Settings.Rain1.IntTc;

@@ -186,25 +186,46 @@ double FixedLineN(const model::SewerLine& s) {
     return (n >= 0.01 && n <= 0.03) ? n : 0.013;
 }
 
-std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) {
+namespace {
+
+// The ratio in `ratio`; false where there is none.
+bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
     const model::SewerLine& s = e.Line(line);
-    if (IsCanal(s)) return std::nullopt;
-    if (q == 0) return 0.0;
+    if (IsCanal(s)) return false;
+    ratio = 0;
+    if (q == 0) return true;
     e.d.CurrentN = PipeLineN(e, s, s.Dia);
-    if (e.DiaRowIndex(s.Dia) == 0) return std::nullopt;
+    if (e.DiaRowIndex(s.Dia) == 0) return false;
     const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
-    if (!(full > 0)) return std::nullopt;
-    return q / full;
+    if (!(full > 0)) return false;
+    ratio = q / full;
+    return true;
+}
+
+}  // namespace
+
+std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) {
+    double ratio = 0;
+    if (!FullFlowRatio(e, q, line, ratio)) return std::nullopt;
+    return ratio;
+}
+
+double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line) {
+    double ratio = 0;
+    return FullFlowRatio(e, q, line, ratio) ? ratio : 0.0;
 }
 
 namespace {
 
-// One Newton pass of the angle routine; no value for a conduit of "R" alone.
-std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wroteDepth) {
+// One Newton pass of the angle routine into `theta`; false for a conduit of
+// "R" alone. These steps answer with a flag and an out-value: an optional
+// handed back through memory is read as one word just after its parts were
+// written apart, and waits for them.
+bool AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wroteDepth, double& theta) {
     model::SewerLine& s = e.Line(line);
     // A conduit of "R" alone (blanks apart), in either case; asked on every pass, so without a copy.
     const std::string_view conduit = common::Trim(s.Conduit.View());
-    if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return std::nullopt;
+    if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return false;
     const double r = Single(s.Dia / 2000.0);
     const AngleSolution a = SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
     const double f = DepthRatioOfAngle(a.theta);
@@ -215,21 +236,22 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     }
     // The n ratio serves only a variable n.
     if (e.NVariable()) nratio = NRatioCurve(f);
-    return a.theta;
+    theta = a.theta;
+    return true;
 }
 
 }  // namespace
 
 namespace {
 
-std::optional<double> SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, bool& wroteDepth,
-                                       std::int32_t line) {
-    const double ratio = CalcFullFlowRatio(e, q, line).value_or(0.0);
+bool SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, bool& wroteDepth, std::int32_t line,
+                      double& theta) {
+    const double ratio = FullFlowRatioOrZero(e, q, line);
     const model::SewerLine& s = e.Line(line);
     // The ratio of a pipe carrying a flow has set n already.
     if (IsCanal(s) || q == 0) e.d.CurrentN = PipeLineN(e, s, s.Dia);
     double v = 0;
-    if (ratio >= 1.1) return std::nullopt;
+    if (ratio >= 1.1) return false;
     // A nearly full pipe is solved like any other. The fixed half-full angle
     // once used from 99.5 % to 100 % let such a pipe pass the depth limit and
     // understated its velocity, while 101 % was solved and refused.
@@ -237,22 +259,20 @@ std::optional<double> SolvePartialFlow(Engine& e, double q, double& nratio, bool
         v = q / ratio / 1000;   // capped at the capacity
     else
         v = q / 1000;
-    if (s.Slope == 0 || v == 0) return std::nullopt;
+    if (s.Slope == 0 || v == 0) return false;
     double firstRatio = 1;
-    std::optional<double> theta = AnglePass(e, line, v, firstRatio, wroteDepth);
-    if (!theta) return std::nullopt;
+    if (!AnglePass(e, line, v, firstRatio, wroteDepth, theta)) return false;
     setsNRatio = true;
     if (e.NVariable()) {
         nratio = common::RoundToDecimals(firstRatio, 2);
         v *= nratio;
         double secondRatio = nratio;
-        theta = AnglePass(e, line, v, secondRatio, wroteDepth);
-        if (!theta) return std::nullopt;
+        if (!AnglePass(e, line, v, secondRatio, wroteDepth, theta)) return false;
         nratio = secondRatio;
     } else {
         nratio = 1;
     }
-    return theta;
+    return true;
 }
 
 }  // namespace
@@ -268,7 +288,8 @@ struct PartialFlowMemo {
     model::FixedText<7> status;
     model::FixedText<4> conduit;
     // The answer.
-    std::optional<double> theta;
+    bool hasTheta = false;
+    double theta = 0;
     bool setsNRatio = false;
     double nratio = 0;
     bool wroteDepth = false;
@@ -283,7 +304,10 @@ struct PartialFlowMemo {
     }
 };
 
-std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+namespace {
+
+// CalcPartialFlowAngle into `theta`; false where it has no value.
+bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, double& theta) {
     if (!e.partialFlow) e.partialFlow = std::make_shared<PartialFlowMemo>();
     PartialFlowMemo& m = *e.partialFlow;
     model::SewerLine& s = e.Line(line);
@@ -294,14 +318,31 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
             e.Result(line).DiaM = m.diaM;
         }
         if (m.setsNRatio) nratio = m.nratio;
-        return m.theta;
+        theta = m.theta;
+        return m.hasTheta;
     }
     m.known = false;   // until this question is answered without a fault
     bool setsNRatio = false, wroteDepth = false;
-    const std::optional<double> theta = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line);
-    m = {true,       line,   std::bit_cast<std::uint64_t>(q), s.Dia, s.Slope,          s.Status, s.Conduit, theta,
-         setsNRatio, nratio, wroteDepth,                      e.d.CurrentN, s.WaterDepth, e.Result(line).DiaM};
+    double angle = 0;
+    const bool has = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line, angle);
+    m = {true,       line,     std::bit_cast<std::uint64_t>(q), s.Dia,          s.Slope,      s.Status,
+         s.Conduit,  has,      angle,                           setsNRatio,     nratio,       wroteDepth,
+         e.d.CurrentN, s.WaterDepth, e.Result(line).DiaM};
+    theta = angle;
+    return has;
+}
+
+}  // namespace
+
+std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+    double theta = 0;
+    if (!PartialFlowAngle(e, q, nratio, line, theta)) return std::nullopt;
     return theta;
+}
+
+double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t line) {
+    double theta = 0;
+    return PartialFlowAngle(e, q, nratio, line, theta) ? theta : 0.0;
 }
 
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
@@ -328,17 +369,16 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0 || q > qFull) return;
     double nr = 1;
-    const std::optional<double> theta = CalcPartialFlowAngle(e, q, nr, line);
+    double t = 0;
     // No angle: a capacity too small to place the flow; the velocity stays.
-    if (!theta) return;
+    if (!PartialFlowAngle(e, q, nr, line, t)) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
-    const double t = *theta;
     double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
     if (e.NVariable()) ratio *= nr;
     if (full) ratio = 1;
     res.Vd = common::ToSingle(vFull * ratio);
-    yD = DepthRatioOfAngle(*theta);
+    yD = DepthRatioOfAngle(t);
 }
 
 }  // namespace talvo::engine

@@ -52,11 +52,16 @@ double FixedLineN(const model::SewerLine& s);
 // Q / rounded full-bore capacity of the line; 0 for Q = 0; no value for a
 // canal, a diameter beyond the table or a zero capacity. Sets CurrentN.
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);
+// The same, 0 where it has no value: without an optional handed back
+// through memory on the designs' busiest path.
+double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line);
 
 // Central angle of the water surface of the line at Q (at the capacity when
 // overloaded), no value when overloaded by 10 % or more. Writes WaterDepth and DiaM
 // of the line and the n ratio.
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line);
+// The same, 0 where it has no value.
+double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t line);
 
 // Velocity and depth ratio of the line at its design flow, on the record's
 // own Qd, Vd, Slope and Dia; full-bore slope of an "F" line.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <type_traits>
@@ -32,7 +33,7 @@ void Stop(Engine& e, std::int32_t line, const char* cause) {
 }
 
 void Hydraulics(Engine& e, std::int32_t line) {
-    const double q = CalcFullFlowRatio(e, e.Result(line).Qd, line).value_or(0.0);
+    const double q = FullFlowRatioOrZero(e, e.Result(line).Qd, line);
     if (q < 1) {
         double yD = 0;
         CalcLineHydraulics(e, line, yD);
@@ -86,7 +87,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
     if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
-    const double q0 = s.Dia > 0 ? CalcFullFlowRatio(e, res.Qd, line).value_or(0.0) : 0.0;
+    const double q0 = s.Dia > 0 ? FullFlowRatioOrZero(e, res.Qd, line) : 0.0;
     const double qd = res.Qd;
     double lastSufficed = 0;
     bool chosen = false;
@@ -130,7 +131,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
                 s.Dia = row.Dia;
                 lastSufficed = row.Dia;
                 double nr = 1;
-                const double theta = CalcPartialFlowAngle(e, qd, nr, line).value_or(0.0);
+                const double theta = PartialFlowAngleOrZero(e, qd, nr, line);
                 if (DepthRatioOfAngle(theta) < row.MaxHD) {
                     chosen = true;
                     break;
@@ -150,28 +151,42 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
 // Everything a choice reads, bit for bit: the line's code, conduit, slope,
 // size and flow, the incoming sizes, and whether the stop flag stands at
 // "esc" (the hydraulics turn it to "err"). The tables and settings stay as
-// they are while an Engine lives.
+// they are while an Engine lives. Packed into words as they are read: a key
+// written field by field and read back as words at once would wait for
+// every field to reach the cache.
 struct ChoiceKey {
-    std::int32_t line = 0;   // 0: an empty slot
-    float slope = 0, dia = 0, qd = 0;
-    IncomingSizes incoming;
-    std::array<char, 7> status{};
-    std::array<char, 4> conduit{};
-    bool esc = false;
+    std::array<std::uint64_t, 5> words{};   // all 0: an empty slot
 
-    bool operator==(const ChoiceKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    ChoiceKey() = default;
+    ChoiceKey(std::int32_t line, const model::SewerLine& s, float qd, const IncomingSizes& in, bool esc) {
+        auto bits = [](float x) { return std::uint64_t{std::bit_cast<std::uint32_t>(x)}; };
+        // Loads of whole words, none built in memory.
+        auto word32 = [](const char* c) {
+            std::uint32_t w;
+            std::memcpy(&w, c, 4);
+            return std::uint64_t{w};
+        };
+        const char* st = s.Status.chars.data();
+        const std::uint64_t status = word32(st) | (word32(st + 3) >> 8) << 32;
+        const std::uint64_t conduit = word32(s.Conduit.chars.data());
+        words[0] = static_cast<std::uint32_t>(line) | bits(s.Slope) << 32;
+        words[1] = bits(s.Dia) | bits(qd) << 32;
+        words[2] = bits(in.up) | bits(in.sides[0]) << 32;
+        words[3] = bits(in.sides[1]) | status << 32;
+        words[4] = status >> 32 | conduit << 24 | std::uint64_t{esc} << 56;
+    }
+    bool Esc() const { return (words[4] >> 56) != 0; }
+
+    bool operator==(const ChoiceKey& o) const { return words == o.words; }
     // A byte of the key's hash, never 0.
     std::uint8_t Tag() const {
-        std::uint64_t w[5];
-        std::memcpy(w, this, sizeof w);
+        const std::array<std::uint64_t, 5>& w = words;
         const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ULL ^ w[1]) * 0xC2B2AE3D27D4EB4FULL ^
                                 (w[2] ^ w[3] * 0x165667B19E3779F9ULL ^ w[4]) * 0x27D4EB2F165667C5ULL;
         const auto t = static_cast<std::uint8_t>(h >> 56);
         return t ? t : 1;
     }
 };
-static_assert(sizeof(ChoiceKey) == 40 && std::has_unique_object_representations_v<std::array<char, 7>>,
-              "a key is compared byte for byte: no padding");
 
 // What a choice leaves behind. The depth, velocity and Manning n are not
 // written on every way through a choice: the flags say which were.
@@ -261,8 +276,10 @@ std::shared_ptr<PipeChoices> MakePipeChoices() { return KeptTables<PipeChoices>:
 
 void PrefetchChoices(Engine& e, std::int32_t line) {
     if (!e.choices || static_cast<std::size_t>(line) >= e.choices->byLine.size()) return;
-    // The tags; the slot follows once one matches.
-    __builtin_prefetch(&e.choices->byLine[static_cast<std::size_t>(line)]);
+    // The tags and the slots: the slot of a matching tag is read at once.
+    const char* ways = reinterpret_cast<const char*>(&e.choices->byLine[static_cast<std::size_t>(line)]);
+    for (std::size_t k = 0; k < sizeof(PipeChoices::Ways); k += 64) __builtin_prefetch(ways + k);
+    __builtin_prefetch(ways + sizeof(PipeChoices::Ways) - 1);
 }
 
 namespace {
@@ -295,15 +312,7 @@ void ChoosePipe(Engine& e, std::int32_t line) {
         return;
     }
     model::LineResult& res = e.Result(line);
-    ChoiceKey key;
-    key.line = line;
-    key.slope = s.Slope;
-    key.dia = s.Dia;
-    key.qd = res.Qd;
-    key.incoming = incoming;
-    key.status = s.Status.chars;
-    key.conduit = s.Conduit.chars;
-    key.esc = e.d.StopFlag == "esc";
+    const ChoiceKey key(line, s, res.Qd, incoming, e.d.StopFlag == "esc");
     PipeChoices& choices = *e.choices;
     auto& byLine = choices.byLine;
     if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(std::max<std::size_t>(line, e.d.LineCount) + 1);
@@ -340,7 +349,7 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     o.diaM = res.DiaM;
     o.vd = res.Vd;
     o.currentN = e.d.CurrentN;
-    o.err = key.esc && !o.stopCause && e.d.StopFlag == "err";
+    o.err = key.Esc() && !o.stopCause && e.d.StopFlag == "err";
     if (o.stopCause) Stop(e, line, o.stopCause);
     *slot = {key, o};
     *slotTag = tag;
