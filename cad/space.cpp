@@ -388,37 +388,33 @@ EntityBatch::EntityBatch(Space space)
       owner_(doc_.OwnerHandle(space.kind(), space.block())), currentLayer_(doc_.ActiveLayer()),
       currentStyle_(doc_.ActiveTextStyle()) {}
 
-std::string_view EntityBatch::Layer(std::string_view name) {
+template <class Find>
+std::optional<std::string_view> EntityBatch::Named(ByName<std::string_view>& kept, const NameEntry*& last,
+                                                   std::string_view table, std::string_view name, Find find) {
     // Runs of entities mostly ask for the same name again.
-    if (lastLayer_ && lastLayer_->first == name) return lastLayer_->second;
-    auto it = layers_.find(name);
-    if (it == layers_.end()) {
-        std::string_view kept = d_.Keep(name);
-        if (d_.FindTable("LAYER")) {
-            auto found = doc_.Layers().Find(name);
-            if (!found) throw LayerNotFound(std::string(name));
-            kept = d_.Keep(found->Name());
+    if (last && last->first == name) return last->second;
+    auto it = kept.find(name);
+    if (it == kept.end()) {
+        std::string_view spelling = d_.Keep(name);
+        if (d_.FindTable(table)) {
+            auto found = find(name);
+            if (!found) return std::nullopt;
+            spelling = d_.Keep(found->Name());
         }
-        it = layers_.emplace(std::string(name), kept).first;
+        it = kept.emplace(std::string(name), spelling).first;
     }
-    lastLayer_ = &*it;
+    last = &*it;
     return it->second;
 }
 
+std::string_view EntityBatch::Layer(std::string_view name) {
+    auto kept = Named(layers_, lastLayer_, "LAYER", name, [&](std::string_view n) { return doc_.Layers().Find(n); });
+    if (!kept) throw LayerNotFound(std::string(name));
+    return *kept;
+}
+
 std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
-    if (lastStyle_ && lastStyle_->first == name) return lastStyle_->second;
-    auto it = styles_.find(name);
-    if (it == styles_.end()) {
-        std::string_view kept = d_.Keep(name);
-        if (d_.FindTable("STYLE")) {
-            auto found = doc_.TextStyles().Find(name);
-            if (!found) return std::nullopt;
-            kept = d_.Keep(found->Name());
-        }
-        it = styles_.emplace(std::string(name), kept).first;
-    }
-    lastStyle_ = &*it;
-    return it->second;
+    return Named(styles_, lastStyle_, "STYLE", name, [&](std::string_view n) { return doc_.TextStyles().Find(n); });
 }
 
 void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,

@@ -190,9 +190,16 @@ private:
     };
     template <class T>
     using ByName = std::unordered_map<std::string, T, ViewHash, std::equal_to<>>;
+    using NameEntry = ByName<std::string_view>::value_type;
     ByName<std::string_view> layers_, styles_;
-    const ByName<std::string_view>::value_type* lastLayer_ = nullptr;   // the name asked for last
-    const ByName<std::string_view>::value_type* lastStyle_ = nullptr;
+    const NameEntry* lastLayer_ = nullptr;   // the name asked for last
+    const NameEntry* lastStyle_ = nullptr;
+    // The drawing's own spelling of a name in `table` (`find` looks it up
+    // there), kept by the name asked; nullopt when the table lacks it. A
+    // drawing without the table takes the name as it is.
+    template <class Find>
+    std::optional<std::string_view> Named(ByName<std::string_view>& kept, const NameEntry*& last,
+                                          std::string_view table, std::string_view name, Find find);
     ByName<cad::Block*> blocks_;
     std::unordered_map<const cad::Block*, BlockTemplate> templates_;
     RecordText text_;
