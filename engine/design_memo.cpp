@@ -54,7 +54,7 @@ void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
     in.groundSlope = w.groundSlope;
 }
 
-void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, DesignOutput& out) {
+void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, DesignOutput& out) {
     out.line = e.Line(w.line);
     out.result = e.Result(w.line);
     out.link = e.Link(w.line);
@@ -63,6 +63,12 @@ void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, De
     out.stopFlag = e.d.StopFlag;
     out.setN = setN;
     out.currentN = e.d.CurrentN;
+    out.setStop = setStop;
+    out.stopLine = e.d.StopLine;
+    if (setStop)
+        out.stopCause = e.d.StopCause;
+    else
+        out.stopCause.clear();
     out.canalSideSlope = e.canalSideSlope;
     out.groundSlope = w.groundSlope;
     out.counterSteps = counterSteps;
@@ -88,6 +94,10 @@ void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) 
     e.d.Settings.Rain2.IntTc = out.intTc2;
     e.d.StopFlag = out.stopFlag;
     if (out.setN) e.d.CurrentN = out.currentN;
+    if (out.setStop) {
+        e.d.StopLine = out.stopLine;
+        e.d.StopCause = out.stopCause;
+    }
     e.canalSideSlope = out.canalSideSlope;
     w.groundSlope = out.groundSlope;
     w.counter += out.counterSteps;
@@ -105,11 +115,11 @@ bool SameBytes(const T& a, const T& b) {
 }
 
 // CaptureInput(e, w) == in, without making the copy.
-bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in) {
+bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in, bool readsGroundSlope) {
     const std::int32_t i = w.line;
     if (!(SameBytes(in.line, e.Line(i)) && SameBytes(in.result, e.Result(i)) && SameBytes(in.link, e.Link(i))))
         return false;
-    if (in.groundSlope != w.groundSlope || in.stopFlag != e.d.StopFlag) return false;
+    if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
     const std::int32_t down = e.Down(i);
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
@@ -124,7 +134,7 @@ bool NothingChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignMemos& memos = *e.memos;
     if (m.seenEpoch != memos.epoch || !m.fixedPoint) return false;
     const DesignInput& in = m.input;
-    if (in.groundSlope != w.groundSlope || in.stopFlag != e.d.StopFlag) return false;
+    if ((m.readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
     auto changed = [&](std::int32_t x) { return memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt; };
     if (changed(w.line) || changed(e.Down(w.line))) return false;
@@ -141,7 +151,7 @@ DesignMemo* FindDesign(Engine& e, const LineWalk& w) {
     if (i >= e.memos->byLine.size()) return nullptr;
     DesignMemo& m = e.memos->byLine[i];
     if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return nullptr;
-    if (!NothingChangedSince(e, w, m) && !InputsUnchanged(e, w, m.input)) return nullptr;
+    if (!NothingChangedSince(e, w, m) && !InputsUnchanged(e, w, m.input, m.readsGroundSlope)) return nullptr;
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
     return &m;
@@ -204,12 +214,13 @@ void OpenDesign(Engine& e, const LineWalk& w) {
     CaptureInput(e, w, m.input);
 }
 
-const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN) {
+const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
     DesignMemo& m = MemoOf(e, w.line);
-    CaptureOutput(e, w, counterSteps, setN, m.output);
+    CaptureOutput(e, w, counterSteps, setN, setStop, m.output);
     m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
+    m.readsGroundSlope = !w.groundSlopeSet;
     m.fixedPoint = SameBytes(m.output.line, m.input.line) && SameBytes(m.output.result, m.input.result) &&
                    SameBytes(m.output.link, m.input.link);
     m.seenAt = e.memos->clock;

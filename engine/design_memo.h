@@ -4,8 +4,9 @@
 // inputs that have not changed since the line's last design. A line's design
 // is a function of its own records, some fields of the lines entering its
 // upstream junction (UpstreamView), the minimum depth of the line below, the intensity
-// break times, the stop flag, the walk's ground slope and the walk's
-// iteration counter (through its comparisons only). When all of these equal
+// break times, the stop flag, the walk's ground slope (only while the design
+// has set none of its own) and the walk's iteration counter (through its
+// comparisons only). When all of these equal
 // those of the line's last design, that design's result is taken as it is:
 // the same values, flag, Manning n and counter steps as designing again.
 
@@ -56,6 +57,10 @@ struct DesignOutput {
     std::string stopFlag;
     bool setN = false;   // the design set the current n
     double currentN = 0;
+    // The design stopped a pipe choice: the line and cause of the stop.
+    bool setStop = false;
+    std::int32_t stopLine = 0;
+    std::string stopCause;
     double canalSideSlope = 0;
     double groundSlope = 0;
     int counterSteps = 0;
@@ -69,6 +74,9 @@ struct DesignMemo {
     std::uint64_t generation = 0;
     // The design leaves the line's own records as it found them.
     bool fixedPoint = false;
+    // The design read the walk's ground slope: it set none of its own
+    // (a design that sets it reads it only after).
+    bool readsGroundSlope = true;
     int counterLow = 0, counterHigh = 0;
     // Clock and epoch (DesignMemos) when the input was last known to equal
     // the records.
@@ -135,7 +143,8 @@ void MarkChanged(Engine& e, std::int32_t line);
 // and holds no design until KeepDesign, called only for a design that ends well.
 void OpenDesign(Engine& e, const LineWalk& w);
 // After the design: the memo of OpenDesign holds its outcome.
-const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN);
+// `setN`, `setStop`: the design wrote the current n, the stop's line.
+const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 

@@ -66,7 +66,10 @@ void DesignLine(Engine& e, LineWalk& w) {
             for (std::int32_t side : {e.Up2(u), e.Up3(u)})
                 if (side > 0 && e.Result(side).Qd > res.Qd) res.Qd = e.Result(side).Qd;
         }
-        DesignStep(e, w, [&] { w.groundSlope = Div(s.GrUp - s.GrDown, s.Len); });
+        DesignStep(e, w, [&] {
+            w.groundSlope = Div(s.GrUp - s.GrDown, s.Len);
+            w.groundSlopeSet = true;
+        });
         if (design && !HasOption(s, 'S') && !HasOption(s, 'E')) s.Slope = common::ToSingle(w.groundSlope);
         if (IsCanal(s))
             CanalStep(e, w);
@@ -94,6 +97,8 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     const int notes = e.notes;
     w.StartLine();
     CurrentNWatch watch(e.d.CurrentN);
+    // A stop's cause is written with its line.
+    WriteWatch<std::int32_t> stopLine(e.d.StopLine);
     try {
         DesignLine(e, w);
     } catch (...) {
@@ -101,10 +106,11 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
         throw;
     }
     const bool setN = watch.Settle();
+    const bool setStop = stopLine.Settle();
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        if (!KeepDesign(e, w, w.counter - w.counterBase, setN).fixedPoint) MarkChanged(e, w.line);
+        if (!KeepDesign(e, w, w.counter - w.counterBase, setN, setStop).fixedPoint) MarkChanged(e, w.line);
     } else {
         MarkChanged(e, w.line);
     }

@@ -14,6 +14,7 @@ struct LineWalk {
     std::int32_t line = 0;
     int counter = 0;          // shared by every line of the call
     double groundSlope = 0;   // kept when its division fails
+    bool groundSlopeSet = false;   // the line's design has set groundSlope
     bool divisionLogged = false;
     int divisions = 0;        // divisions by zero met in the line's design
 
@@ -27,6 +28,7 @@ struct LineWalk {
         counterLow = -(1 << 30);
         counterHigh = 1 << 30;
         divisions = 0;
+        groundSlopeSet = false;
     }
     bool CounterAbove(int limit) {
         const int offset = counter - counterBase;

@@ -27,6 +27,8 @@ void ExpectSameRecords(const model::ProjectData& a, const model::ProjectData& b)
     EXPECT_EQ(a.SheetList, b.SheetList);
     EXPECT_EQ(a.Settings, b.Settings);
     EXPECT_EQ(a.StopFlag, b.StopFlag);
+    EXPECT_EQ(a.StopLine, b.StopLine);
+    EXPECT_EQ(a.StopCause, b.StopCause);
     EXPECT_EQ(a.CurrentN, b.CurrentN);
 }
 
@@ -69,6 +71,29 @@ TEST(DesignReuse, LinesWithoutLengthGiveTheSameRecords) {
     ExpectSameRecords(plain, reused);
     EXPECT_EQ(sPlain.reporter.logLines, sReused.reporter.logLines);
     EXPECT_EQ(sPlain.prompter.MessageTexts(), sReused.prompter.MessageTexts());
+}
+
+// Check mode stops where no table size carries a line's flow, naming the
+// line whose choice stopped. A design taken again that had stopped must
+// name its line again, even after other lines' designs stopped since.
+TEST(DesignReuse, QsolveStopsAtTheSameLineForTheSameCause) {
+    int stopped = 0;
+    for (unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        model::ProjectData fresh;
+        testing::GenerateTreeNetwork(fresh, {4096, seed, true});
+        model::ProjectData plain = fresh;
+        model::ProjectData reused = fresh;
+        MemoryServices sPlain, sReused;
+        const EngineOptions off{false};
+        Solve(plain, sPlain.services, off);
+        Solve(reused, sReused.services);
+        EXPECT_EQ(Qsolve(plain, sPlain.services, off).completed, Qsolve(reused, sReused.services).completed);
+        ExpectSameRecords(plain, reused);
+        EXPECT_EQ(sPlain.reporter.logLines, sReused.reporter.logLines);
+        stopped += plain.StopFlag == "err";
+    }
+    EXPECT_GT(stopped, 0);   // the cases reach a stop
 }
 
 // A command takes over the reuse tables the last one kept. Their entries
