@@ -1,6 +1,8 @@
 #include "engine/design_memo.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -114,10 +116,23 @@ bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// CaptureInput(e, w) == in, without making the copy.
-bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignInput& in, bool readsGroundSlope) {
+// The same line records but, where `time` is false, for the time of
+// concentration.
+bool SameLine(const model::SewerLine& a, const model::SewerLine& b, bool time) {
+    if (time) return SameBytes(a, b);
+    constexpr std::size_t at = offsetof(model::SewerLine, CT), after = at + sizeof(a.CT);
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    return std::memcmp(pa, pb, at) == 0 && std::memcmp(pa + after, pb + after, sizeof(a) - after) == 0;
+}
+
+// CaptureInput(e, w) == m.input, without making the copy.
+bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
+    const DesignInput& in = m.input;
+    const bool readsGroundSlope = m.readsGroundSlope;
     const std::int32_t i = w.line;
-    if (!(SameBytes(in.line, e.Line(i)) && SameBytes(in.result, e.Result(i)) && SameBytes(in.link, e.Link(i))))
+    if (!(SameLine(in.line, e.Line(i), !m.setsTime) && SameBytes(in.result, e.Result(i)) &&
+          SameBytes(in.link, e.Link(i))))
         return false;
     if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
@@ -145,16 +160,24 @@ bool NothingChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
 
 }  // namespace
 
-DesignMemo* FindDesign(Engine& e, const LineWalk& w) {
-    if (!e.memos) return nullptr;
+bool ReuseDesign(Engine& e, LineWalk& w) {
+    if (!e.memos) return false;
     const auto i = static_cast<std::size_t>(w.line);
-    if (i >= e.memos->byLine.size()) return nullptr;
+    if (i >= e.memos->byLine.size()) return false;
     DesignMemo& m = e.memos->byLine[i];
-    if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return nullptr;
-    if (!NothingChangedSince(e, w, m) && !InputsUnchanged(e, w, m.input, m.readsGroundSlope)) return nullptr;
+    if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return false;
+    // Whether the line's records equal the output already.
+    bool current = true;
+    if (!NothingChangedSince(e, w, m)) {
+        if (!InputsUnchanged(e, w, m)) return false;
+        current = m.fixedPoint && std::bit_cast<std::uint32_t>(e.Line(w.line).CT) ==
+                                      std::bit_cast<std::uint32_t>(m.output.line.CT);
+    }
+    ApplyOutput(e, w, m.output, !current);
+    if (!current) MarkChanged(e, w.line);
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
-    return &m;
+    return true;
 }
 
 WalkBatch::WalkBatch(Engine& e) : e_(e), outer_(!e.memos || !e.memos->inBatch) {
@@ -221,8 +244,10 @@ const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, boo
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
-    m.fixedPoint = SameBytes(m.output.line, m.input.line) && SameBytes(m.output.result, m.input.result) &&
-                   SameBytes(m.output.link, m.input.link);
+    m.setsTime = w.timeSet;
+    const bool same = SameBytes(m.output.result, m.input.result) && SameBytes(m.output.link, m.input.link);
+    m.unchanged = same && SameBytes(m.output.line, m.input.line);
+    m.fixedPoint = same && SameLine(m.output.line, m.input.line, !m.setsTime);
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
     return m;

@@ -72,14 +72,20 @@ struct DesignOutput {
 struct DesignMemo {
     // Holds a design when this is the generation of its DesignMemos.
     std::uint64_t generation = 0;
-    // The design leaves the line's own records as it found them.
+    // The design left the line's own records as it found them.
+    bool unchanged = false;
+    // The design set the line's time of concentration before reading it:
+    // the time it found is no input.
+    bool setsTime = false;
+    // The line's records with the design's outcome are an input of the same
+    // design (they differ from the input at most in an unread time).
     bool fixedPoint = false;
     // The design read the walk's ground slope: it set none of its own
     // (a design that sets it reads it only after).
     bool readsGroundSlope = true;
     int counterLow = 0, counterHigh = 0;
-    // Clock and epoch (DesignMemos) when the input was last known to equal
-    // the records.
+    // Clock and epoch (DesignMemos) when the line's records were last known
+    // to equal the output, and the other lines' the input.
     std::uint64_t seenAt = 0;
     std::uint64_t seenEpoch = 0;
     DesignInput input;
@@ -148,8 +154,9 @@ const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, boo
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 
-// The memo of line w.line when it holds a design for exactly the inputs the
-// line has now.
-DesignMemo* FindDesign(Engine& e, const LineWalk& w);
+// When the memo of line w.line holds a design for exactly the inputs the
+// line has now: takes it (as ApplyOutput, marking a change of the line's
+// records) and says so.
+bool ReuseDesign(Engine& e, LineWalk& w);
 
 }  // namespace talvo::engine

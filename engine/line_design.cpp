@@ -53,7 +53,12 @@ void DesignLine(Engine& e, LineWalk& w) {
     const double start = StartTime(e, i);
     const bool design = e.DesignMode();
     while (travel > 0) {
-        if (design) DesignStep(e, w, [&] { s.CT = common::ToSingle(start + Div(Div(s.Len, travel), 60)); });
+        if (design) {
+            DesignStep(e, w, [&] {
+                s.CT = common::ToSingle(start + Div(Div(s.Len, travel), 60));
+                w.timeSet = true;
+            });
+        }
         const double t = s.CT < p.Rain1.MinTc ? p.Rain1.MinTc : static_cast<double>(s.CT);
         DesignStep(e, w, [&] { SetIntensity(e, i, t); });
         DesignStep(e, w, [&] {
@@ -88,11 +93,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
         DesignLine(e, w);
         return;
     }
-    if (const DesignMemo* m = FindDesign(e, w)) {
-        ApplyOutput(e, w, m->output, !m->fixedPoint);
-        if (!m->fixedPoint) MarkChanged(e, w.line);
-        return;
-    }
+    if (ReuseDesign(e, w)) return;
     OpenDesign(e, w);
     const int notes = e.notes;
     w.StartLine();
@@ -110,7 +111,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        if (!KeepDesign(e, w, w.counter - w.counterBase, setN, setStop).fixedPoint) MarkChanged(e, w.line);
+        if (!KeepDesign(e, w, w.counter - w.counterBase, setN, setStop).unchanged) MarkChanged(e, w.line);
     } else {
         MarkChanged(e, w.line);
     }

@@ -31,10 +31,9 @@ TEST(Intensity, FormulasAndCurve) {
 }
 
 // Head line 1 and side head 2 meet at the start of line 3, the outlet line.
-struct Junction : ::testing::Test {
-    Project p;
+struct JunctionLines {
     std::int32_t a = 0, b = 0, c = 0;
-    void SetUp() override {
+    void Build(Project& p) {
         a = p.Add({0, 0, 100, 0, 101.0, 100.5, 0.2});
         b = p.Add({100, 300, 100, 0, 102.0, 100.5, 0.1});
         c = p.Add({100, 0, 200, 0, 100.5, 100.0, 0.1});
@@ -52,6 +51,37 @@ struct Junction : ::testing::Test {
         }
     }
 };
+
+struct Junction : ::testing::Test, JunctionLines {
+    Project p;
+    void SetUp() override { Build(p); }
+};
+
+// A line's time of concentration is an input of its design in check mode
+// only (design mode sets it before reading it): a time edited between two
+// walks gives the design of a walk that designs every line again.
+TEST(DesignReuse, EditedTimeOfConcentration) {
+    for (const char* mode : {"S", "D"}) {
+        SCOPED_TRACE(mode);
+        Project reused, fresh;
+        fresh.engine.reuseDesigns = false;
+        JunctionLines j;
+        for (Project* p : {&reused, &fresh}) {
+            j.Build(*p);
+            // An intensity that falls with the duration.
+            p->data.Settings.Rain1 = {2, 5, 1500, -0.7, 0, 60, 1200, -0.65, 0};
+            p->data.SolveMode = mode;
+            for (std::int32_t head : {j.a, j.b, j.a}) SolveLine(p->engine, head);
+            p->Line(j.a).CT = 33;
+            std::int32_t head = j.a;
+            SolveLine(p->engine, head);
+        }
+        for (std::int32_t i : {j.a, j.b, j.c}) {
+            EXPECT_EQ(reused.Line(i), fresh.Line(i)) << "line " << i;
+            EXPECT_EQ(reused.Result(i), fresh.Result(i)) << "line " << i;
+        }
+    }
+}
 
 TEST_F(Junction, WalkWaitsForTheOtherIncomingLineThenReachesTheOutlet) {
     std::int32_t line = a;
