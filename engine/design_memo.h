@@ -2,7 +2,8 @@
 // Reuse of line designs. A full solve designs every line many times (each
 // pass, and each path's walk, goes on down to the outlet), mostly with
 // inputs that have not changed since the line's last design. A line's design
-// is a function of its own records, some fields of the lines entering its
+// is a function of its own records (but for a time of concentration it sets
+// before reading it), some fields of the lines entering its
 // upstream junction (UpstreamView), the minimum depth of the line below, the intensity
 // break times, the stop flag, the walk's ground slope (only while the design
 // has set none of its own) and the walk's iteration counter (through its

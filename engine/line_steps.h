@@ -15,7 +15,7 @@ struct LineWalk {
     int counter = 0;          // shared by every line of the call
     double groundSlope = 0;   // kept when its division fails
     bool groundSlopeSet = false;   // the line's design has set groundSlope
-    bool timeSet = false;          // ... and the line's time of concentration
+    bool timeSet = false;          // the line's design has set its time of concentration
     bool divisionLogged = false;
     int divisions = 0;        // divisions by zero met in the line's design
 
