@@ -10,7 +10,11 @@ namespace talvo::profile::plotter {
 std::string NormaliseLineType(std::string_view lineType) {
     std::string s(lineType);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s) {
+        // Only a lower-case letter or a byte above ASCII can change case.
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || u >= 0x80) c = static_cast<char>(std::toupper(u));
+    }
     return s;
 }
 
