@@ -42,7 +42,7 @@ private:
         std::uint8_t length = 0;   // 0: nothing kept yet
         char text[55] = {};        // room for the longest form
     };
-    static constexpr int kNumberSlotBits = 12;
+    static constexpr int kNumberSlotBits = 10;
     static constexpr std::size_t kNumberSlots = std::size_t{1} << kNumberSlotBits;
     const NumberForm& FormOf(double value);
     // The forms kept on this thread: a form depends on the value alone, so
