@@ -13,6 +13,26 @@ std::string FormatNumber(double value, int decimals) {
     const int d = decimals < 0 ? 0 : decimals;
     const double scale = PowerOfTen(d);
     const std::int32_t n = RoundToInt32(value * scale);  // OverflowError past 32 bits
+    if (d <= 9) {
+        // The usual case, written into a buffer: the whole part has at most
+        // 10 digits and the decimals are below 10^d, so at most d digits.
+        static constexpr std::uint32_t kScale[10] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+        const auto a = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+        const std::uint32_t s = kScale[d];
+        char buf[32];
+        char* p = buf;
+        *p++ = n < 0 ? '-' : ' ';   // "-0.25" keeps its sign
+        p = std::to_chars(p, buf + 12, a / s).ptr;
+        if (d > 0) {
+            *p++ = '.';
+            char frac[12];
+            const auto kLen = static_cast<int>(std::to_chars(frac, frac + sizeof frac, a % s).ptr - frac);
+            for (int i = kLen; i < d; ++i) *p++ = '0';
+            for (int i = 0; i < kLen; ++i) *p++ = frac[i];
+        }
+        return std::string(buf, p);
+    }
     // |n| / 10^d as a whole part and decimals, both exact integers: by
     // integer division while 10^d is small, else through the quotient.
     std::uint64_t w = 0;

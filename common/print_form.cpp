@@ -199,13 +199,30 @@ void AppendPrintNumber(std::string& out, double value) {
     out.append(buf, WritePrintNumber(buf, value));
 }
 
+char* WriteStrForm(char* out, double value, Precision precision) {
+    int digits = 15;
+    if (precision == Precision::Single) {
+        value = static_cast<double>(static_cast<float>(value));
+        digits = 7;
+    }
+    char buf[48];
+    const std::size_t n = WriteGeneralForm(buf, value, digits);
+    const char* s = buf;
+    const char* end = buf + n;
+    if (s != end && *s == '-') {
+        *out++ = '-';
+        ++s;
+    } else {
+        *out++ = ' ';
+    }
+    if (end - s > 1 && s[0] == '0' && s[1] == '.') ++s;   // no 0 before the point
+    std::memcpy(out, s, static_cast<std::size_t>(end - s));
+    return out + (end - s);
+}
+
 std::string StrForm(double value, Precision precision) {
-    std::string s = GeneralForm(value, precision);
-    const bool negative = !s.empty() && s[0] == '-';
-    const std::size_t digitsAt = negative ? 1 : 0;
-    if (s.size() > digitsAt + 1 && s[digitsAt] == '0' && s[digitsAt + 1] == '.') s.erase(digitsAt, 1);
-    if (!negative) s.insert(s.begin(), ' ');
-    return s;
+    char buf[48];
+    return std::string(buf, WriteStrForm(buf, value, precision));
 }
 
 std::string PlainForm(double value, Precision precision) { return GeneralForm(value, precision); }

@@ -19,6 +19,8 @@ enum class Precision { Single, Double };
 // The Str form: a blank before a non-negative number, "-" otherwise, no zero
 // before the point: 12 -> " 12", 0.57 -> " .57", -2.5 -> "-2.5", 0 -> " 0".
 std::string StrForm(double value, Precision precision = Precision::Single);
+// The same written at `out` (room for 48 chars); returns the end.
+char* WriteStrForm(char* out, double value, Precision precision = Precision::Single);
 
 // The plain text conversion: no blank, a zero before the point:
 // 0.25 -> "0.25", -0.5 -> "-0.5", 15 -> "15".

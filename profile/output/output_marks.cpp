@@ -34,6 +34,12 @@ cad::Record* BlockMarkRecord(cad::CadDoc& doc, std::string_view blockName) {
 
 void MarkMade(cad::Entity& e, std::string_view what) { e.SetXData(MarkGroup(what)); }
 
+void Marker::Mark(cad::CadDoc& doc, cad::Entity& e) {
+    if (group_.Empty()) group_.Assign(doc.drawing(), MarkGroup(what_));
+    group_.WriteTo(*e.record());
+    doc.MarkModified();
+}
+
 bool IsMade(const cad::Entity& e) { return !e.GetXData(attributes::kMadeApp).Empty(); }
 
 bool IsMadeAs(const cad::Entity& e, std::string_view what) {

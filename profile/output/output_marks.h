@@ -7,6 +7,7 @@
 
 #include "cad/cad_doc.h"
 #include "cad/entities/entity.h"
+#include "cad/xdata.h"
 
 namespace talvo::profile::output {
 
@@ -17,6 +18,19 @@ inline constexpr std::string_view kMarkPlan = "scrplan";          // plan viewpo
 inline constexpr std::string_view kMarkSheetRef = "sheetref";     // sheet reference in the plan
 
 void MarkMade(cad::Entity& e, std::string_view what);
+
+// MarkMade for the many entities of one command: the mark is made ready at
+// its first use (where MarkMade would register the application) and copied
+// onto each entity after that. Keep one no longer than one command.
+class Marker {
+public:
+    explicit Marker(std::string_view what) : what_(what) {}
+    void Mark(cad::CadDoc& doc, cad::Entity& e);
+
+private:
+    std::string_view what_;
+    cad::XDataGroup group_;
+};
 // True when the entity carries the mark of profile output (any item).
 bool IsMade(const cad::Entity& e);
 bool IsMadeAs(const cad::Entity& e, std::string_view what);

@@ -68,13 +68,16 @@ public:
         const cad::Point3 c{(p1.x + p2.x) / 2, p1.y + 3, 0};
         const cad::Point3 t{p1.x + 0.3, c.y + h / 2 + 0.2, 0};
         const cad::Point3 n{p1.x + 2, c.y + h / 5, 0};
-        const std::string pview = doc.Layers().Add("Pview").Name();
+        // The layer is made at the first group, where it always was; its
+        // spelling stays for the band.
+        if (pview_.empty()) pview_ = doc.Layers().Add("Pview").Name();
+        const std::string& pview = pview_;
 
         cad::Space paper = doc.PaperSpace();
         cad::Text label = paper.AddText(line.LatName.Blanked(), t, 0.6);
         label.SetLayer(pview);
         label.SetColor(3);
-        MarkMade(label, kMarkPlan);
+        mark_.Mark(doc, label);
 
         double angle = std::atan2(endY - refY, endX - refX);
         if (angle < 0) angle += 2 * 3.14159265358979323846;
@@ -82,7 +85,7 @@ public:
         cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
         arrow.SetColor(3);
         arrow.SetLayer(pview);
-        MarkMade(arrow, kMarkPlan);
+        mark_.Mark(doc, arrow);
 
         // The view looks at the group's centre (the view target), its own
         // centre at the target, so the twist turns the group about it.
@@ -95,7 +98,7 @@ public:
         cad::SetFieldReal(d, *vp.record(), 51, -deg);
         cad::SetFieldPoint(d, *vp.record(), 17, {(ext.minX + ext.maxX) / 2, (ext.minY + ext.maxY) / 2, 0});
         vp.SetCustomScale(0.1);
-        MarkMade(vp, kMarkPlan);
+        mark_.Mark(doc, vp);
         ++viewports;
     }
 
@@ -115,6 +118,8 @@ private:
 
     PlanStripServices& s_;
     PlanBand& b_;
+    std::string pview_;
+    Marker mark_{kMarkPlan};
 };
 
 }  // namespace

@@ -15,8 +15,13 @@ constexpr std::size_t kNumberRoom = 64;
 
 }  // namespace
 
+std::vector<DxfTarget::NumberForm>& DxfTarget::Forms() {
+    thread_local std::vector<NumberForm> forms(kNumberSlots);
+    return forms;
+}
+
 DxfTarget::DxfTarget(std::ostream& out, const ProfileView& view, std::string lineEnd)
-    : out_(out), view_(view), eol_(std::move(lineEnd)), numbers_(kNumberSlots) {
+    : out_(out), view_(view), eol_(std::move(lineEnd)), numbers_(Forms()) {
     if (eol_.size() <= sizeof eolText_) std::memcpy(eolText_, eol_.data(), eol_.size());
 }
 
@@ -31,8 +36,8 @@ std::string DxfSafeValue(std::string_view text) {
 
 const DxfTarget::NumberForm& DxfTarget::FormOf(double value) {
     // Coordinates repeat within a sheet (row lines, band edges, the end of
-    // one line is the start of the next): the forms of recent values are
-    // kept by the value's bits.
+    // one line is the start of the next) and across sheets (the same band
+    // x): the forms of recent values are kept by the value's bits.
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     NumberForm& f = numbers_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kNumberSlotBits)];

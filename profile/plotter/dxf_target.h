@@ -42,15 +42,18 @@ private:
         std::uint8_t length = 0;   // 0: nothing kept yet
         char text[55] = {};        // room for the longest form
     };
-    static constexpr int kNumberSlotBits = 8;
+    static constexpr int kNumberSlotBits = 10;
     static constexpr std::size_t kNumberSlots = std::size_t{1} << kNumberSlotBits;
     const NumberForm& FormOf(double value);
+    // The forms kept on this thread: a form depends on the value alone, so
+    // every sheet of a file, and the next file, reuses them.
+    static std::vector<NumberForm>& Forms();
 
     std::ostream& out_;
     const ProfileView& view_;
     std::string eol_;
     char eolText_[8] = {};   // a short line end, for fixed-size copies
-    std::vector<NumberForm> numbers_;
+    std::vector<NumberForm>& numbers_;   // Forms()
     std::vector<char> block_;   // the entity being written
     bool failed_ = false;
 };

@@ -89,6 +89,13 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
+// A plain loop: find_first_of calls memchr once per character.
+bool HasLineBreak(std::string_view s) {
+    for (const char c : s)
+        if (c == '\r' || c == '\n') return true;
+    return false;
+}
+
 // Trimmed tags compared without regard to case.
 bool SameTag(std::string_view tag, std::string_view trimmed) {
     if (tag.size() != trimmed.size()) return false;
@@ -174,8 +181,7 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
 }
 
 bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
-    if (!IsLast(block) || lastRecord_->erased || text.find_first_of("\r\n") != std::string_view::npos)
-        return false;
+    if (!IsLast(block) || lastRecord_->erased || HasLineBreak(text)) return false;
     const std::string_view want = Trimmed(tag);
     cad::EntityBatch& batch = Batch();
     std::vector<Laid>& laid = laid_;

@@ -7,10 +7,24 @@
 
 namespace talvo::profile::plotter {
 
+namespace {
+
+// NormaliseLineType written at `out` (room for lineType.size()); returns the length.
+std::size_t WriteLineType(char* out, std::string_view lineType) {
+    while (!lineType.empty() && (lineType.back() == ' ' || lineType.back() == '\0')) lineType.remove_suffix(1);
+    for (std::size_t i = 0; i < lineType.size(); ++i) {
+        // Only a lower-case letter or a byte above ASCII can change case.
+        const auto u = static_cast<unsigned char>(lineType[i]);
+        out[i] = (u >= 'a' && u <= 'z') || u >= 0x80 ? static_cast<char>(std::toupper(u)) : lineType[i];
+    }
+    return lineType.size();
+}
+
+}  // namespace
+
 std::string NormaliseLineType(std::string_view lineType) {
-    std::string s(lineType);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string s(lineType.size(), '\0');
+    s.resize(WriteLineType(s.data(), lineType));
     return s;
 }
 
@@ -20,7 +34,12 @@ void LinePlot(PlotContext& ctx, double x1, double y1, double x2, double y2, int 
     PlotTarget* t = ctx.targets.For(mode);
     if (!t) return;
     try {
-        t->Line(x1, y1, x2, y2, colour, NormaliseLineType(lineType));
+        // Line types are short: normalised on the stack.
+        char buf[32];
+        if (lineType.size() <= sizeof buf)
+            t->Line(x1, y1, x2, y2, colour, std::string_view(buf, WriteLineType(buf, lineType)));
+        else
+            t->Line(x1, y1, x2, y2, colour, NormaliseLineType(lineType));
     } catch (...) {
         // A line the target refuses is left out, as the primitive always did.
     }

@@ -34,10 +34,17 @@ std::string Upper(std::string_view s) {
 }
 
 std::string Plain(double v, bool single) {
-    return common::StrForm(v + 0.0, single ? common::Precision::Single : common::Precision::Double);
+    char buf[48];
+    return std::string(buf, common::WriteStrForm(buf, v + 0.0, single ? common::Precision::Single : common::Precision::Double));
 }
 
-std::string PlainNoBlank(double v, bool single) { return Trim(Plain(v, single)); }
+std::string PlainNoBlank(double v, bool single) {
+    // The Str form holds no blank or NUL but the one before a non-negative number.
+    char buf[48];
+    const char* end = common::WriteStrForm(buf, v + 0.0, single ? common::Precision::Single : common::Precision::Double);
+    const char* begin = buf[0] == ' ' ? buf + 1 : buf;
+    return std::string(begin, end);
+}
 
 double RoundTo(double v, int decimals) { return common::RoundToDecimals(v, decimals); }
 

@@ -228,6 +228,36 @@ TEST(DelRef, ErasesSheetReferencesOnlyAndDeletesItsSet) {
     EXPECT_FALSE(b.doc->SelectionSets().Find(kRemovalSet));
 }
 
+// One mark made ready for a whole band leaves the drawing as a MarkMade on
+// each entity would: the application registered at the first mark (so the
+// handles follow in the same order), a mark of another kind replaced, and no
+// registration at all while nothing is marked.
+TEST(Marker, LeavesTheDrawingAsMarkMadeOnEachEntity) {
+    const auto dir = testing::TempDir("marker");
+    auto draw = [&](const std::string& name, bool oneMarker, bool mark) {
+        OutputBench b;
+        cad::Space paper = b.doc->PaperSpace();
+        Marker marker(kMarkPlan);
+        auto markIt = [&](cad::Entity e) {
+            if (!mark) return;
+            if (oneMarker) marker.Mark(*b.doc, e);
+            else MarkMade(e, kMarkPlan);
+        };
+        cad::Entity before = paper.AddLine({0, 0, 0}, {1, 1, 0});
+        MarkMade(before, kMarkSheet);   // another kind of mark, to be replaced
+        markIt(paper.AddText("LAT-A", {1, 2, 0}, 0.6));
+        markIt(before);
+        markIt(paper.AddLine({2, 2, 0}, {3, 3, 0}));
+        markIt(paper.AddText("LAT-B", {4, 2, 0}, 0.6));
+        b.doc->SaveAs(dir / name);
+        return testing::ReadFile(dir / name);
+    };
+    const std::string each = draw("each.dxf", false, true);
+    EXPECT_EQ(draw("one.dxf", true, true), each);
+    EXPECT_NE(each.find("scrplan"), std::string::npos);
+    EXPECT_EQ(draw("none.dxf", true, false), draw("none-each.dxf", false, false));
+}
+
 TEST(SheetReferenceText, Forms) {
     for (auto [text, yes] : std::vector<std::pair<std::string, bool>>{
              {"Prf-13-(2)", true}, {"prf-1-(10)", true}, {" Prf-A7-(1) ", true}, {"Prf-13-()", false},

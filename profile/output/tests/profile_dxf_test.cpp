@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "profile/output/output_commands.h"
 #include "profile/plotter/dxf_target.h"
@@ -62,6 +64,29 @@ TEST(ProfileDxf, TextNeverBreaksTheFile) {
     const std::string t =
         Entities([](plotter::DxfTarget& t) { t.Text(0, 0, 3, 0.3, 0, "", "two\r\nlines\t\x01 end"); });
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 20);   // ten pairs, no more
+}
+
+// The number forms a target keeps outlive it: a later target on the same
+// thread, whose values meet forms of other values in the same slots, writes
+// what a target on a fresh thread writes.
+TEST(ProfileDxf, KeptNumberFormsWriteWhatAFreshTargetWrites) {
+    const auto draw = [](double shift) {
+        return Entities([shift](plotter::DxfTarget& t) {
+            for (int i = 0; i < 20000; ++i) {
+                const double x = i * 0.37 + shift, y = -i * 1.0001 - shift;
+                t.Line(x, y, x + 0.1, std::trunc(y), i % 9, "");
+                t.Text(y, x, 7, 0.25 + i * 1e-7, i % 360, "", "t");
+            }
+        });
+    };
+    std::string fresh, freshOther;
+    std::thread([&] {
+        fresh = draw(0);
+        freshOther = draw(1.5);
+    }).join();
+    EXPECT_EQ(draw(1.5), freshOther);
+    EXPECT_EQ(draw(0), fresh);
+    EXPECT_NE(fresh, freshOther);
 }
 
 // A profile view stand-in: every sheet is one line and one text.
