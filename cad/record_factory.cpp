@@ -129,112 +129,60 @@ std::string_view FormatRealInto(RealText& buffer, double value) {
 
 namespace {
 
-// The code lines as a save writes them, right-aligned in three columns.
-struct CodeLines {
-    static constexpr int kCount = 1100;
-    char text[kCount][6];
-    unsigned char len[kCount];
-    CodeLines() {
-        for (int c = 0; c < kCount; ++c) {
-            char* t = text[c];
-            int n = 0;
-            if (c < 100) t[n++] = ' ';
-            if (c < 10) t[n++] = ' ';
-            n += int(std::to_chars(t + n, t + 5, c).ptr - (t + n));
-            t[n++] = '\n';
-            len[c] = static_cast<unsigned char>(n);
-        }
-    }
-};
-const CodeLines kCodeLines;
-
-}  // namespace
-
-inline char* RecordText::Code(char* at, int code) {
-    if (code >= 0 && code < CodeLines::kCount) {
-        std::memcpy(at, kCodeLines.text[code], 6);   // room is kept; only len counts
-        return at + kCodeLines.len[code];
-    }
-    at = std::to_chars(at, at + 12, code).ptr;
-    *at++ = '\n';
-    return at;
-}
-
-void RecordText::Put(int code, std::string_view value) {
-    char* p = Code(Room(value.size() + 16), code);
-    // Most values are a few characters: copied as two overlapping moves
-    // rather than through a call.
-    const std::size_t n = value.size();
-    const char* from = value.data();
-    if (n >= 8 && n <= 16) {
-        std::memcpy(p, from, 8);
-        std::memcpy(p + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-        std::memcpy(p, from, 4);
-        std::memcpy(p + n - 4, from + n - 4, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) p[i] = from[i];
-    } else {
-        std::memcpy(p, from, n);
-    }
-    p += n;
-    *p++ = '\n';
-    used_ = std::size_t(p - text_.data());
-}
-
-[[gnu::noinline]] void RecordText::Grow(std::size_t n) {
-    text_.resize(std::max(text_.size() * 2, used_ + n + 256));
-}
-
-inline void RecordText::PutShort(int code, const char* from, std::size_t size) {
-    char* p = Code(Room(48), code);
-    std::memcpy(p, from, 32);
-    p += size;
-    *p++ = '\n';
-    used_ = std::size_t(p - text_.data());
-}
-
-void RecordText::Add(int code, std::string_view value) {
+void CheckValue(std::string_view value) {
     bool lineBreak = false;
     for (const char c : value) lineBreak |= (c == '\n') | (c == '\r');
     if (lineBreak) throw InvalidInput("a value with a line break");
-    Put(code, value);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void RecordText::Grow(std::size_t n) {
+    values_.resize(std::max(values_.size() * 2, used_ + n + 256));
+}
+
+void RecordText::Put(int code, std::string_view value) {
+    Op(code, PackedKind::Fixed, value, static_cast<std::uint32_t>(literals_.size()));
+    literals_.append(value);
+}
+
+void RecordText::Add(int code, std::string_view value) {
+    CheckValue(value);
+    Op(code, PackedKind::String);
+    const std::size_t n = value.size();
+    char* p = Room(n + 5);
+    if (n < 0xFF) {
+        *p++ = static_cast<char>(n);
+    } else {
+        *p++ = static_cast<char>(0xFF);
+        const auto n32 = static_cast<std::uint32_t>(n);
+        std::memcpy(p, &n32, 4);
+        p += 4;
+    }
+    std::memcpy(p, value.data(), n);
+    used_ = std::size_t(p + n - values_.data());
+}
+
+inline void RecordText::Number(int code, PackedKind kind, const void* value) {
+    Op(code, kind);
+    std::memcpy(Room(8), value, 8);
+    used_ += 8;
 }
 
 void RecordText::Real(int code, double value) {
-    // Entities built together share many numbers (an attribute's point and
-    // the text laid over it, a row's level): each is formatted once.
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    CachedReal& c = reals_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kRealBits)];
-    if (c.len == 0 || c.bits != bits) {
-        RealText text;
-        const std::string_view t = FormatRealInto(text, value);
-        c.bits = bits;
-        c.len = static_cast<std::uint8_t>(t.size());
-        std::memcpy(c.text, t.data(), t.size());
-    }
-    PutShort(code, c.text, c.len);
+    if (!std::isfinite(value)) throw InvalidInput("a number that is not finite cannot be stored");
+    // Zero (either sign) reads "0.0": kept with the shape, as most z are.
+    if (value == 0) return Put(code, "0.0");
+    Number(code, PackedKind::Real, &value);
 }
 
-void RecordText::Int(int code, long long value) {
-    char c[24];
-    Put(code, std::string_view(c, std::size_t(std::to_chars(c, c + sizeof c, value).ptr - c)));
-}
+void RecordText::Int(int code, long long value) { Number(code, PackedKind::Int, &value); }
 
-void RecordText::Handle(int code, std::uint64_t handle) {
-    // Upper-case hexadecimal, written from the right.
-    char c[48];
-    char* const end = c + 16;
-    char* p = end;
-    do *--p = "0123456789ABCDEF"[handle & 15], handle >>= 4;
-    while (handle != 0);
-    PutShort(code, p, std::size_t(end - p));
-}
+void RecordText::Handle(int code, std::uint64_t handle) { Number(code, PackedKind::Handle, &handle); }
 
 Record RecordText::Keep(Drawing& d, std::uint64_t handle) const {
-    const std::string_view kept = d.Keep(std::string_view(text_.data(), used_));
-    return Record::FromText(TagList::FromText(kept.data(), kept.size(), true), handle);
+    const PackedBlob blob = d.Packed().Keep(ops_, literals_, hash_, values_.data(), used_);
+    return Record::FromText(TagList::FromPacked(blob.bytes, blob.typeNumber), handle);
 }
 
 void AppendReal(Drawing& d, Record& r, int code, double value) {

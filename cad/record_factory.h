@@ -40,16 +40,23 @@ void AppendInt(Drawing& d, Record& r, int code, long long value);
 void AppendPoint(Drawing& d, Record& r, int code, double x, double y, double z);
 void AppendHandle(Drawing& d, Record& r, int code, std::uint64_t handle);
 
-// Builds one record as the text a save writes (codes right-aligned in three
-// columns, LF line ends) and keeps it whole in the drawing's pool, as read
-// records are kept: no tag list is made unless something asks for the tags,
-// and a save copies the text as it stands. Values must hold no line break
-// (Add throws InvalidInput for one).
+// Builds one record and keeps it packed in the drawing (see
+// cad/dxf/packed_record.h): no text nor tag list is made unless something
+// asks for it, and a save writes the text straight from the packed form
+// (codes right-aligned in three columns, LF line ends). Values must hold no
+// line break (Add and Keep throw InvalidInput for one).
 class RecordText {
 public:
-    void Clear() { used_ = 0; }
+    void Clear() {
+        ops_.clear();
+        literals_.clear();
+        used_ = kShapeRoom;
+        hash_ = 0;
+    }
+    // A value of this record alone (a text, a number written as text).
     void Add(int code, std::string_view value);
-    // A value known to hold no line break (a record type, a subclass marker).
+    // A value that many records share (a type, a subclass marker, a layer):
+    // kept once with the record's shape, and checked by Keep when the shape is new.
     void Put(int code, std::string_view value);
     void Real(int code, double value);          // FormatReal's text; throws InvalidInput when not finite
     void Int(int code, long long value);
@@ -59,30 +66,34 @@ public:
         Real(code + 10, y);
         Real(code + 20, z);
     }
-    // The record of the text so far, whose handle (group 5) is `handle`.
+    // The record made so far, whose handle (group 5) is `handle`.
     Record Keep(Drawing& d, std::uint64_t handle) const;
 
 private:
-    // Room for n more characters; where they go.
+    static constexpr std::size_t kShapeRoom = 8;
+    // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {
-        if (text_.size() - used_ < n) Grow(n);
-        return text_.data() + used_;
+        if (values_.size() - used_ < n) Grow(n);
+        return values_.data() + used_;
     }
     // Out of line, so that the common case takes no call frame.
     void Grow(std::size_t n);
-    // The code line; the value and its line end follow at the pointer returned.
-    char* Code(char* at, int code);
-    // A value of at most 32 characters from a buffer of 32 readable ones.
-    void PutShort(int code, const char* from, std::size_t size);
-    std::vector<char> text_;
-    std::size_t used_ = 0;
-    struct CachedReal {
-        std::uint64_t bits = 0;
-        std::uint8_t len = 0;   // 0: empty
-        char text[32];   // copied whole: one move, whatever the length
-    };
-    static constexpr int kRealBits = 9;
-    std::vector<CachedReal> reals_ = std::vector<CachedReal>(std::size_t{1} << kRealBits);
+    void Number(int code, PackedKind kind, const void* value);
+    // Made in place: the op is compared as bytes when the record is kept.
+    [[gnu::always_inline]] void Op(int code, PackedKind kind, std::string_view literal = {}, std::uint32_t at = 0) {
+        PackedOp& op = ops_.emplace_back();
+        op.code = code;
+        op.kind = kind;
+        op.at = at;
+        op.len = static_cast<std::uint32_t>(literal.size());
+        hash_ = PackedShapeHash(hash_, code, kind, literal);
+    }
+
+    std::vector<PackedOp> ops_;
+    std::string literals_;
+    mutable std::vector<char> values_ = std::vector<char>(256);   // the shape's room, then the values
+    std::size_t used_ = kShapeRoom;
+    std::uint64_t hash_ = 0;   // of the shape so far
 };
 
 // A table entry head: 0 type, 5 handle (105 for DIMSTYLE), 330 table,

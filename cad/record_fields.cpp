@@ -172,10 +172,11 @@ std::optional<std::string_view> FieldText(const Record& r, int code) {
 }
 
 bool InPaperSpace(const Record& r) {
-    if (!r.tags.IsText()) return FieldInt(r, 67, 0) == 1;
+    if (!r.tags.Unsplit()) return FieldInt(r, 67, 0) == 1;
     const TagList::Head head = r.tags.NotedHead();
     if (head.noted && !head.hasSpaceFlag) return false;
-    const std::optional<std::string_view> v = FindTagText(r.tags.Text(), 67);
+    ValueRoom room;
+    const std::optional<std::string_view> v = r.tags.FindUnsplit(67, room);
     return v && ParseInt(*v).value_or(0) == 1;
 }
 

@@ -53,13 +53,14 @@ bool MatchAny(std::string_view patterns, std::string_view text) {
 }
 
 // A record's layer. A record still as read gives the layer the reader
-// noted, or else is searched in its text: most records a filter turns away
-// fail on their layer, and splitting each into tags for that costs several
-// times the search.
+// noted (a packed one, its shape's), or else is searched in its text: most
+// records a filter turns away fail on their layer, and splitting each into
+// tags for that costs several times the search.
 std::string_view LayerOf(const Record& r) {
-    if (!r.tags.IsText()) return FieldText(r, 8).value_or("0");
+    if (!r.tags.Unsplit()) return FieldText(r, 8).value_or("0");
     const TagList::Head head = r.tags.NotedHead();
     if (head.noted) return head.layer.value_or("0");
+    if (r.tags.IsPacked()) return FieldText(r, 8).value_or("0");   // a layer given as a number
     return FindTagText(r.tags.Text(), 8).value_or("0");
 }
 

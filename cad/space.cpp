@@ -385,8 +385,8 @@ void CheckColour(int aci) {
 EntityBatch::EntityBatch(Space space)
     : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),
       markers_(HasSubclassMarkers(d_)), paper_(space.kind() == Space::Kind::Paper),
-      owner_(doc_.OwnerHandle(space.kind(), space.block())), currentLayer_(doc_.ActiveLayer()),
-      currentStyle_(doc_.ActiveTextStyle()) {}
+      owner_(doc_.OwnerHandle(space.kind(), space.block())), ownerText_(FormatHandle(owner_)),
+      currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {}
 
 template <class Find>
 std::optional<std::string_view> EntityBatch::Named(ByName<std::string_view>& kept, const NameEntry*& last,
@@ -423,17 +423,22 @@ void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_
     text_.Put(0, type);
     if (handles_) text_.Handle(5, handle);
     if (markers_) {
-        text_.Handle(330, owner);
+        // The space's own handle is shared by every record of the batch.
+        if (owner == owner_) text_.Put(330, ownerText_);
+        else text_.Handle(330, owner);
         text_.Put(100, "AcDbEntity");
     }
-    if (paper_) text_.Int(67, 1);
-    text_.Add(8, HeadLayer(layer));
+    if (paper_) text_.Put(67, "1");
+    text_.Put(8, HeadLayer(layer));
     if (colour != kColorByLayer) text_.Int(62, colour);
 }
 
 void EntityBatch::AppendXData(const XDataGroup& group) {
-    // Assign checked the values: none holds a line break.
-    for (const Tag& t : group.Tags()) text_.Put(t.code, t.value());
+    // The application's name is shared; the items are the record's own.
+    for (const Tag& t : group.Tags()) {
+        if (t.code == 1001) text_.Put(t.code, t.value());
+        else text_.Add(t.code, t.value());
+    }
 }
 
 Entity EntityBatch::Place(Record record) {
@@ -486,9 +491,9 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (markers_) text_.Put(100, "AcDbText");
     text_.Point(10, insertion.x, insertion.y, insertion.z);
     text_.Real(40, look.height);
-    text_.Put(1, text);   // checked above
+    text_.Add(1, text);
     if (look.rotation) text_.Real(50, *look.rotation);
-    text_.Add(7, look.style ? *look.style : std::string_view(currentStyle_));
+    text_.Put(7, look.style ? *look.style : std::string_view(currentStyle_));
     if (look.horizontal != 0) text_.Int(72, look.horizontal);
     if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
     if (markers_) text_.Put(100, "AcDbText");
@@ -565,7 +570,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
          kColorByLayer);
     if (markers_) text_.Put(100, "AcDbBlockReference");
     if (!t.attributes.empty()) text_.Int(66, 1);
-    text_.Add(2, t.name);
+    text_.Put(2, t.name);
     text_.Point(10, insertion.x, insertion.y, insertion.z);
     text_.Real(41, xs);
     text_.Real(42, ys);
@@ -580,27 +585,27 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         const AttributeTemplate& a = t.attributes[k];
         const std::uint64_t ah = handles_ ? d_.NewHandle() : 0;
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
-        if (a.colour) text_.Add(62, *a.colour);
+        // What the definition gives is shared by every reference's attribute.
+        if (a.colour) text_.Put(62, *a.colour);
         if (markers_) text_.Put(100, "AcDbText");
         const Point3 at = placement.ToDrawing(a.at);
         text_.Point(10, at.x, at.y, at.z);
         const double height = a.height * std::fabs(ys);
         text_.Real(40, height);
-        if (texts_[k]) text_.Put(1, *texts_[k]);   // checked above
-        else text_.Add(1, a.text);
+        text_.Add(1, texts_[k] ? std::string_view(*texts_[k]) : a.text);
         const double rot = a.rotation + rotation * kDegPerRad;
         if (rot != 0) text_.Real(50, rot);
-        if (a.width) text_.Add(41, *a.width);
-        if (a.style) text_.Add(7, *a.style);
-        if (a.horizontal) text_.Add(72, *a.horizontal);
+        if (a.width) text_.Put(41, *a.width);
+        if (a.style) text_.Put(7, *a.style);
+        if (a.horizontal) text_.Put(72, *a.horizontal);
         if (a.alignment) {
             const Point3 p11 = placement.ToDrawing(*a.alignment);
             text_.Point(11, p11.x, p11.y, p11.z);
         }
         if (markers_) text_.Put(100, "AcDbAttribute");
-        text_.Add(2, a.tag);
+        text_.Put(2, a.tag);
         text_.Int(70, a.flags);
-        if (a.vertical) text_.Add(74, *a.vertical);
+        if (a.vertical) text_.Put(74, *a.vertical);
         r.subs.push_back(text_.Keep(d_, ah));
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,

@@ -91,7 +91,7 @@ private:
 // Many entities added to one space by one command. Each record is built
 // whole with the look that the Space call and the setters after it would
 // give it (layer, colour, rotation, style, alignment), tag for tag the same,
-// and kept as the text a save writes (see RecordText). The owner, the
+// and kept packed (see RecordText). The owner, the
 // current layer and style are looked up once, each layer and style name
 // once, and a block's attribute definitions once while the block gains no
 // entities. So while a batch lives nothing may rename or remove layers,
@@ -182,6 +182,7 @@ private:
     Drawing& d_;
     bool handles_, markers_, paper_;
     std::uint64_t owner_;
+    std::string ownerText_;
     std::string currentLayer_, currentStyle_;
     // Looked up by a view of the name, without building a string.
     struct ViewHash {

@@ -111,12 +111,23 @@ int main(int argc, char** argv) {
     const std::int32_t drawn = profile::output::DrawAllSheets(ctx, driver, frame);
     const double drawSeconds = Seconds(t0);
     const Usage drawEnd = Usage::Now();
-    std::size_t viewports = 0;
-    for (const cad::Entity& e : doc.PaperSpace().Entities()) viewports += e.Type() == "VIEWPORT";
+    std::size_t viewports = 0, packed = 0;
+    for (const cad::Entity& e : doc.PaperSpace().Entities()) {
+        viewports += e.Type() == "VIEWPORT";
+        packed += e.record()->tags.IsPacked();
+    }
     std::printf("Draw All (blocks, plan viewports): %.3f s, %d sheets, %zu paper entities, %zu viewports  = %.2f x "
                 "yardstick\n",
                 drawSeconds, drawn, doc.PaperSpace().Count() - before, viewports, drawSeconds / yard);
     drawEnd.PrintSince(drawStart);
-    if (argc > 3 && std::string(argv[3]) == "save") doc.SaveAs(dir / "drawn.dxf");
+    std::printf("  %zu paper entities kept packed, %zu shapes\n", packed, doc.drawing().Packed().ShapeCount());
+    if (argc > 3 && std::string(argv[3]) == "save") {
+        const Usage saveStart = Usage::Now();
+        t0 = std::chrono::steady_clock::now();
+        doc.SaveAs(dir / "drawn.dxf");
+        std::printf("save of the drawn drawing: %.3f s, %.1f MB\n", Seconds(t0),
+                    static_cast<double>(fs::file_size(dir / "drawn.dxf")) / 1e6);
+        Usage::Now().PrintSince(saveStart);
+    }
     return dxf.written && drawn == data.SheetCount ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/dxf/packed_record.h"
 #include "cad/dxf/record.h"
 #include "cad/dxf/string_pool.h"
 #include "common/text.h"
@@ -84,6 +85,11 @@ public:
 
     // Text copied into the drawing's pool; use for every value set.
     std::string_view Keep(std::string_view text) { return pool.Keep(text); }
+    // Where the drawing's packed records live (made when first asked for).
+    PackedStore& Packed() {
+        if (!packed_) packed_ = std::make_unique<PackedStore>();
+        return *packed_;
+    }
 
     // Header variable access. Values are the tags that follow (9, name) in
     // the flat header list; names compare without regard to case.
@@ -114,6 +120,7 @@ public:
     std::uint64_t nextHandle = 1;
 
 private:
+    std::unique_ptr<PackedStore> packed_;
     // Position of (9, name) in the header, or header.size(). Every new
     // entity reads the current layer: where a variable was found is kept
     // while the header keeps its size and storage.

@@ -74,6 +74,13 @@ public:
         used_ = std::size_t(p - buf_.get());
     }
 
+    // A packed record's text, formatted in place.
+    void PutPacked(std::string_view blob, RealTexts& reals) {
+        const std::size_t need = PackedTextBound(blob);
+        if (cap_ - used_ < need) Room(need);
+        used_ = std::size_t(WritePackedText(blob, buf_.get() + used_, reals) - buf_.get());
+    }
+
     // Text already in the written form.
     void PutText(std::string_view text) {
         if (cap_ - used_ < text.size()) Room(text.size());
@@ -256,8 +263,13 @@ private:
     }
 
     // A record still as read is copied when its text is in the written form
-    // already, and split into scratch otherwise: saving leaves it as it was.
+    // already, and split into scratch otherwise; a packed one is formatted
+    // from its blob: saving leaves each as it was.
     void Tags(const TagList& tags) {
+        if (tags.IsPacked()) {
+            s_.PutPacked(tags.Packed(), reals_);
+            return;
+        }
         if (tags.IsText() && tags.PlainText()) {
             s_.PutText(tags.Text());
             return;
@@ -278,6 +290,7 @@ private:
     bool addSeed_ = false;
     std::unordered_map<std::string_view, const RawSection*> rawByName_;
     std::vector<Tag> scratch_;
+    RealTexts reals_;
 };
 
 

@@ -16,7 +16,7 @@ std::uint64_t ParseHandle(std::string_view text) {
 }
 
 std::uint64_t Record::Handle() const {
-    if (tags.IsText()) return textHandle_;
+    if (tags.Unsplit()) return textHandle_;
     const Tag* t = Find(5);
     if (!t) t = Find(105);
     return t ? ParseHandle(t->value()) : 0;

@@ -41,8 +41,8 @@ struct Record {
     TagList tags;                 // tags[0] is (0, type)
     SubRecords subs;              // VERTEX / ATTRIB records and their closing SEQEND
 
-    // A record as read, whose tags are still its text; `handle` is the one
-    // that text holds (see Handle), noted while it was read.
+    // A record as read, whose tags are still its text (or packed); `handle`
+    // is the one that text holds (see Handle), noted while it was read.
     static Record FromText(TagList text, std::uint64_t handle) {
         Record r;
         r.tags = std::move(text);
@@ -67,7 +67,7 @@ struct Record {
     static void operator delete(void* p) noexcept;
 
 private:
-    std::uint64_t textHandle_ = 0;   // the handle, while the tags are the text read
+    std::uint64_t textHandle_ = 0;   // the handle, while the tags are not split
 
 public:
     bool erased = false;          // erased records stay in memory, are not written

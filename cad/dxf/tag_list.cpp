@@ -31,13 +31,13 @@ constexpr std::string_view kCommonTypes[] = {
     "CIRCLE", "ARC",    "POINT",    "SOLID",  "MTEXT",   "HATCH",  "DIMENSION", "ATTDEF", "SPLINE",
     "ELLIPSE", "LEADER", "3DFACE", "VIEWPORT", "XRECORD", "DICTIONARY"};
 
-std::uint32_t CommonTypeNumber(std::string_view type) {
+}  // namespace
+
+std::uint32_t TagList::CommonTypeNumber(std::string_view type) {
     for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n)
         if (kCommonTypes[n] == type) return n;
     return 0;
 }
-
-}  // namespace
 
 TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
     TagList list;
@@ -52,10 +52,50 @@ TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
     return list;
 }
 
+TagList TagList::FromPacked(std::string_view blob, std::uint32_t typeNumber) {
+    TagList list;
+    if (blob.size() >= kPlain) throw std::length_error("a record too long to keep");
+    list.p_ = const_cast<char*>(blob.data());
+    list.size_ = static_cast<std::uint32_t>(blob.size());
+    list.cap_ = kPlain | typeNumber;
+    return list;
+}
+
+void TagList::Unpack() const {
+    const std::string_view blob = Packed();
+    const bool spaceFlag = PackedHeadOf(blob).spaceFlag;
+    std::size_t layerAt = 0, layerLength = 0;
+    const std::string_view text = KeepPackedText(blob, layerAt, layerLength);
+    if (text.size() >= kPlain) {
+        SplitTagText(text, Scratch());
+        TagList split;
+        split.assign(Scratch().begin(), Scratch().end());
+        std::swap(p_, split.p_);
+        std::swap(size_, split.size_);
+        std::swap(cap_, split.cap_);
+        return;
+    }
+    p_ = const_cast<char*>(text.data());
+    size_ = static_cast<std::uint32_t>(text.size());
+    cap_ = kText | kPlain | (cap_ & kTypeMask);
+    SetHead(layerAt, layerLength, spaceFlag);
+}
+
 std::string_view TagList::FirstValue() const {
-    if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
+    if (!Unsplit()) return size_ ? Tags()[0].value() : std::string_view{};
     if (const std::uint32_t type = cap_ & kTypeMask) return kCommonTypes[type];
+    if (IsPacked()) {
+        if (const auto type = PackedFirstValue(Packed())) return *type;
+        Unpack();
+        if (!IsText()) return size_ ? Tags()[0].value() : std::string_view{};
+    }
     return FirstTagOfText(Text()).value();
+}
+
+std::optional<std::string_view> TagList::FindUnsplit(int code, ValueRoom& room) const {
+    if (IsText()) return FindTagText(Text(), code);
+    if (IsPacked()) return FindPackedValue(Packed(), code, room);
+    return std::nullopt;
 }
 
 void TagList::NoteHead(std::span<const Tag> tags) {
@@ -68,18 +108,29 @@ void TagList::NoteHead(std::span<const Tag> tags) {
         if (t.code == 8 && !layer) layer = &t;
         else if (t.code == 67) spaceFlag = true;
     }
+    SetHead(layer ? std::size_t(layer->ptr - text) : 0, layer ? layer->len : 0, spaceFlag);
+}
+
+void TagList::SetHead(std::size_t layerAt, std::size_t layerLength, bool spaceFlag) const {
     cap_ &= kText | kPlain | kTypeMask;
     std::uint32_t head = kHeadNoted | (spaceFlag ? kSpaceFlag : 0);
-    if (layer) {
-        const auto at = static_cast<std::uint64_t>(layer->ptr - text);
-        if (at == 0 || at >= (1u << kLayerAtBits) || layer->len >= (1u << kLayerLengthBits)) return;
-        head |= static_cast<std::uint32_t>(at) << kLayerAtShift | layer->len << kLayerLengthShift;
+    if (layerAt) {
+        if (layerAt >= (1u << kLayerAtBits) || layerLength >= (1u << kLayerLengthBits)) return;
+        head |= static_cast<std::uint32_t>(layerAt) << kLayerAtShift |
+                static_cast<std::uint32_t>(layerLength) << kLayerLengthShift;
     }
     cap_ |= head;
 }
 
 TagList::Head TagList::NotedHead() const {
     Head head;
+    if (IsPacked()) {
+        const PackedHead packed = PackedHeadOf(Packed());
+        head.noted = packed.known;
+        head.layer = packed.layer;
+        head.hasSpaceFlag = packed.spaceFlag;
+        return head;
+    }
     if (!IsText() || !(cap_ & kHeadNoted)) return head;
     head.noted = true;
     head.hasSpaceFlag = (cap_ & kSpaceFlag) != 0;
@@ -90,6 +141,7 @@ TagList::Head TagList::NotedHead() const {
 }
 
 const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
+    if (IsPacked()) return PeekPacked(out, count);
     if (!IsText()) {
         count = size_;
         return Tags();
@@ -99,7 +151,31 @@ const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
     return out.data();
 }
 
+const Tag* TagList::PeekPacked(std::vector<Tag>& out, std::size_t& count) const {
+    // The text is made in scratch and split, then kept in `out` past the
+    // tags: the list stays packed, and several threads may peek at one
+    // drawing's records.
+    thread_local std::vector<char> text;
+    thread_local RealTexts reals;
+    const std::string_view blob = Packed();
+    text.resize(PackedTextBound(blob));
+    const std::size_t size = std::size_t(WritePackedText(blob, text.data(), reals) - text.data());
+    SplitTagText(std::string_view(text.data(), size), out);
+    count = out.size();
+    out.resize(count + (size + sizeof(Tag) - 1) / sizeof(Tag));
+    char* const kept = reinterpret_cast<char*>(out.data() + count);
+    if (size) std::memcpy(kept, text.data(), size);
+    const char* const begin = text.data();
+    for (std::size_t i = 0; i < count; ++i)
+        if (out[i].ptr >= begin && out[i].ptr <= begin + size) out[i].ptr = kept + (out[i].ptr - begin);
+    return out.data();
+}
+
 void TagList::SplitText() const {
+    if (IsPacked()) {
+        Unpack();
+        if (!IsText()) return;
+    }
     std::vector<Tag>& scratch = Scratch();
     SplitTagText(Text(), scratch);
     Tag* tags = Allocate(scratch.size());
@@ -109,13 +185,13 @@ void TagList::SplitText() const {
 }
 
 void TagList::Free() {
-    if (!IsText()) Release(Tags(), cap_);
+    if (!Unsplit()) Release(Tags(), cap_);
     p_ = nullptr;
     size_ = cap_ = 0;
 }
 
 TagList::TagList(const TagList& o) {
-    if (o.IsText()) {
+    if (o.Unsplit()) {
         p_ = o.p_;
         size_ = o.size_;
         cap_ = o.cap_;

@@ -3,7 +3,10 @@
 // text lies in the file (a drawing of a million records would otherwise keep
 // some twenty million tags): the tags are split out of that text the first
 // time anything asks for them, and a save writes untouched records from the
-// text as it stands. Apart from that it behaves as a vector of tags.
+// text as it stands. A record the program made by the batch may be held
+// packed (cad/dxf/packed_record.h): its text is made the first time
+// anything asks for its text or tags, and a save writes it from the packed
+// form. Apart from that it behaves as a vector of tags.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad/dxf/packed_record.h"
 #include "cad/dxf/tag.h"
 
 namespace talvo::cad {
@@ -45,10 +49,24 @@ public:
     // text is what the writer would write for these tags, so a save may copy
     // it as it stands. Text too long to keep this way is split at once.
     static TagList FromText(const char* text, std::size_t size, bool plain);
+    // The tags of a packed record (see PackedStore), whose blob must
+    // outlive the list.
+    static TagList FromPacked(std::string_view blob, std::uint32_t typeNumber);
     // Whether the tags are still only the text read; that text; whether it is plain.
     bool IsText() const { return (cap_ & kText) != 0; }
     std::string_view Text() const { return IsText() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
     bool PlainText() const { return (cap_ & kPlain) != 0; }
+    // Whether the tags are still packed; the blob.
+    bool IsPacked() const { return (cap_ & (kText | kPlain)) == kPlain; }
+    std::string_view Packed() const { return IsPacked() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
+    // Whether the tags are not split yet (text or packed).
+    bool Unsplit() const { return cap_ >= kPlain; }
+    // For a list not split yet: the value of the first tag of `code` before
+    // the XData, as Record::Find would find it; a packed number is
+    // formatted into `room`. For a split list: nullopt.
+    std::optional<std::string_view> FindUnsplit(int code, ValueRoom& room) const;
+    // The number FirstValue keeps for a record type (0: not a common one).
+    static std::uint32_t CommonTypeNumber(std::string_view type);
     // The first tag's value, without splitting the rest (a record's type).
     // Text that starts with a common type keeps which one, so that a walk
     // over many records for their types does not read each one's text.
@@ -56,8 +74,9 @@ public:
     // What a selection filter asks of nearly every record, noted by the
     // reader from the tags it split anyway (NoteHead), so that a filter
     // need not search the text: the first group 8 before the XData, and
-    // whether a group 67 stands there. `noted` is false for a list that is
-    // no longer text, or whose layer did not fit the room for it.
+    // whether a group 67 stands there. `noted` is false for a split list,
+    // or one whose layer did not fit the room for it. A packed list answers
+    // from its shape.
     struct Head {
         bool noted = false;
         std::optional<std::string_view> layer;
@@ -66,8 +85,9 @@ public:
     Head NotedHead() const;
     // `tags` must be this text's tags as split; for a list that is not text it does nothing.
     void NoteHead(std::span<const Tag> tags);
-    // The tags, split into `out` when they are still text (the list stays as
-    // it is); otherwise `out` is left alone and the list's own tags returned.
+    // The tags, split into `out` when they are still text or packed (the
+    // list stays as it is; the tags may point into `out`); otherwise `out`
+    // is left alone and the list's own tags returned.
     const Tag* Peek(std::vector<Tag>& out, std::size_t& count) const;
 
     std::size_t size() const { Split(); return size_; }
@@ -115,6 +135,7 @@ public:
 private:
     static constexpr std::uint32_t kText = 0x80000000u;
     static constexpr std::uint32_t kPlain = 0x40000000u;
+    // kPlain alone: packed; the blob at p_ (size_ bytes), the type's number below.
     // While text, below the two flags: the number of its common type (or
     // 0), then the head NoteHead noted: the layer value's offset in the
     // text (0: no group 8) and its length, and whether a group 67 is there.
@@ -126,9 +147,13 @@ private:
 
     Tag* Tags() const { return static_cast<Tag*>(p_); }
     void Split() const {
-        if (cap_ & kText) SplitText();
+        if (Unsplit()) SplitText();
     }
     void SplitText() const;
+    // Packed to text (kept by the blob's store).
+    void Unpack() const;
+    const Tag* PeekPacked(std::vector<Tag>& out, std::size_t& count) const;
+    void SetHead(std::size_t layerAt, std::size_t layerLength, bool spaceFlag) const;
     void Free();
     Tag* InsertCopy(const Tag* pos, const Tag* from, std::size_t n);
 

@@ -1,0 +1,333 @@
+#include "cad/dxf/packed_record.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "cad/cad_errors.h"
+#include "cad/dxf/tag_list.h"
+#include "cad/record_factory.h"
+
+namespace talvo::cad {
+
+struct PackedShape {
+    PackedStore* store = nullptr;
+    std::uint64_t hash = 0;
+    std::vector<PackedOp> ops;
+    std::string literals;
+    std::uint32_t typeNumber = 0;
+    std::optional<std::string_view> firstValue;
+    std::size_t bound = 0;   // of the text, strings left out (the blob's size covers them)
+    int layerOp = -1;        // the first group 8 before the XData
+    bool spaceFlag = false;  // a group 67 before the XData
+
+    std::string_view Literal(const PackedOp& op) const { return std::string_view(literals).substr(op.at, op.len); }
+};
+
+namespace {
+
+// The code lines as a save writes them: right-aligned in three columns.
+struct CodeLines {
+    static constexpr int kCount = 1100;
+    char text[kCount][6];
+    unsigned char len[kCount];
+    CodeLines() {
+        for (int c = 0; c < kCount; ++c) {
+            char* t = text[c];
+            int n = 0;
+            if (c < 100) t[n++] = ' ';
+            if (c < 10) t[n++] = ' ';
+            n += int(std::to_chars(t + n, t + 5, c).ptr - (t + n));
+            t[n++] = '\n';
+            len[c] = static_cast<unsigned char>(n);
+        }
+    }
+};
+const CodeLines kCodeLines;
+constexpr std::size_t kLongestCodeLine = 13;
+
+inline char* CodeLine(char* at, int code) {
+    if (code >= 0 && code < CodeLines::kCount) {
+        std::memcpy(at, kCodeLines.text[code], 6);   // room is kept; only len counts
+        return at + kCodeLines.len[code];
+    }
+    at = std::to_chars(at, at + 12, code).ptr;
+    *at++ = '\n';
+    return at;
+}
+
+inline char* Copy(char* at, std::string_view v) {
+    std::memcpy(at, v.data(), v.size());
+    return at + v.size();
+}
+
+// Room past the text that the copies below may write over.
+constexpr std::size_t kSlack = 32;
+
+// A value copied as two overlapping moves when short (most are), which may
+// write up to 16 bytes past its end.
+inline char* CopyValue(char* at, std::string_view v) {
+    const std::size_t n = v.size();
+    const char* from = v.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(at, from, 8);
+        std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(at, from, 4);
+        std::memcpy(at + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+    } else {
+        std::memcpy(at, from, n);
+    }
+    return at + n;
+}
+
+// Upper-case hexadecimal, written from the right.
+char* HandleText(char* at, std::uint64_t handle) {
+    const int digits = std::max(1, static_cast<int>(std::bit_width(handle) + 3) / 4);
+    char* p = at + digits;
+    do *--p = "0123456789ABCDEF"[handle & 15], handle >>= 4;
+    while (handle != 0);
+    return at + digits;
+}
+
+// A value as the text's tags give it back (see SplitTagText).
+std::string_view ReadBack(int code, std::string_view v) {
+    if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
+    if (code == 0) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+        while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+    }
+    return v;
+}
+
+const PackedShape& ShapeOf(std::string_view blob) {
+    const PackedShape* shape;
+    std::memcpy(&shape, blob.data(), sizeof shape);
+    return *shape;
+}
+
+template <class T>
+T Load(const char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+std::string_view LoadString(const char*& at) {
+    std::size_t n = static_cast<unsigned char>(*at++);
+    if (n == 0xFF) {
+        n = Load<std::uint32_t>(at);
+        at += 4;
+    }
+    const std::string_view v(at, n);
+    at += n;
+    return v;
+}
+
+// Where the open values of ops[0, op) end.
+const char* ValueOf(const PackedShape& s, std::string_view blob, std::size_t op) {
+    const char* at = blob.data() + sizeof(PackedShape*);
+    for (std::size_t i = 0; i < op; ++i) {
+        const PackedKind k = s.ops[i].kind;
+        if (k == PackedKind::String) LoadString(at);
+        else if (k != PackedKind::Fixed) at += 8;
+    }
+    return at;
+}
+
+bool SameShape(const PackedShape& s, std::span<const PackedOp> ops, std::string_view literals) {
+    return s.ops.size() == ops.size() && s.literals.size() == literals.size() &&
+           std::memcmp(s.ops.data(), ops.data(), ops.size_bytes()) == 0 &&
+           std::memcmp(s.literals.data(), literals.data(), literals.size()) == 0;
+}
+
+}  // namespace
+
+RealTexts::RealTexts() = default;
+
+std::string_view RealTexts::Of(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    // Made when first used: most drawings never make a packed record's text.
+    if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << kBits);
+    Entry& e = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    if (e.len == 0 || e.bits != bits) {
+        RealText text;
+        const std::string_view t = FormatRealInto(text, value);
+        e.bits = bits;
+        e.len = t.size();
+        std::memcpy(e.text, t.data(), t.size());
+    }
+    return std::string_view(e.text, e.len);
+}
+
+PackedStore::PackedStore() = default;
+PackedStore::~PackedStore() = default;
+
+const PackedShape* PackedStore::Find(std::span<const PackedOp> ops, std::string_view literals,
+                                     std::uint64_t hash) {
+    // Records come in runs of a few kinds.
+    for (const PackedShape* r : recent_)
+        if (r && r->hash == hash && SameShape(*r, ops, literals)) return r;
+    if (table_.size() < 2 * (shapes_.size() + 1)) {
+        std::vector<const PackedShape*> table(std::max<std::size_t>(64, table_.size() * 2), nullptr);
+        for (const auto& s : shapes_) {
+            std::size_t i = s->hash & (table.size() - 1);
+            while (table[i]) i = (i + 1) & (table.size() - 1);
+            table[i] = s.get();
+        }
+        table_.swap(table);
+    }
+    std::size_t i = hash & (table_.size() - 1);
+    for (; table_[i]; i = (i + 1) & (table_.size() - 1))
+        if (table_[i]->hash == hash && SameShape(*table_[i], ops, literals)) return Recent(table_[i]);
+
+    if (literals.find_first_of("\r\n") != std::string_view::npos) throw InvalidInput("a value with a line break");
+    auto shape = std::make_unique<PackedShape>();
+    PackedShape& s = *shape;
+    s.store = this;
+    s.hash = hash;
+    s.ops.assign(ops.begin(), ops.end());
+    s.literals = literals;
+    bool data = true;
+    for (std::size_t k = 0; k < s.ops.size(); ++k) {
+        const PackedOp& op = s.ops[k];
+        s.bound += kLongestCodeLine + 1 + (op.kind == PackedKind::Fixed ? op.len
+                                           : op.kind == PackedKind::String ? 0 : kPackedNumberText);
+        data &= op.code < 1000;
+        if (data && op.code == 8 && s.layerOp < 0) s.layerOp = int(k);
+        if (data && op.code == 67) s.spaceFlag = true;
+    }
+    if (!s.ops.empty() && s.ops[0].kind == PackedKind::Fixed) {
+        s.firstValue = ReadBack(s.ops[0].code, s.Literal(s.ops[0]));
+        s.typeNumber = TagList::CommonTypeNumber(*s.firstValue);
+    }
+    table_[i] = &s;
+    shapes_.push_back(std::move(shape));
+    return Recent(&s);
+}
+
+const PackedShape* PackedStore::Recent(const PackedShape* shape) {
+    recent_[next_++ % std::size(recent_)] = shape;
+    return shape;
+}
+
+PackedBlob PackedStore::Keep(std::span<const PackedOp> ops, std::string_view literals, std::uint64_t hash,
+                             char* values, std::size_t size) {
+    const PackedShape* shape = Find(ops, literals, hash);
+    std::memcpy(values, &shape, sizeof shape);
+    return PackedBlob{pool_.Keep(std::string_view(values, size)), shape->typeNumber};
+}
+
+std::string_view KeepPackedText(std::string_view blob, std::size_t& layerAt, std::size_t& layerLength) {
+    PackedStore& store = *ShapeOf(blob).store;
+    store.scratch_.resize(PackedTextBound(blob));
+    char* const begin = store.scratch_.data();
+    const char* end = WritePackedText(blob, begin, store.reals_, &layerAt, &layerLength);
+    return store.pool_.Keep(std::string_view(begin, std::size_t(end - begin)));
+}
+
+std::optional<std::string_view> PackedFirstValue(std::string_view blob) { return ShapeOf(blob).firstValue; }
+
+std::size_t PackedTextBound(std::string_view blob) { return ShapeOf(blob).bound + blob.size() + kSlack; }
+
+char* WritePackedText(std::string_view blob, char* out, RealTexts& reals, std::size_t* layerAt,
+                      std::size_t* layerLength) {
+    const PackedShape& s = ShapeOf(blob);
+    const char* v = blob.data() + sizeof(PackedShape*);
+    char* p = out;
+    const std::size_t layerOp = s.layerOp < 0 ? s.ops.size() : std::size_t(s.layerOp);
+    std::string_view layer;
+    for (std::size_t k = 0; k < s.ops.size(); ++k) {
+        const PackedOp& op = s.ops[k];
+        p = CodeLine(p, op.code);
+        char* const value = p;
+        switch (op.kind) {
+        case PackedKind::Fixed: p = CopyValue(p, std::string_view(s.literals.data() + op.at, op.len)); break;
+        case PackedKind::String: p = CopyValue(p, LoadString(v)); break;
+        case PackedKind::Real: {
+            const std::string_view t = reals.Of(Load<double>(v));
+            std::memcpy(p, t.data(), 32);   // within the number's room
+            p += t.size();
+            v += 8;
+            break;
+        }
+        case PackedKind::Int:
+            p = std::to_chars(p, p + kPackedNumberText, Load<long long>(v)).ptr;
+            v += 8;
+            break;
+        case PackedKind::Handle:
+            p = HandleText(p, Load<std::uint64_t>(v));
+            v += 8;
+            break;
+        }
+        if (k == layerOp) layer = ReadBack(8, std::string_view(value, std::size_t(p - value)));
+        *p++ = '\n';
+    }
+    if (layerAt) {
+        *layerAt = layer.data() ? std::size_t(layer.data() - out) : 0;
+        *layerLength = layer.size();
+    }
+    return p;
+}
+
+std::optional<std::string_view> FindPackedValue(std::string_view blob, int code, ValueRoom& room) {
+    const PackedShape& s = ShapeOf(blob);
+    const char* v = blob.data() + sizeof(PackedShape*);
+    for (const PackedOp& op : s.ops) {
+        if (op.code >= 1000) break;
+        const bool found = op.code == code;
+        switch (op.kind) {
+        case PackedKind::Fixed:
+            if (found) return ReadBack(code, s.Literal(op));
+            break;
+        case PackedKind::String: {
+            const std::string_view value = LoadString(v);
+            if (found) return ReadBack(code, value);
+            break;
+        }
+        default:
+            if (found) {
+                char* end = room.text;
+                if (op.kind == PackedKind::Real) {
+                    RealText text;
+                    end = Copy(room.text, FormatRealInto(text, Load<double>(v)));
+                } else if (op.kind == PackedKind::Int) {
+                    end = std::to_chars(room.text, room.text + sizeof room.text, Load<long long>(v)).ptr;
+                } else {
+                    end = HandleText(room.text, Load<std::uint64_t>(v));
+                }
+                return std::string_view(room.text, std::size_t(end - room.text));
+            }
+            v += 8;
+        }
+    }
+    return std::nullopt;
+}
+
+PackedHead PackedHeadOf(std::string_view blob) {
+    const PackedShape& s = ShapeOf(blob);
+    PackedHead head;
+    head.spaceFlag = s.spaceFlag;
+    if (s.layerOp < 0) {
+        head.known = true;
+        return head;
+    }
+    const PackedOp& op = s.ops[std::size_t(s.layerOp)];
+    if (op.kind == PackedKind::Fixed) {
+        head.layer = ReadBack(8, s.Literal(op));
+    } else if (op.kind == PackedKind::String) {
+        const char* at = ValueOf(s, blob, std::size_t(s.layerOp));
+        head.layer = ReadBack(8, LoadString(at));
+    } else {
+        return head;
+    }
+    head.known = true;
+    return head;
+}
+
+}  // namespace talvo::cad
