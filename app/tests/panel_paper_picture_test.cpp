@@ -4,6 +4,8 @@
 
 #include "app/panel/plan_items.h"
 #include "cad/cad_app.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/space.h"
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
 
@@ -46,6 +48,48 @@ TEST(PaperPicture, ViewportsShowTheirPartOfModelSpaceTurnedAndCut) {
     // The upright line lies along the viewport, cut at its ends (x 40..60).
     EXPECT_NEAR(span(segments[1]), 20, 1e-6);
     EXPECT_NEAR(segments[1]->points[0].y, 50, 1e-6);
+}
+
+// A command that draws many entities keeps them compact until they are
+// saved; the plan window must show them as it shows the same drawing read
+// back from its file.
+TEST(PaperPicture, EntitiesOfABatchShowAsAfterSavingAndReading) {
+    cad::CadApp app;
+    cad::CadDoc& doc = app.NewDocument();
+    {
+        cad::EntityBatch batch(doc.PaperSpace());
+        for (int i = 0; i < 40; ++i) {
+            const double x = i * 7.25;
+            batch.AddLine({x, 0, 0}, {x + 3.5, -1.0 / 3, 0}, "", i % 2 ? 256 : 1);
+            cad::EntityBatch::TextLook look;
+            look.height = 2.5;
+            look.rotation = i * 9.0;
+            look.horizontal = i % 3;
+            if (look.horizontal) look.alignmentPoint = cad::Point3{x, 5, 0};
+            batch.AddText("K" + std::to_string(i) + " \\P\xC3\xA9", {x, 5, 0}, look);
+        }
+    }
+    const PlanPicture made = BuildPaperPicture(doc.drawing());
+    // Read by several threads at once: the picture leaves them compact.
+    for (const cad::Entity& e : doc.PaperSpace().Entities()) ASSERT_TRUE(e.record()->tags.IsPacked());
+    const cad::Drawing read = cad::ReadDxfText(cad::WriteDxfText(doc.drawing()), "saved");
+    const PlanPicture again = BuildPaperPicture(read);
+    ASSERT_EQ(made.items.size(), 80u);
+    ASSERT_EQ(again.items.size(), made.items.size());
+    for (std::size_t i = 0; i < made.items.size(); ++i) {
+        const PlanItem& a = made.items[i];
+        const PlanItem& b = again.items[i];
+        EXPECT_EQ(a.kind, b.kind) << i;
+        EXPECT_EQ(a.text, b.text) << i;
+        EXPECT_EQ(a.rgb, b.rgb) << i;
+        EXPECT_EQ(a.rotation, b.rotation) << i;
+        EXPECT_EQ(a.hAlign, b.hAlign) << i;
+        ASSERT_EQ(a.points.size(), b.points.size()) << i;
+        for (std::size_t k = 0; k < a.points.size(); ++k) {
+            EXPECT_EQ(a.points[k].x, b.points[k].x) << i;
+            EXPECT_EQ(a.points[k].y, b.points[k].y) << i;
+        }
+    }
 }
 
 }  // namespace
