@@ -159,7 +159,7 @@ void RecordText::Add(int code, std::string_view value) {
         std::memcpy(p, &n32, 4);
         p += 4;
     }
-    std::memcpy(p, value.data(), n);
+    if (n) std::memcpy(p, value.data(), n);   // an empty view may hold no address
     used_ = std::size_t(p + n - values_.data());
 }
 

@@ -275,6 +275,23 @@ char* WritePackedText(std::string_view blob, char* out, RealTexts& reals, std::s
     return p;
 }
 
+void PointTextsAtBlob(std::string_view blob, std::span<Tag> tags) {
+    const PackedShape& s = ShapeOf(blob);
+    const char* v = blob.data() + sizeof(PackedShape*);
+    const std::size_t n = std::min(tags.size(), s.ops.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const PackedOp& op = s.ops[i];
+        std::string_view value;
+        if (op.kind == PackedKind::Fixed) value = ReadBack(op.code, s.Literal(op));
+        else if (op.kind == PackedKind::String) value = ReadBack(op.code, LoadString(v));
+        else {
+            v += 8;
+            continue;
+        }
+        tags[i] = Tag(op.code, value);
+    }
+}
+
 std::optional<std::string_view> FindPackedValue(std::string_view blob, int code, ValueRoom& room) {
     const PackedShape& s = ShapeOf(blob);
     const char* v = blob.data() + sizeof(PackedShape*);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cad/dxf/string_pool.h"
+#include "cad/dxf/tag.h"
 
 namespace talvo::cad {
 
@@ -144,6 +145,10 @@ std::size_t PackedTextBound(std::string_view blob);
 // bytes; returns its end. `layerAt`: as for KeepText, from `out`.
 char* WritePackedText(std::string_view blob, char* out, RealTexts& reals, std::size_t* layerAt = nullptr,
                       std::size_t* layerLength = nullptr);
+// `tags` are the blob's text's tags, split: the value of each that the
+// blob or its shape holds as text is pointed there, where it lasts as long
+// as the drawing; numbers are left where they are.
+void PointTextsAtBlob(std::string_view blob, std::span<Tag> tags);
 // The value of the first tag of `code` before the XData as the text's tags
 // would give it; a number is formatted into `room`.
 std::optional<std::string_view> FindPackedValue(std::string_view blob, int code, ValueRoom& room);

@@ -152,9 +152,11 @@ const Tag* TagList::Peek(std::vector<Tag>& out, std::size_t& count) const {
 }
 
 const Tag* TagList::PeekPacked(std::vector<Tag>& out, std::size_t& count) const {
-    // The text is made in scratch and split, then kept in `out` past the
-    // tags: the list stays packed, and several threads may peek at one
-    // drawing's records.
+    // The text is made in scratch and split: the list stays packed, and
+    // several threads may peek at one drawing's records. Texts are then
+    // pointed at the blob, where they last as a read record's do (a reader
+    // may keep a layer's name while it peeks at other records); numbers are
+    // kept in `out` past the tags.
     thread_local std::vector<char> text;
     thread_local RealTexts reals;
     const std::string_view blob = Packed();
@@ -162,6 +164,7 @@ const Tag* TagList::PeekPacked(std::vector<Tag>& out, std::size_t& count) const 
     const std::size_t size = std::size_t(WritePackedText(blob, text.data(), reals) - text.data());
     SplitTagText(std::string_view(text.data(), size), out);
     count = out.size();
+    PointTextsAtBlob(blob, std::span<Tag>(out.data(), count));
     out.resize(count + (size + sizeof(Tag) - 1) / sizeof(Tag));
     char* const kept = reinterpret_cast<char*>(out.data() + count);
     if (size) std::memcpy(kept, text.data(), size);

@@ -86,8 +86,9 @@ public:
     // `tags` must be this text's tags as split; for a list that is not text it does nothing.
     void NoteHead(std::span<const Tag> tags);
     // The tags, split into `out` when they are still text or packed (the
-    // list stays as it is; the tags may point into `out`); otherwise `out`
-    // is left alone and the list's own tags returned.
+    // list stays as it is); otherwise `out` is left alone and the list's own
+    // tags returned. Texts last as long as the drawing; a packed list's
+    // numbers are made in `out` and last until `out` is used again.
     const Tag* Peek(std::vector<Tag>& out, std::size_t& count) const;
 
     std::size_t size() const { Split(); return size_; }

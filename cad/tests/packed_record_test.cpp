@@ -159,6 +159,26 @@ TEST(PackedRecord, AnswersAsItsTextAnswers) {
         other.tags.Peek(otherRoom, m);
         EXPECT_EQ(Pairs(peeked, n), Pairs(text));
         EXPECT_TRUE(packed.tags.IsPacked());
+        // What the record holds as text (a layer's name, say) outlives a
+        // peek at another record into the same room, as a read record's
+        // texts do; numbers are made anew for each peek.
+        ASSERT_EQ(n, c.values.size());
+        std::vector<std::pair<int, std::string_view>> texts;
+        for (std::size_t i = 0; i < n; ++i)
+            if (c.values[i].call == Value::Put || c.values[i].call == Value::Add)
+                texts.emplace_back(peeked[i].code, peeked[i].value());
+        const Record longer = [&] {
+            RecordText t;
+            t.Put(0, "TEXT");
+            for (int k = 0; k < 64; ++k) t.Real(10, k + 0.125);
+            return t.Keep(d, h + 1);
+        }();
+        longer.tags.Peek(room, m);
+        std::vector<std::pair<int, std::string>> got, expected;
+        for (const auto& [code, value] : texts) got.emplace_back(code, std::string(value));
+        for (const Value& x : c.values)
+            if (x.call == Value::Put || x.call == Value::Add) expected.emplace_back(x.code, std::get<std::string>(x.v));
+        EXPECT_EQ(got, expected);
     }
 }
 
