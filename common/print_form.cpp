@@ -177,19 +177,7 @@ std::size_t WriteGeneralForm(char* buf, double value, int digits) {
 }
 
 char* WritePrintNumber(char* out, double value) {
-    char buf[48];
-    const std::size_t n = WriteGeneralForm(buf, value, 15);
-    const char* s = buf;
-    const char* end = buf + n;
-    if (s != end && *s == '-') {
-        *out++ = '-';
-        ++s;
-    } else {
-        *out++ = ' ';
-    }
-    if (end - s > 1 && s[0] == '0' && s[1] == '.') ++s;   // no 0 before the point
-    std::memcpy(out, s, static_cast<std::size_t>(end - s));
-    out += end - s;
+    out = WriteStrForm(out, value, Precision::Double);
     *out++ = ' ';
     return out;
 }

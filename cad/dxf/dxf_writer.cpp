@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cad/dxf/code_line.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/file_write.h"
 
@@ -26,19 +27,6 @@ namespace {
 
 constexpr std::string_view kModelled[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
 
-// The code column of every usual code with its line end: right-aligned in
-// three columns, XData codes in four.
-struct CodeColumns {
-    static constexpr int kCount = 1100;
-    char text[kCount][6];
-    unsigned char len[kCount];
-    CodeColumns() {
-        for (int c = 0; c < kCount; ++c) {
-            len[c] = static_cast<unsigned char>(std::snprintf(text[c], sizeof text[c], "%3d\n", c));
-        }
-    }
-};
-const CodeColumns kCodes;
 
 // Formats tags into a buffer that the owner empties (a file) or grows (a
 // string) whenever a tag would not fit.
@@ -52,13 +40,7 @@ public:
         const std::size_t need = 16 + 2 * v.size();
         if (cap_ - used_ < need) Room(need);
         char* p = buf_.get() + used_;
-        if (code >= 0 && code < CodeColumns::kCount) {
-            std::memcpy(p, kCodes.text[code], 6);   // the buffer has room; only len counts
-            p += kCodes.len[code];
-        } else {
-            p += std::snprintf(p, 14, "%d", code);
-            *p++ = '\n';
-        }
+        p = WriteCodeLine(p, code);
         const std::size_t n = v.size();
         for (std::size_t i = 0; i < n; ++i) {
             const char c = v[i];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cad/cad_errors.h"
+#include "cad/dxf/code_line.h"
 #include "cad/dxf/tag_list.h"
 #include "cad/record_factory.h"
 
@@ -27,35 +28,7 @@ struct PackedShape {
 
 namespace {
 
-// The code lines as a save writes them: right-aligned in three columns.
-struct CodeLines {
-    static constexpr int kCount = 1100;
-    char text[kCount][6];
-    unsigned char len[kCount];
-    CodeLines() {
-        for (int c = 0; c < kCount; ++c) {
-            char* t = text[c];
-            int n = 0;
-            if (c < 100) t[n++] = ' ';
-            if (c < 10) t[n++] = ' ';
-            n += int(std::to_chars(t + n, t + 5, c).ptr - (t + n));
-            t[n++] = '\n';
-            len[c] = static_cast<unsigned char>(n);
-        }
-    }
-};
-const CodeLines kCodeLines;
 constexpr std::size_t kLongestCodeLine = 13;
-
-inline char* CodeLine(char* at, int code) {
-    if (code >= 0 && code < CodeLines::kCount) {
-        std::memcpy(at, kCodeLines.text[code], 6);   // room is kept; only len counts
-        return at + kCodeLines.len[code];
-    }
-    at = std::to_chars(at, at + 12, code).ptr;
-    *at++ = '\n';
-    return at;
-}
 
 inline char* Copy(char* at, std::string_view v) {
     std::memcpy(at, v.data(), v.size());
@@ -244,7 +217,7 @@ char* WritePackedText(std::string_view blob, char* out, RealTexts& reals, std::s
     std::string_view layer;
     for (std::size_t k = 0; k < s.ops.size(); ++k) {
         const PackedOp& op = s.ops[k];
-        p = CodeLine(p, op.code);
+        p = WriteCodeLine(p, op.code);
         char* const value = p;
         switch (op.kind) {
         case PackedKind::Fixed: p = CopyValue(p, std::string_view(s.literals.data() + op.at, op.len)); break;
