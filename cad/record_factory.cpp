@@ -130,9 +130,7 @@ std::string_view FormatRealInto(RealText& buffer, double value) {
 namespace {
 
 void CheckValue(std::string_view value) {
-    bool lineBreak = false;
-    for (const char c : value) lineBreak |= (c == '\n') | (c == '\r');
-    if (lineBreak) throw InvalidInput("a value with a line break");
+    if (common::HasLineBreak(value)) throw InvalidInput("a value with a line break");
 }
 
 }  // namespace
@@ -148,6 +146,10 @@ void RecordText::Put(int code, std::string_view value) {
 
 void RecordText::Add(int code, std::string_view value) {
     CheckValue(value);
+    AddChecked(code, value);
+}
+
+void RecordText::AddChecked(int code, std::string_view value) {
     Op(code, PackedKind::String);
     const std::size_t n = value.size();
     char* p = Room(n + 5);

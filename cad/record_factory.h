@@ -55,6 +55,8 @@ public:
     }
     // A value of this record alone (a text, a number written as text).
     void Add(int code, std::string_view value);
+    // The same for a value the caller has found free of line breaks.
+    void AddChecked(int code, std::string_view value);
     // A value that many records share (a type, a subclass marker, a layer):
     // kept once with the record's shape, and checked by Keep when the shape is new.
     void Put(int code, std::string_view value);

@@ -10,6 +10,7 @@
 #include "cad/geometry.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -25,7 +26,7 @@ void CheckAboveZero(double v, const char* message) {
 }
 
 void CheckText(std::string_view s) {
-    if (std::any_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }))
+    if (common::HasLineBreak(s))
         throw InvalidInput("a text with a line break cannot be stored in a single-line entity");
 }
 
@@ -491,7 +492,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (markers_) text_.Put(100, "AcDbText");
     text_.Point(10, insertion.x, insertion.y, insertion.z);
     text_.Real(40, look.height);
-    text_.Add(1, text);
+    text_.AddChecked(1, text);   // checked above
     if (look.rotation) text_.Real(50, *look.rotation);
     text_.Put(7, look.style ? *look.style : std::string_view(currentStyle_));
     if (look.horizontal != 0) text_.Int(72, look.horizontal);
@@ -592,7 +593,8 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         text_.Point(10, at.x, at.y, at.z);
         const double height = a.height * std::fabs(ys);
         text_.Real(40, height);
-        text_.Add(1, texts_[k] ? std::string_view(*texts_[k]) : a.text);
+        if (texts_[k]) text_.AddChecked(1, *texts_[k]);   // checked above
+        else text_.Add(1, a.text);
         const double rot = a.rotation + rotation * kDegPerRad;
         if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Put(41, *a.width);

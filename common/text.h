@@ -62,6 +62,14 @@ inline std::string_view TrimRight(std::string_view s) {
 
 inline std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
+// Whether a value holds a CR or LF, which would split a DXF group. A plain
+// loop: find_first_of calls memchr once per character, and values are short.
+inline bool HasLineBreak(std::string_view s) {
+    for (const char c : s)
+        if (c == '\r' || c == '\n') return true;
+    return false;
+}
+
 // Blanks and tabs on both ends: the padding other programs leave around
 // values in files they write (Trim itself keeps tabs).
 inline std::string_view TrimBlanksAndTabs(std::string_view s) {

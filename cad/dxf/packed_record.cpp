@@ -9,6 +9,7 @@
 #include "cad/dxf/code_line.h"
 #include "cad/dxf/tag_list.h"
 #include "cad/record_factory.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -159,7 +160,7 @@ const PackedShape* PackedStore::Find(std::span<const PackedOp> ops, std::string_
     for (; table_[i]; i = (i + 1) & (table_.size() - 1))
         if (table_[i]->hash == hash && SameShape(*table_[i], ops, literals)) return Recent(table_[i]);
 
-    if (literals.find_first_of("\r\n") != std::string_view::npos) throw InvalidInput("a value with a line break");
+    if (common::HasLineBreak(literals)) throw InvalidInput("a value with a line break");
     auto shape = std::make_unique<PackedShape>();
     PackedShape& s = *shape;
     s.store = this;

@@ -66,19 +66,12 @@ void TagList::Unpack() const {
     const bool spaceFlag = PackedHeadOf(blob).spaceFlag;
     std::size_t layerAt = 0, layerLength = 0;
     const std::string_view text = KeepPackedText(blob, layerAt, layerLength);
-    if (text.size() >= kPlain) {
-        SplitTagText(text, Scratch());
-        TagList split;
-        split.assign(Scratch().begin(), Scratch().end());
-        std::swap(p_, split.p_);
-        std::swap(size_, split.size_);
-        std::swap(cap_, split.cap_);
-        return;
-    }
-    p_ = const_cast<char*>(text.data());
-    size_ = static_cast<std::uint32_t>(text.size());
-    cap_ = kText | kPlain | (cap_ & kTypeMask);
-    SetHead(layerAt, layerLength, spaceFlag);
+    // The packed state holds nothing to free: the made list takes its place.
+    TagList made = FromText(text.data(), text.size(), true);
+    std::swap(p_, made.p_);
+    std::swap(size_, made.size_);
+    std::swap(cap_, made.cap_);
+    if (IsText()) SetHead(layerAt, layerLength, spaceFlag);
 }
 
 std::string_view TagList::FirstValue() const {

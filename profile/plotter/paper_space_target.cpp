@@ -9,6 +9,7 @@
 #include "cad/entities/line.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
+#include "common/text.h"
 
 namespace talvo::profile::plotter {
 
@@ -87,13 +88,6 @@ std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
     return s;
-}
-
-// A plain loop: find_first_of calls memchr once per character.
-bool HasLineBreak(std::string_view s) {
-    for (const char c : s)
-        if (c == '\r' || c == '\n') return true;
-    return false;
 }
 
 // Trimmed tags compared without regard to case.
@@ -181,7 +175,7 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
 }
 
 bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
-    if (!IsLast(block) || lastRecord_->erased || HasLineBreak(text)) return false;
+    if (!IsLast(block) || lastRecord_->erased || common::HasLineBreak(text)) return false;
     const std::string_view want = Trimmed(tag);
     cad::EntityBatch& batch = Batch();
     std::vector<Laid>& laid = laid_;
