@@ -90,15 +90,16 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// Trimmed tags compared without regard to case.
-bool SameTag(std::string_view tag, std::string_view trimmed) {
-    if (tag.size() != trimmed.size()) return false;
-    for (std::size_t i = 0; i < tag.size(); ++i)
-        if (tag[i] != trimmed[i] &&
-            std::toupper(static_cast<unsigned char>(tag[i])) != std::toupper(static_cast<unsigned char>(trimmed[i])))
-            return false;
-    return true;
+// A tag upper-cased at `out` (room for tag.size()), as UpperTrim does it:
+// only a lower-case letter or a byte above ASCII can change.
+void WriteUpper(char* out, std::string_view tag) {
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        const auto u = static_cast<unsigned char>(tag[i]);
+        out[i] = (u >= 'a' && u <= 'z') || u >= 0x80 ? static_cast<char>(std::toupper(u)) : tag[i];
+    }
 }
+
+bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
 
 // The alignment codes that SetAlignment writes for what Alignment reads
 // from the codes 72 and 74: an unknown pair reads as left.
@@ -162,9 +163,38 @@ PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double 
         Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &lastAttributes_);
     // Trimmed once here rather than at every tag the plot fills.
     for (cad::EntityBatch::AttributeLook& a : lastAttributes_) a.tag = Trimmed(a.tag);
+    FindForms();
     lastHandle_ = ref.Handle();
     lastRecord_ = ref.record();
     return PlotBlock{lastHandle_};
+}
+
+void PaperSpaceTarget::FindForms() {
+    const std::vector<cad::EntityBatch::AttributeLook>& atts = lastAttributes_;
+    const auto same = [&](const std::vector<AttributeForm>& forms) {
+        if (forms.size() != atts.size()) return false;
+        for (std::size_t k = 0; k < forms.size(); ++k)
+            if (!SameView(forms[k].tagKey, atts[k].tag) || !SameView(forms[k].layerKey, atts[k].layer) ||
+                !SameView(forms[k].styleKey, atts[k].style))
+                return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < forms_.size(); ++i)
+        if (same(forms_[i])) {
+            lastForms_ = i;
+            return;
+        }
+    std::vector<AttributeForm> forms(atts.size());
+    for (std::size_t k = 0; k < atts.size(); ++k) {
+        AttributeForm& f = forms[k];
+        f.tagKey = atts[k].tag;
+        f.layerKey = atts[k].layer;
+        f.styleKey = atts[k].style;
+        f.tag.resize(f.tagKey.size());
+        WriteUpper(f.tag.data(), f.tagKey);
+    }
+    forms_.push_back(std::move(forms));
+    lastForms_ = forms_.size() - 1;
 }
 
 void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
@@ -176,24 +206,42 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
 
 bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
     if (!IsLast(block) || lastRecord_->erased || common::HasLineBreak(text)) return false;
-    const std::string_view want = Trimmed(tag);
+    const std::string_view trimmed = Trimmed(tag);
+    char room[64];
+    std::string longTag;
+    char* upper = room;
+    if (trimmed.size() > sizeof room) {
+        longTag.resize(trimmed.size());
+        upper = longTag.data();
+    }
+    WriteUpper(upper, trimmed);
+    const std::string_view want(upper, trimmed.size());
     cad::EntityBatch& batch = Batch();
+    std::vector<AttributeForm>& forms = forms_[lastForms_];
     std::vector<Laid>& laid = laid_;
     laid.clear();
-    for (const cad::EntityBatch::AttributeLook& a : lastAttributes_) {
-        if (!SameTag(a.tag, want)) continue;
+    for (std::size_t k = 0; k < forms.size(); ++k) {
+        AttributeForm& f = forms[k];
+        if (f.tag != want) continue;
+        const cad::EntityBatch::AttributeLook& a = lastAttributes_[k];
         // What the setters would refuse goes the long way, as a whole.
         if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;
         Laid l{a.insertion, {}};
         l.look.height = a.height;
         l.look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
-        try {
-            l.look.layer = batch.Layer(a.layer);
-        } catch (const cad::LayerNotFound&) {
-            return false;
+        // A layer or style the drawing lacks is asked again next time: the
+        // plot may add it meanwhile.
+        if (!f.layer) {
+            try {
+                f.layer = batch.Layer(a.layer);
+            } catch (const cad::LayerNotFound&) {
+                return false;
+            }
         }
+        l.look.layer = *f.layer;
         l.look.colour = a.colour;
-        l.look.style = batch.Style(a.style);
+        if (!f.style) f.style = batch.Style(a.style);
+        l.look.style = f.style;
         std::tie(l.look.horizontal, l.look.vertical) = AlignmentCodes(a.horizontal, a.vertical);
         if (l.look.horizontal != 0 || l.look.vertical != 0) l.look.alignmentPoint = a.insertion;
         laid.push_back(l);

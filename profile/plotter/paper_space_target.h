@@ -67,6 +67,18 @@ private:
     cad::Record* lastRecord_ = nullptr;
     std::vector<cad::EntityBatch::AttributeLook> lastAttributes_;
     bool IsLast(PlotBlock block) const { return block.id != 0 && block.id == lastHandle_; }
+    // What an attribute of a block definition lays over it wherever the
+    // block goes: its tag upper-cased, and its layer and style as the batch
+    // spells them, asked once per definition instead of once per text.
+    // Kept by the views the batch gave, which stay put while it lives.
+    struct AttributeForm {
+        std::string_view tagKey, layerKey, styleKey;
+        std::string tag;
+        std::optional<std::string_view> layer, style;   // nullopt: not asked yet, or not found
+    };
+    std::vector<std::vector<AttributeForm>> forms_;   // one per block definition inserted
+    std::size_t lastForms_ = 0;                        // the forms of the reference inserted last
+    void FindForms();
     struct Laid {
         cad::Point3 at;
         cad::EntityBatch::TextLook look;

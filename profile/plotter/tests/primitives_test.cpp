@@ -217,5 +217,54 @@ TEST_F(PaperSpace, AnEarlierBlockIsFilledAsTheLastOne) {
     EXPECT_EQ(atts[1].TextString(), "1.85");
 }
 
+// Two definitions whose attributes share a tag but not their look: each
+// text laid over an attribute takes the look of the block it was filled in,
+// however the insertions alternate (the target keeps each definition's look).
+TEST_F(PaperSpace, ExplodedTextsTakeTheLookOfTheirOwnBlock) {
+    doc.Layers().Add("grid");
+    doc.Layers().Add("notes");
+    doc.TextStyles().Add("ROMANS");
+    struct Look {
+        const char* block;
+        const char* layer;
+        int colour;
+        const char* style;
+        cad::TextAlignment alignment;
+        double height;
+    };
+    const Look looks[] = {{"Text1", "grid", 3, "ROMANS", cad::TextAlignment::Center, 0.25},
+                          {"Text2", "notes", cad::kColorByLayer, "Standard", cad::TextAlignment::Left, 0.4}};
+    for (const Look& l : looks) {
+        cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, l.block);
+        def.AddAttribute(0.3, 0, "Other", {0, 0, 0}, "OTHER", "");
+        cad::AttributeDefinition a = def.AddAttribute(l.height, 0, "Station", {1, 2, 0}, "Station ", "");
+        a.SetLayer(l.layer);
+        a.SetColor(l.colour);
+        a.SetStyleName(l.style);
+        a.SetAlignment(l.alignment);
+    }
+    p.v.ExplodeAttrib = true;
+    const int order[] = {0, 1, 0, 0, 1};
+    for (int i : order) {
+        const PlotBlock b = paper.InsertBlock(looks[i].block, 10.0 * i, 20, 1, 1, 0);
+        AttPlot(p.ctx, b, i == 0 ? "station" : " STATION", looks[i].block);
+    }
+    std::size_t n = 0;
+    for (const cad::Entity& e : Paper()) {
+        if (e.Type() != "TEXT") continue;
+        ASSERT_LT(n, std::size(order));
+        const cad::Text t(e);
+        const Look& l = looks[order[n++]];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(t.TextString(), l.block);
+        EXPECT_EQ(t.Layer(), l.layer);
+        EXPECT_EQ(t.Color(), l.colour);
+        EXPECT_EQ(t.StyleName(), l.style);
+        EXPECT_EQ(t.Alignment(), l.alignment);
+        EXPECT_DOUBLE_EQ(t.Height(), l.height);
+    }
+    EXPECT_EQ(n, std::size(order));
+}
+
 }  // namespace
 }  // namespace talvo::profile::plotter
