@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "cad/cad_errors.h"
@@ -101,6 +102,17 @@ void WriteUpper(char* out, std::string_view tag) {
 
 bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
 
+}  // namespace
+
+PaperSpaceTarget::TagHead PaperSpaceTarget::HeadOf(std::string_view upper) {
+    TagHead h;
+    h.size = upper.size();
+    std::memcpy(&h.head, upper.data(), std::min<std::size_t>(upper.size(), sizeof h.head));
+    return h;
+}
+
+namespace {
+
 // The alignment codes that SetAlignment writes for what Alignment reads
 // from the codes 72 and 74: an unknown pair reads as left.
 std::pair<int, int> AlignmentCodes(long long h, long long v) {
@@ -171,11 +183,11 @@ PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double 
 
 void PaperSpaceTarget::FindForms() {
     const std::vector<cad::EntityBatch::AttributeLook>& atts = lastAttributes_;
-    const auto same = [&](const std::vector<AttributeForm>& forms) {
-        if (forms.size() != atts.size()) return false;
-        for (std::size_t k = 0; k < forms.size(); ++k)
-            if (!SameView(forms[k].tagKey, atts[k].tag) || !SameView(forms[k].layerKey, atts[k].layer) ||
-                !SameView(forms[k].styleKey, atts[k].style))
+    const auto same = [&](const BlockForms& b) {
+        if (b.forms.size() != atts.size()) return false;
+        for (std::size_t k = 0; k < atts.size(); ++k)
+            if (!SameView(b.forms[k].tagKey, atts[k].tag) || !SameView(b.forms[k].layerKey, atts[k].layer) ||
+                !SameView(b.forms[k].styleKey, atts[k].style))
                 return false;
         return true;
     };
@@ -184,16 +196,18 @@ void PaperSpaceTarget::FindForms() {
             lastForms_ = i;
             return;
         }
-    std::vector<AttributeForm> forms(atts.size());
+    BlockForms b;
+    b.forms.resize(atts.size());
     for (std::size_t k = 0; k < atts.size(); ++k) {
-        AttributeForm& f = forms[k];
+        AttributeForm& f = b.forms[k];
         f.tagKey = atts[k].tag;
         f.layerKey = atts[k].layer;
         f.styleKey = atts[k].style;
         f.tag.resize(f.tagKey.size());
         WriteUpper(f.tag.data(), f.tagKey);
+        b.heads.push_back(HeadOf(f.tag));
     }
-    forms_.push_back(std::move(forms));
+    forms_.push_back(std::move(b));
     lastForms_ = forms_.size() - 1;
 }
 
@@ -205,7 +219,7 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
 }
 
 bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
-    if (!IsLast(block) || lastRecord_->erased || common::HasLineBreak(text)) return false;
+    if (!IsLast(block) || lastRecord_->erased) return false;
     const std::string_view trimmed = Trimmed(tag);
     char room[64];
     std::string longTag;
@@ -216,12 +230,14 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
     }
     WriteUpper(upper, trimmed);
     const std::string_view want(upper, trimmed.size());
+    const TagHead head = HeadOf(want);
     cad::EntityBatch& batch = Batch();
-    std::vector<AttributeForm>& forms = forms_[lastForms_];
+    BlockForms& b = forms_[lastForms_];
     std::vector<Laid>& laid = laid_;
     laid.clear();
-    for (std::size_t k = 0; k < forms.size(); ++k) {
-        AttributeForm& f = forms[k];
+    for (std::size_t k = 0; k < b.heads.size(); ++k) {
+        if (!(b.heads[k] == head)) continue;
+        AttributeForm& f = b.forms[k];
         if (f.tag != want) continue;
         const cad::EntityBatch::AttributeLook& a = lastAttributes_[k];
         // What the setters would refuse goes the long way, as a whole.
@@ -246,6 +262,9 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
         if (l.look.horizontal != 0 || l.look.vertical != 0) l.look.alignmentPoint = a.insertion;
         laid.push_back(l);
     }
+    // A text with a line break is laid the long way; one that fills no
+    // attribute needs no scan.
+    if (!laid.empty() && common::HasLineBreak(text)) return false;
     for (const Laid& l : laid) batch.AddText(text, l.at, l.look);
     return true;
 }

@@ -4,6 +4,7 @@
 // InsertPoint, each on the layer named by its colour number with colour by
 // layer; the sheet-index labels go into model space.
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -76,9 +77,21 @@ private:
         std::string tag;
         std::optional<std::string_view> layer, style;   // nullopt: not asked yet, or not found
     };
-    std::vector<std::vector<AttributeForm>> forms_;   // one per block definition inserted
+    // An upper-cased tag as its length and first eight bytes: most tags are
+    // told apart by one comparison.
+    struct TagHead {
+        std::size_t size = 0;
+        std::uint64_t head = 0;
+        bool operator==(const TagHead&) const = default;
+    };
+    struct BlockForms {
+        std::vector<TagHead> heads;   // by attribute, as `forms`
+        std::vector<AttributeForm> forms;
+    };
+    std::vector<BlockForms> forms_;   // one per block definition inserted
     std::size_t lastForms_ = 0;                        // the forms of the reference inserted last
     void FindForms();
+    static TagHead HeadOf(std::string_view upper);
     struct Laid {
         cad::Point3 at;
         cad::EntityBatch::TextLook look;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cad/cad_app.h"
+#include "cad/cad_errors.h"
 #include "cad/dxf/dxf_io.h"
 #include "common/print_form.h"
 #include "profile/plotter/dxf_target.h"
@@ -264,6 +265,14 @@ TEST_F(PaperSpace, ExplodedTextsTakeTheLookOfTheirOwnBlock) {
         EXPECT_DOUBLE_EQ(t.Height(), l.height);
     }
     EXPECT_EQ(n, std::size(order));
+
+    // A text with a line break cannot be laid: refused where it would fill
+    // an attribute, nothing where it fills none.
+    const std::size_t before = doc.PaperSpace().Count();
+    const PlotBlock b = paper.InsertBlock("Text1", 0, 0, 1, 1, 0);
+    EXPECT_NO_THROW(AttPlot(p.ctx, b, "NOSUCH", "a\nb"));
+    EXPECT_THROW(AttPlot(p.ctx, b, "STATION", "a\nb"), cad::InvalidInput);
+    EXPECT_EQ(doc.PaperSpace().Count(), before + 1);   // the reference only
 }
 
 }  // namespace
