@@ -11,26 +11,97 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 }
 
-AtomicTextFile::FdBuf::FdBuf() : buffer_(kBufferSize, '\0') { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+AtomicTextFile::FdBuf::FdBuf() {
+    for (std::string& b : buffers_) b.assign(kBufferSize, '\0');
+    setp(buffers_[0].data(), buffers_[0].data() + kBufferSize);
+    try {
+        writer_ = std::thread([this] { Run(); });
+    } catch (...) {
+        // No thread: every buffer is written where it fills.
+    }
+}
 
-bool AtomicTextFile::FdBuf::Drain() {
-    if (failed) return false;
-    const char* p = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+AtomicTextFile::FdBuf::~FdBuf() {
+    if (!writer_.joinable()) return;
+    {
+        std::lock_guard lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_all();
+    writer_.join();
+}
+
+bool AtomicTextFile::FdBuf::WriteAll(int fd, const char* p, std::size_t left, int& error) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = n == 0 ? EIO : errno;
-            failed = true;
             return false;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
     return true;
 }
+
+void AtomicTextFile::FdBuf::Run() {
+    std::unique_lock lock(m_);
+    for (;;) {
+        cv_.wait(lock, [&] { return busy_ || stop_; });
+        if (!busy_) return;
+        const char* p = pending_;
+        const std::size_t size = pendingSize_;
+        const int fd = pendingFd_;
+        lock.unlock();
+        int error = 0;
+        WriteAll(fd, p, size, error);
+        lock.lock();
+        if (error != 0 && writeError_ == 0) writeError_ = error;
+        busy_ = false;
+        cv_.notify_all();
+    }
+}
+
+bool AtomicTextFile::FdBuf::Wait() {
+    if (writer_.joinable()) {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return !busy_; });
+        if (writeError_ != 0) {
+            error = writeError_;
+            failed = true;
+        }
+    }
+    return !failed;
+}
+
+bool AtomicTextFile::FdBuf::Drain() {
+    if (failed || !Wait()) return false;
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    if (size > 0) {
+        if (!writer_.joinable()) {
+            if (!WriteAll(fd, pbase(), size, error)) {
+                failed = true;
+                return false;
+            }
+        } else {
+            {
+                std::lock_guard lock(m_);
+                pending_ = pbase();
+                pendingSize_ = size;
+                pendingFd_ = fd;
+                busy_ = true;
+            }
+            cv_.notify_all();
+            current_ = 1 - current_;   // the writer holds the other buffer now
+        }
+    }
+    std::string& next = buffers_[current_];
+    setp(next.data(), next.data() + next.size());
+    return true;
+}
+
+bool AtomicTextFile::FdBuf::Finish() { return Drain() && Wait(); }
 
 AtomicTextFile::FdBuf::int_type AtomicTextFile::FdBuf::overflow(int_type ch) {
     if (!Drain()) return traits_type::eof();
@@ -54,6 +125,8 @@ AtomicTextFile::AtomicTextFile(std::filesystem::path target) : target_(std::move
 AtomicTextFile::~AtomicTextFile() { Abandon(); }
 
 void AtomicTextFile::Abandon() {
+    // No write may still be on its way into the file being dropped.
+    buf_.Wait();
     if (file_) file_->Abandon();
     buf_.fd = -1;
     stream_.setstate(std::ios::badbit);
@@ -68,7 +141,7 @@ void AtomicTextFile::Fail(const std::string& what, int error) {
 void AtomicTextFile::Commit() {
     if (buf_.fd < 0) throw FileWriteError("The file " + target_.string() + " is not open");
     stream_.flush();
-    if (buf_.failed || !stream_.good()) Fail("Cannot write", buf_.error);
+    if (!buf_.Finish() || !stream_.good()) Fail("Cannot write", buf_.error);
     buf_.fd = -1;
     try {
         file_->Commit();

@@ -8,9 +8,12 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <condition_variable>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "cad/file_write.h"
 
@@ -43,20 +46,44 @@ public:
     const std::filesystem::path& Target() const { return target_; }
 
 private:
+    // Writes a full buffer on a thread of its own while the caller fills
+    // the other: on a large file the kernel's copying into the page cache
+    // overlaps the work that makes the text. A flush writes nothing by
+    // itself (nobody reads the file before Commit); a write error shows at
+    // the next full buffer or at Finish.
     class FdBuf : public std::streambuf {
     public:
         FdBuf();
+        ~FdBuf() override;
         int fd = -1;
         bool failed = false;
         int error = 0;
+        // Hands what is buffered to the writer; false once a write failed.
         bool Drain();
+        // Drain, then waits until everything handed over is written.
+        bool Finish();
+        // Waits for the write in flight and notes its error; false once a write failed.
+        bool Wait();
 
     protected:
         int_type overflow(int_type ch) override;
-        int sync() override { return Drain() ? 0 : -1; }
+        int sync() override { return failed ? -1 : 0; }
 
     private:
-        std::string buffer_;
+        static bool WriteAll(int fd, const char* p, std::size_t left, int& error);
+        void Run();
+
+        std::string buffers_[2];
+        int current_ = 0;
+        std::thread writer_;
+        std::mutex m_;
+        std::condition_variable cv_;
+        // The write handed over, guarded by m_.
+        const char* pending_ = nullptr;
+        std::size_t pendingSize_ = 0;
+        int pendingFd_ = -1;
+        bool busy_ = false, stop_ = false;
+        int writeError_ = 0;
     };
 
     [[noreturn]] void Fail(const std::string& what, int error);
