@@ -1,5 +1,6 @@
 #include "profile/output/atomic_text_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +10,31 @@ namespace talvo::profile::output {
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
+
+// A large file that the new one replaces, held open across the rename:
+// the system frees its pages when the last reference goes, tens of
+// milliseconds for a file of a hundred megabytes, and the close that does
+// it is left to a thread of its own. -1 when there is no such file.
+int HoldReplaced(const std::filesystem::path& target) {
+    constexpr std::uintmax_t kLarge = std::uintmax_t{16} << 20;
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::symlink_status(target, ec);
+    if (ec || !std::filesystem::is_regular_file(st)) return -1;
+    const std::uintmax_t size = std::filesystem::file_size(target, ec);
+    if (ec || size < kLarge) return -1;
+    return ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
+
+void CloseAside(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (...) {
+        ::close(fd);
+    }
+}
+
+}  // namespace
 
 AtomicTextFile::FdBuf::FdBuf() {
     for (std::string& b : buffers_) b.assign(kBufferSize, '\0');
@@ -143,11 +168,14 @@ void AtomicTextFile::Commit() {
     stream_.flush();
     if (!buf_.Finish() || !stream_.good()) Fail("Cannot write", buf_.error);
     buf_.fd = -1;
+    const int replaced = HoldReplaced(target_);
     try {
         file_->Commit();
     } catch (const cad::FileWriteError& e) {
+        CloseAside(replaced);
         throw FileWriteError("Cannot write " + target_.string() + ": " + e.what());
     }
+    CloseAside(replaced);
 }
 
 }  // namespace talvo::profile::output

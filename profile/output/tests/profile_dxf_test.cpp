@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -164,6 +165,51 @@ TEST(ExportDxf, CancelAndDeclinedOverwriteWriteNothing) {
     EXPECT_EQ(b.prompter.shown.back().buttons, cad::Buttons::YesNo);
     EXPECT_EQ(testing::ReadFile(dir / "old.dxf"), "old");
     EXPECT_TRUE(view.plotted.empty());
+}
+
+// A file of many buffers, written in pieces of every size with a flush
+// between some of them, comes out whole and in order; one abandoned on the
+// way leaves nothing, and the file it would have replaced stays.
+TEST(ProfileDxfFile, ManyBuffersArriveInOrderOrNotAtAll) {
+    const auto dir = testing::TempDir("dxf-file-buffers");
+    std::string expected(kDxfHeader);
+    {
+        ProfileDxfFile file(dir / "big.dxf");
+        for (int i = 0; i < 60000; ++i) {
+            const std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26) + "\r\n";
+            file.Stream() << piece;
+            expected += piece;
+            if (i % 1000 == 0) file.Stream().flush();
+        }
+        ASSERT_FALSE(file.Failed());
+        file.Close();
+    }
+    expected += kDxfFooter;
+    ASSERT_GT(expected.size(), std::size_t{3} << 20);
+    EXPECT_TRUE(testing::ReadFile(dir / "big.dxf") == expected);
+
+    {
+        ProfileDxfFile file(dir / "big.dxf");
+        for (int i = 0; i < 40000; ++i) file.Stream() << std::string(100, 'x');
+        file.Abandon();
+    }
+    EXPECT_TRUE(testing::ReadFile(dir / "big.dxf") == expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+// The file replaced may be small or large (a large one is let go of
+// aside): either way the target then holds the new file alone.
+TEST(ProfileDxfFile, ReplacesSmallAndLargeFilesWhole) {
+    const auto dir = testing::TempDir("dxf-file-replace");
+    for (const std::size_t old : {std::size_t{3}, std::size_t{17} << 20}) {
+        std::ofstream(dir / "x.dxf", std::ios::binary) << std::string(old, 'o');
+        ASSERT_EQ(std::filesystem::file_size(dir / "x.dxf"), old);
+        ProfileDxfFile file(dir / "x.dxf");
+        file.Stream() << "entities";
+        file.Close();
+        EXPECT_EQ(testing::ReadFile(dir / "x.dxf"), std::string(kDxfHeader) + "entities" + std::string(kDxfFooter));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    }
 }
 
 TEST(ExportDxf, AWriteErrorIsReportedAndLeavesTheOldFile) {
