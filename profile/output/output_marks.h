@@ -26,6 +26,9 @@ class Marker {
 public:
     explicit Marker(std::string_view what) : what_(what) {}
     void Mark(cad::CadDoc& doc, cad::Entity& e);
+    // The mark made ready, for an entity built whole with it (see
+    // cad::EntityBatch); nullptr before the first Mark made it ready.
+    const cad::XDataGroup* Ready() const { return group_.Empty() ? nullptr : &group_; }
 
 private:
     std::string_view what_;

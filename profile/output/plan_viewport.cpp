@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "cad/cad_app.h"
@@ -74,10 +75,23 @@ public:
         const std::string& pview = pview_;
 
         cad::Space paper = doc.PaperSpace();
-        cad::Text label = paper.AddText(line.LatName.Blanked(), t, 0.6);
-        label.SetLayer(pview);
-        label.SetColor(3);
-        mark_.Mark(doc, label);
+        if (const cad::XDataGroup* mark = mark_.Ready()) {
+            // Built whole, as the calls below leave it.
+            if (!batch_) batch_.emplace(paper);
+            cad::EntityBatch::TextLook look;
+            look.height = 0.6;
+            look.layer = batch_->Layer(pview);
+            look.colour = 3;
+            look.xdata = mark;
+            batch_->AddText(line.LatName.Blanked(), t, look);
+            doc.MarkModified();
+        } else {
+            // The first label makes the mark ready where it always did.
+            cad::Text label = paper.AddText(line.LatName.Blanked(), t, 0.6);
+            label.SetLayer(pview);
+            label.SetColor(3);
+            mark_.Mark(doc, label);
+        }
 
         double angle = std::atan2(endY - refY, endX - refX);
         if (angle < 0) angle += 2 * 3.14159265358979323846;
@@ -120,6 +134,7 @@ private:
     PlanBand& b_;
     std::string pview_;
     Marker mark_{kMarkPlan};
+    std::optional<cad::EntityBatch> batch_;   // the labels after the first
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <tuple>
 
 #include "cad/cad_errors.h"
@@ -107,7 +106,8 @@ bool SameView(std::string_view a, std::string_view b) { return a.data() == b.dat
 PaperSpaceTarget::TagHead PaperSpaceTarget::HeadOf(std::string_view upper) {
     TagHead h;
     h.size = upper.size();
-    std::memcpy(&h.head, upper.data(), std::min<std::size_t>(upper.size(), sizeof h.head));
+    const std::size_t n = std::min<std::size_t>(upper.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) h.head |= std::uint64_t{static_cast<unsigned char>(upper[i])} << (8 * i);
     return h;
 }
 

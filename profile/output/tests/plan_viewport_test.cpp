@@ -89,7 +89,15 @@ TEST(ScrPlan, OneViewportPerGroupWithLabelAndArrow) {
     const auto labels = b.Paper("TEXT");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(cad::Text(labels[0]).TextString(), "LAT-A2" + std::string(24, ' '));
-    EXPECT_EQ(labels[0].Layer(), "Pview");
+    // The second label is built whole, the first through the setters: alike.
+    for (const cad::Entity& e : labels) {
+        const cad::Text t(e);
+        EXPECT_EQ(t.Layer(), "Pview");
+        EXPECT_EQ(t.Color(), 3);
+        EXPECT_DOUBLE_EQ(t.Height(), 0.6);
+        EXPECT_EQ(t.StyleName(), cad::Text(labels[0]).StyleName());
+        EXPECT_EQ(t.Rotation(), 0);
+    }
     const auto arrows = b.Paper("INSERT");
     ASSERT_EQ(arrows.size(), 2u);
     EXPECT_EQ(cad::BlockReference(arrows[0]).Name(), "North");
