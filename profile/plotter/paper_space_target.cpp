@@ -207,6 +207,11 @@ void PaperSpaceTarget::FindForms() {
         WriteUpper(f.tag.data(), f.tagKey);
         b.heads.push_back(HeadOf(f.tag));
     }
+    b.sameTag.resize(atts.size());
+    for (std::size_t k = 0; k < atts.size(); ++k)
+        for (std::size_t j = 0; j < atts.size(); ++j)
+            if (b.heads[j] == b.heads[k] && b.forms[j].tag == b.forms[k].tag)
+                b.sameTag[k].push_back(static_cast<std::uint32_t>(j));
     forms_.push_back(std::move(b));
     lastForms_ = forms_.size() - 1;
 }
@@ -235,10 +240,17 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
     BlockForms& b = forms_[lastForms_];
     std::vector<Laid>& laid = laid_;
     laid.clear();
-    for (std::size_t k = 0; k < b.heads.size(); ++k) {
-        if (!(b.heads[k] == head)) continue;
+    const std::size_t n = b.heads.size();
+    std::size_t found = n;
+    for (std::size_t i = 0, k = b.next; i < n; ++i, k = k + 1 == n ? 0 : k + 1)
+        if (b.heads[k] == head && b.forms[k].tag == want) {
+            found = k;
+            break;
+        }
+    if (found == n) return true;   // no attribute has the tag
+    b.next = found + 1 == n ? 0 : found + 1;
+    for (const std::uint32_t k : b.sameTag[found]) {
         AttributeForm& f = b.forms[k];
-        if (f.tag != want) continue;
         const cad::EntityBatch::AttributeLook& a = lastAttributes_[k];
         // What the setters would refuse goes the long way, as a whole.
         if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;

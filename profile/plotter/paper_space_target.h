@@ -87,6 +87,11 @@ private:
     struct BlockForms {
         std::vector<TagHead> heads;   // by attribute, as `forms`
         std::vector<AttributeForm> forms;
+        // By attribute: every attribute with its tag, in order. The plot
+        // fills tags in about the order the definition has them, so the
+        // search for the next starts after the last one found.
+        std::vector<std::vector<std::uint32_t>> sameTag;
+        std::size_t next = 0;
     };
     std::vector<BlockForms> forms_;   // one per block definition inserted
     std::size_t lastForms_ = 0;                        // the forms of the reference inserted last

@@ -266,6 +266,22 @@ TEST_F(PaperSpace, ExplodedTextsTakeTheLookOfTheirOwnBlock) {
     }
     EXPECT_EQ(n, std::size(order));
 
+    // Tags filled out of the definition's order, one of them twice in it:
+    // each fill lays a text over every attribute with its tag, in order.
+    cad::BlockDef mixed = doc.Blocks().Add({0, 0, 0}, "Mixed");
+    const char* tags[] = {"A", "B", "a"};
+    for (int k = 0; k < 3; ++k) mixed.AddAttribute(0.2, 0, "x", {0, double(k), 0}, tags[k], "");
+    const std::size_t start = Paper().size();
+    const PlotBlock m = paper.InsertBlock("Mixed", 0, 0, 1, 1, 0);
+    for (const char* fill : {"B", "A", "B"}) AttPlot(p.ctx, m, fill, fill);
+    std::vector<std::pair<std::string, double>> laidOver;
+    const auto all = Paper();
+    for (std::size_t i = start; i < all.size(); ++i)
+        if (all[i].Type() == "TEXT")
+            laidOver.emplace_back(cad::Text(all[i]).TextString(), cad::Text(all[i]).InsertionPoint().y - 200);
+    const std::vector<std::pair<std::string, double>> expected{{"B", 1}, {"A", 0}, {"A", 2}, {"B", 1}};
+    EXPECT_EQ(laidOver, expected);
+
     // A text with a line break cannot be laid: refused where it would fill
     // an attribute, nothing where it fills none.
     const std::size_t before = doc.PaperSpace().Count();
