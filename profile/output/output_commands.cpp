@@ -159,6 +159,17 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
     const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
     std::int32_t drawn = 0;
+    // The sheets of one command share the drawing target; let go of when
+    // the command ends, however it ends.
+    struct Hold {
+        SheetDriver& d;
+        explicit Hold(SheetDriver& driver) : d(driver) {
+            if (d.holdDrawingTarget) d.holdDrawingTarget(true);
+        }
+        ~Hold() {
+            if (d.holdDrawingTarget) d.holdDrawingTarget(false);
+        }
+    } hold(driver);
     for (std::int32_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, true);

@@ -36,6 +36,11 @@ struct SheetDriver {
     // The shown sheet into paper space at `insert`: mode 3 lines and texts,
     // 4 format blocks and attributes.
     std::function<SheetPlotReport(int mode, const cad::Point3& insert)> plotDrawing;
+    // While held (optional), the sheets plotted into the drawing share one
+    // drawing target, which keeps what it looked up in the drawing from
+    // sheet to sheet. Between those sheets nothing may rename or remove
+    // layers, styles or blocks, nor change the current layer or style.
+    std::function<void(bool hold)> holdDrawingTarget;
     // The profile window minimised while Draw picks and draws (optional).
     std::function<void(bool minimised)> minimiseWindow;
     // The caption of the Draw frame's "To" label, part of the default name.

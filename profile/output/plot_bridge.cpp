@@ -1,6 +1,8 @@
 #include "profile/output/plot_bridge.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "profile/output/format_blocks.h"
 #include "profile/output/plan_viewport.h"
@@ -106,12 +108,33 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         }
         return r;
     };
-    d.plotDrawing = [&s, redraw](int mode, const cad::Point3& insert) {
+    struct Held {
+        bool on = false;
+        cad::CadDoc* doc = nullptr;
+        std::optional<plotter::PaperSpaceTarget> target;
+    };
+    auto held = std::make_shared<Held>();
+    d.plotDrawing = [&s, redraw, held](int mode, const cad::Point3& insert) {
         cad::CadDoc* doc = s.Doc();
         if (!doc) return SheetPlotReport{false, false, "No drawing is open"};
         s.view.InsertPoint = {insert.x, insert.y, insert.z};
-        plotter::PaperSpaceTarget target(*doc, s.view);
-        return Report(redraw(mode, &target, MakePlotHooks(s)));
+        if (!held->on) {
+            plotter::PaperSpaceTarget target(*doc, s.view);
+            return Report(redraw(mode, &target, MakePlotHooks(s)));
+        }
+        if (!held->target || held->doc != doc) {
+            held->target.reset();
+            held->target.emplace(*doc, s.view);
+            held->doc = doc;
+        }
+        return Report(redraw(mode, &*held->target, MakePlotHooks(s)));
+    };
+    d.holdDrawingTarget = [held](bool hold) {
+        held->on = hold;
+        if (!hold) {
+            held->target.reset();
+            held->doc = nullptr;
+        }
     };
     d.sheetLabel = [] { return std::string("0"); };
     return d;

@@ -84,6 +84,28 @@ TEST(DrawAll, EverySheetInPaperSpaceWithItsPlanViewports) {
     EXPECT_TRUE(approved);
 }
 
+// Draw All lends every sheet one drawing target; the drawing comes out as
+// when each sheet had a target of its own, with attributes filled or
+// exploded.
+TEST(DrawAll, SheetsThroughOneTargetAsThroughOneEach) {
+    for (const bool explode : {false, true}) {
+        std::string saved[2];
+        for (int shared = 0; shared < 2; ++shared) {
+            SheetsBench b;
+            b.view.ExplodeAttrib = explode;
+            if (!shared) b.driver.holdDrawingTarget = nullptr;
+            b.prompter.points.push_back(cad::Point3{0, 0, 0});
+            model::CommandContext ctx = b.Context();
+            ASSERT_EQ(DrawAllSheets(ctx, b.driver, b.frame), b.data.SheetCount) << b.reporter.log;
+            const auto file = testing::TempDir("draw-all-target") / (std::to_string(shared) + ".dxf");
+            b.doc->SaveAs(file);
+            saved[shared] = testing::ReadFile(file);
+        }
+        EXPECT_GT(saved[0].size(), 100000u);
+        EXPECT_TRUE(saved[0] == saved[1]) << "explode " << explode;
+    }
+}
+
 TEST(Draw, LineTextDrawsNoBlocksAndACancelledPickDrawsNothing) {
     SheetsBench b;
     b.frame.lineText = true;
