@@ -73,9 +73,17 @@ std::optional<std::string_view> PaperSpaceTarget::ExistingLayer(std::string_view
 }
 
 std::optional<std::string_view> PaperSpaceTarget::ColourLayer(int colour) {
-    if (auto it = colourLayers_.find(colour); it != colourLayers_.end()) return it->second;
+    const bool small = colour >= 0 && colour < static_cast<int>(colourLayerOf_.size());
+    if (small) {
+        if (const auto& kept = colourLayerOf_[static_cast<std::size_t>(colour)]) return kept;
+    } else if (auto it = colourLayers_.find(colour); it != colourLayers_.end()) {
+        return it->second;
+    }
     auto own = ExistingLayer(std::to_string(colour));
-    if (own) colourLayers_.emplace(colour, *own);
+    if (own) {
+        if (small) colourLayerOf_[static_cast<std::size_t>(colour)] = own;
+        else colourLayers_.emplace(colour, *own);
+    }
     return own;
 }
 

@@ -4,6 +4,7 @@
 // InsertPoint, each on the layer named by its colour number with colour by
 // layer; the sheet-index labels go into model space.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -60,6 +61,8 @@ private:
     std::set<std::string> knownLayers_;
     std::optional<cad::EntityBatch> batch_, planBatch_;
     bool layerTable_ = false;                            // the drawing has one (it stays)
+    // The layers of colours 0..256 by number, the others by a map.
+    std::array<std::optional<std::string_view>, 257> colourLayerOf_{};
     std::unordered_map<int, std::string_view> colourLayers_;
     // The reference inserted last, with what its attributes read back: the
     // plot fills a block's attributes right after inserting it; any other
