@@ -71,6 +71,7 @@ bool AtomicTextFile::FdBuf::WriteAll(int fd, const char* p, std::size_t left, in
 }
 
 void AtomicTextFile::FdBuf::Run() {
+    off_t written = 0;   // the file's length: only this thread writes
     std::unique_lock lock(m_);
     for (;;) {
         cv_.wait(lock, [&] { return busy_ || stop_; });
@@ -80,7 +81,12 @@ void AtomicTextFile::FdBuf::Run() {
         const int fd = pendingFd_;
         lock.unlock();
         int error = 0;
-        WriteAll(fd, p, size, error);
+        if (WriteAll(fd, p, size, error)) {
+            // The disk starts on what is written while the rest is made:
+            // the fsync of Commit then finds little left to do.
+            ::sync_file_range(fd, written, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+            written += static_cast<off_t>(size);
+        }
         lock.lock();
         if (error != 0 && writeError_ == 0) writeError_ = error;
         busy_ = false;
