@@ -102,7 +102,7 @@ void SheetPlotter::InflowLabel(std::int32_t ffrom, std::int32_t j2, double X, do
     Att(b, "MH", "From " + Stored(F.St1));
     Att(b, "DIAS", "%%C" + PlainNoBlank(F.Dia, true) + "-" + common::FormatNumber(F.Slope * 1000.0, 1) + " o/oo");
     Att(b, "INV", "I.E." + common::FormatNumber(F.InvDown, 2));
-    Att(b, "LATRAL", Trim(F.LatName.View()));
+    Att(b, "LATRAL", TrimView(F.LatName.View()));
     Att(b, "PACK", std::to_string(F.Package));
     Att(b, "DWG", "(DWG#" + Plain(v_.FirstSheetNo + Result(ffrom).Sheet) + ")");
 }

@@ -194,8 +194,8 @@ void SheetPlotter::UpstreamManholeLabels() {
         throw PlotCancelled{};
     }
     const auto cm = [](double v) { return common::RoundHalfEven(v * 100) / 100; };
-    Att(b, "STATION", Trim(L.St1.View()));
-    Att(b, "MHNAME", Trim(L.St1.View()));
+    Att(b, "STATION", TrimView(L.St1.View()));
+    Att(b, "MHNAME", TrimView(L.St1.View()));
     Att(b, "TYPE", Stored(L.Conduit));
     Att(b, "GR.EL", TrimLeft(common::FormatNumber(gu, 2)));
     Att(b, "INV.EL", TrimLeft(common::FormatNumber(iu, 2)));

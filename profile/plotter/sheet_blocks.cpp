@@ -119,7 +119,7 @@ void SheetPlotter::AttributeBlocks() {
         const PlotBlock b = Insert("text2", mid, tableTop);
         Att(b, "LINE#", Plain(L_));
         Att(b, "DIAMETER", Plain(L.Dia, true));
-        if (L.Len > 10) Att(b, "LATERAL", std::string(L.LatName.Content()));
+        if (L.Len > 10) Att(b, "LATERAL", L.LatName.Content());
         Att(b, "SLOPE", common::FormatNumber(whole(10000.0 * L.Slope) / 10, 1));
         Att(b, "DIST", Plain(whole(L.Len)));
         Att(b, "QDESIGN", Plain(whole(10.0 * R.Qd) / 10));
@@ -145,10 +145,10 @@ void SheetPlotter::AttributeBlocks() {
     Step([&] {
         const PlotBlock b = Insert("TEXT1", s_.RunXEnd + shift, tableTop);
         const bool step = down > 0 && std::fabs(static_cast<double>(D.InvUp) - L.InvDown) > 0.01;
-        Att(b, "LATERAL", Trim(L.LatName.View()));
-        Att(b, "STATION", Trim(L.St2.View()));
-        Att(b, "MHNAME", Trim(L.St2.View()));
-        Att(b, "TYPE", Trim(D.Conduit.View()));
+        Att(b, "LATERAL", TrimView(L.LatName.View()));
+        Att(b, "STATION", TrimView(L.St2.View()));
+        Att(b, "MHNAME", TrimView(L.St2.View()));
+        Att(b, "TYPE", TrimView(D.Conduit.View()));
         Att(b, "GR.EL", s_.GroundText);
         Att(b, "INV.EL", s_.InvertText);
         if (step) Att(b, "INV.EL1", Trim(common::FormatNumber(D.InvUp, 2)));

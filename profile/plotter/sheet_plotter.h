@@ -33,6 +33,8 @@ struct BandEnded {};
 
 // Text helpers of the sheet's number forms.
 std::string Trim(std::string_view s);
+// The same as a view into `s`, for a text passed on at once.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string Upper(std::string_view s);
 // The plain number form: shortest form, no 0 before the point, a blank
