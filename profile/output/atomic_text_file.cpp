@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/large_memory.h"
+
 namespace talvo::profile::output {
 
 namespace {
@@ -37,8 +39,10 @@ void CloseAside(int fd) {
 }  // namespace
 
 AtomicTextFile::FdBuf::FdBuf() {
-    for (std::string& b : buffers_) b.assign(kBufferSize, '\0');
-    setp(buffers_[0].data(), buffers_[0].data() + kBufferSize);
+    block_ = static_cast<char*>(common::AllocateLarge(2 * kBufferSize));
+    buffers_[0] = block_;
+    buffers_[1] = block_ + kBufferSize;
+    setp(buffers_[0], buffers_[0] + kBufferSize);
     try {
         writer_ = std::thread([this] { Run(); });
     } catch (...) {
@@ -47,13 +51,15 @@ AtomicTextFile::FdBuf::FdBuf() {
 }
 
 AtomicTextFile::FdBuf::~FdBuf() {
-    if (!writer_.joinable()) return;
-    {
-        std::lock_guard lock(m_);
-        stop_ = true;
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        writer_.join();
     }
-    cv_.notify_all();
-    writer_.join();
+    common::FreeLarge(block_, 2 * kBufferSize);
 }
 
 bool AtomicTextFile::FdBuf::WriteAll(int fd, const char* p, std::size_t left, int& error) {
@@ -127,8 +133,7 @@ bool AtomicTextFile::FdBuf::Drain() {
             current_ = 1 - current_;   // the writer holds the other buffer now
         }
     }
-    std::string& next = buffers_[current_];
-    setp(next.data(), next.data() + next.size());
+    setp(buffers_[current_], buffers_[current_] + kBufferSize);
     return true;
 }
 

@@ -73,7 +73,10 @@ private:
         static bool WriteAll(int fd, const char* p, std::size_t left, int& error);
         void Run();
 
-        std::string buffers_[2];
+        // Both buffers in one block of huge-page memory: a fresh 4 KiB page
+        // costs a fault each, two megabytes of them some milliseconds.
+        char* block_ = nullptr;
+        char* buffers_[2] = {};
         int current_ = 0;
         std::thread writer_;
         std::mutex m_;
