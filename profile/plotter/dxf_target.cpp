@@ -13,6 +13,14 @@ namespace {
 // copy) and the line end.
 constexpr std::size_t kNumberRoom = 64;
 
+// The same double to the bit (the form of -0 is not that of 0).
+bool SameBits(double a, double b) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 }  // namespace
 
 std::vector<DxfTarget::NumberForm>& DxfTarget::Forms() {
@@ -98,10 +106,18 @@ public:
         Eol();
     }
     // A number in the print form: a blank or the sign, the digits, a blank.
-    void Number(double v) {
+    // Returns where its form went, for a value that comes again.
+    std::string_view Number(double v) {
         const NumberForm& f = t_.FormOf(v);
+        char* at = p_;
         std::memcpy(p_, f.text, sizeof f.text);   // a fixed size copies fastest
         p_ += f.length;
+        Eol();
+        return {at, f.length};
+    }
+    // The same value once more: the form written before is copied.
+    void Again(std::string_view form) {
+        Put(form);
         Eol();
     }
     // The print form of a whole number: " 7 ", "-1 ".
@@ -159,16 +175,22 @@ void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std
         w.Code(" 6 ");
         w.Safe(lineType);
     }
+    // Most lines of a sheet run straight across or up: an end shares a
+    // coordinate with the start.
+    const double sx = 10 * x1 + view_.DxfOffsetX, sy = 10 * y1 + view_.DxfOffsetY;
+    const double ex = 10 * x2 + view_.DxfOffsetX, ey = 10 * y2 + view_.DxfOffsetY;
     w.Code(" 10 ");
-    w.Number(10 * x1 + view_.DxfOffsetX);
+    const std::string_view fx = w.Number(sx);
     w.Code(" 20 ");
-    w.Number(10 * y1 + view_.DxfOffsetY);
+    const std::string_view fy = w.Number(sy);
     w.Code(" 30 ");
     w.Code(" 0 ");   // z is always 0: its print form as a line
     w.Code(" 11 ");
-    w.Number(10 * x2 + view_.DxfOffsetX);
+    if (SameBits(ex, sx)) w.Again(fx);
+    else w.Number(ex);
     w.Code(" 21 ");
-    w.Number(10 * y2 + view_.DxfOffsetY);
+    if (SameBits(ey, sy)) w.Again(fy);
+    else w.Number(ey);
     w.Code(" 31 ");
     w.Code(" 0 ");   // z is always 0: its print form as a line
     w.Send();

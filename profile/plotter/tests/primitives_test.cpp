@@ -61,6 +61,16 @@ TEST(DxfPrimitives, OffsetsAndNegativeCoordinates) {
     LinePlot(p.ctx, -1.5, 0.25, 0, -90, kPlotDxf, 7, "");
     EXPECT_NE(p.Lines().find(" 10 \n 85 \n 20 \n 802.5 \n"), std::string::npos) << p.Lines();
     EXPECT_NE(p.Lines().find(" 11 \n 100 \n 21 \n-100 \n"), std::string::npos) << p.Lines();
+    // An end that repeats a coordinate of the start, up and across.
+    DxfProfile q;
+    q.v.DxfOffsetX = 100;
+    q.v.DxfOffsetY = 800;
+    LinePlot(q.ctx, -1.5, 0.25, -1.5, -90, kPlotDxf, 7, "");
+    LinePlot(q.ctx, 0, -0.25, 3, -0.25, kPlotDxf, 7, "");
+    EXPECT_NE(q.Lines().find(" 10 \n 85 \n 20 \n 802.5 \n 30 \n 0 \n 11 \n 85 \n 21 \n-100 \n"), std::string::npos)
+        << q.Lines();
+    EXPECT_NE(q.Lines().find(" 10 \n 100 \n 20 \n 797.5 \n 30 \n 0 \n 11 \n 130 \n 21 \n 797.5 \n"), std::string::npos)
+        << q.Lines();
 }
 
 TEST(DxfPrimitives, NumbersInThePrintForm) {
