@@ -96,10 +96,21 @@ public:
         double angle = std::atan2(endY - refY, endX - refX);
         if (angle < 0) angle += 2 * 3.14159265358979323846;
         const double deg = angle * kDeg;
-        cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
-        arrow.SetColor(3);
-        arrow.SetLayer(pview);
-        mark_.Mark(doc, arrow);
+        if (const cad::XDataGroup* mark = mark_.Ready()) {
+            // Built with its layer and mark, as the calls below leave it.
+            if (!batch_) batch_.emplace(paper);
+            cad::EntityBatch::InsertLook look;
+            look.layer = batch_->Layer(pview);
+            look.xdata = mark;
+            cad::BlockReference arrow = InsertNorth(n, -deg * 3.1416 / 180, look);
+            arrow.SetColor(3);
+            doc.MarkModified();
+        } else {
+            cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
+            arrow.SetColor(3);
+            arrow.SetLayer(pview);
+            mark_.Mark(doc, arrow);
+        }
 
         // The view looks at the group's centre (the view target), its own
         // centre at the target, so the twist turns the group about it.
@@ -130,11 +141,20 @@ private:
         }
     }
 
+    cad::BlockReference InsertNorth(const cad::Point3& at, double rotation, const cad::EntityBatch::InsertLook& look) {
+        try {
+            return batch_->InsertBlock(at, "North", 1, 1, 1, rotation, nullptr, &look);
+        } catch (const cad::BlockNotDefined&) {
+            if (s_.defineFormats) s_.defineFormats();
+            return batch_->InsertBlock(at, "North", 1, 1, 1, rotation, nullptr, &look);
+        }
+    }
+
     PlanStripServices& s_;
     PlanBand& b_;
     std::string pview_;
     Marker mark_{kMarkPlan};
-    std::optional<cad::EntityBatch> batch_;   // the labels after the first
+    std::optional<cad::EntityBatch> batch_;   // the labels and arrows after the first mark
 };
 
 }  // namespace

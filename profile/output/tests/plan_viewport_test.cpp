@@ -100,8 +100,11 @@ TEST(ScrPlan, OneViewportPerGroupWithLabelAndArrow) {
     }
     const auto arrows = b.Paper("INSERT");
     ASSERT_EQ(arrows.size(), 2u);
-    EXPECT_EQ(cad::BlockReference(arrows[0]).Name(), "North");
-    EXPECT_EQ(arrows[0].Color(), 3);
+    for (const cad::Entity& e : arrows) {   // the second built whole, as the first
+        EXPECT_EQ(cad::BlockReference(e).Name(), "North");
+        EXPECT_EQ(e.Color(), 3);
+        EXPECT_EQ(e.Layer(), "Pview");
+    }
     EXPECT_EQ(b.doc->ActiveSpace(), cad::ActiveSpaceKind::PaperSpace);
     // The band values the plotter goes on with.
     EXPECT_NEAR(b.band.x, 8.4 + 27, 1e-5);
