@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/kept_tables.h"
+#include "engine/option_code.h"
 #include "engine/pipe_choice.h"
 
 namespace talvo::engine {
@@ -133,11 +134,42 @@ bool SameBytesBut(const T& a, const T& b, std::size_t at, std::size_t after) {
     return std::memcmp(pa, pb, at) == 0 && std::memcmp(pa + after, pb + after, sizeof(T) - after) == 0;
 }
 
-// The same line records but, where `time` is false, for the time of
-// concentration.
-bool SameLine(const model::SewerLine& a, const model::SewerLine& b, bool time) {
-    if (time) return SameBytes(a, b);
-    return SameBytesBut(a, b, offsetof(model::SewerLine, CT), offsetof(model::SewerLine, CT) + sizeof(a.CT));
+// Fields of the line's own records that its design writes before it reads
+// them: their values are no input.
+struct Unread {
+    bool time = false;     // the time of concentration
+    bool places = false;   // the slope and both inverts
+};
+
+Unread UnreadOf(Engine& e, const DesignMemo& m) {
+    // The memo says what the design it holds did; the mode must still be
+    // that of the design.
+    return {m.setsTime, m.placesUnread && e.DesignMode()};
+}
+
+// The same line records `in` (a design's input) and `now` but for the
+// fields unread.
+bool SameLine(const model::SewerLine& in, const model::SewerLine& now, Unread unread) {
+    if (!unread.places)
+        return unread.time ? SameBytesBut(in, now, offsetof(model::SewerLine, CT),
+                                          offsetof(model::SewerLine, CT) + sizeof(in.CT))
+                           : SameBytes(in, now);
+    model::SewerLine probe = now;
+    if (unread.time) probe.CT = in.CT;
+    probe.Slope = in.Slope;
+    probe.InvUp = in.InvUp;
+    probe.InvDown = in.InvDown;
+    return SameBytes(in, probe);
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The fields a design may leave unread hold the same values in `now` as in
+// `out`.
+bool SameUnreadFields(const model::SewerLine& now, const model::SewerLine& out, Unread unread) {
+    if (!SameBits(now.CT, out.CT)) return false;
+    return !unread.places ||
+           (SameBits(now.Slope, out.Slope) && SameBits(now.InvUp, out.InvUp) && SameBits(now.InvDown, out.InvDown));
 }
 
 // The profile's sheet and position of a line, written when the sheets are
@@ -157,7 +189,7 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignInput& in = m.input;
     const bool readsGroundSlope = m.readsGroundSlope;
     const std::int32_t i = w.line;
-    if (!(SameLine(in.line, e.Line(i), !m.setsTime) && SameResultForDesign(in.result, e.Result(i)) &&
+    if (!(SameLine(in.line, e.Line(i), UnreadOf(e, m)) && SameResultForDesign(in.result, e.Result(i)) &&
           SameLinkForDesign(in.link, e.Link(i))))
         return false;
     if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
@@ -196,8 +228,7 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     bool current = true;
     if (!NothingChangedSince(e, w, m)) {
         if (!InputsUnchanged(e, w, m)) return false;
-        current = m.fixedPoint && std::bit_cast<std::uint32_t>(e.Line(w.line).CT) ==
-                                      std::bit_cast<std::uint32_t>(m.output.line.CT);
+        current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.line, UnreadOf(e, m));
     }
     ApplyOutput(e, w, m.output, !current);
     if (!current) MarkChanged(e, w.line);
@@ -271,9 +302,14 @@ const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, boo
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
+    // A design of a pipe sets its slope from the ground (unless the line
+    // keeps its slope, "S", or is an existing pipe, "E") and places both
+    // inverts before it reads any of them.
+    const model::SewerLine& in = m.input.line;
+    m.placesUnread = e.DesignMode() && !IsCanal(in) && !HasOption(in, 'S') && !HasOption(in, 'E');
     const bool same = SameBytes(m.output.result, m.input.result) && SameBytes(m.output.link, m.input.link);
     m.unchanged = same && SameBytes(m.output.line, m.input.line);
-    m.fixedPoint = same && SameLine(m.output.line, m.input.line, !m.setsTime);
+    m.fixedPoint = same && SameLine(m.input.line, m.output.line, UnreadOf(e, m));
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
     return m;
