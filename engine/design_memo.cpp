@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "engine/kept_tables.h"
-#include "engine/option_code.h"
 #include "engine/pipe_choice.h"
 
 namespace talvo::engine {
@@ -302,11 +301,7 @@ const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, boo
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
-    // A design of a pipe sets its slope from the ground (unless the line
-    // keeps its slope, "S", or is an existing pipe, "E") and places both
-    // inverts before it reads any of them.
-    const model::SewerLine& in = m.input.line;
-    m.placesUnread = e.DesignMode() && !IsCanal(in) && !HasOption(in, 'S') && !HasOption(in, 'E');
+    m.placesUnread = w.placesSet;
     const bool same = SameBytes(m.output.result, m.input.result) && SameBytes(m.output.link, m.input.link);
     m.unchanged = same && SameBytes(m.output.line, m.input.line);
     m.fixedPoint = same && SameLine(m.input.line, m.output.line, UnreadOf(e, m));

@@ -119,6 +119,32 @@ TEST(DesignReuse, RecordsEditedBetweenWalks) {
     }
 }
 
+// A design that makes no pass (no velocity to start from) sets neither
+// the slope nor the inverts: taken again, it leaves those the line holds.
+TEST(DesignReuse, DesignWithoutAPassLeavesSlopeAndInverts) {
+    Project reused, fresh;
+    fresh.engine.reuseDesigns = false;
+    JunctionLines j;
+    for (Project* p : {&reused, &fresh}) {
+        j.Build(*p);
+        p->data.SolveMode = "D";
+        for (std::int32_t head : {j.a, j.b, j.a}) SolveLine(p->engine, head);
+        p->Result(j.a).Vd = -1;
+        for (float slope : {0.0123f, 0.0234f}) {
+            p->Line(j.a).Slope = slope;
+            p->Line(j.a).InvUp = 90 + slope;
+            p->Line(j.a).InvDown = 80 + slope;
+            std::int32_t head = j.a;
+            SolveLine(p->engine, head);
+        }
+    }
+    EXPECT_EQ(reused.Line(j.a).Slope, 0.0234f);
+    for (std::int32_t i : {j.a, j.b, j.c}) {
+        EXPECT_EQ(reused.Line(i), fresh.Line(i)) << "line " << i;
+        EXPECT_EQ(reused.Result(i), fresh.Result(i)) << "line " << i;
+    }
+}
+
 TEST_F(Junction, WalkWaitsForTheOtherIncomingLineThenReachesTheOutlet) {
     std::int32_t line = a;
     SolveLine(p.engine, line);
