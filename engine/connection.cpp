@@ -69,7 +69,9 @@ private:
 // to what a query gives. A point within 0.1 of the query point lies in a
 // cell that the window of +-0.2 around it touches: the wider margin covers
 // rounding while a double's spacing is well under 0.1, which holds below
-// kFar. Points farther out (and points that are not numbers) are kept in a
+// kFar. The cells are centred on whole numbers: the loader rounds end points
+// to whole units, and the window around such a point lies in one cell.
+// Points farther out (and points that are not numbers) are kept in a
 // list that queries near or beyond kFar read whole.
 class PointIndex {
 public:
@@ -100,7 +102,7 @@ public:
 private:
     static constexpr double kFar = 1e14;
     static bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v)); }
+    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v + 0.5)); }
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
     }

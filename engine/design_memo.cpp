@@ -89,8 +89,16 @@ DesignMemo& MemoOf(Engine& e, std::int32_t line) {
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) {
     if (records) {
         e.Line(w.line) = out.line;
-        e.Result(w.line) = out.result;
-        e.Link(w.line) = out.link;
+        model::LineResult& r = e.Result(w.line);
+        model::LineLink& l = e.Link(w.line);
+        // What a design neither reads nor writes stays as it is now.
+        const float sheet = r.Sheet, profX = r.ProfX;
+        const std::int32_t posLine = l.PosLine;
+        r = out.result;
+        r.Sheet = sheet;
+        r.ProfX = profX;
+        l = out.link;
+        l.PosLine = posLine;
     }
     e.d.Settings.Rain1.IntTc = out.intTc1;
     e.d.Settings.Rain2.IntTc = out.intTc2;
@@ -116,14 +124,63 @@ bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// The same line records but, where `time` is false, for the time of
-// concentration.
-bool SameLine(const model::SewerLine& a, const model::SewerLine& b, bool time) {
-    if (time) return SameBytes(a, b);
-    constexpr std::size_t at = offsetof(model::SewerLine, CT), after = at + sizeof(a.CT);
+// The same bytes but for those in [at, after).
+template <class T>
+bool SameBytesBut(const T& a, const T& b, std::size_t at, std::size_t after) {
+    static_assert(std::is_trivially_copyable_v<T>);
     const auto* pa = reinterpret_cast<const unsigned char*>(&a);
     const auto* pb = reinterpret_cast<const unsigned char*>(&b);
-    return std::memcmp(pa, pb, at) == 0 && std::memcmp(pa + after, pb + after, sizeof(a) - after) == 0;
+    return std::memcmp(pa, pb, at) == 0 && std::memcmp(pa + after, pb + after, sizeof(T) - after) == 0;
+}
+
+// Fields of the line's own records that its design writes before it reads
+// them: their values are no input.
+struct Unread {
+    bool time = false;     // the time of concentration
+    bool places = false;   // the slope and both inverts
+};
+
+Unread UnreadOf(Engine& e, const DesignMemo& m) {
+    // The memo says what the design it holds did; the mode must still be
+    // that of the design.
+    return {m.setsTime, m.placesUnread && e.DesignMode()};
+}
+
+// The same line records `in` (a design's input) and `now` but for the
+// fields unread.
+bool SameLine(const model::SewerLine& in, const model::SewerLine& now, Unread unread) {
+    if (!unread.places)
+        return unread.time ? SameBytesBut(in, now, offsetof(model::SewerLine, CT),
+                                          offsetof(model::SewerLine, CT) + sizeof(in.CT))
+                           : SameBytes(in, now);
+    model::SewerLine probe = now;
+    if (unread.time) probe.CT = in.CT;
+    probe.Slope = in.Slope;
+    probe.InvUp = in.InvUp;
+    probe.InvDown = in.InvDown;
+    return SameBytes(in, probe);
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The fields a design may leave unread hold the same values in `now` as in
+// `out`.
+bool SameUnreadFields(const model::SewerLine& now, const model::SewerLine& out, Unread unread) {
+    if (!SameBits(now.CT, out.CT)) return false;
+    return !unread.places ||
+           (SameBits(now.Slope, out.Slope) && SameBits(now.InvUp, out.InvUp) && SameBits(now.InvDown, out.InvDown));
+}
+
+// The profile's sheet and position of a line, written when the sheets are
+// assigned between the design passes and the invert calculation, are no
+// input of a design (nor an output: ApplyOutput leaves them).
+bool SameResultForDesign(const model::LineResult& a, const model::LineResult& b) {
+    static_assert(offsetof(model::LineResult, ProfX) == offsetof(model::LineResult, Sheet) + sizeof(float));
+    return SameBytesBut(a, b, offsetof(model::LineResult, Sheet), offsetof(model::LineResult, ProfX) + sizeof(float));
+}
+
+bool SameLinkForDesign(const model::LineLink& a, const model::LineLink& b) {
+    return SameBytesBut(a, b, offsetof(model::LineLink, PosLine), offsetof(model::LineLink, PosLine) + sizeof(std::int32_t));
 }
 
 // CaptureInput(e, w) == m.input, without making the copy.
@@ -131,8 +188,8 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignInput& in = m.input;
     const bool readsGroundSlope = m.readsGroundSlope;
     const std::int32_t i = w.line;
-    if (!(SameLine(in.line, e.Line(i), !m.setsTime) && SameBytes(in.result, e.Result(i)) &&
-          SameBytes(in.link, e.Link(i))))
+    if (!(SameLine(in.line, e.Line(i), UnreadOf(e, m)) && SameResultForDesign(in.result, e.Result(i)) &&
+          SameLinkForDesign(in.link, e.Link(i))))
         return false;
     if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
@@ -170,8 +227,7 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     bool current = true;
     if (!NothingChangedSince(e, w, m)) {
         if (!InputsUnchanged(e, w, m)) return false;
-        current = m.fixedPoint && std::bit_cast<std::uint32_t>(e.Line(w.line).CT) ==
-                                      std::bit_cast<std::uint32_t>(m.output.line.CT);
+        current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.line, UnreadOf(e, m));
     }
     ApplyOutput(e, w, m.output, !current);
     if (!current) MarkChanged(e, w.line);
@@ -245,9 +301,10 @@ const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, boo
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
+    m.placesUnread = w.placesSet;
     const bool same = SameBytes(m.output.result, m.input.result) && SameBytes(m.output.link, m.input.link);
     m.unchanged = same && SameBytes(m.output.line, m.input.line);
-    m.fixedPoint = same && SameLine(m.output.line, m.input.line, !m.setsTime);
+    m.fixedPoint = same && SameLine(m.input.line, m.output.line, UnreadOf(e, m));
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
     return m;

@@ -78,6 +78,9 @@ struct DesignMemo {
     // The design set the line's time of concentration before reading it:
     // the time it found is no input.
     bool setsTime = false;
+    // The design set the line's slope and inverts before reading them: the
+    // values it found are no input.
+    bool placesUnread = false;
     // The line's records with the design's outcome are an input of the same
     // design (they differ from the input at most in an unread time).
     bool fixedPoint = false;

@@ -52,6 +52,7 @@ void DesignLine(Engine& e, LineWalk& w) {
     double travel = res.Vd != 0 ? res.Vd : 1.0;
     const double start = StartTime(e, i);
     const bool design = e.DesignMode();
+    bool firstPass = true;
     while (travel > 0) {
         if (design) {
             DesignStep(e, w, [&] {
@@ -75,11 +76,17 @@ void DesignLine(Engine& e, LineWalk& w) {
             w.groundSlope = Div(s.GrUp - s.GrDown, s.Len);
             w.groundSlopeSet = true;
         });
-        if (design && !HasOption(s, 'S') && !HasOption(s, 'E')) s.Slope = common::ToSingle(w.groundSlope);
-        if (IsCanal(s))
+        const bool slopeSet = design && !HasOption(s, 'S') && !HasOption(s, 'E');
+        if (slopeSet) s.Slope = common::ToSingle(w.groundSlope);
+        if (IsCanal(s)) {
             CanalStep(e, w);
-        else
+        } else {
+            // A first pass of a pipe that sets its slope here has read neither
+            // it nor the inverts, which the pipe step places before it reads.
+            if (slopeSet && firstPass) w.placesSet = true;
             PipeStep(e, w);
+        }
+        firstPass = false;
         if (std::fabs(travel - res.Vd) < 0.05 || w.CounterAbove(30)) break;
         travel = res.Vd;
         ++w.counter;

@@ -16,6 +16,7 @@ struct LineWalk {
     double groundSlope = 0;   // kept when its division fails
     bool groundSlopeSet = false;   // the line's design has set groundSlope
     bool timeSet = false;          // the line's design has set its time of concentration
+    bool placesSet = false;        // ... its slope and inverts before reading them
     bool divisionLogged = false;
     int divisions = 0;        // divisions by zero met in the line's design
 
@@ -31,6 +32,7 @@ struct LineWalk {
         divisions = 0;
         groundSlopeSet = false;
         timeSet = false;
+        placesSet = false;
     }
     bool CounterAbove(int limit) {
         const int offset = counter - counterBase;

@@ -80,12 +80,18 @@ TEST(Connection, SameResultAsComparingEveryPair) {
     for (int round = 0; round < 90; ++round) {
         const int n = 5 + round % 40;
         Project p(n);
-        // End points on two small grids so that many ends meet, some across
-        // a cell border (0.95 and 1), some only nearly (1.9 and 2).
+        // End points on small grids so that many ends meet, some across a
+        // cell border (0.95 and 1, 2.46 and 2.54), some only nearly (1.9
+        // and 2).
         std::uniform_int_distribution<int> coord(0, 4);
         std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(odd)) - 1);
         std::uniform_int_distribution<int> coin(0, 1);
-        auto x = [&] { return round < 60 ? coord(rng) * (coin(rng) ? 0.95 : 1.0) : odd[pick(rng)]; };
+        auto x = [&] {
+            if (round >= 60) return odd[pick(rng)];
+            const int k = coord(rng);
+            if (round < 30) return k * (coin(rng) ? 0.95 : 1.0);
+            return k + (coin(rng) ? 0.46 : 0.54);
+        };
         std::uniform_int_distribution<int> name(0, n + 3);
         for (int k = 0; k < n; ++k) {
             testing::LineSpec spec{x(), x(), x(), x()};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/intensity.h"
 #include "engine/tests/fixture.h"
@@ -57,29 +58,90 @@ struct Junction : ::testing::Test, JunctionLines {
     void SetUp() override { Build(p); }
 };
 
-// A line's time of concentration is an input of its design in check mode
-// only (design mode sets it before reading it): a time edited between two
-// walks gives the design of a walk that designs every line again.
-TEST(DesignReuse, EditedTimeOfConcentration) {
+// Records edited between two walks. A design reads some of them (the time
+// of concentration in check mode only; the slope where the line keeps it,
+// "S", or in check mode), writes others before reading them (the time, the
+// slope and the inverts in design mode) and never touches some (the
+// profile's sheet and position). Whether the second walk takes a design
+// again or makes it anew, its records are those of a walk that designs
+// every line again, the untouched ones as edited.
+TEST(DesignReuse, RecordsEditedBetweenWalks) {
+    struct Edit {
+        const char* what;
+        void (*apply)(Project&, const JunctionLines&);
+    };
+    const Edit edits[] = {
+        {"time", [](Project& p, const JunctionLines& j) { p.Line(j.a).CT = 33; }},
+        {"slope and inverts",
+         [](Project& p, const JunctionLines& j) {
+             for (std::int32_t i : {j.a, j.c}) {
+                 p.Line(i).Slope = 0.0123f;
+                 p.Line(i).InvUp = 97;
+                 p.Line(i).InvDown = 96;
+             }
+         }},
+        // With the slope moved too, the line's design is taken again and
+        // written back whole: the sheet must stay.
+        {"sheet",
+         [](Project& p, const JunctionLines& j) {
+             p.Line(j.c).Slope = 0.0123f;
+             p.Result(j.c).Sheet = 7;
+             p.Result(j.c).ProfX = 12;
+             p.Link(j.c).PosLine = 3;
+         }},
+    };
     for (const char* mode : {"S", "D"}) {
-        SCOPED_TRACE(mode);
-        Project reused, fresh;
-        fresh.engine.reuseDesigns = false;
-        JunctionLines j;
-        for (Project* p : {&reused, &fresh}) {
-            j.Build(*p);
-            // An intensity that falls with the duration.
-            p->data.Settings.Rain1 = {2, 5, 1500, -0.7, 0, 60, 1200, -0.65, 0};
-            p->data.SolveMode = mode;
-            for (std::int32_t head : {j.a, j.b, j.a}) SolveLine(p->engine, head);
-            p->Line(j.a).CT = 33;
+        for (const char* status : {"", "S"}) {
+            for (const Edit& edit : edits) {
+                SCOPED_TRACE(std::string(mode) + " '" + status + "' " + edit.what);
+                Project reused, fresh;
+                fresh.engine.reuseDesigns = false;
+                JunctionLines j;
+                for (Project* p : {&reused, &fresh}) {
+                    j.Build(*p);
+                    // An intensity that falls with the duration.
+                    p->data.Settings.Rain1 = {2, 5, 1500, -0.7, 0, 60, 1200, -0.65, 0};
+                    p->data.SolveMode = mode;
+                    for (std::int32_t i : {j.a, j.c}) p->Line(i).Status = status;
+                    for (int k = 0; k < 6; ++k)
+                        for (std::int32_t head : {j.a, j.b}) SolveLine(p->engine, head);
+                    edit.apply(*p, j);
+                    std::int32_t head = j.a;
+                    SolveLine(p->engine, head);
+                }
+                for (std::int32_t i : {j.a, j.b, j.c}) {
+                    EXPECT_EQ(reused.Line(i), fresh.Line(i)) << "line " << i;
+                    EXPECT_EQ(reused.Result(i), fresh.Result(i)) << "line " << i;
+                    EXPECT_EQ(reused.Link(i), fresh.Link(i)) << "line " << i;
+                }
+            }
+        }
+    }
+}
+
+// A design that makes no pass (no velocity to start from) sets neither
+// the slope nor the inverts: taken again, it leaves those the line holds.
+TEST(DesignReuse, DesignWithoutAPassLeavesSlopeAndInverts) {
+    Project reused, fresh;
+    fresh.engine.reuseDesigns = false;
+    JunctionLines j;
+    for (Project* p : {&reused, &fresh}) {
+        j.Build(*p);
+        p->data.SolveMode = "D";
+        for (std::int32_t head : {j.a, j.b, j.a}) SolveLine(p->engine, head);
+        p->Result(j.a).Vd = -1;
+        for (float slope : {0.0123f, 0.0234f}) {
+            p->Line(j.a).Slope = slope;
+            p->Line(j.a).InvUp = 90 + slope;
+            p->Line(j.a).InvDown = 80 + slope;
             std::int32_t head = j.a;
             SolveLine(p->engine, head);
         }
-        for (std::int32_t i : {j.a, j.b, j.c}) {
-            EXPECT_EQ(reused.Line(i), fresh.Line(i)) << "line " << i;
-            EXPECT_EQ(reused.Result(i), fresh.Result(i)) << "line " << i;
-        }
+    }
+    EXPECT_EQ(reused.Line(j.a).Slope, 0.0234f);
+    for (std::int32_t i : {j.a, j.b, j.c}) {
+        EXPECT_EQ(reused.Line(i), fresh.Line(i)) << "line " << i;
+        EXPECT_EQ(reused.Result(i), fresh.Result(i)) << "line " << i;
     }
 }
 
