@@ -381,13 +381,63 @@ void CheckColour(int aci) {
     if (aci < 0 || aci > 256) throw InvalidInput("colour " + std::to_string(aci) + " is not between 0 and 256");
 }
 
+// The kinds of record a ShapeKey tells apart.
+enum : int { kLineKey = 1, kSolidKey, kTextKey, kInsertKey, kAttribKey, kSeqendKey };
+
+std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b) {
+    return PackedShapeHash(PackedShapeHash(bits, 0, PackedKind::Fixed, a), 1, PackedKind::Fixed, b);
+}
+
 }  // namespace
 
-EntityBatch::EntityBatch(Space space)
+void EntityBatch::Start(const ShapeKey* key) {
+    started_.reset();
+    if (!key) return text_.Clear();
+    if (!shapes_.empty()) {
+        const std::uint64_t h = KeyHash(key->bits, key->a, key->b);
+        const std::size_t mask = shapes_.size() - 1;
+        for (std::size_t i = h & mask; shapes_[i].shape; i = (i + 1) & mask) {
+            const KeptShape& k = shapes_[i];
+            if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) return text_.Clear(k.shape);
+        }
+    }
+    text_.Clear();
+    started_ = *key;
+}
+
+Record EntityBatch::Kept(std::uint64_t handle) {
+    Record r = text_.Keep(d_, handle);
+    if (!started_) return r;
+    if (2 * (shapeCount_ + 1) > shapes_.size()) {
+        std::vector<KeptShape> grown(std::max<std::size_t>(64, shapes_.size() * 2));
+        for (KeptShape& k : shapes_) {
+            if (!k.shape) continue;
+            std::size_t i = k.hash & (grown.size() - 1);
+            while (grown[i].shape) i = (i + 1) & (grown.size() - 1);
+            grown[i] = std::move(k);
+        }
+        shapes_.swap(grown);
+    }
+    const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b);
+    std::size_t i = h & (shapes_.size() - 1);
+    while (shapes_[i].shape) i = (i + 1) & (shapes_.size() - 1);
+    shapes_[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
+    ++shapeCount_;
+    started_.reset();
+    return r;
+}
+
+namespace {
+
+}  // namespace
+
+EntityBatch::EntityBatch(Space space, bool checkShapes)
     : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),
       markers_(HasSubclassMarkers(d_)), paper_(space.kind() == Space::Kind::Paper),
       owner_(doc_.OwnerHandle(space.kind(), space.block())), ownerText_(FormatHandle(owner_)),
-      currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {}
+      currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {
+    text_.CheckShapes(checkShapes);
+}
 
 template <class Find>
 std::optional<std::string_view> EntityBatch::Named(ByName<std::string_view>& kept, const NameEntry*& last,
@@ -418,9 +468,17 @@ std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
     return Named(styles_, lastStyle_, "STYLE", name, [&](std::string_view n) { return doc_.TextStyles().Find(n); });
 }
 
+// What Head writes that differs between records: a shared owner or its own,
+// the layer, a colour or none.
+EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const {
+    ShapeKey key(kind, HeadLayer(layer));
+    key.Flag(owner == owner_);
+    key.Flag(colour != kColorByLayer);
+    return key;
+}
+
 void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
                        int colour) {
-    text_.Clear();
     text_.Put(0, type);
     if (handles_) text_.Handle(5, handle);
     if (markers_) {
@@ -462,21 +520,30 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     CheckPoint(end);
     CheckColour(colour);
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("LINE", h, owner_, layer.empty() ? currentLayer_ : layer, colour);
+    const std::string_view on = layer.empty() ? std::string_view(currentLayer_) : layer;
+    ShapeKey key = HeadKey(kLineKey, owner_, on, colour);
+    key.Zeros(start);
+    key.Zeros(end);
+    Start(&key);
+    Head("LINE", h, owner_, on, colour);
     if (markers_) text_.Put(100, "AcDbLine");
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
-    return Place(text_.Keep(d_, h));
+    return Place(Kept(h));
 }
 
 Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_view layer, int colour) {
     for (const Point3& p : corners) CheckPoint(p);
     CheckColour(colour);
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("SOLID", h, owner_, layer.empty() ? currentLayer_ : layer, colour);
+    const std::string_view on = layer.empty() ? std::string_view(currentLayer_) : layer;
+    ShapeKey key = HeadKey(kSolidKey, owner_, on, colour);
+    for (const Point3& p : corners) key.Zeros(p);
+    Start(&key);
+    Head("SOLID", h, owner_, on, colour);
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
-    return Place(text_.Keep(d_, h));
+    return Place(Kept(h));
 }
 
 Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, const TextLook& look) {
@@ -488,19 +555,32 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (look.rotation && !std::isfinite(*look.rotation)) throw InvalidInput("a rotation that is not a number");
     if (look.xdata && look.xdata->Empty()) throw InvalidInput("no XData group was made ready");
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("TEXT", h, owner_, look.layer.empty() ? currentLayer_ : look.layer, look.colour);
+    const std::string_view on = look.layer.empty() ? std::string_view(currentLayer_) : look.layer;
+    const std::string_view style = look.style ? *look.style : std::string_view(currentStyle_);
+    ShapeKey key = HeadKey(kTextKey, owner_, on, look.colour);
+    key.b = style;
+    key.Zeros(insertion);
+    key.Flag(look.height == 0);
+    key.Flag(look.rotation.has_value());
+    key.Flag(look.rotation.value_or(1) == 0);
+    key.Flag(look.horizontal != 0);
+    key.Flag(look.alignmentPoint.has_value());
+    key.Zeros(look.alignmentPoint.value_or(Point3{1, 1, 1}));
+    key.Flag(look.vertical != 0);
+    Start(look.xdata ? nullptr : &key);
+    Head("TEXT", h, owner_, on, look.colour);
     if (markers_) text_.Put(100, "AcDbText");
     text_.Point(10, insertion.x, insertion.y, insertion.z);
     text_.Real(40, look.height);
     text_.AddChecked(1, text);   // checked above
     if (look.rotation) text_.Real(50, *look.rotation);
-    text_.Put(7, look.style ? *look.style : std::string_view(currentStyle_));
+    text_.Put(7, style);
     if (look.horizontal != 0) text_.Int(72, look.horizontal);
     if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
     if (markers_) text_.Put(100, "AcDbText");
     if (look.vertical != 0) text_.Int(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    return Place(text_.Keep(d_, h));
+    return Place(Kept(h));
 }
 
 const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
@@ -533,6 +613,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.lookColour = a.colour ? int(ParseInt(*a.colour).value_or(kColorByLayer)) : kColorByLayer;
         a.lookHorizontal = a.horizontal ? ParseInt(*a.horizontal).value_or(0) : 0;
         a.lookVertical = a.vertical ? ParseInt(*a.vertical).value_or(0) : 0;
+        a.id = ++templateIds_;
         t.attributes.push_back(a);
     }
     return t;
@@ -567,8 +648,16 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         }
 
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("INSERT", h, owner_, look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_),
-         kColorByLayer);
+    const std::string_view on = look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_);
+    const double degrees = rotation * kDegPerRad;
+    ShapeKey key = HeadKey(kInsertKey, owner_, on, kColorByLayer);
+    key.b = t.name;
+    key.Flag(t.attributes.empty());
+    key.Zeros(insertion);
+    key.Zeros({xs, ys, zs});
+    key.Flag(degrees == 0);
+    Start(look && look->xdata ? nullptr : &key);
+    Head("INSERT", h, owner_, on, kColorByLayer);
     if (markers_) text_.Put(100, "AcDbBlockReference");
     if (!t.attributes.empty()) text_.Int(66, 1);
     text_.Put(2, t.name);
@@ -576,47 +665,56 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     text_.Real(41, xs);
     text_.Real(42, ys);
     text_.Real(43, zs);
-    text_.Real(50, rotation * kDegPerRad);
+    text_.Real(50, degrees);
     if (look && look->xdata) AppendXData(*look->xdata);
-    Record r = text_.Keep(d_, h);
+    Record r = Kept(h);
     if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
 
     const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
     for (std::size_t k = 0; k < t.attributes.size(); ++k) {
         const AttributeTemplate& a = t.attributes[k];
         const std::uint64_t ah = handles_ ? d_.NewHandle() : 0;
+        const Point3 at = placement.ToDrawing(a.at);
+        const double height = a.height * std::fabs(ys);
+        const double rot = a.rotation + degrees;
+        const std::optional<Point3> p11 = a.alignment ? std::optional(placement.ToDrawing(*a.alignment)) : std::nullopt;
+        // The template holds every text the record shares.
+        ShapeKey attribKey = HeadKey(kAttribKey, h, {}, kColorByLayer);
+        attribKey.bits |= a.id << 32;
+        attribKey.Zeros(at);
+        attribKey.Flag(height == 0);
+        attribKey.Flag(rot != 0);
+        attribKey.Zeros(p11.value_or(Point3{1, 1, 1}));
+        Start(&attribKey);
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
         // What the definition gives is shared by every reference's attribute.
         if (a.colour) text_.Put(62, *a.colour);
         if (markers_) text_.Put(100, "AcDbText");
-        const Point3 at = placement.ToDrawing(a.at);
         text_.Point(10, at.x, at.y, at.z);
-        const double height = a.height * std::fabs(ys);
         text_.Real(40, height);
         if (texts_[k]) text_.AddChecked(1, *texts_[k]);   // checked above
         else text_.Add(1, a.text);
-        const double rot = a.rotation + rotation * kDegPerRad;
         if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Put(41, *a.width);
         if (a.style) text_.Put(7, *a.style);
         if (a.horizontal) text_.Put(72, *a.horizontal);
-        if (a.alignment) {
-            const Point3 p11 = placement.ToDrawing(*a.alignment);
-            text_.Point(11, p11.x, p11.y, p11.z);
-        }
+        if (p11) text_.Point(11, p11->x, p11->y, p11->z);
         if (markers_) text_.Put(100, "AcDbAttribute");
         text_.Put(2, a.tag);
         text_.Int(70, a.flags);
         if (a.vertical) text_.Put(74, *a.vertical);
-        r.subs.push_back(text_.Keep(d_, ah));
+        r.subs.push_back(Kept(ah));
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
                                                 a.lookHorizontal, a.lookVertical});
     }
     if (!t.attributes.empty()) {
         const std::uint64_t sh = handles_ ? d_.NewHandle() : 0;
-        Head("SEQEND", sh, h, TrimBlanks(HeadLayer(currentLayer_)), kColorByLayer);
-        r.subs.push_back(text_.Keep(d_, sh));
+        const std::string_view seqendLayer = TrimBlanks(HeadLayer(currentLayer_));
+        const ShapeKey seqendKey = HeadKey(kSeqendKey, h, seqendLayer, kColorByLayer);
+        Start(&seqendKey);
+        Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
+        r.subs.push_back(Kept(sh));
     }
     return BlockReference(Place(std::move(r)));
 }

@@ -99,7 +99,10 @@ private:
 // definitions in place; adding any of them is fine.
 class EntityBatch {
 public:
-    explicit EntityBatch(Space space);
+    // checkShapes, for tests: every record of a shape met before is also
+    // built op by op, and std::logic_error thrown unless that gives the
+    // same shape.
+    explicit EntityBatch(Space space, bool checkShapes = false);
 
     // The layer's own spelling, as SetLayer stores it; throws LayerNotFound.
     std::string_view Layer(std::string_view name);
@@ -165,6 +168,7 @@ private:
         std::string_view lookStyle;
         int lookColour = 256;
         long long lookHorizontal = 0, lookVertical = 0;
+        std::uint64_t id = 0;   // of this template within the batch, never given again
     };
     struct BlockTemplate {
         std::size_t entities = 0;   // the block's entity count when read
@@ -173,9 +177,43 @@ private:
         std::vector<AttributeTemplate> attributes;
     };
     const BlockTemplate& TemplateOf(cad::Block& block);
+    // What decides the shape of a record beyond what the batch holds for
+    // all of them: its kind, which groups it has, which reals are zero (a
+    // zero is written as a literal), and the texts it shares (a layer, a
+    // style or block name). Records of one key have one shape, which the
+    // batch keeps once met, so that they are not looked up op by op.
+    struct ShapeKey {
+        std::uint64_t bits;
+        std::string_view a, b;
+        int used = 8;
+        explicit ShapeKey(int kind, std::string_view a = {}, std::string_view b = {}) : bits(kind), a(a), b(b) {}
+        void Flag(bool on) { bits |= std::uint64_t(on) << used++; }
+        void Zeros(const Point3& p) {
+            Flag(p.x == 0);
+            Flag(p.y == 0);
+            Flag(p.z == 0);
+        }
+    };
+    // Starts a record: of the shape kept for `key` when there is one (a
+    // record with XData has no key).
+    void Start(const ShapeKey* key);
+    // The record started last, its shape kept for its key.
+    Record Kept(std::uint64_t handle);
+    ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
     Entity Place(Record record);
+
+    struct KeptShape {
+        std::uint64_t bits = 0, hash = 0;
+        std::string a, b;
+        const PackedShape* shape = nullptr;   // nullptr: a free slot
+    };
+    std::vector<KeptShape> shapes_;   // open addressing by the key's hash
+    std::size_t shapeCount_ = 0;
+    std::uint64_t startedHash_ = 0;
+    std::optional<ShapeKey> started_;   // the key of the record started and not found
+    std::uint64_t templateIds_ = 0;   // given so far
 
     Space space_;
     CadDoc& doc_;
