@@ -393,12 +393,17 @@ std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b
 void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
+    const KeptShape*& last = lastOfKind_[key->bits & 7];
+    if (last && last->bits == key->bits && last->a == key->a && last->b == key->b) return text_.Clear(last->shape);
     if (!shapes_.empty()) {
         const std::uint64_t h = KeyHash(key->bits, key->a, key->b);
         const std::size_t mask = shapes_.size() - 1;
         for (std::size_t i = h & mask; shapes_[i].shape; i = (i + 1) & mask) {
             const KeptShape& k = shapes_[i];
-            if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) return text_.Clear(k.shape);
+            if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) {
+                last = &k;
+                return text_.Clear(k.shape);
+            }
         }
     }
     text_.Clear();
@@ -417,6 +422,7 @@ Record EntityBatch::Kept(std::uint64_t handle) {
             grown[i] = std::move(k);
         }
         shapes_.swap(grown);
+        std::fill(std::begin(lastOfKind_), std::end(lastOfKind_), nullptr);
     }
     const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b);
     std::size_t i = h & (shapes_.size() - 1);
@@ -500,8 +506,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     }
 }
 
-Entity EntityBatch::Place(Record record) {
-    auto owned = std::make_unique<Record>(std::move(record));
+Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
@@ -529,7 +534,7 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     if (markers_) text_.Put(100, "AcDbLine");
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
-    return Place(Kept(h));
+    return PlaceKept(h);
 }
 
 Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_view layer, int colour) {
@@ -543,7 +548,7 @@ Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_v
     Head("SOLID", h, owner_, on, colour);
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
-    return Place(Kept(h));
+    return PlaceKept(h);
 }
 
 Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, const TextLook& look) {
@@ -580,7 +585,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (markers_) text_.Put(100, "AcDbText");
     if (look.vertical != 0) text_.Int(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    return Place(Kept(h));
+    return PlaceKept(h);
 }
 
 const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
@@ -667,7 +672,8 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     text_.Real(43, zs);
     text_.Real(50, degrees);
     if (look && look->xdata) AppendXData(*look->xdata);
-    Record r = Kept(h);
+    auto owned = std::unique_ptr<Record>(new Record(Kept(h)));
+    Record& r = *owned;
     if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
 
     const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
@@ -716,7 +722,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    return BlockReference(Place(std::move(r)));
+    return BlockReference(Place(std::move(owned)));
 }
 
 }  // namespace talvo::cad

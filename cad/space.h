@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -202,7 +203,9 @@ private:
     ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
-    Entity Place(Record record);
+    // The record kept last, made where it is to live, and placed.
+    Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
+    Entity Place(std::unique_ptr<Record> owned);
 
     struct KeptShape {
         std::uint64_t bits = 0, hash = 0;
@@ -210,6 +213,7 @@ private:
         const PackedShape* shape = nullptr;   // nullptr: a free slot
     };
     std::vector<KeptShape> shapes_;   // open addressing by the key's hash
+    const KeptShape* lastOfKind_[8] = {};   // met last, by kind: runs of records share a key
     std::size_t shapeCount_ = 0;
     std::uint64_t startedHash_ = 0;
     std::optional<ShapeKey> started_;   // the key of the record started and not found
