@@ -393,13 +393,14 @@ std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b
 void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
-    const KeptShape*& last = lastOfKind_[key->bits & 7];
+    const KeptShape*& last = shapes_.lastOfKind[key->bits & 7];
     if (last && last->bits == key->bits && last->a == key->a && last->b == key->b) return text_.Clear(last->shape);
-    if (!shapes_.empty()) {
+    std::vector<KeptShape>& slots = shapes_.slots;
+    if (!slots.empty()) {
         const std::uint64_t h = KeyHash(key->bits, key->a, key->b);
-        const std::size_t mask = shapes_.size() - 1;
-        for (std::size_t i = h & mask; shapes_[i].shape; i = (i + 1) & mask) {
-            const KeptShape& k = shapes_[i];
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = h & mask; slots[i].shape; i = (i + 1) & mask) {
+            const KeptShape& k = slots[i];
             if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) {
                 last = &k;
                 return text_.Clear(k.shape);
@@ -413,22 +414,23 @@ void EntityBatch::Start(const ShapeKey* key) {
 Record EntityBatch::Kept(std::uint64_t handle) {
     Record r = text_.Keep(d_, handle);
     if (!started_) return r;
-    if (2 * (shapeCount_ + 1) > shapes_.size()) {
-        std::vector<KeptShape> grown(std::max<std::size_t>(64, shapes_.size() * 2));
-        for (KeptShape& k : shapes_) {
+    std::vector<KeptShape>& slots = shapes_.slots;
+    if (2 * (shapes_.count + 1) > slots.size()) {
+        std::vector<KeptShape> grown(std::max<std::size_t>(64, slots.size() * 2));
+        for (KeptShape& k : slots) {
             if (!k.shape) continue;
             std::size_t i = k.hash & (grown.size() - 1);
             while (grown[i].shape) i = (i + 1) & (grown.size() - 1);
             grown[i] = std::move(k);
         }
-        shapes_.swap(grown);
-        std::fill(std::begin(lastOfKind_), std::end(lastOfKind_), nullptr);
+        slots.swap(grown);
+        std::fill(std::begin(shapes_.lastOfKind), std::end(shapes_.lastOfKind), nullptr);
     }
     const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b);
-    std::size_t i = h & (shapes_.size() - 1);
-    while (shapes_[i].shape) i = (i + 1) & (shapes_.size() - 1);
-    shapes_[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
-    ++shapeCount_;
+    std::size_t i = h & (slots.size() - 1);
+    while (slots[i].shape) i = (i + 1) & (slots.size() - 1);
+    slots[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
+    ++shapes_.count;
     started_.reset();
     return r;
 }
@@ -441,6 +443,8 @@ EntityBatch::EntityBatch(Space space, bool checkShapes)
     : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),
       markers_(HasSubclassMarkers(d_)), paper_(space.kind() == Space::Kind::Paper),
       owner_(doc_.OwnerHandle(space.kind(), space.block())), ownerText_(FormatHandle(owner_)),
+      memo_(doc_.BatchMemo()),
+      shapes_(memo_.shapes[{owner_, int(handles_) | int(markers_) << 1 | int(paper_) << 2}]),
       currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {
     text_.CheckShapes(checkShapes);
 }
@@ -588,9 +592,46 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     return PlaceKept(h);
 }
 
+namespace {
+
+// The tags a block's template is read from, where their texts lie; the
+// erased flag of each record and the text of a record not split stand as
+// tags of their own.
+void AppendSource(std::vector<Tag>& out, const Record& r) {
+    out.emplace_back(r.erased ? -2 : -1, std::string_view());
+    if (r.tags.Unsplit()) {
+        out.emplace_back(-3, r.tags.IsText() ? r.tags.Text() : r.tags.Packed());
+        return;
+    }
+    out.insert(out.end(), r.tags.begin(), r.tags.end());
+}
+
+std::vector<Tag> SourceOf(const cad::Block& block, const std::vector<const Record*>& definitions) {
+    std::vector<Tag> source;
+    AppendSource(source, block.begin);
+    for (const Record* ad : definitions) AppendSource(source, *ad);
+    return source;
+}
+
+bool SameTags(const std::vector<Tag>& a, const std::vector<Tag>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Tag& x, const Tag& y) {
+        return x.code == y.code && x.ptr == y.ptr && x.len == y.len;
+    });
+}
+
+}  // namespace
+
+// A template made by an earlier batch holds while the block gained no
+// entities and its definitions' tags still point where they did.
 const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
-    BlockTemplate& t = templates_[&block];
-    if (!t.name.empty() && t.entities == block.entities.size()) return t;
+    BlockTemplate& t = memo_.templates[&block];
+    if (!t.name.empty() && t.entities == block.entities.size()) {
+        if (std::find(checked_.begin(), checked_.end(), &block) != checked_.end()) return t;
+        if (t.name == block.Name() && SameTags(t.source, SourceOf(block, doc_.AttributeDefinitions(block)))) {
+            checked_.push_back(&block);
+            return t;
+        }
+    }
     t = BlockTemplate{};
     t.entities = block.entities.size();
     t.base = FieldPoint(block.begin, 10).value_or(Point3{});
@@ -618,9 +659,12 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.lookColour = a.colour ? int(ParseInt(*a.colour).value_or(kColorByLayer)) : kColorByLayer;
         a.lookHorizontal = a.horizontal ? ParseInt(*a.horizontal).value_or(0) : 0;
         a.lookVertical = a.vertical ? ParseInt(*a.vertical).value_or(0) : 0;
-        a.id = ++templateIds_;
+        a.id = ++memo_.templateIds;
         t.attributes.push_back(a);
     }
+    // Read after the fields: reading them may have split the records.
+    t.source = SourceOf(block, definitions);
+    checked_.push_back(&block);
     return t;
 }
 

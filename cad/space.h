@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -89,6 +90,51 @@ private:
     cad::Block* block_ = nullptr;
 };
 
+// What the batches of one drawing keep between them (its CadDoc holds it):
+// the shapes of their records by what decides them, and what each block's
+// attributes take from their definitions.
+struct EntityBatchMemo {
+    // What an ATTRIB takes from its ATTDEF.
+    struct AttributeTemplate {
+        std::string_view layer, text, tag;
+        std::optional<std::string_view> colour, width, style, horizontal, vertical;
+        Point3 at;
+        std::optional<Point3> alignment;
+        double height = 1, rotation = 0;
+        long long flags = 0;
+        std::string_view lookStyle;
+        int lookColour = 256;
+        long long lookHorizontal = 0, lookVertical = 0;
+        std::uint64_t id = 0;   // of this template, never given again
+    };
+    struct BlockTemplate {
+        std::size_t entities = 0;   // the block's entity count when read
+        Point3 base;
+        std::string name;
+        std::vector<AttributeTemplate> attributes;
+        // The tags it was read from, where their texts lay: an edit points
+        // a tag at new text, so a later batch sees whether it still holds.
+        std::vector<Tag> source;
+    };
+    std::unordered_map<const cad::Block*, BlockTemplate> templates;
+    std::uint64_t templateIds = 0;   // given so far
+
+    // Shapes by key (see EntityBatch::ShapeKey), open addressing by its hash.
+    struct Shapes {
+        struct Kept {
+            std::uint64_t bits = 0, hash = 0;
+            std::string a, b;
+            const PackedShape* shape = nullptr;   // nullptr: a free slot
+        };
+        std::vector<Kept> slots;
+        std::size_t count = 0;
+        const Kept* lastOfKind[8] = {};   // met last, by kind: runs of records share a key
+    };
+    // By the space's owner and what the drawing's form writes in every
+    // record (handles, subclass markers, the paper space flag).
+    std::map<std::pair<std::uint64_t, int>, Shapes> shapes;
+};
+
 // Many entities added to one space by one command. Each record is built
 // whole with the look that the Space call and the setters after it would
 // give it (layer, colour, rotation, style, alignment), tag for tag the same,
@@ -158,25 +204,9 @@ public:
                                const InsertLook* look = nullptr);
 
 private:
-    // What an ATTRIB takes from its ATTDEF.
-    struct AttributeTemplate {
-        std::string_view layer, text, tag;
-        std::optional<std::string_view> colour, width, style, horizontal, vertical;
-        Point3 at;
-        std::optional<Point3> alignment;
-        double height = 1, rotation = 0;
-        long long flags = 0;
-        std::string_view lookStyle;
-        int lookColour = 256;
-        long long lookHorizontal = 0, lookVertical = 0;
-        std::uint64_t id = 0;   // of this template within the batch, never given again
-    };
-    struct BlockTemplate {
-        std::size_t entities = 0;   // the block's entity count when read
-        Point3 base;
-        std::string name;
-        std::vector<AttributeTemplate> attributes;
-    };
+    using BlockTemplate = EntityBatchMemo::BlockTemplate;
+    using AttributeTemplate = EntityBatchMemo::AttributeTemplate;
+    using KeptShape = EntityBatchMemo::Shapes::Kept;
     const BlockTemplate& TemplateOf(cad::Block& block);
     // What decides the shape of a record beyond what the batch holds for
     // all of them: its kind, which groups it has, which reals are zero (a
@@ -207,17 +237,7 @@ private:
     Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
     Entity Place(std::unique_ptr<Record> owned);
 
-    struct KeptShape {
-        std::uint64_t bits = 0, hash = 0;
-        std::string a, b;
-        const PackedShape* shape = nullptr;   // nullptr: a free slot
-    };
-    std::vector<KeptShape> shapes_;   // open addressing by the key's hash
-    const KeptShape* lastOfKind_[8] = {};   // met last, by kind: runs of records share a key
-    std::size_t shapeCount_ = 0;
-    std::uint64_t startedHash_ = 0;
     std::optional<ShapeKey> started_;   // the key of the record started and not found
-    std::uint64_t templateIds_ = 0;   // given so far
 
     Space space_;
     CadDoc& doc_;
@@ -225,6 +245,9 @@ private:
     bool handles_, markers_, paper_;
     std::uint64_t owner_;
     std::string ownerText_;
+    EntityBatchMemo& memo_;
+    EntityBatchMemo::Shapes& shapes_;   // of records of this space and form
+    std::vector<const cad::Block*> checked_;   // blocks whose template this batch found right
     std::string currentLayer_, currentStyle_;
     // Looked up by a view of the name, without building a string.
     struct ViewHash {
@@ -244,7 +267,6 @@ private:
     std::optional<std::string_view> Named(ByName<std::string_view>& kept, const NameEntry*& last,
                                           std::string_view table, std::string_view name, Find find);
     ByName<cad::Block*> blocks_;
-    std::unordered_map<const cad::Block*, BlockTemplate> templates_;
     RecordText text_;
     std::vector<std::optional<std::string>> texts_;   // an insertion's attribute texts
 };

@@ -276,10 +276,10 @@ void DrawVariety(CadDoc& doc, const std::function<EntityBatch&()>& batch) {
     }
 }
 
-// A record of a shape the batch met before takes that shape without being
-// looked up op by op: it must be the shape its ops give (the batch checks
-// each one here), and the drawing the one that batches made afresh for
-// each entity give.
+// A record of a shape met before, by this batch or an earlier one of the
+// drawing, takes that shape without being looked up op by op: it must be
+// the shape its ops give (the batches check each one here), and one batch
+// for all entities must make the drawing that a batch for each makes.
 TEST(EntityBatch, TakesAKeptShapeOnlyForRecordsOfThatShape) {
     for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R12}) {
         for (int space = 0; space < 3; ++space) {
@@ -294,17 +294,48 @@ TEST(EntityBatch, TakesAKeptShapeOnlyForRecordsOfThatShape) {
             };
             std::optional<EntityBatch> fresh;
             const auto afresh = [&]() -> EntityBatch& {
-                fresh.emplace(spaceOf(*a));
+                fresh.emplace(spaceOf(*a), true);
                 return *fresh;
             };
             EntityBatch kept(spaceOf(*b), true);
             for (int round = 0; round < 2; ++round) {
-                DrawVariety(*a, afresh);
+                ASSERT_NO_THROW(DrawVariety(*a, afresh));
                 ASSERT_NO_THROW(DrawVariety(*b, [&]() -> EntityBatch& { return kept; }));
             }
             EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
             EXPECT_EQ(b->drawing().Packed().ShapeCount(), a->drawing().Packed().ShapeCount());
         }
+    }
+}
+
+// What a block's attributes take from their definitions is kept between
+// batches; an edit of a definition between two batches, or one more
+// definition, is seen by the second, as by the Space call.
+TEST(EntityBatch, ReadsADefinitionAgainAfterItWasEdited) {
+    const std::vector<std::pair<const char*, std::function<void(CadDoc&)>>> edits = {
+        {"nothing", [](CadDoc&) {}},
+        {"layer", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(1)).SetLayer("0"); }},
+        {"height", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(1)).SetHeight(0.75); }},
+        {"default", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(2)).SetTextString("9.99"); }},
+        {"tag", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(2)).SetTagString("depth"); }},
+        {"erased", [](CadDoc& doc) { doc.Blocks().Item("TAG").Item(1).Erase(); }},
+        {"one more",
+         [](CadDoc& doc) { doc.Blocks().Item("TAG").AddAttribute(0.4, kAttributeNormal, "More", {3, 3, 0}, "MORE", "m"); }},
+        {"base", [](CadDoc& doc) { SetFieldPoint(doc.drawing(), doc.drawing().FindBlock("TAG")->begin, 10, {0, 0, 0}); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        auto a = NewDoc(), b = NewDoc();
+        for (CadDoc* doc : {a.get(), b.get()}) DefineTag(*doc);
+        const auto insert = [&] {
+            a->PaperSpace().InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+            EntityBatch(b->PaperSpace(), true).InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+        };
+        insert();
+        edit(*a);
+        edit(*b);
+        insert();
+        EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
     }
 }
 
