@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "cad/dxf/record.h"
 #include "common/large_memory.h"
@@ -122,6 +124,60 @@ void FreeRecordMemory(void* p, std::size_t bytes) noexcept {
     s.free[units] = ::new (p) FreeBlock{s.free[units]};
 }
 #endif
+
+namespace {
+
+// The array PrepareRecordList made.
+struct NextList {
+    std::mutex m;
+    void* p = nullptr;
+    std::size_t bytes = 0;
+};
+
+NextList& Next() {
+    static NextList* const next = new NextList;   // never destroyed: lists may outlive statics
+    return *next;
+}
+
+}  // namespace
+
+void* AllocateRecordList(std::size_t bytes) {
+    if (bytes < common::kLargeBlock) return ::operator new(bytes);
+    {
+        NextList& next = Next();
+        std::lock_guard lock(next.m);
+        if (next.p && next.bytes == bytes) {
+            next.bytes = 0;
+            return std::exchange(next.p, nullptr);
+        }
+    }
+    void* p = common::AllocateLarge(bytes);
+    const std::size_t half = bytes / 2 / common::kLargeBlock * common::kLargeBlock;
+    if (half > 0) common::PopulateAhead(static_cast<char*>(p) + half, bytes - half);
+    return p;
+}
+
+void FreeRecordList(void* p, std::size_t bytes) noexcept {
+    if (bytes < common::kLargeBlock) ::operator delete(p);
+    else common::FreeLarge(p, bytes);
+}
+
+void PrepareRecordList(std::size_t bytes) {
+    if (bytes < common::kLargeBlock) return;
+    NextList& next = Next();
+    std::lock_guard lock(next.m);
+    if (next.p && next.bytes == bytes) return;
+    void* p = nullptr;
+    try {
+        p = common::AllocateLarge(bytes);
+    } catch (const std::bad_alloc&) {
+        return;   // made when it is needed, if there is room then
+    }
+    if (next.p) common::FreeLarge(next.p, next.bytes);
+    next.p = p;
+    next.bytes = bytes;
+    common::PopulateAhead(p, bytes);
+}
 
 // Only records come here: nothing derives from Record.
 void* Record::operator new(std::size_t size) { return AllocateRecordMemory(size); }

@@ -42,6 +42,14 @@ std::string Space::Name() const {
 
 namespace {
 
+void AppendEntity(Drawing& d, RecordPtr record) {
+    RecordPtrs& list = d.entities;
+    // A list three quarters full has the array it grows into made now.
+    if (list.size() == list.capacity() - list.capacity() / 4) PrepareRecordList(2 * list.capacity() * sizeof(RecordPtr));
+    list.push_back(std::move(record));
+    d.hasEntities = true;
+}
+
 // Builds records for one space: heads with the right owner, layer and space.
 struct Builder {
     CadDoc& doc;
@@ -87,8 +95,7 @@ struct Builder {
             doc.MarkModified();
             doc.NoteBlockChanged();
         } else {
-            d.entities.push_back(std::move(owned));
-            d.hasEntities = true;
+            AppendEntity(d, std::move(owned));
             doc.NoteEntityAdded(p, false);
         }
         return Entity(&doc, p);
@@ -517,8 +524,7 @@ Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
         doc_.MarkModified();
         doc_.NoteBlockChanged();
     } else {
-        d_.entities.push_back(std::move(owned));
-        d_.hasEntities = true;
+        AppendEntity(d_, std::move(owned));
         doc_.NoteEntityAdded(p, false);
     }
     return Entity(&doc_, p);

@@ -74,8 +74,8 @@ public:
 
 using RecordPtr = std::unique_ptr<Record>;
 // The records of a section, table or block. A drawing may hold millions
-// of entities: a large list takes its memory through AllocateLarge.
-using RecordPtrs = std::vector<RecordPtr, common::LargeAllocator<RecordPtr>>;
+// of entities (see AllocateRecordList).
+using RecordPtrs = std::vector<RecordPtr, RecordListAllocator<RecordPtr>>;
 
 // The first tag with this code among a record's tags before its XData, as
 // Record::Find finds it; for tags split into scratch rather than kept.
