@@ -158,8 +158,16 @@ void* AllocateRecordList(std::size_t bytes) {
 }
 
 void FreeRecordList(void* p, std::size_t bytes) noexcept {
-    if (bytes < common::kLargeBlock) ::operator delete(p);
-    else common::FreeLarge(p, bytes);
+    if (bytes < common::kLargeBlock) return ::operator delete(p);
+    common::FreeLarge(p, bytes);
+    // A list that goes before it grew gives up the array made for it.
+    NextList& next = Next();
+    std::lock_guard lock(next.m);
+    if (next.p && next.bytes == 2 * bytes) {
+        common::FreeLarge(next.p, next.bytes);
+        next.p = nullptr;
+        next.bytes = 0;
+    }
 }
 
 void PrepareRecordList(std::size_t bytes) {

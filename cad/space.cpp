@@ -45,7 +45,8 @@ namespace {
 void AppendEntity(Drawing& d, RecordPtr record) {
     RecordPtrs& list = d.entities;
     // A list three quarters full has the array it grows into made now.
-    if (list.size() == list.capacity() - list.capacity() / 4) PrepareRecordList(2 * list.capacity() * sizeof(RecordPtr));
+    if (list.size() == list.capacity() - list.capacity() / 4)
+        PrepareRecordList(2 * list.capacity() * sizeof(RecordPtr));
     list.push_back(std::move(record));
     d.hasEntities = true;
 }
@@ -402,12 +403,12 @@ void EntityBatch::Start(const ShapeKey* key) {
     if (!key) return text_.Clear();
     const KeptShape*& last = shapes_.lastOfKind[key->bits & 7];
     if (last && last->bits == key->bits && last->a == key->a && last->b == key->b) return text_.Clear(last->shape);
-    std::vector<KeptShape>& slots = shapes_.slots;
-    if (!slots.empty()) {
+    std::vector<KeptShape>& table = shapes_.table;
+    if (!table.empty()) {
         const std::uint64_t h = KeyHash(key->bits, key->a, key->b);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = h & mask; slots[i].shape; i = (i + 1) & mask) {
-            const KeptShape& k = slots[i];
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t i = h & mask; table[i].shape; i = (i + 1) & mask) {
+            const KeptShape& k = table[i];
             if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) {
                 last = &k;
                 return text_.Clear(k.shape);
@@ -421,30 +422,26 @@ void EntityBatch::Start(const ShapeKey* key) {
 Record EntityBatch::Kept(std::uint64_t handle) {
     Record r = text_.Keep(d_, handle);
     if (!started_) return r;
-    std::vector<KeptShape>& slots = shapes_.slots;
-    if (2 * (shapes_.count + 1) > slots.size()) {
-        std::vector<KeptShape> grown(std::max<std::size_t>(64, slots.size() * 2));
-        for (KeptShape& k : slots) {
+    std::vector<KeptShape>& table = shapes_.table;
+    if (2 * (shapes_.count + 1) > table.size()) {
+        std::vector<KeptShape> grown(std::max<std::size_t>(64, table.size() * 2));
+        for (KeptShape& k : table) {
             if (!k.shape) continue;
             std::size_t i = k.hash & (grown.size() - 1);
             while (grown[i].shape) i = (i + 1) & (grown.size() - 1);
             grown[i] = std::move(k);
         }
-        slots.swap(grown);
+        table.swap(grown);
         std::fill(std::begin(shapes_.lastOfKind), std::end(shapes_.lastOfKind), nullptr);
     }
     const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b);
-    std::size_t i = h & (slots.size() - 1);
-    while (slots[i].shape) i = (i + 1) & (slots.size() - 1);
-    slots[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
+    std::size_t i = h & (table.size() - 1);
+    while (table[i].shape) i = (i + 1) & (table.size() - 1);
+    table[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
     ++shapes_.count;
     started_.reset();
     return r;
 }
-
-namespace {
-
-}  // namespace
 
 EntityBatch::EntityBatch(Space space, bool checkShapes)
     : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),

@@ -126,7 +126,7 @@ struct EntityBatchMemo {
             std::string a, b;
             const PackedShape* shape = nullptr;   // nullptr: a free slot
         };
-        std::vector<Kept> slots;
+        std::vector<Kept> table;
         std::size_t count = 0;
         const Kept* lastOfKind[8] = {};   // met last, by kind: runs of records share a key
     };
@@ -141,9 +141,11 @@ struct EntityBatchMemo {
 // and kept packed (see RecordText). The owner, the
 // current layer and style are looked up once, each layer and style name
 // once, and a block's attribute definitions once while the block gains no
-// entities. So while a batch lives nothing may rename or remove layers,
-// styles or blocks, change the current layer or style, or edit attribute
-// definitions in place; adding any of them is fine.
+// entities (and once more by each later batch, which takes what an earlier
+// one read while the definitions' tags still point where they did). So
+// while a batch lives nothing may rename or remove layers, styles or
+// blocks, change the current layer or style, or edit attribute definitions
+// in place; adding any of them is fine.
 class EntityBatch {
 public:
     // checkShapes, for tests: every record of a shape met before is also
@@ -212,7 +214,8 @@ private:
     // all of them: its kind, which groups it has, which reals are zero (a
     // zero is written as a literal), and the texts it shares (a layer, a
     // style or block name). Records of one key have one shape, which the
-    // batch keeps once met, so that they are not looked up op by op.
+    // drawing's batches keep once met, so that they are not looked up op by
+    // op. An attribute's key holds its template's id instead of its texts.
     struct ShapeKey {
         std::uint64_t bits;
         std::string_view a, b;
