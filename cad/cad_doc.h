@@ -104,6 +104,8 @@ public:
     // block inserted thousands of times, or one holding thousands of
     // entities, is walked once and again only after it gained entities.
     const std::vector<const Record*>& AttributeDefinitions(const cad::Block& block);
+    // What the entity batches of this drawing keep between them.
+    EntityBatchMemo& BatchMemo() { return batchMemo_; }
     void NoteBlockChanged() {
         blockChanged_ = true;
         blockHandlesStale_ = true;
@@ -159,6 +161,7 @@ private:
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
     std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
+    EntityBatchMemo batchMemo_;
     const Record* layoutRecords_[2] = {nullptr, nullptr};   // BLOCK_RECORD of model and paper space
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it

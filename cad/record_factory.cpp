@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -139,10 +140,12 @@ void CheckValue(std::string_view value) {
     values_.resize(std::max(values_.size() * 2, used_ + n + 256));
 }
 
-void RecordText::Put(int code, std::string_view value) {
+void RecordText::PutOp(int code, std::string_view value) {
     Op(code, PackedKind::Fixed, value, static_cast<std::uint32_t>(literals_.size()));
     literals_.append(value);
 }
+
+void RecordText::NotFinite() { throw InvalidInput("a number that is not finite cannot be stored"); }
 
 void RecordText::Add(int code, std::string_view value) {
     CheckValue(value);
@@ -150,7 +153,7 @@ void RecordText::Add(int code, std::string_view value) {
 }
 
 void RecordText::AddChecked(int code, std::string_view value) {
-    Op(code, PackedKind::String);
+    if (Building()) Op(code, PackedKind::String);
     const std::size_t n = value.size();
     char* p = Room(n + 5);
     if (n < 0xFF) {
@@ -165,25 +168,12 @@ void RecordText::AddChecked(int code, std::string_view value) {
     used_ = std::size_t(p + n - values_.data());
 }
 
-inline void RecordText::Number(int code, PackedKind kind, const void* value) {
-    Op(code, kind);
-    std::memcpy(Room(8), value, 8);
-    used_ += 8;
-}
-
-void RecordText::Real(int code, double value) {
-    if (!std::isfinite(value)) throw InvalidInput("a number that is not finite cannot be stored");
-    // Zero (either sign) reads "0.0": kept with the shape, as most z are.
-    if (value == 0) return Put(code, "0.0");
-    Number(code, PackedKind::Real, &value);
-}
-
-void RecordText::Int(int code, long long value) { Number(code, PackedKind::Int, &value); }
-
-void RecordText::Handle(int code, std::uint64_t handle) { Number(code, PackedKind::Handle, &handle); }
-
-Record RecordText::Keep(Drawing& d, std::uint64_t handle) const {
-    const PackedBlob blob = d.Packed().Keep(ops_, literals_, hash_, values_.data(), used_);
+Record RecordText::Keep(Drawing& d, std::uint64_t handle) {
+    PackedStore& store = d.Packed();
+    const PackedBlob blob = shape_ && !check_ ? store.Keep(shape_, values_.data(), used_)
+                                              : store.Keep(ops_, literals_, hash_, values_.data(), used_);
+    if (shape_ && blob.shape != shape_) throw std::logic_error("a record's ops give another shape than the one it started with");
+    kept_ = blob.shape;
     return Record::FromText(TagList::FromPacked(blob.bytes, blob.typeNumber), handle);
 }
 

@@ -4,6 +4,8 @@
 // and later a handle, the owner (330) and the subclass markers.
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,27 +54,54 @@ public:
         literals_.clear();
         used_ = kShapeRoom;
         hash_ = 0;
+        shape_ = nullptr;
     }
+    // Starts a record whose ops and literals are those of one kept before
+    // into the same drawing, whose shape (Shape) is given: Put and a Real
+    // of zero then add nothing, the other calls only their values, and Keep
+    // looks nothing up.
+    void Clear(const PackedShape* shape) {
+        Clear();
+        shape_ = shape;
+    }
+    // The shape of the record kept last.
+    const PackedShape* Shape() const { return kept_; }
+    // For tests: a record started with a shape is built op by op as well,
+    // and Keep throws std::logic_error unless its ops give that shape.
+    void CheckShapes(bool on) { check_ = on; }
+
     // A value of this record alone (a text, a number written as text).
     void Add(int code, std::string_view value);
     // The same for a value the caller has found free of line breaks.
     void AddChecked(int code, std::string_view value);
     // A value that many records share (a type, a subclass marker, a layer):
     // kept once with the record's shape, and checked by Keep when the shape is new.
-    void Put(int code, std::string_view value);
-    void Real(int code, double value);          // FormatReal's text; throws InvalidInput when not finite
-    void Int(int code, long long value);
-    void Handle(int code, std::uint64_t handle);
+    void Put(int code, std::string_view value) {
+        if (Building()) PutOp(code, value);
+    }
+    // FormatReal's text; throws InvalidInput when not finite.
+    void Real(int code, double value) {
+        if (!std::isfinite(value)) NotFinite();
+        // Zero (either sign) reads "0.0": kept with the shape, as most z are.
+        if (value == 0) return Put(code, "0.0");
+        Number(code, PackedKind::Real, &value);
+    }
+    void Int(int code, long long value) { Number(code, PackedKind::Int, &value); }
+    void Handle(int code, std::uint64_t handle) { Number(code, PackedKind::Handle, &handle); }
     void Point(int code, double x, double y, double z) {
         Real(code, x);
         Real(code + 10, y);
         Real(code + 20, z);
     }
     // The record made so far, whose handle (group 5) is `handle`.
-    Record Keep(Drawing& d, std::uint64_t handle) const;
+    Record Keep(Drawing& d, std::uint64_t handle);
 
 private:
     static constexpr std::size_t kShapeRoom = 8;
+    // Whether the ops are noted: not for a record of a known shape.
+    bool Building() const { return !shape_ || check_; }
+    [[noreturn]] static void NotFinite();
+    void PutOp(int code, std::string_view value);
     // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {
         if (values_.size() - used_ < n) Grow(n);
@@ -80,7 +109,11 @@ private:
     }
     // Out of line, so that the common case takes no call frame.
     void Grow(std::size_t n);
-    void Number(int code, PackedKind kind, const void* value);
+    void Number(int code, PackedKind kind, const void* value) {
+        if (Building()) Op(code, kind);
+        std::memcpy(Room(8), value, 8);
+        used_ += 8;
+    }
     // Made in place: the op is compared as bytes when the record is kept.
     [[gnu::always_inline]] void Op(int code, PackedKind kind, std::string_view literal = {}, std::uint32_t at = 0) {
         PackedOp& op = ops_.emplace_back();
@@ -93,9 +126,12 @@ private:
 
     std::vector<PackedOp> ops_;
     std::string literals_;
-    mutable std::vector<char> values_ = std::vector<char>(256);   // the shape's room, then the values
+    std::vector<char> values_ = std::vector<char>(256);   // the shape's room, then the values
     std::size_t used_ = kShapeRoom;
     std::uint64_t hash_ = 0;   // of the shape so far
+    const PackedShape* shape_ = nullptr;   // given by Clear
+    const PackedShape* kept_ = nullptr;
+    bool check_ = false;
 };
 
 // A table entry head: 0 type, 5 handle (105 for DIMSTYLE), 330 table,

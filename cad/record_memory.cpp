@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "cad/dxf/record.h"
 #include "common/large_memory.h"
@@ -40,24 +42,44 @@ struct Slabs {
     std::size_t left = 0;
     std::size_t made = 0;   // bytes of slabs so far
     FreeBlock* free[kClasses] = {};   // freed blocks by their size in units
+    // The next huge slab, faulted in while this one fills.
+    char* spare = nullptr;
+    std::size_t spareSize = 0;
 };
 
 thread_local Slabs slabs;
 
 
 // Huge pages' room, aligned and advised to be huge pages, of a size that
-// grows with what was made (a quarter of it, from one huge page to 8);
-// nullptr when the system gives none. Cut from the front: the pages past
-// the first are faulted in meanwhile.
-char* HugeSlab(std::size_t made, std::size_t& size) {
+// grows with what was made (a quarter of it, from one huge page to 8).
+char* NewHugeSlab(std::size_t made, std::size_t& size) {
     size = std::clamp(made / 4 / kHugePage * kHugePage, kHugePage, 8 * kHugePage);
+    return static_cast<char*>(common::AllocateLarge(size));
+}
+
+// The next huge slab; nullptr when the system gives none. Cut from the
+// front: the pages past the first are faulted in meanwhile, and a thread
+// that fills one slab soon fills the next, so that one is made now and
+// faulted in while this one fills.
+char* HugeSlab(Slabs& s, std::size_t& size) {
+    char* slab = s.spare;
+    size = s.spareSize;
+    s.spare = nullptr;
     try {
-        char* slab = static_cast<char*>(common::AllocateLarge(size));
-        common::PopulateAhead(slab + kHugePage, size - kHugePage);
-        return slab;
+        if (!slab) {
+            slab = NewHugeSlab(s.made, size);
+            common::PopulateAhead(slab + kHugePage, size - kHugePage);
+        }
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    try {
+        s.spare = NewHugeSlab(s.made + size, s.spareSize);
+        common::PopulateAhead(s.spare, s.spareSize);
+    } catch (const std::bad_alloc&) {
+        // Made when it is needed, if there is room then.
+    }
+    return slab;
 }
 
 std::size_t UnitsOf(std::size_t bytes) { return (bytes + kUnit - 1) / kUnit; }
@@ -76,7 +98,7 @@ void* AllocateRecordMemory(std::size_t bytes) {
     if (s.left < cut) {
         // What is left of the slab is given up.
         std::size_t room = 0;
-        char* slab = s.made >= kHugeFrom ? HugeSlab(s.made, room) : nullptr;
+        char* slab = s.made >= kHugeFrom ? HugeSlab(s, room) : nullptr;
         if (!slab) {
             room = kSmallSlab;
             slab = static_cast<char*>(::operator new(room));
@@ -102,6 +124,68 @@ void FreeRecordMemory(void* p, std::size_t bytes) noexcept {
     s.free[units] = ::new (p) FreeBlock{s.free[units]};
 }
 #endif
+
+namespace {
+
+// The array PrepareRecordList made.
+struct NextList {
+    std::mutex m;
+    void* p = nullptr;
+    std::size_t bytes = 0;
+};
+
+NextList& Next() {
+    static NextList* const next = new NextList;   // never destroyed: lists may outlive statics
+    return *next;
+}
+
+}  // namespace
+
+void* AllocateRecordList(std::size_t bytes) {
+    if (bytes < common::kLargeBlock) return ::operator new(bytes);
+    {
+        NextList& next = Next();
+        std::lock_guard lock(next.m);
+        if (next.p && next.bytes == bytes) {
+            next.bytes = 0;
+            return std::exchange(next.p, nullptr);
+        }
+    }
+    void* p = common::AllocateLarge(bytes);
+    const std::size_t half = bytes / 2 / common::kLargeBlock * common::kLargeBlock;
+    if (half > 0) common::PopulateAhead(static_cast<char*>(p) + half, bytes - half);
+    return p;
+}
+
+void FreeRecordList(void* p, std::size_t bytes) noexcept {
+    if (bytes < common::kLargeBlock) return ::operator delete(p);
+    common::FreeLarge(p, bytes);
+    // A list that goes before it grew gives up the array made for it.
+    NextList& next = Next();
+    std::lock_guard lock(next.m);
+    if (next.p && next.bytes == 2 * bytes) {
+        common::FreeLarge(next.p, next.bytes);
+        next.p = nullptr;
+        next.bytes = 0;
+    }
+}
+
+void PrepareRecordList(std::size_t bytes) {
+    if (bytes < common::kLargeBlock) return;
+    NextList& next = Next();
+    std::lock_guard lock(next.m);
+    if (next.p && next.bytes == bytes) return;
+    void* p = nullptr;
+    try {
+        p = common::AllocateLarge(bytes);
+    } catch (const std::bad_alloc&) {
+        return;   // made when it is needed, if there is room then
+    }
+    if (next.p) common::FreeLarge(next.p, next.bytes);
+    next.p = p;
+    next.bytes = bytes;
+    common::PopulateAhead(p, bytes);
+}
 
 // Only records come here: nothing derives from Record.
 void* Record::operator new(std::size_t size) { return AllocateRecordMemory(size); }

@@ -42,6 +42,15 @@ std::string Space::Name() const {
 
 namespace {
 
+void AppendEntity(Drawing& d, RecordPtr record) {
+    RecordPtrs& list = d.entities;
+    // A list three quarters full has the array it grows into made now.
+    if (list.size() == list.capacity() - list.capacity() / 4)
+        PrepareRecordList(2 * list.capacity() * sizeof(RecordPtr));
+    list.push_back(std::move(record));
+    d.hasEntities = true;
+}
+
 // Builds records for one space: heads with the right owner, layer and space.
 struct Builder {
     CadDoc& doc;
@@ -87,8 +96,7 @@ struct Builder {
             doc.MarkModified();
             doc.NoteBlockChanged();
         } else {
-            d.entities.push_back(std::move(owned));
-            d.hasEntities = true;
+            AppendEntity(d, std::move(owned));
             doc.NoteEntityAdded(p, false);
         }
         return Entity(&doc, p);
@@ -381,13 +389,69 @@ void CheckColour(int aci) {
     if (aci < 0 || aci > 256) throw InvalidInput("colour " + std::to_string(aci) + " is not between 0 and 256");
 }
 
+// The kinds of record a ShapeKey tells apart.
+enum : int { kLineKey = 1, kSolidKey, kTextKey, kInsertKey, kAttribKey, kSeqendKey };
+
+std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b) {
+    return PackedShapeHash(PackedShapeHash(bits, 0, PackedKind::Fixed, a), 1, PackedKind::Fixed, b);
+}
+
 }  // namespace
 
-EntityBatch::EntityBatch(Space space)
+void EntityBatch::Start(const ShapeKey* key) {
+    started_.reset();
+    if (!key) return text_.Clear();
+    const KeptShape*& last = shapes_.lastOfKind[key->bits & 7];
+    if (last && last->bits == key->bits && last->a == key->a && last->b == key->b) return text_.Clear(last->shape);
+    std::vector<KeptShape>& table = shapes_.table;
+    if (!table.empty()) {
+        const std::uint64_t h = KeyHash(key->bits, key->a, key->b);
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t i = h & mask; table[i].shape; i = (i + 1) & mask) {
+            const KeptShape& k = table[i];
+            if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) {
+                last = &k;
+                return text_.Clear(k.shape);
+            }
+        }
+    }
+    text_.Clear();
+    started_ = *key;
+}
+
+Record EntityBatch::Kept(std::uint64_t handle) {
+    Record r = text_.Keep(d_, handle);
+    if (!started_) return r;
+    std::vector<KeptShape>& table = shapes_.table;
+    if (2 * (shapes_.count + 1) > table.size()) {
+        std::vector<KeptShape> grown(std::max<std::size_t>(64, table.size() * 2));
+        for (KeptShape& k : table) {
+            if (!k.shape) continue;
+            std::size_t i = k.hash & (grown.size() - 1);
+            while (grown[i].shape) i = (i + 1) & (grown.size() - 1);
+            grown[i] = std::move(k);
+        }
+        table.swap(grown);
+        std::fill(std::begin(shapes_.lastOfKind), std::end(shapes_.lastOfKind), nullptr);
+    }
+    const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b);
+    std::size_t i = h & (table.size() - 1);
+    while (table[i].shape) i = (i + 1) & (table.size() - 1);
+    table[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
+    ++shapes_.count;
+    started_.reset();
+    return r;
+}
+
+EntityBatch::EntityBatch(Space space, bool checkShapes)
     : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),
       markers_(HasSubclassMarkers(d_)), paper_(space.kind() == Space::Kind::Paper),
       owner_(doc_.OwnerHandle(space.kind(), space.block())), ownerText_(FormatHandle(owner_)),
-      currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {}
+      memo_(doc_.BatchMemo()),
+      shapes_(memo_.shapes[{owner_, int(handles_) | int(markers_) << 1 | int(paper_) << 2}]),
+      currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {
+    text_.CheckShapes(checkShapes);
+}
 
 template <class Find>
 std::optional<std::string_view> EntityBatch::Named(ByName<std::string_view>& kept, const NameEntry*& last,
@@ -418,9 +482,17 @@ std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
     return Named(styles_, lastStyle_, "STYLE", name, [&](std::string_view n) { return doc_.TextStyles().Find(n); });
 }
 
+// What Head writes that differs between records: a shared owner or its own,
+// the layer, a colour or none.
+EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const {
+    ShapeKey key(kind, HeadLayer(layer));
+    key.Flag(owner == owner_);
+    key.Flag(colour != kColorByLayer);
+    return key;
+}
+
 void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
                        int colour) {
-    text_.Clear();
     text_.Put(0, type);
     if (handles_) text_.Handle(5, handle);
     if (markers_) {
@@ -442,16 +514,14 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     }
 }
 
-Entity EntityBatch::Place(Record record) {
-    auto owned = std::make_unique<Record>(std::move(record));
+Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
         doc_.MarkModified();
         doc_.NoteBlockChanged();
     } else {
-        d_.entities.push_back(std::move(owned));
-        d_.hasEntities = true;
+        AppendEntity(d_, std::move(owned));
         doc_.NoteEntityAdded(p, false);
     }
     return Entity(&doc_, p);
@@ -462,21 +532,30 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     CheckPoint(end);
     CheckColour(colour);
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("LINE", h, owner_, layer.empty() ? currentLayer_ : layer, colour);
+    const std::string_view on = layer.empty() ? std::string_view(currentLayer_) : layer;
+    ShapeKey key = HeadKey(kLineKey, owner_, on, colour);
+    key.Zeros(start);
+    key.Zeros(end);
+    Start(&key);
+    Head("LINE", h, owner_, on, colour);
     if (markers_) text_.Put(100, "AcDbLine");
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
-    return Place(text_.Keep(d_, h));
+    return PlaceKept(h);
 }
 
 Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_view layer, int colour) {
     for (const Point3& p : corners) CheckPoint(p);
     CheckColour(colour);
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("SOLID", h, owner_, layer.empty() ? currentLayer_ : layer, colour);
+    const std::string_view on = layer.empty() ? std::string_view(currentLayer_) : layer;
+    ShapeKey key = HeadKey(kSolidKey, owner_, on, colour);
+    for (const Point3& p : corners) key.Zeros(p);
+    Start(&key);
+    Head("SOLID", h, owner_, on, colour);
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
-    return Place(text_.Keep(d_, h));
+    return PlaceKept(h);
 }
 
 Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, const TextLook& look) {
@@ -488,24 +567,74 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (look.rotation && !std::isfinite(*look.rotation)) throw InvalidInput("a rotation that is not a number");
     if (look.xdata && look.xdata->Empty()) throw InvalidInput("no XData group was made ready");
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("TEXT", h, owner_, look.layer.empty() ? currentLayer_ : look.layer, look.colour);
+    const std::string_view on = look.layer.empty() ? std::string_view(currentLayer_) : look.layer;
+    const std::string_view style = look.style ? *look.style : std::string_view(currentStyle_);
+    ShapeKey key = HeadKey(kTextKey, owner_, on, look.colour);
+    key.b = style;
+    key.Zeros(insertion);
+    key.Flag(look.height == 0);
+    key.Flag(look.rotation.has_value());
+    key.Flag(look.rotation.value_or(1) == 0);
+    key.Flag(look.horizontal != 0);
+    key.Flag(look.alignmentPoint.has_value());
+    key.Zeros(look.alignmentPoint.value_or(Point3{1, 1, 1}));
+    key.Flag(look.vertical != 0);
+    Start(look.xdata ? nullptr : &key);
+    Head("TEXT", h, owner_, on, look.colour);
     if (markers_) text_.Put(100, "AcDbText");
     text_.Point(10, insertion.x, insertion.y, insertion.z);
     text_.Real(40, look.height);
     text_.AddChecked(1, text);   // checked above
     if (look.rotation) text_.Real(50, *look.rotation);
-    text_.Put(7, look.style ? *look.style : std::string_view(currentStyle_));
+    text_.Put(7, style);
     if (look.horizontal != 0) text_.Int(72, look.horizontal);
     if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
     if (markers_) text_.Put(100, "AcDbText");
     if (look.vertical != 0) text_.Int(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    return Place(text_.Keep(d_, h));
+    return PlaceKept(h);
 }
 
+namespace {
+
+// The tags a block's template is read from, where their texts lie; the
+// erased flag of each record and the text of a record not split stand as
+// tags of their own.
+void AppendSource(std::vector<Tag>& out, const Record& r) {
+    out.emplace_back(r.erased ? -2 : -1, std::string_view());
+    if (r.tags.Unsplit()) {
+        out.emplace_back(-3, r.tags.IsText() ? r.tags.Text() : r.tags.Packed());
+        return;
+    }
+    out.insert(out.end(), r.tags.begin(), r.tags.end());
+}
+
+std::vector<Tag> SourceOf(const cad::Block& block, const std::vector<const Record*>& definitions) {
+    std::vector<Tag> source;
+    AppendSource(source, block.begin);
+    for (const Record* ad : definitions) AppendSource(source, *ad);
+    return source;
+}
+
+bool SameTags(const std::vector<Tag>& a, const std::vector<Tag>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Tag& x, const Tag& y) {
+        return x.code == y.code && x.ptr == y.ptr && x.len == y.len;
+    });
+}
+
+}  // namespace
+
+// A template made by an earlier batch holds while the block gained no
+// entities and its definitions' tags still point where they did.
 const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
-    BlockTemplate& t = templates_[&block];
-    if (!t.name.empty() && t.entities == block.entities.size()) return t;
+    BlockTemplate& t = memo_.templates[&block];
+    if (!t.name.empty() && t.entities == block.entities.size()) {
+        if (std::find(checked_.begin(), checked_.end(), &block) != checked_.end()) return t;
+        if (t.name == block.Name() && SameTags(t.source, SourceOf(block, doc_.AttributeDefinitions(block)))) {
+            checked_.push_back(&block);
+            return t;
+        }
+    }
     t = BlockTemplate{};
     t.entities = block.entities.size();
     t.base = FieldPoint(block.begin, 10).value_or(Point3{});
@@ -533,8 +662,12 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.lookColour = a.colour ? int(ParseInt(*a.colour).value_or(kColorByLayer)) : kColorByLayer;
         a.lookHorizontal = a.horizontal ? ParseInt(*a.horizontal).value_or(0) : 0;
         a.lookVertical = a.vertical ? ParseInt(*a.vertical).value_or(0) : 0;
+        a.id = ++memo_.templateIds;
         t.attributes.push_back(a);
     }
+    // Read after the fields: reading them may have split the records.
+    t.source = SourceOf(block, definitions);
+    checked_.push_back(&block);
     return t;
 }
 
@@ -567,8 +700,16 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         }
 
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    Head("INSERT", h, owner_, look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_),
-         kColorByLayer);
+    const std::string_view on = look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_);
+    const double degrees = rotation * kDegPerRad;
+    ShapeKey key = HeadKey(kInsertKey, owner_, on, kColorByLayer);
+    key.b = t.name;
+    key.Flag(t.attributes.empty());
+    key.Zeros(insertion);
+    key.Zeros({xs, ys, zs});
+    key.Flag(degrees == 0);
+    Start(look && look->xdata ? nullptr : &key);
+    Head("INSERT", h, owner_, on, kColorByLayer);
     if (markers_) text_.Put(100, "AcDbBlockReference");
     if (!t.attributes.empty()) text_.Int(66, 1);
     text_.Put(2, t.name);
@@ -576,49 +717,59 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     text_.Real(41, xs);
     text_.Real(42, ys);
     text_.Real(43, zs);
-    text_.Real(50, rotation * kDegPerRad);
+    text_.Real(50, degrees);
     if (look && look->xdata) AppendXData(*look->xdata);
-    Record r = text_.Keep(d_, h);
+    auto owned = std::unique_ptr<Record>(new Record(Kept(h)));
+    Record& r = *owned;
     if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
 
     const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
     for (std::size_t k = 0; k < t.attributes.size(); ++k) {
         const AttributeTemplate& a = t.attributes[k];
         const std::uint64_t ah = handles_ ? d_.NewHandle() : 0;
+        const Point3 at = placement.ToDrawing(a.at);
+        const double height = a.height * std::fabs(ys);
+        const double rot = a.rotation + degrees;
+        const std::optional<Point3> p11 = a.alignment ? std::optional(placement.ToDrawing(*a.alignment)) : std::nullopt;
+        // The template holds every text the record shares.
+        ShapeKey attribKey = HeadKey(kAttribKey, h, {}, kColorByLayer);
+        attribKey.bits |= a.id << 32;
+        attribKey.Zeros(at);
+        attribKey.Flag(height == 0);
+        attribKey.Flag(rot != 0);
+        attribKey.Zeros(p11.value_or(Point3{1, 1, 1}));
+        Start(&attribKey);
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
         // What the definition gives is shared by every reference's attribute.
         if (a.colour) text_.Put(62, *a.colour);
         if (markers_) text_.Put(100, "AcDbText");
-        const Point3 at = placement.ToDrawing(a.at);
         text_.Point(10, at.x, at.y, at.z);
-        const double height = a.height * std::fabs(ys);
         text_.Real(40, height);
         if (texts_[k]) text_.AddChecked(1, *texts_[k]);   // checked above
         else text_.Add(1, a.text);
-        const double rot = a.rotation + rotation * kDegPerRad;
         if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Put(41, *a.width);
         if (a.style) text_.Put(7, *a.style);
         if (a.horizontal) text_.Put(72, *a.horizontal);
-        if (a.alignment) {
-            const Point3 p11 = placement.ToDrawing(*a.alignment);
-            text_.Point(11, p11.x, p11.y, p11.z);
-        }
+        if (p11) text_.Point(11, p11->x, p11->y, p11->z);
         if (markers_) text_.Put(100, "AcDbAttribute");
         text_.Put(2, a.tag);
         text_.Int(70, a.flags);
         if (a.vertical) text_.Put(74, *a.vertical);
-        r.subs.push_back(text_.Keep(d_, ah));
+        r.subs.push_back(Kept(ah));
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
                                                 a.lookHorizontal, a.lookVertical});
     }
     if (!t.attributes.empty()) {
         const std::uint64_t sh = handles_ ? d_.NewHandle() : 0;
-        Head("SEQEND", sh, h, TrimBlanks(HeadLayer(currentLayer_)), kColorByLayer);
-        r.subs.push_back(text_.Keep(d_, sh));
+        const std::string_view seqendLayer = TrimBlanks(HeadLayer(currentLayer_));
+        const ShapeKey seqendKey = HeadKey(kSeqendKey, h, seqendLayer, kColorByLayer);
+        Start(&seqendKey);
+        Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
+        r.subs.push_back(Kept(sh));
     }
-    return BlockReference(Place(std::move(r)));
+    return BlockReference(Place(std::move(owned)));
 }
 
 }  // namespace talvo::cad

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -88,18 +90,68 @@ private:
     cad::Block* block_ = nullptr;
 };
 
+// What the batches of one drawing keep between them (its CadDoc holds it):
+// the shapes of their records by what decides them, and what each block's
+// attributes take from their definitions.
+struct EntityBatchMemo {
+    // What an ATTRIB takes from its ATTDEF.
+    struct AttributeTemplate {
+        std::string_view layer, text, tag;
+        std::optional<std::string_view> colour, width, style, horizontal, vertical;
+        Point3 at;
+        std::optional<Point3> alignment;
+        double height = 1, rotation = 0;
+        long long flags = 0;
+        std::string_view lookStyle;
+        int lookColour = 256;
+        long long lookHorizontal = 0, lookVertical = 0;
+        std::uint64_t id = 0;   // of this template, never given again
+    };
+    struct BlockTemplate {
+        std::size_t entities = 0;   // the block's entity count when read
+        Point3 base;
+        std::string name;
+        std::vector<AttributeTemplate> attributes;
+        // The tags it was read from, where their texts lay: an edit points
+        // a tag at new text, so a later batch sees whether it still holds.
+        std::vector<Tag> source;
+    };
+    std::unordered_map<const cad::Block*, BlockTemplate> templates;
+    std::uint64_t templateIds = 0;   // given so far
+
+    // Shapes by key (see EntityBatch::ShapeKey), open addressing by its hash.
+    struct Shapes {
+        struct Kept {
+            std::uint64_t bits = 0, hash = 0;
+            std::string a, b;
+            const PackedShape* shape = nullptr;   // nullptr: a free slot
+        };
+        std::vector<Kept> table;
+        std::size_t count = 0;
+        const Kept* lastOfKind[8] = {};   // met last, by kind: runs of records share a key
+    };
+    // By the space's owner and what the drawing's form writes in every
+    // record (handles, subclass markers, the paper space flag).
+    std::map<std::pair<std::uint64_t, int>, Shapes> shapes;
+};
+
 // Many entities added to one space by one command. Each record is built
 // whole with the look that the Space call and the setters after it would
 // give it (layer, colour, rotation, style, alignment), tag for tag the same,
 // and kept packed (see RecordText). The owner, the
 // current layer and style are looked up once, each layer and style name
 // once, and a block's attribute definitions once while the block gains no
-// entities. So while a batch lives nothing may rename or remove layers,
-// styles or blocks, change the current layer or style, or edit attribute
-// definitions in place; adding any of them is fine.
+// entities (and once more by each later batch, which takes what an earlier
+// one read while the definitions' tags still point where they did). So
+// while a batch lives nothing may rename or remove layers, styles or
+// blocks, change the current layer or style, or edit attribute definitions
+// in place; adding any of them is fine.
 class EntityBatch {
 public:
-    explicit EntityBatch(Space space);
+    // checkShapes, for tests: every record of a shape met before is also
+    // built op by op, and std::logic_error thrown unless that gives the
+    // same shape.
+    explicit EntityBatch(Space space, bool checkShapes = false);
 
     // The layer's own spelling, as SetLayer stores it; throws LayerNotFound.
     std::string_view Layer(std::string_view name);
@@ -154,28 +206,41 @@ public:
                                const InsertLook* look = nullptr);
 
 private:
-    // What an ATTRIB takes from its ATTDEF.
-    struct AttributeTemplate {
-        std::string_view layer, text, tag;
-        std::optional<std::string_view> colour, width, style, horizontal, vertical;
-        Point3 at;
-        std::optional<Point3> alignment;
-        double height = 1, rotation = 0;
-        long long flags = 0;
-        std::string_view lookStyle;
-        int lookColour = 256;
-        long long lookHorizontal = 0, lookVertical = 0;
-    };
-    struct BlockTemplate {
-        std::size_t entities = 0;   // the block's entity count when read
-        Point3 base;
-        std::string name;
-        std::vector<AttributeTemplate> attributes;
-    };
+    using BlockTemplate = EntityBatchMemo::BlockTemplate;
+    using AttributeTemplate = EntityBatchMemo::AttributeTemplate;
+    using KeptShape = EntityBatchMemo::Shapes::Kept;
     const BlockTemplate& TemplateOf(cad::Block& block);
+    // What decides the shape of a record beyond what the batch holds for
+    // all of them: its kind, which groups it has, which reals are zero (a
+    // zero is written as a literal), and the texts it shares (a layer, a
+    // style or block name). Records of one key have one shape, which the
+    // drawing's batches keep once met, so that they are not looked up op by
+    // op. An attribute's key holds its template's id instead of its texts.
+    struct ShapeKey {
+        std::uint64_t bits;
+        std::string_view a, b;
+        int used = 8;
+        explicit ShapeKey(int kind, std::string_view a = {}, std::string_view b = {}) : bits(kind), a(a), b(b) {}
+        void Flag(bool on) { bits |= std::uint64_t(on) << used++; }
+        void Zeros(const Point3& p) {
+            Flag(p.x == 0);
+            Flag(p.y == 0);
+            Flag(p.z == 0);
+        }
+    };
+    // Starts a record: of the shape kept for `key` when there is one (a
+    // record with XData has no key).
+    void Start(const ShapeKey* key);
+    // The record started last, its shape kept for its key.
+    Record Kept(std::uint64_t handle);
+    ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
-    Entity Place(Record record);
+    // The record kept last, made where it is to live, and placed.
+    Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
+    Entity Place(std::unique_ptr<Record> owned);
+
+    std::optional<ShapeKey> started_;   // the key of the record started and not found
 
     Space space_;
     CadDoc& doc_;
@@ -183,6 +248,9 @@ private:
     bool handles_, markers_, paper_;
     std::uint64_t owner_;
     std::string ownerText_;
+    EntityBatchMemo& memo_;
+    EntityBatchMemo::Shapes& shapes_;   // of records of this space and form
+    std::vector<const cad::Block*> checked_;   // blocks whose template this batch found right
     std::string currentLayer_, currentStyle_;
     // Looked up by a view of the name, without building a string.
     struct ViewHash {
@@ -202,7 +270,6 @@ private:
     std::optional<std::string_view> Named(ByName<std::string_view>& kept, const NameEntry*& last,
                                           std::string_view table, std::string_view name, Find find);
     ByName<cad::Block*> blocks_;
-    std::unordered_map<const cad::Block*, BlockTemplate> templates_;
     RecordText text_;
     std::vector<std::optional<std::string>> texts_;   // an insertion's attribute texts
 };

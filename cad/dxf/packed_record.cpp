@@ -192,9 +192,12 @@ const PackedShape* PackedStore::Recent(const PackedShape* shape) {
 
 PackedBlob PackedStore::Keep(std::span<const PackedOp> ops, std::string_view literals, std::uint64_t hash,
                              char* values, std::size_t size) {
-    const PackedShape* shape = Find(ops, literals, hash);
+    return Keep(Find(ops, literals, hash), values, size);
+}
+
+PackedBlob PackedStore::Keep(const PackedShape* shape, char* values, std::size_t size) {
     std::memcpy(values, &shape, sizeof shape);
-    return PackedBlob{pool_.Keep(std::string_view(values, size)), shape->typeNumber};
+    return PackedBlob{pool_.Keep(std::string_view(values, size)), shape->typeNumber, shape};
 }
 
 std::string_view KeepPackedText(std::string_view blob, std::size_t& layerAt, std::size_t& layerLength) {

@@ -74,6 +74,7 @@ struct PackedShape;
 struct PackedBlob {
     std::string_view bytes;
     std::uint32_t typeNumber = 0;
+    const PackedShape* shape = nullptr;
 };
 
 // A shape's hash, made op by op as a record is built (from 0), `literal`
@@ -117,6 +118,8 @@ public:
     // new and a Fixed value holds a line break.
     PackedBlob Keep(std::span<const PackedOp> ops, std::string_view literals, std::uint64_t hash,
                           char* values, std::size_t size);
+    // The same for a record of a shape this store gave before.
+    PackedBlob Keep(const PackedShape* shape, char* values, std::size_t size);
     std::size_t ShapeCount() const { return shapes_.size(); }
 
 private:

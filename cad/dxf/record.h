@@ -43,12 +43,8 @@ struct Record {
 
     // A record as read, whose tags are still its text (or packed); `handle`
     // is the one that text holds (see Handle), noted while it was read.
-    static Record FromText(TagList text, std::uint64_t handle) {
-        Record r;
-        r.tags = std::move(text);
-        r.textHandle_ = handle;
-        return r;
-    }
+    static Record FromText(TagList text, std::uint64_t handle) { return Record(std::move(text), handle); }
+    Record() = default;
 
     std::string_view Type() const { return tags.FirstValue(); }
     // The record's handle (group 5, or 105 for DIMSTYLE entries); 0 when it has none.
@@ -67,6 +63,9 @@ struct Record {
     static void operator delete(void* p) noexcept;
 
 private:
+    // Made in place where it is returned: a batch makes records by the million.
+    Record(TagList text, std::uint64_t handle) : tags(std::move(text)), textHandle_(handle) {}
+
     std::uint64_t textHandle_ = 0;   // the handle, while the tags are not split
 
 public:
@@ -75,8 +74,8 @@ public:
 
 using RecordPtr = std::unique_ptr<Record>;
 // The records of a section, table or block. A drawing may hold millions
-// of entities: a large list takes its memory through AllocateLarge.
-using RecordPtrs = std::vector<RecordPtr, common::LargeAllocator<RecordPtr>>;
+// of entities (see AllocateRecordList).
+using RecordPtrs = std::vector<RecordPtr, RecordListAllocator<RecordPtr>>;
 
 // The first tag with this code among a record's tags before its XData, as
 // Record::Find finds it; for tags split into scratch rather than kept.

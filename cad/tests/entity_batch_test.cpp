@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "cad/record_factory.h"
@@ -221,6 +223,119 @@ TEST(EntityBatch, EndsTheRecordWithTheXDataGroupWriteToWrites) {
         const XDataList back = ReadXData(*b->ModelSpace().Item(0).record(), "made");
         EXPECT_EQ(back.codes, made.codes);
         EXPECT_EQ(back.values, ReadXData(*a->ModelSpace().Item(0).record(), "made").values);
+    }
+}
+
+// Entities that differ in one respect each: a zero coordinate, a colour,
+// a layer, a rotation, a style, an alignment, a block with attributes or
+// without; `batch` gives the batch each entity is made through.
+void DrawVariety(CadDoc& doc, const std::function<EntityBatch&()>& batch) {
+    // (0.5, 1.5, 0) puts the TAG block's first attribute at the origin.
+    const std::vector<Point3> points = {{1.5, 2, 3}, {0, 2, 3}, {1.5, 0, 3}, {1.5, 2, 0},
+                                        {0, 0, 0},   {-0.0, 2, 0}, {0.5, 1.5, 0}, {0.5, 2, 3}};
+    const Point3 q{4, 5, 6};
+    struct Align {
+        int horizontal, vertical;
+        bool point;
+    };
+    for (const Point3& p : points) {
+        for (int colour : {256, 3}) {
+            for (std::string_view name : {"", "Marks"}) {
+                const std::string_view layer = name.empty() ? name : batch().Layer(name);
+                batch().AddLine(p, q, layer, colour);
+                batch().AddLine(q, p, layer, colour);
+                batch().AddSolid({p, q, q, q}, layer, colour);
+                batch().AddSolid({q, q, q, p}, layer, colour);
+                for (std::optional<double> rotation : {std::optional<double>(), std::optional(0.0), std::optional(30.0)})
+                    for (std::optional<std::string_view> style : {std::optional<std::string_view>(), batch().Style("slim")})
+                        for (Align align : {Align{0, 0, false}, Align{1, 2, true}, Align{2, 0, true}}) {
+                            EntityBatch::TextLook look;
+                            look.height = 0.35;
+                            look.rotation = rotation;
+                            look.layer = layer;
+                            look.colour = colour;
+                            look.style = style;
+                            look.horizontal = align.horizontal;
+                            look.vertical = align.vertical;
+                            if (align.point) look.alignmentPoint = p;
+                            batch().AddText("Pipe 300", q, look);
+                            batch().AddText("at p", p, look);
+                        }
+            }
+        }
+        for (std::string_view block : {"tag", "bare"})
+            for (double rotation : {0.0, 0.5})
+                for (const auto& [xs, ys] : {std::pair{1.0, 1.0}, {2.0, -1.5}}) {
+                    EntityBatch::InsertLook look;
+                    look.text = [](std::string_view tag) -> std::optional<std::string> {
+                        if (tag == "level") return "12.50";
+                        return std::nullopt;
+                    };
+                    batch().InsertBlock(p, block, xs, ys, 1, rotation, nullptr, rotation == 0 ? &look : nullptr);
+                }
+    }
+}
+
+// A record of a shape met before, by this batch or an earlier one of the
+// drawing, takes that shape without being looked up op by op: it must be
+// the shape its ops give (the batches check each one here), and one batch
+// for all entities must make the drawing that a batch for each makes.
+TEST(EntityBatch, TakesAKeptShapeOnlyForRecordsOfThatShape) {
+    for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R12}) {
+        for (int space = 0; space < 3; ++space) {
+            auto a = NewDoc(v), b = NewDoc(v);
+            for (CadDoc* doc : {a.get(), b.get()}) {
+                DefineTag(*doc);
+                doc->Blocks().Add({0, 0, 0}, "BARE").AddLine({0, 0, 0}, {1, 1, 0});
+                if (space == 2) doc->Blocks().Add({0, 0, 0}, "HOLDER");
+            }
+            const auto spaceOf = [&](CadDoc& doc) {
+                return space == 0 ? doc.PaperSpace() : space == 1 ? doc.ModelSpace() : Space(doc.Blocks().Item("HOLDER"));
+            };
+            std::optional<EntityBatch> fresh;
+            const auto afresh = [&]() -> EntityBatch& {
+                fresh.emplace(spaceOf(*a), true);
+                return *fresh;
+            };
+            EntityBatch kept(spaceOf(*b), true);
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_NO_THROW(DrawVariety(*a, afresh));
+                ASSERT_NO_THROW(DrawVariety(*b, [&]() -> EntityBatch& { return kept; }));
+            }
+            EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
+            EXPECT_EQ(b->drawing().Packed().ShapeCount(), a->drawing().Packed().ShapeCount());
+        }
+    }
+}
+
+// What a block's attributes take from their definitions is kept between
+// batches; an edit of a definition between two batches, or one more
+// definition, is seen by the second, as by the Space call.
+TEST(EntityBatch, ReadsADefinitionAgainAfterItWasEdited) {
+    const std::vector<std::pair<const char*, std::function<void(CadDoc&)>>> edits = {
+        {"nothing", [](CadDoc&) {}},
+        {"layer", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(1)).SetLayer("0"); }},
+        {"height", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(1)).SetHeight(0.75); }},
+        {"default", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(2)).SetTextString("9.99"); }},
+        {"tag", [](CadDoc& doc) { AttributeDefinition(doc.Blocks().Item("TAG").Item(2)).SetTagString("depth"); }},
+        {"erased", [](CadDoc& doc) { doc.Blocks().Item("TAG").Item(1).Erase(); }},
+        {"one more",
+         [](CadDoc& doc) { doc.Blocks().Item("TAG").AddAttribute(0.4, kAttributeNormal, "More", {3, 3, 0}, "MORE", "m"); }},
+        {"base", [](CadDoc& doc) { SetFieldPoint(doc.drawing(), doc.drawing().FindBlock("TAG")->begin, 10, {0, 0, 0}); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        auto a = NewDoc(), b = NewDoc();
+        for (CadDoc* doc : {a.get(), b.get()}) DefineTag(*doc);
+        const auto insert = [&] {
+            a->PaperSpace().InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+            EntityBatch(b->PaperSpace(), true).InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+        };
+        insert();
+        edit(*a);
+        edit(*b);
+        insert();
+        EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "cad/dxf/record.h"
 #include "cad/dxf/string_pool.h"
+#include "cad/record_memory.h"
 
 namespace talvo::cad {
 namespace {
@@ -112,6 +114,22 @@ TEST(RecordMemory, RowsAndTagArraysOfEveryLengthKeepTheirContent) {
     made[5] = 99999;
     check(copy, 5);
     for (std::size_t i = 0; i < records.size(); ++i) check(*records[i], made[i]);
+}
+
+// A large list grows into the array made for it ahead, or into one of its
+// own when the one made ahead is of another size; either way its entries
+// are all there.
+TEST(RecordMemory, ListsGrowIntoTheArrayMadeAheadForThem) {
+    using List = std::vector<std::uint64_t, RecordListAllocator<std::uint64_t>>;
+    for (const std::size_t factor : {2, 3}) {
+        List list;
+        for (std::uint64_t i = 0; i < 3'000'000; ++i) {
+            if (list.size() == list.capacity() - list.capacity() / 4)
+                PrepareRecordList(factor * list.capacity() * sizeof(std::uint64_t));
+            list.push_back(i * 7 + factor);
+        }
+        for (std::uint64_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i], i * 7 + factor) << i;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -56,8 +57,9 @@ std::string TextOf(const std::vector<Value>& values) {
     return text;
 }
 
-void Build(RecordText& r, const std::vector<Value>& values) {
-    r.Clear();
+// `shape`: one kept before for the same ops.
+void Build(RecordText& r, const std::vector<Value>& values, const PackedShape* shape = nullptr) {
+    r.Clear(shape);
     for (const Value& x : values) {
         switch (x.call) {
         case Value::Put: r.Put(x.code, std::get<std::string>(x.v)); break;
@@ -214,6 +216,38 @@ TEST(PackedRecord, SavesTheBytesOfItsText) {
     EXPECT_EQ(WriteDxfText(d), expected);
     d.SplitEveryRecord();
     EXPECT_EQ(WriteDxfText(d), expected);
+}
+
+// A record started with a shape kept before takes it without a look-up
+// and saves as one that looked it up; checked, a record whose ops give
+// another shape is refused.
+TEST(PackedRecord, TakesAGivenShape) {
+    const std::vector<Case> cases = Cases();
+    Drawing d;
+    d.hasEntities = true;
+    RecordText r;
+    std::vector<const PackedShape*> shapes;
+    std::string expected = "  0\nSECTION\n  2\nENTITIES\n";
+    for (const Case& c : cases) {
+        Build(r, c.values);
+        d.entities.push_back(std::make_unique<Record>(r.Keep(d, HandleOf(c.values))));
+        shapes.push_back(r.Shape());
+        expected += TextOf(c.values);
+    }
+    for (bool check : {false, true}) {
+        r.CheckShapes(check);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            Build(r, cases[i].values, shapes[i]);
+            d.entities.push_back(std::make_unique<Record>(r.Keep(d, HandleOf(cases[i].values))));
+            EXPECT_EQ(r.Shape(), shapes[i]);
+            expected += TextOf(cases[i].values);
+        }
+    }
+    expected += "  0\nENDSEC\n  0\nEOF\n";
+    EXPECT_EQ(WriteDxfText(d), expected);
+    EXPECT_EQ(d.Packed().ShapeCount(), cases.size());
+    Build(r, cases[0].values, shapes[1]);
+    EXPECT_THROW(r.Keep(d, 0), std::logic_error);
 }
 
 TEST(PackedRecord, EditsTakeOnceTheTagsAreAskedFor) {
