@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -79,16 +78,22 @@ private:
             if (r.next >= r.end) queue_.pop_front();
             busy_ = step;
             lock.unlock();
-            const bool ok = ::madvise(step, size, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+            Touch(step, size);
             lock.lock();
             busy_ = nullptr;
             done_.notify_all();
-            if (!ok) {
-                // A kernel without MADV_POPULATE_WRITE: nothing more to do here.
-                failed_ = true;
-                queue_.clear();
-            }
         }
+    }
+
+    // Faults each page of [from, from + size) in by writing it with an
+    // atomic add of nothing: a byte the owner writes meanwhile keeps the
+    // owner's value. Faults are taken under the lock of the one mapping
+    // only, where populating through madvise holds the lock of the whole
+    // address space for each huge page and so stalls every mmap, munmap
+    // and brk of the other threads for milliseconds.
+    static void Touch(char* from, std::size_t size) {
+        constexpr std::size_t kPage = 4096;
+        for (std::size_t at = 0; at < size; at += kPage) __atomic_fetch_add(from + at, char{0}, __ATOMIC_RELAXED);
     }
 
     std::mutex m_;
@@ -102,7 +107,6 @@ private:
 }  // namespace
 
 void PopulateAhead(void* memory, std::size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE
     if (bytes == 0) return;
     char* from = static_cast<char*>(memory);
     try {
@@ -110,10 +114,6 @@ void PopulateAhead(void* memory, std::size_t bytes) noexcept {
     } catch (...) {
         // No room to note it: the owner touches the pages itself.
     }
-#else
-    (void)memory;
-    (void)bytes;
-#endif
 }
 
 void* AllocateLarge(std::size_t bytes) {
@@ -137,10 +137,8 @@ void* AllocateLarge(std::size_t bytes) {
 void FreeLarge(void* memory, std::size_t bytes) noexcept {
     if (memory == nullptr) return;
     const std::size_t size = RoundedUp(bytes == 0 ? 1 : bytes);
-#ifdef MADV_POPULATE_WRITE
     char* from = static_cast<char*>(memory);
     Populator::Get().Drop(from, from + size);
-#endif
     ::munmap(memory, size);
 }
 

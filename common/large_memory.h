@@ -28,7 +28,7 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept;
 // page in the host; this moves that wait off the owner's thread. The
 // contents are not changed (an untouched page reads as zeros either way).
 // FreeLarge of the block first stops whatever is still to do in it.
-// Nothing happens where the system cannot populate memory.
+// Where no thread can be started the owner's own touches fault the pages.
 void PopulateAhead(void* memory, std::size_t bytes) noexcept;
 
 // Asks for huge pages in the 2 MiB stretches wholly inside [memory,
