@@ -59,23 +59,22 @@ char* NewHugeSlab(std::size_t made, std::size_t& size) {
 
 // The next huge slab; nullptr when the system gives none. Cut from the
 // front: the pages past the first are faulted in meanwhile, and a thread
-// that fills one slab soon fills the next, so that one is made now and
-// faulted in while this one fills.
+// that fills one slab soon fills the next, so that one is made now and its
+// first page faulted in while this one fills (only the first: a thread
+// that stops here holds no more fresh memory than that).
 char* HugeSlab(Slabs& s, std::size_t& size) {
     char* slab = s.spare;
     size = s.spareSize;
     s.spare = nullptr;
     try {
-        if (!slab) {
-            slab = NewHugeSlab(s.made, size);
-            common::PopulateAhead(slab + kHugePage, size - kHugePage);
-        }
+        if (!slab) slab = NewHugeSlab(s.made, size);
+        common::PopulateAhead(slab + kHugePage, size - kHugePage);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
     try {
         s.spare = NewHugeSlab(s.made + size, s.spareSize);
-        common::PopulateAhead(s.spare, s.spareSize);
+        common::PopulateAhead(s.spare, kHugePage);
     } catch (const std::bad_alloc&) {
         // Made when it is needed, if there is room then.
     }
