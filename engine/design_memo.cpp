@@ -57,9 +57,7 @@ void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
 }
 
 void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, DesignOutput& out) {
-    out.line = e.Line(w.line);
-    out.result = e.Result(w.line);
-    out.link = e.Link(w.line);
+    out.fields = DesignedFields::Of(e.Line(w.line), e.Result(w.line), e.Link(w.line));
     out.intTc1 = e.d.Settings.Rain1.IntTc;
     out.intTc2 = e.d.Settings.Rain2.IntTc;
     out.stopFlag = e.d.StopFlag;
@@ -86,20 +84,47 @@ DesignMemo& MemoOf(Engine& e, std::int32_t line) {
 
 }  // namespace
 
+DesignedFields DesignedFields::Of(const model::SewerLine& s, const model::LineResult& r, const model::LineLink& l) {
+    DesignedFields f;
+    f.inten = s.Inten;
+    f.dia = s.Dia;
+    f.waterDepth = s.WaterDepth;
+    f.slope = s.Slope;
+    f.drop = s.Drop;
+    f.invUp = s.InvUp;
+    f.invDown = s.InvDown;
+    f.mindep = s.Mindep;
+    f.ct = s.CT;
+    f.status = s.Status;
+    f.qd = r.Qd;
+    f.vd = r.Vd;
+    f.dropSpacing = r.DropSpacing;
+    f.diaM = r.DiaM;
+    f.done = l.Done;
+    return f;
+}
+
+void DesignedFields::WriteTo(model::SewerLine& s, model::LineResult& r, model::LineLink& l) const {
+    s.Inten = inten;
+    s.Dia = dia;
+    s.WaterDepth = waterDepth;
+    s.Slope = slope;
+    s.Drop = drop;
+    s.InvUp = invUp;
+    s.InvDown = invDown;
+    s.Mindep = mindep;
+    s.CT = ct;
+    s.Status = status;
+    r.Qd = qd;
+    r.Vd = vd;
+    r.DropSpacing = dropSpacing;
+    r.DiaM = diaM;
+    l.Done = done;
+}
+
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) {
-    if (records) {
-        e.Line(w.line) = out.line;
-        model::LineResult& r = e.Result(w.line);
-        model::LineLink& l = e.Link(w.line);
-        // What a design neither reads nor writes stays as it is now.
-        const float sheet = r.Sheet, profX = r.ProfX;
-        const std::int32_t posLine = l.PosLine;
-        r = out.result;
-        r.Sheet = sheet;
-        r.ProfX = profX;
-        l = out.link;
-        l.PosLine = posLine;
-    }
+    // The records equal the input but for fields the design writes.
+    if (records) out.fields.WriteTo(e.Line(w.line), e.Result(w.line), e.Link(w.line));
     e.d.Settings.Rain1.IntTc = out.intTc1;
     e.d.Settings.Rain2.IntTc = out.intTc2;
     e.d.StopFlag = out.stopFlag;
@@ -165,10 +190,10 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 
 // The fields a design may leave unread hold the same values in `now` as in
 // `out`.
-bool SameUnreadFields(const model::SewerLine& now, const model::SewerLine& out, Unread unread) {
-    if (!SameBits(now.CT, out.CT)) return false;
+bool SameUnreadFields(const model::SewerLine& now, const DesignedFields& out, Unread unread) {
+    if (!SameBits(now.CT, out.ct)) return false;
     return !unread.places ||
-           (SameBits(now.Slope, out.Slope) && SameBits(now.InvUp, out.InvUp) && SameBits(now.InvDown, out.InvDown));
+           (SameBits(now.Slope, out.slope) && SameBits(now.InvUp, out.invUp) && SameBits(now.InvDown, out.invDown));
 }
 
 // The profile's sheet and position of a line, written when the sheets are
@@ -227,7 +252,7 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     bool current = true;
     if (!NothingChangedSince(e, w, m)) {
         if (!InputsUnchanged(e, w, m)) return false;
-        current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.line, UnreadOf(e, m));
+        current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.fields, UnreadOf(e, m));
     }
     ApplyOutput(e, w, m.output, !current);
     if (!current) MarkChanged(e, w.line);
@@ -293,21 +318,31 @@ void OpenDesign(Engine& e, const LineWalk& w) {
     CaptureInput(e, w, m.input);
 }
 
-const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
+bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
     DesignMemo& m = MemoOf(e, w.line);
     CaptureOutput(e, w, counterSteps, setN, setStop, m.output);
+    const model::SewerLine& line = e.Line(w.line);
+    const model::LineResult& result = e.Result(w.line);
+    const model::LineLink& link = e.Link(w.line);
+    // Taken again, the design writes its fields over the input.
+    model::SewerLine expectedLine = m.input.line;
+    model::LineResult expectedResult = m.input.result;
+    model::LineLink expectedLink = m.input.link;
+    m.output.fields.WriteTo(expectedLine, expectedResult, expectedLink);
+    if (!(SameBytes(expectedLine, line) && SameResultForDesign(expectedResult, result) &&
+          SameLinkForDesign(expectedLink, link)))
+        return false;
     m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
     m.placesUnread = w.placesSet;
-    const bool same = SameBytes(m.output.result, m.input.result) && SameBytes(m.output.link, m.input.link);
-    m.unchanged = same && SameBytes(m.output.line, m.input.line);
-    m.fixedPoint = same && SameLine(m.input.line, m.output.line, UnreadOf(e, m));
+    const bool same = SameBytes(result, m.input.result) && SameBytes(link, m.input.link);
+    m.fixedPoint = same && SameLine(m.input.line, line, UnreadOf(e, m));
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
-    return m;
+    return same && SameBytes(line, m.input.line);
 }
 
 }  // namespace talvo::engine

@@ -53,6 +53,19 @@ struct DesignInput {
     friend bool operator==(const DesignInput&, const DesignInput&) = default;
 };
 
+// The fields of its line's records that a design writes; it leaves the
+// others as it found them (KeepDesign keeps only a design that did), so the
+// records it left are its input's with these.
+struct DesignedFields {
+    float inten = 0, dia = 0, waterDepth = 0, slope = 0, drop = 0, invUp = 0, invDown = 0, mindep = 0, ct = 0;
+    float qd = 0, vd = 0, dropSpacing = 0, diaM = 0;
+    std::int32_t done = 0;
+    model::FixedText<7> status;
+
+    static DesignedFields Of(const model::SewerLine& s, const model::LineResult& r, const model::LineLink& l);
+    void WriteTo(model::SewerLine& s, model::LineResult& r, model::LineLink& l) const;
+};
+
 struct DesignOutput {
     double intTc1 = 0, intTc2 = 0;
     std::string stopFlag;
@@ -65,16 +78,12 @@ struct DesignOutput {
     double canalSideSlope = 0;
     double groundSlope = 0;
     int counterSteps = 0;
-    model::SewerLine line;
-    model::LineResult result;
-    model::LineLink link;
+    DesignedFields fields;
 };
 
 struct DesignMemo {
     // Holds a design when this is the generation of its DesignMemos.
     std::uint64_t generation = 0;
-    // The design left the line's own records as it found them.
-    bool unchanged = false;
     // The design set the line's time of concentration before reading it:
     // the time it found is no input.
     bool setsTime = false;
@@ -152,9 +161,11 @@ void MarkChanged(Engine& e, std::int32_t line);
 // Before designing line w.line: its memo takes the inputs the line has now
 // and holds no design until KeepDesign, called only for a design that ends well.
 void OpenDesign(Engine& e, const LineWalk& w);
-// After the design: the memo of OpenDesign holds its outcome.
+// After the design: the memo of OpenDesign holds its outcome, unless the
+// design wrote a field of its records beyond DesignedFields. True when it
+// holds it and the line's records are as the design found them.
 // `setN`, `setStop`: the design wrote the current n, the stop's line.
-const DesignMemo& KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
+bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 

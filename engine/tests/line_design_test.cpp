@@ -80,6 +80,17 @@ TEST(DesignReuse, RecordsEditedBetweenWalks) {
                  p.Line(i).InvDown = 96;
              }
          }},
+        // Fields a design writes on some of its ways only: taken again, a
+        // design puts back those it wrote and leaves the others.
+        {"depth, velocity and drop",
+         [](Project& p, const JunctionLines& j) {
+             for (std::int32_t i : {j.a, j.c}) {
+                 p.Line(i).WaterDepth = 0.77f;
+                 p.Line(i).Drop = 0.3f;
+                 p.Result(i).Vd = 2.5f;
+                 p.Result(i).DiaM = 0.9f;
+             }
+         }},
         // With the slope moved too, the line's design is taken again and
         // written back whole: the sheet must stay.
         {"sheet",
