@@ -16,7 +16,13 @@ std::uint64_t ParseHandle(std::string_view text) {
 }
 
 std::uint64_t Record::Handle() const {
-    if (tags.Unsplit()) return textHandle_;
+    if (tags.Unsplit()) {
+        if (textHandle_ != kHandleInText) return textHandle_;
+        ValueRoom room;
+        std::optional<std::string_view> v = tags.FindUnsplit(5, room);
+        if (!v) v = tags.FindUnsplit(105, room);
+        return v ? ParseHandle(*v) : 0;
+    }
     const Tag* t = Find(5);
     if (!t) t = Find(105);
     return t ? ParseHandle(t->value()) : 0;

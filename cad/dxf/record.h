@@ -64,13 +64,19 @@ struct Record {
 
 private:
     // Made in place where it is returned: a batch makes records by the million.
-    Record(TagList text, std::uint64_t handle) : tags(std::move(text)), textHandle_(handle) {}
+    Record(TagList text, std::uint64_t handle)
+        : tags(std::move(text)), textHandle_(handle < kHandleInText ? handle : kHandleInText) {}
 
-    std::uint64_t textHandle_ = 0;   // the handle, while the tags are not split
+    // The handle while the tags are not split, one bit short of a whole
+    // word so that the erased flag shares it (a drawing holds millions of
+    // records): a handle that does not fit is read from the text.
+    static constexpr std::uint64_t kHandleInText = (std::uint64_t(1) << 63) - 1;
+    std::uint64_t textHandle_ : 63 = 0;
 
 public:
-    bool erased = false;          // erased records stay in memory, are not written
+    bool erased : 1 = false;      // erased records stay in memory, are not written
 };
+static_assert(sizeof(Record) == sizeof(TagList) + sizeof(SubRecords) + 8);
 
 using RecordPtr = std::unique_ptr<Record>;
 // The records of a section, table or block. A drawing may hold millions
