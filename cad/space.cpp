@@ -400,10 +400,22 @@ std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b
 
 }  // namespace
 
+namespace {
+
+// The slot of a key among the shapes met lately: its bits, and the length
+// and last byte of its layer (most layers are colour numbers).
+std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
+    std::uint64_t k = bits ^ std::uint64_t(a.size()) << 24;
+    if (!a.empty()) k ^= std::uint64_t(static_cast<unsigned char>(a.back())) << 16;
+    return (k * 0x9E3779B97F4A7C15ull) >> (64 - EntityBatchMemo::Shapes::kRecentBits);
+}
+
+}  // namespace
+
 void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
-    const KeptShape*& last = shapes_.lastOfKind[key->bits & 7];
+    const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a)];
     if (last && last->bits == key->bits && last->a == key->a && last->b == key->b && last->x == key->x)
         return text_.Clear(last->shape);
     std::vector<KeptShape>& table = shapes_.table;
@@ -435,7 +447,7 @@ Record EntityBatch::Kept(std::uint64_t handle) {
             grown[i] = std::move(k);
         }
         table.swap(grown);
-        std::fill(std::begin(shapes_.lastOfKind), std::end(shapes_.lastOfKind), nullptr);
+        std::fill(std::begin(shapes_.recent), std::end(shapes_.recent), nullptr);
     }
     const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b, started_->x);
     std::size_t i = h & (table.size() - 1);

@@ -128,7 +128,10 @@ struct EntityBatchMemo {
         };
         std::vector<Kept> table;
         std::size_t count = 0;
-        const Kept* lastOfKind[8] = {};   // met last, by kind: runs of records share a key
+        // Met lately, by a few bits of the key: runs of records share a
+        // key, and a reference's attributes take turns.
+        static constexpr int kRecentBits = 7;
+        const Kept* recent[1 << kRecentBits] = {};
     };
     // By the space's owner and what the drawing's form writes in every
     // record (handles, subclass markers, the paper space flag).
