@@ -665,6 +665,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.colour = FieldText(*ad, 62);
         a.at = FieldPoint(*ad, 10).value_or(Point3{});
         a.height = FieldReal(*ad, 40, 1.0);
+        a.heightText = FormatReal(a.height);
         a.text = FieldText(*ad, 1).value_or("");
         a.rotation = FieldReal(*ad, 50, 0.0);
         a.width = FieldText(*ad, 41);
@@ -673,6 +674,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.alignment = FieldPoint(*ad, 11);
         a.tag = FieldText(*ad, 2).value_or("");
         a.flags = FieldInt(*ad, 70, 0);
+        a.flagsText = std::to_string(a.flags);
         a.vertical = FieldText(*ad, 74);
         // How the attribute reads back (Attribute's getters).
         a.lookStyle = a.style ? TrimBlanks(*a.style) : std::string_view("Standard");
@@ -747,15 +749,21 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         attribKey.Flag(height == 0);
         attribKey.Flag(rot != 0);
         attribKey.Zeros(p11.value_or(Point3{1, 1, 1}));
+        // Unscaled, the height is the template's, the same for every record
+        // of the key, as is the default text.
+        const bool ownHeight = std::fabs(ys) == 1;
+        attribKey.Flag(ownHeight);
+        attribKey.Flag(!texts_[k]);
         Start(&attribKey);
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
         // What the definition gives is shared by every reference's attribute.
         if (a.colour) text_.Put(62, *a.colour);
         if (markers_) text_.Put(100, "AcDbText");
         text_.Point(10, at.x, at.y, at.z);
-        text_.Real(40, height);
+        if (ownHeight) text_.Put(40, a.heightText);
+        else text_.Real(40, height);
         if (texts_[k]) text_.AddChecked(1, *texts_[k]);   // checked above
-        else text_.Add(1, a.text);
+        else text_.Put(1, a.text);   // checked with each new shape
         if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Put(41, *a.width);
         if (a.style) text_.Put(7, *a.style);
@@ -763,7 +771,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (p11) text_.Point(11, p11->x, p11->y, p11->z);
         if (markers_) text_.Put(100, "AcDbAttribute");
         text_.Put(2, a.tag);
-        text_.Int(70, a.flags);
+        text_.Put(70, a.flagsText);   // the same for every record of the key's template
         if (a.vertical) text_.Put(74, *a.vertical);
         r.subs.push_back(Kept(ah));
         if (attributes)
@@ -790,16 +798,21 @@ void EntityBatch::StartInsert(const InsertHead& head, std::uint64_t handle) {
     key.Zeros(head.insertion);
     key.Zeros({head.xs, head.ys, head.zs});
     key.Flag(head.degrees == 0);
+    key.Flag(head.xs == 1);
+    key.Flag(head.ys == 1);
+    key.Flag(head.zs == 1);
     if (head.xdata) key.x = head.xdata->ShapeKey();
     Start(&key);
     Head("INSERT", handle, owner_, head.layer, head.colour);
     if (markers_) text_.Put(100, "AcDbBlockReference");
-    if (head.attributes) text_.Int(66, 1);
+    if (head.attributes) text_.Put(66, "1");
     text_.Put(2, head.name);
     text_.Point(10, head.insertion.x, head.insertion.y, head.insertion.z);
-    text_.Real(41, head.xs);
-    text_.Real(42, head.ys);
-    text_.Real(43, head.zs);
+    // A scale of 1, the most common, is kept with the shape as a zero is.
+    for (const auto& [code, scale] : {std::pair{41, head.xs}, {42, head.ys}, {43, head.zs}}) {
+        if (scale == 1) text_.Put(code, "1.0");
+        else text_.Real(code, scale);
+    }
     text_.Real(50, head.degrees);
     if (head.xdata) AppendXData(*head.xdata);
 }

@@ -102,6 +102,7 @@ struct EntityBatchMemo {
         std::optional<Point3> alignment;
         double height = 1, rotation = 0;
         long long flags = 0;
+        std::string heightText, flagsText;   // as groups 40 and 70 read
         std::string_view lookStyle;
         int lookColour = 256;
         long long lookHorizontal = 0, lookVertical = 0;
