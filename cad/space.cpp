@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "cad/cad_doc.h"
@@ -410,21 +411,35 @@ std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
     return (k * 0x9E3779B97F4A7C15ull) >> (64 - EntityBatchMemo::Shapes::kRecentBits);
 }
 
+// Whether a kept key's text is `v`: most are a few bytes (layers named by
+// colour numbers), told apart without a call.
+[[gnu::always_inline]] inline bool SameText(std::string_view kept, std::string_view v) {
+    if (kept.size() != v.size()) return false;
+    const std::size_t head = std::min<std::size_t>(v.size(), 8);
+    for (std::size_t i = 0; i < head; ++i)
+        if (kept[i] != v[i]) return false;
+    return v.size() <= 8 || std::memcmp(kept.data() + 8, v.data() + 8, v.size() - 8) == 0;
+}
+
+[[gnu::always_inline]] inline bool SameKey(const EntityBatchMemo::Shapes::Kept& k, std::uint64_t bits,
+                                           std::string_view a, std::string_view b, std::string_view x) {
+    return k.bits == bits && SameText(k.a, a) && SameText(k.b, b) && SameText(k.x, x);
+}
+
 }  // namespace
 
 void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
     const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a)];
-    if (last && last->bits == key->bits && last->a == key->a && last->b == key->b && last->x == key->x)
-        return text_.Clear(last->shape);
+    if (last && SameKey(*last, key->bits, key->a, key->b, key->x)) return text_.Clear(last->shape);
     std::vector<KeptShape>& table = shapes_.table;
     if (!table.empty()) {
         const std::uint64_t h = KeyHash(key->bits, key->a, key->b, key->x);
         const std::size_t mask = table.size() - 1;
         for (std::size_t i = h & mask; table[i].shape; i = (i + 1) & mask) {
             const KeptShape& k = table[i];
-            if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b && k.x == key->x) {
+            if (k.hash == h && SameKey(k, key->bits, key->a, key->b, key->x)) {
                 last = &k;
                 return text_.Clear(k.shape);
             }
