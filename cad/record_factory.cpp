@@ -145,6 +145,8 @@ void RecordText::PutOp(int code, std::string_view value) {
     literals_.append(value);
 }
 
+[[gnu::noinline]] void RecordText::NumberOp(int code, PackedKind kind) { Op(code, kind); }
+
 void RecordText::NotFinite() { throw InvalidInput("a number that is not finite cannot be stored"); }
 
 void RecordText::Add(int code, std::string_view value) {

@@ -110,10 +110,12 @@ private:
     // Out of line, so that the common case takes no call frame.
     void Grow(std::size_t n);
     void Number(int code, PackedKind kind, const void* value) {
-        if (Building()) Op(code, kind);
+        if (Building()) NumberOp(code, kind);
         std::memcpy(Room(8), value, 8);
         used_ += 8;
     }
+    // Out of line, so that a record of a known shape writes its numbers inline.
+    void NumberOp(int code, PackedKind kind);
     // Made in place: the op is compared as bytes when the record is kept.
     [[gnu::always_inline]] void Op(int code, PackedKind kind, std::string_view literal = {}, std::uint32_t at = 0) {
         PackedOp& op = ops_.emplace_back();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
@@ -390,10 +392,38 @@ void CheckColour(int aci) {
 }
 
 // The kinds of record a ShapeKey tells apart.
-enum : int { kLineKey = 1, kSolidKey, kTextKey, kInsertKey, kAttribKey, kSeqendKey };
+enum : int { kLineKey = 1, kSolidKey, kTextKey, kInsertKey, kAttribKey, kSeqendKey, kViewportKey };
 
-std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b) {
-    return PackedShapeHash(PackedShapeHash(bits, 0, PackedKind::Fixed, a), 1, PackedKind::Fixed, b);
+std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b, std::string_view x) {
+    const std::uint64_t h = PackedShapeHash(PackedShapeHash(bits, 0, PackedKind::Fixed, a), 1, PackedKind::Fixed, b);
+    return x.empty() ? h : PackedShapeHash(h, 2, PackedKind::Fixed, x);
+}
+
+}  // namespace
+
+namespace {
+
+// The slot of a key among the shapes met lately: its bits, and the length
+// and last byte of its layer (most layers are colour numbers).
+std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
+    std::uint64_t k = bits ^ std::uint64_t(a.size()) << 24;
+    if (!a.empty()) k ^= std::uint64_t(static_cast<unsigned char>(a.back())) << 16;
+    return (k * 0x9E3779B97F4A7C15ull) >> (64 - EntityBatchMemo::Shapes::kRecentBits);
+}
+
+// Whether a kept key's text is `v`: most are a few bytes (layers named by
+// colour numbers), told apart without a call.
+[[gnu::always_inline]] inline bool SameText(std::string_view kept, std::string_view v) {
+    if (kept.size() != v.size()) return false;
+    const std::size_t head = std::min<std::size_t>(v.size(), 8);
+    for (std::size_t i = 0; i < head; ++i)
+        if (kept[i] != v[i]) return false;
+    return v.size() <= 8 || std::memcmp(kept.data() + 8, v.data() + 8, v.size() - 8) == 0;
+}
+
+[[gnu::always_inline]] inline bool SameKey(const EntityBatchMemo::Shapes::Kept& k, std::uint64_t bits,
+                                           std::string_view a, std::string_view b, std::string_view x) {
+    return k.bits == bits && SameText(k.a, a) && SameText(k.b, b) && SameText(k.x, x);
 }
 
 }  // namespace
@@ -401,15 +431,15 @@ std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b
 void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
-    const KeptShape*& last = shapes_.lastOfKind[key->bits & 7];
-    if (last && last->bits == key->bits && last->a == key->a && last->b == key->b) return text_.Clear(last->shape);
+    const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a)];
+    if (last && SameKey(*last, key->bits, key->a, key->b, key->x)) return text_.Clear(last->shape);
     std::vector<KeptShape>& table = shapes_.table;
     if (!table.empty()) {
-        const std::uint64_t h = KeyHash(key->bits, key->a, key->b);
+        const std::uint64_t h = KeyHash(key->bits, key->a, key->b, key->x);
         const std::size_t mask = table.size() - 1;
         for (std::size_t i = h & mask; table[i].shape; i = (i + 1) & mask) {
             const KeptShape& k = table[i];
-            if (k.hash == h && k.bits == key->bits && k.a == key->a && k.b == key->b) {
+            if (k.hash == h && SameKey(k, key->bits, key->a, key->b, key->x)) {
                 last = &k;
                 return text_.Clear(k.shape);
             }
@@ -432,12 +462,13 @@ Record EntityBatch::Kept(std::uint64_t handle) {
             grown[i] = std::move(k);
         }
         table.swap(grown);
-        std::fill(std::begin(shapes_.lastOfKind), std::end(shapes_.lastOfKind), nullptr);
+        std::fill(std::begin(shapes_.recent), std::end(shapes_.recent), nullptr);
     }
-    const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b);
+    const std::uint64_t h = KeyHash(started_->bits, started_->a, started_->b, started_->x);
     std::size_t i = h & (table.size() - 1);
     while (table[i].shape) i = (i + 1) & (table.size() - 1);
-    table[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b), text_.Shape()};
+    table[i] = KeptShape{started_->bits, h, std::string(started_->a), std::string(started_->b),
+                         std::string(started_->x), text_.Shape()};
     ++shapes_.count;
     started_.reset();
     return r;
@@ -579,7 +610,8 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     key.Flag(look.alignmentPoint.has_value());
     key.Zeros(look.alignmentPoint.value_or(Point3{1, 1, 1}));
     key.Flag(look.vertical != 0);
-    Start(look.xdata ? nullptr : &key);
+    if (look.xdata) key.x = look.xdata->ShapeKey();
+    Start(&key);
     Head("TEXT", h, owner_, on, look.colour);
     if (markers_) text_.Put(100, "AcDbText");
     text_.Point(10, insertion.x, insertion.y, insertion.z);
@@ -648,6 +680,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.colour = FieldText(*ad, 62);
         a.at = FieldPoint(*ad, 10).value_or(Point3{});
         a.height = FieldReal(*ad, 40, 1.0);
+        a.heightText = FormatReal(a.height);
         a.text = FieldText(*ad, 1).value_or("");
         a.rotation = FieldReal(*ad, 50, 0.0);
         a.width = FieldText(*ad, 41);
@@ -656,6 +689,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
         a.alignment = FieldPoint(*ad, 11);
         a.tag = FieldText(*ad, 2).value_or("");
         a.flags = FieldInt(*ad, 70, 0);
+        a.flagsText = std::to_string(a.flags);
         a.vertical = FieldText(*ad, 74);
         // How the attribute reads back (Attribute's getters).
         a.lookStyle = a.style ? TrimBlanks(*a.style) : std::string_view("Standard");
@@ -692,6 +726,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     const BlockTemplate& t = TemplateOf(*def);
     if (attributes) attributes->reserve(t.attributes.size());
     if (look && look->xdata && look->xdata->Empty()) throw InvalidInput("no XData group was made ready");
+    if (look) CheckColour(look->colour);
     texts_.assign(t.attributes.size(), std::nullopt);
     if (look && look->text)
         for (std::size_t k = 0; k < t.attributes.size(); ++k) {
@@ -700,25 +735,16 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         }
 
     const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
-    const std::string_view on = look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_);
-    const double degrees = rotation * kDegPerRad;
-    ShapeKey key = HeadKey(kInsertKey, owner_, on, kColorByLayer);
-    key.b = t.name;
-    key.Flag(t.attributes.empty());
-    key.Zeros(insertion);
-    key.Zeros({xs, ys, zs});
-    key.Flag(degrees == 0);
-    Start(look && look->xdata ? nullptr : &key);
-    Head("INSERT", h, owner_, on, kColorByLayer);
-    if (markers_) text_.Put(100, "AcDbBlockReference");
-    if (!t.attributes.empty()) text_.Int(66, 1);
-    text_.Put(2, t.name);
-    text_.Point(10, insertion.x, insertion.y, insertion.z);
-    text_.Real(41, xs);
-    text_.Real(42, ys);
-    text_.Real(43, zs);
-    text_.Real(50, degrees);
-    if (look && look->xdata) AppendXData(*look->xdata);
+    InsertHead head;
+    head.insertion = insertion;
+    head.name = t.name;
+    head.layer = look && !look->layer.empty() ? look->layer : std::string_view(currentLayer_);
+    head.attributes = !t.attributes.empty();
+    head.xs = xs, head.ys = ys, head.zs = zs;
+    head.degrees = rotation * kDegPerRad;
+    const double degrees = head.degrees;
+    if (look) head.colour = look->colour, head.xdata = look->xdata;
+    StartInsert(head, h);
     auto owned = std::unique_ptr<Record>(new Record(Kept(h)));
     Record& r = *owned;
     if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
@@ -738,15 +764,21 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         attribKey.Flag(height == 0);
         attribKey.Flag(rot != 0);
         attribKey.Zeros(p11.value_or(Point3{1, 1, 1}));
+        // Unscaled, the height is the template's, the same for every record
+        // of the key, as is the default text.
+        const bool ownHeight = std::fabs(ys) == 1;
+        attribKey.Flag(ownHeight);
+        attribKey.Flag(!texts_[k]);
         Start(&attribKey);
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
         // What the definition gives is shared by every reference's attribute.
         if (a.colour) text_.Put(62, *a.colour);
         if (markers_) text_.Put(100, "AcDbText");
         text_.Point(10, at.x, at.y, at.z);
-        text_.Real(40, height);
+        if (ownHeight) text_.Put(40, a.heightText);
+        else text_.Real(40, height);
         if (texts_[k]) text_.AddChecked(1, *texts_[k]);   // checked above
-        else text_.Add(1, a.text);
+        else text_.Put(1, a.text);   // checked with each new shape
         if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Put(41, *a.width);
         if (a.style) text_.Put(7, *a.style);
@@ -754,7 +786,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (p11) text_.Point(11, p11->x, p11->y, p11->z);
         if (markers_) text_.Put(100, "AcDbAttribute");
         text_.Put(2, a.tag);
-        text_.Int(70, a.flags);
+        text_.Put(70, a.flagsText);   // the same for every record of the key's template
         if (a.vertical) text_.Put(74, *a.vertical);
         r.subs.push_back(Kept(ah));
         if (attributes)
@@ -769,7 +801,128 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    return BlockReference(Place(std::move(owned)));
+    BlockReference made(Place(std::move(owned)));
+    last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
+    return made;
+}
+
+void EntityBatch::StartInsert(const InsertHead& head, std::uint64_t handle) {
+    ShapeKey key = HeadKey(kInsertKey, owner_, head.layer, head.colour);
+    key.b = head.name;
+    key.Flag(!head.attributes);
+    key.Zeros(head.insertion);
+    key.Zeros({head.xs, head.ys, head.zs});
+    key.Flag(head.degrees == 0);
+    key.Flag(head.xs == 1);
+    key.Flag(head.ys == 1);
+    key.Flag(head.zs == 1);
+    if (head.xdata) key.x = head.xdata->ShapeKey();
+    Start(&key);
+    Head("INSERT", handle, owner_, head.layer, head.colour);
+    if (markers_) text_.Put(100, "AcDbBlockReference");
+    if (head.attributes) text_.Put(66, "1");
+    text_.Put(2, head.name);
+    text_.Point(10, head.insertion.x, head.insertion.y, head.insertion.z);
+    // A scale of 1, the most common, is kept with the shape as a zero is.
+    for (const auto& [code, scale] : {std::pair{41, head.xs}, {42, head.ys}, {43, head.zs}}) {
+        if (scale == 1) text_.Put(code, "1.0");
+        else text_.Real(code, scale);
+    }
+    text_.Real(50, head.degrees);
+    if (head.xdata) AppendXData(*head.xdata);
+}
+
+std::size_t EntityBatch::Made() const {
+    return space_.kind() == Space::Kind::Block ? space_.block()->entities.size() : d_.entities.size();
+}
+
+bool EntityBatch::SetLastInsertColour(Record* reference, int colour) {
+    LastInsert& last = last_;
+    if (!reference || reference != last.record || reference->erased || last.head.colour != kColorByLayer ||
+        last.head.xdata || colour < 0 || colour > 256)
+        return false;
+    if (reference->tags.Packed().data() != last.blob || d_.nextHandle != last.nextHandle || Made() != last.entities)
+        return false;
+    if (colour == kColorByLayer) return true;   // SetColor adds nothing
+    last.head.colour = colour;
+    StartInsert(last.head, last.handle);
+    Record made = Kept(last.handle);
+    reference->tags = std::move(made.tags);
+    last.blob = reference->tags.Packed().data();
+    doc_.MarkModified();
+    return true;
+}
+
+}  // namespace talvo::cad
+
+namespace talvo::cad {
+
+Entity EntityBatch::AddViewport(const ViewportLook& look) {
+    if (space_.kind() != Space::Kind::Paper) throw InvalidInput("viewports are added to paper space");
+    CheckPoint(look.center);
+    CheckPoint(look.viewCenter);
+    if (!(look.width > 0) || !(look.height > 0)) throw InvalidInput("a viewport needs a width and a height above 0");
+    if (!markers_) throw NotSupportedByRelease("paper space viewports (R12)");
+    CheckPoint(look.target);
+    if (!std::isfinite(look.twist)) throw InvalidInput("a number that is not finite cannot be stored");
+    if (look.scale && !(*look.scale > 0)) throw InvalidInput("a viewport's scale must be above 0");
+    // The view height SetCustomScale sets: from the height as it reads back.
+    const double shown = look.scale ? ParseReal(FormatReal(look.height)).value_or(0) / *look.scale : look.height;
+    if (!(shown > 0)) throw InvalidInput("a viewport's view height must be above 0");
+    if (!std::isfinite(shown)) throw InvalidInput("a number that is not finite cannot be stored");
+    if (look.xdata && look.xdata->Empty()) throw InvalidInput("no XData group was made ready");
+
+    const long long id = doc_.TakeViewportId();
+    const std::uint64_t h = handles_ ? d_.NewHandle() : 0;
+    ShapeKey key = HeadKey(kViewportKey, owner_, currentLayer_, kColorByLayer);
+    key.Zeros(look.center);
+    key.Flag(look.viewCenter.x == 0);
+    key.Flag(look.viewCenter.y == 0);
+    key.Zeros(look.target);
+    key.Flag(look.twist == 0);
+    if (look.xdata) key.x = look.xdata->ShapeKey();
+    Start(&key);
+    Head("VIEWPORT", h, owner_, currentLayer_, kColorByLayer);
+    text_.Put(100, "AcDbViewport");
+    text_.Point(10, look.center.x, look.center.y, look.center.z);
+    text_.Real(40, look.width);
+    text_.Real(41, look.height);
+    text_.Int(68, look.displayOn ? std::max<long long>(1, id) : 0);
+    text_.Int(69, id);
+    text_.Real(12, look.viewCenter.x);
+    text_.Real(22, look.viewCenter.y);
+    // The rest as Space::AddPViewport writes it, but for the view.
+    text_.Put(13, "0.0");
+    text_.Put(23, "0.0");
+    text_.Put(14, "10.0");
+    text_.Put(24, "10.0");
+    text_.Put(15, "10.0");
+    text_.Put(25, "10.0");
+    text_.Put(16, "0.0");
+    text_.Put(26, "0.0");
+    text_.Put(36, "1.0");
+    text_.Point(17, look.target.x, look.target.y, look.target.z);
+    text_.Put(42, "50.0");
+    text_.Put(43, "0.0");
+    text_.Put(44, "0.0");
+    text_.Real(45, shown);
+    text_.Put(50, "0.0");
+    text_.Real(51, look.twist);
+    text_.Put(72, "1000");
+    text_.Put(90, "32864");
+    text_.Put(1, "");
+    text_.Put(281, "0");
+    text_.Put(71, "1");
+    text_.Put(74, "0");
+    for (const auto& [code, x, y] : {std::tuple{110, "0.0", "0.0"}, {111, "1.0", "0.0"}, {112, "0.0", "1.0"}}) {
+        text_.Put(code, x);
+        text_.Put(code + 10, y);
+        text_.Put(code + 20, "0.0");
+    }
+    text_.Put(79, "0");
+    text_.Put(146, "0.0");
+    if (look.xdata) AppendXData(*look.xdata);
+    return PlaceKept(h);
 }
 
 }  // namespace talvo::cad

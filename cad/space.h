@@ -102,6 +102,7 @@ struct EntityBatchMemo {
         std::optional<Point3> alignment;
         double height = 1, rotation = 0;
         long long flags = 0;
+        std::string heightText, flagsText;   // as groups 40 and 70 read
         std::string_view lookStyle;
         int lookColour = 256;
         long long lookHorizontal = 0, lookVertical = 0;
@@ -123,12 +124,15 @@ struct EntityBatchMemo {
     struct Shapes {
         struct Kept {
             std::uint64_t bits = 0, hash = 0;
-            std::string a, b;
+            std::string a, b, x;
             const PackedShape* shape = nullptr;   // nullptr: a free slot
         };
         std::vector<Kept> table;
         std::size_t count = 0;
-        const Kept* lastOfKind[8] = {};   // met last, by kind: runs of records share a key
+        // Met lately, by a few bits of the key: runs of records share a
+        // key, and a reference's attributes take turns.
+        static constexpr int kRecentBits = 7;
+        const Kept* recent[1 << kRecentBits] = {};
     };
     // By the space's owner and what the drawing's form writes in every
     // record (handles, subclass markers, the paper space flag).
@@ -192,6 +196,7 @@ public:
     // What the calls after Space::InsertBlock would give the reference.
     struct InsertLook {
         std::string_view layer;              // SetLayer: a name that Layer gave; empty keeps the current one
+        int colour = 256;                    // SetColor
         const XDataGroup* xdata = nullptr;   // as in TextLook
         // SetTextString on the attributes: the text of the attribute with
         // this tag (as its definition spells it), or nullopt to keep the
@@ -204,6 +209,28 @@ public:
     BlockReference InsertBlock(const Point3& insertion, std::string_view name, double xScale, double yScale,
                                double zScale, double rotation, std::vector<AttributeLook>* attributes = nullptr,
                                const InsertLook* look = nullptr);
+    // SetColor on the reference that InsertBlock made last, which is built
+    // again with the colour. False, with nothing done, unless nothing has
+    // been made in the drawing since and the reference is as it was made,
+    // with no colour nor XData.
+    bool SetLastInsertColour(Record* reference, int colour);
+
+    // Space::AddPViewport(center, width, height, viewCenter), then
+    // SetDisplayOn, the view target (17) and twist (51) set, SetCustomScale
+    // when a scale is given, and the XData group written. Refuses (throws)
+    // before anything is made what those calls refuse, a twist, target or
+    // scale included.
+    struct ViewportLook {
+        Point3 center;
+        double width = 0, height = 0;
+        Point3 viewCenter;
+        bool displayOn = true;
+        Point3 target;
+        double twist = 0;                    // degrees
+        std::optional<double> scale;         // paper units per model unit
+        const XDataGroup* xdata = nullptr;   // as in TextLook
+    };
+    Entity AddViewport(const ViewportLook& look);
 
 private:
     using BlockTemplate = EntityBatchMemo::BlockTemplate;
@@ -215,10 +242,12 @@ private:
     // zero is written as a literal), and the texts it shares (a layer, a
     // style or block name). Records of one key have one shape, which the
     // drawing's batches keep once met, so that they are not looked up op by
-    // op. An attribute's key holds its template's id instead of its texts.
+    // op. An attribute's key holds its template's id instead of its texts;
+    // a record that ends with XData, the group's ShapeKey.
     struct ShapeKey {
         std::uint64_t bits;
         std::string_view a, b;
+        std::string_view x;   // the XData group's ShapeKey
         int used = 8;
         explicit ShapeKey(int kind, std::string_view a = {}, std::string_view b = {}) : bits(kind), a(a), b(b) {}
         void Flag(bool on) { bits |= std::uint64_t(on) << used++; }
@@ -228,12 +257,31 @@ private:
             Flag(p.z == 0);
         }
     };
-    // Starts a record: of the shape kept for `key` when there is one (a
-    // record with XData has no key).
+    // Starts a record: of the shape kept for `key` when there is one.
     void Start(const ShapeKey* key);
     // The record started last, its shape kept for its key.
     Record Kept(std::uint64_t handle);
     ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
+    // What InsertBlock writes into the reference's own record.
+    struct InsertHead {
+        Point3 insertion;
+        std::string_view name, layer;
+        bool attributes = false;
+        double xs = 1, ys = 1, zs = 1, degrees = 0;
+        int colour = 256;
+        const XDataGroup* xdata = nullptr;
+    };
+    void StartInsert(const InsertHead& head, std::uint64_t handle);
+    std::size_t Made() const;   // entities in the space's list
+    // The reference InsertBlock made last, and how: SetLastInsertColour
+    // builds it again.
+    struct LastInsert {
+        const Record* record = nullptr;
+        const char* blob = nullptr;
+        std::uint64_t handle = 0, nextHandle = 0;
+        std::size_t entities = 0;
+        InsertHead head;
+    } last_;
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
     // The record kept last, made where it is to live, and placed.

@@ -329,6 +329,7 @@ void WriteXData(Drawing& d, Record& r, const XDataList& data) { XDataGroup(d, da
 
 void XDataGroup::Assign(Drawing& d, const XDataList& data) {
     tags_.clear();
+    shapeKey_.clear();
     if (data.codes.size() != data.values.size())
         throw InvalidInput("XData code and value lists differ in length");
     if (data.codes.empty() || data.codes[0] != 1001 || !data.values[0].IsText() ||
@@ -356,6 +357,11 @@ void XDataGroup::Assign(Drawing& d, const XDataList& data) {
         asked_ = app;
     }
     tags_[0] = Tag(1001, registered_);
+    for (const Tag& t : tags_) {
+        shapeKey_.append(std::to_string(t.code));
+        if (t.code == 1001) shapeKey_.append(1, '=').append(t.value());
+        shapeKey_.push_back('\n');   // a name holds no line break
+    }
 }
 
 void XDataGroup::WriteTo(Record& r) const {

@@ -159,9 +159,14 @@ public:
     bool Empty() const { return tags_.empty(); }
     // The tags WriteTo appends to a record without the group.
     std::span<const Tag> Tags() const { return tags_; }
+    // What decides the shape of a packed record that ends with the group
+    // (see EntityBatch): its codes and application names; empty while the
+    // group is.
+    std::string_view ShapeKey() const { return shapeKey_; }
 
 private:
     std::vector<Tag> tags_;          // (1001, registered name) and the items
+    std::string shapeKey_;
     const Drawing* drawing_ = nullptr;
     std::string asked_;              // the name last registered, as given
     std::string_view registered_;    // its spelling in the APPID table, kept by the drawing

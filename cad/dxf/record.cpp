@@ -1,6 +1,9 @@
 #include "cad/dxf/record.h"
 
 #include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "common/text.h"
 
@@ -15,8 +18,73 @@ std::uint64_t ParseHandle(std::string_view text) {
     return ec == std::errc() && stop == end ? h : 0;
 }
 
+SubRecords::SubRecords(const SubRecords& o) {
+    // Built aside: a copy that throws leaves nothing behind.
+    SubRecords made;
+    made.reserve(o.size_);
+    for (const Record& r : o) made.push_back(r);
+    *this = std::move(made);
+}
+
+SubRecords& SubRecords::operator=(const SubRecords& o) {
+    if (this != &o) {
+        SubRecords copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+SubRecords& SubRecords::operator=(SubRecords&& o) noexcept {
+    if (this != &o) {
+        this->~SubRecords();
+        ::new (static_cast<void*>(this)) SubRecords(std::move(o));
+    }
+    return *this;
+}
+
+SubRecords::~SubRecords() {
+    clear();
+    if (p_) FreeRecordMemory(p_, cap_ * sizeof(Record));
+}
+
+Record& SubRecords::at(std::size_t i) {
+    if (i >= size_) throw std::out_of_range("no sub-record " + std::to_string(i));
+    return p_[i];
+}
+
+const Record& SubRecords::at(std::size_t i) const { return const_cast<SubRecords*>(this)->at(i); }
+
+void SubRecords::reserve(std::size_t n) {
+    if (n > cap_) Grow(n, nullptr);
+}
+
+void SubRecords::Grow(std::size_t n, Record* first) {
+    if (n > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many sub-records");
+    auto* room = static_cast<Record*>(AllocateRecordMemory(n * sizeof(Record)));
+    if (first) ::new (static_cast<void*>(room + size_)) Record(std::move(*first));
+    for (std::uint32_t i = 0; i < size_; ++i) {
+        ::new (static_cast<void*>(room + i)) Record(std::move(p_[i]));
+        p_[i].~Record();
+    }
+    if (p_) FreeRecordMemory(p_, cap_ * sizeof(Record));
+    p_ = room;
+    cap_ = static_cast<std::uint32_t>(n);
+    if (first) ++size_;
+}
+
+void SubRecords::clear() {
+    for (std::uint32_t i = size_; i > 0; --i) p_[i - 1].~Record();
+    size_ = 0;
+}
+
 std::uint64_t Record::Handle() const {
-    if (tags.Unsplit()) return textHandle_;
+    if (tags.Unsplit()) {
+        if (textHandle_ != kHandleInText) return textHandle_;
+        ValueRoom room;
+        std::optional<std::string_view> v = tags.FindUnsplit(5, room);
+        if (!v) v = tags.FindUnsplit(105, room);
+        return v ? ParseHandle(*v) : 0;
+    }
     const Tag* t = Find(5);
     if (!t) t = Find(105);
     return t ? ParseHandle(t->value()) : 0;

@@ -9,6 +9,7 @@
 #include <new>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/dxf/tag.h"
@@ -18,24 +19,50 @@
 
 namespace talvo::cad {
 
-// Rows of sub-records live where records do (cad/record_memory.h).
-template <class T>
-struct SubRecordAllocator {
-    using value_type = T;
-    SubRecordAllocator() noexcept = default;
-    template <class U>
-    SubRecordAllocator(const SubRecordAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(AllocateRecordMemory(n * sizeof(T)));
-    }
-    void deallocate(T* p, std::size_t n) noexcept { FreeRecordMemory(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const SubRecordAllocator<U>&) const noexcept { return true; }
-};
-
 struct Record;
-using SubRecords = std::vector<Record, SubRecordAllocator<Record>>;
+
+// The sub-records of a record, as a vector of them: in two words where a
+// std::vector takes three, since a drawing holds millions of records and
+// nearly all of them have none. Rows live where records do
+// (cad/record_memory.h).
+class SubRecords {
+public:
+    SubRecords() = default;
+    SubRecords(const SubRecords& o);
+    SubRecords(SubRecords&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) {
+        o.p_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    SubRecords& operator=(const SubRecords& o);
+    SubRecords& operator=(SubRecords&& o) noexcept;
+    ~SubRecords();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Record* begin() { return p_; }
+    Record* end();
+    const Record* begin() const { return p_; }
+    const Record* end() const;
+    Record& operator[](std::size_t i);
+    const Record& operator[](std::size_t i) const;
+    Record& at(std::size_t i);
+    const Record& at(std::size_t i) const;
+    Record& back();
+
+    void reserve(std::size_t n);
+    void push_back(Record&& r);
+    void push_back(const Record& r);
+    Record& emplace_back();
+    void clear();
+
+private:
+    // Room for `n`, the records moved over, `first` made at the end first
+    // (it may be one of them).
+    void Grow(std::size_t n, Record* first);
+
+    Record* p_ = nullptr;
+    std::uint32_t size_ = 0, cap_ = 0;
+};
 
 struct Record {
     TagList tags;                 // tags[0] is (0, type)
@@ -64,13 +91,38 @@ struct Record {
 
 private:
     // Made in place where it is returned: a batch makes records by the million.
-    Record(TagList text, std::uint64_t handle) : tags(std::move(text)), textHandle_(handle) {}
+    Record(TagList text, std::uint64_t handle)
+        : tags(std::move(text)), textHandle_(handle < kHandleInText ? handle : kHandleInText) {}
 
-    std::uint64_t textHandle_ = 0;   // the handle, while the tags are not split
+    // The handle while the tags are not split, one bit short of a whole
+    // word so that the erased flag shares it (a drawing holds millions of
+    // records): a handle that does not fit is read from the text.
+    static constexpr std::uint64_t kHandleInText = (std::uint64_t(1) << 63) - 1;
+    std::uint64_t textHandle_ : 63 = 0;
 
 public:
-    bool erased = false;          // erased records stay in memory, are not written
+    bool erased : 1 = false;      // erased records stay in memory, are not written
 };
+static_assert(sizeof(Record) == 40);
+
+inline Record* SubRecords::end() { return p_ + size_; }
+inline const Record* SubRecords::end() const { return p_ + size_; }
+inline Record& SubRecords::operator[](std::size_t i) { return p_[i]; }
+inline const Record& SubRecords::operator[](std::size_t i) const { return p_[i]; }
+inline Record& SubRecords::back() { return p_[size_ - 1]; }
+inline void SubRecords::push_back(Record&& r) {
+    if (size_ == cap_) return Grow(cap_ ? 2 * std::size_t(cap_) : 1, &r);
+    ::new (static_cast<void*>(p_ + size_)) Record(std::move(r));
+    ++size_;
+}
+inline void SubRecords::push_back(const Record& r) {
+    Record copy(r);
+    push_back(std::move(copy));
+}
+inline Record& SubRecords::emplace_back() {
+    push_back(Record());
+    return back();
+}
 
 using RecordPtr = std::unique_ptr<Record>;
 // The records of a section, table or block. A drawing may hold millions

@@ -94,6 +94,24 @@ TEST(DxfReader, NextHandleIsAboveSeedAndEveryHandleInUse) {
     EXPECT_GT(s.nextHandle, h);
 }
 
+// A record gives back the handle noted while it was read, the largest
+// ones included, before and after its tags are split.
+TEST(DxfReader, GivesBackEveryHandleSplitOrNot) {
+    for (const char* handle : {"7", "7FFFFFFFFFFFFFFE", "7FFFFFFFFFFFFFFF", "8000000000000000", "FFFFFFFFFFFFFFFF"}) {
+        Drawing d = ReadDxfText(Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, handle}, {8, "0"},
+                                     {0, "ENDSEC"}, {0, "EOF"}}),
+                                "h.dxf");
+        ASSERT_EQ(d.entities.size(), 1u);
+        Record& line = *d.entities[0];
+        ASSERT_TRUE(line.tags.Unsplit());
+        EXPECT_EQ(line.Handle(), ParseHandle(handle)) << handle;
+        line.tags.data();
+        EXPECT_EQ(line.Handle(), ParseHandle(handle)) << handle;
+        line.erased = true;
+        EXPECT_EQ(line.Handle(), ParseHandle(handle)) << handle;
+    }
+}
+
 // Every form below reads to the same tags as the plain LF file.
 TEST(DxfReader, AcceptsTheFormsOtherProgramsWrite) {
     const std::string plain = Dxf(kSmall);

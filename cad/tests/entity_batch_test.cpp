@@ -339,6 +339,96 @@ TEST(EntityBatch, ReadsADefinitionAgainAfterItWasEdited) {
     }
 }
 
+// Viewports and coloured references, marked or not, through the Space
+// calls and setters and through a batch; a reference coloured after it was
+// made is built again only while nothing else was made since.
+TEST(EntityBatch, BuildsViewportsAndColouredReferencesAsTheSettersDo) {
+    struct View {
+        Point3 center, viewCenter, target;
+        double width, height, twist;
+        std::optional<double> scale;
+        bool on, marked;
+    };
+    const std::vector<View> views = {
+        {{10, 20, 0}, {0, 0, 0}, {1234.5, -87.25, 0}, 42.7, 16, -33.25, 0.1, true, true},
+        {{0, 0, 0}, {5, 0, 0}, {0, 0, 0}, 1, 0.3, 0, std::nullopt, false, false},
+        {{-1.5, 0, 2}, {0, -7, 0}, {3, 0, 1}, 2.5, 0.1, 270, 3, true, false},
+        {{10, 20, 0}, {0, 0, 0}, {1, 2, 0}, 4, 16, 90, 0.1, true, true},
+    };
+    const XDataList made{{1001, 1000}, {XValue("Made"), XValue("scrplan")}};
+    auto a = NewDoc(), b = NewDoc();
+    for (CadDoc* doc : {a.get(), b.get()}) {
+        DefineTag(*doc);
+        doc->Blocks().Add({0, 0, 0}, "BARE").AddLine({0, 0, 0}, {1, 1, 0});
+    }
+    const XDataGroup ga(a->drawing(), made), gb(b->drawing(), made);
+    Space ps = a->PaperSpace();
+    for (const View& v : views) {
+        Viewport vp = ps.AddPViewport(v.center, v.width, v.height, v.viewCenter);
+        vp.SetDisplayOn(v.on);
+        SetFieldReal(a->drawing(), *vp.record(), 51, v.twist);
+        SetFieldPoint(a->drawing(), *vp.record(), 17, v.target);
+        if (v.scale) vp.SetCustomScale(*v.scale);
+        if (v.marked) ga.WriteTo(*vp.record());
+        BlockReference arrow = ps.InsertBlock(v.center, "bare", 1, 1, 1, v.twist);
+        arrow.SetColor(3);
+        if (v.marked) ga.WriteTo(*arrow.record());
+        BlockReference key = ps.InsertBlock(v.target, "tag", 2, 2, 1, 0);
+        key.SetColor(8);
+        key.SetColor(5);   // coloured again: the batch leaves it to SetColor
+        ps.InsertBlock(v.target, "bare", 1, 1, 1, 0).SetColor(256);
+    }
+    EntityBatch batch(b->PaperSpace(), true);
+    for (const View& v : views) {
+        EntityBatch::ViewportLook look;
+        look.center = v.center;
+        look.width = v.width;
+        look.height = v.height;
+        look.viewCenter = v.viewCenter;
+        look.displayOn = v.on;
+        look.target = v.target;
+        look.twist = v.twist;
+        look.scale = v.scale;
+        if (v.marked) look.xdata = &gb;
+        batch.AddViewport(look);
+        EntityBatch::InsertLook insert;
+        insert.colour = 3;
+        if (v.marked) insert.xdata = &gb;
+        batch.InsertBlock(v.center, "bare", 1, 1, 1, v.twist, nullptr, &insert);
+        BlockReference key = batch.InsertBlock(v.target, "tag", 2, 2, 1, 0);
+        EXPECT_TRUE(batch.SetLastInsertColour(key.record(), 8));
+        EXPECT_FALSE(batch.SetLastInsertColour(key.record(), 5));
+        key.SetColor(5);
+        BlockReference bare = batch.InsertBlock(v.target, "bare", 1, 1, 1, 0);
+        EXPECT_TRUE(batch.SetLastInsertColour(bare.record(), 256));
+    }
+    EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
+    EXPECT_EQ(b->drawing().nextHandle, a->drawing().nextHandle);
+
+    // Once anything else is made, or the reference was set otherwise.
+    BlockReference ref = batch.InsertBlock({0, 0, 0}, "bare", 1, 1, 1, 0);
+    batch.AddLine({0, 0, 0}, {1, 1, 0}, "", 256);
+    EXPECT_FALSE(batch.SetLastInsertColour(ref.record(), 8));
+    ref = batch.InsertBlock({0, 0, 0}, "bare", 1, 1, 1, 0);
+    ref.SetLayer("Marks");
+    EXPECT_FALSE(batch.SetLastInsertColour(ref.record(), 8));
+
+    // What the Space call refuses, before an id or a handle is taken.
+    auto r12 = NewDoc(DxfVersion::R12);
+    EntityBatch old(r12->PaperSpace());
+    EXPECT_THROW(old.AddViewport(EntityBatch::ViewportLook{{0, 0, 0}, 1, 1}), NotSupportedByRelease);
+    const std::uint64_t next = b->drawing().nextHandle;
+    EntityBatch::ViewportLook bad;
+    bad.width = bad.height = 1;
+    bad.scale = 0;
+    EXPECT_THROW(batch.AddViewport(bad), InvalidInput);
+    bad.scale = std::nullopt;
+    bad.twist = NAN;
+    EXPECT_THROW(batch.AddViewport(bad), InvalidInput);
+    EXPECT_THROW(EntityBatch(b->ModelSpace()).AddViewport(EntityBatch::ViewportLook{{0, 0, 0}, 1, 1}), InvalidInput);
+    EXPECT_EQ(b->drawing().nextHandle, next);
+}
+
 TEST(EntityBatch, RefusesWhatTheSpaceCallsRefuseBeforeTakingAHandle) {
     auto doc = NewDoc();
     DefineTag(*doc);

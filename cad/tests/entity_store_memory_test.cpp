@@ -116,6 +116,42 @@ TEST(RecordMemory, RowsAndTagArraysOfEveryLengthKeepTheirContent) {
     for (std::size_t i = 0; i < records.size(); ++i) check(*records[i], made[i]);
 }
 
+// A row takes copies and moves of its own records, also when it grows to
+// take them; copied and moved rows keep every record.
+TEST(RecordMemory, RowsTakeTheirOwnRecordsAndCopyAndMoveWhole) {
+    const auto record = [](std::string_view text) {
+        Record r;
+        r.tags = {Tag(0, "VERTEX"), Tag(1, text)};
+        return r;
+    };
+    const auto texts = [](const SubRecords& row) {
+        std::vector<std::string_view> out;
+        for (const Record& r : row) out.push_back(r.tags.size() > 1 ? r.tags[1].value() : "");   // "": moved from
+        return out;
+    };
+    SubRecords row;
+    for (std::string_view t : {"a", "b", "c", "d"}) row.push_back(record(t));
+    ASSERT_EQ(row.size(), 4u);
+    row.push_back(row[1]);              // copied while the row grows
+    row.push_back(std::move(row[2]));   // moved within the room it has
+    row.reserve(row.size());
+    while (row.size() < 8) row.push_back(record("e"));
+    row.push_back(std::move(row[0]));   // moved while the row grows
+    EXPECT_EQ(texts(row), (std::vector<std::string_view>{"", "b", "", "d", "b", "c", "e", "e", "a"}));
+    EXPECT_THROW(row.at(row.size()), std::out_of_range);
+
+    SubRecords copy;
+    copy = row;
+    row.clear();
+    EXPECT_TRUE(row.empty());
+    const SubRecords moved(std::move(copy));
+    EXPECT_TRUE(copy.empty());
+    EXPECT_EQ(texts(moved), (std::vector<std::string_view>{"", "b", "", "d", "b", "c", "e", "e", "a"}));
+    row = moved;
+    row = SubRecords(row);
+    EXPECT_EQ(texts(row), texts(moved));
+}
+
 // A large list grows into the array made for it ahead, or into one of its
 // own when the one made ahead is of another size; either way its entries
 // are all there.

@@ -101,9 +101,9 @@ public:
             if (!batch_) batch_.emplace(paper);
             cad::EntityBatch::InsertLook look;
             look.layer = batch_->Layer(pview);
+            look.colour = 3;
             look.xdata = mark;
-            cad::BlockReference arrow = InsertNorth(n, -deg * 3.1416 / 180, look);
-            arrow.SetColor(3);
+            InsertNorth(n, -deg * 3.1416 / 180, look);
             doc.MarkModified();
         } else {
             cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
@@ -114,16 +114,32 @@ public:
 
         // The view looks at the group's centre (the view target), its own
         // centre at the target, so the twist turns the group about it.
-        cad::Viewport vp = paper.AddPViewport(c, 2 + std::abs(b_.xNext - b_.x), h, {0, 0, 0});
-        vp.SetDisplayOn(true);
-        doc.SetMSpace(true);
         // The view: turned by -deg about the group's centre, which the
         // viewport shows in its middle, at 1:10.
-        cad::Drawing& d = doc.drawing();
-        cad::SetFieldReal(d, *vp.record(), 51, -deg);
-        cad::SetFieldPoint(d, *vp.record(), 17, {(ext.minX + ext.maxX) / 2, (ext.minY + ext.maxY) / 2, 0});
-        vp.SetCustomScale(0.1);
-        mark_.Mark(doc, vp);
+        cad::EntityBatch::ViewportLook view;
+        view.center = c;
+        view.width = 2 + std::abs(b_.xNext - b_.x);
+        view.height = h;
+        view.target = {(ext.minX + ext.maxX) / 2, (ext.minY + ext.maxY) / 2, 0};
+        view.twist = -deg;
+        view.scale = 0.1;
+        view.xdata = mark_.Ready();
+        if (view.xdata && std::isfinite(view.twist) && std::isfinite(view.target.x) && std::isfinite(view.target.y)) {
+            // Built whole, as the calls below leave it.
+            if (!batch_) batch_.emplace(paper);
+            batch_->AddViewport(view);
+            doc.SetMSpace(true);
+            doc.MarkModified();
+        } else {
+            cad::Viewport vp = paper.AddPViewport(c, view.width, h, {0, 0, 0});
+            vp.SetDisplayOn(true);
+            doc.SetMSpace(true);
+            cad::Drawing& d = doc.drawing();
+            cad::SetFieldReal(d, *vp.record(), 51, view.twist);
+            cad::SetFieldPoint(d, *vp.record(), 17, view.target);
+            vp.SetCustomScale(*view.scale);
+            mark_.Mark(doc, vp);
+        }
         ++viewports;
     }
 

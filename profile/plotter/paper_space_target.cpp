@@ -225,6 +225,9 @@ void PaperSpaceTarget::FindForms() {
 }
 
 void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
+    // The reference just inserted is built again with the colour, rather
+    // than its packed record turned into tags.
+    if (IsLast(block) && batch_ && batch_->SetLastInsertColour(lastRecord_, colour)) return;
     // A reference of this plot is at hand; looking one up by handle would
     // index every entity the plot added.
     cad::Entity e = IsLast(block) ? doc_.ObjectOf(lastRecord_) : doc_.HandleToObject(block.id);
