@@ -141,6 +141,55 @@ char* FastGeneral(char* out, double value, int digits) {
     return p;
 }
 
+// The digits of `n` written at `out`; returns the end.
+char* WriteWhole(char* out, std::uint64_t n) {
+    char d[20];
+    char* p = d + sizeof d;
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    const auto count = static_cast<std::size_t>(d + sizeof d - p);
+    std::memcpy(out, p, count);
+    return out + count;
+}
+
+// The two commonest plotted cases, before the general integer path: whole
+// values below 10^digits, which %G writes as they are, and doubles that are
+// the nearest double to a decimal of at most three decimals and `digits`
+// (at most 15) significant digits, which %G gives back unchanged, as every
+// decimal of up to 15 digits survives the trip through a double. Returns
+// nullptr for anything else.
+char* ShortDecimal(char* out, double value, int digits) {
+    if (digits < 1 || digits > 17) return nullptr;
+    const double a = value < 0 ? -value : value;
+    if (!(a < static_cast<double>(kPow10[digits]))) return nullptr;
+    const auto whole = static_cast<std::uint64_t>(a);   // a < 10^17 here
+    if (static_cast<double>(whole) == a) {
+        if (value < 0) *out++ = '-';
+        return WriteWhole(out, whole);
+    }
+    if (digits > 15 || !(a < static_cast<double>(kPow10[digits]) / 1000)) return nullptr;
+    const auto m = static_cast<std::uint64_t>(a * 1000 + 0.5);
+    // m / 1000 is correctly rounded, so equality means a is the double
+    // nearest to the decimal m / 1000.
+    if (m == 0 || static_cast<double>(m) / 1000 != a) return nullptr;
+    if (value < 0) *out++ = '-';
+    out = WriteWhole(out, m / 1000);
+    std::uint32_t frac = static_cast<std::uint32_t>(m % 1000);   // not 0: a is not whole
+    int places = 3;
+    while (frac % 10 == 0) {
+        frac /= 10;
+        --places;
+    }
+    *out++ = '.';
+    for (int i = places - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    return out + places;
+}
+
 // Shortest general form with the precision's significant digits; E notation
 // as printf's %G writes it, the form that texts in existing drawings carry.
 std::string GeneralForm(double value, Precision precision) {
@@ -160,6 +209,7 @@ std::size_t WriteGeneralForm(char* buf, double value, int digits) {
         buf[0] = '0';   // no "-0"
         return 1;
     }
+    if (char* end = ShortDecimal(buf, value, digits)) return static_cast<std::size_t>(end - buf);
     if (std::isfinite(value))
         if (char* end = FastGeneral(buf, value, digits)) return static_cast<std::size_t>(end - buf);
     // to_chars with a precision writes what printf's %g writes, several

@@ -25,12 +25,17 @@ public:
 // Nearest whole number, a half to the even neighbour (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2). Independent of the floating-point rounding mode.
 inline double RoundHalfEven(double v) {
-    if (!std::isfinite(v)) return v;
-    const double lower = std::floor(v);
-    const double diff = v - lower;  // exact for every finite double
-    if (diff < 0.5) return lower;
-    if (diff > 0.5) return lower + 1.0;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    // From 2^52 up every double is whole; NaN and infinities stay as they are.
+    if (!(std::fabs(v) < 4503599627370496.0)) return v;
+    if (v == 0) return v;   // keeps the sign of -0
+    // Truncation through an integer, not floor(): a call without SSE4.1.
+    const auto t = static_cast<std::int64_t>(v);
+    const double whole = static_cast<double>(t);
+    const double diff = v < 0 ? whole - v : v - whole;  // exact, in [0, 1)
+    const double away = v < 0 ? whole - 1.0 : whole + 1.0;
+    if (diff < 0.5) return whole;   // +0 for -0.3, as floor(-0.3) + 1 gives
+    if (diff > 0.5) return away;
+    return (t & 1) == 0 ? whole : away;
 }
 
 // Value rounded to `decimals` places: times 10^d, rounded, divided by 10^d.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,28 @@ TEST(GeneralForm, FastPathMatchesPrintfOnManyValues) {
     for (double v : {0.0, -0.0, 0.5, -0.5, 12.0, -2.5, 1e20, -1.5e-7, 123.456})
         EXPECT_EQ([&] { std::string s = "x"; AppendPrintNumber(s, v); return s; }(),
                   "x" + PrintNumberText(v, Precision::Double)) << v;
+}
+
+// Whole values and decimals of up to three places take their own path for
+// every digit count; their neighbouring doubles must not.
+TEST(GeneralForm, ShortDecimalsMatchPrintfForEveryDigitCount) {
+    std::vector<double> values = {0.001, 0.005, 0.0095, 0.01, 0.1, 0.125, 0.999, 1.001, 9.999, 99.95, 999.5, 12345.678,
+                                  1e4, 1e12 - 0.001, 999999999999.999, 1e12, 1e15 - 1, 1e15, 1e16 + 2, 1e17 - 16,
+                                  9007199254740993.0, 123456789012.345};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 5000; ++i) {
+        const auto m = static_cast<double>(rng() % 100000000);
+        for (const double scale : {1.0, 10.0, 100.0, 1000.0, 1e-3 * static_cast<double>(1 + rng() % 1000000000)})
+            values.push_back(m / scale);
+        values.push_back(static_cast<double>(rng() >> (11 + rng() % 40)) / 1000);
+    }
+    for (const double v : values)
+        for (const double n : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)})
+            for (const double x : {n, -n, static_cast<double>(static_cast<float>(n))})
+                for (int digits = 1; digits <= 17; ++digits) {
+                    if (x == 0) continue;
+                    ASSERT_EQ(Written(x, digits), Reference(x, digits)) << x << " with " << digits << " digits";
+                }
 }
 
 }  // namespace

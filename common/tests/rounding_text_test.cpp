@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "common/rounding.h"
 #include "common/text.h"
@@ -16,6 +21,44 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
         {1e300, 1e300},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+}
+
+// The floor-based rule written plainly; the rounding in use must give the
+// same double, sign of zero included, for every value.
+double FloorRounded(double v) {
+    if (!std::isfinite(v)) return v;
+    const double lower = std::floor(v);
+    const double diff = v - lower;
+    if (diff < 0.5) return lower;
+    if (diff > 0.5) return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+TEST(RoundHalfEven, MatchesTheFloorRuleOnManyValues) {
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.3, -0.3, 0.7, -0.7, 1.5, -1.5, 2.5, -2.5,
+                                  4503599627370495.5, -4503599627370495.5, 4503599627370496.0, -4503599627370497.0,
+                                  9007199254740993.0, 1e300, -1e300, 5e-324, -5e-324, 0.49999999999999994,
+                                  -0.49999999999999994, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), 9.2233720368547758e18, -9.2233720368547758e18};
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> wide(-1e7, 1e7);
+    for (int i = 0; i < 200000; ++i) {
+        const double w = wide(rng);
+        values.push_back(w);
+        values.push_back(std::round(w) + 0.5);   // ties, odd and even
+        values.push_back(std::nextafter(std::round(w) + 0.5, 0.0));
+        values.push_back(std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng())), -static_cast<int>(rng() % 70)));
+        std::uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    for (const double v : values) {
+        const double got = RoundHalfEven(v), want = FloorRounded(v);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v << " gave " << got << ", not " << want;
+    }
+    const double nan = RoundHalfEven(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(nan));
 }
 
 TEST(RoundHalfEven, IntegerFieldsOverflowWithATypedError) {

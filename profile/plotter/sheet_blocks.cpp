@@ -86,8 +86,9 @@ void SheetPlotter::WedgeAndSectionBlock() {
     const bool canal = IsCanal(L);
     const PlotBlock b = Insert(canal ? "BEDBLOCK" : "DIABLOCK", (s_.RunX + xe) / 2, s_.CrownYEnd - 3);
     const double wd = L.WaterDepth, f = s_.FirstDrop;
-    Att(b, "BED", "B=" + PlainNoBlank(L.Dia, true));
-    Att(b, "DIA", "D=" + PlainNoBlank(L.Dia, true));
+    const std::string dia = PlainNoBlank(L.Dia, true);
+    Att(b, "BED", "B=" + dia);
+    Att(b, "DIA", "D=" + dia);
     Step([&] {
         if (L.Dia == 0) throw std::domain_error("Division by zero (H/D of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
         Att(b, "H/D", "H/D=" + PlainNoBlank(RoundTo(wd / (L.Dia / 1000.0), 2)));
