@@ -154,11 +154,12 @@ char* WriteWhole(char* out, std::uint64_t n) {
     return out + count;
 }
 
-// The two commonest plotted cases, before the general integer path: whole
-// values below 10^digits, which %G writes as they are, and doubles that are
+// The commonest plotted cases, before the general integer path: whole
+// values below 10^digits, which %G writes as they are; doubles that are
 // the nearest double to a decimal of at most three decimals and `digits`
 // (at most 15) significant digits, which %G gives back unchanged, as every
-// decimal of up to 15 digits survives the trip through a double. Returns
+// decimal of up to 15 digits survives the trip through a double; and
+// single-precision values whose 7 digits are such a decimal. Returns
 // nullptr for anything else.
 char* ShortDecimal(char* out, double value, int digits) {
     if (digits < 1 || digits > 17) return nullptr;
@@ -171,12 +172,23 @@ char* ShortDecimal(char* out, double value, int digits) {
     }
     if (digits > 15 || !(a < static_cast<double>(kPow10[digits]) / 1000)) return nullptr;
     const auto m = static_cast<std::uint64_t>(a * 1000 + 0.5);
-    // m / 1000 is correctly rounded, so equality means a is the double
-    // nearest to the decimal m / 1000.
-    if (m == 0 || static_cast<double>(m) / 1000 != a) return nullptr;
+    if (m == 0) return nullptr;
+    if (static_cast<double>(m) / 1000 != a) {
+        // Not the double nearest m / 1000 (m / 1000 is correctly rounded).
+        // A single-precision value with 7 digits still rounds to it when
+        // it lies within half a unit of the 7th digit: a * 1000 is exact for
+        // it (24 + 10 bits), and so is the remainder.
+        if (digits != 7 || !(a >= 0.001) || static_cast<double>(static_cast<float>(a)) != a) return nullptr;
+        const double r = std::fabs(a * 1000 - static_cast<double>(m));
+        // Half the 7th digit's unit, times 1000, by the decade a is at least
+        // in; the bounds are not binary fractions but 0.5, so never a tie.
+        const double bound = a >= 1000 ? 0.5 : a >= 100 ? 0.05 : a >= 10 ? 0.005 : a >= 1 ? 5e-4 : a >= 0.1 ? 5e-5 : a >= 0.01 ? 5e-6 : 5e-7;
+        if (!(r < bound)) return nullptr;
+    }
     if (value < 0) *out++ = '-';
     out = WriteWhole(out, m / 1000);
-    std::uint32_t frac = static_cast<std::uint32_t>(m % 1000);   // not 0: a is not whole
+    std::uint32_t frac = static_cast<std::uint32_t>(m % 1000);
+    if (frac == 0) return out;   // a single-precision value rounding to a whole
     int places = 3;
     while (frac % 10 == 0) {
         frac /= 10;
