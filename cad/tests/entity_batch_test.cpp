@@ -416,7 +416,9 @@ TEST(EntityBatch, BuildsViewportsAndColouredReferencesAsTheSettersDo) {
     // What the Space call refuses, before an id or a handle is taken.
     auto r12 = NewDoc(DxfVersion::R12);
     EntityBatch old(r12->PaperSpace());
-    EXPECT_THROW(old.AddViewport(EntityBatch::ViewportLook{{0, 0, 0}, 1, 1}), NotSupportedByRelease);
+    EntityBatch::ViewportLook small;
+    small.width = small.height = 1;
+    EXPECT_THROW(old.AddViewport(small), NotSupportedByRelease);
     const std::uint64_t next = b->drawing().nextHandle;
     EntityBatch::ViewportLook bad;
     bad.width = bad.height = 1;
@@ -425,7 +427,7 @@ TEST(EntityBatch, BuildsViewportsAndColouredReferencesAsTheSettersDo) {
     bad.scale = std::nullopt;
     bad.twist = NAN;
     EXPECT_THROW(batch.AddViewport(bad), InvalidInput);
-    EXPECT_THROW(EntityBatch(b->ModelSpace()).AddViewport(EntityBatch::ViewportLook{{0, 0, 0}, 1, 1}), InvalidInput);
+    EXPECT_THROW(EntityBatch(b->ModelSpace()).AddViewport(small), InvalidInput);
     EXPECT_EQ(b->drawing().nextHandle, next);
 }
 
