@@ -181,9 +181,8 @@ PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double 
     lastHandle_ = 0;
     cad::BlockReference ref =
         Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &lastAttributes_);
-    // Trimmed once here rather than at every tag the plot fills.
-    for (cad::EntityBatch::AttributeLook& a : lastAttributes_) a.tag = Trimmed(a.tag);
     FindForms();
+    lastFilled_ = std::string::npos;
     lastHandle_ = ref.Handle();
     lastRecord_ = ref.record();
     return PlotBlock{lastHandle_};
@@ -205,21 +204,24 @@ void PaperSpaceTarget::FindForms() {
             return;
         }
     BlockForms b;
-    b.forms.resize(atts.size());
-    for (std::size_t k = 0; k < atts.size(); ++k) {
+    const std::size_t n = atts.size();
+    b.forms.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
         AttributeForm& f = b.forms[k];
         f.tagKey = atts[k].tag;
         f.layerKey = atts[k].layer;
         f.styleKey = atts[k].style;
-        f.tag.resize(f.tagKey.size());
-        WriteUpper(f.tag.data(), f.tagKey);
+        const std::string_view trimmed = Trimmed(f.tagKey);
+        f.tag.resize(trimmed.size());
+        WriteUpper(f.tag.data(), trimmed);
         b.heads.push_back(HeadOf(f.tag));
     }
-    b.sameTag.resize(atts.size());
-    for (std::size_t k = 0; k < atts.size(); ++k)
-        for (std::size_t j = 0; j < atts.size(); ++j)
+    b.sameTag.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t j = 0; j < n; ++j)
             if (b.heads[j] == b.heads[k] && b.forms[j].tag == b.forms[k].tag)
                 b.sameTag[k].push_back(static_cast<std::uint32_t>(j));
+    for (std::size_t k = 0; k < n; ++k) b.after.push_back(static_cast<std::uint32_t>(k + 1 == n ? 0 : k + 1));
     forms_.push_back(std::move(b));
     lastForms_ = forms_.size() - 1;
 }
@@ -234,8 +236,9 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
     if (e) e.SetColor(colour);
 }
 
-bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
-    if (!IsLast(block) || lastRecord_->erased) return false;
+std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
+    const std::size_t n = b.forms.size();
+    if (b.next < n && b.forms[b.next].passed == tag) return b.next;
     const std::string_view trimmed = Trimmed(tag);
     char room[64];
     std::string longTag;
@@ -247,48 +250,69 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
     WriteUpper(upper, trimmed);
     const std::string_view want(upper, trimmed.size());
     const TagHead head = HeadOf(want);
-    cad::EntityBatch& batch = Batch();
-    BlockForms& b = forms_[lastForms_];
-    std::vector<Laid>& laid = laid_;
-    laid.clear();
-    const std::size_t n = b.heads.size();
-    std::size_t found = n;
     for (std::size_t i = 0, k = b.next; i < n; ++i, k = k + 1 == n ? 0 : k + 1)
         if (b.heads[k] == head && b.forms[k].tag == want) {
-            found = k;
-            break;
+            b.forms[k].passed.assign(tag);
+            return k;
         }
-    if (found == n) return true;   // no attribute has the tag
-    b.next = found + 1 == n ? 0 : found + 1;
-    for (const std::uint32_t k : b.sameTag[found]) {
-        AttributeForm& f = b.forms[k];
-        const cad::EntityBatch::AttributeLook& a = lastAttributes_[k];
-        // What the setters would refuse goes the long way, as a whole.
-        if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;
-        Laid l{a.insertion, {}};
-        l.look.height = a.height;
-        l.look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
-        // A layer or style the drawing lacks is asked again next time: the
-        // plot may add it meanwhile.
-        if (!f.layer) {
-            try {
-                f.layer = batch.Layer(a.layer);
-            } catch (const cad::LayerNotFound&) {
-                return false;
-            }
+    return n;
+}
+
+bool PaperSpaceTarget::LookOf(AttributeForm& f, const cad::EntityBatch::AttributeLook& a,
+                              cad::EntityBatch::TextLook& look) {
+    // What the setters would refuse goes the long way, as a whole.
+    if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;
+    // A layer or style the drawing lacks is asked again next time: the
+    // plot may add it meanwhile.
+    if (!f.layer) {
+        try {
+            f.layer = Batch().Layer(a.layer);
+        } catch (const cad::LayerNotFound&) {
+            return false;
         }
-        l.look.layer = *f.layer;
-        l.look.colour = a.colour;
-        if (!f.style) f.style = batch.Style(a.style);
-        l.look.style = f.style;
-        std::tie(l.look.horizontal, l.look.vertical) = AlignmentCodes(a.horizontal, a.vertical);
-        if (l.look.horizontal != 0 || l.look.vertical != 0) l.look.alignmentPoint = a.insertion;
-        laid.push_back(l);
     }
-    // A text with a line break is laid the long way; one that fills no
-    // attribute needs no scan.
-    if (!laid.empty() && common::HasLineBreak(text)) return false;
-    for (const Laid& l : laid) batch.AddText(text, l.at, l.look);
+    if (!f.style) f.style = Batch().Style(a.style);
+    look.height = a.height;
+    look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
+    look.layer = *f.layer;
+    look.colour = a.colour;
+    look.style = f.style;
+    const auto [h, v] = AlignmentCodes(a.horizontal, a.vertical);
+    look.horizontal = h;
+    look.vertical = v;
+    if (h != 0 || v != 0) look.alignmentPoint = a.insertion;
+    return true;
+}
+
+bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
+    if (!IsLast(block) || lastRecord_->erased) return false;
+    BlockForms& b = forms_[lastForms_];
+    const std::size_t n = b.forms.size();
+    const std::size_t found = FindTag(b, tag);
+    if (found == n) return true;   // no attribute has the tag
+    if (lastFilled_ < n) b.after[lastFilled_] = static_cast<std::uint32_t>(found);
+    lastFilled_ = found;
+    b.next = b.after[found];
+    const std::vector<std::uint32_t>& over = b.sameTag[found];
+    if (over.size() == 1) {
+        // One attribute with the tag, as a rule: laid straight away.
+        cad::EntityBatch::TextLook look;
+        const cad::EntityBatch::AttributeLook& a = lastAttributes_[over[0]];
+        if (!LookOf(b.forms[over[0]], a, look)) return false;
+        // A text with a line break is laid the long way.
+        if (common::HasLineBreak(text)) return false;
+        Batch().AddText(text, a.insertion, look);
+        return true;
+    }
+    std::vector<Laid>& laid = laid_;
+    laid.clear();
+    for (const std::uint32_t k : over) {
+        Laid& l = laid.emplace_back();
+        l.at = lastAttributes_[k].insertion;
+        if (!LookOf(b.forms[k], lastAttributes_[k], l.look)) return false;
+    }
+    if (common::HasLineBreak(text)) return false;
+    for (const Laid& l : laid) Batch().AddText(text, l.at, l.look);
     return true;
 }
 

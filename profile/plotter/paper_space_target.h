@@ -76,9 +76,12 @@ private:
     // spells them, asked once per definition instead of once per text.
     // Kept by the views the batch gave, which stay put while it lives.
     struct AttributeForm {
-        std::string_view tagKey, layerKey, styleKey;
+        std::string_view tagKey, layerKey, styleKey;   // tagKey as the definition spells it
         std::string tag;
         std::optional<std::string_view> layer, style;   // nullopt: not asked yet, or not found
+        // The tag as the plot last passed it for this attribute: the same
+        // text again names the same attribute without trimming and casing.
+        std::string passed;
     };
     // An upper-cased tag as its length and first eight bytes: most tags are
     // told apart by one comparison.
@@ -90,16 +93,25 @@ private:
     struct BlockForms {
         std::vector<TagHead> heads;   // by attribute, as `forms`
         std::vector<AttributeForm> forms;
-        // By attribute: every attribute with its tag, in order. The plot
-        // fills tags in about the order the definition has them, so the
-        // search for the next starts after the last one found.
+        // By attribute: every attribute with its tag, in order.
         std::vector<std::vector<std::uint32_t>> sameTag;
+        // By attribute: the one the plot filled after it last time. The plot
+        // fills a block's tags in the same order at every insertion, so
+        // that is where the next search starts.
+        std::vector<std::uint32_t> after;
         std::size_t next = 0;
     };
     std::vector<BlockForms> forms_;   // one per block definition inserted
     std::size_t lastForms_ = 0;                        // the forms of the reference inserted last
+    std::size_t lastFilled_ = std::string::npos;       // the attribute of it filled last; npos: none yet
     void FindForms();
     static TagHead HeadOf(std::string_view upper);
+    // The attribute of the last reference's forms with the tag `tag` names
+    // (trimmed, upper-cased); the count of forms when none has it.
+    std::size_t FindTag(BlockForms& b, std::string_view tag);
+    // The look of the text laid over attribute k of the last reference;
+    // false when the batch cannot lay it (the long way takes it then).
+    bool LookOf(AttributeForm& f, const cad::EntityBatch::AttributeLook& a, cad::EntityBatch::TextLook& look);
     struct Laid {
         cad::Point3 at;
         cad::EntityBatch::TextLook look;

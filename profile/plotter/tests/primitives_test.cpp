@@ -193,6 +193,46 @@ TEST_F(PaperSpace, AttributesFilledByTagOrExplodedOverThem) {
     EXPECT_EQ(texts, 2);
 }
 
+// The target learns the order in which a block's tags are filled and the
+// spelling each was passed in; insertions that fill in another order, skip
+// a tag, or spell it otherwise must still lay each text over its own
+// attribute.
+TEST_F(PaperSpace, ExplodedTextsFollowTheirTagWhateverTheFillOrder) {
+    cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "TEXT2");
+    const char* tags[] = {"LINE#", "SLOPE", "DIST", "AREA2"};
+    for (int k = 0; k < 4; ++k) def.AddAttribute(0.2, 0, "x", {double(k), 0, 0}, tags[k], "");
+    p.v.ExplodeAttrib = true;
+    const std::vector<std::vector<std::string>> fills = {
+        {"LINE#", "SLOPE", "DIST", "AREA2"},   // learnt
+        {"LINE#", "SLOPE", "DIST", "AREA2"},   // as learnt
+        {"LINE#", "DIST", "AREA2"},            // one skipped
+        {"AREA2", "DIST", "SLOPE", "LINE#"},   // reversed
+        {"line#", " Slope ", "DIST", "area2"}, // spelt otherwise
+        {"DIST", "DIST", "NOSUCH", "LINE#"},   // one twice, one unknown
+    };
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t start = Paper().size();
+        const PlotBlock b = paper.InsertBlock("TEXT2", 0, 10.0 * double(i), 1, 1, 0);
+        for (const std::string& tag : fills[i]) AttPlot(p.ctx, b, tag, "t:" + tag);
+        std::vector<std::string> got, want;
+        const auto all = Paper();
+        for (std::size_t e = start; e < all.size(); ++e)
+            if (all[e].Type() == "TEXT") {
+                const cad::Text t(all[e]);
+                got.push_back(t.TextString() + "@" + std::to_string(int(t.InsertionPoint().x - 100)));
+            }
+        for (const std::string& tag : fills[i]) {
+            std::string upper;
+            for (char c : tag)
+                if (c != ' ') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (int k = 0; k < 4; ++k)
+                if (upper == tags[k]) want.push_back("t:" + tag + "@" + std::to_string(k));
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 // The target keeps the look of the block it inserted last at hand; a block
 // filled after another was inserted is looked up and must come out the same.
 TEST_F(PaperSpace, AnEarlierBlockIsFilledAsTheLastOne) {
