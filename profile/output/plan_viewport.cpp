@@ -58,7 +58,7 @@ double WidthAcross(const std::vector<cad::Point3>& points, double theta) {
 
 class GroupDrawer {
 public:
-    GroupDrawer(PlanStripServices& s, PlanBand& b) : s_(s), b_(b) {}
+    GroupDrawer(PlanStripServices& s, PlanBand& b) : s_(s), b_(b), m_(s.memo ? *s.memo : own_) {}
 
     void Draw(const model::SewerLine& line, double refX, double refY, double endX, double endY, const Extents& ext) {
         cad::CadDoc& doc = *s_.doc;
@@ -71,36 +71,36 @@ public:
         const cad::Point3 n{p1.x + 2, c.y + h / 5, 0};
         // The layer is made at the first group, where it always was; its
         // spelling stays for the band.
-        if (pview_.empty()) pview_ = doc.Layers().Add("Pview").Name();
-        const std::string& pview = pview_;
+        if (m_.pview.empty()) m_.pview = doc.Layers().Add("Pview").Name();
+        const std::string& pview = m_.pview;
 
         cad::Space paper = doc.PaperSpace();
-        if (const cad::XDataGroup* mark = mark_.Ready()) {
+        if (const cad::XDataGroup* mark = m_.mark.Ready()) {
             // Built whole, as the calls below leave it.
-            if (!batch_) batch_.emplace(paper);
+            if (!m_.batch) m_.batch.emplace(paper);
             cad::EntityBatch::TextLook look;
             look.height = 0.6;
-            look.layer = batch_->Layer(pview);
+            look.layer = m_.batch->Layer(pview);
             look.colour = 3;
             look.xdata = mark;
-            batch_->AddText(line.LatName.Blanked(), t, look);
+            m_.batch->AddText(line.LatName.Blanked(), t, look);
             doc.MarkModified();
         } else {
             // The first label makes the mark ready where it always did.
             cad::Text label = paper.AddText(line.LatName.Blanked(), t, 0.6);
             label.SetLayer(pview);
             label.SetColor(3);
-            mark_.Mark(doc, label);
+            m_.mark.Mark(doc, label);
         }
 
         double angle = std::atan2(endY - refY, endX - refX);
         if (angle < 0) angle += 2 * 3.14159265358979323846;
         const double deg = angle * kDeg;
-        if (const cad::XDataGroup* mark = mark_.Ready()) {
+        if (const cad::XDataGroup* mark = m_.mark.Ready()) {
             // Built with its layer and mark, as the calls below leave it.
-            if (!batch_) batch_.emplace(paper);
+            if (!m_.batch) m_.batch.emplace(paper);
             cad::EntityBatch::InsertLook look;
-            look.layer = batch_->Layer(pview);
+            look.layer = m_.batch->Layer(pview);
             look.colour = 3;
             look.xdata = mark;
             InsertNorth(n, -deg * 3.1416 / 180, look);
@@ -109,7 +109,7 @@ public:
             cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
             arrow.SetColor(3);
             arrow.SetLayer(pview);
-            mark_.Mark(doc, arrow);
+            m_.mark.Mark(doc, arrow);
         }
 
         // The view looks at the group's centre (the view target), its own
@@ -123,11 +123,11 @@ public:
         view.target = {(ext.minX + ext.maxX) / 2, (ext.minY + ext.maxY) / 2, 0};
         view.twist = -deg;
         view.scale = 0.1;
-        view.xdata = mark_.Ready();
+        view.xdata = m_.mark.Ready();
         if (view.xdata && std::isfinite(view.twist) && std::isfinite(view.target.x) && std::isfinite(view.target.y)) {
             // Built whole, as the calls below leave it.
-            if (!batch_) batch_.emplace(paper);
-            batch_->AddViewport(view);
+            if (!m_.batch) m_.batch.emplace(paper);
+            m_.batch->AddViewport(view);
             doc.SetMSpace(true);
             doc.MarkModified();
         } else {
@@ -138,7 +138,7 @@ public:
             cad::SetFieldReal(d, *vp.record(), 51, view.twist);
             cad::SetFieldPoint(d, *vp.record(), 17, view.target);
             vp.SetCustomScale(*view.scale);
-            mark_.Mark(doc, vp);
+            m_.mark.Mark(doc, vp);
         }
         ++viewports;
     }
@@ -159,18 +159,17 @@ private:
 
     cad::BlockReference InsertNorth(const cad::Point3& at, double rotation, const cad::EntityBatch::InsertLook& look) {
         try {
-            return batch_->InsertBlock(at, "North", 1, 1, 1, rotation, nullptr, &look);
+            return m_.batch->InsertBlock(at, "North", 1, 1, 1, rotation, nullptr, &look);
         } catch (const cad::BlockNotDefined&) {
             if (s_.defineFormats) s_.defineFormats();
-            return batch_->InsertBlock(at, "North", 1, 1, 1, rotation, nullptr, &look);
+            return m_.batch->InsertBlock(at, "North", 1, 1, 1, rotation, nullptr, &look);
         }
     }
 
     PlanStripServices& s_;
     PlanBand& b_;
-    std::string pview_;
-    Marker mark_{kMarkPlan};
-    std::optional<cad::EntityBatch> batch_;   // the labels and arrows after the first mark
+    PlanStripMemo own_;
+    PlanStripMemo& m_;
 };
 
 }  // namespace

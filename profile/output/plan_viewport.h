@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "cad/cad_app.h"
 #include "cad/cad_doc.h"
@@ -13,6 +15,7 @@
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
 #include "model/project_data.h"
+#include "profile/output/output_marks.h"
 
 namespace talvo::profile::output {
 
@@ -39,6 +42,17 @@ struct PlanBand {
     double selectionBandY = 0;
 };
 
+// What the strips of one command share: the layer's spelling, the mark
+// made ready and the batch that builds labels, arrows and viewports whole.
+// Without it each strip makes its first label and arrow the long way, which
+// readies the mark. Keep one for one drawing and no longer than one
+// command; meanwhile nothing may rename or remove layers or blocks.
+struct PlanStripMemo {
+    std::string pview;
+    Marker mark{kMarkPlan};
+    std::optional<cad::EntityBatch> batch;
+};
+
 struct PlanStripServices {
     cad::CadDoc* doc = nullptr;       // none: nothing is drawn
     cad::Reporter& reporter;
@@ -46,6 +60,8 @@ struct PlanStripServices {
     cad::EscPoll& esc;
     // Defines the format blocks when "North" is missing (cfgplot).
     std::function<void()> defineFormats;
+    // Shared with the command's other strips; none: this strip's own.
+    PlanStripMemo* memo = nullptr;
 };
 
 struct PlanStripResult {

@@ -30,7 +30,8 @@ void DefineFormatsForPlot(OutputSession& s) {
     CfgPlot(*doc, s.data, corner.x, corner.y, s.prompter);
 }
 
-void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_t last, std::int32_t first) {
+void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_t last, std::int32_t first,
+                          PlanStripMemo* memo) {
     ProfileView& v = c.view;
     PlanBand band;
     band.plotMode = v.PlotMode;
@@ -54,7 +55,7 @@ void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_
         s.toldR12 = true;
         doc = nullptr;
     }
-    PlanStripServices services{doc, c.reporter, s.prompter, c.esc, [&s] { DefineFormatsForPlot(s); }};
+    PlanStripServices services{doc, c.reporter, s.prompter, c.esc, [&s] { DefineFormatsForPlot(s); }, memo};
     ScrPlan(c.data, band, last, first, services);
     v.BandBase = band.bandY;
     v.BandRef = band.selectionBandY;
@@ -64,11 +65,11 @@ void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_
     c.state.RunXEnd = band.xNext;
 }
 
-plotter::PlotHooks MakePlotHooks(OutputSession& s) {
+plotter::PlotHooks MakePlotHooks(OutputSession& s, PlanStripMemo* memo) {
     plotter::PlotHooks h;
     h.defineFormatBlocks = [&s] { DefineFormatsForPlot(s); };
-    h.drawPlanStrip = [&s](plotter::PlotContext& c, std::int32_t last, std::int32_t first) {
-        DrawPlanStripForPlot(s, c, last, first);
+    h.drawPlanStrip = [&s, memo](plotter::PlotContext& c, std::int32_t last, std::int32_t first) {
+        DrawPlanStripForPlot(s, c, last, first, memo);
     };
     h.showError = [&s](std::string_view text) { s.prompter.Message(text); };
     return h;
@@ -112,6 +113,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         bool on = false;
         cad::CadDoc* doc = nullptr;
         std::optional<plotter::PaperSpaceTarget> target;
+        std::optional<PlanStripMemo> planStrip;
     };
     auto held = std::make_shared<Held>();
     d.plotDrawing = [&s, redraw, held](int mode, const cad::Point3& insert) {
@@ -123,15 +125,18 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
             return Report(redraw(mode, &target, MakePlotHooks(s)));
         }
         if (!held->target || held->doc != doc) {
+            held->planStrip.reset();
             held->target.reset();
             held->target.emplace(*doc, s.view);
+            held->planStrip.emplace();
             held->doc = doc;
         }
-        return Report(redraw(mode, &*held->target, MakePlotHooks(s)));
+        return Report(redraw(mode, &*held->target, MakePlotHooks(s, &*held->planStrip)));
     };
     d.holdDrawingTarget = [held](bool hold) {
         held->on = hold;
         if (!hold) {
+            held->planStrip.reset();
             held->target.reset();
             held->doc = nullptr;
         }

@@ -9,6 +9,7 @@
 #include "model/project_data.h"
 #include "profile/editor/profile_view.h"
 #include "profile/output/output_commands.h"
+#include "profile/output/plan_viewport.h"
 #include "profile/plotter/plot_context.h"
 #include "profile/plotter/sheet_plot.h"
 
@@ -35,8 +36,10 @@ cad::Point3 PlanMin(const model::ProjectData& data);
 // lateral-label toggle off.
 void DefineFormatsForPlot(OutputSession& s);
 // scrplan for the plot: the band values of the plot context in and out.
-void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_t last, std::int32_t first);
-plotter::PlotHooks MakePlotHooks(OutputSession& s);
+// `memo`: shared by the strips of one command (see PlanStripMemo).
+void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_t last, std::int32_t first,
+                          PlanStripMemo* memo = nullptr);
+plotter::PlotHooks MakePlotHooks(OutputSession& s, PlanStripMemo* memo = nullptr);
 
 // Draws the shown sheet in `mode` with `target` serving that mode (and 3
 // and 4 together) and `hooks`; the view's mode is 1 again afterwards.

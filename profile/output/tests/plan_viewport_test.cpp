@@ -52,8 +52,8 @@ struct StripBench : OutputBench {
         band.insert = {100, 200, 0};
         band.bandY = 30;
     }
-    PlanStripResult Run() {
-        PlanStripServices s{doc, reporter, prompter, esc, [this] { CfgPlot(*doc, data, 0, 0, prompter); }};
+    PlanStripResult Run(PlanStripMemo* memo = nullptr) {
+        PlanStripServices s{doc, reporter, prompter, esc, [this] { CfgPlot(*doc, data, 0, 0, prompter); }, memo};
         return ScrPlan(data, band, 3, 1, s);
     }
     std::vector<cad::Entity> Paper(std::string_view type) {
@@ -116,6 +116,29 @@ TEST(ScrPlan, OneViewportPerGroupWithLabelAndArrow) {
     b.doc->SaveAs(file);
     std::string report;
     EXPECT_EQ(testing::CheckDxf(file, report, "--expect-type VIEWPORT=2"), 0) << report;
+}
+
+// The strips of one command share the mark, the layer and the batch: from
+// the second strip on even the first label and arrow are built whole. The
+// drawing must come out as when every strip made its own.
+TEST(ScrPlan, StripsSharingTheirMemoDrawAsStripsOnTheirOwn) {
+    std::string saved[2];
+    for (int shared = 0; shared < 2; ++shared) {
+        StripBench b;
+        PlanStripMemo memo;
+        for (int strip = 0; strip < 3; ++strip) {
+            b.band.insert = {100, 200 + 90.0 * strip, 0};
+            const PlanStripResult r = b.Run(shared ? &memo : nullptr);
+            ASSERT_FALSE(r.failed);
+            EXPECT_EQ(r.viewports, 2);
+        }
+        for (const cad::Entity& e : b.doc->PaperSpace().Entities()) EXPECT_TRUE(IsMadeAs(e, kMarkPlan)) << e.Type();
+        const auto file = testing::TempDir("strip-memo") / (std::to_string(shared) + ".dxf");
+        b.doc->SaveAs(file);
+        saved[shared] = testing::ReadFile(file);
+    }
+    EXPECT_GT(saved[0].size(), 1000u);
+    EXPECT_TRUE(saved[0] == saved[1]);
 }
 
 TEST(ScrPlan, AWideGroupIsSplitAndTheNextBeginsTwoOn) {
