@@ -239,6 +239,10 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
 std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
     const std::size_t n = b.forms.size();
     if (b.next < n && b.forms[b.next].passed == tag) return b.next;
+    for (std::size_t k = 0; k < n; ++k)
+        if (b.forms[k].passed == tag) return k;
+    for (const std::string& a : b.absent)
+        if (a == tag) return n;
     const std::string_view trimmed = Trimmed(tag);
     char room[64];
     std::string longTag;
@@ -255,6 +259,7 @@ std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
             b.forms[k].passed.assign(tag);
             return k;
         }
+    if (b.absent.size() < 16) b.absent.emplace_back(tag);   // a short list stays quick to look through
     return n;
 }
 

@@ -100,6 +100,9 @@ private:
         // that is where the next search starts.
         std::vector<std::uint32_t> after;
         std::size_t next = 0;
+        // Tags as the plot passed them that no attribute has: the plot
+        // fills the tags of several blocks into each.
+        std::vector<std::string> absent;
     };
     std::vector<BlockForms> forms_;   // one per block definition inserted
     std::size_t lastForms_ = 0;                        // the forms of the reference inserted last

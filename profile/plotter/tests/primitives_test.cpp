@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "cad/cad_app.h"
@@ -193,28 +194,39 @@ TEST_F(PaperSpace, AttributesFilledByTagOrExplodedOverThem) {
     EXPECT_EQ(texts, 2);
 }
 
-// The target learns the order in which a block's tags are filled and the
-// spelling each was passed in; insertions that fill in another order, skip
-// a tag, or spell it otherwise must still lay each text over its own
-// attribute.
+// The target learns the order in which a block's tags are filled, the
+// spelling each was passed in and the tags a block lacks; insertions that
+// fill in another order, skip a tag, spell it otherwise or fill another
+// block's tags must still lay each text over its own attribute.
 TEST_F(PaperSpace, ExplodedTextsFollowTheirTagWhateverTheFillOrder) {
-    cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "TEXT2");
-    const char* tags[] = {"LINE#", "SLOPE", "DIST", "AREA2"};
-    for (int k = 0; k < 4; ++k) def.AddAttribute(0.2, 0, "x", {double(k), 0, 0}, tags[k], "");
+    const std::map<std::string, std::vector<std::string>> blocks = {{"TEXT2", {"LINE#", "SLOPE", "DIST", "AREA2"}},
+                                                                    {"TEXT1", {"KM", "DIST"}}};
+    for (const auto& [name, tags] : blocks) {
+        cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, name);
+        for (std::size_t k = 0; k < tags.size(); ++k) def.AddAttribute(0.2, 0, "x", {double(k), 0, 0}, tags[k], "");
+    }
     p.v.ExplodeAttrib = true;
-    const std::vector<std::vector<std::string>> fills = {
-        {"LINE#", "SLOPE", "DIST", "AREA2"},   // learnt
-        {"LINE#", "SLOPE", "DIST", "AREA2"},   // as learnt
-        {"LINE#", "DIST", "AREA2"},            // one skipped
-        {"AREA2", "DIST", "SLOPE", "LINE#"},   // reversed
-        {"line#", " Slope ", "DIST", "area2"}, // spelt otherwise
-        {"DIST", "DIST", "NOSUCH", "LINE#"},   // one twice, one unknown
+    struct Fill {
+        std::string block;
+        std::vector<std::string> tags;
+    };
+    const std::vector<Fill> fills = {
+        {"TEXT2", {"LINE#", "SLOPE", "DIST", "AREA2", "KM"}},   // learnt
+        {"TEXT1", {"LINE#", "KM", "DIST", "AREA2"}},            // the other block's tags
+        {"TEXT2", {"LINE#", "SLOPE", "DIST", "AREA2", "KM"}},   // as learnt
+        {"TEXT2", {"LINE#", "DIST", "AREA2"}},                  // one skipped
+        {"TEXT1", {"AREA2", "DIST", "KM"}},
+        {"TEXT2", {"AREA2", "DIST", "SLOPE", "LINE#"}},         // reversed
+        {"TEXT2", {"line#", " Slope ", "DIST", "area2"}},       // spelt otherwise
+        {"TEXT2", {"DIST", "DIST", "NOSUCH", "LINE#", "NOSUCH"}},   // one twice, one unknown
+        {"TEXT1", {"km", "NOSUCH", "Dist"}},
     };
     for (std::size_t i = 0; i < fills.size(); ++i) {
         SCOPED_TRACE(i);
+        const std::vector<std::string>& tags = blocks.at(fills[i].block);
         const std::size_t start = Paper().size();
-        const PlotBlock b = paper.InsertBlock("TEXT2", 0, 10.0 * double(i), 1, 1, 0);
-        for (const std::string& tag : fills[i]) AttPlot(p.ctx, b, tag, "t:" + tag);
+        const PlotBlock b = paper.InsertBlock(fills[i].block, 0, 10.0 * double(i), 1, 1, 0);
+        for (const std::string& tag : fills[i].tags) AttPlot(p.ctx, b, tag, "t:" + tag);
         std::vector<std::string> got, want;
         const auto all = Paper();
         for (std::size_t e = start; e < all.size(); ++e)
@@ -222,11 +234,11 @@ TEST_F(PaperSpace, ExplodedTextsFollowTheirTagWhateverTheFillOrder) {
                 const cad::Text t(all[e]);
                 got.push_back(t.TextString() + "@" + std::to_string(int(t.InsertionPoint().x - 100)));
             }
-        for (const std::string& tag : fills[i]) {
+        for (const std::string& tag : fills[i].tags) {
             std::string upper;
             for (char c : tag)
                 if (c != ' ') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            for (int k = 0; k < 4; ++k)
+            for (std::size_t k = 0; k < tags.size(); ++k)
                 if (upper == tags[k]) want.push_back("t:" + tag + "@" + std::to_string(k));
         }
         EXPECT_EQ(got, want);
