@@ -182,7 +182,7 @@ PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double 
     cad::BlockReference ref =
         Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &lastAttributes_);
     FindForms();
-    lastFilled_ = std::string::npos;
+    fillAt_ = 0;
     lastHandle_ = ref.Handle();
     lastRecord_ = ref.record();
     return PlotBlock{lastHandle_};
@@ -221,7 +221,6 @@ void PaperSpaceTarget::FindForms() {
         for (std::size_t j = 0; j < n; ++j)
             if (b.heads[j] == b.heads[k] && b.forms[j].tag == b.forms[k].tag)
                 b.sameTag[k].push_back(static_cast<std::uint32_t>(j));
-    for (std::size_t k = 0; k < n; ++k) b.after.push_back(static_cast<std::uint32_t>(k + 1 == n ? 0 : k + 1));
     forms_.push_back(std::move(b));
     lastForms_ = forms_.size() - 1;
 }
@@ -237,12 +236,28 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
 }
 
 std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
-    const std::size_t n = b.forms.size();
-    if (b.next < n && b.forms[b.next].passed == tag) return b.next;
-    for (std::size_t k = 0; k < n; ++k)
-        if (b.forms[k].passed == tag) return k;
-    for (const std::string& a : b.absent)
-        if (a == tag) return n;
+    // The step due, or one a little further on: the plot leaves out the
+    // tags it has no value for.
+    constexpr std::size_t kSkips = 8;
+    const std::size_t end = std::min(b.fills.size(), fillAt_ + kSkips);
+    for (std::size_t i = fillAt_; i < end; ++i)
+        if (b.fills[i].passed == tag) {
+            fillAt_ = i + 1;
+            return b.fills[i].found;
+        }
+    const std::size_t found = SearchTag(b, tag);
+    // A step not met before joins the others where it was met; the list
+    // stays short whatever the plot passes.
+    constexpr std::size_t kMostFills = 64;
+    if (b.fills.size() < kMostFills) {
+        b.fills.insert(b.fills.begin() + static_cast<std::ptrdiff_t>(fillAt_),
+                       Fill{std::string(tag), static_cast<std::uint32_t>(found)});
+        ++fillAt_;
+    }
+    return found;
+}
+
+std::size_t PaperSpaceTarget::SearchTag(const BlockForms& b, std::string_view tag) {
     const std::string_view trimmed = Trimmed(tag);
     char room[64];
     std::string longTag;
@@ -254,12 +269,9 @@ std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
     WriteUpper(upper, trimmed);
     const std::string_view want(upper, trimmed.size());
     const TagHead head = HeadOf(want);
-    for (std::size_t i = 0, k = b.next; i < n; ++i, k = k + 1 == n ? 0 : k + 1)
-        if (b.heads[k] == head && b.forms[k].tag == want) {
-            b.forms[k].passed.assign(tag);
-            return k;
-        }
-    if (b.absent.size() < 16) b.absent.emplace_back(tag);   // a short list stays quick to look through
+    const std::size_t n = b.forms.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (b.heads[k] == head && b.forms[k].tag == want) return k;
     return n;
 }
 
@@ -295,9 +307,6 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
     const std::size_t n = b.forms.size();
     const std::size_t found = FindTag(b, tag);
     if (found == n) return true;   // no attribute has the tag
-    if (lastFilled_ < n) b.after[lastFilled_] = static_cast<std::uint32_t>(found);
-    lastFilled_ = found;
-    b.next = b.after[found];
     const std::vector<std::uint32_t>& over = b.sameTag[found];
     if (over.size() == 1) {
         // One attribute with the tag, as a rule: laid straight away.

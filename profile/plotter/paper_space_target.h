@@ -79,9 +79,6 @@ private:
         std::string_view tagKey, layerKey, styleKey;   // tagKey as the definition spells it
         std::string tag;
         std::optional<std::string_view> layer, style;   // nullopt: not asked yet, or not found
-        // The tag as the plot last passed it for this attribute: the same
-        // text again names the same attribute without trimming and casing.
-        std::string passed;
     };
     // An upper-cased tag as its length and first eight bytes: most tags are
     // told apart by one comparison.
@@ -90,29 +87,34 @@ private:
         std::uint64_t head = 0;
         bool operator==(const TagHead&) const = default;
     };
+    // A tag as the plot passed it and the attribute it names (the count of
+    // forms: none).
+    struct Fill {
+        std::string passed;
+        std::uint32_t found = 0;
+    };
     struct BlockForms {
         std::vector<TagHead> heads;   // by attribute, as `forms`
         std::vector<AttributeForm> forms;
         // By attribute: every attribute with its tag, in order.
         std::vector<std::vector<std::uint32_t>> sameTag;
-        // By attribute: the one the plot filled after it last time. The plot
-        // fills a block's tags in the same order at every insertion, so
-        // that is where the next search starts.
-        std::vector<std::uint32_t> after;
-        std::size_t next = 0;
-        // Tags as the plot passed them that no attribute has: the plot
-        // fills the tags of several blocks into each.
-        std::vector<std::string> absent;
+        // The tags the plot fills into the block in the order it fills them,
+        // every tag it ever passed once (tags it fills only at some
+        // insertions included): the same text at the same step names the
+        // same attribute without trimming, casing and searching.
+        std::vector<Fill> fills;
     };
     std::vector<BlockForms> forms_;   // one per block definition inserted
     std::size_t lastForms_ = 0;                        // the forms of the reference inserted last
-    std::size_t lastFilled_ = std::string::npos;       // the attribute of it filled last; npos: none yet
+    std::size_t fillAt_ = 0;                           // its next step in `fills`
     void FindForms();
     static TagHead HeadOf(std::string_view upper);
-    // The attribute of the last reference's forms with the tag `tag` names
-    // (trimmed, upper-cased); the count of forms when none has it.
+    // The attribute of the last reference's forms that `tag` names; the
+    // count of forms when none has it.
     std::size_t FindTag(BlockForms& b, std::string_view tag);
-    // The look of the text laid over attribute k of the last reference;
+    // The same by trimming, casing and comparing.
+    static std::size_t SearchTag(const BlockForms& b, std::string_view tag);
+    // The look of the text laid over an attribute of the last reference;
     // false when the batch cannot lay it (the long way takes it then).
     bool LookOf(AttributeForm& f, const cad::EntityBatch::AttributeLook& a, cad::EntityBatch::TextLook& look);
     struct Laid {
