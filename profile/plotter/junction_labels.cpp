@@ -126,7 +126,7 @@ void SheetPlotter::BandStart() {
     const double wallTop = s_.InvertY + dd + U.Dia / 1000.0;
     if (Visible(20)) {
         const int c = Colour(20);
-        const std::string lty = Row(20).Style.Str();
+        const std::string_view lty = Row(20).Style.View();
         Ln(x - w, s_.GroundY, x - w, wallTop, c, lty);
         Ln(x - w, s_.InvertY + dd, stubX, yi, c, lty);
         Ln(x - w, wallTop, stubX, yc, c, lty);
@@ -171,7 +171,7 @@ void SheetPlotter::BandEnd() {
         const double stubX = s_.Direction != 2 ? xe + 1 : xe - 1;
         if (Visible(20)) {
             const int c = Colour(20);
-            const std::string lty = Row(20).Style.Str();
+            const std::string_view lty = Row(20).Style.View();
             Ln(xe - w, s_.NextInvertY, stubX, yi, c, lty);
             Ln(xe + w, ys, stubX, yc, c, lty);
         }

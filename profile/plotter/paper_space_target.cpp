@@ -313,9 +313,13 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
         cad::EntityBatch::TextLook look;
         const cad::EntityBatch::AttributeLook& a = lastAttributes_[over[0]];
         if (!LookOf(b.forms[over[0]], a, look)) return false;
-        // A text with a line break is laid the long way.
-        if (common::HasLineBreak(text)) return false;
-        Batch().AddText(text, a.insertion, look);
+        try {
+            Batch().AddText(text, a.insertion, look);
+        } catch (const cad::InvalidInput&) {
+            // Refused before anything was made (a text with a line break):
+            // the long way says why.
+            return false;
+        }
         return true;
     }
     std::vector<Laid>& laid = laid_;
@@ -332,6 +336,10 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
 
 void PaperSpaceTarget::FillAttribute(PlotBlock block, std::string_view tag, std::string_view text, bool explode) {
     if (explode && ExplodeFast(block, tag, text)) return;
+    FillTheLongWay(block, tag, text, explode);
+}
+
+void PaperSpaceTarget::FillTheLongWay(PlotBlock block, std::string_view tag, std::string_view text, bool explode) {
     cad::Entity e = IsLast(block) ? doc_.ObjectOf(lastRecord_) : doc_.HandleToObject(block.id);
     if (!e || e.Erased()) e = doc_.HandleToObject(block.id);
     if (!e) throw cad::InvalidInput("no block reference");

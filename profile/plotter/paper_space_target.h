@@ -24,6 +24,7 @@ public:
     PaperSpaceTarget(cad::CadDoc& doc, const ProfileView& view) : doc_(doc), view_(view) {}
 
     void Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) override;
+    bool DrawsLineTypes() const override { return false; }   // every line takes its layer's
     void Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view style,
               std::string_view text) override;
     void Solid(const std::array<SheetPoint, 4>& corners, std::string_view layer) override;
@@ -55,6 +56,8 @@ private:
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
     std::optional<std::string_view> ColourLayer(int colour);
     bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
+    // Through the reference's attributes, setter by setter.
+    void FillTheLongWay(PlotBlock block, std::string_view tag, std::string_view text, bool explode);
 
     cad::CadDoc& doc_;
     const ProfileView& view_;

@@ -39,8 +39,11 @@ class PlotTarget {
 public:
     virtual ~PlotTarget() = default;
 
-    // A straight line. `lineType` is upper-cased and right-trimmed already.
+    // A straight line. `lineType` is upper-cased and right-trimmed already;
+    // empty for a target that draws every line alike.
     virtual void Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) = 0;
+    // False when Line draws every line type alike: the plot leaves it out.
+    virtual bool DrawsLineTypes() const { return true; }
 
     // A text whose base line starts at (x, y); height in sheet units,
     // rotation in degrees counter-clockwise; `style` as the caller gives it.

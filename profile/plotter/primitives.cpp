@@ -36,7 +36,9 @@ void LinePlot(PlotContext& ctx, double x1, double y1, double x2, double y2, int 
     try {
         // Line types are short: normalised on the stack.
         char buf[32];
-        if (lineType.size() <= sizeof buf)
+        if (!t->DrawsLineTypes())
+            t->Line(x1, y1, x2, y2, colour, {});
+        else if (lineType.size() <= sizeof buf)
             t->Line(x1, y1, x2, y2, colour, std::string_view(buf, WriteLineType(buf, lineType)));
         else
             t->Line(x1, y1, x2, y2, colour, NormaliseLineType(lineType));

@@ -78,7 +78,7 @@ void SheetPlotter::PipeLines() {
     const model::SewerLine& L = Line(L_);
     const double d = s_.WallOffset;
     const int c20 = Colour(20), c18 = Colour(18);
-    const std::string t20 = Row(20).Style.Str(), t18 = Row(18).Style.Str();
+    const std::string_view t20 = Row(20).Style.View(), t18 = Row(18).Style.View();
     Ln(s_.RunX + d, s_.GroundY, s_.RunX + d, s_.CrownY - 2 * L.Slope, c20, t20);
     Ln(s_.RunXEnd - d, s_.GroundYEnd, s_.RunXEnd - d, s_.CrownYEnd, c20, t20);
     Ln(s_.RunX, s_.GroundY, s_.RunXEnd, s_.GroundYEnd, c18, t18);
@@ -92,7 +92,7 @@ void SheetPlotter::CanalBed() {
     const double S = Result(L_).DropSpacing;
     const double len = L.Len, slope = L.Slope, drop = L.Drop;
     const int c20 = Colour(20);
-    const std::string t20 = Row(20).Style.Str();
+    const std::string_view t20 = Row(20).Style.View();
     const bool right = s_.Direction != 2;
 
     std::size_t k = static_cast<std::size_t>(std::max(0, model::FindCanalRow(d_, L.Dia)));
@@ -132,7 +132,7 @@ void SheetPlotter::CanalBed() {
         if (i < n) Ln(x2, y2 - drop, x2, y2, c20, t20);
         if (right && x > s_.RunXEnd) x = s_.RunXEnd;
     }
-    Ln(s_.RunX, s_.GroundY, s_.RunXEnd, s_.GroundYEnd, Colour(18), Row(18).Style.Str());
+    Ln(s_.RunX, s_.GroundY, s_.RunXEnd, s_.GroundYEnd, Colour(18), Row(18).Style.View());
     Ln(s_.RunXEnd - 0.02, s_.InvertYEnd, s_.RunXEnd - 0.02, s_.NextInvertY, c20, t20);
 }
 

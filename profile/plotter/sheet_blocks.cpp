@@ -25,7 +25,7 @@ void SheetPlotter::KeyPlanFrame() {
     const int c = v_.KeyPlanTracking ? 5 : 3;
     const double xa = v_.ExtMinX / k - v_.KeyPlanX, ya = v_.ExtMinY / k - v_.KeyPlanY;
     const double xb = v_.ExtMaxX / k - v_.KeyPlanX, yb = v_.ExtMaxY / k - v_.KeyPlanY;
-    const std::string lty = Row(20).Style.Str();
+    const std::string_view lty = Row(20).Style.View();
     Ln(xb, yb, xb, ya, c, lty);
     Ln(xa, yb, xa, ya, c, lty);
     Ln(xa, ya, xb, ya, c, lty);
@@ -40,7 +40,7 @@ void SheetPlotter::KeyPlanLine() {
     const model::SewerLine& L = Line(L_);
     const double k = KeyScale(v_);
     Ln(L.X1 / k - v_.KeyPlanX, L.Y1 / k - v_.KeyPlanY, L.X2 / k - v_.KeyPlanX, L.Y2 / k - v_.KeyPlanY, Colour(20),
-       Row(20).Style.Str());
+       Row(20).Style.View());
 }
 
 void SheetPlotter::SheetIndexLabel() {
