@@ -384,13 +384,24 @@ void PaperSpaceTarget::PaperText(double x, double y, std::string_view text, doub
 }
 
 void PaperSpaceTarget::SetLayerColour(std::string_view layer, int colour) {
+    // The plot colours one layer again and again (every inflow label): once
+    // it has the colour, nothing but this target changes it.
+    if (colouredLayer_ && colouredLayer_->first == layer && colouredLayer_->second == colour) return;
     cad::LayerEntry entry = doc_.Layers().Add(layer);
     if (colour >= 1 && colour <= 255) entry.SetColor(colour);
+    colouredLayer_.emplace(std::string(layer), colour);
+}
+
+void PaperSpaceTarget::AddPlanLayer(std::string_view layer) {
+    // The layer stays once made: made or found again only under another name.
+    if (planLayer_ && *planLayer_ == layer) return;
+    doc_.Layers().Add(layer);
+    planLayer_.emplace(layer);
 }
 
 void PaperSpaceTarget::PlanText(const PlanPoint& at, std::string_view text, double height, double rotationRadians,
                                 std::string_view layer) {
-    doc_.Layers().Add(layer);
+    AddPlanLayer(layer);
     const double stored = rotationRadians * cad::kDegPerRad;
     if (std::isfinite(stored)) {
         cad::EntityBatch::TextLook look;
@@ -406,7 +417,7 @@ void PaperSpaceTarget::PlanText(const PlanPoint& at, std::string_view text, doub
 }
 
 void PaperSpaceTarget::PlanLine(const PlanPoint& from, const PlanPoint& to, std::string_view layer) {
-    doc_.Layers().Add(layer);
+    AddPlanLayer(layer);
     PlanBatch().AddLine({from.x, from.y, from.z}, {to.x, to.y, to.z}, PlanBatch().Layer(layer), cad::kColorByLayer);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ private:
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
     std::optional<std::string_view> ColourLayer(int colour);
     bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
+    // Layers().Add for the plan's layer; asked of the drawing only when the
+    // name changes.
+    void AddPlanLayer(std::string_view layer);
+    std::optional<std::string> planLayer_;
+    std::optional<std::pair<std::string, int>> colouredLayer_;   // what SetLayerColour did last
     // Through the reference's attributes, setter by setter.
     void FillTheLongWay(PlotBlock block, std::string_view tag, std::string_view text, bool explode);
 

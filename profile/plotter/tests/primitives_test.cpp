@@ -194,6 +194,30 @@ TEST_F(PaperSpace, AttributesFilledByTagOrExplodedOverThem) {
     EXPECT_EQ(texts, 2);
 }
 
+// The target skips asking the drawing again for a layer it just made or
+// coloured; another name or another colour must still reach the drawing.
+TEST_F(PaperSpace, LayersColouredAndMadeForThePlanByNameAndColour) {
+    paper.SetLayerColour("21", 3);
+    EXPECT_EQ(doc.Layers().Item("21").Color(), 3);
+    paper.SetLayerColour("21", 3);
+    paper.SetLayerColour("21", 5);
+    EXPECT_EQ(doc.Layers().Item("21").Color(), 5);
+    paper.SetLayerColour("22", 5);
+    paper.SetLayerColour("21", 6);
+    EXPECT_EQ(doc.Layers().Item("21").Color(), 6);
+    EXPECT_EQ(doc.Layers().Item("22").Color(), 5);
+
+    const std::vector<std::string> layers = {"sheet-index", "sheet-index", "notes", "sheet-index"};
+    for (const std::string& layer : layers) {
+        paper.PlanText({1, 2, 0}, "Prf-1", 2, 0, layer);
+        paper.PlanLine({1, 2, 0}, {3, 4, 0}, layer);
+    }
+    const auto model = doc.ModelSpace().Entities();
+    ASSERT_EQ(model.size(), 2 * layers.size());
+    for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(model[i].Layer(), layers[i / 2]) << i;
+    EXPECT_TRUE(doc.Layers().Find("notes"));
+}
+
 // The target learns the order in which a block's tags are filled, the
 // spelling each was passed in and the tags a block lacks; insertions that
 // fill in another order, skip a tag, spell it otherwise or fill another
