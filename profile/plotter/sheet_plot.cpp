@@ -1,8 +1,11 @@
 #include "profile/plotter/sheet_plot.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "cad/cad_errors.h"
@@ -35,17 +38,62 @@ std::string Upper(std::string_view s) {
     return r;
 }
 
+namespace {
+
+// The numbers of a sheet repeat (diameters, flows and velocities to a
+// decimal, depth ratios): the Str forms of the values met lately, by their
+// bits, so that each is written once while it keeps turning up.
+class StrForms {
+public:
+    std::string_view Of(double v, bool single) {
+        v += 0.0;   // -0 as 0
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Slot& s = slots_[((bits ^ (bits >> 29) ^ std::uint64_t{single}) * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (s.size == 0 || s.bits != bits || s.single != single) {
+            char buf[48];
+            const char* end = common::WriteStrForm(buf, v, single ? common::Precision::Single : common::Precision::Double);
+            const auto n = static_cast<std::size_t>(end - buf);
+            if (n > sizeof s.text) return {};   // none as long as that: written each time
+            s.bits = bits;
+            s.single = single;
+            s.size = static_cast<unsigned char>(n);
+            std::memcpy(s.text, buf, n);
+        }
+        return {s.text, s.size};
+    }
+
+private:
+    static constexpr int kBits = 8;
+    struct Slot {
+        std::uint64_t bits = 0;
+        bool single = false;
+        unsigned char size = 0;   // 0: empty (a Str form has a sign place at least)
+        char text[30];
+    };
+    std::array<Slot, std::size_t{1} << kBits> slots_{};
+};
+
+std::string_view StrForm(double v, bool single, char (&room)[48]) {
+    thread_local StrForms forms;
+    if (const std::string_view kept = forms.Of(v, single); !kept.empty()) return kept;
+    const char* end = common::WriteStrForm(room, v + 0.0, single ? common::Precision::Single : common::Precision::Double);
+    return {room, static_cast<std::size_t>(end - room)};
+}
+
+}  // namespace
+
 std::string Plain(double v, bool single) {
-    char buf[48];
-    return std::string(buf, common::WriteStrForm(buf, v + 0.0, single ? common::Precision::Single : common::Precision::Double));
+    char room[48];
+    return std::string(StrForm(v, single, room));
 }
 
 std::string PlainNoBlank(double v, bool single) {
     // The Str form holds no blank or NUL but the one before a non-negative number.
-    char buf[48];
-    const char* end = common::WriteStrForm(buf, v + 0.0, single ? common::Precision::Single : common::Precision::Double);
-    const char* begin = buf[0] == ' ' ? buf + 1 : buf;
-    return std::string(begin, end);
+    char room[48];
+    std::string_view s = StrForm(v, single, room);
+    if (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
 }
 
 double RoundTo(double v, int decimals) { return common::RoundToDecimals(v, decimals); }

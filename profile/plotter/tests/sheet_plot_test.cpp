@@ -10,7 +10,9 @@
 #include <sstream>
 #include <streambuf>
 
+#include "common/print_form.h"
 #include "profile/plotter/dxf_target.h"
+#include "profile/plotter/sheet_plotter.h"
 #include "profile/plotter/tests/plot_fixture.h"
 
 namespace talvo::profile::plotter {
@@ -39,6 +41,30 @@ LineDef Def(float len, std::string st1 = "A", std::string st2 = "B") {
     d.st1 = std::move(st1);
     d.st2 = std::move(st2);
     return d;
+}
+
+// The number forms keep the texts of values met lately: whatever the
+// order, each call must give what the Str form writes for its own value and
+// precision (neighbouring bits, a value asked in both precisions, -0, and
+// forms too long to keep).
+TEST(NumberForms, AsTheStrFormWhateverWasAskedBefore) {
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.5, 0.25, 300.0, 12.345678901234567, 1e300, -2.5e-300,
+                                  0.1, 0.30000000000000004, 1234567.125, std::nextafter(0.1, 1.0)};
+    for (int i = 0; i < 600; ++i) values.push_back(0.1 * i);   // more than the kept texts
+    const auto strForm = [](double v, bool single) {
+        char buf[48];
+        return std::string(buf, common::WriteStrForm(buf, v + 0.0, single ? common::Precision::Single
+                                                                            : common::Precision::Double));
+    };
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const double v = values[round ? values.size() - 1 - k : k];
+            for (const bool single : {false, true}) {
+                const std::string want = strForm(v, single);
+                EXPECT_EQ(detail::Plain(v, single), want) << v << " single " << single;
+                EXPECT_EQ(detail::PlainNoBlank(v, single), want[0] == ' ' ? want.substr(1) : want) << v;
+            }
+        }
 }
 
 TEST(SheetLayout, LinesEndToEndWithAGapAfterEachPath) {
