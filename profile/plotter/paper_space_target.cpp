@@ -181,14 +181,14 @@ PlotBlock PaperSpaceTarget::InsertBlock(std::string_view name, double x, double 
     lastHandle_ = 0;
     cad::BlockReference ref =
         Batch().InsertBlock(At(x, y), name, xScale, yScale, 1.0, rotationRadians, &lastAttributes_);
-    FindForms();
+    FindForms(name);
     fillAt_ = 0;
     lastHandle_ = ref.Handle();
     lastRecord_ = ref.record();
     return PlotBlock{lastHandle_};
 }
 
-void PaperSpaceTarget::FindForms() {
+void PaperSpaceTarget::FindForms(std::string_view name) {
     const std::vector<cad::EntityBatch::AttributeLook>& atts = lastAttributes_;
     const auto same = [&](const BlockForms& b) {
         if (b.forms.size() != atts.size()) return false;
@@ -198,9 +198,16 @@ void PaperSpaceTarget::FindForms() {
                 return false;
         return true;
     };
+    // The forms the name had last time, as a rule the ones it has now.
+    std::size_t& hint = formsByName_[(name.size() * 31 + static_cast<unsigned char>(name.empty() ? 0 : name.back())) %
+                                     formsByName_.size()];
+    if (hint < forms_.size() && same(forms_[hint])) {
+        lastForms_ = hint;
+        return;
+    }
     for (std::size_t i = 0; i < forms_.size(); ++i)
         if (same(forms_[i])) {
-            lastForms_ = i;
+            lastForms_ = hint = i;
             return;
         }
     BlockForms b;
@@ -222,7 +229,7 @@ void PaperSpaceTarget::FindForms() {
             if (b.heads[j] == b.heads[k] && b.forms[j].tag == b.forms[k].tag)
                 b.sameTag[k].push_back(static_cast<std::uint32_t>(j));
     forms_.push_back(std::move(b));
-    lastForms_ = forms_.size() - 1;
+    lastForms_ = hint = forms_.size() - 1;
 }
 
 void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
@@ -275,20 +282,21 @@ std::size_t PaperSpaceTarget::SearchTag(const BlockForms& b, std::string_view ta
     return n;
 }
 
-bool PaperSpaceTarget::LookOf(AttributeForm& f, const cad::EntityBatch::AttributeLook& a,
-                              cad::EntityBatch::TextLook& look) {
+const cad::EntityBatch::TextLook* PaperSpaceTarget::LookOf(AttributeForm& f,
+                                                           const cad::EntityBatch::AttributeLook& a) {
     // What the setters would refuse goes the long way, as a whole.
-    if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return false;
+    if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return nullptr;
     // A layer or style the drawing lacks is asked again next time: the
     // plot may add it meanwhile.
     if (!f.layer) {
         try {
             f.layer = Batch().Layer(a.layer);
         } catch (const cad::LayerNotFound&) {
-            return false;
+            return nullptr;
         }
     }
     if (!f.style) f.style = Batch().Style(a.style);
+    cad::EntityBatch::TextLook& look = f.look;
     look.height = a.height;
     look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
     look.layer = *f.layer;
@@ -297,8 +305,11 @@ bool PaperSpaceTarget::LookOf(AttributeForm& f, const cad::EntityBatch::Attribut
     const auto [h, v] = AlignmentCodes(a.horizontal, a.vertical);
     look.horizontal = h;
     look.vertical = v;
-    if (h != 0 || v != 0) look.alignmentPoint = a.insertion;
-    return true;
+    if (h != 0 || v != 0)
+        look.alignmentPoint = a.insertion;
+    else
+        look.alignmentPoint.reset();
+    return &look;
 }
 
 bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text) {
@@ -310,11 +321,11 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
     const std::vector<std::uint32_t>& over = b.sameTag[found];
     if (over.size() == 1) {
         // One attribute with the tag, as a rule: laid straight away.
-        cad::EntityBatch::TextLook look;
         const cad::EntityBatch::AttributeLook& a = lastAttributes_[over[0]];
-        if (!LookOf(b.forms[over[0]], a, look)) return false;
+        const cad::EntityBatch::TextLook* look = LookOf(b.forms[over[0]], a);
+        if (!look) return false;
         try {
-            Batch().AddText(text, a.insertion, look);
+            Batch().AddText(text, a.insertion, *look);
         } catch (const cad::InvalidInput&) {
             // Refused before anything was made (a text with a line break):
             // the long way says why.
@@ -325,9 +336,9 @@ bool PaperSpaceTarget::ExplodeFast(PlotBlock block, std::string_view tag, std::s
     std::vector<Laid>& laid = laid_;
     laid.clear();
     for (const std::uint32_t k : over) {
-        Laid& l = laid.emplace_back();
-        l.at = lastAttributes_[k].insertion;
-        if (!LookOf(b.forms[k], lastAttributes_[k], l.look)) return false;
+        const cad::EntityBatch::TextLook* look = LookOf(b.forms[k], lastAttributes_[k]);
+        if (!look) return false;
+        laid.push_back({lastAttributes_[k].insertion, *look});
     }
     if (common::HasLineBreak(text)) return false;
     for (const Laid& l : laid) Batch().AddText(text, l.at, l.look);

@@ -88,6 +88,7 @@ private:
         std::string_view tagKey, layerKey, styleKey;   // tagKey as the definition spells it
         std::string tag;
         std::optional<std::string_view> layer, style;   // nullopt: not asked yet, or not found
+        cad::EntityBatch::TextLook look;                // of the text laid last; see LookOf
     };
     // An upper-cased tag as its length and first eight bytes: most tags are
     // told apart by one comparison.
@@ -116,16 +117,18 @@ private:
     std::vector<BlockForms> forms_;   // one per block definition inserted
     std::size_t lastForms_ = 0;                        // the forms of the reference inserted last
     std::size_t fillAt_ = 0;                           // its next step in `fills`
-    void FindForms();
+    void FindForms(std::string_view name);
+    std::array<std::size_t, 16> formsByName_{};   // by a few bits of the block name: where its forms were last
     static TagHead HeadOf(std::string_view upper);
     // The attribute of the last reference's forms that `tag` names; the
     // count of forms when none has it.
     std::size_t FindTag(BlockForms& b, std::string_view tag);
     // The same by trimming, casing and comparing.
     static std::size_t SearchTag(const BlockForms& b, std::string_view tag);
-    // The look of the text laid over an attribute of the last reference;
-    // false when the batch cannot lay it (the long way takes it then).
-    bool LookOf(AttributeForm& f, const cad::EntityBatch::AttributeLook& a, cad::EntityBatch::TextLook& look);
+    // The look of the text laid over an attribute of the last reference,
+    // made in the form's own (nothing to build afresh per text); nullptr
+    // when the batch cannot lay it (the long way takes it then).
+    const cad::EntityBatch::TextLook* LookOf(AttributeForm& f, const cad::EntityBatch::AttributeLook& a);
     struct Laid {
         cad::Point3 at;
         cad::EntityBatch::TextLook look;
