@@ -70,7 +70,7 @@ public:
         const cad::Point3 t{p1.x + 0.3, c.y + h / 2 + 0.2, 0};
         const cad::Point3 n{p1.x + 2, c.y + h / 5, 0};
         // The layer is made at the first group, where it always was; its
-        // spelling stays for the band.
+        // spelling stays for the band (for the command, with a shared memo).
         if (m_.pview.empty()) m_.pview = doc.Layers().Add("Pview").Name();
         const std::string& pview = m_.pview;
 

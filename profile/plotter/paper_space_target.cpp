@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <tuple>
 
 #include "cad/cad_errors.h"
 #include "cad/entities/line.h"
@@ -404,7 +403,6 @@ void PaperSpaceTarget::SetLayerColour(std::string_view layer, int colour) {
 }
 
 void PaperSpaceTarget::AddPlanLayer(std::string_view layer) {
-    // The layer stays once made: made or found again only under another name.
     if (planLayer_ && *planLayer_ == layer) return;
     doc_.Layers().Add(layer);
     planLayer_.emplace(layer);

@@ -57,17 +57,17 @@ private:
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
     std::optional<std::string_view> ColourLayer(int colour);
     bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
-    // Layers().Add for the plan's layer; asked of the drawing only when the
-    // name changes.
-    void AddPlanLayer(std::string_view layer);
-    std::optional<std::string> planLayer_;
-    std::optional<std::pair<std::string, int>> colouredLayer_;   // what SetLayerColour did last
     // Through the reference's attributes, setter by setter.
     void FillTheLongWay(PlotBlock block, std::string_view tag, std::string_view text, bool explode);
+    // Layers().Add for the plan's layer, asked of the drawing only when the
+    // name changes: nothing removes a layer while the plot runs.
+    void AddPlanLayer(std::string_view layer);
 
     cad::CadDoc& doc_;
     const ProfileView& view_;
     std::set<std::string> knownLayers_;
+    std::optional<std::string> planLayer_;                        // what AddPlanLayer made last
+    std::optional<std::pair<std::string, int>> colouredLayer_;   // what SetLayerColour did last
     std::optional<cad::EntityBatch> batch_, planBatch_;
     bool layerTable_ = false;                            // the drawing has one (it stays)
     // The layers of colours 0..256 by number, the others by a map.
