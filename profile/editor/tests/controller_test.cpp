@@ -50,7 +50,7 @@ struct Window : ::testing::Test {
             model::ConfigFile(p.data.ConfigPath).WriteProfileRows(p.data.ProfileRows, 26, 26);
         }
         c = std::make_unique<ProfileController>(
-            p.data, ControllerServices{p.mem.reporter, p.mem.prompter, p.mem.esc, p.mem.marks, {}, dir});
+            p.data, ControllerServices{p.mem.reporter, p.mem.prompter, p.mem.esc, p.mem.marks, {}, dir, {}});
         c->outputTargets[kPlotPicture] = &picture;
         c->Open();
     }

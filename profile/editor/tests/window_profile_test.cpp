@@ -59,7 +59,7 @@ struct ProfileWindowTest : ::testing::Test {
         data.ConfigPath = (dir / "talvo.cfg").string();
         fs::remove(data.ConfigPath);
         w = ShowProfileWindow(slot, data,
-                              ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir}, {});
+                              ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir, {}}, {});
         w->resize(1300, 800);
         QApplication::processEvents();
     }
@@ -155,7 +155,7 @@ TEST_F(ProfileWindowTest, ClosingAsksOnlyWhenTheWriteToThePlanExists) {
 // tests' screen is 1280 x 720, see main), and can be made smaller still.
 TEST_F(ProfileWindowTest, OpensWithinTheScreen) {
     if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the screen's size is set offscreen only";
-    w = ShowProfileWindow(slot, data, ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir}, {});
+    w = ShowProfileWindow(slot, data, ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir, {}}, {});
     QApplication::processEvents();
     const QRect screen = w->screen()->availableGeometry();
     EXPECT_EQ(screen.size(), QSize(1280, 720));

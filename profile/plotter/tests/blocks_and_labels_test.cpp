@@ -194,7 +194,9 @@ TEST(FormatBlocks, PipeSectionBlockTexts) {
         EXPECT_EQ(a.at("Q"), "Q=12.3");
         EXPECT_EQ(a.at("V"), "v=.9");
         EXPECT_EQ(a.count("DROP"), c.dropText ? 1u : 0u);
-        if (c.dropText) EXPECT_EQ(a.at("DROP"), "DRP=.1");
+        if (c.dropText) {
+            EXPECT_EQ(a.at("DROP"), "DRP=.1");
+        }
     }
 }
 

@@ -211,7 +211,9 @@ TEST(ProfileLines, CanalBedWithDrops) {
             return x.colour == 4 && x.x2 > x.x1 && x.y1 <= s.InvertY + 1e-9 && x.y1 > s.InvertY - 1;
         });
         EXPECT_EQ(static_cast<int>(bed.size()), c.segments) << c.spacing << [&] { std::string all; for (auto& x : p.rec.calls) if (x.kind == K::Line) all += " (" + std::to_string(x.x1) + "," + std::to_string(x.y1) + ")-(" + std::to_string(x.x2) + "," + std::to_string(x.y2) + ")c" + std::to_string(x.colour); return all + " invY " + std::to_string(s.InvertY); }();
-        if (c.segments > 0) EXPECT_NEAR(bed.front().x2, c.firstEndX, 1e-4);
+        if (c.segments > 0) {
+            EXPECT_NEAR(bed.front().x2, c.firstEndX, 1e-4);
+        }
         const auto endDrop = LinesWhere(p.rec, [](const RecordedCall& x) {
             return x.colour == 4 && std::abs(x.x1 - (18.4 - 0.02)) < 1e-9 && x.x1 == x.x2;
         });
