@@ -66,6 +66,9 @@ public:
     }
     // The shape of the record kept last.
     const PackedShape* Shape() const { return kept_; }
+    // Whether Put adds nothing: the record was started with a shape (and
+    // shapes are not checked), so only its values are written.
+    bool ValuesOnly() const { return !Building(); }
     // For tests: a record started with a shape is built op by op as well,
     // and Keep throws std::logic_error unless its ops give that shape.
     void CheckShapes(bool on) { check_ = on; }

@@ -428,11 +428,17 @@ std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
 
 }  // namespace
 
-void EntityBatch::Start(const ShapeKey* key) {
+// Inline, as most keys were met lately; the rest look in the table.
+[[gnu::always_inline]] inline void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
     const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a)];
     if (last && SameKey(*last, key->bits, key->a, key->b, key->x)) return text_.Clear(last->shape);
+    StartLooked(*key, last);
+}
+
+void EntityBatch::StartLooked(const ShapeKey& k, const KeptShape*& last) {
+    const ShapeKey* key = &k;
     std::vector<KeptShape>& table = shapes_.table;
     if (!table.empty()) {
         const std::uint64_t h = KeyHash(key->bits, key->a, key->b, key->x);
@@ -524,6 +530,13 @@ EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::s
 
 void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
                        int colour) {
+    if (text_.ValuesOnly()) {
+        // A kept shape holds the rest, as the Puts below would give it.
+        if (handles_) text_.Handle(5, handle);
+        if (markers_ && owner != owner_) text_.Handle(330, owner);
+        if (colour != kColorByLayer) text_.Int(62, colour);
+        return;
+    }
     text_.Put(0, type);
     if (handles_) text_.Handle(5, handle);
     if (markers_) {

@@ -259,6 +259,8 @@ private:
     };
     // Starts a record: of the shape kept for `key` when there is one.
     void Start(const ShapeKey* key);
+    // The same for a key not among those met lately (`last`: its slot there).
+    [[gnu::noinline]] void StartLooked(const ShapeKey& key, const KeptShape*& last);
     // The record started last, its shape kept for its key.
     Record Kept(std::uint64_t handle);
     ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
