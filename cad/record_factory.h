@@ -55,6 +55,7 @@ public:
         used_ = kShapeRoom;
         hash_ = 0;
         shape_ = nullptr;
+        building_ = true;
     }
     // Starts a record whose ops and literals are those of one kept before
     // into the same drawing, whose shape (Shape) is given: Put and a Real
@@ -63,6 +64,7 @@ public:
     void Clear(const PackedShape* shape) {
         Clear();
         shape_ = shape;
+        building_ = !shape_ || check_;
     }
     // The shape of the record kept last.
     const PackedShape* Shape() const { return kept_; }
@@ -71,7 +73,10 @@ public:
     bool ValuesOnly() const { return !Building(); }
     // For tests: a record started with a shape is built op by op as well,
     // and Keep throws std::logic_error unless its ops give that shape.
-    void CheckShapes(bool on) { check_ = on; }
+    void CheckShapes(bool on) {
+        check_ = on;
+        building_ = !shape_ || check_;
+    }
 
     // A value of this record alone (a text, a number written as text).
     void Add(int code, std::string_view value);
@@ -102,7 +107,7 @@ public:
 private:
     static constexpr std::size_t kShapeRoom = 8;
     // Whether the ops are noted: not for a record of a known shape.
-    bool Building() const { return !shape_ || check_; }
+    bool Building() const { return building_; }
     [[noreturn]] static void NotFinite();
     void PutOp(int code, std::string_view value);
     // Room for n more bytes of values; where they go.
@@ -137,6 +142,7 @@ private:
     const PackedShape* shape_ = nullptr;   // given by Clear
     const PackedShape* kept_ = nullptr;
     bool check_ = false;
+    bool building_ = true;   // !shape_ || check_, tested by every op
 };
 
 // A table entry head: 0 type, 5 handle (105 for DIMSTYLE), 330 table,

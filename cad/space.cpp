@@ -404,10 +404,12 @@ std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b
 namespace {
 
 // The slot of a key among the shapes met lately: its bits, and the length
-// and last byte of its layer (most layers are colour numbers).
-std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
-    std::uint64_t k = bits ^ std::uint64_t(a.size()) << 24;
+// and last byte of its layer (most layers are colour numbers) and of its
+// second text (references of several blocks take turns on one layer).
+std::size_t RecentSlot(std::uint64_t bits, std::string_view a, std::string_view b) {
+    std::uint64_t k = bits ^ std::uint64_t(a.size()) << 24 ^ std::uint64_t(b.size()) << 40;
     if (!a.empty()) k ^= std::uint64_t(static_cast<unsigned char>(a.back())) << 16;
+    if (!b.empty()) k ^= std::uint64_t(static_cast<unsigned char>(b.back())) << 48;
     return (k * 0x9E3779B97F4A7C15ull) >> (64 - EntityBatchMemo::Shapes::kRecentBits);
 }
 
@@ -432,7 +434,7 @@ std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
 [[gnu::always_inline]] inline void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
-    const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a)];
+    const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a, key->b)];
     if (last && SameKey(*last, key->bits, key->a, key->b, key->x)) return text_.Clear(last->shape);
     StartLooked(*key, last);
 }
@@ -672,14 +674,23 @@ bool SameTags(const std::vector<Tag>& a, const std::vector<Tag>& b) {
 // A template made by an earlier batch holds while the block gained no
 // entities and its definitions' tags still point where they did.
 const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
+    // Runs of references mostly insert the block inserted last.
+    if (&block == lastBlock_ && lastTemplate_->entities == block.entities.size()) return *lastTemplate_;
     BlockTemplate& t = memo_.templates[&block];
     if (!t.name.empty() && t.entities == block.entities.size()) {
-        if (std::find(checked_.begin(), checked_.end(), &block) != checked_.end()) return t;
-        if (t.name == block.Name() && SameTags(t.source, SourceOf(block, doc_.AttributeDefinitions(block)))) {
+        if (std::find(checked_.begin(), checked_.end(), &block) == checked_.end()) {
+            if (t.name != block.Name() || !SameTags(t.source, SourceOf(block, doc_.AttributeDefinitions(block))))
+                return MakeTemplate(block, t);
             checked_.push_back(&block);
-            return t;
         }
+        lastBlock_ = &block;
+        lastTemplate_ = &t;
+        return t;
     }
+    return MakeTemplate(block, t);
+}
+
+EntityBatch::BlockTemplate& EntityBatch::MakeTemplate(cad::Block& block, BlockTemplate& t) {
     t = BlockTemplate{};
     t.entities = block.entities.size();
     t.base = FieldPoint(block.begin, 10).value_or(Point3{});
@@ -715,6 +726,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
     // Read after the fields: reading them may have split the records.
     t.source = SourceOf(block, definitions);
     checked_.push_back(&block);
+    if (!t.name.empty()) lastBlock_ = &block, lastTemplate_ = &t;
     return t;
 }
 
@@ -814,7 +826,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    BlockReference made(Place(std::move(owned)));
+    BlockReference made(Place(std::move(owned)), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;
 }

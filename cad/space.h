@@ -131,7 +131,7 @@ struct EntityBatchMemo {
         std::size_t count = 0;
         // Met lately, by a few bits of the key: runs of records share a
         // key, and a reference's attributes take turns.
-        static constexpr int kRecentBits = 7;
+        static constexpr int kRecentBits = 10;
         const Kept* recent[1 << kRecentBits] = {};
     };
     // By the space's owner and what the drawing's form writes in every
@@ -237,6 +237,10 @@ private:
     using AttributeTemplate = EntityBatchMemo::AttributeTemplate;
     using KeptShape = EntityBatchMemo::Shapes::Kept;
     const BlockTemplate& TemplateOf(cad::Block& block);
+    // Reads the block's template into `t`.
+    BlockTemplate& MakeTemplate(cad::Block& block, BlockTemplate& t);
+    const cad::Block* lastBlock_ = nullptr;   // whose template TemplateOf gave last
+    const BlockTemplate* lastTemplate_ = nullptr;
     // What decides the shape of a record beyond what the batch holds for
     // all of them: its kind, which groups it has, which reals are zero (a
     // zero is written as a literal), and the texts it shares (a layer, a
