@@ -102,13 +102,21 @@ public:
         Real(code + 20, z);
     }
     // The record made so far, whose handle (group 5) is `handle`.
-    Record Keep(Drawing& d, std::uint64_t handle);
+    // Inline for a record of a kept shape, as most are.
+    Record Keep(Drawing& d, std::uint64_t handle) {
+        if (!shape_ || check_) return KeepOps(d, handle);
+        const PackedBlob blob = d.Packed().Keep(shape_, values_.data(), used_);
+        kept_ = blob.shape;
+        return Record::FromText(TagList::FromPacked(blob.bytes, blob.typeNumber), handle);
+    }
 
 private:
     static constexpr std::size_t kShapeRoom = 8;
     // Whether the ops are noted: not for a record of a known shape.
     bool Building() const { return building_; }
     [[noreturn]] static void NotFinite();
+    // Keep for a record built op by op.
+    [[gnu::noinline]] Record KeepOps(Drawing& d, std::uint64_t handle);
     void PutOp(int code, std::string_view value);
     // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {

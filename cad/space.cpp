@@ -457,9 +457,14 @@ void EntityBatch::StartLooked(const ShapeKey& k, const KeptShape*& last) {
     started_ = *key;
 }
 
-Record EntityBatch::Kept(std::uint64_t handle) {
+// Inline, as most records are of a shape kept before.
+[[gnu::always_inline]] inline Record EntityBatch::Kept(std::uint64_t handle) {
     Record r = text_.Keep(d_, handle);
-    if (!started_) return r;
+    if (started_) KeepShape();
+    return r;
+}
+
+void EntityBatch::KeepShape() {
     std::vector<KeptShape>& table = shapes_.table;
     if (2 * (shapes_.count + 1) > table.size()) {
         std::vector<KeptShape> grown(std::max<std::size_t>(64, table.size() * 2));
@@ -479,7 +484,6 @@ Record EntityBatch::Kept(std::uint64_t handle) {
                          std::string(started_->x), text_.Shape()};
     ++shapes_.count;
     started_.reset();
-    return r;
 }
 
 EntityBatch::EntityBatch(Space space, bool checkShapes)
@@ -530,15 +534,17 @@ EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::s
     return key;
 }
 
-void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
-                       int colour) {
-    if (text_.ValuesOnly()) {
-        // A kept shape holds the rest, as the Puts below would give it.
-        if (handles_) text_.Handle(5, handle);
-        if (markers_ && owner != owner_) text_.Handle(330, owner);
-        if (colour != kColorByLayer) text_.Int(62, colour);
-        return;
-    }
+// Inline for a kept shape, which holds the rest as HeadOps would give it.
+[[gnu::always_inline]] inline void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner,
+                                                     std::string_view layer, int colour) {
+    if (!text_.ValuesOnly()) return HeadOps(type, handle, owner, layer, colour);
+    if (handles_) text_.Handle(5, handle);
+    if (markers_ && owner != owner_) text_.Handle(330, owner);
+    if (colour != kColorByLayer) text_.Int(62, colour);
+}
+
+void EntityBatch::HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
+                          int colour) {
     text_.Put(0, type);
     if (handles_) text_.Handle(5, handle);
     if (markers_) {

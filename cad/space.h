@@ -267,6 +267,7 @@ private:
     [[gnu::noinline]] void StartLooked(const ShapeKey& key, const KeptShape*& last);
     // The record started last, its shape kept for its key.
     Record Kept(std::uint64_t handle);
+    [[gnu::noinline]] void KeepShape();   // keeps the shape of the record kept last for the started key
     ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
     // What InsertBlock writes into the reference's own record.
     struct InsertHead {
@@ -289,6 +290,9 @@ private:
         InsertHead head;
     } last_;
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
+    // The same op by op, for a record of no kept shape.
+    [[gnu::noinline]] void HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner,
+                                   std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
     // The record kept last, made where it is to live, and placed.
     Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
