@@ -125,7 +125,8 @@ private:
     }
     // Out of line, so that the common case takes no call frame.
     void Grow(std::size_t n);
-    void Number(int code, PackedKind kind, const void* value) {
+    // Inline: a record writes most of its values this way.
+    [[gnu::always_inline]] void Number(int code, PackedKind kind, const void* value) {
         if (Building()) NumberOp(code, kind);
         std::memcpy(Room(8), value, 8);
         used_ += 8;

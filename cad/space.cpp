@@ -566,7 +566,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     }
 }
 
-Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
+[[gnu::always_inline]] inline Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
