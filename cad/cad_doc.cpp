@@ -220,14 +220,6 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
     return found == std::size_t(-2) ? std::string::npos : found;
 }
 
-void CadDoc::NoteEntityAdded(Record* record, bool viewportId) {
-    ++entityGeneration_;
-    modified_ = true;
-    const auto& ents = drawing_.entities;
-    if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
-    // The index takes new entities in at its next Sync.
-}
-
 void CadDoc::NoteGeometryChanged(Record* record) {
     if (!index_.Built()) return;
     const std::size_t i = OrdinalOf(record);

@@ -94,7 +94,14 @@ public:
     // `viewportId`: whether the record may hold a viewport id that the next
     // TakeViewportId must look at (an entity known to be no viewport, or a
     // viewport holding the id just taken, is not looked at again).
-    void NoteEntityAdded(Record* record, bool viewportId = true);
+    // Inline: a batch adds entities by the million.
+    void NoteEntityAdded(Record* record, bool viewportId = true) {
+        ++entityGeneration_;
+        modified_ = true;
+        const auto& ents = drawing_.entities;
+        if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
+        // The index takes new entities in at its next Sync.
+    }
     void NoteGeometryChanged(Record* record);
     void NoteErased(Record* record);
     // An entity of a block definition was added or changed: references to

@@ -170,7 +170,7 @@ void RecordText::AddChecked(int code, std::string_view value) {
     used_ = std::size_t(p + n - values_.data());
 }
 
-Record RecordText::Keep(Drawing& d, std::uint64_t handle) {
+Record RecordText::KeepOps(Drawing& d, std::uint64_t handle) {
     PackedStore& store = d.Packed();
     const PackedBlob blob = shape_ && !check_ ? store.Keep(shape_, values_.data(), used_)
                                               : store.Keep(ops_, literals_, hash_, values_.data(), used_);

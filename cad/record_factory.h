@@ -55,6 +55,7 @@ public:
         used_ = kShapeRoom;
         hash_ = 0;
         shape_ = nullptr;
+        building_ = true;
     }
     // Starts a record whose ops and literals are those of one kept before
     // into the same drawing, whose shape (Shape) is given: Put and a Real
@@ -63,12 +64,19 @@ public:
     void Clear(const PackedShape* shape) {
         Clear();
         shape_ = shape;
+        building_ = !shape_ || check_;
     }
     // The shape of the record kept last.
     const PackedShape* Shape() const { return kept_; }
+    // Whether Put adds nothing: the record was started with a shape (and
+    // shapes are not checked), so only its values are written.
+    bool ValuesOnly() const { return !Building(); }
     // For tests: a record started with a shape is built op by op as well,
     // and Keep throws std::logic_error unless its ops give that shape.
-    void CheckShapes(bool on) { check_ = on; }
+    void CheckShapes(bool on) {
+        check_ = on;
+        building_ = !shape_ || check_;
+    }
 
     // A value of this record alone (a text, a number written as text).
     void Add(int code, std::string_view value);
@@ -94,13 +102,21 @@ public:
         Real(code + 20, z);
     }
     // The record made so far, whose handle (group 5) is `handle`.
-    Record Keep(Drawing& d, std::uint64_t handle);
+    // Inline for a record of a kept shape, as most are.
+    Record Keep(Drawing& d, std::uint64_t handle) {
+        if (!shape_ || check_) return KeepOps(d, handle);
+        const PackedBlob blob = d.Packed().Keep(shape_, values_.data(), used_);
+        kept_ = blob.shape;
+        return Record::FromText(TagList::FromPacked(blob.bytes, blob.typeNumber), handle);
+    }
 
 private:
     static constexpr std::size_t kShapeRoom = 8;
     // Whether the ops are noted: not for a record of a known shape.
-    bool Building() const { return !shape_ || check_; }
+    bool Building() const { return building_; }
     [[noreturn]] static void NotFinite();
+    // Keep for a record built op by op.
+    [[gnu::noinline]] Record KeepOps(Drawing& d, std::uint64_t handle);
     void PutOp(int code, std::string_view value);
     // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {
@@ -109,7 +125,8 @@ private:
     }
     // Out of line, so that the common case takes no call frame.
     void Grow(std::size_t n);
-    void Number(int code, PackedKind kind, const void* value) {
+    // Inline: a record writes most of its values this way.
+    [[gnu::always_inline]] void Number(int code, PackedKind kind, const void* value) {
         if (Building()) NumberOp(code, kind);
         std::memcpy(Room(8), value, 8);
         used_ += 8;
@@ -134,6 +151,7 @@ private:
     const PackedShape* shape_ = nullptr;   // given by Clear
     const PackedShape* kept_ = nullptr;
     bool check_ = false;
+    bool building_ = true;   // !shape_ || check_, tested by every op
 };
 
 // A table entry head: 0 type, 5 handle (105 for DIMSTYLE), 330 table,

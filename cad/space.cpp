@@ -404,10 +404,12 @@ std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b
 namespace {
 
 // The slot of a key among the shapes met lately: its bits, and the length
-// and last byte of its layer (most layers are colour numbers).
-std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
-    std::uint64_t k = bits ^ std::uint64_t(a.size()) << 24;
+// and last byte of its layer (most layers are colour numbers) and of its
+// second text (references of several blocks take turns on one layer).
+std::size_t RecentSlot(std::uint64_t bits, std::string_view a, std::string_view b) {
+    std::uint64_t k = bits ^ std::uint64_t(a.size()) << 24 ^ std::uint64_t(b.size()) << 40;
     if (!a.empty()) k ^= std::uint64_t(static_cast<unsigned char>(a.back())) << 16;
+    if (!b.empty()) k ^= std::uint64_t(static_cast<unsigned char>(b.back())) << 48;
     return (k * 0x9E3779B97F4A7C15ull) >> (64 - EntityBatchMemo::Shapes::kRecentBits);
 }
 
@@ -428,11 +430,17 @@ std::size_t RecentSlot(std::uint64_t bits, std::string_view a) {
 
 }  // namespace
 
-void EntityBatch::Start(const ShapeKey* key) {
+// Inline, as most keys were met lately; the rest look in the table.
+[[gnu::always_inline]] inline void EntityBatch::Start(const ShapeKey* key) {
     started_.reset();
     if (!key) return text_.Clear();
-    const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a)];
+    const KeptShape*& last = shapes_.recent[RecentSlot(key->bits, key->a, key->b)];
     if (last && SameKey(*last, key->bits, key->a, key->b, key->x)) return text_.Clear(last->shape);
+    StartLooked(*key, last);
+}
+
+void EntityBatch::StartLooked(const ShapeKey& k, const KeptShape*& last) {
+    const ShapeKey* key = &k;
     std::vector<KeptShape>& table = shapes_.table;
     if (!table.empty()) {
         const std::uint64_t h = KeyHash(key->bits, key->a, key->b, key->x);
@@ -449,9 +457,14 @@ void EntityBatch::Start(const ShapeKey* key) {
     started_ = *key;
 }
 
-Record EntityBatch::Kept(std::uint64_t handle) {
+// Inline, as most records are of a shape kept before.
+[[gnu::always_inline]] inline Record EntityBatch::Kept(std::uint64_t handle) {
     Record r = text_.Keep(d_, handle);
-    if (!started_) return r;
+    if (started_) KeepShape();
+    return r;
+}
+
+void EntityBatch::KeepShape() {
     std::vector<KeptShape>& table = shapes_.table;
     if (2 * (shapes_.count + 1) > table.size()) {
         std::vector<KeptShape> grown(std::max<std::size_t>(64, table.size() * 2));
@@ -471,7 +484,6 @@ Record EntityBatch::Kept(std::uint64_t handle) {
                          std::string(started_->x), text_.Shape()};
     ++shapes_.count;
     started_.reset();
-    return r;
 }
 
 EntityBatch::EntityBatch(Space space, bool checkShapes)
@@ -522,8 +534,17 @@ EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::s
     return key;
 }
 
-void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
-                       int colour) {
+// Inline for a kept shape, which holds the rest as HeadOps would give it.
+[[gnu::always_inline]] inline void EntityBatch::Head(std::string_view type, std::uint64_t handle, std::uint64_t owner,
+                                                     std::string_view layer, int colour) {
+    if (!text_.ValuesOnly()) return HeadOps(type, handle, owner, layer, colour);
+    if (handles_) text_.Handle(5, handle);
+    if (markers_ && owner != owner_) text_.Handle(330, owner);
+    if (colour != kColorByLayer) text_.Int(62, colour);
+}
+
+void EntityBatch::HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
+                          int colour) {
     text_.Put(0, type);
     if (handles_) text_.Handle(5, handle);
     if (markers_) {
@@ -545,7 +566,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     }
 }
 
-Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
+[[gnu::always_inline]] inline Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
@@ -659,14 +680,23 @@ bool SameTags(const std::vector<Tag>& a, const std::vector<Tag>& b) {
 // A template made by an earlier batch holds while the block gained no
 // entities and its definitions' tags still point where they did.
 const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
+    // Runs of references mostly insert the block inserted last.
+    if (&block == lastBlock_ && lastTemplate_->entities == block.entities.size()) return *lastTemplate_;
     BlockTemplate& t = memo_.templates[&block];
     if (!t.name.empty() && t.entities == block.entities.size()) {
-        if (std::find(checked_.begin(), checked_.end(), &block) != checked_.end()) return t;
-        if (t.name == block.Name() && SameTags(t.source, SourceOf(block, doc_.AttributeDefinitions(block)))) {
+        if (std::find(checked_.begin(), checked_.end(), &block) == checked_.end()) {
+            if (t.name != block.Name() || !SameTags(t.source, SourceOf(block, doc_.AttributeDefinitions(block))))
+                return MakeTemplate(block, t);
             checked_.push_back(&block);
-            return t;
         }
+        lastBlock_ = &block;
+        lastTemplate_ = &t;
+        return t;
     }
+    return MakeTemplate(block, t);
+}
+
+EntityBatch::BlockTemplate& EntityBatch::MakeTemplate(cad::Block& block, BlockTemplate& t) {
     t = BlockTemplate{};
     t.entities = block.entities.size();
     t.base = FieldPoint(block.begin, 10).value_or(Point3{});
@@ -702,6 +732,7 @@ const EntityBatch::BlockTemplate& EntityBatch::TemplateOf(cad::Block& block) {
     // Read after the fields: reading them may have split the records.
     t.source = SourceOf(block, definitions);
     checked_.push_back(&block);
+    if (!t.name.empty()) lastBlock_ = &block, lastTemplate_ = &t;
     return t;
 }
 
@@ -801,7 +832,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    BlockReference made(Place(std::move(owned)));
+    BlockReference made(Place(std::move(owned)), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;
 }

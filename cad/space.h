@@ -131,7 +131,7 @@ struct EntityBatchMemo {
         std::size_t count = 0;
         // Met lately, by a few bits of the key: runs of records share a
         // key, and a reference's attributes take turns.
-        static constexpr int kRecentBits = 7;
+        static constexpr int kRecentBits = 10;
         const Kept* recent[1 << kRecentBits] = {};
     };
     // By the space's owner and what the drawing's form writes in every
@@ -237,6 +237,10 @@ private:
     using AttributeTemplate = EntityBatchMemo::AttributeTemplate;
     using KeptShape = EntityBatchMemo::Shapes::Kept;
     const BlockTemplate& TemplateOf(cad::Block& block);
+    // Reads the block's template into `t`.
+    BlockTemplate& MakeTemplate(cad::Block& block, BlockTemplate& t);
+    const cad::Block* lastBlock_ = nullptr;   // whose template TemplateOf gave last
+    const BlockTemplate* lastTemplate_ = nullptr;
     // What decides the shape of a record beyond what the batch holds for
     // all of them: its kind, which groups it has, which reals are zero (a
     // zero is written as a literal), and the texts it shares (a layer, a
@@ -259,8 +263,11 @@ private:
     };
     // Starts a record: of the shape kept for `key` when there is one.
     void Start(const ShapeKey* key);
+    // The same for a key not among those met lately (`last`: its slot there).
+    [[gnu::noinline]] void StartLooked(const ShapeKey& key, const KeptShape*& last);
     // The record started last, its shape kept for its key.
     Record Kept(std::uint64_t handle);
+    [[gnu::noinline]] void KeepShape();   // keeps the shape of the record kept last for the started key
     ShapeKey HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const;
     // What InsertBlock writes into the reference's own record.
     struct InsertHead {
@@ -283,6 +290,9 @@ private:
         InsertHead head;
     } last_;
     void Head(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer, int colour);
+    // The same op by op, for a record of no kept shape.
+    [[gnu::noinline]] void HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner,
+                                   std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
     // The record kept last, made where it is to live, and placed.
     Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }

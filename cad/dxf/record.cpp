@@ -42,9 +42,9 @@ SubRecords& SubRecords::operator=(SubRecords&& o) noexcept {
     return *this;
 }
 
-SubRecords::~SubRecords() {
+void SubRecords::Free() {
     clear();
-    if (p_) FreeRecordMemory(p_, cap_ * sizeof(Record));
+    FreeRecordMemory(p_, cap_ * sizeof(Record));
 }
 
 Record& SubRecords::at(std::size_t i) {

@@ -35,7 +35,10 @@ public:
     }
     SubRecords& operator=(const SubRecords& o);
     SubRecords& operator=(SubRecords&& o) noexcept;
-    ~SubRecords();
+    // Inline: a record moved from, or one with none, holds nothing.
+    ~SubRecords() {
+        if (p_) Free();
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -59,6 +62,7 @@ private:
     // Room for `n`, the records moved over, `first` made at the end first
     // (it may be one of them).
     void Grow(std::size_t n, Record* first);
+    void Free();   // the records and their room
 
     Record* p_ = nullptr;
     std::uint32_t size_ = 0, cap_ = 0;

@@ -52,14 +52,7 @@ TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
     return list;
 }
 
-TagList TagList::FromPacked(std::string_view blob, std::uint32_t typeNumber) {
-    TagList list;
-    if (blob.size() >= kPlain) throw std::length_error("a record too long to keep");
-    list.p_ = const_cast<char*>(blob.data());
-    list.size_ = static_cast<std::uint32_t>(blob.size());
-    list.cap_ = kPlain | typeNumber;
-    return list;
-}
+void TagList::TooLong() { throw std::length_error("a record too long to keep"); }
 
 void TagList::Unpack() const {
     const std::string_view blob = Packed();
@@ -185,6 +178,8 @@ void TagList::Free() {
     p_ = nullptr;
     size_ = cap_ = 0;
 }
+
+void TagList::FreeTags() { Release(Tags(), cap_); }
 
 TagList::TagList(const TagList& o) {
     if (o.Unsplit()) {

@@ -41,7 +41,11 @@ public:
     TagList& operator=(TagList&& o) noexcept;
     TagList& operator=(std::initializer_list<Tag> tags) { assign(tags.begin(), tags.end()); return *this; }
     TagList& operator=(const std::vector<Tag>& tags) { assign(tags.begin(), tags.end()); return *this; }
-    ~TagList() { Free(); }
+    // Inline: a batch makes a record by the million, its list moved a few
+    // times on the way, and a moved-from or packed list holds nothing.
+    ~TagList() {
+        if (cap_ != 0 && !Unsplit()) FreeTags();
+    }
     operator std::vector<Tag>() const { return std::vector<Tag>(begin(), end()); }
 
     // The tags of a record as read: `text` (which must outlive the list)
@@ -51,7 +55,14 @@ public:
     static TagList FromText(const char* text, std::size_t size, bool plain);
     // The tags of a packed record (see PackedStore), whose blob must
     // outlive the list.
-    static TagList FromPacked(std::string_view blob, std::uint32_t typeNumber);
+    static TagList FromPacked(std::string_view blob, std::uint32_t typeNumber) {
+        if (blob.size() >= kPlain) TooLong();
+        TagList list;
+        list.p_ = const_cast<char*>(blob.data());
+        list.size_ = static_cast<std::uint32_t>(blob.size());
+        list.cap_ = kPlain | typeNumber;
+        return list;
+    }
     // Whether the tags are still only the text read; that text; whether it is plain.
     bool IsText() const { return (cap_ & kText) != 0; }
     std::string_view Text() const { return IsText() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
@@ -156,6 +167,8 @@ private:
     const Tag* PeekPacked(std::vector<Tag>& out, std::size_t& count) const;
     void SetHead(std::size_t layerAt, std::size_t layerLength, bool spaceFlag) const;
     void Free();
+    void FreeTags();   // the tags' own array
+    [[noreturn]] static void TooLong();
     Tag* InsertCopy(const Tag* pos, const Tag* from, std::size_t n);
 
     // Either the tags (size_ of them, room for cap_) or, while kText is set

@@ -24,6 +24,9 @@ class BlockReference : public Entity {
 public:
     BlockReference() = default;
     explicit BlockReference(const Entity& e);   // throws TypeMismatch unless an INSERT
+    // For a record just made as an INSERT: nothing to check.
+    struct MadeInsert {};
+    BlockReference(const Entity& e, MadeInsert) : Entity(e) {}
 
     std::string Name() const;
     Point3 InsertionPoint() const;

@@ -149,10 +149,15 @@ void DrawWithBatch(CadDoc& doc, const std::vector<Look>& looks) {
 }
 
 TEST(EntityBatch, BuildsTheRecordsTheSettersBuild) {
+    // The looks come round again with other numbers: the second time the
+    // records take the shapes kept the first time and write only their
+    // values (colours and owners included).
     const std::vector<Look> looks = {
         {"Marks", 256, 0, TextAlignment::Left},
         {"marks", 5, 0.25, TextAlignment::MiddleCenter},
         {"0", 0, -1.5, TextAlignment::Right},
+        {"MARKS", 7, 0.75, TextAlignment::MiddleCenter},
+        {"0", 12, -0.5, TextAlignment::Right},
     };
     for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R12}) {
         auto a = NewDoc(v), b = NewDoc(v);
@@ -337,6 +342,24 @@ TEST(EntityBatch, ReadsADefinitionAgainAfterItWasEdited) {
         insert();
         EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
     }
+}
+
+// A block that gains a definition while a batch inserts it: the next
+// reference has the new attribute too, as the Space call gives it.
+TEST(EntityBatch, SeesADefinitionAddedWhileItLives) {
+    auto a = NewDoc(), b = NewDoc();
+    for (CadDoc* doc : {a.get(), b.get()}) DefineTag(*doc);
+    EntityBatch batch(b->PaperSpace());
+    std::vector<EntityBatch::AttributeLook> attributes;
+    for (int round = 0; round < 3; ++round) {
+        a->PaperSpace().InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+        batch.InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25, &attributes);
+        EXPECT_EQ(attributes.size(), 2u + round);
+        for (CadDoc* doc : {a.get(), b.get()})
+            doc->Blocks().Item("TAG").AddAttribute(0.4, kAttributeNormal, "More", {3, 3.0 + round, 0},
+                                                   "MORE" + std::to_string(round), "m");
+    }
+    EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
 }
 
 // Viewports and coloured references, marked or not, through the Space
