@@ -95,7 +95,15 @@ public:
         Number(code, PackedKind::Real, &value);
     }
     void Int(int code, long long value) { Number(code, PackedKind::Int, &value); }
-    void Handle(int code, std::uint64_t handle) { Number(code, PackedKind::Handle, &handle); }
+    // Seven bits a byte, low first, the top bit set on all but the last:
+    // a drawing's handles mostly take three bytes of the eight.
+    void Handle(int code, std::uint64_t handle) {
+        if (Building()) NumberOp(code, PackedKind::Handle);
+        char* p = Room(10);
+        for (; handle > 0x7F; handle >>= 7) *p++ = static_cast<char>(handle | 0x80);
+        *p++ = static_cast<char>(handle);
+        used_ = std::size_t(p - values_.data());
+    }
     void Point(int code, double x, double y, double z) {
         Real(code, x);
         Real(code + 10, y);

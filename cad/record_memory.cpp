@@ -57,27 +57,32 @@ char* NewHugeSlab(std::size_t made, std::size_t& size) {
     return static_cast<char*>(common::AllocateLarge(size));
 }
 
-// The next huge slab; nullptr when the system gives none. Cut from the
-// front: the pages past the first are faulted in meanwhile, and a thread
-// that fills one slab soon fills the next, so that one is made now and its
-// first page faulted in while this one fills (only the first: a thread
-// that stops here holds no more fresh memory than that).
+// Makes the next huge slab and has it faulted in while the thread fills
+// what it has: a thread that fills one slab soon fills the next.
+void MakeSpare(Slabs& s, std::size_t made) {
+    try {
+        s.spare = NewHugeSlab(made, s.spareSize);
+        common::PopulateAhead(s.spare, s.spareSize);
+    } catch (const std::bad_alloc&) {
+        // Made when it is needed, if there is room then.
+    }
+}
+
+// The next huge slab; nullptr when the system gives none.
 char* HugeSlab(Slabs& s, std::size_t& size) {
     char* slab = s.spare;
     size = s.spareSize;
     s.spare = nullptr;
-    try {
-        if (!slab) slab = NewHugeSlab(s.made, size);
+    if (!slab) {
+        try {
+            slab = NewHugeSlab(s.made, size);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        // Cut from the front: the pages past the first are faulted in meanwhile.
         common::PopulateAhead(slab + kHugePage, size - kHugePage);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
     }
-    try {
-        s.spare = NewHugeSlab(s.made + size, s.spareSize);
-        common::PopulateAhead(s.spare, kHugePage);
-    } catch (const std::bad_alloc&) {
-        // Made when it is needed, if there is room then.
-    }
+    MakeSpare(s, s.made + size);
     return slab;
 }
 
@@ -105,6 +110,9 @@ void* AllocateRecordMemory(std::size_t bytes) {
         s.cursor = slab;
         s.left = room;
         s.made += room;
+        // The first huge slab is made and faulted in while the last small
+        // ones fill.
+        if (s.made == kHugeFrom / 2) MakeSpare(s, kHugeFrom);
     }
     void* p = s.cursor;
     s.cursor += cut;

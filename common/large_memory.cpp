@@ -20,9 +20,13 @@ std::size_t RoundedUp(std::size_t bytes) {
     return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
 }
 
-// The background thread of PopulateAhead and what it has still to do.
-// Made on first use and never destroyed: the thread may outlive every
-// static object.
+// The background threads of PopulateAhead and what they have still to do.
+// Made on first use and never destroyed: the threads may outlive every
+// static object. On a virtual machine a fresh huge page may keep a thread
+// for milliseconds while the host backs it, and an owner fills hundreds of
+// megabytes a second: one thread falls behind, so up to kThreads take
+// different 2 MiB steps at once, oldest range first. A thread is started
+// only when more steps wait than threads run; idle ones sleep on the lock.
 class Populator {
 public:
     static Populator& Get() {
@@ -33,54 +37,75 @@ public:
     void Add(char* from, char* to) {
         std::lock_guard lock(m_);
         if (failed_) return;
-        if (!started_) {
-            try {
-                std::thread([this] { Run(); }).detach();
-            } catch (...) {
-                failed_ = true;   // no thread: the owner touches its pages itself
-                return;
-            }
-            started_ = true;
-        }
         queue_.push_back({from, to});
+        waiting_ += Steps(from, to);
+        if (waiting_ > idle_ && running_ < kThreads) {
+            try {
+                std::thread([this, slot = running_] { Run(busy_[slot]); }).detach();
+                ++running_;
+                ++idle_;
+            } catch (...) {
+                // No more threads: those running do the work, or with
+                // none the owner touches its pages itself.
+                if (running_ == 0) {
+                    failed_ = true;
+                    queue_.clear();
+                    waiting_ = 0;
+                    return;
+                }
+            }
+        }
         wake_.notify_one();
     }
 
     // Nothing of [from, to) is populated once this returns.
     void Drop(char* from, char* to) {
         std::unique_lock lock(m_);
-        if (!started_) return;
         for (auto it = queue_.begin(); it != queue_.end();) {
             if (it->next < to && it->end > from) {
                 // Blocks are dropped whole: a range lies in one block.
+                waiting_ -= Steps(it->next, it->end);
                 it = queue_.erase(it);
             } else {
                 ++it;
             }
         }
-        done_.wait(lock, [&] { return !(busy_ && busy_ < to && busy_ + kLargeBlock > from); });
+        done_.wait(lock, [&] {
+            return std::none_of(std::begin(busy_), std::end(busy_),
+                                [&](char* b) { return b && b < to && b + kLargeBlock > from; });
+        });
     }
 
 private:
+    static constexpr int kThreads = 4;
+
     struct Range {
         char* next;
         char* end;
     };
 
-    void Run() {
+    static std::size_t Steps(const char* from, const char* to) {
+        return (static_cast<std::size_t>(to - from) + kLargeBlock - 1) / kLargeBlock;
+    }
+
+    void Run(char*& busy) {
         std::unique_lock lock(m_);
         for (;;) {
             wake_.wait(lock, [&] { return !queue_.empty(); });
+            --idle_;
             Range& r = queue_.front();
             char* step = r.next;
             const std::size_t size = std::min<std::size_t>(kLargeBlock, static_cast<std::size_t>(r.end - step));
             r.next += size;
             if (r.next >= r.end) queue_.pop_front();
-            busy_ = step;
+            --waiting_;
+            busy = step;
+            if (waiting_ > 0 && idle_ > 0) wake_.notify_one();
             lock.unlock();
             Touch(step, size);
             lock.lock();
-            busy_ = nullptr;
+            busy = nullptr;
+            ++idle_;
             done_.notify_all();
         }
     }
@@ -99,8 +124,10 @@ private:
     std::mutex m_;
     std::condition_variable wake_, done_;
     std::deque<Range> queue_;
-    char* busy_ = nullptr;   // the step being populated
-    bool started_ = false;
+    char* busy_[kThreads] = {};   // the step each thread populates
+    std::size_t waiting_ = 0;     // steps in the queue
+    std::size_t idle_ = 0;        // threads waiting for work
+    int running_ = 0;
     bool failed_ = false;
 };
 

@@ -22,8 +22,9 @@ void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
 // Memory from AllocateLarge that its owner will fill from the front over
-// the next moments: a background thread faults its pages in, 2 MiB at a
-// time from `memory`, while the owner works on what it has. On a virtual
+// the next moments: background threads fault its pages in, 2 MiB at a
+// time from `memory` (blocks in the order they were given), while the
+// owner works on what it has. On a virtual
 // machine the first touch of fresh memory may cost milliseconds per huge
 // page in the host; this moves that wait off the owner's thread. The
 // contents are not changed (an untouched page reads as zeros either way).

@@ -55,6 +55,21 @@ struct Usage {
     }
 };
 
+// The same for this thread alone: the time it waits on faults is time the
+// work takes, where faults taken by helper threads may run alongside.
+struct ThreadUsage {
+    double system = 0;
+    long faults = 0;
+    static ThreadUsage Now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {static_cast<double>(u.ru_stime.tv_sec) + u.ru_stime.tv_usec * 1e-6, u.ru_minflt};
+    }
+    void PrintSince(const ThreadUsage& before) const {
+        std::printf("  (main thread: system %.3f s, %ld page faults)\n", system - before.system, faults - before.faults);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +122,12 @@ int main(int argc, char** argv) {
     prompter.points.push_back(cad::Point3{0, 0, 0});
     const std::size_t before = doc.PaperSpace().Count();
     const Usage drawStart = Usage::Now();
+    const ThreadUsage drawStartHere = ThreadUsage::Now();
     t0 = std::chrono::steady_clock::now();
     const std::int32_t drawn = profile::output::DrawAllSheets(ctx, driver, frame);
     const double drawSeconds = Seconds(t0);
     const Usage drawEnd = Usage::Now();
+    const ThreadUsage drawEndHere = ThreadUsage::Now();
     std::size_t viewports = 0, packed = 0;
     for (const cad::Entity& e : doc.PaperSpace().Entities()) {
         viewports += e.Type() == "VIEWPORT";
@@ -120,6 +137,7 @@ int main(int argc, char** argv) {
                 "yardstick\n",
                 drawSeconds, drawn, doc.PaperSpace().Count() - before, viewports, drawSeconds / yard);
     drawEnd.PrintSince(drawStart);
+    drawEndHere.PrintSince(drawStartHere);
     std::printf("  %zu paper entities kept packed, %zu shapes\n", packed, doc.drawing().Packed().ShapeCount());
     if (argc > 3 && std::string(argv[3]) == "save") {
         const Usage saveStart = Usage::Now();

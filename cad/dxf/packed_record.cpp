@@ -102,13 +102,28 @@ std::string_view LoadString(const char*& at) {
     return v;
 }
 
+std::uint64_t LoadHandle(const char*& at) {
+    std::uint64_t handle = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        handle |= std::uint64_t(byte & 0x7F) << shift;
+        if (byte < 0x80) return handle;
+    }
+}
+
+// Steps over an open value of a number's kind.
+void SkipNumber(PackedKind kind, const char*& at) {
+    if (kind == PackedKind::Handle) LoadHandle(at);
+    else at += 8;
+}
+
 // Where the open values of ops[0, op) end.
 const char* ValueOf(const PackedShape& s, std::string_view blob, std::size_t op) {
     const char* at = blob.data() + sizeof(PackedShape*);
     for (std::size_t i = 0; i < op; ++i) {
         const PackedKind k = s.ops[i].kind;
         if (k == PackedKind::String) LoadString(at);
-        else if (k != PackedKind::Fixed) at += 8;
+        else if (k != PackedKind::Fixed) SkipNumber(k, at);
     }
     return at;
 }
@@ -237,10 +252,7 @@ char* WritePackedText(std::string_view blob, char* out, RealTexts& reals, std::s
             p = std::to_chars(p, p + kPackedNumberText, Load<long long>(v)).ptr;
             v += 8;
             break;
-        case PackedKind::Handle:
-            p = HandleText(p, Load<std::uint64_t>(v));
-            v += 8;
-            break;
+        case PackedKind::Handle: p = HandleText(p, LoadHandle(v)); break;
         }
         if (k == layerOp) layer = ReadBack(8, std::string_view(value, std::size_t(p - value)));
         *p++ = '\n';
@@ -262,7 +274,7 @@ void PointTextsAtBlob(std::string_view blob, std::span<Tag> tags) {
         if (op.kind == PackedKind::Fixed) value = ReadBack(op.code, s.Literal(op));
         else if (op.kind == PackedKind::String) value = ReadBack(op.code, LoadString(v));
         else {
-            v += 8;
+            SkipNumber(op.kind, v);
             continue;
         }
         tags[i] = Tag(op.code, value);
@@ -293,11 +305,11 @@ std::optional<std::string_view> FindPackedValue(std::string_view blob, int code,
                 } else if (op.kind == PackedKind::Int) {
                     end = std::to_chars(room.text, room.text + sizeof room.text, Load<long long>(v)).ptr;
                 } else {
-                    end = HandleText(room.text, Load<std::uint64_t>(v));
+                    end = HandleText(room.text, LoadHandle(v));
                 }
                 return std::string_view(room.text, std::size_t(end - room.text));
             }
-            v += 8;
+            SkipNumber(op.kind, v);
         }
     }
     return std::nullopt;

@@ -8,7 +8,8 @@
 //
 // A packed record is a blob: the shape's address, then each value the shape
 // leaves open, in order: a string as its length (one byte, or 0xFF and four
-// bytes) and its characters, a number as its eight bytes.
+// bytes) and its characters, a handle in seven-bit groups (low first, the
+// top bit set on all but the last), another number as its eight bytes.
 
 #include <cstddef>
 #include <cstdint>

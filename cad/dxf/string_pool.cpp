@@ -51,6 +51,15 @@ std::size_t StringPool::LargeChunkSize(std::size_t kept) {
     return std::clamp(kept / 4 / kHugePage * kHugePage, kHugePage, kLargestChunk);
 }
 
+void StringPool::MakeSpare(std::size_t size) {
+    try {
+        spare_ = MakeLargeChunk(size);
+        common::PopulateAhead(spare_->p, spare_->size);
+    } catch (const std::bad_alloc&) {
+        // Made when it is needed, if there is room then.
+    }
+}
+
 char* StringPool::NewLargeChunk(std::size_t& size) {
     large_.reserve(large_.size() + 1);
     std::unique_ptr<LargeChunk> chunk = std::move(spare_);
@@ -61,12 +70,7 @@ char* StringPool::NewLargeChunk(std::size_t& size) {
     }
     // A pool that fills one large chunk soon fills the next: it is made
     // now and faulted in while this one fills.
-    try {
-        spare_ = MakeLargeChunk(LargeChunkSize(kept_ + chunk->size));
-        common::PopulateAhead(spare_->p, spare_->size);
-    } catch (const std::bad_alloc&) {
-        // Made when it is needed, if there is room then.
-    }
+    MakeSpare(LargeChunkSize(kept_ + chunk->size));
     size = chunk->size;
     large_.push_back(std::move(chunk));
     return static_cast<char*>(large_.back()->p);
@@ -84,6 +88,10 @@ std::string_view StringPool::Keep(std::string_view text) {
         cursor_ = kept_ < kLargeFrom ? NewChunk(size) : NewLargeChunk(size);
         left_ = size;
         kept_ += size;
+        // The first large chunk is made and faulted in while the last small
+        // ones fill: made when first needed, its first page would be
+        // faulted in on the spot.
+        if (kept_ == kLargeFrom / 2) MakeSpare(LargeChunkSize(kLargeFrom));
     }
     std::memcpy(cursor_, text.data(), text.size());
     std::string_view kept{cursor_, text.size()};

@@ -40,6 +40,8 @@ private:
         ~LargeChunk();
     };
     static std::unique_ptr<LargeChunk> MakeLargeChunk(std::size_t size);
+    // Makes the next large chunk, of `size`, and has it faulted in.
+    void MakeSpare(std::size_t size);
     // Large chunks grow with the pool, to a quarter of what it holds.
     static std::size_t LargeChunkSize(std::size_t kept);
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <numeric>
+#include <thread>
+#include <vector>
 
 namespace talvo::common {
 namespace {
@@ -54,6 +56,42 @@ TEST(LargeMemory, PopulatingAheadChangesNoByteAndStopsAtFree) {
         PopulateAhead(p, bytes);
         FreeLarge(p, bytes);
     }
+}
+
+// Several owners at once, each with blocks queued behind the others': the
+// pages are populated by more than one thread, and a block freed while
+// some of them work in it (or after) must be left whole and unchanged
+// until then, whatever order the blocks go in.
+TEST(LargeMemory, OwnersOnSeveralThreadsKeepTheirBlocksIntact) {
+    auto owner = [](std::uint32_t seed) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<std::pair<std::uint32_t*, std::size_t>> blocks;
+            for (std::size_t k = 1; k <= 4; ++k) {
+                const std::size_t bytes = (4 * k + round) * kLargeBlock;
+                auto* p = static_cast<std::uint32_t*>(AllocateLarge(bytes));
+                PopulateAhead(p, bytes);
+                blocks.emplace_back(p, bytes);
+            }
+            for (auto& [p, bytes] : blocks) {
+                const std::size_t n = bytes / sizeof(std::uint32_t);
+                for (std::size_t i = 0; i < n; i += 97) p[i] = static_cast<std::uint32_t>(i) ^ seed;
+            }
+            // Freed in the reverse order, the last while still queued.
+            for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+                const auto [p, bytes] = *it;
+                const std::size_t n = bytes / sizeof(std::uint32_t);
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(p[i], i % 97 == 0 ? static_cast<std::uint32_t>(i) ^ seed : 0u) << "word " << i;
+                FreeLarge(p, bytes);
+            }
+            void* late = AllocateLarge(16 * kLargeBlock);
+            PopulateAhead(late, 16 * kLargeBlock);
+            FreeLarge(late, 16 * kLargeBlock);
+        }
+    };
+    std::vector<std::thread> owners;
+    for (std::uint32_t t = 0; t < 3; ++t) owners.emplace_back(owner, 0x9E3779B9u * (t + 1));
+    for (auto& t : owners) t.join();
 }
 
 }  // namespace
