@@ -328,7 +328,7 @@ std::size_t BlockBoxCache::NameHash::operator()(std::string_view s) const {
 BlockBoxCache::Entry* BlockBoxCache::Find(std::string_view name) {
     if (!indexed_) {
         for (const auto& b : d_.blocks)
-            if (!b->begin.erased) blocks_.emplace(b->Name(), Entry{b.get()});
+            if (!b->begin.erased) blocks_.emplace(b->Name(), Entry{b.get(), false, std::nullopt, std::nullopt});
         indexed_ = true;
     }
     auto it = blocks_.find(TrimBlanks(name));

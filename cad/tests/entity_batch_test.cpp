@@ -49,7 +49,9 @@ TEST(FormatReal, WritesWhatToCharsWrites) {
         double any;
         std::memcpy(&any, &bits, sizeof any);
         for (double v : {x, rounded, any}) {
-            if (std::isfinite(v)) ASSERT_EQ(FormatReal(v), Reference(v)) << v;
+            if (std::isfinite(v)) {
+                ASSERT_EQ(FormatReal(v), Reference(v)) << v;
+            }
         }
     }
 }

@@ -181,7 +181,9 @@ TEST_F(PipeLine, SmallerPipeSlope) {
         p.data.DiaTable[2].MaxHD = limit;
         const SmallerPipe r = CalcSmallerPipeSlope(p.engine, line);
         EXPECT_EQ(r.dia, dia) << limit;
-        if (dia == 300) EXPECT_FLOAT_EQ(static_cast<float>(r.slope), 0.003f);
+        if (dia == 300) {
+            EXPECT_FLOAT_EQ(static_cast<float>(r.slope), 0.003f);
+        }
     }
 }
 

@@ -98,8 +98,9 @@ TEST(BadNumbers, ARealItemThatIsNoNumberEndsTheLoadNamingTheEntityAndTheItem) {
             EXPECT_NE(message.find(w.expected), std::string::npos) << message;
             EXPECT_NE(message.find(std::string("\"") + value + "\" is not a number"), std::string::npos) << message;
             // Lines are named by their entity; the tables and the marker by theirs.
-            if (std::string(w.name).rfind("l", 0) == 0)
+            if (std::string(w.name).rfind("l", 0) == 0) {
                 EXPECT_NE(message.find("LINE " + e.HandleText()), std::string::npos) << message;
+            }
             EXPECT_FALSE(r.buttons.Solve.has_value());
         }
 }

@@ -122,14 +122,18 @@ TEST_F(OutputReportTest, PagesTablesAndRowsFollowTheLayout) {
                 row += cells[static_cast<std::size_t>(fields[j])].Value.Str().substr(0, w);
             }
             EXPECT_EQ(next(), row) << "table " << t << " row " << p;
-            if (p % 5 == 0 && p % 20 != 0 && p < n) EXPECT_EQ(next(), rule) << "divider after row " << p;
+            if (p % 5 == 0 && p % 20 != 0 && p < n) {
+                EXPECT_EQ(next(), rule) << "divider after row " << p;
+            }
             if (p % 20 == 0) {
                 EXPECT_EQ(next(), rule);
                 EXPECT_EQ(next(), "\f");
                 ++page;
                 header();
             }
-            if (p == n) EXPECT_EQ(next(), rule);
+            if (p == n) {
+                EXPECT_EQ(next(), rule);
+            }
         }
     }
     EXPECT_EQ(at, lines.size());

@@ -91,7 +91,9 @@ TEST_F(RowConfig, ApplyWritesOnlyItsRecord) {
     const std::vector<std::uint8_t> after = Bytes(file);
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t b = 0; b < after.size(); ++b)
-        if (b < 3 * 128 || b >= 4 * 128) ASSERT_EQ(before[b], after[b]) << b;
+        if (b < 3 * 128 || b >= 4 * 128) {
+            ASSERT_EQ(before[b], after[b]) << b;
+        }
 }
 
 TEST_F(RowConfig, ShortOrDamagedFilesAreRefusedAndTheRowsStay) {
