@@ -144,7 +144,9 @@ TEST(PackedRecord, AnswersAsItsTextAnswers) {
         EXPECT_EQ(InPaperSpace(packed), InPaperSpace(asText));
         const TagList::Head head = packed.tags.NotedHead();
         const std::optional<std::string_view> layer = FindTagText(text, 8);
-        if (head.noted) EXPECT_EQ(head.layer, layer);
+        if (head.noted) {
+            EXPECT_EQ(head.layer, layer);
+        }
         EXPECT_EQ(head.hasSpaceFlag, FindTagText(text, 67).has_value());
         for (const Value& x : c.values) {
             ValueRoom room;

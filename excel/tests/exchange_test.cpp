@@ -231,7 +231,9 @@ TEST(Exchange, RefusalsChangeNothing) {
         EXPECT_EQ(b.data.SewerLines, before.SewerLines);
         EXPECT_EQ(b.data.LineEntities, before.LineEntities);
         EXPECT_EQ(b.data.Settings, before.Settings);
-        if (b.doc) EXPECT_EQ(cad::WriteDxfText(b.doc->drawing()), drawing);
+        if (b.doc) {
+            EXPECT_EQ(cad::WriteDxfText(b.doc->drawing()), drawing);
+        }
         EXPECT_FALSE(b.Logged("Import & Syncronize..."));
     }
 }

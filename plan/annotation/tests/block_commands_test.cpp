@@ -190,7 +190,9 @@ TEST_F(DsBlockTest, LaterLabelsReadAsTheFirst) {
         for (std::size_t k = 0; k < these.size(); ++k) {
             EXPECT_EQ(these[k].TagString(), first[k].TagString());
             EXPECT_EQ(these[k].Layer(), first[k].Layer());
-            if (first[k].TagString() != "NO") EXPECT_EQ(these[k].TextString(), first[k].TextString()) << k;
+            if (first[k].TagString() != "NO") {
+                EXPECT_EQ(these[k].TextString(), first[k].TextString()) << k;
+            }
         }
     }
     EXPECT_EQ(Attr(labels[2], "NO"), "3");

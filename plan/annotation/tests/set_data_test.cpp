@@ -212,7 +212,9 @@ TEST_F(SetDataTest, StationTypesOfCanalsAndPipes) {
         net.data.SewerLines[outlet].Conduit = c.down;
         ASSERT_EQ(Run(), CommandOutcome::Done);
         for (const cad::BlockReference& b : net.Inserts(c.block))
-            if (b.InsertionPoint().x == 50 && b.InsertionPoint().y == 0) EXPECT_EQ(Attr(b, "TYPE"), c.type) << c.type;
+            if (b.InsertionPoint().x == 50 && b.InsertionPoint().y == 0) {
+                EXPECT_EQ(Attr(b, "TYPE"), c.type) << c.type;
+            }
         EXPECT_EQ(net.Inserts("st").size() + net.Inserts("st1").size(), 3u) << "no station block twice";
     }
 }

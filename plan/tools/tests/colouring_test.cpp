@@ -45,7 +45,7 @@ TEST(DepthVelocity, ArrowAndMarkerPerLineInTheirClassColours) {
 
 TEST(DepthVelocity, WithoutRecordsNothingChangesAndMissingBlocksAreDefinedOnce) {
     ToolBench b;
-    cad::Line a = b.Net({0, 0, 0}, {40, 0, 0}, 1);
+    b.Net({0, 0, 0}, {40, 0, 0}, 1);
     const auto before = b.Signature();
     ToolContext ctx = b.Ctx();
     EXPECT_EQ(ShowDepthVelocity(ctx), CommandOutcome::Stopped);
