@@ -24,6 +24,9 @@ namespace {
 constexpr std::size_t kSmallSlab = 64 * 1024;
 constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kHugeFrom = 4 * kHugePage;   // small slabs made before huge ones
+// The first huge slab is made ahead when the small ones reach half of
+// kHugeFrom, which they meet exactly.
+static_assert((kHugeFrom / 2) % kSmallSlab == 0);
 // Blocks are cut in steps of kUnit; blocks longer than kLargestCut (a
 // record of more than 128 tags, a row of more than 36 sub-records) come
 // from the heap.

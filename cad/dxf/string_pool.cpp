@@ -18,6 +18,9 @@ constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kHugePage = common::kLargeBlock;
 constexpr std::size_t kLargeFrom = 4 * kHugePage;
 constexpr std::size_t kLargestChunk = 8 * kHugePage;
+// Keep makes the first large chunk ahead when the small ones reach half
+// of kLargeFrom, which they meet exactly.
+static_assert((kLargeFrom / 2) % kChunk == 0);
 
 }  // namespace
 
