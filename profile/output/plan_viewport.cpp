@@ -40,19 +40,29 @@ struct Extents {
         maxX = std::max(maxX, x), maxY = std::max(maxY, y);
     }
     bool Empty() const { return minX > maxX; }
+    // Whether the points are surely no wider than `limit` across any
+    // direction, as WidthAcross reckons it: the box's width plus height
+    // bounds that width, with room for its rounding. False when unsure.
+    bool SurelyWithin(double limit) const {
+        const double size = std::max(std::abs(minX), std::abs(maxX)) + std::max(std::abs(minY), std::abs(maxY));
+        return (maxX - minX) + (maxY - minY) + 1e-9 * (size + 1) < limit;
+    }
 };
 
-// How wide the group's plan is across the direction theta (degrees): what
-// must fit the strip once the viewport turns the group along the band.
-double WidthAcross(const std::vector<cad::Point3>& points, double theta) {
+// Whether the group's plan is wider than `limit` across the direction
+// theta (degrees): it must fit the strip once the viewport turns the group
+// along the band. The width only grows with each point, so the first
+// point past the limit settles it.
+bool WiderThan(const std::vector<cad::Point3>& points, double theta, double limit) {
     const double r = theta * 3.14159 / 180;
     const double nx = -std::sin(r), ny = std::cos(r);
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const cad::Point3& p : points) {
         const double v = p.x * nx + p.y * ny;
         lo = std::min(lo, v), hi = std::max(hi, v);
+        if (hi - lo > limit) return true;
     }
-    return points.empty() ? 0 : hi - lo;
+    return false;
 }
 
 
@@ -217,12 +227,14 @@ PlanStripResult ScrPlan(const model::ProjectData& data, PlanBand& band, std::int
             ext.Add(l.X2, l.Y2);
             band.xNext += sign * l.Len / 10;
             const double endX = l.X2, endY = l.Y2;
-            const double theta = CalcAng(refX, refY, endX, endY);
             const model::PathRow* path = PathOf(data, li);
             const bool pathEnd = path && path->End == li;
             groupPoints.push_back({l.X1, l.Y1, 0});
             groupPoints.push_back({l.X2, l.Y2, 0});
-            const bool doesNotFit = WidthAcross(groupPoints, theta) > band.planHeight * 10 + 15;
+            // A group whose box fits wherever it turns needs no turning.
+            const double limit = band.planHeight * 10 + 15;
+            const bool doesNotFit =
+                !ext.SurelyWithin(limit) && WiderThan(groupPoints, CalcAng(refX, refY, endX, endY), limit);
             if (!(doesNotFit || i == plno1 || pathEnd)) continue;
             if (drawing) drawer.Draw(l, refX, refY, endX, endY, ext);
             if (pathEnd || i == plno1)

@@ -2,6 +2,9 @@
 // values it leaves.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "cad/entities/block_reference.h"
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
@@ -150,6 +153,43 @@ TEST(ScrPlan, AWideGroupIsSplitAndTheNextBeginsTwoOn) {
     EXPECT_NEAR(cad::Viewport(vps[0]).Width(), 2 + 20.6 + 20.6, 1e-5);
     EXPECT_NEAR(cad::Viewport(vps[1]).Center().x - cad::Viewport(vps[0]).Center().x,
                 (cad::Viewport(vps[0]).Width() + cad::Viewport(vps[1]).Width()) / 2, 1e-6);
+}
+
+// A group fits while its plan, turned from its first point towards the end
+// of its last line, is no wider than the strip (175 units here): a long
+// straight diagonal fits though its box does not; a diamond whose box is
+// narrower than the strip either way does not once it turns diagonally, and
+// the line that widens it ends the group.
+TEST(ScrPlan, AGroupFitsByItsWidthAcrossWhereItHeads) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 4>> lines;   // one path, in position order
+        int viewports;
+    };
+    const Case cases[] = {
+        {"diagonal", {{0, 0, 100, 100}, {100, 100, 200, 200}, {200, 200, 300, 300}, {300, 300, 400, 400}}, 1},
+        {"diamond", {{0, 0, -80, 80}, {-80, 80, 80, -80}, {80, -80, 10, 10}, {10, 10, 20, 20}}, 2},
+        {"short", {{0, 0, 60, 0}, {60, 0, 60, 60}, {60, 60, 0, 60}, {0, 60, 0, 10}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputBench b;
+        const std::int32_t n = static_cast<std::int32_t>(c.lines.size());
+        for (const auto& l : c.lines) b.AddLine(l[0], l[1], l[2], l[3]);
+        b.data.PathTable.assign(2, {});
+        b.data.PathTable[1].End = n;
+        for (std::int32_t l = 1; l <= n; ++l) {
+            b.data.LineLinks[static_cast<std::size_t>(l)].Path = 1;
+            b.data.LineLinks[static_cast<std::size_t>(n + 1 - l)].PosLine = l;
+        }
+        PlanBand band;
+        band.planDraw = true;
+        band.plotMode = 4;
+        PlanStripServices s{b.doc, b.reporter, b.prompter, b.esc, [&] { CfgPlot(*b.doc, b.data, 0, 0, b.prompter); }};
+        const PlanStripResult r = ScrPlan(b.data, band, n, 1, s);
+        ASSERT_FALSE(r.failed);
+        EXPECT_EQ(r.viewports, c.viewports);
+    }
 }
 
 TEST(ScrPlan, OtherModesAndNoPlanDraw) {
