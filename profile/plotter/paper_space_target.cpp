@@ -1,6 +1,7 @@
 #include "profile/plotter/paper_space_target.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 
@@ -296,15 +297,20 @@ const cad::EntityBatch::TextLook* PaperSpaceTarget::LookOf(AttributeForm& f,
     }
     if (!f.style) f.style = Batch().Style(a.style);
     cad::EntityBatch::TextLook& look = f.look;
-    look.height = a.height;
-    look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
-    look.layer = *f.layer;
-    look.colour = a.colour;
-    look.style = f.style;
-    const auto [h, v] = AlignmentCodes(a.horizontal, a.vertical);
-    look.horizontal = h;
-    look.vertical = v;
-    if (h != 0 || v != 0)
+    const AttributeForm::Made made{std::bit_cast<std::uint64_t>(a.height), std::bit_cast<std::uint64_t>(a.rotation),
+                                   a.colour, a.horizontal, a.vertical};
+    if (made != f.made) {
+        look.height = a.height;
+        look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;
+        look.layer = *f.layer;   // found once, before any look was made
+        look.colour = a.colour;
+        const auto [h, v] = AlignmentCodes(a.horizontal, a.vertical);
+        look.horizontal = h;
+        look.vertical = v;
+        f.made = made;
+    }
+    look.style = f.style;   // a style the drawing lacked may be there now
+    if (look.horizontal != 0 || look.vertical != 0)
         look.alignmentPoint = a.insertion;
     else
         look.alignmentPoint.reset();

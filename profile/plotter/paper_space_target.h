@@ -89,6 +89,14 @@ private:
         std::string tag;
         std::optional<std::string_view> layer, style;   // nullopt: not asked yet, or not found
         cad::EntityBatch::TextLook look;                // of the text laid last; see LookOf
+        // What `look` was made from; references of one block as a rule
+        // give the same, which leaves only the alignment point to set.
+        struct Made {
+            std::uint64_t height = 0, rotation = 0;   // their bits
+            int colour = -1;                          // -1: nothing made yet
+            long long horizontal = 0, vertical = 0;
+            bool operator==(const Made&) const = default;
+        } made;
     };
     // An upper-cased tag as its length and first eight bytes: most tags are
     // told apart by one comparison.

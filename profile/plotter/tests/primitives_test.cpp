@@ -377,5 +377,43 @@ TEST_F(PaperSpace, ExplodedTextsTakeTheLookOfTheirOwnBlock) {
     EXPECT_EQ(doc.PaperSpace().Count(), before + 1);   // the reference only
 }
 
+// References of one definition at other scales and turns: the target keeps
+// a look per attribute of the definition, which must follow each
+// reference's height, rotation and alignment point rather than the last.
+TEST_F(PaperSpace, ExplodedTextsFollowEachReferencesScaleAndTurn) {
+    cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "Rl");
+    def.AddAttribute(0.2, 0, "Mh", {1, 0, 0}, "MH", "");
+    cad::AttributeDefinition mid = def.AddAttribute(0.3, 0, "Dia", {0, 1, 0}, "DIA", "");
+    mid.SetAlignment(cad::TextAlignment::Middle);
+    mid.SetTextAlignmentPoint({0, 1, 0});
+    p.v.ExplodeAttrib = true;
+    struct Ref {
+        double scale, radians;
+    };
+    const Ref refs[] = {{1, 0}, {2, 0}, {2, 0}, {1, 0.5}, {1, 0}, {-1, 0}};
+    for (std::size_t i = 0; i < std::size(refs); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t start = Paper().size();
+        const PlotBlock b = paper.InsertBlock("Rl", 10.0 * double(i), 0, refs[i].scale, refs[i].scale,
+                                              refs[i].radians);
+        AttPlot(p.ctx, b, "MH", "m");
+        AttPlot(p.ctx, b, "DIA", "d");
+        const auto atts = cad::BlockReference(doc.HandleToObject(b.id)).GetAttributes();
+        ASSERT_EQ(atts.size(), 2u);
+        const auto all = Paper();
+        std::vector<cad::Text> laid;
+        for (std::size_t e = start; e < all.size(); ++e)
+            if (all[e].Type() == "TEXT") laid.emplace_back(all[e]);
+        ASSERT_EQ(laid.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(laid[k].InsertionPoint(), atts[k].InsertionPoint()) << k;
+            EXPECT_EQ(laid[k].Height(), atts[k].Height()) << k;
+            EXPECT_EQ(laid[k].Rotation(), atts[k].Rotation()) << k;
+            EXPECT_EQ(laid[k].Alignment(), atts[k].Alignment()) << k;
+        }
+        EXPECT_EQ(laid[1].TextAlignmentPoint(), atts[1].InsertionPoint());
+    }
+}
+
 }  // namespace
 }  // namespace talvo::profile::plotter
