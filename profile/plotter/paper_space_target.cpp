@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "cad/cad_errors.h"
 #include "cad/entities/line.h"
@@ -111,11 +112,17 @@ bool SameView(std::string_view a, std::string_view b) { return a.data() == b.dat
 
 }  // namespace
 
-PaperSpaceTarget::TagHead PaperSpaceTarget::HeadOf(std::string_view upper) {
+PaperSpaceTarget::TagHead PaperSpaceTarget::HeadOf(std::string_view text) {
     TagHead h;
-    h.size = upper.size();
-    const std::size_t n = std::min<std::size_t>(upper.size(), 8);
-    for (std::size_t i = 0; i < n; ++i) h.head |= std::uint64_t{static_cast<unsigned char>(upper[i])} << (8 * i);
+    h.size = text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        if (text.size() >= 8) {
+            std::memcpy(&h.head, text.data(), 8);   // the bytes as the loop below places them
+            return h;
+        }
+    }
+    const std::size_t n = std::min<std::size_t>(text.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) h.head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
     return h;
 }
 
@@ -247,18 +254,21 @@ std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
     // tags it has no value for.
     constexpr std::size_t kSkips = 8;
     const std::size_t end = std::min(b.fills.size(), fillAt_ + kSkips);
-    for (std::size_t i = fillAt_; i < end; ++i)
-        if (b.fills[i].passed == tag) {
+    const TagHead head = HeadOf(tag);
+    for (std::size_t i = fillAt_; i < end; ++i) {
+        const Fill& f = b.fills[i];
+        if (f.head == head && (tag.size() <= 8 || std::memcmp(f.passed.data() + 8, tag.data() + 8, tag.size() - 8) == 0)) {
             fillAt_ = i + 1;
-            return b.fills[i].found;
+            return f.found;
         }
+    }
     const std::size_t found = SearchTag(b, tag);
     // A step not met before joins the others where it was met; the list
     // stays short whatever the plot passes.
     constexpr std::size_t kMostFills = 64;
     if (b.fills.size() < kMostFills) {
         b.fills.insert(b.fills.begin() + static_cast<std::ptrdiff_t>(fillAt_),
-                       Fill{std::string(tag), static_cast<std::uint32_t>(found)});
+                       Fill{head, std::string(tag), static_cast<std::uint32_t>(found)});
         ++fillAt_;
     }
     return found;
@@ -284,6 +294,15 @@ std::size_t PaperSpaceTarget::SearchTag(const BlockForms& b, std::string_view ta
 
 const cad::EntityBatch::TextLook* PaperSpaceTarget::LookOf(AttributeForm& f,
                                                            const cad::EntityBatch::AttributeLook& a) {
+    const AttributeForm::Made made{std::bit_cast<std::uint64_t>(a.height), std::bit_cast<std::uint64_t>(a.rotation),
+                                   a.colour, a.horizontal, a.vertical};
+    cad::EntityBatch::TextLook& look = f.look;
+    if (made == f.made && Finite(a.insertion)) {
+        // As the reference before: its height, colour and layer passed.
+        if (!f.style) look.style = f.style = Batch().Style(a.style);
+        if (look.horizontal != 0 || look.vertical != 0) look.alignmentPoint = a.insertion;
+        return &look;
+    }
     // What the setters would refuse goes the long way, as a whole.
     if (!Finite(a.insertion) || !(a.height > 0) || a.colour < 0 || a.colour > 256) return nullptr;
     // A layer or style the drawing lacks is asked again next time: the
@@ -296,9 +315,6 @@ const cad::EntityBatch::TextLook* PaperSpaceTarget::LookOf(AttributeForm& f,
         }
     }
     if (!f.style) f.style = Batch().Style(a.style);
-    cad::EntityBatch::TextLook& look = f.look;
-    const AttributeForm::Made made{std::bit_cast<std::uint64_t>(a.height), std::bit_cast<std::uint64_t>(a.rotation),
-                                   a.colour, a.horizontal, a.vertical};
     if (made != f.made) {
         look.height = a.height;
         look.rotation = a.rotation / cad::kDegPerRad * cad::kDegPerRad;

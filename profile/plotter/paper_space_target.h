@@ -93,10 +93,11 @@ private:
         // give the same, which leaves only the alignment point to set.
         struct Made {
             std::uint64_t height = 0, rotation = 0;   // their bits
-            int colour = -1;                          // -1: nothing made yet
+            int colour = 0;
             long long horizontal = 0, vertical = 0;
             bool operator==(const Made&) const = default;
-        } made;
+        };
+        std::optional<Made> made;   // nullopt: no look made yet
     };
     // An upper-cased tag as its length and first eight bytes: most tags are
     // told apart by one comparison.
@@ -108,6 +109,7 @@ private:
     // A tag as the plot passed it and the attribute it names (the count of
     // forms: none).
     struct Fill {
+        TagHead head;          // of `passed`: most steps are told by it alone
         std::string passed;
         std::uint32_t found = 0;
     };
@@ -127,7 +129,7 @@ private:
     std::size_t fillAt_ = 0;                           // its next step in `fills`
     void FindForms(std::string_view name);
     std::array<std::size_t, 16> formsByName_{};   // by a few bits of the block name: where its forms were last
-    static TagHead HeadOf(std::string_view upper);
+    static TagHead HeadOf(std::string_view text);
     // The attribute of the last reference's forms that `tag` names; the
     // count of forms when none has it.
     std::size_t FindTag(BlockForms& b, std::string_view tag);

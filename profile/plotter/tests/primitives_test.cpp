@@ -223,8 +223,10 @@ TEST_F(PaperSpace, LayersColouredAndMadeForThePlanByNameAndColour) {
 // fill in another order, skip a tag, spell it otherwise or fill another
 // block's tags must still lay each text over its own attribute.
 TEST_F(PaperSpace, ExplodedTextsFollowTheirTagWhateverTheFillOrder) {
-    const std::map<std::string, std::vector<std::string>> blocks = {{"TEXT2", {"LINE#", "SLOPE", "DIST", "AREA2"}},
-                                                                    {"TEXT1", {"KM", "DIST"}}};
+    const std::map<std::string, std::vector<std::string>> blocks = {
+        {"TEXT2", {"LINE#", "SLOPE", "DIST", "AREA2"}},
+        {"TEXT1", {"KM", "DIST"}},
+        {"TEXT3", {"CORDINATE1", "CORDINATE2", "CORDINATE", "DROPLEN1"}}};   // alike in their first eight
     for (const auto& [name, tags] : blocks) {
         cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, name);
         for (std::size_t k = 0; k < tags.size(); ++k) def.AddAttribute(0.2, 0, "x", {double(k), 0, 0}, tags[k], "");
@@ -244,6 +246,9 @@ TEST_F(PaperSpace, ExplodedTextsFollowTheirTagWhateverTheFillOrder) {
         {"TEXT2", {"line#", " Slope ", "DIST", "area2"}},       // spelt otherwise
         {"TEXT2", {"DIST", "DIST", "NOSUCH", "LINE#", "NOSUCH"}},   // one twice, one unknown
         {"TEXT1", {"km", "NOSUCH", "Dist"}},
+        {"TEXT3", {"CORDINATE1", "CORDINATE2", "CORDINATE", "DROPLEN1"}},
+        {"TEXT3", {"CORDINATE2", "CORDINATE1", "DROPLEN", "CORDINATE"}},
+        {"TEXT3", {"CORDINATE", "CORDINATE2", "CORDINATE1", "DROPLEN1", "CORDINATE3"}},
     };
     for (std::size_t i = 0; i < fills.size(); ++i) {
         SCOPED_TRACE(i);
