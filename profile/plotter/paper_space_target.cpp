@@ -4,7 +4,6 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 
 #include "cad/cad_errors.h"
 #include "cad/entities/line.h"
@@ -73,13 +72,10 @@ std::optional<std::string_view> PaperSpaceTarget::ExistingLayer(std::string_view
     }
 }
 
-std::optional<std::string_view> PaperSpaceTarget::ColourLayer(int colour) {
+std::optional<std::string_view> PaperSpaceTarget::FindColourLayer(int colour) {
     const bool small = colour >= 0 && colour < static_cast<int>(colourLayerOf_.size());
-    if (small) {
-        if (const auto& kept = colourLayerOf_[static_cast<std::size_t>(colour)]) return kept;
-    } else if (auto it = colourLayers_.find(colour); it != colourLayers_.end()) {
-        return it->second;
-    }
+    if (!small)
+        if (auto it = colourLayers_.find(colour); it != colourLayers_.end()) return it->second;
     auto own = ExistingLayer(std::to_string(colour));
     if (own) {
         if (small) colourLayerOf_[static_cast<std::size_t>(colour)] = own;
@@ -112,17 +108,11 @@ bool SameView(std::string_view a, std::string_view b) { return a.data() == b.dat
 
 }  // namespace
 
-PaperSpaceTarget::TagHead PaperSpaceTarget::HeadOf(std::string_view text) {
+PaperSpaceTarget::TagHead PaperSpaceTarget::HeadOf(std::string_view upper) {
     TagHead h;
-    h.size = text.size();
-    if constexpr (std::endian::native == std::endian::little) {
-        if (text.size() >= 8) {
-            std::memcpy(&h.head, text.data(), 8);   // the bytes as the loop below places them
-            return h;
-        }
-    }
-    const std::size_t n = std::min<std::size_t>(text.size(), 8);
-    for (std::size_t i = 0; i < n; ++i) h.head |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    h.size = upper.size();
+    const std::size_t n = std::min<std::size_t>(upper.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) h.head |= std::uint64_t{static_cast<unsigned char>(upper[i])} << (8 * i);
     return h;
 }
 
@@ -254,21 +244,18 @@ std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
     // tags it has no value for.
     constexpr std::size_t kSkips = 8;
     const std::size_t end = std::min(b.fills.size(), fillAt_ + kSkips);
-    const TagHead head = HeadOf(tag);
-    for (std::size_t i = fillAt_; i < end; ++i) {
-        const Fill& f = b.fills[i];
-        if (f.head == head && (tag.size() <= 8 || std::memcmp(f.passed.data() + 8, tag.data() + 8, tag.size() - 8) == 0)) {
+    for (std::size_t i = fillAt_; i < end; ++i)
+        if (b.fills[i].passed == tag) {
             fillAt_ = i + 1;
-            return f.found;
+            return b.fills[i].found;
         }
-    }
     const std::size_t found = SearchTag(b, tag);
     // A step not met before joins the others where it was met; the list
     // stays short whatever the plot passes.
     constexpr std::size_t kMostFills = 64;
     if (b.fills.size() < kMostFills) {
         b.fills.insert(b.fills.begin() + static_cast<std::ptrdiff_t>(fillAt_),
-                       Fill{head, std::string(tag), static_cast<std::uint32_t>(found)});
+                       Fill{std::string(tag), static_cast<std::uint32_t>(found)});
         ++fillAt_;
     }
     return found;

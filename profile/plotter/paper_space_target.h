@@ -55,10 +55,19 @@ private:
     cad::EntityBatch& PlanBatch();   // the same for model space
     // The layer's own spelling when the drawing holds it already.
     std::optional<std::string_view> ExistingLayer(std::string_view layer);
-    std::optional<std::string_view> ColourLayer(int colour);
-    bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
-    // Through the reference's attributes, setter by setter.
-    void FillTheLongWay(PlotBlock block, std::string_view tag, std::string_view text, bool explode);
+    std::optional<std::string_view> ColourLayer(int colour) {
+        // Inline for the layers met before, which nearly every entity is on.
+        if (colour >= 0 && colour < static_cast<int>(colourLayerOf_.size()))
+            if (const auto& kept = colourLayerOf_[static_cast<std::size_t>(colour)]) return kept;
+        return FindColourLayer(colour);
+    }
+    [[gnu::noinline]] std::optional<std::string_view> FindColourLayer(int colour);
+    // Inlined into FillAttribute, its one caller, which then saves no
+    // registers of its own to go on the long way.
+    [[gnu::always_inline]] inline bool ExplodeFast(PlotBlock block, std::string_view tag, std::string_view text);
+    // Through the reference's attributes, setter by setter. Out of line, to
+    // keep FillAttribute a thin step to ExplodeFast.
+    [[gnu::noinline]] void FillTheLongWay(PlotBlock block, std::string_view tag, std::string_view text, bool explode);
     // Layers().Add for the plan's layer, asked of the drawing only when the
     // name changes: nothing removes a layer while the plot runs.
     void AddPlanLayer(std::string_view layer);
@@ -109,7 +118,6 @@ private:
     // A tag as the plot passed it and the attribute it names (the count of
     // forms: none).
     struct Fill {
-        TagHead head;          // of `passed`: most steps are told by it alone
         std::string passed;
         std::uint32_t found = 0;
     };
@@ -129,7 +137,7 @@ private:
     std::size_t fillAt_ = 0;                           // its next step in `fills`
     void FindForms(std::string_view name);
     std::array<std::size_t, 16> formsByName_{};   // by a few bits of the block name: where its forms were last
-    static TagHead HeadOf(std::string_view text);
+    static TagHead HeadOf(std::string_view upper);
     // The attribute of the last reference's forms that `tag` names; the
     // count of forms when none has it.
     std::size_t FindTag(BlockForms& b, std::string_view tag);
