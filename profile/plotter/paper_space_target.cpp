@@ -4,6 +4,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "cad/cad_errors.h"
 #include "cad/entities/line.h"
@@ -105,6 +106,29 @@ void WriteUpper(char* out, std::string_view tag) {
 }
 
 bool SameView(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
+
+template <class Word>
+Word Load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Texts of one length compared a word at a time, the words at each end
+// overlapping: the tags are a few bytes long, where a call to memcmp costs
+// more than the comparing.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n >= 8)
+        return Load<std::uint64_t>(a) == Load<std::uint64_t>(b) &&
+               Load<std::uint64_t>(a + n - 8) == Load<std::uint64_t>(b + n - 8);
+    if (n >= 4)
+        return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) &&
+               Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -244,11 +268,13 @@ std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
     // tags it has no value for.
     constexpr std::size_t kSkips = 8;
     const std::size_t end = std::min(b.fills.size(), fillAt_ + kSkips);
-    for (std::size_t i = fillAt_; i < end; ++i)
-        if (b.fills[i].passed == tag) {
+    for (std::size_t i = fillAt_; i < end; ++i) {
+        const Fill& f = b.fills[i];
+        if (f.passed.size() == tag.size() && SameBytes(f.passed.data(), tag.data(), tag.size())) {
             fillAt_ = i + 1;
-            return b.fills[i].found;
+            return f.found;
         }
+    }
     const std::size_t found = SearchTag(b, tag);
     // A step not met before joins the others where it was met; the list
     // stays short whatever the plot passes.
