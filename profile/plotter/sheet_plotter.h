@@ -42,6 +42,18 @@ std::string Upper(std::string_view s);
 std::string Plain(double v, bool single = false);
 // The same without blanks.
 std::string PlainNoBlank(double v, bool single = false);
+// A label of `prefix` and the plain form of `v` without its blank
+// ("H=" and 0.45 -> "H=.45"), joined in the object itself for a text passed
+// on at once: no string is made for it. The prefix is at most 16 chars.
+class PrefixedPlain {
+public:
+    PrefixedPlain(std::string_view prefix, double v, bool single = false);
+    operator std::string_view() const { return {text_, size_}; }
+
+private:
+    char text_[64];
+    std::size_t size_ = 0;
+};
 // A fixed text as stored, NULs of a never-assigned field read as blanks.
 template <std::size_t N>
 std::string Stored(const model::FixedText<N>& t) {

@@ -63,6 +63,8 @@ TEST(NumberForms, AsTheStrFormWhateverWasAskedBefore) {
                 const std::string want = strForm(v, single);
                 EXPECT_EQ(detail::Plain(v, single), want) << v << " single " << single;
                 EXPECT_EQ(detail::PlainNoBlank(v, single), want[0] == ' ' ? want.substr(1) : want) << v;
+                EXPECT_EQ(std::string_view(detail::PrefixedPlain("DRL1=", v, single)),
+                          "DRL1=" + (want[0] == ' ' ? want.substr(1) : want)) << v;
             }
         }
 }
