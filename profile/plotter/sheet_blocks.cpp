@@ -120,12 +120,12 @@ void SheetPlotter::AttributeBlocks() {
         Att(b, "LINE#", Plain(L_));
         Att(b, "DIAMETER", Plain(L.Dia, true));
         if (L.Len > 10) Att(b, "LATERAL", L.LatName.Content());
-        Att(b, "SLOPE", common::FormatNumber(whole(10000.0 * L.Slope) / 10, 1));
+        Att(b, "SLOPE", FixedNumber(whole(10000.0 * L.Slope) / 10, 1));
         Att(b, "DIST", Plain(whole(L.Len)));
         Att(b, "QDESIGN", Plain(whole(10.0 * R.Qd) / 10));
-        Att(b, "VDESIGN", common::FormatNumber(R.Vd, 2));
-        Att(b, "AREA2", common::FormatNumber(L.AreaSub, 3));
-        Att(b, "TAREA2", common::FormatNumber(R.AreaTotal, 2));
+        Att(b, "VDESIGN", FixedNumber(R.Vd, 2));
+        Att(b, "AREA2", FixedNumber(L.AreaSub, 3));
+        Att(b, "TAREA2", FixedNumber(R.AreaTotal, 2));
         if (canal && s_.FirstDrop <= L.Len) Att(b, "DROPLEN1", TrimLeft(Plain(whole(100 * s_.FirstDrop) / 100)));
         if (canal) Att(b, "DROPLEN", TrimLeft(Plain(whole(100.0 * R.DropSpacing) / 100)));
     });
@@ -151,13 +151,13 @@ void SheetPlotter::AttributeBlocks() {
         Att(b, "TYPE", TrimView(D.Conduit.View()));
         Att(b, "GR.EL", s_.GroundText);
         Att(b, "INV.EL", s_.InvertText);
-        if (step) Att(b, "INV.EL1", Trim(common::FormatNumber(D.InvUp, 2)));
+        if (step) Att(b, "INV.EL1", FixedNumber(D.InvUp, 2).NoBlank());
         Att(b, "KM", IsPathEnd(L_) ? std::string("0+000") : Trim(common::FormatStation(Result(down).CumLen)));
-        Att(b, "DEPTH", common::FormatNumber(whole(100.0 * (static_cast<double>(L.GrDown) - L.InvDown)) / 100, 2));
+        Att(b, "DEPTH", FixedNumber(whole(100.0 * (static_cast<double>(L.GrDown) - L.InvDown)) / 100, 2));
         if (step)
-            Att(b, "DEPTH1", common::FormatNumber(whole(100.0 * (static_cast<double>(L.GrDown) - D.InvUp)) / 100, 2));
-        Att(b, "CORDINATE", common::FormatNumber(L.X2, 1));
-        Att(b, "CORDINATE1", common::FormatNumber(L.Y2, 1));
+            Att(b, "DEPTH1", FixedNumber(whole(100.0 * (static_cast<double>(L.GrDown) - D.InvUp)) / 100, 2));
+        Att(b, "CORDINATE", FixedNumber(L.X2, 1));
+        Att(b, "CORDINATE1", FixedNumber(L.Y2, 1));
     });
 }
 
