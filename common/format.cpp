@@ -1,53 +1,99 @@
 #include "common/format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 
 #include "common/rounding.h"
 
 namespace talvo::common {
 
+namespace {
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint32_t kPow10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// `a` / 10^D with exactly D decimals at `out`; returns the end. D is a
+// constant so that the divisions by 10^D become multiplications; the
+// digits go two at a time from the table of 00..99.
+template <int D>
+char* PutScaled(char* out, std::uint32_t a) {
+    std::uint32_t whole = a / kPow10[D];
+    std::uint32_t frac = a % kPow10[D];
+    // Digits of the whole part from its bit length: log10(2) ~ 1233 / 4096
+    // gives the count or one more; `| 1` lets 0 count one digit.
+    const int t = ((32 - std::countl_zero(whole | 1)) * 1233) >> 12;
+    const int len = t + 1 - ((whole | 1) < kPow10[t] ? 1 : 0);
+    char* p = out + len;
+    for (; whole >= 100; whole /= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + (whole % 100) * 2, 2);
+    }
+    if (whole >= 10)
+        std::memcpy(p - 2, kPairs + whole * 2, 2);
+    else
+        p[-1] = static_cast<char>('0' + whole);
+    out += len;
+    if constexpr (D > 0) {
+        *out = '.';
+        p = out + 1 + D;
+        for (int left = D; left >= 2; left -= 2) {
+            p -= 2;
+            std::memcpy(p, kPairs + (frac % 100) * 2, 2);
+            frac /= 100;
+        }
+        if constexpr (D % 2 == 1) p[-1] = static_cast<char>('0' + frac);
+        out += 1 + D;
+    }
+    return out;
+}
+
+}  // namespace
+
+char* WriteFixed(char* out, double value, int decimals) {
+    static constexpr double kScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const int d = decimals < 0 ? 0 : decimals;
+    if (d > 9) throw std::invalid_argument("WriteFixed: more than 9 decimals");
+    const std::int32_t n = RoundToInt32(value * kScale[d]);  // OverflowError past 32 bits
+    *out++ = n < 0 ? '-' : ' ';   // "-0.25" keeps its sign
+    // The whole part has at most 10 digits and the decimals are below 10^d.
+    const auto a = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+    switch (d) {
+        case 0: return PutScaled<0>(out, a);
+        case 1: return PutScaled<1>(out, a);
+        case 2: return PutScaled<2>(out, a);
+        case 3: return PutScaled<3>(out, a);
+        case 4: return PutScaled<4>(out, a);
+        case 5: return PutScaled<5>(out, a);
+        case 6: return PutScaled<6>(out, a);
+        case 7: return PutScaled<7>(out, a);
+        case 8: return PutScaled<8>(out, a);
+        default: return PutScaled<9>(out, a);
+    }
+}
+
 std::string FormatNumber(double value, int decimals) {
     const int d = decimals < 0 ? 0 : decimals;
+    if (d <= 9) {
+        char buf[24];
+        return std::string(buf, WriteFixed(buf, value, d));
+    }
+    // More decimals than 32 bits hold: |n| / 10^d as a whole part and
+    // decimals through the quotient.
     const double scale = PowerOfTen(d);
     const std::int32_t n = RoundToInt32(value * scale);  // OverflowError past 32 bits
-    if (d <= 9) {
-        // The usual case, written into a buffer: the whole part has at most
-        // 10 digits and the decimals are below 10^d, so at most d digits.
-        static constexpr std::uint32_t kScale[10] = {1,      10,      100,      1000,      10000,
-                                                     100000, 1000000, 10000000, 100000000, 1000000000};
-        const auto a = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
-        const std::uint32_t s = kScale[d];
-        char buf[32];
-        char* p = buf;
-        *p++ = n < 0 ? '-' : ' ';   // "-0.25" keeps its sign
-        p = std::to_chars(p, buf + 12, a / s).ptr;
-        if (d > 0) {
-            *p++ = '.';
-            char frac[12];
-            const auto kLen = static_cast<int>(std::to_chars(frac, frac + sizeof frac, a % s).ptr - frac);
-            for (int i = kLen; i < d; ++i) *p++ = '0';
-            for (int i = 0; i < kLen; ++i) *p++ = frac[i];
-        }
-        return std::string(buf, p);
-    }
-    // |n| / 10^d as a whole part and decimals, both exact integers: by
-    // integer division while 10^d is small, else through the quotient.
-    std::uint64_t w = 0;
-    std::uint64_t k = 0;
-    if (d <= 9) {
-        const auto s = static_cast<std::uint64_t>(scale);
-        const auto a = static_cast<std::uint64_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
-        w = a / s;
-        k = a % s;
-    } else {
-        const double v = static_cast<double>(n) / scale;
-        const double t = std::trunc(v);
-        w = static_cast<std::uint64_t>(std::fabs(t));
-        k = static_cast<std::uint64_t>(RoundHalfEven(std::fabs(v - t) * scale));
-    }
+    const double v = static_cast<double>(n) / scale;
+    const double t = std::trunc(v);
+    const auto w = static_cast<std::uint64_t>(std::fabs(t));
+    const auto k = static_cast<std::uint64_t>(RoundHalfEven(std::fabs(v - t) * scale));
 
     char whole[24];
     char frac[24];

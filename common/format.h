@@ -16,6 +16,9 @@ using Point3 = std::array<double, 3>;
 // negative one, the point as separator ("-0.25", " 12.34", " 0.00").
 // OverflowError when value x 10^decimals does not fit 32 bits.
 std::string FormatNumber(double value, int decimals);
+// The same for 0..9 decimals written at `out` (room for 24 chars); returns
+// the end.
+char* WriteFixed(char* out, double value, int decimals);
 
 // Chainage in the hundreds-plus-metres form: 1234 -> " 12+34", -56 -> "-0+56".
 std::string FormatStation(double distance);

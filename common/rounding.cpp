@@ -2,6 +2,8 @@
 
 namespace talvo::common {
 
+void ThrowOverflow() { throw OverflowError("Overflow"); }
+
 double PowerOfTen(int d) {
     static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,

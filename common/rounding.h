@@ -3,6 +3,7 @@
 // neighbour, record fields are single precision, and the geometric and
 // hydraulic formulas use pi as 3.14159.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,12 +31,15 @@ inline double RoundHalfEven(double v) {
     if (v == 0) return v;   // keeps the sign of -0
     // Truncation through an integer, not floor(): a call without SSE4.1.
     const auto t = static_cast<std::int64_t>(v);
-    const double whole = static_cast<double>(t);
-    const double diff = v < 0 ? whole - v : v - whole;  // exact, in [0, 1)
-    const double away = v < 0 ? whole - 1.0 : whole + 1.0;
-    if (diff < 0.5) return whole;   // +0 for -0.3, as floor(-0.3) + 1 gives
-    if (diff > 0.5) return away;
-    return (t & 1) == 0 ? whole : away;
+    const double diff = std::fabs(v - static_cast<double>(t));   // exact, in [0, 1)
+    // Decided in integers, without branches: which way a value goes is a
+    // coin toss for the predictor, and printed numbers round on every call.
+    // The bits of a non-negative double order as its value, so one more
+    // for an odd t takes a tie (exactly 0.5) over the half and nothing else.
+    constexpr std::uint64_t kHalfBits = 0x3FE0000000000000;   // 0.5
+    const std::int64_t away = std::bit_cast<std::uint64_t>(diff) + static_cast<std::uint64_t>(t & 1) > kHalfBits;
+    const std::int64_t direction = 1 - 2 * static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(v) >> 63);
+    return static_cast<double>(t + away * direction);   // +0 for -0.3, as floor(-0.3) + 1 gives
 }
 
 // Value rounded to `decimals` places: times 10^d, rounded, divided by 10^d.
@@ -46,15 +50,18 @@ double PowerOfTen(int d);
 
 // Rounded (half to even) into a 16-bit / 32-bit field; OverflowError when
 // the rounded value leaves the range or is not a number.
+// Throws the OverflowError; out of line, so that the checks inline.
+[[noreturn]] void ThrowOverflow();
+
 inline std::int16_t RoundToInt16(double v) {
     const double r = RoundHalfEven(v);
-    if (!(r >= -32768.0 && r <= 32767.0)) throw OverflowError("Overflow");
+    if (!(r >= -32768.0 && r <= 32767.0)) ThrowOverflow();
     return static_cast<std::int16_t>(r);
 }
 
 inline std::int32_t RoundToInt32(double v) {
     const double r = RoundHalfEven(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw OverflowError("Overflow");
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) ThrowOverflow();
     return static_cast<std::int32_t>(r);
 }
 

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "common/rounding.h"
 
 namespace talvo::common {
@@ -28,6 +38,59 @@ TEST(FormatNumber, FixedDecimalsWithSignPosition) {
         {7, -1, " 7"},             // a negative count counts as 0
     };
     for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.decimals), c.text) << c.value << ", " << c.decimals;
+}
+
+// The fixed form written through printf from the rounded integer: the
+// sign place, then |n| with at least d + 1 digits and the point before the
+// last d of them. Nothing when the rounded value leaves 32 bits.
+std::optional<std::string> PrintfFixed(double value, int d) {
+    const double r = RoundHalfEven(value * PowerOfTen(d));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::nullopt;
+    const auto n = static_cast<long long>(r);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*lld", d + 1, std::llabs(n));
+    std::string s(digits);
+    if (d > 0) s.insert(s.size() - static_cast<std::size_t>(d), ".");
+    return (n < 0 ? "-" : " ") + s;
+}
+
+TEST(FormatNumber, AgreesWithPrintfOnManyValues) {
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.005, -0.005, 0.015, 0.125, -0.125, 1e-300, -1e-300,
+                                  5e-324, 2147483647.0, -2147483648.0, 2147483.6474, -2147483.6484, 99.995, 9.95,
+                                  999999.995, 0.045, 1234.5, 1235.5, -1234.5, 0.09999999999999999};
+    std::mt19937_64 rng(16);
+    std::uniform_real_distribution<double> plotted(-3000, 3000);
+    for (int i = 0; i < 100000; ++i) {
+        const double w = plotted(rng);
+        values.push_back(w);
+        const double hundredths = std::round(w * 100) / 100;   // the commonest plotted values
+        values.push_back(hundredths);
+        values.push_back(hundredths + 0.005);                 // near ties
+        values.push_back(std::nextafter(hundredths + 0.005, 0.0));
+        values.push_back(std::ldexp(static_cast<double>(static_cast<std::int32_t>(rng())), -static_cast<int>(rng() % 40)));
+        const std::uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    int compared = 0, overflows = 0;
+    for (const double v : values)
+        for (int d = 0; d <= 9; ++d) {
+            const std::optional<std::string> want = PrintfFixed(v, d);
+            if (!want) {
+                // A throw is slow: every 64th is checked.
+                if (++overflows % 64 == 0) {
+                    EXPECT_THROW(FormatNumber(v, d), OverflowError) << v << ", " << d;
+                }
+                continue;
+            }
+            ASSERT_EQ(FormatNumber(v, d), *want) << v << ", " << d;
+            char buf[24];
+            ASSERT_EQ(std::string(buf, WriteFixed(buf, v, d)), *want) << v << ", " << d;
+            ++compared;
+        }
+    EXPECT_GT(compared, 2000000);   // most values fit 32 bits at some count of decimals
+    EXPECT_GT(overflows, 1000);
 }
 
 TEST(FormatNumber, OverflowsPast32Bits) {

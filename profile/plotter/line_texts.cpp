@@ -27,12 +27,12 @@ void SheetPlotter::LineTexts() {
     const model::SewerLine& L = Line(L_);
     const std::int32_t down = Link(L_).Down;
     s_.MhNameText = Trim(L.St2.View());
-    s_.GroundText = Trim(common::FormatNumber(L.GrDown, 2));
-    s_.InvertText = Trim(common::FormatNumber(L.InvDown, 2));
+    s_.GroundText = FixedNumber(L.GrDown, 2).NoBlank();
+    s_.InvertText = FixedNumber(L.InvDown, 2).NoBlank();
     s_.NextInvertText.clear();
     if (down > 0) {
         const float step = static_cast<float>(static_cast<double>(Line(down).InvUp) - L.InvDown);
-        if (std::fabs(step) > 0.01f) s_.NextInvertText = Trim(common::FormatNumber(Line(down).InvUp, 2));
+        if (std::fabs(step) > 0.01f) s_.NextInvertText = FixedNumber(Line(down).InvUp, 2).NoBlank();
     }
     s_.SlopeTextAngle = 360 - std::atan(10.0 * L.Slope) * 180 / common::kPi;
     if (v_.ProfileType == 1)
@@ -155,12 +155,12 @@ void SheetPlotter::UpstreamManholeLabels() {
     const model::SewerLine& U = Line(u);
     const double t = s_.BaseTextHeight, x = s_.RunX, bb = v_.BandBase;
     const int s = h();
-    s_.GroundText = Trim(common::FormatNumber(L.GrUp, 2));
-    s_.InvertText = Trim(common::FormatNumber(L.InvUp, 2));
+    s_.GroundText = FixedNumber(L.GrUp, 2).NoBlank();
+    s_.InvertText = FixedNumber(L.InvUp, 2).NoBlank();
     const bool drop = u > 0 && std::fabs(static_cast<float>(static_cast<double>(U.InvDown) - L.InvUp)) > 0.01f;
     if (drop) {
         s_.NextInvertText = s_.InvertText;
-        s_.InvertText = Trim(common::FormatNumber(U.InvDown, 2));
+        s_.InvertText = FixedNumber(U.InvDown, 2).NoBlank();
     } else {
         s_.NextInvertText.clear();
     }
@@ -197,16 +197,16 @@ void SheetPlotter::UpstreamManholeLabels() {
     Att(b, "STATION", TrimView(L.St1.View()));
     Att(b, "MHNAME", TrimView(L.St1.View()));
     Att(b, "TYPE", Stored(L.Conduit));
-    Att(b, "GR.EL", TrimLeft(common::FormatNumber(gu, 2)));
-    Att(b, "INV.EL", TrimLeft(common::FormatNumber(iu, 2)));
-    if (drop) Att(b, "INV.EL1", TrimLeft(common::FormatNumber(U.InvDown, 2)));
+    Att(b, "GR.EL", FixedNumber(gu, 2).NoBlank());
+    Att(b, "INV.EL", FixedNumber(iu, 2).NoBlank());
+    if (drop) Att(b, "INV.EL1", FixedNumber(U.InvDown, 2).NoBlank());
     Att(b, "KM", TrimLeft(common::FormatStation(Result(L_).CumLen)));
-    Att(b, "DEPTH", common::FormatNumber(cm(gu - iu), 2));
-    if (drop) Att(b, "DEPTH1", common::FormatNumber(cm(gu - U.InvDown), 2));
-    Att(b, "CORDINATE", common::FormatNumber(L.X1, 1));
-    Att(b, "CORDINATE1", common::FormatNumber(L.Y1, 1));
-    Att(b, "COVER", common::FormatNumber(gu - iu - dia, 2));
-    if (drop) Att(b, "COVER1", common::FormatNumber(cm(gu - U.InvDown - dia), 2));
+    Att(b, "DEPTH", FixedNumber(cm(gu - iu), 2));
+    if (drop) Att(b, "DEPTH1", FixedNumber(cm(gu - U.InvDown), 2));
+    Att(b, "CORDINATE", FixedNumber(L.X1, 1));
+    Att(b, "CORDINATE1", FixedNumber(L.Y1, 1));
+    Att(b, "COVER", FixedNumber(gu - iu - dia, 2));
+    if (drop) Att(b, "COVER1", FixedNumber(cm(gu - U.InvDown - dia), 2));
 }
 
 void SheetPlotter::HydraulicInfo() {

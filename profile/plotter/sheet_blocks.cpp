@@ -86,22 +86,21 @@ void SheetPlotter::WedgeAndSectionBlock() {
     const bool canal = IsCanal(L);
     const PlotBlock b = Insert(canal ? "BEDBLOCK" : "DIABLOCK", (s_.RunX + xe) / 2, s_.CrownYEnd - 3);
     const double wd = L.WaterDepth, f = s_.FirstDrop;
-    const std::string dia = PlainNoBlank(L.Dia, true);
-    Att(b, "BED", "B=" + dia);
-    Att(b, "DIA", "D=" + dia);
+    Att(b, "BED", PrefixedPlain("B=", L.Dia, true));
+    Att(b, "DIA", PrefixedPlain("D=", L.Dia, true));
     Step([&] {
         if (L.Dia == 0) throw std::domain_error("Division by zero (H/D of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
-        Att(b, "H/D", "H/D=" + PlainNoBlank(RoundTo(wd / (L.Dia / 1000.0), 2)));
+        Att(b, "H/D", PrefixedPlain("H/D=", RoundTo(wd / (L.Dia / 1000.0), 2)));
     });
-    Att(b, "H", "H=" + PlainNoBlank(RoundTo(wd, 2)));
-    Att(b, "Q", "Q=" + PlainNoBlank(RoundTo(R.Qd, 1)));
-    Att(b, "V", "v=" + PlainNoBlank(RoundTo(R.Vd, 1)));
-    if (L.Drop >= 0.1f) Att(b, "DROP", "DRP=" + PlainNoBlank(L.Drop, true));
-    if (f > 0 && f < L.Len) Att(b, "DROPLEN1", "DRL1=" + PlainNoBlank(RoundTo(f, 1)));
-    if (R.DropSpacing < L.Len) Att(b, "DROPLEN", "DRL=" + PlainNoBlank(RoundTo(R.DropSpacing, 1)));
+    Att(b, "H", PrefixedPlain("H=", RoundTo(wd, 2)));
+    Att(b, "Q", PrefixedPlain("Q=", RoundTo(R.Qd, 1)));
+    Att(b, "V", PrefixedPlain("v=", RoundTo(R.Vd, 1)));
+    if (L.Drop >= 0.1f) Att(b, "DROP", PrefixedPlain("DRP=", L.Drop, true));
+    if (f > 0 && f < L.Len) Att(b, "DROPLEN1", PrefixedPlain("DRL1=", RoundTo(f, 1)));
+    if (R.DropSpacing < L.Len) Att(b, "DROPLEN", PrefixedPlain("DRL=", RoundTo(R.DropSpacing, 1)));
     Step([&] {
         if (!(wd > 0)) throw std::domain_error("Division by zero (Froude number of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
-        Att(b, "FR", "F=" + PlainNoBlank(RoundTo(R.Vd / std::sqrt(wd * 9.81), 2)));
+        Att(b, "FR", PrefixedPlain("F=", RoundTo(R.Vd / std::sqrt(wd * 9.81), 2)));
     });
 }
 
@@ -121,12 +120,12 @@ void SheetPlotter::AttributeBlocks() {
         Att(b, "LINE#", Plain(L_));
         Att(b, "DIAMETER", Plain(L.Dia, true));
         if (L.Len > 10) Att(b, "LATERAL", L.LatName.Content());
-        Att(b, "SLOPE", common::FormatNumber(whole(10000.0 * L.Slope) / 10, 1));
+        Att(b, "SLOPE", FixedNumber(whole(10000.0 * L.Slope) / 10, 1));
         Att(b, "DIST", Plain(whole(L.Len)));
         Att(b, "QDESIGN", Plain(whole(10.0 * R.Qd) / 10));
-        Att(b, "VDESIGN", common::FormatNumber(R.Vd, 2));
-        Att(b, "AREA2", common::FormatNumber(L.AreaSub, 3));
-        Att(b, "TAREA2", common::FormatNumber(R.AreaTotal, 2));
+        Att(b, "VDESIGN", FixedNumber(R.Vd, 2));
+        Att(b, "AREA2", FixedNumber(L.AreaSub, 3));
+        Att(b, "TAREA2", FixedNumber(R.AreaTotal, 2));
         if (canal && s_.FirstDrop <= L.Len) Att(b, "DROPLEN1", TrimLeft(Plain(whole(100 * s_.FirstDrop) / 100)));
         if (canal) Att(b, "DROPLEN", TrimLeft(Plain(whole(100.0 * R.DropSpacing) / 100)));
     });
@@ -137,7 +136,7 @@ void SheetPlotter::AttributeBlocks() {
         PaperText(mid - 0.4 - h / 2, s_.InvertY - 0.3 - (L.Len / 2.0) * L.Slope - h, t, 0.25, rot, Colour(8), "");
     });
     Step([&] {
-        PaperText(mid - 0.4 - h / 2, s_.CrownY + 0.2 - (L.Len / 2.0 - 4) * L.Slope, "%%C" + PlainNoBlank(L.Dia, true),
+        PaperText(mid - 0.4 - h / 2, s_.CrownY + 0.2 - (L.Len / 2.0 - 4) * L.Slope, PrefixedPlain("%%C", L.Dia, true),
                   0.25, rot, Colour(7), "");
     });
     double shift = 0;
@@ -152,13 +151,13 @@ void SheetPlotter::AttributeBlocks() {
         Att(b, "TYPE", TrimView(D.Conduit.View()));
         Att(b, "GR.EL", s_.GroundText);
         Att(b, "INV.EL", s_.InvertText);
-        if (step) Att(b, "INV.EL1", Trim(common::FormatNumber(D.InvUp, 2)));
+        if (step) Att(b, "INV.EL1", FixedNumber(D.InvUp, 2).NoBlank());
         Att(b, "KM", IsPathEnd(L_) ? std::string("0+000") : Trim(common::FormatStation(Result(down).CumLen)));
-        Att(b, "DEPTH", common::FormatNumber(whole(100.0 * (static_cast<double>(L.GrDown) - L.InvDown)) / 100, 2));
+        Att(b, "DEPTH", FixedNumber(whole(100.0 * (static_cast<double>(L.GrDown) - L.InvDown)) / 100, 2));
         if (step)
-            Att(b, "DEPTH1", common::FormatNumber(whole(100.0 * (static_cast<double>(L.GrDown) - D.InvUp)) / 100, 2));
-        Att(b, "CORDINATE", common::FormatNumber(L.X2, 1));
-        Att(b, "CORDINATE1", common::FormatNumber(L.Y2, 1));
+            Att(b, "DEPTH1", FixedNumber(whole(100.0 * (static_cast<double>(L.GrDown) - D.InvUp)) / 100, 2));
+        Att(b, "CORDINATE", FixedNumber(L.X2, 1));
+        Att(b, "CORDINATE1", FixedNumber(L.Y2, 1));
     });
 }
 

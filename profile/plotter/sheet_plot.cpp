@@ -96,6 +96,16 @@ std::string PlainNoBlank(double v, bool single) {
     return std::string(s);
 }
 
+PrefixedPlain::PrefixedPlain(std::string_view prefix, double v, bool single) {
+    if (prefix.size() > 16) throw std::length_error("PrefixedPlain: prefix over 16 chars");
+    char room[48];
+    std::string_view s = StrForm(v, single, room);
+    if (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    std::memcpy(text_, prefix.data(), prefix.size());
+    std::memcpy(text_ + prefix.size(), s.data(), s.size());   // a Str form is at most 47 chars
+    size_ = prefix.size() + s.size();
+}
+
 double RoundTo(double v, int decimals) { return common::RoundToDecimals(v, decimals); }
 
 SheetPlotter::SheetPlotter(PlotContext& c) : c_(c), d_(c.data), v_(c.view), s_(c.state) {}

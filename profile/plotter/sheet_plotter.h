@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cad/cad_errors.h"
+#include "common/format.h"
 #include "model/records.h"
 #include "profile/plotter/plot_context.h"
 #include "profile/plotter/primitives.h"
@@ -42,6 +43,34 @@ std::string Upper(std::string_view s);
 std::string Plain(double v, bool single = false);
 // The same without blanks.
 std::string PlainNoBlank(double v, bool single = false);
+// A label of `prefix` and the plain form of `v` without its blank
+// ("H=" and 0.45 -> "H=.45"), joined in the object itself for a text passed
+// on at once: no string is made for it. The prefix is at most 16 chars.
+class PrefixedPlain {
+public:
+    PrefixedPlain(std::string_view prefix, double v, bool single = false);
+    operator std::string_view() const { return {text_, size_}; }
+
+private:
+    char text_[64];
+    std::size_t size_ = 0;
+};
+// The fixed form of `v` with 0..9 decimals (common::WriteFixed: " 12.34",
+// "-0.25") held in the object itself, for a text passed on at once.
+class FixedNumber {
+public:
+    FixedNumber(double v, int decimals)
+        : size_(static_cast<std::size_t>(common::WriteFixed(text_, v, decimals) - text_)) {}
+    operator std::string_view() const { return {text_, size_}; }
+    // Without the blank of a non-negative number's sign place.
+    std::string_view NoBlank() const {
+        return text_[0] == ' ' ? std::string_view(text_ + 1, size_ - 1) : std::string_view(text_, size_);
+    }
+
+private:
+    char text_[24];
+    std::size_t size_;
+};
 // A fixed text as stored, NULs of a never-assigned field read as blanks.
 template <std::size_t N>
 std::string Stored(const model::FixedText<N>& t) {

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <streambuf>
 
+#include "common/format.h"
 #include "common/print_form.h"
+#include "common/rounding.h"
 #include "profile/plotter/dxf_target.h"
 #include "profile/plotter/sheet_plotter.h"
 #include "profile/plotter/tests/plot_fixture.h"
@@ -63,8 +65,20 @@ TEST(NumberForms, AsTheStrFormWhateverWasAskedBefore) {
                 const std::string want = strForm(v, single);
                 EXPECT_EQ(detail::Plain(v, single), want) << v << " single " << single;
                 EXPECT_EQ(detail::PlainNoBlank(v, single), want[0] == ' ' ? want.substr(1) : want) << v;
+                EXPECT_EQ(std::string_view(detail::PrefixedPlain("DRL1=", v, single)),
+                          "DRL1=" + (want[0] == ' ' ? want.substr(1) : want)) << v;
             }
         }
+}
+
+TEST(NumberForms, FixedNumberAsFormatNumber) {
+    for (const double v : {0.0, -0.0, 12.345, -0.25, -0.001, 2147483.647, 1234.5, -7.126, 99.995})
+        for (int d = 0; d <= 3; ++d) {
+            const std::string want = common::FormatNumber(v, d);
+            EXPECT_EQ(std::string_view(detail::FixedNumber(v, d)), want) << v << ", " << d;
+            EXPECT_EQ(detail::FixedNumber(v, d).NoBlank(), detail::Trim(want)) << v << ", " << d;
+        }
+    EXPECT_THROW(detail::FixedNumber(3e9, 0), common::OverflowError);
 }
 
 TEST(SheetLayout, LinesEndToEndWithAGapAfterEachPath) {
