@@ -145,6 +145,16 @@ void RecordText::PutOp(int code, std::string_view value) {
     literals_.append(value);
 }
 
+void RecordText::PutReal(int code, double value) {
+    RealText text;
+    PutOp(code, FormatRealInto(text, value));
+}
+
+void RecordText::PutInt(int code, long long value) {
+    char text[24];
+    PutOp(code, std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
+}
+
 [[gnu::noinline]] void RecordText::NumberOp(int code, PackedKind kind) { Op(code, kind); }
 
 void RecordText::NotFinite() { throw InvalidInput("a number that is not finite cannot be stored"); }

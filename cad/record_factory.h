@@ -94,7 +94,16 @@ public:
         if (value == 0) return Put(code, "0.0");
         Number(code, PackedKind::Real, &value);
     }
+    // The same for a value the caller keys the shape by (see EntityBatch's
+    // ShapeKey): kept with the shape, so a record of a kept shape writes nothing.
+    void RealLiteral(int code, double value) {
+        if (!std::isfinite(value)) NotFinite();
+        if (Building()) PutReal(code, value);
+    }
     void Int(int code, long long value) { Number(code, PackedKind::Int, &value); }
+    void IntLiteral(int code, long long value) {
+        if (Building()) PutInt(code, value);
+    }
     // Seven bits a byte, low first, the top bit set on all but the last:
     // a drawing's handles mostly take three bytes of the eight.
     void Handle(int code, std::uint64_t handle) {
@@ -126,6 +135,8 @@ private:
     // Keep for a record built op by op.
     [[gnu::noinline]] Record KeepOps(Drawing& d, std::uint64_t handle);
     void PutOp(int code, std::string_view value);
+    void PutReal(int code, double value);
+    void PutInt(int code, long long value);
     // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {
         if (values_.size() - used_ < n) Grow(n);
