@@ -113,6 +113,13 @@ public:
         *p++ = static_cast<char>(handle);
         used_ = std::size_t(p - values_.data());
     }
+    // The same for a value that the last op of `from` holds (the caller
+    // knows it equal, bit for bit): the record holds it once.
+    void RealAgain(int code, double value, int from) {
+        if (!std::isfinite(value)) NotFinite();
+        if (value == 0) return Put(code, "0.0");
+        if (Building()) AgainOp(code, from);
+    }
     void Point(int code, double x, double y, double z) {
         Real(code, x);
         Real(code + 10, y);
@@ -137,6 +144,7 @@ private:
     void PutOp(int code, std::string_view value);
     void PutReal(int code, double value);
     void PutInt(int code, long long value);
+    void AgainOp(int code, int from);
     // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {
         if (values_.size() - used_ < n) Grow(n);

@@ -563,6 +563,13 @@ void EntityBatch::HeadOps(std::string_view type, std::uint64_t handle, std::uint
     if (colour != kColorByLayer) text_.IntLiteral(62, colour);
 }
 
+void EntityBatch::AlignmentPoint(const Point3& p, const Point3& insertion) {
+    for (const auto& [code, v, at] : {std::tuple{11, p.x, insertion.x}, {21, p.y, insertion.y}, {31, p.z, insertion.z}}) {
+        if (v == at) text_.RealAgain(code, v, code - 1);
+        else text_.Real(code, v);
+    }
+}
+
 void EntityBatch::AppendXData(const XDataGroup& group) {
     // The application's name is shared; the items are the record's own.
     for (const Tag& t : group.Tags()) {
@@ -639,6 +646,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     key.Value(horizontal, 3);
     key.Flag(look.alignmentPoint.has_value());
     key.Zeros(look.alignmentPoint.value_or(Point3{1, 1, 1}));
+    key.Same(look.alignmentPoint.value_or(insertion), insertion);
     const unsigned vertical = AlignmentCode(look.vertical);
     key.Value(vertical, 3);
     if (look.xdata) key.x = look.xdata->ShapeKey();
@@ -654,7 +662,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     text_.Put(7, style);
     if (horizontal == kOpenCode) text_.Int(72, look.horizontal);
     else if (horizontal) text_.IntLiteral(72, look.horizontal);
-    if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
+    if (look.alignmentPoint) AlignmentPoint(*look.alignmentPoint, insertion);
     if (markers_) text_.Put(100, "AcDbText");
     if (vertical == kOpenCode) text_.Int(73, look.vertical);
     else if (vertical) text_.IntLiteral(73, look.vertical);
@@ -804,13 +812,14 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         const std::optional<Point3> p11 = a.alignment ? std::optional(placement.ToDrawing(*a.alignment)) : std::nullopt;
         // The template holds every text the record shares.
         ShapeKey attribKey = HeadKey(kAttribKey, h, {}, kColorByLayer);
-        attribKey.bits |= a.id << 40;
+        attribKey.bits |= a.id << 42;   // above the 39 bits of the rest
         attribKey.Zeros(at);
         attribKey.Flag(height == 0);
         attribKey.Flag(rot != 0);
         const unsigned rotNumber = memo_.attributeRotations.NumberOf(rot);
         attribKey.Value(rotNumber, EntityBatchMemo::SharedReals::kBits);
         attribKey.Zeros(p11.value_or(Point3{1, 1, 1}));
+        attribKey.Same(p11.value_or(at), at);
         // Unscaled, the height is the template's, the same for every record
         // of the key, as is the default text.
         const bool ownHeight = std::fabs(ys) == 1;
@@ -834,7 +843,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (a.width) text_.Put(41, *a.width);
         if (a.style) text_.Put(7, *a.style);
         if (a.horizontal) text_.Put(72, *a.horizontal);
-        if (p11) text_.Point(11, p11->x, p11->y, p11->z);
+        if (p11) AlignmentPoint(*p11, at);
         if (markers_) text_.Put(100, "AcDbAttribute");
         text_.Put(2, a.tag);
         text_.Put(70, a.flagsText);   // the same for every record of the key's template

@@ -313,6 +313,12 @@ private:
             Flag(p.y == 0);
             Flag(p.z == 0);
         }
+        // Which coordinates of p repeat those of q (see AlignmentPoint).
+        void Same(const Point3& p, const Point3& q) {
+            Flag(p.x == q.x);
+            Flag(p.y == q.y);
+            Flag(p.z == q.z);
+        }
     };
     // Starts a record: of the shape kept for `key` when there is one.
     void Start(const ShapeKey* key);
@@ -347,6 +353,9 @@ private:
     [[gnu::noinline]] void HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner,
                                    std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
+    // Group 11 of a text: each coordinate equal to the insertion point's
+    // (group 10, written before) is kept as that one, in no bytes.
+    void AlignmentPoint(const Point3& p, const Point3& insertion);
     // The record kept last, made where it is to live, and placed.
     Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
     Entity Place(std::unique_ptr<Record> owned);
