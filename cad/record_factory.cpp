@@ -145,6 +145,26 @@ void RecordText::PutOp(int code, std::string_view value) {
     literals_.append(value);
 }
 
+void RecordText::PutReal(int code, double value) {
+    RealText text;
+    PutOp(code, FormatRealInto(text, value));
+}
+
+void RecordText::PutInt(int code, long long value) {
+    char text[24];
+    PutOp(code, std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
+}
+
+void RecordText::AgainOp(int code, int from) {
+    for (std::size_t i = ops_.size(); i-- > 0;)
+        if (ops_[i].code == from) {
+            if (ops_[i].kind != PackedKind::Real) break;
+            Op(code, PackedKind::Again, {}, static_cast<std::uint32_t>(i));
+            return;
+        }
+    throw std::logic_error("a real repeated from a group that holds no real of its own");
+}
+
 [[gnu::noinline]] void RecordText::NumberOp(int code, PackedKind kind) { Op(code, kind); }
 
 void RecordText::NotFinite() { throw InvalidInput("a number that is not finite cannot be stored"); }

@@ -94,7 +94,16 @@ public:
         if (value == 0) return Put(code, "0.0");
         Number(code, PackedKind::Real, &value);
     }
+    // The same for a value the caller keys the shape by (see EntityBatch's
+    // ShapeKey): kept with the shape, so a record of a kept shape writes nothing.
+    void RealLiteral(int code, double value) {
+        if (!std::isfinite(value)) NotFinite();
+        if (Building()) PutReal(code, value);
+    }
     void Int(int code, long long value) { Number(code, PackedKind::Int, &value); }
+    void IntLiteral(int code, long long value) {
+        if (Building()) PutInt(code, value);
+    }
     // Seven bits a byte, low first, the top bit set on all but the last:
     // a drawing's handles mostly take three bytes of the eight.
     void Handle(int code, std::uint64_t handle) {
@@ -103,6 +112,13 @@ public:
         for (; handle > 0x7F; handle >>= 7) *p++ = static_cast<char>(handle | 0x80);
         *p++ = static_cast<char>(handle);
         used_ = std::size_t(p - values_.data());
+    }
+    // The same for a value that the last op of `from` holds (the caller
+    // knows it equal, bit for bit): the record holds it once.
+    void RealAgain(int code, double value, int from) {
+        if (!std::isfinite(value)) NotFinite();
+        if (value == 0) return Put(code, "0.0");
+        if (Building()) AgainOp(code, from);
     }
     void Point(int code, double x, double y, double z) {
         Real(code, x);
@@ -126,6 +142,9 @@ private:
     // Keep for a record built op by op.
     [[gnu::noinline]] Record KeepOps(Drawing& d, std::uint64_t handle);
     void PutOp(int code, std::string_view value);
+    void PutReal(int code, double value);
+    void PutInt(int code, long long value);
+    void AgainOp(int code, int from);
     // Room for n more bytes of values; where they go.
     char* Room(std::size_t n) {
         if (values_.size() - used_ < n) Grow(n);

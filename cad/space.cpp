@@ -394,6 +394,12 @@ void CheckColour(int aci) {
 // The kinds of record a ShapeKey tells apart.
 enum : int { kLineKey = 1, kSolidKey, kTextKey, kInsertKey, kAttribKey, kSeqendKey, kViewportKey };
 
+// An alignment code as a key holds it: 0 for none (nothing written), the
+// code itself when small (kept with the shape), kOpenCode for any other
+// (kept in the record).
+constexpr unsigned kOpenCode = 7;
+unsigned AlignmentCode(int code) { return code >= 0 && code < int(kOpenCode) ? unsigned(code) : kOpenCode; }
+
 std::uint64_t KeyHash(std::uint64_t bits, std::string_view a, std::string_view b, std::string_view x) {
     const std::uint64_t h = PackedShapeHash(PackedShapeHash(bits, 0, PackedKind::Fixed, a), 1, PackedKind::Fixed, b);
     return x.empty() ? h : PackedShapeHash(h, 2, PackedKind::Fixed, x);
@@ -530,7 +536,7 @@ std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
 EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const {
     ShapeKey key(kind, HeadLayer(layer));
     key.Flag(owner == owner_);
-    key.Flag(colour != kColorByLayer);
+    key.Value(unsigned(colour), 9);   // 0 to 256, checked
     return key;
 }
 
@@ -540,7 +546,6 @@ EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::s
     if (!text_.ValuesOnly()) return HeadOps(type, handle, owner, layer, colour);
     if (handles_) text_.Handle(5, handle);
     if (markers_ && owner != owner_) text_.Handle(330, owner);
-    if (colour != kColorByLayer) text_.Int(62, colour);
 }
 
 void EntityBatch::HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner, std::string_view layer,
@@ -555,7 +560,14 @@ void EntityBatch::HeadOps(std::string_view type, std::uint64_t handle, std::uint
     }
     if (paper_) text_.Put(67, "1");
     text_.Put(8, HeadLayer(layer));
-    if (colour != kColorByLayer) text_.Int(62, colour);
+    if (colour != kColorByLayer) text_.IntLiteral(62, colour);
+}
+
+void EntityBatch::AlignmentPoint(const Point3& p, const Point3& insertion) {
+    for (const auto& [code, v, at] : {std::tuple{11, p.x, insertion.x}, {21, p.y, insertion.y}, {31, p.z, insertion.z}}) {
+        if (v == at) text_.RealAgain(code, v, code - 1);
+        else text_.Real(code, v);
+    }
 }
 
 void EntityBatch::AppendXData(const XDataGroup& group) {
@@ -624,26 +636,36 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     ShapeKey key = HeadKey(kTextKey, owner_, on, look.colour);
     key.b = style;
     key.Zeros(insertion);
-    key.Flag(look.height == 0);
+    const unsigned height = memo_.textHeights.NumberOf(look.height);
+    key.Value(height, EntityBatchMemo::SharedReals::kBits);
     key.Flag(look.rotation.has_value());
     key.Flag(look.rotation.value_or(1) == 0);
-    key.Flag(look.horizontal != 0);
+    const unsigned rotation = look.rotation ? memo_.textRotations.NumberOf(*look.rotation) : 0;
+    key.Value(rotation, EntityBatchMemo::SharedReals::kBits);
+    const unsigned horizontal = AlignmentCode(look.horizontal);
+    key.Value(horizontal, 3);
     key.Flag(look.alignmentPoint.has_value());
     key.Zeros(look.alignmentPoint.value_or(Point3{1, 1, 1}));
-    key.Flag(look.vertical != 0);
+    key.Same(look.alignmentPoint.value_or(insertion), insertion);
+    const unsigned vertical = AlignmentCode(look.vertical);
+    key.Value(vertical, 3);
     if (look.xdata) key.x = look.xdata->ShapeKey();
     Start(&key);
     Head("TEXT", h, owner_, on, look.colour);
     if (markers_) text_.Put(100, "AcDbText");
     text_.Point(10, insertion.x, insertion.y, insertion.z);
-    text_.Real(40, look.height);
+    if (height) text_.RealLiteral(40, look.height);
+    else text_.Real(40, look.height);
     text_.AddChecked(1, text);   // checked above
-    if (look.rotation) text_.Real(50, *look.rotation);
+    if (rotation) text_.RealLiteral(50, *look.rotation);
+    else if (look.rotation) text_.Real(50, *look.rotation);
     text_.Put(7, style);
-    if (look.horizontal != 0) text_.Int(72, look.horizontal);
-    if (look.alignmentPoint) text_.Point(11, look.alignmentPoint->x, look.alignmentPoint->y, look.alignmentPoint->z);
+    if (horizontal == kOpenCode) text_.Int(72, look.horizontal);
+    else if (horizontal) text_.IntLiteral(72, look.horizontal);
+    if (look.alignmentPoint) AlignmentPoint(*look.alignmentPoint, insertion);
     if (markers_) text_.Put(100, "AcDbText");
-    if (look.vertical != 0) text_.Int(73, look.vertical);
+    if (vertical == kOpenCode) text_.Int(73, look.vertical);
+    else if (vertical) text_.IntLiteral(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
     return PlaceKept(h);
 }
@@ -790,15 +812,20 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         const std::optional<Point3> p11 = a.alignment ? std::optional(placement.ToDrawing(*a.alignment)) : std::nullopt;
         // The template holds every text the record shares.
         ShapeKey attribKey = HeadKey(kAttribKey, h, {}, kColorByLayer);
-        attribKey.bits |= a.id << 32;
+        attribKey.bits |= a.id << 42;   // above the 39 bits of the rest
         attribKey.Zeros(at);
         attribKey.Flag(height == 0);
         attribKey.Flag(rot != 0);
+        const unsigned rotNumber = memo_.attributeRotations.NumberOf(rot);
+        attribKey.Value(rotNumber, EntityBatchMemo::SharedReals::kBits);
         attribKey.Zeros(p11.value_or(Point3{1, 1, 1}));
+        attribKey.Same(p11.value_or(at), at);
         // Unscaled, the height is the template's, the same for every record
         // of the key, as is the default text.
         const bool ownHeight = std::fabs(ys) == 1;
         attribKey.Flag(ownHeight);
+        const unsigned heightNumber = ownHeight ? 0 : memo_.attributeHeights.NumberOf(height);
+        attribKey.Value(heightNumber, EntityBatchMemo::SharedReals::kBits);
         attribKey.Flag(!texts_[k]);
         Start(&attribKey);
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
@@ -807,14 +834,16 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (markers_) text_.Put(100, "AcDbText");
         text_.Point(10, at.x, at.y, at.z);
         if (ownHeight) text_.Put(40, a.heightText);
+        else if (heightNumber) text_.RealLiteral(40, height);
         else text_.Real(40, height);
         if (texts_[k]) text_.AddChecked(1, *texts_[k]);   // checked above
         else text_.Put(1, a.text);   // checked with each new shape
-        if (rot != 0) text_.Real(50, rot);
+        if (rotNumber) text_.RealLiteral(50, rot);
+        else if (rot != 0) text_.Real(50, rot);
         if (a.width) text_.Put(41, *a.width);
         if (a.style) text_.Put(7, *a.style);
         if (a.horizontal) text_.Put(72, *a.horizontal);
-        if (p11) text_.Point(11, p11->x, p11->y, p11->z);
+        if (p11) AlignmentPoint(*p11, at);
         if (markers_) text_.Put(100, "AcDbAttribute");
         text_.Put(2, a.tag);
         text_.Put(70, a.flagsText);   // the same for every record of the key's template

@@ -5,6 +5,8 @@
 // markers.
 
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -137,6 +139,51 @@ struct EntityBatchMemo {
     // By the space's owner and what the drawing's form writes in every
     // record (handles, subclass markers, the paper space flag).
     std::map<std::pair<std::uint64_t, int>, Shapes> shapes;
+
+    // The values of one real (a text's height, say) met often enough to be
+    // kept with the record's shape, as zeros are, rather than in each
+    // record: a sheet's texts share a few heights and rotations. A value
+    // once taken keeps its number for the drawing's life, and a key holds
+    // that number (so a few values at most, and never a zero).
+    class SharedReals {
+    public:
+        static constexpr int kBits = 4;   // of the number in a key
+        // The value's number (from 1), or 0 when it is kept in the record.
+        unsigned NumberOf(double value) {
+            if (value == 0 || !std::isfinite(value)) return 0;
+            std::uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            Seen* const set = &seen_[((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSetBits)) * kWays];
+            for (int w = 0; w < kWays; ++w)
+                if (set[w].bits == bits) return set[w].number ? set[w].number : Met(set[w]);
+            // Another value: it takes the place of the one met least (a
+            // value taken keeps its place), once that one has lost its ground.
+            Seen* weakest = nullptr;
+            for (int w = 0; w < kWays; ++w)
+                if (!set[w].number && (!weakest || set[w].count < weakest->count)) weakest = &set[w];
+            if (!weakest) return 0;
+            if (weakest->count > 0) --weakest->count;
+            else weakest->bits = bits, weakest->count = 1;
+            return 0;
+        }
+
+    private:
+        static constexpr int kSetBits = 4, kWays = 4;
+        static constexpr unsigned kOften = 16;   // meetings that take a value
+        struct Seen {
+            std::uint64_t bits = 0;   // never a zero's
+            std::uint32_t count = 0;
+            std::uint32_t number = 0;
+        };
+        unsigned Met(Seen& s) {
+            if (++s.count < kOften || taken_ + 1 >= (1u << kBits)) return 0;
+            s.number = ++taken_;
+            return s.number;
+        }
+        Seen seen_[kWays << kSetBits] = {};
+        unsigned taken_ = 0;
+    };
+    SharedReals textHeights, textRotations, attributeHeights, attributeRotations;
 };
 
 // Many entities added to one space by one command. Each record is built
@@ -243,7 +290,8 @@ private:
     const BlockTemplate* lastTemplate_ = nullptr;
     // What decides the shape of a record beyond what the batch holds for
     // all of them: its kind, which groups it has, which reals are zero (a
-    // zero is written as a literal), and the texts it shares (a layer, a
+    // zero is written as a literal) or a shared value (EntityBatchMemo::
+    // SharedReals), its colour and alignment codes, and the texts it shares (a layer, a
     // style or block name). Records of one key have one shape, which the
     // drawing's batches keep once met, so that they are not looked up op by
     // op. An attribute's key holds its template's id instead of its texts;
@@ -255,10 +303,21 @@ private:
         int used = 8;
         explicit ShapeKey(int kind, std::string_view a = {}, std::string_view b = {}) : bits(kind), a(a), b(b) {}
         void Flag(bool on) { bits |= std::uint64_t(on) << used++; }
+        // A number below 2^width.
+        void Value(unsigned v, int width) {
+            bits |= std::uint64_t(v) << used;
+            used += width;
+        }
         void Zeros(const Point3& p) {
             Flag(p.x == 0);
             Flag(p.y == 0);
             Flag(p.z == 0);
+        }
+        // Which coordinates of p repeat those of q (see AlignmentPoint).
+        void Same(const Point3& p, const Point3& q) {
+            Flag(p.x == q.x);
+            Flag(p.y == q.y);
+            Flag(p.z == q.z);
         }
     };
     // Starts a record: of the shape kept for `key` when there is one.
@@ -294,6 +353,9 @@ private:
     [[gnu::noinline]] void HeadOps(std::string_view type, std::uint64_t handle, std::uint64_t owner,
                                    std::string_view layer, int colour);
     void AppendXData(const XDataGroup& group);
+    // Group 11 of a text: each coordinate equal to the insertion point's
+    // (group 10, written before) is kept as that one, in no bytes.
+    void AlignmentPoint(const Point3& p, const Point3& insertion);
     // The record kept last, made where it is to live, and placed.
     Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
     Entity Place(std::unique_ptr<Record> owned);

@@ -114,7 +114,7 @@ std::uint64_t LoadHandle(const char*& at) {
 // Steps over an open value of a number's kind.
 void SkipNumber(PackedKind kind, const char*& at) {
     if (kind == PackedKind::Handle) LoadHandle(at);
-    else at += 8;
+    else if (kind != PackedKind::Again) at += 8;
 }
 
 // Where the open values of ops[0, op) end.
@@ -126,6 +126,11 @@ const char* ValueOf(const PackedShape& s, std::string_view blob, std::size_t op)
         else if (k != PackedKind::Fixed) SkipNumber(k, at);
     }
     return at;
+}
+
+// The value of an Again op: that of the earlier op it names.
+double AgainValue(const PackedShape& s, std::string_view blob, const PackedOp& op) {
+    return Load<double>(ValueOf(s, blob, op.at));
 }
 
 bool SameShape(const PackedShape& s, std::span<const PackedOp> ops, std::string_view literals) {
@@ -253,6 +258,12 @@ char* WritePackedText(std::string_view blob, char* out, RealTexts& reals, std::s
             v += 8;
             break;
         case PackedKind::Handle: p = HandleText(p, LoadHandle(v)); break;
+        case PackedKind::Again: {
+            const std::string_view t = reals.Of(AgainValue(s, blob, op));
+            std::memcpy(p, t.data(), 32);
+            p += t.size();
+            break;
+        }
         }
         if (k == layerOp) layer = ReadBack(8, std::string_view(value, std::size_t(p - value)));
         *p++ = '\n';
@@ -299,9 +310,10 @@ std::optional<std::string_view> FindPackedValue(std::string_view blob, int code,
         default:
             if (found) {
                 char* end = room.text;
-                if (op.kind == PackedKind::Real) {
+                if (op.kind == PackedKind::Real || op.kind == PackedKind::Again) {
                     RealText text;
-                    end = Copy(room.text, FormatRealInto(text, Load<double>(v)));
+                    const double value = op.kind == PackedKind::Real ? Load<double>(v) : AgainValue(s, blob, op);
+                    end = Copy(room.text, FormatRealInto(text, value));
                 } else if (op.kind == PackedKind::Int) {
                     end = std::to_chars(room.text, room.text + sizeof room.text, Load<long long>(v)).ptr;
                 } else {

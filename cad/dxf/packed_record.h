@@ -9,7 +9,9 @@
 // A packed record is a blob: the shape's address, then each value the shape
 // leaves open, in order: a string as its length (one byte, or 0xFF and four
 // bytes) and its characters, a handle in seven-bit groups (low first, the
-// top bit set on all but the last), another number as its eight bytes.
+// top bit set on all but the last), another number as its eight bytes (a
+// real that repeats an earlier one in none: a text's alignment point is
+// mostly its insertion point).
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,7 @@ enum class PackedKind : std::uint32_t {
     Real,     // written as FormatRealInto writes it
     Int,
     Handle,   // upper-case hexadecimal
+    Again,    // the value of the Real op `at` (an earlier one), in no bytes
 };
 
 // No padding: a record's ops are compared with its shape's as bytes.

@@ -315,6 +315,93 @@ TEST(EntityBatch, TakesAKeptShapeOnlyForRecordsOfThatShape) {
     }
 }
 
+// Heights, rotations, colours and alignment codes met often are kept with
+// the record's shape rather than in each record, and an alignment point's
+// coordinates equal to the insertion point's are kept once: values a bit apart, zeros
+// of either sign and the far ends of the range, each met many times and
+// taking turns, must still come out as the setters write them, and read
+// back so before anything splits the records.
+TEST(EntityBatch, KeepsSharedValuesWithTheShapeOnlyForRecordsOfThatValue) {
+    const double shared[] = {0.2,   std::nextafter(0.2, 1.0),  89.99992398025215, std::nextafter(89.99992398025215, 0.0),
+                             -0.0,  0.0,                       5e-324,            -5e-324,
+                             1e300, -1e300,                    0.25};
+    const int colours[] = {256, 3, 0};
+    const int horizontals[] = {4, 1, 9, -2};   // the last two kept in the record
+    auto a = NewDoc(), b = NewDoc();
+    for (CadDoc* doc : {a.get(), b.get()}) {
+        DefineTag(*doc);
+        // Aligned at its insertion point, as SetAlignment leaves it, and
+        // aligned above it and a hair to the right: far enough from the
+        // origin, the x is the insertion point's.
+        BlockDef same = doc->Blocks().Add({0, 0, 0}, "SAME");
+        same.AddAttribute(0.2, kAttributeNormal, "At", {1.5, 0, 0}, "AT", "a").SetAlignment(TextAlignment::Middle);
+        AttributeDefinition above = same.AddAttribute(0.2, kAttributeNormal, "Up", {1.5, 0.5, 0}, "UP", "u");
+        above.SetAlignment(TextAlignment::Middle);
+        above.SetTextAlignmentPoint({std::nextafter(1.5, 2.0), 2, 0});
+    }
+    EntityBatch batch(b->PaperSpace(), true);
+    Space ps = a->PaperSpace();
+    std::vector<const Record*> first, last;   // the batch's texts of the first and last round
+    const int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < std::size(shared); ++i) {
+            const double v = shared[i];
+            // Heights take turns apart from the rotations.
+            const double h = shared[(i + std::size_t(round)) % std::size(shared)];
+            const double height = h == 0 ? 1.0 : std::fabs(h);
+            const int colour = colours[(round + i) % std::size(colours)];
+            const int horizontal = horizontals[i % std::size(horizontals)];
+            const int vertical = round % 4;
+            Text t = ps.AddText("v", {1, 2, 0}, 1.0);
+            t.SetHeight(height);
+            t.SetRotation(v / kDegPerRad);
+            t.SetColor(colour);
+            // As SetAlignment sets them.
+            SetFieldInt(a->drawing(), *t.record(), 72, horizontal);
+            if (vertical != 0) SetFieldInt(a->drawing(), *t.record(), 73, vertical);
+            // Its x is the insertion point's, its y not.
+            SetFieldPoint(a->drawing(), *t.record(), 11, {1, 4, 0});
+            EntityBatch::TextLook look;
+            look.height = height;
+            look.rotation = v / kDegPerRad * kDegPerRad;
+            look.colour = colour;
+            look.horizontal = horizontal;
+            look.vertical = vertical;
+            look.alignmentPoint = Point3{1, 4, 0};
+            const Entity made = batch.AddText("v", {1, 2, 0}, look);
+            if (round == 0) first.push_back(made.record());
+            if (round == rounds - 1) last.push_back(made.record());
+            // Scaled, the attributes' heights are the record's own.
+            const double ys = i % 2 ? 1.5 : std::nextafter(1.5, 2.0);
+            ps.InsertBlock({7, 8, 0}, "tag", 2, ys, 1, v / kDegPerRad);
+            batch.InsertBlock({7, 8, 0}, "tag", 2, ys, 1, v / kDegPerRad);
+            const Point3 at{round % 2 ? 0.0 : 7.0, 8, 0};
+            ps.InsertBlock(at, "same", 1, 1, 1, v / kDegPerRad);
+            batch.InsertBlock(at, "same", 1, 1, 1, v / kDegPerRad);
+        }
+    }
+    // The common values were taken: their records are shorter by the end.
+    ASSERT_EQ(first.size(), last.size());
+    EXPECT_LT(last[0]->tags.Packed().size(), first[0]->tags.Packed().size());
+    EXPECT_LT(last[2]->tags.Packed().size(), first[2]->tags.Packed().size());
+    // Each value as the records give it before they are split.
+    const auto values = [](CadDoc& doc) {
+        std::string out;
+        const auto add = [&](const Record& r) {
+            for (int code : {40, 50, 62, 72, 73, 11, 21, 31}) out += std::string(FieldText(r, code).value_or("-")) + ' ';
+            out += '\n';
+        };
+        for (const Entity& e : doc.PaperSpace().Entities()) {
+            add(*e.record());
+            for (const Record& sub : e.record()->subs) add(sub);
+        }
+        return out;
+    };
+    EXPECT_EQ(values(*b), values(*a));
+    EXPECT_EQ(WriteDxfText(b->drawing()), WriteDxfText(a->drawing()));
+    EXPECT_EQ(WriteDxfText(test::RoundTrip(*b)->drawing()), WriteDxfText(a->drawing()));
+}
+
 // What a block's attributes take from their definitions is kept between
 // batches; an edit of a definition between two batches, or one more
 // definition, is seen by the second, as by the Space call.
