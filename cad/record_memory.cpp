@@ -23,10 +23,9 @@ namespace {
 
 constexpr std::size_t kSmallSlab = 64 * 1024;
 constexpr std::size_t kHugePage = common::kLargeBlock;
-constexpr std::size_t kHugeFrom = 4 * kHugePage;   // small slabs made before huge ones
-// The first huge slab is made ahead when the small ones reach half of
-// kHugeFrom, which they meet exactly.
-static_assert((kHugeFrom / 2) % kSmallSlab == 0);
+// Once a thread has made this much in small slabs its first huge slab is
+// made and faulted in ahead; it moves over once that is done.
+constexpr std::size_t kHugeFrom = 4 * kSmallSlab;
 // Blocks are cut in steps of kUnit; blocks longer than kLargestCut (a
 // record of more than 128 tags, a row of more than 36 sub-records) come
 // from the heap.
@@ -71,22 +70,11 @@ void MakeSpare(Slabs& s, std::size_t made) {
     }
 }
 
-// The next huge slab; nullptr when the system gives none.
-char* HugeSlab(Slabs& s, std::size_t& size) {
-    char* slab = s.spare;
+// The next huge slab once its front is faulted in; nullptr before.
+char* ReadyHugeSlab(Slabs& s, std::size_t& size) {
+    if (!s.spare || !common::PopulatedAhead(s.spare, kHugePage)) return nullptr;
     size = s.spareSize;
-    s.spare = nullptr;
-    if (!slab) {
-        try {
-            slab = NewHugeSlab(s.made, size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        // Cut from the front: the pages past the first are faulted in meanwhile.
-        common::PopulateAhead(slab + kHugePage, size - kHugePage);
-    }
-    MakeSpare(s, s.made + size);
-    return slab;
+    return std::exchange(s.spare, nullptr);
 }
 
 std::size_t UnitsOf(std::size_t bytes) { return (bytes + kUnit - 1) / kUnit; }
@@ -103,9 +91,11 @@ void* AllocateRecordMemory(std::size_t bytes) {
     }
     const std::size_t cut = units * kUnit;
     if (s.left < cut) {
-        // What is left of the slab is given up.
+        // What is left of the slab is given up. Until the next huge slab's
+        // front is faulted in, small slabs cost a few small faults where
+        // that huge page would cost milliseconds to fault in on the spot.
         std::size_t room = 0;
-        char* slab = s.made >= kHugeFrom ? HugeSlab(s, room) : nullptr;
+        char* slab = ReadyHugeSlab(s, room);
         if (!slab) {
             room = kSmallSlab;
             slab = static_cast<char*>(::operator new(room));
@@ -113,9 +103,7 @@ void* AllocateRecordMemory(std::size_t bytes) {
         s.cursor = slab;
         s.left = room;
         s.made += room;
-        // The first huge slab is made and faulted in while the last small
-        // ones fill.
-        if (s.made == kHugeFrom / 2) MakeSpare(s, kHugeFrom);
+        if (!s.spare && s.made >= kHugeFrom) MakeSpare(s, s.made);
     }
     void* p = s.cursor;
     s.cursor += cut;
