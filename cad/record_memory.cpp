@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "cad/dxf/record.h"
 #include "common/large_memory.h"
@@ -125,11 +126,17 @@ void FreeRecordMemory(void* p, std::size_t bytes) noexcept {
 
 namespace {
 
+// Arrays made ahead start below kLargeBlock: there the heap's fresh small
+// pages would be faulted in on the spot as the entries move over, where an
+// array made ahead is a huge page of its own, faulted in meanwhile.
+constexpr std::size_t kAheadFrom = common::kLargeBlock / 4;
+
 // The array PrepareRecordList made.
 struct NextList {
     std::mutex m;
     void* p = nullptr;
     std::size_t bytes = 0;
+    std::vector<void*> mapped;   // arrays below kLargeBlock in use that were made ahead
 };
 
 NextList& Next() {
@@ -140,15 +147,16 @@ NextList& Next() {
 }  // namespace
 
 void* AllocateRecordList(std::size_t bytes) {
-    if (bytes < common::kLargeBlock) return ::operator new(bytes);
-    {
+    if (bytes >= kAheadFrom) {
         NextList& next = Next();
         std::lock_guard lock(next.m);
         if (next.p && next.bytes == bytes) {
+            if (bytes < common::kLargeBlock) next.mapped.push_back(next.p);
             next.bytes = 0;
             return std::exchange(next.p, nullptr);
         }
     }
+    if (bytes < common::kLargeBlock) return ::operator new(bytes);
     void* p = common::AllocateLarge(bytes);
     const std::size_t half = bytes / 2 / common::kLargeBlock * common::kLargeBlock;
     if (half > 0) common::PopulateAhead(static_cast<char*>(p) + half, bytes - half);
@@ -156,11 +164,20 @@ void* AllocateRecordList(std::size_t bytes) {
 }
 
 void FreeRecordList(void* p, std::size_t bytes) noexcept {
-    if (bytes < common::kLargeBlock) return ::operator delete(p);
-    common::FreeLarge(p, bytes);
-    // A list that goes before it grew gives up the array made for it.
+    if (bytes < kAheadFrom / 2) return ::operator delete(p);
     NextList& next = Next();
     std::lock_guard lock(next.m);
+    bool large = bytes >= common::kLargeBlock;
+    if (!large) {
+        const auto it = std::find(next.mapped.begin(), next.mapped.end(), p);
+        large = it != next.mapped.end();
+        if (large) next.mapped.erase(it);
+    }
+    if (large)
+        common::FreeLarge(p, bytes);
+    else
+        ::operator delete(p);
+    // A list that goes before it grew gives up the array made for it.
     if (next.p && next.bytes == 2 * bytes) {
         common::FreeLarge(next.p, next.bytes);
         next.p = nullptr;
@@ -169,7 +186,7 @@ void FreeRecordList(void* p, std::size_t bytes) noexcept {
 }
 
 void PrepareRecordList(std::size_t bytes) {
-    if (bytes < common::kLargeBlock) return;
+    if (bytes < kAheadFrom) return;
     NextList& next = Next();
     std::lock_guard lock(next.m);
     if (next.p && next.bytes == bytes) return;
