@@ -24,7 +24,8 @@ void FreeRecordMemory(void* p, std::size_t bytes) noexcept;
 // ahead while the list fills its front. Moving the entries over when a
 // list grows would fault in the front on the spot; a list that will soon
 // grow may have its next array made beforehand (PrepareRecordList), which
-// is faulted in meanwhile.
+// is faulted in meanwhile; from 512 KiB, where the heap's fresh pages would
+// be faulted in on the spot too.
 void* AllocateRecordList(std::size_t bytes);
 // `bytes` as given to AllocateRecordList.
 void FreeRecordList(void* p, std::size_t bytes) noexcept;
