@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "cad/dxf/record.h"
 #include "common/large_memory.h"
@@ -23,10 +24,9 @@ namespace {
 
 constexpr std::size_t kSmallSlab = 64 * 1024;
 constexpr std::size_t kHugePage = common::kLargeBlock;
-constexpr std::size_t kHugeFrom = 4 * kHugePage;   // small slabs made before huge ones
-// The first huge slab is made ahead when the small ones reach half of
-// kHugeFrom, which they meet exactly.
-static_assert((kHugeFrom / 2) % kSmallSlab == 0);
+// Once a thread has made this much in small slabs its first huge slab is
+// made and faulted in ahead; it moves over once that is done.
+constexpr std::size_t kHugeFrom = 4 * kSmallSlab;
 // Blocks are cut in steps of kUnit; blocks longer than kLargestCut (a
 // record of more than 128 tags, a row of more than 36 sub-records) come
 // from the heap.
@@ -71,22 +71,11 @@ void MakeSpare(Slabs& s, std::size_t made) {
     }
 }
 
-// The next huge slab; nullptr when the system gives none.
-char* HugeSlab(Slabs& s, std::size_t& size) {
-    char* slab = s.spare;
+// The next huge slab once its front is faulted in; nullptr before.
+char* ReadyHugeSlab(Slabs& s, std::size_t& size) {
+    if (!s.spare || !common::PopulatedAhead(s.spare, kHugePage)) return nullptr;
     size = s.spareSize;
-    s.spare = nullptr;
-    if (!slab) {
-        try {
-            slab = NewHugeSlab(s.made, size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        // Cut from the front: the pages past the first are faulted in meanwhile.
-        common::PopulateAhead(slab + kHugePage, size - kHugePage);
-    }
-    MakeSpare(s, s.made + size);
-    return slab;
+    return std::exchange(s.spare, nullptr);
 }
 
 std::size_t UnitsOf(std::size_t bytes) { return (bytes + kUnit - 1) / kUnit; }
@@ -103,9 +92,11 @@ void* AllocateRecordMemory(std::size_t bytes) {
     }
     const std::size_t cut = units * kUnit;
     if (s.left < cut) {
-        // What is left of the slab is given up.
+        // What is left of the slab is given up. Until the next huge slab's
+        // front is faulted in, small slabs cost a few small faults where
+        // that huge page would cost milliseconds to fault in on the spot.
         std::size_t room = 0;
-        char* slab = s.made >= kHugeFrom ? HugeSlab(s, room) : nullptr;
+        char* slab = ReadyHugeSlab(s, room);
         if (!slab) {
             room = kSmallSlab;
             slab = static_cast<char*>(::operator new(room));
@@ -113,9 +104,7 @@ void* AllocateRecordMemory(std::size_t bytes) {
         s.cursor = slab;
         s.left = room;
         s.made += room;
-        // The first huge slab is made and faulted in while the last small
-        // ones fill.
-        if (s.made == kHugeFrom / 2) MakeSpare(s, kHugeFrom);
+        if (!s.spare && s.made >= kHugeFrom) MakeSpare(s, s.made);
     }
     void* p = s.cursor;
     s.cursor += cut;
@@ -137,11 +126,17 @@ void FreeRecordMemory(void* p, std::size_t bytes) noexcept {
 
 namespace {
 
+// Arrays made ahead start below kLargeBlock: there the heap's fresh small
+// pages would be faulted in on the spot as the entries move over, where an
+// array made ahead is a huge page of its own, faulted in meanwhile.
+constexpr std::size_t kAheadFrom = common::kLargeBlock / 4;
+
 // The array PrepareRecordList made.
 struct NextList {
     std::mutex m;
     void* p = nullptr;
     std::size_t bytes = 0;
+    std::vector<void*> mapped;   // arrays below kLargeBlock in use that were made ahead
 };
 
 NextList& Next() {
@@ -152,15 +147,16 @@ NextList& Next() {
 }  // namespace
 
 void* AllocateRecordList(std::size_t bytes) {
-    if (bytes < common::kLargeBlock) return ::operator new(bytes);
-    {
+    if (bytes >= kAheadFrom) {
         NextList& next = Next();
         std::lock_guard lock(next.m);
         if (next.p && next.bytes == bytes) {
+            if (bytes < common::kLargeBlock) next.mapped.push_back(next.p);
             next.bytes = 0;
             return std::exchange(next.p, nullptr);
         }
     }
+    if (bytes < common::kLargeBlock) return ::operator new(bytes);
     void* p = common::AllocateLarge(bytes);
     const std::size_t half = bytes / 2 / common::kLargeBlock * common::kLargeBlock;
     if (half > 0) common::PopulateAhead(static_cast<char*>(p) + half, bytes - half);
@@ -168,11 +164,20 @@ void* AllocateRecordList(std::size_t bytes) {
 }
 
 void FreeRecordList(void* p, std::size_t bytes) noexcept {
-    if (bytes < common::kLargeBlock) return ::operator delete(p);
-    common::FreeLarge(p, bytes);
-    // A list that goes before it grew gives up the array made for it.
+    if (bytes < kAheadFrom / 2) return ::operator delete(p);
     NextList& next = Next();
     std::lock_guard lock(next.m);
+    bool large = bytes >= common::kLargeBlock;
+    if (!large) {
+        const auto it = std::find(next.mapped.begin(), next.mapped.end(), p);
+        large = it != next.mapped.end();
+        if (large) next.mapped.erase(it);
+    }
+    if (large)
+        common::FreeLarge(p, bytes);
+    else
+        ::operator delete(p);
+    // A list that goes before it grew gives up the array made for it.
     if (next.p && next.bytes == 2 * bytes) {
         common::FreeLarge(next.p, next.bytes);
         next.p = nullptr;
@@ -181,7 +186,7 @@ void FreeRecordList(void* p, std::size_t bytes) noexcept {
 }
 
 void PrepareRecordList(std::size_t bytes) {
-    if (bytes < common::kLargeBlock) return;
+    if (bytes < kAheadFrom) return;
     NextList& next = Next();
     std::lock_guard lock(next.m);
     if (next.p && next.bytes == bytes) return;

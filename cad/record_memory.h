@@ -2,13 +2,13 @@
 // Memory for what a drawing holds by the million and keeps to its end:
 // records, rows of sub-records (attributes, vertices) and the tag arrays
 // of records that have been split or built tag by tag. Small blocks are
-// cut from slabs, past the first few megabytes slabs of huge pages (on
-// some machines each fresh small page costs microseconds to touch the
-// first time, and blocks cut from the general heap would also take up the
-// room that passing work frees, so that it needs fresh pages again). A
-// freed block's room goes to the next block of its size made on the same
-// thread; slabs are kept to the program's end. Larger blocks come from
-// the heap.
+// cut from slabs, past the first few hundred kilobytes slabs of huge
+// pages (on some machines each fresh small page costs microseconds to
+// touch the first time, and blocks cut from the general heap would also
+// take up the room that passing work frees, so that it needs fresh pages
+// again). A freed block's room goes to the next block of its size made on
+// the same thread; slabs are kept to the program's end. Larger blocks
+// come from the heap.
 
 #include <cstddef>
 #include <new>
@@ -24,7 +24,8 @@ void FreeRecordMemory(void* p, std::size_t bytes) noexcept;
 // ahead while the list fills its front. Moving the entries over when a
 // list grows would fault in the front on the spot; a list that will soon
 // grow may have its next array made beforehand (PrepareRecordList), which
-// is faulted in meanwhile.
+// is faulted in meanwhile; from 512 KiB, where the heap's fresh pages would
+// be faulted in on the spot too.
 void* AllocateRecordList(std::size_t bytes);
 // `bytes` as given to AllocateRecordList.
 void FreeRecordList(void* p, std::size_t bytes) noexcept;

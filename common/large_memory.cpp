@@ -76,6 +76,13 @@ public:
         });
     }
 
+    bool Done(const char* from, const char* to) {
+        std::lock_guard lock(m_);
+        return std::none_of(queue_.begin(), queue_.end(), [&](const Range& r) { return r.next < to && r.end > from; }) &&
+               std::none_of(std::begin(busy_), std::end(busy_),
+                            [&](const char* b) { return b && b < to && b + kLargeBlock > from; });
+    }
+
 private:
     static constexpr int kThreads = 4;
 
@@ -140,6 +147,15 @@ void PopulateAhead(void* memory, std::size_t bytes) noexcept {
         Populator::Get().Add(from, from + bytes);
     } catch (...) {
         // No room to note it: the owner touches the pages itself.
+    }
+}
+
+bool PopulatedAhead(const void* memory, std::size_t bytes) noexcept {
+    const char* from = static_cast<const char*>(memory);
+    try {
+        return Populator::Get().Done(from, from + bytes);
+    } catch (...) {
+        return true;   // nothing could have been queued either
     }
 }
 

@@ -31,6 +31,11 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept;
 // FreeLarge of the block first stops whatever is still to do in it.
 // Where no thread can be started the owner's own touches fault the pages.
 void PopulateAhead(void* memory, std::size_t bytes) noexcept;
+// Whether no page of [memory, memory + bytes) waits for, or is being
+// faulted in by, those threads: an owner that has a block ready in time
+// takes it, and otherwise goes on with what costs it only small faults
+// rather than wait on a huge page itself.
+bool PopulatedAhead(const void* memory, std::size_t bytes) noexcept;
 
 // Asks for huge pages in the 2 MiB stretches wholly inside [memory,
 // memory + bytes) of memory not yet touched (a large heap block); nothing

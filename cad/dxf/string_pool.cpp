@@ -12,15 +12,14 @@ namespace talvo::cad {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-// Past this much text the pool grows in huge pages: a drawing that gains a
-// million entities keeps hundreds of megabytes here, and on some machines
-// each fresh small page costs microseconds to touch the first time.
+// A pool that outgrows a few chunks grows in huge pages: a drawing that
+// gains a million entities keeps hundreds of megabytes here, and on some
+// machines each fresh small page costs microseconds to touch the first
+// time. The first large chunk is made then and faulted in ahead; the pool
+// moves over once that is done. A pool that stays small takes none.
 constexpr std::size_t kHugePage = common::kLargeBlock;
-constexpr std::size_t kLargeFrom = 4 * kHugePage;
+constexpr std::size_t kLargeFrom = 4 * kChunk;
 constexpr std::size_t kLargestChunk = 8 * kHugePage;
-// Keep makes the first large chunk ahead when the small ones reach half
-// of kLargeFrom, which they meet exactly.
-static_assert((kLargeFrom / 2) % kChunk == 0);
 
 }  // namespace
 
@@ -63,19 +62,12 @@ void StringPool::MakeSpare(std::size_t size) {
     }
 }
 
-char* StringPool::NewLargeChunk(std::size_t& size) {
+bool StringPool::SpareReady() const { return spare_ && common::PopulatedAhead(spare_->p, kHugePage); }
+
+char* StringPool::TakeSpare(std::size_t& size) {
     large_.reserve(large_.size() + 1);
-    std::unique_ptr<LargeChunk> chunk = std::move(spare_);
-    if (!chunk) {
-        chunk = MakeLargeChunk(LargeChunkSize(kept_));
-        // Filled from the front: the pages past the first are faulted in meanwhile.
-        common::PopulateAhead(static_cast<char*>(chunk->p) + kHugePage, chunk->size - kHugePage);
-    }
-    // A pool that fills one large chunk soon fills the next: it is made
-    // now and faulted in while this one fills.
-    MakeSpare(LargeChunkSize(kept_ + chunk->size));
-    size = chunk->size;
-    large_.push_back(std::move(chunk));
+    large_.push_back(std::move(spare_));
+    size = large_.back()->size;
     return static_cast<char*>(large_.back()->p);
 }
 
@@ -87,14 +79,16 @@ std::string_view StringPool::Keep(std::string_view text) {
         return {big, text.size()};
     }
     if (left_ < text.size()) {
+        // Until the next large chunk's front is faulted in, small chunks
+        // cost a few small faults where that huge page would cost
+        // milliseconds to fault in on the spot.
         std::size_t size = kChunk;
-        cursor_ = kept_ < kLargeFrom ? NewChunk(size) : NewLargeChunk(size);
+        cursor_ = SpareReady() ? TakeSpare(size) : NewChunk(size);
         left_ = size;
         kept_ += size;
-        // The first large chunk is made and faulted in while the last small
-        // ones fill: made when first needed, its first page would be
-        // faulted in on the spot.
-        if (kept_ == kLargeFrom / 2) MakeSpare(LargeChunkSize(kLargeFrom));
+        // A pool that fills one large chunk soon fills the next: it is made
+        // now and faulted in while this one fills.
+        if (!spare_ && kept_ >= kLargeFrom) MakeSpare(LargeChunkSize(kept_));
     }
     std::memcpy(cursor_, text.data(), text.size());
     std::string_view kept{cursor_, text.size()};

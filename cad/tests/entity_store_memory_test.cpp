@@ -1,6 +1,7 @@
-// The memory behind a drawing's text and records: past a few megabytes
-// both come from huge-page slabs, and freed records lend their room to new
-// ones. Whatever is kept must read back as it was, wherever it landed.
+// The memory behind a drawing's text and records: past a few hundred
+// kilobytes both come from huge-page slabs, and freed records lend their
+// room to new ones. Whatever is kept must read back as it was, wherever it
+// landed.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cad/dxf/record.h"
 #include "cad/dxf/string_pool.h"
 #include "cad/record_memory.h"
+#include "common/large_memory.h"
 
 namespace talvo::cad {
 namespace {
@@ -42,6 +45,32 @@ TEST(StringPool, KeepsEveryTextWholeAcrossSmallAndHugeChunks) {
     StringPool moved = std::move(pool);
     moved.Keep("after the move");
     for (std::size_t i = 0; i < wanted.size(); i += 101) ASSERT_EQ(kept[i], wanted[i]) << "text " << i;
+}
+
+// With the threads that fault memory in ahead still busy elsewhere, a
+// growing pool and a fresh thread's records go on in small chunks and move
+// to huge ones later, so that small and huge chunks take turns.
+TEST(StringPool, TextsAndRecordsStayWholeWhileTheirHugeChunksAreStillFaultedIn) {
+    const std::size_t busy = 64 * common::kLargeBlock;
+    void* queued = common::AllocateLarge(busy);
+    common::PopulateAhead(queued, busy);
+    StringPool pool;
+    std::vector<std::string> wanted;
+    std::vector<std::string_view> kept;
+    for (std::size_t i = 0; i < 100000; ++i) {
+        wanted.push_back(TextFor(i, 1 + (i * 53) % 200));
+        kept.push_back(pool.Keep(wanted.back()));
+    }
+    std::thread([&] {
+        std::vector<std::unique_ptr<Record>> records;
+        for (std::size_t i = 0; i < 100000; ++i) {
+            records.push_back(std::make_unique<Record>());
+            records.back()->tags = {Tag(0, "TEXT"), Tag(1, kept[i])};
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]->tags[1].value(), wanted[i]) << i;
+    }).join();
+    common::FreeLarge(queued, busy);
+    for (std::size_t i = 0; i < wanted.size(); ++i) ASSERT_EQ(kept[i], wanted[i]) << "text " << i;
 }
 
 TEST(RecordMemory, RecordsKeepTheirTagsWhileOthersAreFreedAndMadeAgain) {

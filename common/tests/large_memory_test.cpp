@@ -58,6 +58,24 @@ TEST(LargeMemory, PopulatingAheadChangesNoByteAndStopsAtFree) {
     }
 }
 
+// An owner asks whether a block is faulted in yet before it takes it:
+// memory never given to the threads is done at once, a given block is done
+// once they have been through it, and a freed one is done at once.
+TEST(LargeMemory, PopulatedAheadTellsWhenTheThreadsAreThroughABlock) {
+    const std::size_t bytes = 8 * kLargeBlock;
+    auto* p = static_cast<char*>(AllocateLarge(bytes));
+    EXPECT_TRUE(PopulatedAhead(p, bytes));
+    PopulateAhead(p, bytes);
+    while (!PopulatedAhead(p, bytes)) std::this_thread::yield();
+    EXPECT_EQ(p[bytes - 1], 0);
+    FreeLarge(p, bytes);
+
+    auto* q = static_cast<char*>(AllocateLarge(bytes));
+    PopulateAhead(q, bytes);
+    FreeLarge(q, bytes);
+    EXPECT_TRUE(PopulatedAhead(q, bytes));
+}
+
 // Several owners at once, each with blocks queued behind the others': the
 // pages are populated by more than one thread, and a block freed while
 // some of them work in it (or after) must be left whole and unchanged
