@@ -330,8 +330,10 @@ void Recall(Engine& e, const PartialFlowAnswer& a, double& nratio, std::int32_t 
     theta = a.theta;
 }
 
-// CalcPartialFlowAngle into `theta`; false where it has no value.
-bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, double& theta) {
+// CalcPartialFlowAngle into `theta`; false where it has no value. The
+// design asks anew about each line and reads no line's last answer:
+// `askLines` only for a question about the design as it was left.
+bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, double& theta, bool askLines) {
     if (!e.partialFlow) e.partialFlow = KeptTables<PartialFlowMemo>::Take();
     PartialFlowMemo& m = *e.partialFlow;
     model::SewerLine& s = e.Line(line);
@@ -340,7 +342,7 @@ bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, do
         return m.last.hasTheta;
     }
     const auto at = static_cast<std::size_t>(line);
-    if (at < m.byLine.size() && m.byLine[at].Asks(m.generation, line, q, s)) {
+    if (askLines && at < m.byLine.size() && m.byLine[at].Asks(m.generation, line, q, s)) {
         m.last = m.byLine[at];
         Recall(e, m.last, nratio, line, s, theta);
         return m.last.hasTheta;
@@ -364,13 +366,13 @@ bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, do
 
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
     double theta = 0;
-    if (!PartialFlowAngle(e, q, nratio, line, theta)) return std::nullopt;
+    if (!PartialFlowAngle(e, q, nratio, line, theta, true)) return std::nullopt;
     return theta;
 }
 
 double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t line) {
     double theta = 0;
-    return PartialFlowAngle(e, q, nratio, line, theta) ? theta : 0.0;
+    return PartialFlowAngle(e, q, nratio, line, theta, false) ? theta : 0.0;
 }
 
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
@@ -399,7 +401,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     double nr = 1;
     double t = 0;
     // No angle: a capacity too small to place the flow; the velocity stays.
-    if (!PartialFlowAngle(e, q, nr, line, t)) return;
+    if (!PartialFlowAngle(e, q, nr, line, t, false)) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
     double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
