@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/large_memory.h"
 #include "common/rounding.h"
 #include "common/text.h"
-#include "common/large_memory.h"
 #include "engine/arithmetic.h"
 #include "engine/kept_tables.h"
 #include "engine/option_code.h"
