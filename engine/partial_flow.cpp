@@ -1,13 +1,16 @@
 #include "engine/partial_flow.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "common/large_memory.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "engine/arithmetic.h"
+#include "engine/kept_tables.h"
 #include "engine/option_code.h"
 
 namespace talvo::engine {
@@ -280,8 +283,8 @@ bool SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, boo
 // A pipe choice asks about the size it chose, and its hydraulics ask again
 // at once: the last question's answer, with every value it wrote, is kept
 // for the rest of the command (whose tables and settings stay as they are).
-struct PartialFlowMemo {
-    bool known = false;
+struct PartialFlowAnswer {
+    std::uint32_t generation = 0;   // of PartialFlowMemo; 0: none
     std::int32_t line = 0;
     std::uint64_t q = 0;
     float dia = 0, slope = 0;
@@ -296,38 +299,65 @@ struct PartialFlowMemo {
     double currentN = 0;
     float waterDepth = 0, diaM = 0;
 
-    bool Asks(std::int32_t l, double flow, const model::SewerLine& s) const {
-        return known && line == l && q == std::bit_cast<std::uint64_t>(flow) &&
+    bool Asks(std::uint32_t g, std::int32_t l, double flow, const model::SewerLine& s) const {
+        return generation == g && line == l && q == std::bit_cast<std::uint64_t>(flow) &&
                std::bit_cast<std::uint32_t>(dia) == std::bit_cast<std::uint32_t>(s.Dia) &&
                std::bit_cast<std::uint32_t>(slope) == std::bit_cast<std::uint32_t>(s.Slope) &&
                status == s.Status && conduit == s.Conduit;
     }
 };
 
+// The last answer, and each line's last answer besides: the criteria check
+// after the design asks again about every line as its design left it.
+// Kept from one command to the next (kept_tables.h).
+struct PartialFlowMemo {
+    std::uint32_t generation = 1;
+    PartialFlowAnswer last;
+    common::LargeVector<PartialFlowAnswer> byLine;
+    void Renew() { ++generation; }
+};
+
 namespace {
 
-// CalcPartialFlowAngle into `theta`; false where it has no value.
-bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, double& theta) {
-    if (!e.partialFlow) e.partialFlow = std::make_shared<PartialFlowMemo>();
+void Recall(Engine& e, const PartialFlowAnswer& a, double& nratio, std::int32_t line, model::SewerLine& s,
+            double& theta) {
+    e.d.CurrentN = a.currentN;
+    if (a.wroteDepth) {
+        s.WaterDepth = a.waterDepth;
+        e.Result(line).DiaM = a.diaM;
+    }
+    if (a.setsNRatio) nratio = a.nratio;
+    theta = a.theta;
+}
+
+// CalcPartialFlowAngle into `theta`; false where it has no value. The
+// design asks anew about each line and reads no line's last answer:
+// `askLines` only for a question about the design as it was left.
+bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, double& theta, bool askLines) {
+    if (!e.partialFlow) e.partialFlow = KeptTables<PartialFlowMemo>::Take();
     PartialFlowMemo& m = *e.partialFlow;
     model::SewerLine& s = e.Line(line);
-    if (m.Asks(line, q, s)) {
-        e.d.CurrentN = m.currentN;
-        if (m.wroteDepth) {
-            s.WaterDepth = m.waterDepth;
-            e.Result(line).DiaM = m.diaM;
-        }
-        if (m.setsNRatio) nratio = m.nratio;
-        theta = m.theta;
-        return m.hasTheta;
+    if (m.last.Asks(m.generation, line, q, s)) {
+        Recall(e, m.last, nratio, line, s, theta);
+        return m.last.hasTheta;
     }
-    m.known = false;   // until this question is answered without a fault
+    const auto at = static_cast<std::size_t>(line);
+    if (askLines && at < m.byLine.size() && m.byLine[at].Asks(m.generation, line, q, s)) {
+        m.last = m.byLine[at];
+        Recall(e, m.last, nratio, line, s, theta);
+        return m.last.hasTheta;
+    }
+    m.last.generation = 0;   // until this question is answered without a fault
     bool setsNRatio = false, wroteDepth = false;
     double angle = 0;
     const bool has = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line, angle);
-    m = {true,       line,     std::bit_cast<std::uint64_t>(q), s.Dia,          s.Slope,      s.Status,
-         s.Conduit,  has,      angle,                           setsNRatio,     nratio,       wroteDepth,
-         e.d.CurrentN, s.WaterDepth, e.Result(line).DiaM};
+    m.last = {m.generation, line,         std::bit_cast<std::uint64_t>(q), s.Dia,      s.Slope,
+              s.Status,     s.Conduit,    has,                             angle,      setsNRatio,
+              nratio,       wroteDepth,   e.d.CurrentN,                    s.WaterDepth, e.Result(line).DiaM};
+    if (line > 0) {
+        if (m.byLine.size() <= at) m.byLine.resize(std::max<std::size_t>(at, e.d.LineCount) + 1);
+        m.byLine[at] = m.last;
+    }
     theta = angle;
     return has;
 }
@@ -336,13 +366,13 @@ bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, do
 
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
     double theta = 0;
-    if (!PartialFlowAngle(e, q, nratio, line, theta)) return std::nullopt;
+    if (!PartialFlowAngle(e, q, nratio, line, theta, true)) return std::nullopt;
     return theta;
 }
 
 double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t line) {
     double theta = 0;
-    return PartialFlowAngle(e, q, nratio, line, theta) ? theta : 0.0;
+    return PartialFlowAngle(e, q, nratio, line, theta, false) ? theta : 0.0;
 }
 
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
@@ -371,7 +401,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     double nr = 1;
     double t = 0;
     // No angle: a capacity too small to place the flow; the velocity stays.
-    if (!PartialFlowAngle(e, q, nr, line, t)) return;
+    if (!PartialFlowAngle(e, q, nr, line, t, false)) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
     double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <type_traits>
 #include <vector>
@@ -74,6 +75,36 @@ double LargestIncoming(const IncomingSizes& in, double rowDia) {
     return c;
 }
 
+// (t/1000)^(8/3): the base whose full-bore diameter 1000 base^(3/8) is t
+// mm. The few whole numbers a table gives are raised once and kept.
+double BaseOfDiameter(double t) {
+    struct Slot {
+        bool filled = false;
+        std::uint64_t bits = 0;
+        double base = 0;
+    };
+    thread_local std::array<Slot, 64> slots;
+    const auto bits = std::bit_cast<std::uint64_t>(t);
+    Slot& slot = slots[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
+    if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(t / 1000, 8.0 / 3.0)};
+    return slot.base;
+}
+
+// Whether floor(1000 Pow(base, 3/8)) >= t, a whole number whose base is
+// `tBase`. Pow errs by less than 1e-15 of its value: where `base` lies more
+// than 1e-9 of itself away from tBase the answer is known without raising
+// it, as for nearly every size the choice tries. Nearer, and for a base Pow
+// refuses, it is raised.
+[[gnu::noinline]] bool RaisedReaches(double base, double t) { return std::floor(1000 * Pow(base, 3.0 / 8.0)) >= t; }
+
+inline bool RequiredReaches(double base, double t, double tBase) {
+    if (base >= 0 && base <= std::numeric_limits<double>::max()) {
+        if (base > tBase * (1 + 1e-9)) return true;
+        if (base < tBase * (1 - 1e-9)) return false;
+    }
+    return RaisedReaches(base, t);
+}
+
 // The choice itself; gives the cause when it ends without a size.
 const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     model::SewerLine& s = e.Line(line);
@@ -89,10 +120,11 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
     const double q0 = s.Dia > 0 ? FullFlowRatioOrZero(e, res.Qd, line) : 0.0;
     const double qd = res.Qd;
+    // A size beyond every table size is needed from this whole number on.
+    const double beyond = std::floor(largest) + 1;
+    const double beyondBase = BaseOfDiameter(beyond);
     double lastSufficed = 0;
     bool chosen = false;
-    bool raised = false;
-    double lastBase = 0, lastRoot = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         const bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
         if (givenDia && s.Dia > 0 && q0 < 1) {
@@ -109,17 +141,12 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
         e.d.CurrentN = n;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
-        // Rows of the same n whose minimum slope the line's slope exceeds
-        // share the base: raised once.
+        // The diameter the flow needs at full bore, floor(1000 base^(3/8)),
+        // is compared with the largest size and with this row's.
         const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
-        if (!(raised && base == lastBase)) {
-            lastRoot = Pow(base, 3.0 / 8.0);
-            lastBase = base;
-            raised = true;
-        }
-        const double dreq = std::floor(1000 * lastRoot);
-        if (dreq > largest) return "no pipe size of the table carries its flow";
-        if (row.Dia > dreq) {
+        if (RequiredReaches(base, beyond, beyondBase)) return "no pipe size of the table carries its flow";
+        const double rowDia = std::ceil(row.Dia);
+        if (!RequiredReaches(base, rowDia, BaseOfDiameter(rowDia))) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)

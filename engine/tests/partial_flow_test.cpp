@@ -69,6 +69,49 @@ TEST_F(PipeAt300, DepthVariableManningN) {
     EXPECT_NEAR(nratio, NRatioCurve(DepthRatioOfAngle(theta)), 1e-12);
 }
 
+// Each line's last answer is kept for the criteria check after the design:
+// it serves only the same question of the same command, though another
+// line was asked since.
+TEST_F(PipeAt300, ALinesLastAnswerServesOnlyTheSameQuestion) {
+    const std::int32_t other = p.Add({0, 10, 50, 10});
+    p.Line(other).Dia = 400;
+    p.Line(other).Slope = 0.003f;
+    auto ask = [](Engine& e, std::int32_t l) {
+        double nratio = 0;
+        return CalcPartialFlowAngle(e, 30, nratio, l).value_or(-1);
+    };
+    auto solved = [&](double n) {
+        const model::SewerLine& s = p.Line(line);
+        return SolvePartialFlowAngle(Single(s.Dia / 2000.0), s.Slope, n, 0.03, 40).theta;
+    };
+    const double tableN = 0.013f;
+    struct Case {
+        const char* change;
+        void (*apply)(model::SewerLine&);
+        double n;
+    };
+    const Case cases[] = {{"size", [](model::SewerLine& s) { s.Dia = 250; }, tableN},
+                          {"slope", [](model::SewerLine& s) { s.Slope = 0.004f; }, tableN},
+                          {"code", [](model::SewerLine& s) { s.Status = "N0.011"; }, 0.011}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ask(p.engine, line);
+        ask(p.engine, other);
+        c.apply(p.Line(line));
+        EXPECT_EQ(ask(p.engine, line), solved(c.n));
+    }
+    // The next command, with another n in the table, asks anew.
+    p.Line(line).Status = "";
+    {
+        Engine first(p.data, p.mem.services);
+        EXPECT_EQ(ask(first, line), solved(tableN));
+        ask(first, other);
+    }
+    p.SetDiaRow(2, 250, 0.003, 0.011);
+    Engine second(p.data, p.mem.services);
+    EXPECT_EQ(ask(second, line), solved(double{0.011f}));
+}
+
 TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
     struct Case {
         double q;

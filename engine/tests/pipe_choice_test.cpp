@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/arithmetic.h"
 #include "engine/tests/fixture.h"
 
 namespace talvo::engine {
@@ -67,6 +68,35 @@ TEST_F(PipeChoice, SmallestSizeThatCarriesTheFlowWithinItsDepthLimit) {
     EXPECT_EQ(required(40, 0.003), 270);
     EXPECT_EQ(required(40, 0.0025), 279);
     EXPECT_EQ(required(100, 0.002), 410);
+}
+
+// The size a flow needs at full bore, floor(1000 base^(3/8)), is compared
+// with the rows' without always being raised; a row it reaches is passed
+// over. On every float flow around the one that needs exactly 300 mm (no
+// depth limit in the way), 300 mm is chosen exactly when that size stays
+// below 300 and the pipe carries the flow.
+TEST_F(PipeChoice, FlowsAroundAFullBoreSizeChooseAsTheRaisedBase) {
+    p.SetDiaRow(3, 300, 0.0025, 0.013, 1.5);
+    const double n = 0.013f;
+    const double slope = 0.005f;
+    auto baseOf = [&](double q) { return q / 1000 * n * kFourPow53 / (3.14159 * std::sqrt(slope)); };
+    const double exact = std::pow(0.3, 8.0 / 3.0) / baseOf(1);   // near 97 l/s
+    float q = static_cast<float>(exact);
+    for (int k = 0; k < 40; ++k) q = std::nextafter(q, 0.0f);
+    int below = 0, above = 0;
+    for (int k = 0; k < 80; ++k, q = std::nextafter(q, 1e9f)) {
+        SCOPED_TRACE(q);
+        p.Line(line).Slope = static_cast<float>(slope);
+        p.Line(line).Dia = 0;
+        p.Result(line).Qd = q;
+        ChoosePipe(p.engine, line);
+        const bool fits = std::floor(1000 * std::pow(baseOf(q), 3.0 / 8.0)) < 300 &&
+                          q / FullBoreCapacity(300, slope, n) <= 1;
+        EXPECT_EQ(p.Line(line).Dia, fits ? 300 : 400);
+        ++(fits ? below : above);
+    }
+    EXPECT_GT(below, 10);
+    EXPECT_GT(above, 10);
 }
 
 TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlag) {
