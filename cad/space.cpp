@@ -3,8 +3,10 @@
 #include "cad/space.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 
 #include "cad/cad_doc.h"
@@ -534,6 +536,7 @@ std::optional<std::string_view> EntityBatch::Style(std::string_view name) {
 // What Head writes that differs between records: a shared owner or its own,
 // the layer, a colour or none.
 EntityBatch::ShapeKey EntityBatch::HeadKey(int kind, std::uint64_t owner, std::string_view layer, int colour) const {
+    static_assert(kViewportKey < (1 << ShapeKey::kKindBits));
     ShapeKey key(kind, HeadLayer(layer));
     key.Flag(owner == owner_);
     key.Value(unsigned(colour), 9);   // 0 to 256, checked
@@ -748,6 +751,9 @@ EntityBatch::BlockTemplate& EntityBatch::MakeTemplate(cad::Block& block, BlockTe
         a.lookColour = a.colour ? int(ParseInt(*a.colour).value_or(kColorByLayer)) : kColorByLayer;
         a.lookHorizontal = a.horizontal ? ParseInt(*a.horizontal).value_or(0) : 0;
         a.lookVertical = a.vertical ? ParseInt(*a.vertical).value_or(0) : 0;
+        // Ids past the key's room would give two templates one shape.
+        if (memo_.templateIds + 1 >= std::uint64_t{1} << (64 - ShapeKey::kTemplateIdAt))
+            throw std::length_error("Too many attribute definitions read in this drawing: save it and open it again");
         a.id = ++memo_.templateIds;
         t.attributes.push_back(a);
     }
@@ -812,7 +818,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         const std::optional<Point3> p11 = a.alignment ? std::optional(placement.ToDrawing(*a.alignment)) : std::nullopt;
         // The template holds every text the record shares.
         ShapeKey attribKey = HeadKey(kAttribKey, h, {}, kColorByLayer);
-        attribKey.bits |= a.id << 42;   // above the 39 bits of the rest
+        attribKey.bits |= a.id << ShapeKey::kTemplateIdAt;
         attribKey.Zeros(at);
         attribKey.Flag(height == 0);
         attribKey.Flag(rot != 0);
@@ -827,6 +833,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         const unsigned heightNumber = ownHeight ? 0 : memo_.attributeHeights.NumberOf(height);
         attribKey.Value(heightNumber, EntityBatchMemo::SharedReals::kBits);
         attribKey.Flag(!texts_[k]);
+        assert(attribKey.used <= ShapeKey::kTemplateIdAt);
         Start(&attribKey);
         Head("ATTRIB", ah, h, a.layer, kColorByLayer);
         // What the definition gives is shared by every reference's attribute.

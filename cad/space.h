@@ -297,10 +297,13 @@ private:
     // op. An attribute's key holds its template's id instead of its texts;
     // a record that ends with XData, the group's ShapeKey.
     struct ShapeKey {
+        static constexpr int kKindBits = 3;
+        // An attribute's template id takes the bits above its other 34.
+        static constexpr int kTemplateIdAt = 34;
         std::uint64_t bits;
         std::string_view a, b;
         std::string_view x;   // the XData group's ShapeKey
-        int used = 8;
+        int used = kKindBits;
         explicit ShapeKey(int kind, std::string_view a = {}, std::string_view b = {}) : bits(kind), a(a), b(b) {}
         void Flag(bool on) { bits |= std::uint64_t(on) << used++; }
         // A number below 2^width.
