@@ -75,23 +75,8 @@ double LargestIncoming(const IncomingSizes& in, double rowDia) {
     return c;
 }
 
-// (t/1000)^(8/3): the base whose full-bore diameter 1000 base^(3/8) is t
-// mm. The few whole numbers a table gives are raised once and kept.
-double BaseOfDiameter(double t) {
-    struct Slot {
-        bool filled = false;
-        std::uint64_t bits = 0;
-        double base = 0;
-    };
-    thread_local std::array<Slot, 64> slots;
-    const auto bits = std::bit_cast<std::uint64_t>(t);
-    Slot& slot = slots[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
-    if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(t / 1000, 8.0 / 3.0)};
-    return slot.base;
-}
-
 // Whether floor(1000 Pow(base, 3/8)) >= t, a whole number whose base is
-// `tBase`. Pow errs by less than 1e-15 of its value: where `base` lies more
+// `tBase` = DiaPower(t) = (t/1000)^(8/3). Pow errs by less than 1e-15 of its value: where `base` lies more
 // than 1e-9 of itself away from tBase the answer is known without raising
 // it, as for nearly every size the choice tries. Nearer, and for a base Pow
 // refuses, it is raised.
@@ -122,7 +107,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const double qd = res.Qd;
     // A size beyond every table size is needed from this whole number on.
     const double beyond = std::floor(largest) + 1;
-    const double beyondBase = BaseOfDiameter(beyond);
+    const double beyondBase = DiaPower(beyond);
     double lastSufficed = 0;
     bool chosen = false;
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -146,7 +131,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
         const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
         if (RequiredReaches(base, beyond, beyondBase)) return "no pipe size of the table carries its flow";
         const double rowDia = std::ceil(row.Dia);
-        if (!RequiredReaches(base, rowDia, BaseOfDiameter(rowDia))) {
+        if (!RequiredReaches(base, rowDia, DiaPower(rowDia))) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
