@@ -81,6 +81,14 @@ std::string_view StrForm(double v, bool single, char (&room)[48]) {
     return {room, static_cast<std::size_t>(end - room)};
 }
 
+// The Str form without the blank before a non-negative number: it holds no
+// other blank or NUL.
+std::string_view NoBlankForm(double v, bool single, char (&room)[48]) {
+    std::string_view s = StrForm(v, single, room);
+    if (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
 }  // namespace
 
 std::string Plain(double v, bool single) {
@@ -89,18 +97,14 @@ std::string Plain(double v, bool single) {
 }
 
 std::string PlainNoBlank(double v, bool single) {
-    // The Str form holds no blank or NUL but the one before a non-negative number.
     char room[48];
-    std::string_view s = StrForm(v, single, room);
-    if (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
+    return std::string(NoBlankForm(v, single, room));
 }
 
 PrefixedPlain::PrefixedPlain(std::string_view prefix, double v, bool single) {
     if (prefix.size() > 16) throw std::length_error("PrefixedPlain: prefix over 16 chars");
     char room[48];
-    std::string_view s = StrForm(v, single, room);
-    if (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    const std::string_view s = NoBlankForm(v, single, room);
     std::memcpy(text_, prefix.data(), prefix.size());
     std::memcpy(text_ + prefix.size(), s.data(), s.size());   // a Str form is at most 47 chars
     size_ = prefix.size() + s.size();
