@@ -197,8 +197,10 @@ bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
     if (IsCanal(s)) return false;
     ratio = 0;
     if (q == 0) return true;
-    e.d.CurrentN = PipeLineN(e, s, s.Dia);
-    if (e.DiaRowIndex(s.Dia) == 0) return false;
+    // PipeLineN, with the row looked up once.
+    const std::int32_t row = e.DiaRowIndex(s.Dia);
+    e.d.CurrentN = CodeNOr(s, e.DiaRowAt(row > 0 ? row : e.DiaCount()).N);
+    if (row == 0) return false;
     const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
     if (!(full > 0)) return false;
     ratio = q / full;
