@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "common/large_memory.h"
 #include "common/rounding.h"
@@ -220,6 +221,18 @@ double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line) {
     return FullFlowRatio(e, q, line, ratio) ? ratio : 0.0;
 }
 
+bool IsConduitRAlone(const model::FixedText<4>& conduit) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint32_t w;
+    std::memcpy(&w, conduit.chars.data(), 4);
+    // Blanks turn to 0; the text is "R" alone when the first other byte is
+    // the last one and an R.
+    const std::uint32_t x = w ^ 0x20202020u;
+    if (x == 0) return false;
+    const std::uint32_t rest = x >> (std::countr_zero(x) & ~7);
+    return rest == ('R' ^ 0x20) || rest == ('r' ^ 0x20);
+}
+
 namespace {
 
 // One Newton pass of the angle routine into `theta`; false for a conduit of
@@ -228,9 +241,7 @@ namespace {
 // written apart, and waits for them.
 bool AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wroteDepth, double& theta) {
     model::SewerLine& s = e.Line(line);
-    // A conduit of "R" alone (blanks apart), in either case; asked on every pass, so without a copy.
-    const std::string_view conduit = common::Trim(s.Conduit.View());
-    if (conduit.size() == 1 && common::ToUpperAscii(conduit[0]) == 'R') return false;
+    if (IsConduitRAlone(s.Conduit)) return false;
     const double r = Single(s.Dia / 2000.0);
     const AngleSolution a = SolvePartialFlowAngle(r, s.Slope, e.d.CurrentN, v, 40);
     const double f = DepthRatioOfAngle(a.theta);

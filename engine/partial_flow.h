@@ -49,6 +49,10 @@ double PipeLineN(const Engine& e, const model::SewerLine& s, double dia);
 // after "N", or the whole code read as a number; 0.013 outside 0.01..0.03.
 double FixedLineN(const model::SewerLine& s);
 
+// Whether a conduit is "R" alone, blanks apart, in either case: the angle
+// routine gives such a canal no angle.
+bool IsConduitRAlone(const model::FixedText<4>& conduit);
+
 // Q / rounded full-bore capacity of the line; 0 for Q = 0; no value for a
 // canal, a diameter beyond the table or a zero capacity. Sets CurrentN.
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/arithmetic.h"
+#include "common/text.h"
 #include "engine/option_code.h"
 
 #include "engine/tests/fixture.h"
@@ -110,6 +112,23 @@ TEST_F(PipeAt300, ALinesLastAnswerServesOnlyTheSameQuestion) {
     p.SetDiaRow(2, 250, 0.003, 0.011);
     Engine second(p.data, p.mem.services);
     EXPECT_EQ(ask(second, line), solved(double{0.011f}));
+}
+
+TEST(ConduitRAlone, AgainstTheTrimmedText) {
+    auto plain = [](const model::FixedText<4>& c) {
+        const std::string_view t = common::Trim(c.View());
+        return t.size() == 1 && common::ToUpperAscii(t[0]) == 'R';
+    };
+    model::FixedText<4> c;
+    for (const char* fill : {"    ", "\0\0\0\0", " Rr ", "r  R"}) {
+        for (std::size_t at = 0; at < 4; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                for (std::size_t k = 0; k < 4; ++k) c.chars[k] = fill[k];
+                c.chars[at] = static_cast<char>(byte);
+                ASSERT_EQ(IsConduitRAlone(c), plain(c)) << "byte " << byte << " at " << at << " in '" << fill << "'";
+            }
+        }
+    }
 }
 
 TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
