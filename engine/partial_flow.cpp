@@ -296,38 +296,69 @@ bool SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, boo
 // A pipe choice asks about the size it chose, and its hydraulics ask again
 // at once: the last question's answer, with every value it wrote, is kept
 // for the rest of the command (whose tables and settings stay as they are).
+// The question bit for bit, in words loaded straight from the record, so
+// that it is built in registers and compared at once.
+struct FlowQuestion {
+    std::uint64_t words[5] = {};   // all 0: none (a generation is never 0)
+
+    FlowQuestion() = default;
+    FlowQuestion(std::uint32_t generation, std::int32_t line, double q, const model::SewerLine& s) {
+        auto bits = [](float x) { return std::uint64_t{std::bit_cast<std::uint32_t>(x)}; };
+        auto word32 = [](const char* c) {
+            std::uint32_t w;
+            std::memcpy(&w, c, 4);
+            return std::uint64_t{w};
+        };
+        const char* st = s.Status.chars.data();
+        words[0] = static_cast<std::uint32_t>(line) | std::uint64_t{generation} << 32;
+        words[1] = std::bit_cast<std::uint64_t>(q);
+        words[2] = bits(s.Dia) | bits(s.Slope) << 32;
+        words[3] = word32(st) | word32(st + 3) << 32;
+        words[4] = word32(s.Conduit.chars.data());
+    }
+    std::int32_t Line() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(words[0])); }
+    std::uint32_t Generation() const { return static_cast<std::uint32_t>(words[0] >> 32); }
+    bool operator==(const FlowQuestion& o) const {
+        return ((words[0] ^ o.words[0]) | (words[1] ^ o.words[1]) | (words[2] ^ o.words[2]) |
+                (words[3] ^ o.words[3]) | (words[4] ^ o.words[4])) == 0;
+    }
+};
+
 struct PartialFlowAnswer {
-    std::uint32_t generation = 0;   // of PartialFlowMemo; 0: none
-    std::int32_t line = 0;
-    std::uint64_t q = 0;
-    float dia = 0, slope = 0;
-    model::FixedText<7> status;
-    model::FixedText<4> conduit;
-    // The answer.
-    bool hasTheta = false;
+    FlowQuestion question;
     double theta = 0;
-    bool setsNRatio = false;
     double nratio = 0;
-    bool wroteDepth = false;
     double currentN = 0;
     float waterDepth = 0, diaM = 0;
-
-    bool Asks(std::uint32_t g, std::int32_t l, double flow, const model::SewerLine& s) const {
-        return generation == g && line == l && q == std::bit_cast<std::uint64_t>(flow) &&
-               std::bit_cast<std::uint32_t>(dia) == std::bit_cast<std::uint32_t>(s.Dia) &&
-               std::bit_cast<std::uint32_t>(slope) == std::bit_cast<std::uint32_t>(s.Slope) &&
-               status == s.Status && conduit == s.Conduit;
-    }
+    bool hasTheta = false;
+    bool setsNRatio = false;
+    bool wroteDepth = false;
 };
 
 // The last answer, and each line's last answer besides: the criteria check
 // after the design asks again about every line as its design left it.
+// A line's answers mostly come in a run: the last one goes to its line's
+// place only when another line is asked about, so that the place holds the
+// line's last answer whenever `last` is of another line.
 // Kept from one command to the next (kept_tables.h).
 struct PartialFlowMemo {
     std::uint32_t generation = 1;
     PartialFlowAnswer last;
     common::LargeVector<PartialFlowAnswer> byLine;
     void Renew() { ++generation; }
+
+    // Whether `last` is this command's answer about `line`.
+    bool LastIsOf(std::int32_t line) const {
+        return last.question.Line() == line && last.question.Generation() == generation;
+    }
+    // `last` to its line's place, as a question about `line` comes.
+    void PutAsideFor(std::int32_t line, std::int32_t lineCount) {
+        const std::int32_t held = last.question.Line();
+        if (held == line || held <= 0 || last.question.Generation() != generation) return;
+        const auto at = static_cast<std::size_t>(held);
+        if (byLine.size() <= at) byLine.resize(std::max<std::size_t>(at, static_cast<std::size_t>(lineCount)) + 1);
+        byLine[at] = last;
+    }
 };
 
 namespace {
@@ -350,27 +381,37 @@ bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, do
     if (!e.partialFlow) e.partialFlow = KeptTables<PartialFlowMemo>::Take();
     PartialFlowMemo& m = *e.partialFlow;
     model::SewerLine& s = e.Line(line);
-    if (m.last.Asks(m.generation, line, q, s)) {
+    const FlowQuestion question(m.generation, line, q, s);
+    if (m.last.question == question) {
         Recall(e, m.last, nratio, line, s, theta);
         return m.last.hasTheta;
     }
+    // While `last` is of this line, its place holds an older answer.
     const auto at = static_cast<std::size_t>(line);
-    if (askLines && at < m.byLine.size() && m.byLine[at].Asks(m.generation, line, q, s)) {
+    if (askLines && !m.LastIsOf(line) && at < m.byLine.size() && m.byLine[at].question == question) {
+        m.PutAsideFor(line, e.d.LineCount);
         m.last = m.byLine[at];
         Recall(e, m.last, nratio, line, s, theta);
         return m.last.hasTheta;
     }
-    m.last.generation = 0;   // until this question is answered without a fault
+    // A question that ends in a fault leaves `last` as it was: an answer
+    // to its own question still.
     bool setsNRatio = false, wroteDepth = false;
     double angle = 0;
     const bool has = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line, angle);
-    m.last = {m.generation, line,         std::bit_cast<std::uint64_t>(q), s.Dia,      s.Slope,
-              s.Status,     s.Conduit,    has,                             angle,      setsNRatio,
-              nratio,       wroteDepth,   e.d.CurrentN,                    s.WaterDepth, e.Result(line).DiaM};
-    if (line > 0) {
-        if (m.byLine.size() <= at) m.byLine.resize(std::max<std::size_t>(at, e.d.LineCount) + 1);
-        m.byLine[at] = m.last;
-    }
+    m.PutAsideFor(line, e.d.LineCount);
+    // Written field by field from registers: a copy read back at once
+    // would wait for these stores.
+    PartialFlowAnswer& a = m.last;
+    a.question = question;
+    a.theta = angle;
+    a.nratio = nratio;
+    a.currentN = e.d.CurrentN;
+    a.waterDepth = s.WaterDepth;
+    a.diaM = e.Result(line).DiaM;
+    a.hasTheta = has;
+    a.setsNRatio = setsNRatio;
+    a.wroteDepth = wroteDepth;
     theta = angle;
     return has;
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,70 @@ TEST_F(PipeAt300, ALinesLastAnswerServesOnlyTheSameQuestion) {
     p.SetDiaRow(2, 250, 0.003, 0.011);
     Engine second(p.data, p.mem.services);
     EXPECT_EQ(ask(second, line), solved(double{0.011f}));
+}
+
+// Every answer, kept or not, is the one a command asking it first gets:
+// the same values written, whatever was asked before, a question that
+// failed included.
+TEST_F(PipeAt300, KeptAnswersAreThoseOfAFirstQuestion) {
+    const std::int32_t other = p.Add({0, 10, 50, 10});
+    p.Line(other).Dia = 250;
+    p.Line(other).Slope = 0.004f;
+    struct Answer {
+        std::string outcome;
+        double theta = 0, nratio = 0, currentN = 0;
+        float waterDepth = 0, diaM = 0;
+        bool operator==(const Answer&) const = default;
+    };
+    auto ask = [&](Engine& e, std::int32_t l, double q, bool askLines) {
+        Answer a;
+        a.nratio = -1;
+        e.d.CurrentN = -1;
+        p.Line(l).WaterDepth = -1;
+        p.Result(l).DiaM = -1;
+        try {
+            if (askLines) {
+                const std::optional<double> t = CalcPartialFlowAngle(e, q, a.nratio, l);
+                a.outcome = t ? "angle" : "none";
+                a.theta = t.value_or(0);
+            } else {
+                a.theta = PartialFlowAngleOrZero(e, q, a.nratio, l);
+                a.outcome = "angle or zero";
+            }
+        } catch (const std::exception& x) {
+            a.outcome = x.what();
+        }
+        a.currentN = e.d.CurrentN;
+        a.waterDepth = p.Line(l).WaterDepth;
+        a.diaM = p.Result(l).DiaM;
+        return a;
+    };
+    struct Step {
+        std::int32_t line;
+        double q;
+        float slope;
+        bool askLines;
+    };
+    const Step steps[] = {
+        {line, 30, 0.005f, false},  {line, 20, 0.005f, false}, {other, 10, 0.004f, true},
+        {line, 30, 0.005f, true},   {line, 20, 0.005f, true},  {line, 20, -0.001f, false},
+        {line, 20, 0.005f, true},   {other, 10, 0.004f, true}, {line, 30, 0.005f, true},
+        {line, 30, -0.001f, true},  {other, 10, 0.004f, true}, {line, 20, 0.005f, true},
+        {line, 90, 0.005f, true},   {line, 0, 0.005f, true},   {other, 10, 0.004f, false},
+    };
+    for (const char* nVariable : {"", "y"}) {
+        p.data.Settings.NVariable = nVariable;
+        Engine kept(p.data, p.mem.services);
+        for (std::size_t k = 0; k < std::size(steps); ++k) {
+            const Step& c = steps[k];
+            p.Line(c.line).Slope = c.slope;
+            const Answer got = ask(kept, c.line, c.q, c.askLines);
+            Engine first(p.data, p.mem.services);
+            const Answer expected = ask(first, c.line, c.q, c.askLines);
+            EXPECT_EQ(got, expected) << "step " << k << " n variable '" << nVariable << "': " << got.outcome
+                                     << " / " << expected.outcome;
+        }
+    }
 }
 
 TEST(ConduitRAlone, AgainstTheTrimmedText) {
