@@ -190,14 +190,89 @@ double FixedLineN(const model::SewerLine& s) {
     return (n >= 0.01 && n <= 0.03) ? n : 0.013;
 }
 
+// A pipe choice asks about the size it chose, and its hydraulics ask again
+// at once: the last question's answer, with every value it wrote, is kept
+// for the rest of the command (whose tables and settings stay as they are).
+// The question bit for bit, in words loaded straight from the record, so
+// that it is built in registers and compared at once.
+struct FlowQuestion {
+    std::uint64_t words[5] = {};   // all 0: none (a generation is never 0)
+
+    FlowQuestion() = default;
+    FlowQuestion(std::uint32_t generation, std::int32_t line, double q, const model::SewerLine& s) {
+        auto bits = [](float x) { return std::uint64_t{std::bit_cast<std::uint32_t>(x)}; };
+        auto word32 = [](const char* c) {
+            std::uint32_t w;
+            std::memcpy(&w, c, 4);
+            return std::uint64_t{w};
+        };
+        const char* st = s.Status.chars.data();
+        words[0] = static_cast<std::uint32_t>(line) | std::uint64_t{generation} << 32;
+        words[1] = std::bit_cast<std::uint64_t>(q);
+        words[2] = bits(s.Dia) | bits(s.Slope) << 32;
+        words[3] = word32(st) | word32(st + 3) << 32;
+        words[4] = word32(s.Conduit.chars.data());
+    }
+    std::int32_t Line() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(words[0])); }
+    std::uint32_t Generation() const { return static_cast<std::uint32_t>(words[0] >> 32); }
+    bool operator==(const FlowQuestion& o) const {
+        return ((words[0] ^ o.words[0]) | (words[1] ^ o.words[1]) | (words[2] ^ o.words[2]) |
+                (words[3] ^ o.words[3]) | (words[4] ^ o.words[4])) == 0;
+    }
+};
+
+struct PartialFlowAnswer {
+    FlowQuestion question;
+    double theta = 0;
+    double nratio = 0;
+    double currentN = 0;   // the line's PipeLineN
+    double ratio = 0;      // the full-flow ratio of a pipe carrying a flow, 0 where none
+    float waterDepth = 0, diaM = 0;
+    bool hasTheta = false;
+    bool setsNRatio = false;
+    bool wroteDepth = false;
+    bool hasRatio = false;
+};
+
+// The last answer, and each line's last answer besides: the criteria check
+// after the design asks again about every line as its design left it.
+// A line's answers mostly come in a run: the last one goes to its line's
+// place only when another line is asked about, so that the place holds the
+// line's last answer whenever `last` is of another line.
+// Kept from one command to the next (kept_tables.h).
+struct PartialFlowMemo {
+    std::uint32_t generation = 1;
+    PartialFlowAnswer last;
+    common::LargeVector<PartialFlowAnswer> byLine;
+    void Renew() { ++generation; }
+
+    // Whether `last` is this command's answer about `line`.
+    bool LastIsOf(std::int32_t line) const {
+        return last.question.Line() == line && last.question.Generation() == generation;
+    }
+    // `last` to its line's place, as a question about `line` comes.
+    void PutAsideFor(std::int32_t line, std::int32_t lineCount) {
+        const std::int32_t held = last.question.Line();
+        if (held == line || held <= 0 || last.question.Generation() != generation) return;
+        const auto at = static_cast<std::size_t>(held);
+        if (byLine.size() <= at) byLine.resize(std::max<std::size_t>(at, static_cast<std::size_t>(lineCount)) + 1);
+        byLine[at] = last;
+    }
+};
+
 namespace {
 
-// The ratio in `ratio`; false where there is none.
-bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
-    const model::SewerLine& s = e.Line(line);
-    if (IsCanal(s)) return false;
-    ratio = 0;
-    if (q == 0) return true;
+// The last answer when it answers `line` at `q` as its record stands: the
+// hydraulics of a size just chosen ask what its angle asked.
+const PartialFlowAnswer* LastAnswerTo(Engine& e, std::int32_t line, double q, const model::SewerLine& s) {
+    if (!e.partialFlow) return nullptr;
+    const PartialFlowMemo& m = *e.partialFlow;
+    return m.last.question == FlowQuestion(m.generation, line, q, s) ? &m.last : nullptr;
+}
+
+// The ratio of a pipe carrying a flow `q` in `ratio` (left as it is where
+// there is none); sets CurrentN.
+bool PipeFlowRatio(Engine& e, double q, const model::SewerLine& s, double& ratio) {
     // PipeLineN, with the row looked up once.
     const std::int32_t row = e.DiaRowIndex(s.Dia);
     e.d.CurrentN = CodeNOr(s, e.DiaRowAt(row > 0 ? row : e.DiaCount()).N);
@@ -206,6 +281,20 @@ bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
     if (!(full > 0)) return false;
     ratio = q / full;
     return true;
+}
+
+// The ratio in `ratio`; false where there is none.
+bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
+    const model::SewerLine& s = e.Line(line);
+    if (IsCanal(s)) return false;
+    ratio = 0;
+    if (q == 0) return true;
+    if (const PartialFlowAnswer* a = LastAnswerTo(e, line, q, s)) {
+        e.d.CurrentN = a->currentN;
+        ratio = a->ratio;
+        return a->hasRatio;
+    }
+    return PipeFlowRatio(e, q, s, ratio);
 }
 
 }  // namespace
@@ -260,12 +349,23 @@ bool AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wro
 
 namespace {
 
-bool SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, bool& wroteDepth, std::int32_t line,
-                      double& theta) {
-    const double ratio = FullFlowRatioOrZero(e, q, line);
+// What a solution found besides the n ratio, for its answer.
+struct Solution {
+    double theta = 0;
+    double ratio = 0;
+    bool hasRatio = false;
+    bool setsNRatio = false;
+    bool wroteDepth = false;
+};
+
+bool SolvePartialFlow(Engine& e, double q, double& nratio, std::int32_t line, Solution& out) {
     const model::SewerLine& s = e.Line(line);
-    // The ratio of a pipe carrying a flow has set n already.
-    if (IsCanal(s) || q == 0) e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    double ratio = 0;
+    if (IsCanal(s) || q == 0)
+        e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    else   // the ratio of a pipe carrying a flow sets n
+        out.hasRatio = PipeFlowRatio(e, q, s, ratio);
+    out.ratio = ratio;
     double v = 0;
     if (ratio >= 1.1) return false;
     // A nearly full pipe is solved like any other. The fixed half-full angle
@@ -277,13 +377,13 @@ bool SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, boo
         v = q / 1000;
     if (s.Slope == 0 || v == 0) return false;
     double firstRatio = 1;
-    if (!AnglePass(e, line, v, firstRatio, wroteDepth, theta)) return false;
-    setsNRatio = true;
+    if (!AnglePass(e, line, v, firstRatio, out.wroteDepth, out.theta)) return false;
+    out.setsNRatio = true;
     if (e.NVariable()) {
         nratio = common::RoundToDecimals(firstRatio, 2);
         v *= nratio;
         double secondRatio = nratio;
-        if (!AnglePass(e, line, v, secondRatio, wroteDepth, theta)) return false;
+        if (!AnglePass(e, line, v, secondRatio, out.wroteDepth, out.theta)) return false;
         nratio = secondRatio;
     } else {
         nratio = 1;
@@ -293,77 +393,10 @@ bool SolvePartialFlow(Engine& e, double q, double& nratio, bool& setsNRatio, boo
 
 }  // namespace
 
-// A pipe choice asks about the size it chose, and its hydraulics ask again
-// at once: the last question's answer, with every value it wrote, is kept
-// for the rest of the command (whose tables and settings stay as they are).
-// The question bit for bit, in words loaded straight from the record, so
-// that it is built in registers and compared at once.
-struct FlowQuestion {
-    std::uint64_t words[5] = {};   // all 0: none (a generation is never 0)
-
-    FlowQuestion() = default;
-    FlowQuestion(std::uint32_t generation, std::int32_t line, double q, const model::SewerLine& s) {
-        auto bits = [](float x) { return std::uint64_t{std::bit_cast<std::uint32_t>(x)}; };
-        auto word32 = [](const char* c) {
-            std::uint32_t w;
-            std::memcpy(&w, c, 4);
-            return std::uint64_t{w};
-        };
-        const char* st = s.Status.chars.data();
-        words[0] = static_cast<std::uint32_t>(line) | std::uint64_t{generation} << 32;
-        words[1] = std::bit_cast<std::uint64_t>(q);
-        words[2] = bits(s.Dia) | bits(s.Slope) << 32;
-        words[3] = word32(st) | word32(st + 3) << 32;
-        words[4] = word32(s.Conduit.chars.data());
-    }
-    std::int32_t Line() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(words[0])); }
-    std::uint32_t Generation() const { return static_cast<std::uint32_t>(words[0] >> 32); }
-    bool operator==(const FlowQuestion& o) const {
-        return ((words[0] ^ o.words[0]) | (words[1] ^ o.words[1]) | (words[2] ^ o.words[2]) |
-                (words[3] ^ o.words[3]) | (words[4] ^ o.words[4])) == 0;
-    }
-};
-
-struct PartialFlowAnswer {
-    FlowQuestion question;
-    double theta = 0;
-    double nratio = 0;
-    double currentN = 0;
-    float waterDepth = 0, diaM = 0;
-    bool hasTheta = false;
-    bool setsNRatio = false;
-    bool wroteDepth = false;
-};
-
-// The last answer, and each line's last answer besides: the criteria check
-// after the design asks again about every line as its design left it.
-// A line's answers mostly come in a run: the last one goes to its line's
-// place only when another line is asked about, so that the place holds the
-// line's last answer whenever `last` is of another line.
-// Kept from one command to the next (kept_tables.h).
-struct PartialFlowMemo {
-    std::uint32_t generation = 1;
-    PartialFlowAnswer last;
-    common::LargeVector<PartialFlowAnswer> byLine;
-    void Renew() { ++generation; }
-
-    // Whether `last` is this command's answer about `line`.
-    bool LastIsOf(std::int32_t line) const {
-        return last.question.Line() == line && last.question.Generation() == generation;
-    }
-    // `last` to its line's place, as a question about `line` comes.
-    void PutAsideFor(std::int32_t line, std::int32_t lineCount) {
-        const std::int32_t held = last.question.Line();
-        if (held == line || held <= 0 || last.question.Generation() != generation) return;
-        const auto at = static_cast<std::size_t>(held);
-        if (byLine.size() <= at) byLine.resize(std::max<std::size_t>(at, static_cast<std::size_t>(lineCount)) + 1);
-        byLine[at] = last;
-    }
-};
-
 namespace {
 
-void Recall(Engine& e, const PartialFlowAnswer& a, double& nratio, std::int32_t line, model::SewerLine& s,
+// Writes what the answer's solution wrote; whether it has an angle.
+bool Recall(Engine& e, const PartialFlowAnswer& a, double& nratio, std::int32_t line, model::SewerLine& s,
             double& theta) {
     e.d.CurrentN = a.currentN;
     if (a.wroteDepth) {
@@ -372,6 +405,7 @@ void Recall(Engine& e, const PartialFlowAnswer& a, double& nratio, std::int32_t 
     }
     if (a.setsNRatio) nratio = a.nratio;
     theta = a.theta;
+    return a.hasTheta;
 }
 
 // CalcPartialFlowAngle into `theta`; false where it has no value. The
@@ -382,37 +416,34 @@ bool PartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line, do
     PartialFlowMemo& m = *e.partialFlow;
     model::SewerLine& s = e.Line(line);
     const FlowQuestion question(m.generation, line, q, s);
-    if (m.last.question == question) {
-        Recall(e, m.last, nratio, line, s, theta);
-        return m.last.hasTheta;
-    }
+    if (m.last.question == question) return Recall(e, m.last, nratio, line, s, theta);
     // While `last` is of this line, its place holds an older answer.
     const auto at = static_cast<std::size_t>(line);
     if (askLines && !m.LastIsOf(line) && at < m.byLine.size() && m.byLine[at].question == question) {
         m.PutAsideFor(line, e.d.LineCount);
         m.last = m.byLine[at];
-        Recall(e, m.last, nratio, line, s, theta);
-        return m.last.hasTheta;
+        return Recall(e, m.last, nratio, line, s, theta);
     }
     // A question that ends in a fault leaves `last` as it was: an answer
     // to its own question still.
-    bool setsNRatio = false, wroteDepth = false;
-    double angle = 0;
-    const bool has = SolvePartialFlow(e, q, nratio, setsNRatio, wroteDepth, line, angle);
+    Solution solved;
+    const bool has = SolvePartialFlow(e, q, nratio, line, solved);
     m.PutAsideFor(line, e.d.LineCount);
-    // Written field by field from registers: a copy read back at once
+    // Written field by field: a copy read back at once as wider words
     // would wait for these stores.
     PartialFlowAnswer& a = m.last;
     a.question = question;
-    a.theta = angle;
+    a.theta = solved.theta;
     a.nratio = nratio;
     a.currentN = e.d.CurrentN;
+    a.ratio = solved.ratio;
     a.waterDepth = s.WaterDepth;
     a.diaM = e.Result(line).DiaM;
     a.hasTheta = has;
-    a.setsNRatio = setsNRatio;
-    a.wroteDepth = wroteDepth;
-    theta = angle;
+    a.setsNRatio = solved.setsNRatio;
+    a.wroteDepth = solved.wroteDepth;
+    a.hasRatio = solved.hasRatio;
+    theta = solved.theta;
     return has;
 }
 
@@ -433,6 +464,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
     double n = 0;
+    const PartialFlowAnswer* kept = nullptr;
     const bool full = HasOption(s, 'F');
     if (HasOption(s, 'E')) {
         if (!(s.Slope > 0)) s.Slope = 0;
@@ -444,7 +476,10 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
         s.Slope = common::ToSingle(static_cast<double>(common::RoundToInt32(10000 * x * x)) / 10000 + 0.0001);
         res.Vd = common::ToSingle(Div(Div(res.Qd, kPi * (s.Dia / 2000.0) * (s.Dia / 2000.0)), 1000));
     } else {
-        n = PipeLineN(e, s, s.Dia);
+        // Its n is the one the last answer used, when that answers the
+        // angle's question below.
+        kept = LastAnswerTo(e, line, res.Qd, s);
+        n = kept ? kept->currentN : PipeLineN(e, s, s.Dia);
     }
     e.d.CurrentN = n;
     if (!(s.Slope > 0)) return;
@@ -455,7 +490,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     double nr = 1;
     double t = 0;
     // No angle: a capacity too small to place the flow; the velocity stays.
-    if (!PartialFlowAngle(e, q, nr, line, t, false)) return;
+    if (!(kept ? Recall(e, *kept, nr, line, s, t) : PartialFlowAngle(e, q, nr, line, t, false))) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
     double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });

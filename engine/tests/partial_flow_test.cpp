@@ -117,31 +117,40 @@ TEST_F(PipeAt300, ALinesLastAnswerServesOnlyTheSameQuestion) {
 
 // Every answer, kept or not, is the one a command asking it first gets:
 // the same values written, whatever was asked before, a question that
-// failed included.
+// failed included; so are the ratio and the hydraulics that take the last
+// answer's values.
 TEST_F(PipeAt300, KeptAnswersAreThoseOfAFirstQuestion) {
     const std::int32_t other = p.Add({0, 10, 50, 10});
     p.Line(other).Dia = 250;
-    p.Line(other).Slope = 0.004f;
+    enum Kind { Angle, AngleOfLines, Ratio, Hydraulics };
     struct Answer {
         std::string outcome;
-        double theta = 0, nratio = 0, currentN = 0;
-        float waterDepth = 0, diaM = 0;
+        double value = 0, nratio = 0, currentN = 0;
+        float waterDepth = 0, diaM = 0, vd = 0, slope = 0;
         bool operator==(const Answer&) const = default;
     };
-    auto ask = [&](Engine& e, std::int32_t l, double q, bool askLines) {
+    auto ask = [&](Engine& e, std::int32_t l, double q, Kind kind) {
         Answer a;
         a.nratio = -1;
         e.d.CurrentN = -1;
         p.Line(l).WaterDepth = -1;
         p.Result(l).DiaM = -1;
+        p.Result(l).Vd = -1;
+        const float slope = p.Line(l).Slope;
         try {
-            if (askLines) {
+            if (kind == Angle) {
+                a.value = PartialFlowAngleOrZero(e, q, a.nratio, l);
+            } else if (kind == AngleOfLines) {
                 const std::optional<double> t = CalcPartialFlowAngle(e, q, a.nratio, l);
-                a.outcome = t ? "angle" : "none";
-                a.theta = t.value_or(0);
+                a.outcome = t ? "" : "none";
+                a.value = t.value_or(0);
+            } else if (kind == Ratio) {
+                const std::optional<double> r = CalcFullFlowRatio(e, q, l);
+                a.outcome = r ? "" : "none";
+                a.value = r.value_or(0);
             } else {
-                a.theta = PartialFlowAngleOrZero(e, q, a.nratio, l);
-                a.outcome = "angle or zero";
+                p.Result(l).Qd = static_cast<float>(q);
+                CalcLineHydraulics(e, l, a.value);
             }
         } catch (const std::exception& x) {
             a.outcome = x.what();
@@ -149,20 +158,33 @@ TEST_F(PipeAt300, KeptAnswersAreThoseOfAFirstQuestion) {
         a.currentN = e.d.CurrentN;
         a.waterDepth = p.Line(l).WaterDepth;
         a.diaM = p.Result(l).DiaM;
+        a.vd = p.Result(l).Vd;
+        a.slope = p.Line(l).Slope;
+        p.Line(l).Slope = slope;
         return a;
     };
     struct Step {
         std::int32_t line;
         double q;
         float slope;
-        bool askLines;
+        Kind kind;
+        const char* code = "";
+        const char* conduit = "";
     };
     const Step steps[] = {
-        {line, 30, 0.005f, false},  {line, 20, 0.005f, false}, {other, 10, 0.004f, true},
-        {line, 30, 0.005f, true},   {line, 20, 0.005f, true},  {line, 20, -0.001f, false},
-        {line, 20, 0.005f, true},   {other, 10, 0.004f, true}, {line, 30, 0.005f, true},
-        {line, 30, -0.001f, true},  {other, 10, 0.004f, true}, {line, 20, 0.005f, true},
-        {line, 90, 0.005f, true},   {line, 0, 0.005f, true},   {other, 10, 0.004f, false},
+        {line, 30, 0.005f, Angle},        {line, 30, 0.005f, Ratio},         {line, 30, 0.005f, Hydraulics},
+        {line, 20, 0.005f, Angle},        {other, 10, 0.004f, AngleOfLines}, {line, 30, 0.005f, AngleOfLines},
+        {line, 20, 0.005f, AngleOfLines}, {line, 20, -0.001f, Angle},        {line, 20, 0.005f, Ratio},
+        {line, 20, 0.005f, AngleOfLines}, {other, 10, 0.004f, AngleOfLines}, {line, 30, 0.005f, AngleOfLines},
+        {line, 30, -0.001f, AngleOfLines}, {other, 10, 0.004f, Ratio},       {line, 20, 0.005f, Hydraulics},
+        {line, 72, 0.005f, Angle},        {line, 72, 0.005f, Ratio},         {line, 72, 0.005f, Hydraulics},
+        {line, 90, 0.005f, AngleOfLines}, {line, 90, 0.005f, Ratio},         {line, 0, 0.005f, Angle},
+        {line, 0, 0.005f, Ratio},         {line, 0, 0.005f, Hydraulics},     {line, 20, 0.005f, Angle, "N0.02"},
+        {line, 20, 0.005f, Ratio, "N0.02"}, {line, 20, 0.005f, Hydraulics, "N0.02"},
+        {line, 20, 0.005f, Angle, "E"},   {line, 20, 0.005f, Hydraulics, "E"}, {line, 20, 0.005f, Angle, "F"},
+        {line, 20, 0.005f, Hydraulics, "F"}, {line, 20, 0.005f, Angle, "", "R1"},
+        {line, 20, 0.005f, Ratio, "", "R1"}, {line, 20, 0.005f, Hydraulics, "", " r"},
+        {other, 10, 0.004f, Angle},       {other, 10, 0, Ratio},             {other, 10, 0, Hydraulics},
     };
     for (const char* nVariable : {"", "y"}) {
         p.data.Settings.NVariable = nVariable;
@@ -170,9 +192,11 @@ TEST_F(PipeAt300, KeptAnswersAreThoseOfAFirstQuestion) {
         for (std::size_t k = 0; k < std::size(steps); ++k) {
             const Step& c = steps[k];
             p.Line(c.line).Slope = c.slope;
-            const Answer got = ask(kept, c.line, c.q, c.askLines);
+            p.Line(c.line).Status = c.code;
+            p.Line(c.line).Conduit = c.conduit;
+            const Answer got = ask(kept, c.line, c.q, c.kind);
             Engine first(p.data, p.mem.services);
-            const Answer expected = ask(first, c.line, c.q, c.askLines);
+            const Answer expected = ask(first, c.line, c.q, c.kind);
             EXPECT_EQ(got, expected) << "step " << k << " n variable '" << nVariable << "': " << got.outcome
                                      << " / " << expected.outcome;
         }
