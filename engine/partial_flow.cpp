@@ -27,17 +27,30 @@ std::size_t SlotOf64(std::uint64_t bits) { return static_cast<std::size_t>((bits
 
 }  // namespace
 
-double DiaPower(double diaMm) {
-    struct Slot {
-        bool filled = false;
-        std::uint64_t bits = 0;
-        double power = 0;
-    };
-    thread_local std::array<Slot, 64> slots;
-    const auto bits = std::bit_cast<std::uint64_t>(diaMm);
-    Slot& slot = slots[SlotOf64(bits)];
-    if (!slot.filled || slot.bits != bits) slot = {true, bits, std::pow(diaMm / 1000, 8.0 / 3.0)};
+namespace {
+
+// A slot starts as the power of 0 mm, which is 0: a true entry, so that
+// a look needs no flag besides the bits.
+struct DiaPowerSlot {
+    std::uint64_t bits = 0;
+    double power = 0;
+};
+thread_local std::array<DiaPowerSlot, 64> diaPowers;
+
+// Apart from the look, which then keeps no registers for the call.
+[[gnu::noinline]] double RaiseDia(DiaPowerSlot& slot, std::uint64_t bits, double diaMm) {
+    slot = {bits, std::pow(diaMm / 1000, 8.0 / 3.0)};
     return slot.power;
+}
+
+}  // namespace
+
+double DiaPower(double diaMm) {
+    const auto bits = std::bit_cast<std::uint64_t>(diaMm);
+    DiaPowerSlot& slot = diaPowers[SlotOf64(bits)];
+    if (slot.bits == bits) [[likely]]
+        return slot.power;
+    return RaiseDia(slot, bits, diaMm);
 }
 
 double ManningFactor(double n) { return Div(kPi, n * kFourPow53); }
