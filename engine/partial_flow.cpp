@@ -149,11 +149,13 @@ StepTerms FirstTerms(double r) {
 AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, int maxIterations,
                                     double tolerance) {
     const double rootS = Sqrt(slope);
+    const double nv = n * v;
     AngleSolution out;
+    if (maxIterations < 1) return out;
     double theta = kPi;
-    for (int it = 1; it <= maxIterations; ++it) {
-        const StepTerms t = it == 1 ? FirstTerms(r) : TermsAt(r, theta);
-        const double f = t.areaR23 * rootS - n * v;
+    StepTerms t = FirstTerms(r);
+    for (int it = 1;; ++it) {
+        const double f = t.areaR23 * rootS - nv;
         const double g = rootS * t.slopeTerm;
         const double next = theta - Div(f, g);
         if (!std::isfinite(next)) throw ArithmeticFault("Overflow");
@@ -163,9 +165,10 @@ AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, 
             out.converged = true;
             return out;
         }
+        if (it == maxIterations) return out;
         theta = next;
+        t = TermsAt(r, theta);
     }
-    return out;
 }
 
 double DepthRatioOfAngle(double theta) {
@@ -341,7 +344,8 @@ namespace {
 // "R" alone. These steps answer with a flag and an out-value: an optional
 // handed back through memory is read as one word just after its parts were
 // written apart, and waits for them.
-bool AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wroteDepth, double& theta) {
+bool AnglePass(Engine& e, std::int32_t line, double v, bool nVariable, double& nratio, bool& wroteDepth,
+               double& theta) {
     model::SewerLine& s = e.Line(line);
     if (IsConduitRAlone(s.Conduit)) return false;
     const double r = Single(s.Dia / 2000.0);
@@ -353,7 +357,7 @@ bool AnglePass(Engine& e, std::int32_t line, double v, double& nratio, bool& wro
         wroteDepth = true;
     }
     // The n ratio serves only a variable n.
-    if (e.NVariable()) nratio = NRatioCurve(f);
+    if (nVariable) nratio = NRatioCurve(f);
     theta = a.theta;
     return true;
 }
@@ -389,14 +393,15 @@ bool SolvePartialFlow(Engine& e, double q, double& nratio, std::int32_t line, So
     else
         v = q / 1000;
     if (s.Slope == 0 || v == 0) return false;
+    const bool nVariable = e.NVariable();
     double firstRatio = 1;
-    if (!AnglePass(e, line, v, firstRatio, out.wroteDepth, out.theta)) return false;
+    if (!AnglePass(e, line, v, nVariable, firstRatio, out.wroteDepth, out.theta)) return false;
     out.setsNRatio = true;
-    if (e.NVariable()) {
+    if (nVariable) {
         nratio = common::RoundToDecimals(firstRatio, 2);
         v *= nratio;
         double secondRatio = nratio;
-        if (!AnglePass(e, line, v, secondRatio, out.wroteDepth, out.theta)) return false;
+        if (!AnglePass(e, line, v, nVariable, secondRatio, out.wroteDepth, out.theta)) return false;
         nratio = secondRatio;
     } else {
         nratio = 1;

@@ -339,11 +339,13 @@ TEST(PartialFlowAngle, BitForBitThePlainNewtonSteps) {
             for (double n : {0.011, 0.013, 0.017})
                 for (double q : {0.0, 0.5, 3.0, 30.0, 400.0, 9000.0}) {
                     const double v = q / 1000;
-                    // Asked twice over, so that the second answer comes from what the first kept.
-                    for (int pass = 0; pass < 2; ++pass)
-                        EXPECT_EQ(Outcome([&] { return SolvePartialFlowAngle(r, slope, n, v, 40); }),
-                                  Outcome([&] { return PlainNewton(r, slope, n, v, 40); }))
-                            << dia << " " << slope << " " << n << " " << q;
+                    // Asked twice over, so that the second answer comes from what the first kept;
+                    // cut short too, before the first step and after it.
+                    for (int limit : {40, 0, 1, 2})
+                        for (int pass = 0; pass < 2; ++pass)
+                            EXPECT_EQ(Outcome([&] { return SolvePartialFlowAngle(r, slope, n, v, limit); }),
+                                      Outcome([&] { return PlainNewton(r, slope, n, v, limit); }))
+                                << dia << " " << slope << " " << n << " " << q << " limit " << limit;
                     ++cases;
                 }
     }
