@@ -279,8 +279,10 @@ struct PartialFlowMemo {
 namespace {
 
 // The last answer when it answers `line` at `q` as its record stands: the
-// hydraulics of a size just chosen ask what its angle asked.
-const PartialFlowAnswer* LastAnswerTo(Engine& e, std::int32_t line, double q, const model::SewerLine& s) {
+// hydraulics of a size just chosen ask what its angle asked. In line where
+// it is asked, as is the ratio below: short looks that a call would double.
+[[gnu::always_inline]] inline const PartialFlowAnswer* LastAnswerTo(Engine& e, std::int32_t line, double q,
+                                                                     const model::SewerLine& s) {
     if (!e.partialFlow) return nullptr;
     const PartialFlowMemo& m = *e.partialFlow;
     return m.last.question == FlowQuestion(m.generation, line, q, s) ? &m.last : nullptr;
@@ -300,7 +302,7 @@ bool PipeFlowRatio(Engine& e, double q, const model::SewerLine& s, double& ratio
 }
 
 // The ratio in `ratio`; false where there is none.
-bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
+[[gnu::always_inline]] inline bool FullFlowRatio(Engine& e, double q, std::int32_t line, double& ratio) {
     const model::SewerLine& s = e.Line(line);
     if (IsCanal(s)) return false;
     ratio = 0;
