@@ -1,6 +1,7 @@
 #include "engine/connection.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 #include <span>
@@ -27,6 +28,8 @@ bool Meet(double xa, double ya, double xb, double yb) {
 class KeyedIds {
 public:
     void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
+    // Room for `count` ids: a growing array would be copied and touched again.
+    void Reserve(std::size_t count) { items_.reserve(count); }
     // Empty, keeping its memory.
     void Clear() {
         items_.clear();
@@ -82,6 +85,7 @@ public:
             far_.push_back(id);
     }
     void Build() { cells_.Build(); }
+    void Reserve(std::size_t count) { cells_.Reserve(count); }
     void Clear() {
         cells_.Clear();
         far_.clear();
@@ -102,7 +106,13 @@ public:
 private:
     static constexpr double kFar = 1e14;
     static bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v + 0.5)); }
+    // floor(v + 0.5) in integers: the library's floor is a call here, and
+    // every |v| this sees is far inside the integer range.
+    static std::int64_t Cell(double v) {
+        const double f = v + 0.5;
+        const auto t = static_cast<std::int64_t>(f);
+        return t - static_cast<std::int64_t>(static_cast<double>(t) > f);
+    }
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
     }
@@ -131,17 +141,12 @@ void SortUnique(std::vector<std::int32_t>& v, bool descending) {
 // the indexes they were found through: a large network's arrays are then
 // neither allocated nor first touched again.
 struct MeetingCandidates {
+    // The end points' bits and the upstream name's characters (whether
+    // the name is blank follows from them).
     struct Key {
-        double x1, y1, x2, y2;
+        std::array<std::uint32_t, 4> ends;
         std::uint64_t name;
-        bool blank;
-        bool operator==(const Key& o) const {
-            return std::bit_cast<std::uint64_t>(x1) == std::bit_cast<std::uint64_t>(o.x1) &&
-                   std::bit_cast<std::uint64_t>(y1) == std::bit_cast<std::uint64_t>(o.y1) &&
-                   std::bit_cast<std::uint64_t>(x2) == std::bit_cast<std::uint64_t>(o.x2) &&
-                   std::bit_cast<std::uint64_t>(y2) == std::bit_cast<std::uint64_t>(o.y2) && name == o.name &&
-                   blank == o.blank;
-        }
+        bool operator==(const Key&) const = default;
     };
     std::vector<Key> keys;              // by line, from 1
     std::vector<std::int32_t> start;    // by line: first of its candidates in `ids`
@@ -165,7 +170,9 @@ struct MeetingCandidates {
 namespace {
 
 MeetingCandidates::Key KeyOf(const model::SewerLine& s) {
-    return {s.X1, s.Y1, s.X2, s.Y2, NameKey(s.St1), BlankName(s.St1.View())};
+    return {{std::bit_cast<std::uint32_t>(s.X1), std::bit_cast<std::uint32_t>(s.Y1), std::bit_cast<std::uint32_t>(s.X2),
+             std::bit_cast<std::uint32_t>(s.Y2)},
+            NameKey(s.St1)};
 }
 
 const MeetingCandidates& Meetings(Engine& e) {
@@ -180,6 +187,10 @@ const MeetingCandidates& Meetings(Engine& e) {
     m->keys.resize(static_cast<std::size_t>(n) + 1);
     PointIndex& points = m->points;
     KeyedIds& byName = m->byName;
+    points.Reserve(2 * static_cast<std::size_t>(n));
+    byName.Reserve(static_cast<std::size_t>(n));
+    // A few candidates a line; room reserved is not touched.
+    m->ids.reserve(8 * static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
         m->keys[static_cast<std::size_t>(i)] = KeyOf(s);
@@ -236,6 +247,9 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         if (!(si.Len > 4)) e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...");
 
         const std::span<const std::int32_t> cand = meetings.Of(i);
+        // Line i's own upstream name, which the loop does not write.
+        const std::uint64_t name = NameKey(si.St1);
+        const bool blank = BlankName(si.St1.View());
         for (std::int32_t j : cand) {
             model::SewerLine& sj = e.Line(j);
             if (Meet(sj.X2, sj.Y2, si.X1, si.Y1)) {
@@ -264,7 +278,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
             if (Meet(sj.X1, sj.Y1, si.X1, si.Y1))
                 e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 42,
                                      "Sewer in Loop  (Error #42): " + LineNames(e, j) + " and " + LineNames(e, i));
-            if (sj.St1 == si.St1 && !BlankName(si.St1.View())) {
+            if (!blank && NameKey(sj.St1) == name) {
                 e.sv.marks.MarkError(i, LineEnd::Start, si.X1, si.Y1, 47,
                                      "Error: Line" + std::to_string(i) + "& Line" + std::to_string(j) + "From" +
                                          si.St1.Str());
