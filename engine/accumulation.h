@@ -4,7 +4,8 @@
 // counted line upstream of it, in one pass in flow order.
 
 #include <cstdint>
-#include <functional>
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/engine.h"
@@ -22,8 +23,33 @@ std::vector<Fate> DownstreamFates(Engine& e);
 std::int32_t LoopLine(Engine& e, std::int32_t start);
 
 // For lines with counted(i), own(i) plus the sum over counted lines whose
-// downstream walk passes them. The counted lines must not lead into a cycle.
-std::vector<double> AccumulateDownstream(Engine& e, const std::vector<char>& counted,
-                                         const std::function<double(std::int32_t)>& own);
+// downstream walk passes them; `own` gives K values a line, summed side by
+// side in one pass (each column added in the order it would be alone). The
+// counted lines must not lead into a cycle.
+template <std::size_t K, class Own>
+std::vector<std::array<double, K>> AccumulateDownstream(Engine& e, const std::vector<char>& counted, Own&& own) {
+    const std::int32_t n = e.d.LineCount;
+    std::vector<std::array<double, K>> sum(static_cast<std::size_t>(n) + 1);
+    std::vector<std::int32_t> pending(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (!counted[static_cast<std::size_t>(i)]) continue;
+        sum[static_cast<std::size_t>(i)] = own(i);
+        const std::int32_t d = e.Down(i);
+        if (d > 0 && counted[static_cast<std::size_t>(d)]) ++pending[static_cast<std::size_t>(d)];
+    }
+    std::vector<std::int32_t> ready;
+    for (std::int32_t i = 1; i <= n; ++i)
+        if (counted[static_cast<std::size_t>(i)] && pending[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
+    while (!ready.empty()) {
+        const std::int32_t i = ready.back();
+        ready.pop_back();
+        const std::int32_t d = e.Down(i);
+        if (d > 0 && counted[static_cast<std::size_t>(d)]) {
+            for (std::size_t k = 0; k < K; ++k) sum[static_cast<std::size_t>(d)][k] += sum[static_cast<std::size_t>(i)][k];
+            if (--pending[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
+        }
+    }
+    return sum;
+}
 
 }  // namespace talvo::engine

@@ -1,6 +1,7 @@
 #include "engine/solve_network.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -88,15 +89,16 @@ bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
     const double cValue = ToSingle(e.d.Settings.CValue);
     for (std::int32_t i = 1; i <= n; ++i)
         if (reached[static_cast<std::size_t>(i)] && e.Line(i).C == 0) e.Line(i).C = static_cast<float>(cValue);
-    const std::vector<double> ca = AccumulateDownstream(e, reached, [&](std::int32_t i) {
-        return static_cast<double>(static_cast<float>(e.Line(i).AreaSub * e.Line(i).C));
+    // C x A and area side by side.
+    const auto sums = AccumulateDownstream<2>(e, reached, [&](std::int32_t i) {
+        const model::SewerLine& s = e.Line(i);
+        return std::array<double, 2>{static_cast<double>(static_cast<float>(s.AreaSub * s.C)),
+                                     static_cast<double>(s.AreaSub)};
     });
-    const std::vector<double> area =
-        AccumulateDownstream(e, reached, [&](std::int32_t i) { return static_cast<double>(e.Line(i).AreaSub); });
     for (std::int32_t i = 1; i <= n; ++i) {
         if (!reached[static_cast<std::size_t>(i)]) continue;
-        e.Result(i).SumCA = ToSingle(ca[static_cast<std::size_t>(i)]);
-        e.Result(i).AreaTotal = ToSingle(area[static_cast<std::size_t>(i)]);
+        e.Result(i).SumCA = ToSingle(sums[static_cast<std::size_t>(i)][0]);
+        e.Result(i).AreaTotal = ToSingle(sums[static_cast<std::size_t>(i)][1]);
     }
     return true;
 }
@@ -132,10 +134,11 @@ bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
     }
     std::vector<char> counted(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t i = 1; i <= n; ++i) counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] == Fate::Outlet;
-    const std::vector<double> q =
-        AccumulateDownstream(e, counted, [&](std::int32_t i) { return static_cast<double>(e.Line(i).QaddSub); });
+    const auto q = AccumulateDownstream<1>(
+        e, counted, [&](std::int32_t i) { return std::array<double, 1>{static_cast<double>(e.Line(i).QaddSub)}; });
     for (std::int32_t i = 1; i <= n; ++i)
-        if (counted[static_cast<std::size_t>(i)]) e.Result(i).QaddTotal = ToSingle(e.Result(i).QaddTotal + q[static_cast<std::size_t>(i)]);
+        if (counted[static_cast<std::size_t>(i)])
+            e.Result(i).QaddTotal = ToSingle(e.Result(i).QaddTotal + q[static_cast<std::size_t>(i)][0]);
     return true;
 }
 
