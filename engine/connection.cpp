@@ -146,7 +146,11 @@ struct MeetingCandidates {
     struct Key {
         std::array<std::uint32_t, 4> ends;
         std::uint64_t name;
-        bool operator==(const Key&) const = default;
+        // Field by field: the array's own comparison is a library call.
+        bool operator==(const Key& o) const {
+            return ends[0] == o.ends[0] && ends[1] == o.ends[1] && ends[2] == o.ends[2] && ends[3] == o.ends[3] &&
+                   name == o.name;
+        }
     };
     std::vector<Key> keys;              // by line, from 1
     std::vector<std::int32_t> start;    // by line: first of its candidates in `ids`
@@ -184,7 +188,9 @@ const MeetingCandidates& Meetings(Engine& e) {
         if (same) return *e.meetings;
     }
     std::shared_ptr<MeetingCandidates> m = KeptTables<MeetingCandidates>::Take();
-    m->keys.resize(static_cast<std::size_t>(n) + 1);
+    // Filled as they are made rather than cleared first.
+    m->keys.reserve(static_cast<std::size_t>(n) + 1);
+    m->keys.push_back({});
     PointIndex& points = m->points;
     KeyedIds& byName = m->byName;
     points.Reserve(2 * static_cast<std::size_t>(n));
@@ -193,14 +199,15 @@ const MeetingCandidates& Meetings(Engine& e) {
     m->ids.reserve(8 * static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
-        m->keys[static_cast<std::size_t>(i)] = KeyOf(s);
+        m->keys.push_back(KeyOf(s));
         points.Add(s.X1, s.Y1, i);
         points.Add(s.X2, s.Y2, i);
         if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
     }
     points.Build();
     byName.Build();
-    m->start.assign(static_cast<std::size_t>(n) + 2, 0);
+    m->start.reserve(static_cast<std::size_t>(n) + 2);
+    m->start.push_back(0);
     std::vector<std::int32_t>& cand = m->cand;
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& si = e.Line(i);
@@ -210,10 +217,10 @@ const MeetingCandidates& Meetings(Engine& e) {
         points.Near(si.X2, si.Y2, take);
         byName.ForEach(NameKey(si.St1), take);
         SortUnique(cand, true);
-        m->start[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(m->ids.size());
+        m->start.push_back(static_cast<std::int32_t>(m->ids.size()));
         m->ids.insert(m->ids.end(), cand.begin(), cand.end());
     }
-    m->start[static_cast<std::size_t>(n) + 1] = static_cast<std::int32_t>(m->ids.size());
+    m->start.push_back(static_cast<std::int32_t>(m->ids.size()));
     e.meetings = std::move(m);
     return *e.meetings;
 }
