@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/large_memory.h"
 #include "common/rounding.h"
 #include "engine/kept_tables.h"
 #include "engine/name_key.h"
@@ -18,6 +19,17 @@
 namespace talvo::engine {
 
 namespace {
+
+// Room for `count` elements. A large network's array that spans a good
+// part of a huge page takes a whole one, in a block of its own
+// (common/large_memory.h): its first touch is then one fault rather than
+// one a page. The tables are kept from one command to the next, so this is
+// paid once in a process.
+template <class T>
+void ReserveLarge(common::LargeVector<T>& v, std::size_t count) {
+    if (count * sizeof(T) >= common::kLargeBlock / 8) count = std::max(count, common::kLargeBlock / sizeof(T));
+    v.reserve(count);
+}
 
 bool Meet(double xa, double ya, double xb, double yb) {
     return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
@@ -29,7 +41,7 @@ class KeyedIds {
 public:
     void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
     // Room for `count` ids: a growing array would be copied and touched again.
-    void Reserve(std::size_t count) { items_.reserve(count); }
+    void Reserve(std::size_t count) { ReserveLarge(items_, count); }
     // Empty, keeping its memory.
     void Clear() {
         items_.clear();
@@ -39,6 +51,7 @@ public:
     void Build() {
         std::size_t size = 16;
         while (size < 2 * items_.size()) size *= 2;
+        ReserveLarge(heads_, size);
         heads_.assign(size, -1);
         mask_ = size - 1;
         for (std::size_t k = 0; k < items_.size(); ++k) {
@@ -63,8 +76,8 @@ private:
         std::int32_t next;
     };
     static std::uint64_t Mix(std::uint64_t k) { return (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDULL >> 20; }
-    std::vector<Item> items_;
-    std::vector<std::int32_t> heads_;
+    common::LargeVector<Item> items_;
+    common::LargeVector<std::int32_t> heads_;
     std::size_t mask_ = 0;
 };
 
@@ -152,9 +165,9 @@ struct MeetingCandidates {
                    name == o.name;
         }
     };
-    std::vector<Key> keys;              // by line, from 1
-    std::vector<std::int32_t> start;    // by line: first of its candidates in `ids`
-    std::vector<std::int32_t> ids;
+    common::LargeVector<Key> keys;              // by line, from 1
+    common::LargeVector<std::int32_t> start;    // by line: first of its candidates in `ids`
+    common::LargeVector<std::int32_t> ids;
     PointIndex points;
     KeyedIds byName;
     std::vector<std::int32_t> cand;
@@ -189,14 +202,14 @@ const MeetingCandidates& Meetings(Engine& e) {
     }
     std::shared_ptr<MeetingCandidates> m = KeptTables<MeetingCandidates>::Take();
     // Filled as they are made rather than cleared first.
-    m->keys.reserve(static_cast<std::size_t>(n) + 1);
+    ReserveLarge(m->keys, static_cast<std::size_t>(n) + 1);
     m->keys.push_back({});
     PointIndex& points = m->points;
     KeyedIds& byName = m->byName;
     points.Reserve(2 * static_cast<std::size_t>(n));
     byName.Reserve(static_cast<std::size_t>(n));
     // A few candidates a line; room reserved is not touched.
-    m->ids.reserve(8 * static_cast<std::size_t>(n));
+    ReserveLarge(m->ids, 8 * static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
         m->keys.push_back(KeyOf(s));
@@ -206,7 +219,7 @@ const MeetingCandidates& Meetings(Engine& e) {
     }
     points.Build();
     byName.Build();
-    m->start.reserve(static_cast<std::size_t>(n) + 2);
+    ReserveLarge(m->start, static_cast<std::size_t>(n) + 2);
     m->start.push_back(0);
     std::vector<std::int32_t>& cand = m->cand;
     for (std::int32_t i = 1; i <= n; ++i) {
