@@ -15,21 +15,11 @@
 #include "common/rounding.h"
 #include "engine/kept_tables.h"
 #include "engine/name_key.h"
+#include "engine/reserve_large.h"
 
 namespace talvo::engine {
 
 namespace {
-
-// Room for `count` elements. A large network's array that spans a good
-// part of a huge page takes a whole one, in a block of its own
-// (common/large_memory.h): its first touch is then one fault rather than
-// one a page. The tables are kept from one command to the next, so this is
-// paid once in a process.
-template <class T>
-void ReserveLarge(common::LargeVector<T>& v, std::size_t count) {
-    if (count * sizeof(T) >= common::kLargeBlock / 8) count = std::max(count, common::kLargeBlock / sizeof(T));
-    v.reserve(count);
-}
 
 bool Meet(double xa, double ya, double xb, double yb) {
     return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
