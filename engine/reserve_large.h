@@ -15,7 +15,9 @@ namespace talvo::engine {
 // one a page.
 template <class T>
 void ReserveLarge(common::LargeVector<T>& v, std::size_t count) {
-    if (count * sizeof(T) >= common::kLargeBlock / 8) count = std::max(count, common::kLargeBlock / sizeof(T));
+    // Rounded up: a block short of the huge page's size comes from the heap.
+    if (count * sizeof(T) >= common::kLargeBlock / 8)
+        count = std::max(count, (common::kLargeBlock + sizeof(T) - 1) / sizeof(T));
     v.reserve(count);
 }
 
