@@ -198,7 +198,7 @@ const MeetingCandidates& Meetings(Engine& e) {
     KeyedIds& byName = m->byName;
     points.Reserve(2 * static_cast<std::size_t>(n));
     byName.Reserve(static_cast<std::size_t>(n));
-    // A few candidates a line; room reserved is not touched.
+    // A few candidates a line.
     ReserveLarge(m->ids, 8 * static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);

@@ -65,9 +65,7 @@ struct Engine {
     // line by its manholes.
     void LineMessage(std::int32_t line, const std::string& text);
 
-    // A line number from a link or a table: 0 unless it names a loaded line
-    // (d.IsLine). Without a branch: a head line's missing upstream link is
-    // no pattern a predictor learns.
+    // A line number from a link or a table: 0 unless it names a loaded line.
     std::int32_t Valid(std::int64_t i) const { return d.IsLine(i) ? static_cast<std::int32_t>(i) : 0; }
 
     // Records of a checked line number; 0 reads the blank template.
