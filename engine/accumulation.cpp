@@ -37,30 +37,4 @@ std::int32_t LoopLine(Engine& e, std::int32_t start) {
     return cur;
 }
 
-std::vector<double> AccumulateDownstream(Engine& e, const std::vector<char>& counted,
-                                         const std::function<double(std::int32_t)>& own) {
-    const std::int32_t n = e.d.LineCount;
-    std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
-    std::vector<std::int32_t> pending(static_cast<std::size_t>(n) + 1, 0);
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (!counted[static_cast<std::size_t>(i)]) continue;
-        sum[static_cast<std::size_t>(i)] = own(i);
-        const std::int32_t d = e.Down(i);
-        if (d > 0 && counted[static_cast<std::size_t>(d)]) ++pending[static_cast<std::size_t>(d)];
-    }
-    std::vector<std::int32_t> ready;
-    for (std::int32_t i = 1; i <= n; ++i)
-        if (counted[static_cast<std::size_t>(i)] && pending[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
-    while (!ready.empty()) {
-        const std::int32_t i = ready.back();
-        ready.pop_back();
-        const std::int32_t d = e.Down(i);
-        if (d > 0 && counted[static_cast<std::size_t>(d)]) {
-            sum[static_cast<std::size_t>(d)] += sum[static_cast<std::size_t>(i)];
-            if (--pending[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
-        }
-    }
-    return sum;
-}
-
 }  // namespace talvo::engine

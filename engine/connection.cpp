@@ -1,6 +1,7 @@
 #include "engine/connection.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 #include <span>
@@ -10,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/large_memory.h"
 #include "common/rounding.h"
 #include "engine/kept_tables.h"
 #include "engine/name_key.h"
+#include "engine/reserve_large.h"
 
 namespace talvo::engine {
 
@@ -27,6 +30,8 @@ bool Meet(double xa, double ya, double xb, double yb) {
 class KeyedIds {
 public:
     void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
+    // Room for `count` ids: a growing array would be copied and touched again.
+    void Reserve(std::size_t count) { ReserveLarge(items_, count); }
     // Empty, keeping its memory.
     void Clear() {
         items_.clear();
@@ -36,6 +41,7 @@ public:
     void Build() {
         std::size_t size = 16;
         while (size < 2 * items_.size()) size *= 2;
+        ReserveLarge(heads_, size);
         heads_.assign(size, -1);
         mask_ = size - 1;
         for (std::size_t k = 0; k < items_.size(); ++k) {
@@ -60,8 +66,8 @@ private:
         std::int32_t next;
     };
     static std::uint64_t Mix(std::uint64_t k) { return (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDULL >> 20; }
-    std::vector<Item> items_;
-    std::vector<std::int32_t> heads_;
+    common::LargeVector<Item> items_;
+    common::LargeVector<std::int32_t> heads_;
     std::size_t mask_ = 0;
 };
 
@@ -82,6 +88,7 @@ public:
             far_.push_back(id);
     }
     void Build() { cells_.Build(); }
+    void Reserve(std::size_t count) { cells_.Reserve(count); }
     void Clear() {
         cells_.Clear();
         far_.clear();
@@ -102,7 +109,13 @@ public:
 private:
     static constexpr double kFar = 1e14;
     static bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v + 0.5)); }
+    // floor(v + 0.5) in integers: the library's floor is a call here, and
+    // every |v| this sees is far inside the integer range.
+    static std::int64_t Cell(double v) {
+        const double f = v + 0.5;
+        const auto t = static_cast<std::int64_t>(f);
+        return t - static_cast<std::int64_t>(static_cast<double>(t) > f);
+    }
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
     }
@@ -131,21 +144,20 @@ void SortUnique(std::vector<std::int32_t>& v, bool descending) {
 // the indexes they were found through: a large network's arrays are then
 // neither allocated nor first touched again.
 struct MeetingCandidates {
+    // The end points' bits and the upstream name's characters (whether
+    // the name is blank follows from them).
     struct Key {
-        double x1, y1, x2, y2;
+        std::array<std::uint32_t, 4> ends;
         std::uint64_t name;
-        bool blank;
+        // Field by field: the array's own comparison is a library call.
         bool operator==(const Key& o) const {
-            return std::bit_cast<std::uint64_t>(x1) == std::bit_cast<std::uint64_t>(o.x1) &&
-                   std::bit_cast<std::uint64_t>(y1) == std::bit_cast<std::uint64_t>(o.y1) &&
-                   std::bit_cast<std::uint64_t>(x2) == std::bit_cast<std::uint64_t>(o.x2) &&
-                   std::bit_cast<std::uint64_t>(y2) == std::bit_cast<std::uint64_t>(o.y2) && name == o.name &&
-                   blank == o.blank;
+            return ends[0] == o.ends[0] && ends[1] == o.ends[1] && ends[2] == o.ends[2] && ends[3] == o.ends[3] &&
+                   name == o.name;
         }
     };
-    std::vector<Key> keys;              // by line, from 1
-    std::vector<std::int32_t> start;    // by line: first of its candidates in `ids`
-    std::vector<std::int32_t> ids;
+    common::LargeVector<Key> keys;              // by line, from 1
+    common::LargeVector<std::int32_t> start;    // by line: first of its candidates in `ids`
+    common::LargeVector<std::int32_t> ids;
     PointIndex points;
     KeyedIds byName;
     std::vector<std::int32_t> cand;
@@ -165,7 +177,9 @@ struct MeetingCandidates {
 namespace {
 
 MeetingCandidates::Key KeyOf(const model::SewerLine& s) {
-    return {s.X1, s.Y1, s.X2, s.Y2, NameKey(s.St1), BlankName(s.St1.View())};
+    return {{std::bit_cast<std::uint32_t>(s.X1), std::bit_cast<std::uint32_t>(s.Y1), std::bit_cast<std::uint32_t>(s.X2),
+             std::bit_cast<std::uint32_t>(s.Y2)},
+            NameKey(s.St1)};
 }
 
 const MeetingCandidates& Meetings(Engine& e) {
@@ -177,19 +191,26 @@ const MeetingCandidates& Meetings(Engine& e) {
         if (same) return *e.meetings;
     }
     std::shared_ptr<MeetingCandidates> m = KeptTables<MeetingCandidates>::Take();
-    m->keys.resize(static_cast<std::size_t>(n) + 1);
+    // Filled as they are made rather than cleared first.
+    ReserveLarge(m->keys, static_cast<std::size_t>(n) + 1);
+    m->keys.push_back({});
     PointIndex& points = m->points;
     KeyedIds& byName = m->byName;
+    points.Reserve(2 * static_cast<std::size_t>(n));
+    byName.Reserve(static_cast<std::size_t>(n));
+    // A few candidates a line.
+    ReserveLarge(m->ids, 8 * static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& s = e.Line(i);
-        m->keys[static_cast<std::size_t>(i)] = KeyOf(s);
+        m->keys.push_back(KeyOf(s));
         points.Add(s.X1, s.Y1, i);
         points.Add(s.X2, s.Y2, i);
         if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
     }
     points.Build();
     byName.Build();
-    m->start.assign(static_cast<std::size_t>(n) + 2, 0);
+    ReserveLarge(m->start, static_cast<std::size_t>(n) + 2);
+    m->start.push_back(0);
     std::vector<std::int32_t>& cand = m->cand;
     for (std::int32_t i = 1; i <= n; ++i) {
         const model::SewerLine& si = e.Line(i);
@@ -199,10 +220,10 @@ const MeetingCandidates& Meetings(Engine& e) {
         points.Near(si.X2, si.Y2, take);
         byName.ForEach(NameKey(si.St1), take);
         SortUnique(cand, true);
-        m->start[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(m->ids.size());
+        m->start.push_back(static_cast<std::int32_t>(m->ids.size()));
         m->ids.insert(m->ids.end(), cand.begin(), cand.end());
     }
-    m->start[static_cast<std::size_t>(n) + 1] = static_cast<std::int32_t>(m->ids.size());
+    m->start.push_back(static_cast<std::int32_t>(m->ids.size()));
     e.meetings = std::move(m);
     return *e.meetings;
 }
@@ -236,6 +257,9 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         if (!(si.Len > 4)) e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...");
 
         const std::span<const std::int32_t> cand = meetings.Of(i);
+        // Line i's own upstream name, which the loop does not write.
+        const std::uint64_t name = NameKey(si.St1);
+        const bool blank = BlankName(si.St1.View());
         for (std::int32_t j : cand) {
             model::SewerLine& sj = e.Line(j);
             if (Meet(sj.X2, sj.Y2, si.X1, si.Y1)) {
@@ -264,7 +288,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
             if (Meet(sj.X1, sj.Y1, si.X1, si.Y1))
                 e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 42,
                                      "Sewer in Loop  (Error #42): " + LineNames(e, j) + " and " + LineNames(e, i));
-            if (sj.St1 == si.St1 && !BlankName(si.St1.View())) {
+            if (!blank && NameKey(sj.St1) == name) {
                 e.sv.marks.MarkError(i, LineEnd::Start, si.X1, si.Y1, 47,
                                      "Error: Line" + std::to_string(i) + "& Line" + std::to_string(j) + "From" +
                                          si.St1.Str());

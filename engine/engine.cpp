@@ -61,6 +61,11 @@ const model::CanalRow& Engine::CanalRowAt(std::int32_t k) const {
     return d.CanalTable[static_cast<std::size_t>(k)];
 }
 
+void Engine::Answer(RowMemo& memo, std::uint64_t bits, double dia) const {
+    const std::int32_t k = SearchDiaRow(dia);
+    memo = {bits, &DiaRowAt(k > 0 ? k : DiaCount()), k};
+}
+
 std::int32_t Engine::SearchDiaRow(double dia) const {
     const std::int32_t count = std::min<std::int32_t>(d.DiaCount, model::kMaxTableRows);
     if (diaSorted_ < 0) {

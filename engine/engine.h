@@ -94,20 +94,12 @@ struct Engine {
     // Table rows that serve a diameter or bed width. A size beyond the table
     // takes the largest row rather than the sort's spare row 0; an empty
     // table gives a blank row.
-    const model::DiaRow& DiaRowFor(double dia) const {
-        const std::int32_t k = DiaRowIndex(dia);
-        return DiaRowAt(k > 0 ? k : DiaCount());
-    }
+    const model::DiaRow& DiaRowFor(double dia) const { return *Memo(dia).rowFor; }
     // model::FindDiaRow: the first row whose diameter is `dia` or more, 0
     // when none. Without a scan: the tables stay as they are while an
     // Engine lives, so a sorted table is searched by halves, and the
     // answers are kept (the design asks about a few diameters many times).
-    std::int32_t DiaRowIndex(double dia) const {
-        const auto bits = std::bit_cast<std::uint64_t>(dia);
-        RowMemo& memo = diaRows_[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
-        if (!memo.known || memo.bits != bits) memo = {true, bits, SearchDiaRow(dia)};
-        return memo.row;
-    }
+    std::int32_t DiaRowIndex(double dia) const { return Memo(dia).row; }
     const model::CanalRow& CanalRowFor(double width) const;
     const model::DiaRow& DiaRowAt(std::int32_t k) const {
         if (k < 1 || k > DiaCount()) return kBlankDiaRow;
@@ -118,10 +110,17 @@ struct Engine {
 private:
     std::set<std::pair<int, std::int32_t>> reported_;
     struct RowMemo {
-        bool known = false;
         std::uint64_t bits = 0;
-        std::int32_t row = 0;
+        const model::DiaRow* rowFor = nullptr;   // DiaRowFor's answer; null: no answer kept
+        std::int32_t row = 0;                    // DiaRowIndex's
     };
+    const RowMemo& Memo(double dia) const {
+        const auto bits = std::bit_cast<std::uint64_t>(dia);
+        RowMemo& memo = diaRows_[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
+        if (memo.rowFor == nullptr || memo.bits != bits) Answer(memo, bits, dia);
+        return memo;
+    }
+    void Answer(RowMemo& memo, std::uint64_t bits, double dia) const;
     // The last answers by the diameter's bits: a design asks about its
     // line's size and the table sizes it tries, turn about.
     mutable std::array<RowMemo, 16> diaRows_{};

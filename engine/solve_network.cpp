@@ -1,7 +1,9 @@
 #include "engine/solve_network.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +15,12 @@
 #include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/inverts.h"
+#include "engine/kept_tables.h"
 #include "engine/line_design.h"
 #include "engine/name_key.h"
 #include "engine/option_code.h"
 #include "engine/paths.h"
+#include "engine/reserve_large.h"
 #include "profile/editor/sheeting.h"
 
 namespace talvo::engine {
@@ -26,6 +30,25 @@ namespace {
 using common::ToSingle;
 
 std::string Num(double v) { return common::PlainForm(v, common::Precision::Single); }
+
+// Lines by their downstream name, in an open table keyed by the name's
+// eight characters (GroundLevelsAgree).
+struct NameGroup {
+    std::uint64_t name = 0;
+    std::int32_t first = 0;        // 0: empty slot
+    std::int32_t firstOther = 0;   // first line whose level differs from the first's
+};
+
+// Work arrays of the network pass, kept from one command to the next
+// (kept_tables.h): a large network's are then neither allocated nor first
+// touched again.
+struct NetworkWork {
+    common::LargeVector<NameGroup> groups;
+    common::LargeVector<std::array<double, 2>> runoff;   // C x A, area
+    common::LargeVector<std::array<double, 1>> inflows;
+    DownstreamWork downstream;
+    void Renew() {}
+};
 
 bool TablesAndCriteriaPass(Engine& e) {
     const model::ProjectData& d = e.d;
@@ -70,7 +93,7 @@ void LoopMessage(Engine& e, std::int32_t start) {
 
 // C x A and area carried down from the head lines. False when a head's
 // downstream walk runs into a loop.
-bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
+bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate, NetworkWork& work) {
     const std::int32_t n = e.d.LineCount;
     for (std::int32_t i = n; i >= 1; --i) {
         if (e.Up(i) == 0 && fate[static_cast<std::size_t>(i)] == Fate::Cycle) {
@@ -88,15 +111,20 @@ bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
     const double cValue = ToSingle(e.d.Settings.CValue);
     for (std::int32_t i = 1; i <= n; ++i)
         if (reached[static_cast<std::size_t>(i)] && e.Line(i).C == 0) e.Line(i).C = static_cast<float>(cValue);
-    const std::vector<double> ca = AccumulateDownstream(e, reached, [&](std::int32_t i) {
-        return static_cast<double>(static_cast<float>(e.Line(i).AreaSub * e.Line(i).C));
-    });
-    const std::vector<double> area =
-        AccumulateDownstream(e, reached, [&](std::int32_t i) { return static_cast<double>(e.Line(i).AreaSub); });
+    // C x A and area side by side.
+    common::LargeVector<std::array<double, 2>>& sums = work.runoff;
+    AccumulateDownstream<2>(
+        e, reached,
+        [&](std::int32_t i) {
+            const model::SewerLine& s = e.Line(i);
+            return std::array<double, 2>{static_cast<double>(static_cast<float>(s.AreaSub * s.C)),
+                                         static_cast<double>(s.AreaSub)};
+        },
+        sums, work.downstream);
     for (std::int32_t i = 1; i <= n; ++i) {
         if (!reached[static_cast<std::size_t>(i)]) continue;
-        e.Result(i).SumCA = ToSingle(ca[static_cast<std::size_t>(i)]);
-        e.Result(i).AreaTotal = ToSingle(area[static_cast<std::size_t>(i)]);
+        e.Result(i).SumCA = ToSingle(sums[static_cast<std::size_t>(i)][0]);
+        e.Result(i).AreaTotal = ToSingle(sums[static_cast<std::size_t>(i)][1]);
     }
     return true;
 }
@@ -122,7 +150,7 @@ void ProvisionalPaths(Engine& e) {
 
 // Added inflows carried down to the outlets. False when an inflow's
 // downstream walk runs into a loop.
-bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
+bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate, NetworkWork& work) {
     const std::int32_t n = e.d.LineCount;
     for (std::int32_t i = 1; i <= n; ++i) {
         if (e.Line(i).QaddSub != 0 && fate[static_cast<std::size_t>(i)] == Fate::Cycle) {
@@ -132,28 +160,27 @@ bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
     }
     std::vector<char> counted(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t i = 1; i <= n; ++i) counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] == Fate::Outlet;
-    const std::vector<double> q =
-        AccumulateDownstream(e, counted, [&](std::int32_t i) { return static_cast<double>(e.Line(i).QaddSub); });
+    common::LargeVector<std::array<double, 1>>& q = work.inflows;
+    AccumulateDownstream<1>(
+        e, counted, [&](std::int32_t i) { return std::array<double, 1>{static_cast<double>(e.Line(i).QaddSub)}; }, q,
+        work.downstream);
     for (std::int32_t i = 1; i <= n; ++i)
-        if (counted[static_cast<std::size_t>(i)]) e.Result(i).QaddTotal = ToSingle(e.Result(i).QaddTotal + q[static_cast<std::size_t>(i)]);
+        if (counted[static_cast<std::size_t>(i)])
+            e.Result(i).QaddTotal = ToSingle(e.Result(i).QaddTotal + q[static_cast<std::size_t>(i)][0]);
     return true;
 }
 
 // One ground level per manhole name. Every pair (i, j) is judged as the
 // pairwise comparison would, through the lines grouped by their downstream
 // name.
-bool GroundLevelsAgree(Engine& e) {
+bool GroundLevelsAgree(Engine& e, NetworkWork& work) {
     const std::int32_t n = e.d.LineCount;
-    // Lines by their downstream name, in an open table keyed by the name's
-    // eight characters.
-    struct Group {
-        std::uint64_t name = 0;
-        std::int32_t first = 0;        // 0: empty slot
-        std::int32_t firstOther = 0;   // first line whose level differs from the first's
-    };
+    using Group = NameGroup;
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
-    std::vector<Group> groups(size);
+    common::LargeVector<Group>& groups = work.groups;
+    ReserveLarge(groups, size);
+    groups.assign(size, Group{});
     // The slot holding `name`, or the empty slot where it would go.
     auto slotOf = [&](std::uint64_t name) -> Group& {
         std::size_t slot = ((name ^ (name >> 29)) * 0x9E3779B97F4A7C15ULL >> 24) & (size - 1);
@@ -304,11 +331,12 @@ NetworkOutcome SolveNetwork(Engine& e) {
         r.SumCA = r.AreaTotal = r.QaddTotal = 0;
     }
     const std::vector<Fate> fate = DownstreamFates(e);
-    if (!AccumulateRunoff(e, fate)) return out;
+    const std::shared_ptr<NetworkWork> work = KeptTables<NetworkWork>::Take();
+    if (!AccumulateRunoff(e, fate, *work)) return out;
     ProvisionalPaths(e);
     BuildPaths(e);
-    if (!AccumulateInflows(e, fate)) return out;
-    if (!GroundLevelsAgree(e)) return out;
+    if (!AccumulateInflows(e, fate, *work)) return out;
+    if (!GroundLevelsAgree(e, *work)) return out;
     ApplyGroundSlopes(e);
     MeasurePaths(e);
     for (std::int32_t i = 1; i <= n; ++i) e.Line(i).SlopeIn = e.Line(i).Slope;
