@@ -412,3 +412,19 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
 }
 
 }  // namespace talvo::engine
+
+// ---- Added for the pipe choice (pipe_choice.cpp) ----
+namespace talvo::engine {
+
+// FullFlowRatio step by step: its rounded capacity takes the root of the
+// slope, then divides by n; the power between raises no fault.
+void FullFlowRatioEffects(Engine& e, double q, std::int32_t line) {
+    const model::SewerLine& s = e.Line(line);
+    if (IsCanal(s) || q == 0) return;
+    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    if (e.DiaRowIndex(s.Dia) == 0) return;
+    Sqrt(s.Slope);   // a slope that is not a number fails here
+    if (e.d.CurrentN * kFourPow53 == 0) throw DivideByZero();
+}
+
+}  // namespace talvo::engine

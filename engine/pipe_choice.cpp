@@ -103,7 +103,16 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
     if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
-    const double q0 = s.Dia > 0 ? FullFlowRatioOrZero(e, res.Qd, line) : 0.0;
+    // The full-flow ratio serves a given diameter alone; any other code
+    // takes only what working it out leaves behind (its n, its faults).
+    bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
+    double q0 = 0;
+    if (s.Dia > 0) {
+        if (givenDia)
+            q0 = FullFlowRatioOrZero(e, res.Qd, line);
+        else
+            FullFlowRatioEffects(e, res.Qd, line);
+    }
     const double qd = res.Qd;
     // A size beyond every table size is needed from this whole number on.
     const double beyond = std::floor(largest) + 1;
@@ -111,12 +120,14 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     double lastSufficed = 0;
     bool chosen = false;
     for (std::int32_t i = 1; i <= count; ++i) {
-        const bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
-        if (givenDia && s.Dia > 0 && q0 < 1) {
-            chosen = true;   // given diameter; the slope stays S0
-            break;
+        if (givenDia) {
+            if (s.Dia > 0 && q0 < 1) {
+                chosen = true;   // given diameter; the slope stays S0
+                break;
+            }
+            s.Status = "       ";
+            givenDia = false;
         }
-        if (givenDia) s.Status = "       ";
         const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
