@@ -12,6 +12,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/large_memory.h"
 #include "common/leading_number.h"
 #include "common/text.h"
@@ -225,6 +229,30 @@ struct ChoiceOutcome {
 
 }  // namespace
 
+namespace {
+
+// Bit k set where tags[k] is `tag`. The larger sets are mostly looked
+// through in vain: their tags are compared sixteen at a time.
+template <std::size_t N>
+std::uint32_t TagHits(const std::array<std::uint8_t, N>& tags, std::uint8_t tag) {
+    static_assert(N <= 32);
+    std::uint32_t hits = 0;
+#if defined(__SSE2__)
+    if constexpr (N % 16 == 0) {
+        const __m128i want = _mm_set1_epi8(static_cast<char>(tag));
+        for (std::size_t k = 0; k < N; k += 16) {
+            const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags.data() + k));
+            hits |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(have, want))) << k;
+        }
+        return hits;
+    }
+#endif
+    for (std::size_t k = 0; k < N; ++k) hits |= std::uint32_t{tags[k] == tag} << k;
+    return hits;
+}
+
+}  // namespace
+
 // Choices made in this command, by everything they read: the walks make
 // the same choice over and over (a line designed again when only the
 // inverts above it moved chooses as before).
@@ -243,8 +271,10 @@ struct PipeChoices {
         Slot slots[N];
 
         Slot* Find(const ChoiceKey& key, std::uint8_t tag) {
-            for (std::size_t k = 0; k < N; ++k)
-                if (tags[k] == tag && slots[k].key == key) return &slots[k];
+            for (std::uint32_t hits = TagHits(tags, tag); hits != 0; hits &= hits - 1) {
+                Slot& slot = slots[std::countr_zero(hits)];
+                if (slot.key == key) return &slot;
+            }
             return nullptr;
         }
         // The slot for a new choice; empty until its tag is set.
@@ -355,6 +385,9 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     }
     if (++ways.misses > PipeChoices::kMissesBeforeMore && !ways.more) choices.TakeMore(ways.more);
     const auto [slot, slotTag] = ways.more ? choices.More(ways.more).Take() : ways.own.Take();
+    // The slot is written once the choice is made: fetched meanwhile.
+    __builtin_prefetch(slot, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof *slot - 1, 1);
     ChoiceOutcome o;
     {
         WriteWatch<float> depth(s.WaterDepth), diaM(res.DiaM), vd(res.Vd);
