@@ -427,4 +427,34 @@ void FullFlowRatioEffects(Engine& e, double q, std::int32_t line) {
     if (e.d.CurrentN * kFourPow53 == 0) throw DivideByZero();
 }
 
+bool PartialFlowAngleOf(Engine& e, double q, double& nratio, std::int32_t line, double& theta) {
+    return PartialFlowAngle(e, q, nratio, line, theta, false);
+}
+
+// The answer just given set CurrentN to the line's n (PipeLineN), wrote the
+// depth, and is the last answer: the ratio's capacity is known under that
+// n, the table row is the line's, and the question would be answered from
+// the last answer with the values already in place.
+bool PipeHydraulicsAnswered(Engine& e, std::int32_t line, bool has, double theta, double nratio) {
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    const double q = res.Qd;
+    const double n = e.d.CurrentN;
+    if (q != 0) {
+        const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n);
+        if (full > 0 && !(q / full < 1)) return false;
+    }
+    if (!(s.Slope > 0)) return true;
+    const double dia = s.Dia;
+    const double qFull = FullBoreCapacity(dia, s.Slope, n);
+    if (q == 0 || q > qFull || !has) return true;
+    const double t = theta;
+    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
+    thread_local LastOf1 lastRatio;
+    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
+    if (e.NVariable()) ratio *= nratio;
+    res.Vd = common::ToSingle(vFull * ratio);
+    return true;
+}
+
 }  // namespace talvo::engine

@@ -158,10 +158,13 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
                 s.Dia = row.Dia;
                 lastSufficed = row.Dia;
                 double nr = 1;
-                const double theta = PartialFlowAngleOrZero(e, qd, nr, line);
-                if (DepthRatioOfAngle(theta) < row.MaxHD) {
-                    chosen = true;
-                    break;
+                double theta = 0;
+                const bool has = PartialFlowAngleOf(e, qd, nr, line, theta);
+                if (DepthRatioOfAngle(has ? theta : 0.0) < row.MaxHD) {
+                    // The hydraulics need the answer just given.
+                    if (PipeHydraulicsAnswered(e, line, has, theta, nr) && e.d.StopFlag == "esc")
+                        e.d.StopFlag = "err";
+                    return nullptr;
                 }
             }
             s.Dia = common::ToSingle(lastSufficed);

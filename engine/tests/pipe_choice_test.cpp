@@ -186,6 +186,33 @@ TEST_F(PipeChoice, OwnSizeRatioLeavesItsNAndItsFaultForAnyCode) {
     EXPECT_EQ(p.Line(line).Dia, 200);
 }
 
+// The choice works out the velocity of the size it takes from the angle it
+// has just solved; the line's hydraulics, asked afresh about the line as
+// the choice left it, give the same, with a fixed or a variable n, a code
+// n and flows up to the largest size's capacity.
+TEST_F(PipeChoice, VelocityAsTheLineHydraulicsGiveIt) {
+    for (const char* variable : {"N", "Y"})
+        for (const char* code : {"", "N0.02"})
+            for (float qd : {0.0f, 0.5f, 7.0f, 20.0f, 33.3f, 60.0f, 95.0f}) {
+                SCOPED_TRACE(std::string(variable) + " " + code + " " + std::to_string(qd));
+                p.data.Settings.NVariable = variable;
+                p.Line(line).Status = code;
+                p.Line(line).Dia = 0;
+                p.Line(line).Slope = 0.001f;
+                p.Result(line).Qd = qd;
+                p.Result(line).Vd = -1;
+                p.data.StopFlag.clear();
+                ChoosePipe(p.engine, line);
+                const float vd = p.Result(line).Vd;
+                const double n = p.data.CurrentN;
+                p.Result(line).Vd = -1;
+                double yD = 0;
+                CalcLineHydraulics(p.engine, line, yD);
+                EXPECT_EQ(p.Result(line).Vd, vd);
+                EXPECT_EQ(p.data.CurrentN, n);
+            }
+}
+
 // A flattening pipe makes a run of choices, one for each slope, and makes
 // the same run again on every walk that passes it: runs longer than a
 // line's own few remembered choices, asked again, and then asked by the next
