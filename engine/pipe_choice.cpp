@@ -391,26 +391,35 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     // The slot is written once the choice is made: fetched meanwhile.
     __builtin_prefetch(slot, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof *slot - 1, 1);
-    ChoiceOutcome o;
+    const char* stopCause = nullptr;
+    bool wroteDepth = false, wroteDiaM = false, wroteVd = false, wroteN = false;
     {
         WriteWatch<float> depth(s.WaterDepth), diaM(res.DiaM), vd(res.Vd);
         WriteWatch<double> n(e.d.CurrentN);
-        o.stopCause = ChooseSize(e, line, incoming);
-        o.wroteDepth = depth.Settle();
-        o.wroteDiaM = diaM.Settle();
-        o.wroteVd = vd.Settle();
-        o.wroteN = n.Settle();
+        stopCause = ChooseSize(e, line, incoming);
+        wroteDepth = depth.Settle();
+        wroteDiaM = diaM.Settle();
+        wroteVd = vd.Settle();
+        wroteN = n.Settle();
     }
+    // Written into the slot field by field: an outcome put together on the
+    // stack and copied in wide words would wait for each narrow store.
+    slot->key = key;
+    ChoiceOutcome& o = slot->outcome;
     o.slope = s.Slope;
     o.dia = s.Dia;
     o.status = s.Status;
+    o.wroteDepth = wroteDepth;
+    o.wroteDiaM = wroteDiaM;
+    o.wroteVd = wroteVd;
+    o.wroteN = wroteN;
+    o.err = key.Esc() && !stopCause && e.d.StopFlag == "err";
     o.waterDepth = s.WaterDepth;
     o.diaM = res.DiaM;
     o.vd = res.Vd;
     o.currentN = e.d.CurrentN;
-    o.err = key.Esc() && !o.stopCause && e.d.StopFlag == "err";
-    if (o.stopCause) Stop(e, line, o.stopCause);
-    *slot = {key, o};
+    o.stopCause = stopCause;
+    if (stopCause) Stop(e, line, stopCause);
     *slotTag = tag;
 }
 
