@@ -234,20 +234,25 @@ struct ChoiceOutcome {
 
 namespace {
 
-// Bit k set where tags[k] is `tag`. The larger sets are mostly looked
-// through in vain: their tags are compared sixteen at a time.
+// Bit k set where tags[k] is `tag`. Most looks find nothing: the tags are
+// compared at once, four or sixteen at a time.
 template <std::size_t N>
 std::uint32_t TagHits(const std::array<std::uint8_t, N>& tags, std::uint8_t tag) {
     static_assert(N <= 32);
     std::uint32_t hits = 0;
 #if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(tag));
     if constexpr (N % 16 == 0) {
-        const __m128i want = _mm_set1_epi8(static_cast<char>(tag));
         for (std::size_t k = 0; k < N; k += 16) {
             const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags.data() + k));
             hits |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(have, want))) << k;
         }
         return hits;
+    } else if constexpr (N == 4) {
+        std::int32_t four;
+        std::memcpy(&four, tags.data(), 4);
+        const __m128i have = _mm_cvtsi32_si128(four);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(have, want))) & 0xF;
     }
 #endif
     for (std::size_t k = 0; k < N; ++k) hits |= std::uint32_t{tags[k] == tag} << k;
