@@ -94,6 +94,15 @@ inline bool RequiredReaches(double base, double t, double tBase) {
     return RaisedReaches(base, t);
 }
 
+// What the choice needs of the diameter table, worked out once a command.
+struct TableFacts {
+    bool everyRowHasN = false;   // no row's n is 0
+    double beyond = 0;           // whole millimetres beyond the largest size
+    double beyondBase = 0;       // DiaPower(beyond)
+};
+// The command's facts, kept with its table of choices; none without one.
+const TableFacts* FactsOf(Engine& e);
+
 // The choice itself; gives the cause when it ends without a size.
 const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     model::SewerLine& s = e.Line(line);
@@ -107,20 +116,27 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
     if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
+    const TableFacts* facts = FactsOf(e);
     // The full-flow ratio serves a given diameter alone; any other code
     // takes only what working it out leaves behind (its n, its faults).
+    // Where no row lacks an n and the slope has a root, that is the n of
+    // the line's own size alone, which the first size tried replaces: it
+    // is set only where the choice ends before.
     bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
+    bool owesOwnN = false;
     double q0 = 0;
     if (s.Dia > 0) {
         if (givenDia)
             q0 = FullFlowRatioOrZero(e, res.Qd, line);
+        else if (res.Qd != 0 && s.Slope >= 0 && facts && facts->everyRowHasN)
+            owesOwnN = true;
         else
             FullFlowRatioEffects(e, res.Qd, line);
     }
     const double qd = res.Qd;
     // A size beyond every table size is needed from this whole number on.
-    const double beyond = std::floor(largest) + 1;
-    const double beyondBase = DiaPower(beyond);
+    const double beyond = facts ? facts->beyond : std::floor(largest) + 1;
+    const double beyondBase = facts ? facts->beyondBase : DiaPower(beyond);
     double lastSufficed = 0;
     bool chosen = false;
     for (std::int32_t i = 1; i <= count; ++i) {
@@ -135,10 +151,14 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
         const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
-        if (i > count) return "a pipe entering its manhole is larger than every table size";
+        if (i > count) {
+            if (owesOwnN) e.d.CurrentN = PipeLineN(e, s, s.Dia);
+            return "a pipe entering its manhole is larger than every table size";
+        }
         const model::DiaRow& row = e.DiaRowAt(i);
         const double n = CodeNOr(s, row.N);
         e.d.CurrentN = n;
+        owesOwnN = false;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
         // The diameter the flow needs at full bore, floor(1000 base^(3/8)),
@@ -327,11 +347,32 @@ struct PipeChoices {
     // The tables outlive their command (kept_tables.h): a line's ways of an
     // earlier generation hold choices of other tables and settings.
     std::uint32_t generation = 1;
+    std::uint32_t factsGeneration = 0;   // of `facts`
+    TableFacts facts;
     void Renew() {
         ++generation;
         moreUsed = 0;
     }
 };
+
+namespace {
+
+const TableFacts* FactsOf(Engine& e) {
+    if (!e.choices) return nullptr;
+    PipeChoices& c = *e.choices;
+    if (c.factsGeneration != c.generation) {
+        const std::int32_t count = e.DiaCount();
+        c.facts.everyRowHasN = true;
+        for (std::int32_t k = 1; k <= count; ++k)
+            if (e.DiaRowAt(k).N == 0) c.facts.everyRowHasN = false;
+        c.facts.beyond = std::floor(static_cast<double>(e.DiaRowAt(count).Dia)) + 1;
+        c.facts.beyondBase = DiaPower(c.facts.beyond);
+        c.factsGeneration = c.generation;
+    }
+    return &c.facts;
+}
+
+}  // namespace
 
 std::shared_ptr<PipeChoices> MakePipeChoices() { return KeptTables<PipeChoices>::Take(); }
 

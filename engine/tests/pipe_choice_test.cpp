@@ -153,37 +153,52 @@ TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
 // Before sizing, the full-flow ratio of the line's own size is worked out
 // for any code, though only a given diameter reads it: the n it sets stays
 // when a pipe entering the manhole is larger than every table size, and a
-// row without an n fails the choice before any size is tried.
-TEST_F(PipeChoice, OwnSizeRatioLeavesItsNAndItsFaultForAnyCode) {
-    const std::int32_t up = p.Add({-50, 0, 0, 0});
-    p.Link(line).Up = up;
-    p.Line(up).Dia = 600;
-    p.SetDiaRow(2, 250, 0.003, 0.016);
-    p.Line(line).Dia = 250;
-    p.Result(line).Qd = 20;
-    ChoosePipe(p.engine, line);
-    EXPECT_EQ(p.data.StopFlag, "esc");
-    EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.016f);
-
-    p.Line(up).Dia = 0;
-    p.data.StopFlag.clear();
-    p.SetDiaRow(3, 300, 0.0025, 0);
-    for (const char* code : {"", "D"}) {
-        SCOPED_TRACE(code);
-        p.Line(line).Status = code;
-        p.Line(line).Dia = 300;
-        p.Line(line).Slope = 0.0001f;
-        p.Result(line).Qd = 20;
-        EXPECT_THROW(ChoosePipe(p.engine, line), DivideByZero);
-        EXPECT_EQ(p.Line(line).Dia, 300);
-        EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
-        EXPECT_EQ(p.data.CurrentN, 0);
+// row without an n fails the choice before any size is tried. With the
+// choices of a command remembered or not.
+TEST(PipeChoiceOwnSize, RatioLeavesItsNAndItsFaultForAnyCode) {
+    for (bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered);
+        {
+            Project p;
+            const std::int32_t line = p.Add({0, 0, 50, 0});
+            const std::int32_t up = p.Add({-50, 0, 0, 0});
+            p.Link(line).Up = up;
+            p.Line(up).Dia = 600;
+            p.SetDiaRow(2, 250, 0.003, 0.016);
+            if (remembered) p.engine.choices = MakePipeChoices();
+            p.Line(line).Dia = 250;
+            p.Line(line).Slope = 0.001f;
+            p.Result(line).Qd = 20;
+            ChoosePipe(p.engine, line);
+            EXPECT_EQ(p.data.StopFlag, "esc");
+            EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.016f);
+            // Without a size of its own, the line leaves the n as it was.
+            p.data.CurrentN = 0.5;
+            p.Line(line).Dia = 0;
+            ChoosePipe(p.engine, line);
+            EXPECT_EQ(p.data.CurrentN, 0.5);
+        }
+        Project p;
+        const std::int32_t line = p.Add({0, 0, 50, 0});
+        p.SetDiaRow(3, 300, 0.0025, 0);
+        if (remembered) p.engine.choices = MakePipeChoices();
+        for (const char* code : {"", "D"}) {
+            SCOPED_TRACE(code);
+            p.Line(line).Status = code;
+            p.Line(line).Dia = 300;
+            p.Line(line).Slope = 0.0001f;
+            p.Result(line).Qd = 20;
+            EXPECT_THROW(ChoosePipe(p.engine, line), DivideByZero);
+            EXPECT_EQ(p.Line(line).Dia, 300);
+            EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
+            EXPECT_EQ(p.data.CurrentN, 0);
+        }
+        // Without a flow there is no ratio to work out.
+        p.Line(line).Status = "";
+        p.Result(line).Qd = 0;
+        ChoosePipe(p.engine, line);
+        EXPECT_EQ(p.Line(line).Dia, 200);
     }
-    // Without a flow there is no ratio to work out.
-    p.Line(line).Status = "";
-    p.Result(line).Qd = 0;
-    ChoosePipe(p.engine, line);
-    EXPECT_EQ(p.Line(line).Dia, 200);
 }
 
 // The choice works out the velocity of the size it takes from the angle it
