@@ -99,6 +99,8 @@ struct TableFacts {
     bool everyRowHasN = false;   // no row's n is 0
     double beyond = 0;           // whole millimetres beyond the largest size
     double beyondBase = 0;       // DiaPower(beyond)
+    // Each row's diameter in whole millimetres, up, and its DiaPower.
+    std::array<double, model::kMaxTableRows + 1> rowDia{}, rowBase{};
 };
 // The command's facts, kept with its table of choices; none without one.
 const TableFacts* FactsOf(Engine& e);
@@ -139,6 +141,9 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const double beyondBase = facts ? facts->beyondBase : DiaPower(beyond);
     double lastSufficed = 0;
     bool chosen = false;
+    bool haveBase = false;
+    std::uint64_t baseSlope = 0, baseN = 0;
+    double base = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         if (givenDia) {
             if (s.Dia > 0 && q0 < 1) {
@@ -162,11 +167,18 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
         // The diameter the flow needs at full bore, floor(1000 base^(3/8)),
-        // is compared with the largest size and with this row's.
-        const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
+        // is compared with the largest size and with this row's. Most rows
+        // share the slope and the n of the row before, and so its base.
+        if (!(haveBase && std::bit_cast<std::uint64_t>(slope) == baseSlope && std::bit_cast<std::uint64_t>(n) == baseN)) {
+            base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
+            haveBase = true;
+            baseSlope = std::bit_cast<std::uint64_t>(slope);
+            baseN = std::bit_cast<std::uint64_t>(n);
+        }
         if (RequiredReaches(base, beyond, beyondBase)) return "no pipe size of the table carries its flow";
-        const double rowDia = std::ceil(row.Dia);
-        if (!RequiredReaches(base, rowDia, DiaPower(rowDia))) {
+        const double rowDia = facts ? facts->rowDia[static_cast<std::size_t>(i)] : std::ceil(row.Dia);
+        const double rowBase = facts ? facts->rowBase[static_cast<std::size_t>(i)] : DiaPower(rowDia);
+        if (!RequiredReaches(base, rowDia, rowBase)) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
@@ -367,6 +379,11 @@ const TableFacts* FactsOf(Engine& e) {
             if (e.DiaRowAt(k).N == 0) c.facts.everyRowHasN = false;
         c.facts.beyond = std::floor(static_cast<double>(e.DiaRowAt(count).Dia)) + 1;
         c.facts.beyondBase = DiaPower(c.facts.beyond);
+        for (std::int32_t k = 1; k <= count; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            c.facts.rowDia[at] = std::ceil(static_cast<double>(e.DiaRowAt(k).Dia));
+            c.facts.rowBase[at] = DiaPower(c.facts.rowDia[at]);
+        }
         c.factsGeneration = c.generation;
     }
     return &c.facts;
