@@ -141,6 +141,11 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const double beyondBase = facts ? facts->beyondBase : DiaPower(beyond);
     double lastSufficed = 0;
     bool chosen = false;
+    // The n after "N" in the code, read once: the code stays as it is
+    // through the sizes, but for a given diameter's, blanked before any
+    // size's n is read.
+    double codeN = 0;
+    const bool byCode = !givenDia && NumberAfter(s, 'N', codeN) && codeN >= 0.01 && codeN <= 0.04;
     bool haveBase = false;
     std::uint64_t baseSlope = 0, baseN = 0;
     double base = 0;
@@ -161,7 +166,7 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
             return "a pipe entering its manhole is larger than every table size";
         }
         const model::DiaRow& row = e.DiaRowAt(i);
-        const double n = CodeNOr(s, row.N);
+        const double n = byCode ? codeN : row.N;
         e.d.CurrentN = n;
         owesOwnN = false;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));

@@ -128,6 +128,20 @@ TEST_F(PipeChoice, GivenDiameterStaysWhileItCarriesTheFlow) {
     ChoosePipe(p.engine, line);
     EXPECT_EQ(p.Line(line).Status.View(), "       ");
     EXPECT_EQ(p.Line(line).Dia, 400);
+
+    // The n of the code goes with it: 90 l/s fills 400 mm to two thirds
+    // at the table's n, and no size carries it at the code's.
+    for (const char* code : {"DN0.02", "N0.02"}) {
+        p.Line(line).Status = code;
+        p.Line(line).Dia = 300;
+        p.Line(line).Slope = 0.003f;
+        p.Result(line).Qd = 90;
+        p.data.StopFlag.clear();
+        ChoosePipe(p.engine, line);
+        const bool given = code[0] == 'D';
+        EXPECT_EQ(p.data.StopFlag, given ? "" : "esc") << code;
+        if (given) EXPECT_EQ(p.Line(line).Dia, 400);
+    }
 }
 
 TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
