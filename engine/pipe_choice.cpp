@@ -46,12 +46,7 @@ void Hydraulics(Engine& e, std::int32_t line) {
     }
 }
 
-// The sizes of the pipes entering the line's upstream manhole that the
-// choice counts: existing pipes and canals count as 0, as does a missing one.
-struct IncomingSizes {
-    float up = 0;   // the main upstream pipe
-    float sides[2] = {0, 0};
-};
+}  // namespace
 
 IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
     IncomingSizes in;
@@ -67,6 +62,8 @@ IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
         if (sides[k] > 0) in.sides[k] = counted(sides[k]);
     return in;
 }
+
+namespace {
 
 // Largest pipe entering the manhole; the main upstream pipe counts only
 // when it is larger than the table row's diameter `rowDia` (a table
@@ -427,10 +424,14 @@ void Apply(Engine& e, std::int32_t line, const ChoiceOutcome& o) {
 }  // namespace
 
 void ChoosePipe(Engine& e, std::int32_t line) {
+    if (line <= 0 || IsCanal(e.Line(line))) return;
+    ChoosePipe(e, line, IncomingOf(e, line));
+}
+
+void ChoosePipe(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     if (line <= 0) return;
     model::SewerLine& s = e.Line(line);
     if (IsCanal(s)) return;
-    const IncomingSizes incoming = IncomingOf(e, line);
     if (!e.choices) {
         if (const char* cause = ChooseSize(e, line, incoming)) Stop(e, line, cause);
         return;
