@@ -94,6 +94,7 @@ inline bool RequiredReaches(double base, double t, double tBase) {
 // What the choice needs of the diameter table, worked out once a command.
 struct TableFacts {
     bool everyRowHasN = false;   // no row's n is 0
+    bool ascending = false;      // the diameters are numbers in ascending order
     double beyond = 0;           // whole millimetres beyond the largest size
     double beyondBase = 0;       // DiaPower(beyond)
     // Each row's diameter in whole millimetres, up, and its DiaPower.
@@ -156,7 +157,15 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
             givenDia = false;
         }
         const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
-        while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
+        if (facts && facts->ascending) {
+            // The first row from here at c or more, found by halves.
+            if (e.DiaRowAt(i).Dia < c) {
+                const std::int32_t k = e.DiaRowIndex(c);
+                i = k > 0 ? std::max(i, k) : count + 1;
+            }
+        } else {
+            while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
+        }
         // A pipe entering the manhole larger than every table size.
         if (i > count) {
             if (owesOwnN) e.d.CurrentN = PipeLineN(e, s, s.Dia);
@@ -377,8 +386,12 @@ const TableFacts* FactsOf(Engine& e) {
     if (c.factsGeneration != c.generation) {
         const std::int32_t count = e.DiaCount();
         c.facts.everyRowHasN = true;
-        for (std::int32_t k = 1; k <= count; ++k)
+        c.facts.ascending = true;
+        for (std::int32_t k = 1; k <= count; ++k) {
             if (e.DiaRowAt(k).N == 0) c.facts.everyRowHasN = false;
+            if (std::isnan(e.DiaRowAt(k).Dia) || (k > 1 && !(e.DiaRowAt(k - 1).Dia <= e.DiaRowAt(k).Dia)))
+                c.facts.ascending = false;
+        }
         c.facts.beyond = std::floor(static_cast<double>(e.DiaRowAt(count).Dia)) + 1;
         c.facts.beyondBase = DiaPower(c.facts.beyond);
         for (std::int32_t k = 1; k <= count; ++k) {

@@ -164,6 +164,35 @@ TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
     EXPECT_EQ(p.data.StopFlag, "esc");
 }
 
+// The first size not smaller than the largest pipe entering the manhole,
+// through the main upstream pipe or a side one, with the choices of a
+// command remembered or not.
+TEST(PipeChoiceIncoming, FirstSizeNotSmallerThanTheLargestEntering) {
+    struct Case {
+        float up, side, dia;
+    };
+    const Case cases[] = {{0, 0, 200},   {199, 0, 200}, {250, 0, 250}, {260, 0, 300},
+                          {400, 0, 400}, {0, 260, 300}, {250, 301, 400}};
+    for (bool remembered : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.up) + " " + std::to_string(c.side) + (remembered ? " remembered" : ""));
+            Project p;
+            const std::int32_t line = p.Add({0, 0, 50, 0});
+            const std::int32_t up = p.Add({-50, 0, 0, 0});
+            const std::int32_t side = p.Add({-50, 10, 0, 0});
+            p.Link(line).Up = up;
+            p.Link(up).Up2 = side;
+            p.Line(up).Dia = c.up;
+            p.Line(side).Dia = c.side;
+            if (remembered) p.engine.choices = MakePipeChoices();
+            p.Line(line).Slope = 0.001f;
+            p.Result(line).Qd = 20;
+            ChoosePipe(p.engine, line);
+            EXPECT_EQ(p.Line(line).Dia, c.dia);
+            EXPECT_EQ(p.data.StopFlag, "");
+        }
+}
+
 // Before sizing, the full-flow ratio of the line's own size is worked out
 // for any code, though only a given diameter reads it: the n it sets stays
 // when a pipe entering the manhole is larger than every table size, and a
