@@ -432,9 +432,9 @@ bool PartialFlowAngleOf(Engine& e, double q, double& nratio, std::int32_t line, 
 }
 
 // The answer just given set CurrentN to the line's n (PipeLineN), wrote the
-// depth, and is the last answer: the ratio's capacity is known under that
-// n, the table row is the line's, and the question would be answered from
-// the last answer with the values already in place.
+// depth, and is the last answer; the line's size is a table row's. So the
+// ratio's capacity is the one under that n, and the question, asked again,
+// would be answered from the last answer with the values already in place.
 bool PipeHydraulicsAnswered(Engine& e, std::int32_t line, bool has, double theta, double nratio) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);

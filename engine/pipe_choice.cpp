@@ -180,11 +180,12 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
         // The diameter the flow needs at full bore, floor(1000 base^(3/8)),
         // is compared with the largest size and with this row's. Most rows
         // share the slope and the n of the row before, and so its base.
-        if (!(haveBase && std::bit_cast<std::uint64_t>(slope) == baseSlope && std::bit_cast<std::uint64_t>(n) == baseN)) {
+        const auto slopeBits = std::bit_cast<std::uint64_t>(slope), nBits = std::bit_cast<std::uint64_t>(n);
+        if (!(haveBase && slopeBits == baseSlope && nBits == baseN)) {
             base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
             haveBase = true;
-            baseSlope = std::bit_cast<std::uint64_t>(slope);
-            baseN = std::bit_cast<std::uint64_t>(n);
+            baseSlope = slopeBits;
+            baseN = nBits;
         }
         if (RequiredReaches(base, beyond, beyondBase)) return "no pipe size of the table carries its flow";
         const double rowDia = facts ? facts->rowDia[static_cast<std::size_t>(i)] : std::ceil(row.Dia);
@@ -272,10 +273,6 @@ struct ChoiceOutcome {
     double currentN = 0;
     const char* stopCause = nullptr;   // the choice stopped with this cause
 };
-
-}  // namespace
-
-namespace {
 
 // Bit k set where tags[k] is `tag`. Most looks find nothing: the tags are
 // compared at once, four or sixteen at a time.
