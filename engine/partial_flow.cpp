@@ -521,3 +521,49 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
 }
 
 }  // namespace talvo::engine
+
+// ---- Added for the pipe choice (pipe_choice.cpp) ----
+namespace talvo::engine {
+
+// FullFlowRatio step by step: its rounded capacity takes the root of the
+// slope, then divides by n; the power between raises no fault.
+void FullFlowRatioEffects(Engine& e, double q, std::int32_t line) {
+    const model::SewerLine& s = e.Line(line);
+    if (IsCanal(s) || q == 0) return;
+    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    if (e.DiaRowIndex(s.Dia) == 0) return;
+    Sqrt(s.Slope);   // a slope that is not a number fails here
+    if (e.d.CurrentN * kFourPow53 == 0) throw DivideByZero();
+}
+
+bool PartialFlowAngleOf(Engine& e, double q, double& nratio, std::int32_t line, double& theta) {
+    return PartialFlowAngle(e, q, nratio, line, theta, false);
+}
+
+// The answer just given set CurrentN to the line's n (PipeLineN), wrote the
+// depth, and is the last answer; the line's size is a table row's. So the
+// ratio's capacity is the one under that n, and the question, asked again,
+// would be answered from the last answer with the values already in place.
+bool PipeHydraulicsAnswered(Engine& e, std::int32_t line, bool has, double theta, double nratio) {
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    const double q = res.Qd;
+    const double n = e.d.CurrentN;
+    if (q != 0) {
+        const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n);
+        if (full > 0 && !(q / full < 1)) return false;
+    }
+    if (!(s.Slope > 0)) return true;
+    const double dia = s.Dia;
+    const double qFull = FullBoreCapacity(dia, s.Slope, n);
+    if (q == 0 || q > qFull || !has) return true;
+    const double t = theta;
+    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
+    thread_local LastOf1 lastRatio;
+    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
+    if (e.NVariable()) ratio *= nratio;
+    res.Vd = common::ToSingle(vFull * ratio);
+    return true;
+}
+
+}  // namespace talvo::engine

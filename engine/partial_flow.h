@@ -72,3 +72,24 @@ double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t 
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
 
 }  // namespace talvo::engine
+
+// ---- Added for the pipe choice (pipe_choice.cpp) ----
+namespace talvo::engine {
+
+// What FullFlowRatioOrZero leaves behind without the ratio: the n it sets
+// and the faults it raises, in the same order, for a caller that reads the
+// ratio on some ways only.
+void FullFlowRatioEffects(Engine& e, double q, std::int32_t line);
+
+// PartialFlowAngleOrZero with whether the angle has a value told apart
+// from an angle of 0.
+bool PartialFlowAngleOf(Engine& e, double q, double& nratio, std::int32_t line, double& theta);
+
+// The hydraulics of a pipe line without "E" or "F" in its code, at its
+// design flow, right after PartialFlowAngleOf answered about it as it
+// stands (`has`, `theta`, `nratio`): what FullFlowRatioOrZero and then,
+// below a ratio of 1, CalcLineHydraulics would leave, without asking the
+// question again. False where the ratio is 1 or more.
+bool PipeHydraulicsAnswered(Engine& e, std::int32_t line, bool has, double theta, double nratio);
+
+}  // namespace talvo::engine

@@ -12,6 +12,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/large_memory.h"
 #include "common/leading_number.h"
 #include "common/text.h"
@@ -42,12 +46,7 @@ void Hydraulics(Engine& e, std::int32_t line) {
     }
 }
 
-// The sizes of the pipes entering the line's upstream manhole that the
-// choice counts: existing pipes and canals count as 0, as does a missing one.
-struct IncomingSizes {
-    float up = 0;   // the main upstream pipe
-    float sides[2] = {0, 0};
-};
+}  // namespace
 
 IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
     IncomingSizes in;
@@ -63,6 +62,8 @@ IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
         if (sides[k] > 0) in.sides[k] = counted(sides[k]);
     return in;
 }
+
+namespace {
 
 // Largest pipe entering the manhole; the main upstream pipe counts only
 // when it is larger than the table row's diameter `rowDia` (a table
@@ -90,6 +91,18 @@ inline bool RequiredReaches(double base, double t, double tBase) {
     return RaisedReaches(base, t);
 }
 
+// What the choice needs of the diameter table, worked out once a command.
+struct TableFacts {
+    bool everyRowHasN = false;   // no row's n is 0
+    bool ascending = false;      // the diameters are numbers in ascending order
+    double beyond = 0;           // whole millimetres beyond the largest size
+    double beyondBase = 0;       // DiaPower(beyond)
+    // Each row's diameter in whole millimetres, up, and its DiaPower.
+    std::array<double, model::kMaxTableRows + 1> rowDia{}, rowBase{};
+};
+// The command's facts, kept with its table of choices; none without one.
+const TableFacts* FactsOf(Engine& e);
+
 // The choice itself; gives the cause when it ends without a size.
 const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     model::SewerLine& s = e.Line(line);
@@ -103,35 +116,81 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
     if (count == 0 || s.Dia > largest) return "its size lies beyond the diameter table";
-    const double q0 = s.Dia > 0 ? FullFlowRatioOrZero(e, res.Qd, line) : 0.0;
+    const TableFacts* facts = FactsOf(e);
+    // The full-flow ratio serves a given diameter alone; any other code
+    // takes only what working it out leaves behind (its n, its faults).
+    // Where no row lacks an n and the slope has a root, that is the n of
+    // the line's own size alone, which the first size tried replaces: it
+    // is set only where the choice ends before.
+    bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
+    bool owesOwnN = false;
+    double q0 = 0;
+    if (s.Dia > 0) {
+        if (givenDia)
+            q0 = FullFlowRatioOrZero(e, res.Qd, line);
+        else if (res.Qd != 0 && s.Slope >= 0 && facts && facts->everyRowHasN)
+            owesOwnN = true;
+        else
+            FullFlowRatioEffects(e, res.Qd, line);
+    }
     const double qd = res.Qd;
     // A size beyond every table size is needed from this whole number on.
-    const double beyond = std::floor(largest) + 1;
-    const double beyondBase = DiaPower(beyond);
+    const double beyond = facts ? facts->beyond : std::floor(largest) + 1;
+    const double beyondBase = facts ? facts->beyondBase : DiaPower(beyond);
     double lastSufficed = 0;
     bool chosen = false;
+    // The n after "N" in the code, read once: the code stays as it is
+    // through the sizes, but for a given diameter's, blanked before any
+    // size's n is read.
+    double codeN = 0;
+    const bool byCode = !givenDia && NumberAfter(s, 'N', codeN) && codeN >= 0.01 && codeN <= 0.04;
+    bool haveBase = false;
+    std::uint64_t baseSlope = 0, baseN = 0;
+    double base = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
-        const bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
-        if (givenDia && s.Dia > 0 && q0 < 1) {
-            chosen = true;   // given diameter; the slope stays S0
-            break;
+        if (givenDia) {
+            if (s.Dia > 0 && q0 < 1) {
+                chosen = true;   // given diameter; the slope stays S0
+                break;
+            }
+            s.Status = "       ";
+            givenDia = false;
         }
-        if (givenDia) s.Status = "       ";
         const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
-        while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
+        if (facts && facts->ascending) {
+            // The first row from here at c or more, found by halves.
+            if (e.DiaRowAt(i).Dia < c) {
+                const std::int32_t k = e.DiaRowIndex(c);
+                i = k > 0 ? std::max(i, k) : count + 1;
+            }
+        } else {
+            while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
+        }
         // A pipe entering the manhole larger than every table size.
-        if (i > count) return "a pipe entering its manhole is larger than every table size";
+        if (i > count) {
+            if (owesOwnN) e.d.CurrentN = PipeLineN(e, s, s.Dia);
+            return "a pipe entering its manhole is larger than every table size";
+        }
         const model::DiaRow& row = e.DiaRowAt(i);
-        const double n = CodeNOr(s, row.N);
+        const double n = byCode ? codeN : row.N;
         e.d.CurrentN = n;
+        owesOwnN = false;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
         // The diameter the flow needs at full bore, floor(1000 base^(3/8)),
-        // is compared with the largest size and with this row's.
-        const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
+        // is compared with the largest size and with this row's. Most rows
+        // share the slope and the n of the row before, and so its base.
+        const auto slopeBits = std::bit_cast<std::uint64_t>(slope), nBits = std::bit_cast<std::uint64_t>(n);
+        if (!(haveBase && slopeBits == baseSlope && nBits == baseN)) {
+            base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
+            haveBase = true;
+            baseSlope = slopeBits;
+            baseN = nBits;
+        }
         if (RequiredReaches(base, beyond, beyondBase)) return "no pipe size of the table carries its flow";
-        const double rowDia = std::ceil(row.Dia);
-        if (!RequiredReaches(base, rowDia, DiaPower(rowDia))) {
+        const double rowDia = facts ? facts->rowDia[static_cast<std::size_t>(i)] : std::ceil(row.Dia);
+        const double rowBase = facts ? facts->rowBase[static_cast<std::size_t>(i)] : DiaPower(rowDia);
+        if (!RequiredReaches(base, rowDia, rowBase)) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
@@ -143,10 +202,13 @@ const char* ChooseSize(Engine& e, std::int32_t line, const IncomingSizes& incomi
                 s.Dia = row.Dia;
                 lastSufficed = row.Dia;
                 double nr = 1;
-                const double theta = PartialFlowAngleOrZero(e, qd, nr, line);
-                if (DepthRatioOfAngle(theta) < row.MaxHD) {
-                    chosen = true;
-                    break;
+                double theta = 0;
+                const bool has = PartialFlowAngleOf(e, qd, nr, line, theta);
+                if (DepthRatioOfAngle(has ? theta : 0.0) < row.MaxHD) {
+                    // The hydraulics need the answer just given.
+                    if (PipeHydraulicsAnswered(e, line, has, theta, nr) && e.d.StopFlag == "esc")
+                        e.d.StopFlag = "err";
+                    return nullptr;
                 }
             }
             s.Dia = common::ToSingle(lastSufficed);
@@ -212,6 +274,31 @@ struct ChoiceOutcome {
     const char* stopCause = nullptr;   // the choice stopped with this cause
 };
 
+// Bit k set where tags[k] is `tag`. Most looks find nothing: the tags are
+// compared at once, four or sixteen at a time.
+template <std::size_t N>
+std::uint32_t TagHits(const std::array<std::uint8_t, N>& tags, std::uint8_t tag) {
+    static_assert(N <= 32);
+    std::uint32_t hits = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(tag));
+    if constexpr (N % 16 == 0) {
+        for (std::size_t k = 0; k < N; k += 16) {
+            const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags.data() + k));
+            hits |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(have, want))) << k;
+        }
+        return hits;
+    } else if constexpr (N == 4) {
+        std::int32_t four;
+        std::memcpy(&four, tags.data(), 4);
+        const __m128i have = _mm_cvtsi32_si128(four);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(have, want))) & 0xF;
+    }
+#endif
+    for (std::size_t k = 0; k < N; ++k) hits |= std::uint32_t{tags[k] == tag} << k;
+    return hits;
+}
+
 }  // namespace
 
 // Choices made in this command, by everything they read: the walks make
@@ -232,8 +319,10 @@ struct PipeChoices {
         Slot slots[N];
 
         Slot* Find(const ChoiceKey& key, std::uint8_t tag) {
-            for (std::size_t k = 0; k < N; ++k)
-                if (tags[k] == tag && slots[k].key == key) return &slots[k];
+            for (std::uint32_t hits = TagHits(tags, tag); hits != 0; hits &= hits - 1) {
+                Slot& slot = slots[std::countr_zero(hits)];
+                if (slot.key == key) return &slot;
+            }
             return nullptr;
         }
         // The slot for a new choice; empty until its tag is set.
@@ -278,11 +367,41 @@ struct PipeChoices {
     // The tables outlive their command (kept_tables.h): a line's ways of an
     // earlier generation hold choices of other tables and settings.
     std::uint32_t generation = 1;
+    std::uint32_t factsGeneration = 0;   // of `facts`
+    TableFacts facts;
     void Renew() {
         ++generation;
         moreUsed = 0;
     }
 };
+
+namespace {
+
+const TableFacts* FactsOf(Engine& e) {
+    if (!e.choices) return nullptr;
+    PipeChoices& c = *e.choices;
+    if (c.factsGeneration != c.generation) {
+        const std::int32_t count = e.DiaCount();
+        c.facts.everyRowHasN = true;
+        c.facts.ascending = true;
+        for (std::int32_t k = 1; k <= count; ++k) {
+            if (e.DiaRowAt(k).N == 0) c.facts.everyRowHasN = false;
+            if (std::isnan(e.DiaRowAt(k).Dia) || (k > 1 && !(e.DiaRowAt(k - 1).Dia <= e.DiaRowAt(k).Dia)))
+                c.facts.ascending = false;
+        }
+        c.facts.beyond = std::floor(static_cast<double>(e.DiaRowAt(count).Dia)) + 1;
+        c.facts.beyondBase = DiaPower(c.facts.beyond);
+        for (std::int32_t k = 1; k <= count; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            c.facts.rowDia[at] = std::ceil(static_cast<double>(e.DiaRowAt(k).Dia));
+            c.facts.rowBase[at] = DiaPower(c.facts.rowDia[at]);
+        }
+        c.factsGeneration = c.generation;
+    }
+    return &c.facts;
+}
+
+}  // namespace
 
 std::shared_ptr<PipeChoices> MakePipeChoices() { return KeptTables<PipeChoices>::Take(); }
 
@@ -315,10 +434,14 @@ void Apply(Engine& e, std::int32_t line, const ChoiceOutcome& o) {
 }  // namespace
 
 void ChoosePipe(Engine& e, std::int32_t line) {
+    if (line <= 0 || IsCanal(e.Line(line))) return;
+    ChoosePipe(e, line, IncomingOf(e, line));
+}
+
+void ChoosePipe(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     if (line <= 0) return;
     model::SewerLine& s = e.Line(line);
     if (IsCanal(s)) return;
-    const IncomingSizes incoming = IncomingOf(e, line);
     if (!e.choices) {
         if (const char* cause = ChooseSize(e, line, incoming)) Stop(e, line, cause);
         return;
@@ -344,26 +467,38 @@ void ChoosePipe(Engine& e, std::int32_t line) {
     }
     if (++ways.misses > PipeChoices::kMissesBeforeMore && !ways.more) choices.TakeMore(ways.more);
     const auto [slot, slotTag] = ways.more ? choices.More(ways.more).Take() : ways.own.Take();
-    ChoiceOutcome o;
+    // The slot is written once the choice is made: fetched meanwhile.
+    __builtin_prefetch(slot, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot) + sizeof *slot - 1, 1);
+    const char* stopCause = nullptr;
+    bool wroteDepth = false, wroteDiaM = false, wroteVd = false, wroteN = false;
     {
         WriteWatch<float> depth(s.WaterDepth), diaM(res.DiaM), vd(res.Vd);
         WriteWatch<double> n(e.d.CurrentN);
-        o.stopCause = ChooseSize(e, line, incoming);
-        o.wroteDepth = depth.Settle();
-        o.wroteDiaM = diaM.Settle();
-        o.wroteVd = vd.Settle();
-        o.wroteN = n.Settle();
+        stopCause = ChooseSize(e, line, incoming);
+        wroteDepth = depth.Settle();
+        wroteDiaM = diaM.Settle();
+        wroteVd = vd.Settle();
+        wroteN = n.Settle();
     }
+    // Written into the slot field by field: an outcome put together on the
+    // stack and copied in wide words would wait for each narrow store.
+    slot->key = key;
+    ChoiceOutcome& o = slot->outcome;
     o.slope = s.Slope;
     o.dia = s.Dia;
     o.status = s.Status;
+    o.wroteDepth = wroteDepth;
+    o.wroteDiaM = wroteDiaM;
+    o.wroteVd = wroteVd;
+    o.wroteN = wroteN;
+    o.err = key.Esc() && !stopCause && e.d.StopFlag == "err";
     o.waterDepth = s.WaterDepth;
     o.diaM = res.DiaM;
     o.vd = res.Vd;
     o.currentN = e.d.CurrentN;
-    o.err = key.Esc() && !o.stopCause && e.d.StopFlag == "err";
-    if (o.stopCause) Stop(e, line, o.stopCause);
-    *slot = {key, o};
+    o.stopCause = stopCause;
+    if (stopCause) Stop(e, line, stopCause);
     *slotTag = tag;
 }
 

@@ -16,6 +16,17 @@ namespace talvo::engine {
 // the hydraulics. Canal lines are left alone.
 void ChoosePipe(Engine& e, std::int32_t line);
 
+// The sizes of the pipes entering the line's upstream manhole that the
+// choice counts: existing pipes and canals count as 0, as does a missing one.
+struct IncomingSizes {
+    float up = 0;   // the main upstream pipe
+    float sides[2] = {0, 0};
+};
+IncomingSizes IncomingOf(Engine& e, std::int32_t line);
+// The same with the incoming sizes as they stand, for a design that
+// chooses again and again while they stay.
+void ChoosePipe(Engine& e, std::int32_t line, const IncomingSizes& incoming);
+
 // A table of the choices of one command, for Engine::choices.
 std::shared_ptr<PipeChoices> MakePipeChoices();
 void PrefetchChoices(Engine& e, std::int32_t line);

@@ -53,7 +53,17 @@ void PipeStep(Engine& e, LineWalk& w) {
     s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
     if (HasOption(s, 'E')) return;
 
-    DesignStep(e, w, [&] { ChoosePipe(e, i); });
+    // The pipes entering the manhole stay as they are while this line is
+    // designed, unless the links lead back to the line itself.
+    const bool incomingStays = u != i && side2 != i && side3 != i;
+    const IncomingSizes incoming = incomingStays ? IncomingOf(e, i) : IncomingSizes{};
+    auto choose = [&] {
+        if (incomingStays)
+            ChoosePipe(e, i, incoming);
+        else
+            ChoosePipe(e, i);
+    };
+    DesignStep(e, w, choose);
     // Flatter while too fast. When no size serves the flatter pipe, the
     // choice puts the slope back up and the velocity stays: the loop would
     // go round for ever, so it ends once the slope stops falling.
@@ -65,7 +75,7 @@ void PipeStep(Engine& e, LineWalk& w) {
         const float before = s.Slope;
         if (k < kRepairLoopLimit) {
             s.Slope = ToSingle(s.Slope - 0.0005);
-            DesignStep(e, w, [&] { ChoosePipe(e, i); });
+            DesignStep(e, w, choose);
         }
         if (k >= kRepairLoopLimit || (!(s.Slope < before) && tooFast())) {
             e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
@@ -102,7 +112,7 @@ void PipeStep(Engine& e, LineWalk& w) {
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
                 s.Slope > row.MinSlope + 0.0005 && !HasOption(s, 'S') && design) {
                 s.Slope = ToSingle(s.Slope - 0.0005);
-                DesignStep(e, w, [&] { ChoosePipe(e, i); });
+                DesignStep(e, w, choose);
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
                 // A flatter pipe lies higher at its lower end and may have
                 // needed a larger size: it must still keep its minimum

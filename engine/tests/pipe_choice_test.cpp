@@ -128,6 +128,20 @@ TEST_F(PipeChoice, GivenDiameterStaysWhileItCarriesTheFlow) {
     ChoosePipe(p.engine, line);
     EXPECT_EQ(p.Line(line).Status.View(), "       ");
     EXPECT_EQ(p.Line(line).Dia, 400);
+
+    // The n of the code goes with it: 90 l/s fills 400 mm to two thirds
+    // at the table's n, and no size carries it at the code's.
+    for (const char* code : {"DN0.02", "N0.02"}) {
+        p.Line(line).Status = code;
+        p.Line(line).Dia = 300;
+        p.Line(line).Slope = 0.003f;
+        p.Result(line).Qd = 90;
+        p.data.StopFlag.clear();
+        ChoosePipe(p.engine, line);
+        const bool given = code[0] == 'D';
+        EXPECT_EQ(p.data.StopFlag, given ? "" : "esc") << code;
+        if (given) EXPECT_EQ(p.Line(line).Dia, 400);
+    }
 }
 
 TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
@@ -148,6 +162,113 @@ TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
     p.data.StopFlag.clear();
     ChoosePipe(p.engine, line);
     EXPECT_EQ(p.data.StopFlag, "esc");
+}
+
+// The first size not smaller than the largest pipe entering the manhole,
+// through the main upstream pipe or a side one, with the choices of a
+// command remembered or not.
+TEST(PipeChoiceIncoming, FirstSizeNotSmallerThanTheLargestEntering) {
+    struct Case {
+        float up, side, dia;
+    };
+    const Case cases[] = {{0, 0, 200},   {199, 0, 200}, {250, 0, 250}, {260, 0, 300},
+                          {400, 0, 400}, {0, 260, 300}, {250, 301, 400}};
+    for (bool remembered : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.up) + " " + std::to_string(c.side) + (remembered ? " remembered" : ""));
+            Project p;
+            const std::int32_t line = p.Add({0, 0, 50, 0});
+            const std::int32_t up = p.Add({-50, 0, 0, 0});
+            const std::int32_t side = p.Add({-50, 10, 0, 0});
+            p.Link(line).Up = up;
+            p.Link(up).Up2 = side;
+            p.Line(up).Dia = c.up;
+            p.Line(side).Dia = c.side;
+            if (remembered) p.engine.choices = MakePipeChoices();
+            p.Line(line).Slope = 0.001f;
+            p.Result(line).Qd = 20;
+            ChoosePipe(p.engine, line);
+            EXPECT_EQ(p.Line(line).Dia, c.dia);
+            EXPECT_EQ(p.data.StopFlag, "");
+        }
+}
+
+// Before sizing, the full-flow ratio of the line's own size is worked out
+// for any code, though only a given diameter reads it: the n it sets stays
+// when a pipe entering the manhole is larger than every table size, and a
+// row without an n fails the choice before any size is tried. With the
+// choices of a command remembered or not.
+TEST(PipeChoiceOwnSize, RatioLeavesItsNAndItsFaultForAnyCode) {
+    for (bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered);
+        {
+            Project p;
+            const std::int32_t line = p.Add({0, 0, 50, 0});
+            const std::int32_t up = p.Add({-50, 0, 0, 0});
+            p.Link(line).Up = up;
+            p.Line(up).Dia = 600;
+            p.SetDiaRow(2, 250, 0.003, 0.016);
+            if (remembered) p.engine.choices = MakePipeChoices();
+            p.Line(line).Dia = 250;
+            p.Line(line).Slope = 0.001f;
+            p.Result(line).Qd = 20;
+            ChoosePipe(p.engine, line);
+            EXPECT_EQ(p.data.StopFlag, "esc");
+            EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.016f);
+            // Without a size of its own, the line leaves the n as it was.
+            p.data.CurrentN = 0.5;
+            p.Line(line).Dia = 0;
+            ChoosePipe(p.engine, line);
+            EXPECT_EQ(p.data.CurrentN, 0.5);
+        }
+        Project p;
+        const std::int32_t line = p.Add({0, 0, 50, 0});
+        p.SetDiaRow(3, 300, 0.0025, 0);
+        if (remembered) p.engine.choices = MakePipeChoices();
+        for (const char* code : {"", "D"}) {
+            SCOPED_TRACE(code);
+            p.Line(line).Status = code;
+            p.Line(line).Dia = 300;
+            p.Line(line).Slope = 0.0001f;
+            p.Result(line).Qd = 20;
+            EXPECT_THROW(ChoosePipe(p.engine, line), DivideByZero);
+            EXPECT_EQ(p.Line(line).Dia, 300);
+            EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
+            EXPECT_EQ(p.data.CurrentN, 0);
+        }
+        // Without a flow there is no ratio to work out.
+        p.Line(line).Status = "";
+        p.Result(line).Qd = 0;
+        ChoosePipe(p.engine, line);
+        EXPECT_EQ(p.Line(line).Dia, 200);
+    }
+}
+
+// The choice works out the velocity of the size it takes from the angle it
+// has just solved; the line's hydraulics, asked afresh about the line as
+// the choice left it, give the same, with a fixed or a variable n, a code
+// n and flows up to the largest size's capacity.
+TEST_F(PipeChoice, VelocityAsTheLineHydraulicsGiveIt) {
+    for (const char* variable : {"N", "Y"})
+        for (const char* code : {"", "N0.02"})
+            for (float qd : {0.0f, 0.5f, 7.0f, 20.0f, 33.3f, 60.0f, 95.0f}) {
+                SCOPED_TRACE(std::string(variable) + " " + code + " " + std::to_string(qd));
+                p.data.Settings.NVariable = variable;
+                p.Line(line).Status = code;
+                p.Line(line).Dia = 0;
+                p.Line(line).Slope = 0.001f;
+                p.Result(line).Qd = qd;
+                p.Result(line).Vd = -1;
+                p.data.StopFlag.clear();
+                ChoosePipe(p.engine, line);
+                const float vd = p.Result(line).Vd;
+                const double n = p.data.CurrentN;
+                p.Result(line).Vd = -1;
+                double yD = 0;
+                CalcLineHydraulics(p.engine, line, yD);
+                EXPECT_EQ(p.Result(line).Vd, vd);
+                EXPECT_EQ(p.data.CurrentN, n);
+            }
 }
 
 // A flattening pipe makes a run of choices, one for each slope, and makes
