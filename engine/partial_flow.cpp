@@ -480,6 +480,22 @@ double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t 
     return PartialFlowAngle(e, q, nratio, line, theta, false) ? theta : 0.0;
 }
 
+namespace {
+
+// Velocity of a pipe of diameter `dia` (mm) and full-bore capacity `qFull`
+// whose flow fills it to the angle t; nr is the angle's n ratio, and a
+// full-bore ("F") pipe runs at its full-bore velocity.
+float PartFullVelocity(Engine& e, double qFull, double dia, double t, double nr, bool full) {
+    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
+    thread_local LastOf1 lastRatio;
+    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
+    if (e.NVariable()) ratio *= nr;
+    if (full) ratio = 1;
+    return common::ToSingle(vFull * ratio);
+}
+
+}  // namespace
+
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
@@ -511,19 +527,9 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     double t = 0;
     // No angle: a capacity too small to place the flow; the velocity stays.
     if (!(kept ? Recall(e, *kept, nr, line, s, t) : PartialFlowAngle(e, q, nr, line, t, false))) return;
-    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
-    thread_local LastOf1 lastRatio;
-    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
-    if (e.NVariable()) ratio *= nr;
-    if (full) ratio = 1;
-    res.Vd = common::ToSingle(vFull * ratio);
+    res.Vd = PartFullVelocity(e, qFull, dia, t, nr, full);
     yD = DepthRatioOfAngle(t);
 }
-
-}  // namespace talvo::engine
-
-// ---- Added for the pipe choice (pipe_choice.cpp) ----
-namespace talvo::engine {
 
 // FullFlowRatio step by step: its rounded capacity takes the root of the
 // slope, then divides by n; the power between raises no fault.
@@ -557,12 +563,7 @@ bool PipeHydraulicsAnswered(Engine& e, std::int32_t line, bool has, double theta
     const double dia = s.Dia;
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0 || q > qFull || !has) return true;
-    const double t = theta;
-    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
-    thread_local LastOf1 lastRatio;
-    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
-    if (e.NVariable()) ratio *= nratio;
-    res.Vd = common::ToSingle(vFull * ratio);
+    res.Vd = PartFullVelocity(e, qFull, dia, theta, nratio, false);
     return true;
 }
 

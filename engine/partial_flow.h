@@ -71,11 +71,6 @@ double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t 
 // own Qd, Vd, Slope and Dia; full-bore slope of an "F" line.
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
 
-}  // namespace talvo::engine
-
-// ---- Added for the pipe choice (pipe_choice.cpp) ----
-namespace talvo::engine {
-
 // What FullFlowRatioOrZero leaves behind without the ratio: the n it sets
 // and the faults it raises, in the same order, for a caller that reads the
 // ratio on some ways only.

@@ -140,7 +140,9 @@ TEST_F(PipeChoice, GivenDiameterStaysWhileItCarriesTheFlow) {
         ChoosePipe(p.engine, line);
         const bool given = code[0] == 'D';
         EXPECT_EQ(p.data.StopFlag, given ? "" : "esc") << code;
-        if (given) EXPECT_EQ(p.Line(line).Dia, 400);
+        if (given) {
+            EXPECT_EQ(p.Line(line).Dia, 400);
+        }
     }
 }
 
