@@ -13,6 +13,7 @@
 #include "engine/arithmetic.h"
 #include "engine/kept_tables.h"
 #include "engine/option_code.h"
+#include "engine/record_words.h"
 
 namespace talvo::engine {
 
@@ -216,18 +217,12 @@ struct FlowQuestion {
 
     FlowQuestion() = default;
     FlowQuestion(std::uint32_t generation, std::int32_t line, double q, const model::SewerLine& s) {
-        auto bits = [](float x) { return std::uint64_t{std::bit_cast<std::uint32_t>(x)}; };
-        auto word32 = [](const char* c) {
-            std::uint32_t w;
-            std::memcpy(&w, c, 4);
-            return std::uint64_t{w};
-        };
         const char* st = s.Status.chars.data();
         words[0] = static_cast<std::uint32_t>(line) | std::uint64_t{generation} << 32;
         words[1] = std::bit_cast<std::uint64_t>(q);
-        words[2] = bits(s.Dia) | bits(s.Slope) << 32;
-        words[3] = word32(st) | word32(st + 3) << 32;
-        words[4] = word32(s.Conduit.chars.data());
+        words[2] = FloatBits(s.Dia) | FloatBits(s.Slope) << 32;
+        words[3] = Word32(st) | Word32(st + 3) << 32;
+        words[4] = Word32(s.Conduit.chars.data());
     }
     std::int32_t Line() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(words[0])); }
     std::uint32_t Generation() const { return static_cast<std::uint32_t>(words[0] >> 32); }

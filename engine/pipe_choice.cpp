@@ -22,6 +22,7 @@
 #include "engine/arithmetic.h"
 #include "engine/kept_tables.h"
 #include "engine/option_code.h"
+#include "engine/record_words.h"
 #include "engine/partial_flow.h"
 #include "engine/write_watch.h"
 
@@ -233,20 +234,13 @@ struct ChoiceKey {
 
     ChoiceKey() = default;
     ChoiceKey(std::int32_t line, const model::SewerLine& s, float qd, const IncomingSizes& in, bool esc) {
-        auto bits = [](float x) { return std::uint64_t{std::bit_cast<std::uint32_t>(x)}; };
-        // Loads of whole words, none built in memory.
-        auto word32 = [](const char* c) {
-            std::uint32_t w;
-            std::memcpy(&w, c, 4);
-            return std::uint64_t{w};
-        };
         const char* st = s.Status.chars.data();
-        const std::uint64_t status = word32(st) | (word32(st + 3) >> 8) << 32;
-        const std::uint64_t conduit = word32(s.Conduit.chars.data());
-        words[0] = static_cast<std::uint32_t>(line) | bits(s.Slope) << 32;
-        words[1] = bits(s.Dia) | bits(qd) << 32;
-        words[2] = bits(in.up) | bits(in.sides[0]) << 32;
-        words[3] = bits(in.sides[1]) | status << 32;
+        const std::uint64_t status = Word32(st) | (Word32(st + 3) >> 8) << 32;
+        const std::uint64_t conduit = Word32(s.Conduit.chars.data());
+        words[0] = static_cast<std::uint32_t>(line) | FloatBits(s.Slope) << 32;
+        words[1] = FloatBits(s.Dia) | FloatBits(qd) << 32;
+        words[2] = FloatBits(in.up) | FloatBits(in.sides[0]) << 32;
+        words[3] = FloatBits(in.sides[1]) | status << 32;
         words[4] = status >> 32 | conduit << 24 | std::uint64_t{esc} << 56;
     }
     bool Esc() const { return (words[4] >> 56) != 0; }
