@@ -69,7 +69,7 @@ inline std::int32_t RoundToInt32(double v) {
 // beyond the single range is an OverflowError: the field cannot hold it.
 inline float ToSingle(double v) {
     const auto f = static_cast<float>(v);
-    if (std::isinf(f) && std::isfinite(v)) throw OverflowError("Overflow");
+    if (std::isinf(f) && std::isfinite(v)) ThrowOverflow();
     return f;
 }
 
