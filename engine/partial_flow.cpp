@@ -283,13 +283,18 @@ namespace {
     return m.last.question == FlowQuestion(m.generation, line, q, s) ? &m.last : nullptr;
 }
 
+// CurrentN set to the line's PipeLineN, with the diameter's row looked up
+// once; the row, 0 for a size beyond the table.
+std::int32_t SetPipeLineN(Engine& e, const model::SewerLine& s) {
+    const std::int32_t row = e.DiaRowIndex(s.Dia);
+    e.d.CurrentN = CodeNOr(s, e.DiaRowAt(row > 0 ? row : e.DiaCount()).N);
+    return row;
+}
+
 // The ratio of a pipe carrying a flow `q` in `ratio` (left as it is where
 // there is none); sets CurrentN.
 bool PipeFlowRatio(Engine& e, double q, const model::SewerLine& s, double& ratio) {
-    // PipeLineN, with the row looked up once.
-    const std::int32_t row = e.DiaRowIndex(s.Dia);
-    e.d.CurrentN = CodeNOr(s, e.DiaRowAt(row > 0 ? row : e.DiaCount()).N);
-    if (row == 0) return false;
+    if (SetPipeLineN(e, s) == 0) return false;
     const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
     if (!(full > 0)) return false;
     ratio = q / full;
@@ -531,10 +536,9 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
 void FullFlowRatioEffects(Engine& e, double q, std::int32_t line) {
     const model::SewerLine& s = e.Line(line);
     if (IsCanal(s) || q == 0) return;
-    e.d.CurrentN = PipeLineN(e, s, s.Dia);
-    if (e.DiaRowIndex(s.Dia) == 0) return;
+    if (SetPipeLineN(e, s) == 0) return;
     Sqrt(s.Slope);   // a slope that is not a number fails here
-    if (e.d.CurrentN * kFourPow53 == 0) throw DivideByZero();
+    if (e.d.CurrentN * kFourPow53 == 0) ThrowDivideByZero();
 }
 
 bool PartialFlowAngleOf(Engine& e, double q, double& nratio, std::int32_t line, double& theta) {
