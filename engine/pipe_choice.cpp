@@ -50,18 +50,9 @@ void Hydraulics(Engine& e, std::int32_t line) {
 }  // namespace
 
 IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
-    IncomingSizes in;
     const std::int32_t u = e.Up(line);
-    if (u <= 0) return in;
-    auto counted = [&](std::int32_t w) {
-        const model::SewerLine& p = e.Line(w);
-        return IsCanal(p) || HasOption(p, 'E') ? 0.0f : p.Dia;
-    };
-    in.up = counted(u);
-    const std::int32_t sides[2] = {e.Up2(u), e.Up3(u)};
-    for (std::size_t k = 0; k < 2; ++k)
-        if (sides[k] > 0) in.sides[k] = counted(sides[k]);
-    return in;
+    if (u <= 0) return {};
+    return IncomingOf(e, {u, e.Up2(u), e.Up3(u)});
 }
 
 namespace {

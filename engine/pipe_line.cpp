@@ -42,7 +42,8 @@ void PipeStep(Engine& e, LineWalk& w) {
     model::SewerLine& s = e.Line(i);
     model::LineResult& res = e.Result(i);
     const bool design = e.DesignMode();
-    const auto [u, side2, side3] = e.Incoming(i);
+    const std::array<std::int32_t, 3> lines = e.Incoming(i);
+    const auto [u, side2, side3] = lines;
 
     // Lowest downstream invert entering the upstream junction, from the
     // values the pass started with.
@@ -56,7 +57,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     // The pipes entering the manhole stay as they are while this line is
     // designed, unless the links lead back to the line itself.
     const bool incomingStays = u != i && side2 != i && side3 != i;
-    const IncomingSizes incoming = incomingStays ? IncomingOf(e, i) : IncomingSizes{};
+    const IncomingSizes incoming = incomingStays ? IncomingOf(e, lines) : IncomingSizes{};
     auto choose = [&] {
         if (incomingStays)
             ChoosePipe(e, i, incoming);
