@@ -27,13 +27,16 @@ bool RepairMissingSlopes(Engine& e) {
             return false;
         }
         model::SewerLine& s = e.Line(i);
+        // Only a line without a slope takes one (and its slope follows its
+        // ground then); after the network pass nearly every line has one,
+        // and its ground is not looked at.
+        if (!(s.Slope == 0)) continue;
         double g = 0;
-        if (!SlopeFollowsGround(e, s) || !GroundSlopePerMille(s, g)) continue;
+        if (!GroundSlopePerMille(s, g)) continue;
         // Only a steep or reversed ground gives a replacement; a line
         // within the range keeps its own slope rather than the last
         // replacement of an earlier line.
-        if ((g < -0.1 || g > 0.4) && s.Slope == 0 && !HasOption(s, 'E'))
-            s.Slope = common::ToSingle(g <= 0 ? 0.001 : g);
+        if ((g < -0.1 || g > 0.4) && !HasOption(s, 'E')) s.Slope = common::ToSingle(g <= 0 ? 0.001 : g);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine/commands.h"
@@ -280,17 +281,26 @@ TEST(Inverts, MissingSlopesFromSteepOrReversedGround) {
     struct Case {
         double grDown;
         const char* status;
-        float slope;   // after the repair
+        float slope;        // after the repair
+        float before = 0;   // before it
     };
     // Ground over 100 m from 100: -0.2, 0.5, within range, existing, and a
-    // line within range after a replaced one keeps its zero slope.
-    const Case cases[] = {{120, "", 0.001f}, {50, "", 0.5f}, {99.5, "", 0}, {50, "E", 0}, {99.5, "", 0}};
+    // line within range after a replaced one keeps its zero slope; a slope
+    // of its own stays on steep and reversed ground, and one of no length
+    // has no ground slope.
+    const Case cases[] = {{120, "", 0.001f}, {50, "", 0.5f},         {99.5, "", 0},           {50, "E", 0},
+                          {99.5, "", 0},     {50, "", 0.02f, 0.02f}, {120, "S", 0.03f, 0.03f}};
     for (const Case& c : cases) {
         const std::int32_t i = p.Add({0, 0, 100, 0, 100, c.grDown, 0, c.status});
-        p.Line(i).Slope = 0;
+        p.Line(i).Slope = c.before;
     }
+    const std::int32_t flat = p.Add({0, 0, 100, 0, 100, 50});
+    p.Line(flat).Slope = 0;
+    p.Line(flat).Len = 0;
     ASSERT_TRUE(RepairMissingSlopes(p.engine));
-    for (std::int32_t i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(p.Line(i).Slope, cases[i - 1].slope) << i;
+    for (std::int32_t i = 1; i <= static_cast<std::int32_t>(std::size(cases)); ++i)
+        EXPECT_FLOAT_EQ(p.Line(i).Slope, cases[i - 1].slope) << i;
+    EXPECT_EQ(p.Line(flat).Slope, 0);
 
     MemoryServices esc(1);
     Engine e(p.data, esc.services);
