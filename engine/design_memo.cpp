@@ -296,8 +296,10 @@ void PrefetchVisit(Engine& e, std::int32_t line) {
     if (line <= 0 || !e.memos) return;
     const auto i = static_cast<std::size_t>(line);
     if (i >= e.memos->byLine.size()) return;
+    // The whole memo: a visit that does not take the design reads its input
+    // and writes it anew, and then the output.
     const char* m = reinterpret_cast<const char*>(&e.memos->byLine[i]);
-    for (int k = 0; k < 4; ++k) __builtin_prefetch(m + 64 * k);
+    for (std::size_t k = 0; k < sizeof(DesignMemo); k += 64) __builtin_prefetch(m + k);
     const char* s = reinterpret_cast<const char*>(&e.d.SewerLines[i]);
     for (int k = 0; k < 3; ++k) __builtin_prefetch(s + 64 * k);
     __builtin_prefetch(&e.d.LineResults[i]);
