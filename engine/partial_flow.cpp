@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "common/large_memory.h"
 #include "common/rounding.h"
@@ -330,8 +329,7 @@ double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line) {
 
 bool IsConduitRAlone(const model::FixedText<4>& conduit) {
     static_assert(std::endian::native == std::endian::little);
-    std::uint32_t w;
-    std::memcpy(&w, conduit.chars.data(), 4);
+    const auto w = static_cast<std::uint32_t>(Word32(conduit.chars.data()));
     // Blanks turn to 0; the text is "R" alone when the first other byte is
     // the last one and an R.
     const std::uint32_t x = w ^ 0x20202020u;

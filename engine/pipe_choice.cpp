@@ -418,10 +418,7 @@ void Apply(Engine& e, std::int32_t line, const ChoiceOutcome& o) {
 
 }  // namespace
 
-void ChoosePipe(Engine& e, std::int32_t line) {
-    if (line <= 0 || IsCanal(e.Line(line))) return;
-    ChoosePipe(e, line, IncomingOf(e, line));
-}
+void ChoosePipe(Engine& e, std::int32_t line) { ChoosePipe(e, line, IncomingOf(e, line)); }
 
 void ChoosePipe(Engine& e, std::int32_t line, const IncomingSizes& incoming) {
     if (line <= 0) return;
