@@ -10,6 +10,7 @@
 #include "common/rounding.h"
 #include "common/text.h"
 #include "engine/arithmetic.h"
+#include "engine/cube_root_powers.h"
 #include "engine/kept_tables.h"
 #include "engine/option_code.h"
 #include "engine/record_words.h"
@@ -124,8 +125,9 @@ StepTerms TermsAt(double r, double theta) {
     const double dArea = r * r * (1 - cosT) / 2;
     const double radius = Div(r * (theta - sinT), 2 * theta);
     const double dRadius = Div(r * (sinT - theta * cosT), 2 * theta * theta);
-    const double r23 = Pow(radius, 2.0 / 3.0);
-    return {area * r23, dArea * r23 + area * (2.0 / 3.0) * Pow(radius, -1.0 / 3.0) * dRadius};
+    const CubeRootPowers powers = RadiusPowers(radius);
+    const double r23 = powers.twoThirds;
+    return {area * r23, dArea * r23 + area * (2.0 / 3.0) * powers.minusOneThird * dRadius};
 }
 
 // Every solution starts at the same angle, so its first step depends on
@@ -486,7 +488,7 @@ namespace {
 float PartFullVelocity(Engine& e, double qFull, double dia, double t, double nr, bool full) {
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
-    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
+    double ratio = lastRatio.Get(t, [&] { return TwoThirdsPower(1 - std::sin(t) / t); });
     if (e.NVariable()) ratio *= nr;
     if (full) ratio = 1;
     return common::ToSingle(vFull * ratio);
