@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include "engine/arithmetic.h"
 
 namespace talvo::engine {
@@ -218,14 +220,17 @@ inline constexpr double kTwoThirdsTail[7] = {-1.0 / 9,       4.0 / 81,      -7.0
 // Both powers of an x in range, rounded, each with whether it is pow's;
 // with `both` false, the second is not found.
 template <bool both>
-[[gnu::target("fma"), gnu::always_inline]] inline void Powers(std::uint64_t bits, Rounded& twoThirds,
+[[gnu::target("fma"), gnu::always_inline]] inline void Powers(double x, std::uint64_t bits, Rounded& twoThirds,
                                                               Rounded& minusOneThird) {
     const auto biased = static_cast<unsigned>(bits >> 52);
     const auto j = static_cast<unsigned>(bits >> 46) & 63;
     const Sixtyfourth& sixtyfourth = kSixtyfourths[j];
-    const std::uint64_t mBits = (bits & 0x000F'FFFF'FFFF'FFFF) | 0x3FF0'0000'0000'0000;
-    const double m = std::bit_cast<double>(mBits);
-    const double middle = std::bit_cast<double>((mBits & ~((std::uint64_t{1} << 46) - 1)) | std::uint64_t{1} << 45);
+    // m and its middle by masks on x where it is, in a vector register.
+    const auto mask = [](std::uint64_t b) { return _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(b))); };
+    const __m128d mv = _mm_or_pd(_mm_and_pd(_mm_set_sd(x), mask(0x000F'FFFF'FFFF'FFFF)), mask(0x3FF0'0000'0000'0000));
+    const double m = _mm_cvtsd_f64(mv);
+    const double middle =
+        _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mv, mask(~((std::uint64_t{1} << 46) - 1))), mask(std::uint64_t{1} << 45)));
     // s + sLow = (m - middle) / middle to 2^-110.
     const double dm = m - middle;
     const double s = dm * sixtyfourth.inverse;
@@ -251,7 +256,7 @@ template <bool both>
     if (!InRange(bits)) [[unlikely]]
         return {Pow(x, 2.0 / 3.0), Pow(x, -1.0 / 3.0)};
     Rounded a, b;
-    Powers<true>(bits, a, b);
+    Powers<true>(x, bits, a, b);
     return {a.sure ? a.value : Pow(x, 2.0 / 3.0), b.sure ? b.value : Pow(x, -1.0 / 3.0)};
 }
 
@@ -260,7 +265,7 @@ template <bool both>
     if (!InRange(bits)) [[unlikely]]
         return Pow(x, 2.0 / 3.0);
     Rounded a, unused;
-    Powers<false>(bits, a, unused);
+    Powers<false>(x, bits, a, unused);
     return a.sure ? a.value : Pow(x, 2.0 / 3.0);
 }
 

@@ -40,7 +40,7 @@ struct Random {
 
 // The inner powers of an x in range, with their rests (needs fused multiply-add).
 [[gnu::target("fma")]] void InnerPowers(double x, crp::Rounded& twoThirds, crp::Rounded& minusOneThird) {
-    crp::Powers<true>(std::bit_cast<std::uint64_t>(x), twoThirds, minusOneThird);
+    crp::Powers<true>(x, std::bit_cast<std::uint64_t>(x), twoThirds, minusOneThird);
 }
 
 bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
