@@ -9,6 +9,7 @@
 #include "common/large_memory.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "engine/angle_sines.h"
 #include "engine/arithmetic.h"
 #include "engine/kept_tables.h"
 #include "engine/option_code.h"
@@ -118,8 +119,7 @@ struct StepTerms {
 };
 
 StepTerms TermsAt(double r, double theta) {
-    const double sinT = std::sin(theta);
-    const double cosT = std::cos(theta);
+    const auto [sinT, cosT] = SinCosOf(theta);
     const double area = r * r * (theta - sinT) / 2;
     const double dArea = r * r * (1 - cosT) / 2;
     const double radius = Div(r * (theta - sinT), 2 * theta);
@@ -173,7 +173,7 @@ AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, 
 
 double DepthRatioOfAngle(double theta) {
     thread_local LastOf1 last;
-    return last.Get(theta, [&] { return (1 - std::cos(theta / 2)) / 2; });
+    return last.Get(theta, [&] { return (1 - CosOf(theta / 2)) / 2; });
 }
 
 double NRatioCurve(double f) {
@@ -486,7 +486,7 @@ namespace {
 float PartFullVelocity(Engine& e, double qFull, double dia, double t, double nr, bool full) {
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
-    double ratio = lastRatio.Get(t, [&] { return Pow(1 - std::sin(t) / t, 2.0 / 3.0); });
+    double ratio = lastRatio.Get(t, [&] { return Pow(1 - SinOf(t) / t, 2.0 / 3.0); });
     if (e.NVariable()) ratio *= nr;
     if (full) ratio = 1;
     return common::ToSingle(vFull * ratio);
