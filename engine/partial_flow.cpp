@@ -9,6 +9,7 @@
 #include "common/large_memory.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "engine/angle_sines.h"
 #include "engine/arithmetic.h"
 #include "engine/cube_root_powers.h"
 #include "engine/kept_tables.h"
@@ -119,8 +120,7 @@ struct StepTerms {
 };
 
 StepTerms TermsAt(double r, double theta) {
-    const double sinT = std::sin(theta);
-    const double cosT = std::cos(theta);
+    const auto [sinT, cosT] = SinCosOf(theta);
     const double area = r * r * (theta - sinT) / 2;
     const double dArea = r * r * (1 - cosT) / 2;
     const double radius = Div(r * (theta - sinT), 2 * theta);
@@ -175,7 +175,7 @@ AngleSolution SolvePartialFlowAngle(double r, double slope, double n, double v, 
 
 double DepthRatioOfAngle(double theta) {
     thread_local LastOf1 last;
-    return last.Get(theta, [&] { return (1 - std::cos(theta / 2)) / 2; });
+    return last.Get(theta, [&] { return (1 - CosOf(theta / 2)) / 2; });
 }
 
 double NRatioCurve(double f) {
@@ -488,7 +488,7 @@ namespace {
 float PartFullVelocity(Engine& e, double qFull, double dia, double t, double nr, bool full) {
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
     thread_local LastOf1 lastRatio;
-    double ratio = lastRatio.Get(t, [&] { return TwoThirdsPower(1 - std::sin(t) / t); });
+    double ratio = lastRatio.Get(t, [&] { return TwoThirdsPower(1 - SinOf(t) / t); });
     if (e.NVariable()) ratio *= nr;
     if (full) ratio = 1;
     return common::ToSingle(vFull * ratio);
