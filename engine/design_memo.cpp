@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cstring>
-#include <type_traits>
 
+#include "engine/differing_bytes.h"
 #include "engine/kept_tables.h"
 #include "engine/pipe_choice.h"
+#include "engine/record_words.h"
 
 namespace talvo::engine {
 
@@ -31,10 +31,17 @@ void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
     v.done = e.Link(line).Done;
 }
 
-UpstreamView ViewOf(Engine& e, std::int32_t line) {
-    UpstreamView v;
-    FillView(e, line, v);
-    return v;
+// v == the view FillView would make of `line`, without making it: the
+// texts as words, not through the library's comparison.
+bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v) {
+    const model::SewerLine& s = e.Line(line);
+    const model::LineResult& r = e.Result(line);
+    const char* status = s.Status.chars.data();
+    const char* kept = v.status.chars.data();
+    return v.line == line && v.ct == s.CT && v.invDown == s.InvDown && v.dia == s.Dia &&
+           Word32(v.conduit.chars.data()) == Word32(s.Conduit.chars.data()) && Word32(kept) == Word32(status) &&
+           Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal && v.qd == r.Qd &&
+           v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
 }
 
 }  // namespace
@@ -140,23 +147,12 @@ void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) 
 
 namespace {
 
-// The same bytes: the same values, bit for bit. A record copied whole keeps
-// its padding; a padding byte or a sign of zero that differ cost only a
-// reuse, never a wrong one.
-template <class T>
-bool SameBytes(const T& a, const T& b) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// The same bytes but for those in [at, after).
-template <class T>
-bool SameBytesBut(const T& a, const T& b, std::size_t at, std::size_t after) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
-    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
-    return std::memcmp(pa, pb, at) == 0 && std::memcmp(pa + after, pb + after, sizeof(T) - after) == 0;
-}
+// Records compared byte by byte: the same bytes are the same values, bit
+// for bit. A record copied whole keeps its padding; a padding byte or a
+// sign of zero that differ cost only a reuse, never a wrong one.
+using LineBytes = ByteBits<model::SewerLine>;
+using ResultBytes = ByteBits<model::LineResult>;
+using LinkBytes = ByteBits<model::LineLink>;
 
 // Fields of the line's own records that its design writes before it reads
 // them: their values are no input.
@@ -171,20 +167,40 @@ Unread UnreadOf(Engine& e, const DesignMemo& m) {
     return {m.setsTime, m.placesUnread && e.DesignMode()};
 }
 
-// The same line records `in` (a design's input) and `now` but for the
-// fields unread.
-bool SameLine(const model::SewerLine& in, const model::SewerLine& now, Unread unread) {
-    if (!unread.places)
-        return unread.time ? SameBytesBut(in, now, offsetof(model::SewerLine, CT),
-                                          offsetof(model::SewerLine, CT) + sizeof(in.CT))
-                           : SameBytes(in, now);
-    model::SewerLine probe = now;
-    if (unread.time) probe.CT = in.CT;
-    probe.Slope = in.Slope;
-    probe.InvUp = in.InvUp;
-    probe.InvDown = in.InvDown;
-    return SameBytes(in, probe);
+using model::LineLink;
+using model::LineResult;
+using model::SewerLine;
+constexpr std::size_t kFloat = sizeof(float), kInt = sizeof(std::int32_t);
+
+constexpr LineBytes kTimeBytes = LineBytes::Field(offsetof(SewerLine, CT), kFloat);
+constexpr LineBytes kPlaceBytes = LineBytes::Field(offsetof(SewerLine, Slope), kFloat) |
+                                  LineBytes::Field(offsetof(SewerLine, InvUp), kFloat) |
+                                  LineBytes::Field(offsetof(SewerLine, InvDown), kFloat);
+
+LineBytes UnreadBytes(Unread unread) {
+    static constexpr LineBytes kByCode[4] = {LineBytes{}, kTimeBytes, kPlaceBytes, kTimeBytes | kPlaceBytes};
+    return kByCode[int{unread.time} | int{unread.places} << 1];
 }
+
+// The fields of DesignedFields. One added there and not here only keeps
+// designs that write it from being kept.
+constexpr LineBytes kDesignedLineBytes =
+    LineBytes::Field(offsetof(SewerLine, Inten), kFloat) | LineBytes::Field(offsetof(SewerLine, Dia), kFloat) |
+    LineBytes::Field(offsetof(SewerLine, WaterDepth), kFloat) | kPlaceBytes |
+    LineBytes::Field(offsetof(SewerLine, Drop), kFloat) | LineBytes::Field(offsetof(SewerLine, Mindep), kFloat) |
+    kTimeBytes | LineBytes::Field(offsetof(SewerLine, Status), sizeof(SewerLine::Status));
+constexpr ResultBytes kDesignedResultBytes =
+    ResultBytes::Field(offsetof(LineResult, Qd), kFloat) | ResultBytes::Field(offsetof(LineResult, Vd), kFloat) |
+    ResultBytes::Field(offsetof(LineResult, DropSpacing), kFloat) |
+    ResultBytes::Field(offsetof(LineResult, DiaM), kFloat);
+constexpr LinkBytes kDesignedLinkBytes = LinkBytes::Field(offsetof(LineLink, Done), kInt);
+
+// The profile's sheet and position of a line, written when the sheets are
+// assigned between the design passes and the invert calculation, are no
+// input of a design (nor an output: ApplyOutput leaves them).
+constexpr ResultBytes kSheetBytes =
+    ResultBytes::Field(offsetof(LineResult, Sheet), kFloat) | ResultBytes::Field(offsetof(LineResult, ProfX), kFloat);
+constexpr LinkBytes kPositionBytes = LinkBytes::Field(offsetof(LineLink, PosLine), kInt);
 
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
@@ -196,25 +212,14 @@ bool SameUnreadFields(const model::SewerLine& now, const DesignedFields& out, Un
            (SameBits(now.Slope, out.slope) && SameBits(now.InvUp, out.invUp) && SameBits(now.InvDown, out.invDown));
 }
 
-// The profile's sheet and position of a line, written when the sheets are
-// assigned between the design passes and the invert calculation, are no
-// input of a design (nor an output: ApplyOutput leaves them).
-bool SameResultForDesign(const model::LineResult& a, const model::LineResult& b) {
-    static_assert(offsetof(model::LineResult, ProfX) == offsetof(model::LineResult, Sheet) + sizeof(float));
-    return SameBytesBut(a, b, offsetof(model::LineResult, Sheet), offsetof(model::LineResult, ProfX) + sizeof(float));
-}
-
-bool SameLinkForDesign(const model::LineLink& a, const model::LineLink& b) {
-    return SameBytesBut(a, b, offsetof(model::LineLink, PosLine), offsetof(model::LineLink, PosLine) + sizeof(std::int32_t));
-}
-
 // CaptureInput(e, w) == m.input, without making the copy.
 bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignInput& in = m.input;
     const bool readsGroundSlope = m.readsGroundSlope;
     const std::int32_t i = w.line;
-    if (!(SameLine(in.line, e.Line(i), UnreadOf(e, m)) && SameResultForDesign(in.result, e.Result(i)) &&
-          SameLinkForDesign(in.link, e.Link(i))))
+    if (DifferingBytes(in.line, e.Line(i)).AnyBut(UnreadBytes(UnreadOf(e, m))) ||
+        DifferingBytes(in.result, e.Result(i)).AnyBut(kSheetBytes) ||
+        DifferingBytes(in.link, e.Link(i)).AnyBut(kPositionBytes))
         return false;
     if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
@@ -222,7 +227,7 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     const std::array<std::int32_t, 3> lines = e.Incoming(i);
     for (std::size_t k = 0; k < 3; ++k)
-        if (!(in.upstream[k] == ViewOf(e, lines[k]))) return false;
+        if (!ViewHolds(e, lines[k], in.upstream[k])) return false;
     return true;
 }
 
@@ -326,13 +331,13 @@ bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     const model::SewerLine& line = e.Line(w.line);
     const model::LineResult& result = e.Result(w.line);
     const model::LineLink& link = e.Link(w.line);
-    // Taken again, the design writes its fields over the input.
-    model::SewerLine expectedLine = m.input.line;
-    model::LineResult expectedResult = m.input.result;
-    model::LineLink expectedLink = m.input.link;
-    m.output.fields.WriteTo(expectedLine, expectedResult, expectedLink);
-    if (!(SameBytes(expectedLine, line) && SameResultForDesign(expectedResult, result) &&
-          SameLinkForDesign(expectedLink, link)))
+    // Taken again, the design writes its fields over the input: the
+    // records must differ from it in those alone.
+    const LineBytes lineDiff = DifferingBytes(m.input.line, line);
+    const ResultBytes resultDiff = DifferingBytes(m.input.result, result);
+    const LinkBytes linkDiff = DifferingBytes(m.input.link, link);
+    if (lineDiff.AnyBut(kDesignedLineBytes) || resultDiff.AnyBut(kDesignedResultBytes | kSheetBytes) ||
+        linkDiff.AnyBut(kDesignedLinkBytes | kPositionBytes))
         return false;
     m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
@@ -340,11 +345,11 @@ bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
     m.placesUnread = w.placesSet;
-    const bool same = SameBytes(result, m.input.result) && SameBytes(link, m.input.link);
-    m.fixedPoint = same && SameLine(m.input.line, line, UnreadOf(e, m));
+    const bool same = !resultDiff.Any() && !linkDiff.Any();
+    m.fixedPoint = same && !lineDiff.AnyBut(UnreadBytes(UnreadOf(e, m)));
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
-    return same && SameBytes(line, m.input.line);
+    return same && !lineDiff.Any();
 }
 
 }  // namespace talvo::engine
