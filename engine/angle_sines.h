@@ -118,22 +118,24 @@ inline bool InTable(double x) { return x >= 0 && x <= kLastAngle; }   // false f
     return angle_sines::LibrarySinCos(x);
 }
 
-[[gnu::always_inline]] inline double SinOf(double x) {
-    if (angle_sines::InTable(x)) [[likely]] {
-        const auto r = angle_sines::RoundClear(angle_sines::SinCosUnrounded(x));
-        if (r.clear[0] != 0) [[likely]]
-            return r.value[0];
+namespace angle_sines {
+
+// One lane of the pair, 0 the sine and 1 the cosine; the library's own
+// function where the lane is not clear.
+template <int lane, double (*library)(double)>
+[[gnu::always_inline]] inline double LaneOf(double x) {
+    if (InTable(x)) [[likely]] {
+        const auto r = RoundClear(SinCosUnrounded(x));
+        if (r.clear[lane] != 0) [[likely]]
+            return r.value[lane];
     }
-    return angle_sines::LibrarySin(x);
+    return library(x);
 }
 
-[[gnu::always_inline]] inline double CosOf(double x) {
-    if (angle_sines::InTable(x)) [[likely]] {
-        const auto r = angle_sines::RoundClear(angle_sines::SinCosUnrounded(x));
-        if (r.clear[1] != 0) [[likely]]
-            return r.value[1];
-    }
-    return angle_sines::LibraryCos(x);
-}
+}  // namespace angle_sines
+
+[[gnu::always_inline]] inline double SinOf(double x) { return angle_sines::LaneOf<0, angle_sines::LibrarySin>(x); }
+
+[[gnu::always_inline]] inline double CosOf(double x) { return angle_sines::LaneOf<1, angle_sines::LibraryCos>(x); }
 
 }  // namespace talvo::engine
