@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include "engine/arithmetic.h"
 
@@ -28,6 +30,8 @@ struct CubeRootPowers {
     double minusOneThird = 0;   // Pow(x, -1.0 / 3.0)
 };
 
+// The fast way is built for x86-64 processors; elsewhere pow answers.
+#if defined(__x86_64__)
 namespace cube_root_powers {
 
 // A pair of doubles whose sum is a value held to about twice a double's
@@ -275,19 +279,24 @@ inline const bool kHasFma = [] {
 }();
 
 }  // namespace cube_root_powers
+#endif
 
 // Pow(x, 2.0 / 3.0) and Pow(x, -1.0 / 3.0), in that order, faults included.
 inline CubeRootPowers RadiusPowers(double x) {
+#if defined(__x86_64__)
     if (cube_root_powers::kHasFma) [[likely]]
         return cube_root_powers::FusedRadiusPowers(x);
+#endif
     const double twoThirds = Pow(x, 2.0 / 3.0);
     return {twoThirds, Pow(x, -1.0 / 3.0)};
 }
 
 // Pow(x, 2.0 / 3.0), faults included.
 inline double TwoThirdsPower(double x) {
+#if defined(__x86_64__)
     if (cube_root_powers::kHasFma) [[likely]]
         return cube_root_powers::FusedTwoThirdsPower(x);
+#endif
     return Pow(x, 2.0 / 3.0);
 }
 

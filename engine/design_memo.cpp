@@ -32,7 +32,10 @@ void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
 }
 
 // v == the view FillView would make of `line`, without making it: the
-// texts as words, not through the library's comparison.
+// texts as words, not through the library's comparison. A field it missed
+// would let a design be taken again after that field changed: the size
+// check stops a field added to the view without a comparison here.
+static_assert(sizeof(UpstreamView) == 48, "compare a new field of UpstreamView in ViewHolds, then update this size");
 bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
