@@ -234,15 +234,24 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     return true;
 }
 
-// InputsUnchanged by the change stamps alone.
-bool NothingChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
+// Whether the line's records are as they were when its memo was last seen
+// (or kept): then they hold the memo's output.
+bool OwnRecordsSeen(const DesignMemos& memos, const LineWalk& w, const DesignMemo& m) {
+    return m.seenEpoch == memos.epoch && memos.changedAt[static_cast<std::size_t>(w.line)] <= m.seenAt;
+}
+
+// InputsUnchanged by the change stamps alone, the line's own records seen.
+bool NothingElseChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignMemos& memos = *e.memos;
-    if (m.seenEpoch != memos.epoch || !m.fixedPoint) return false;
+    if (!m.fixedPoint) return false;
     const DesignInput& in = m.input;
     if ((m.readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
+    // The line below as InputsUnchanged compares it: its records are on their
+    // way for the next visit, its stamp would wait for memory.
+    const std::int32_t down = e.Down(w.line);
+    if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     auto changed = [&](std::int32_t x) { return memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt; };
-    if (changed(w.line) || changed(e.Down(w.line))) return false;
     for (std::int32_t x : e.Incoming(w.line))
         if (changed(x)) return false;
     return true;
@@ -256,9 +265,12 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     if (i >= e.memos->byLine.size()) return false;
     DesignMemo& m = e.memos->byLine[i];
     if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return false;
+    const bool seen = OwnRecordsSeen(*e.memos, w, m);
+    // Records holding an output that is no input of its own design.
+    if (seen && m.outputAltersInput) return false;
     // Whether the line's records equal the output already.
     bool current = true;
-    if (!NothingChangedSince(e, w, m)) {
+    if (!seen || !NothingElseChangedSince(e, w, m)) {
         if (!InputsUnchanged(e, w, m)) return false;
         current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.fields, UnreadOf(e, m));
     }
@@ -328,7 +340,7 @@ void OpenDesign(Engine& e, const LineWalk& w) {
     CaptureInput(e, w, m.input);
 }
 
-bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
+void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
     DesignMemo& m = MemoOf(e, w.line);
     CaptureOutput(e, w, counterSteps, setN, setStop, m.output);
     const model::SewerLine& line = e.Line(w.line);
@@ -339,20 +351,23 @@ bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     const LineBytes lineDiff = DifferingBytes(m.input.line, line);
     const ResultBytes resultDiff = DifferingBytes(m.input.result, result);
     const LinkBytes linkDiff = DifferingBytes(m.input.link, link);
+    const bool same = !resultDiff.Any() && !linkDiff.Any();
+    if (!same || lineDiff.Any()) MarkChanged(e, w.line);
     if (lineDiff.AnyBut(kDesignedLineBytes) || resultDiff.AnyBut(kDesignedResultBytes | kSheetBytes) ||
         linkDiff.AnyBut(kDesignedLinkBytes | kPositionBytes))
-        return false;
+        return;
     m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
     m.placesUnread = w.placesSet;
-    const bool same = !resultDiff.Any() && !linkDiff.Any();
     m.fixedPoint = same && !lineDiff.AnyBut(UnreadBytes(UnreadOf(e, m)));
+    // Whatever mode compares it: the fewest bytes a comparison looks at.
+    m.outputAltersInput = lineDiff.AnyBut(UnreadBytes({m.setsTime, m.placesUnread})) ||
+                          resultDiff.AnyBut(kSheetBytes) || linkDiff.AnyBut(kPositionBytes);
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
-    return same && !lineDiff.Any();
 }
 
 }  // namespace talvo::engine

@@ -93,6 +93,10 @@ struct DesignMemo {
     // The line's records with the design's outcome are an input of the same
     // design (they differ from the input at most in an unread time).
     bool fixedPoint = false;
+    // The line's records with the design's outcome differ from its input
+    // where a comparison of the input looks (whatever the mode leaves
+    // unread): while they hold that outcome, the design is not taken again.
+    bool outputAltersInput = false;
     // The design read the walk's ground slope: it set none of its own
     // (a design that sets it reads it only after).
     bool readsGroundSlope = true;
@@ -162,10 +166,10 @@ void MarkChanged(Engine& e, std::int32_t line);
 // and holds no design until KeepDesign, called only for a design that ends well.
 void OpenDesign(Engine& e, const LineWalk& w);
 // After the design: the memo of OpenDesign holds its outcome, unless the
-// design wrote a field of its records beyond DesignedFields. True when it
-// holds it and the line's records are as the design found them.
+// design wrote a field of its records beyond DesignedFields. Marks a change
+// of the line's records.
 // `setN`, `setStop`: the design wrote the current n, the stop's line.
-bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
+void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 

@@ -118,7 +118,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        if (!KeepDesign(e, w, w.counter - w.counterBase, setN, setStop)) MarkChanged(e, w.line);
+        KeepDesign(e, w, w.counter - w.counterBase, setN, setStop);
     } else {
         MarkChanged(e, w.line);
     }
