@@ -6,6 +6,7 @@
 
 #include "engine/differing_bytes.h"
 #include "engine/kept_tables.h"
+#include "engine/line_design.h"
 #include "engine/pipe_choice.h"
 #include "engine/record_words.h"
 
@@ -31,17 +32,19 @@ void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
     v.done = e.Link(line).Done;
 }
 
-// v == the view FillView would make of `line`, without making it: the
-// texts as words, not through the library's comparison. A field it missed
-// would let a design be taken again after that field changed: the size
-// check stops a field added to the view without a comparison here.
+// v == the view FillView would make of `line` but for the time, without
+// making it: the texts as words, not through the library's comparison. A
+// field it missed would let a design be taken again after that field
+// changed: the size check stops a field added to the view without a
+// comparison here. `sameTime`: whether the time is v's too.
 static_assert(sizeof(UpstreamView) == 48, "compare a new field of UpstreamView in ViewHolds, then update this size");
-bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v) {
+bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTime) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
     const char* status = s.Status.chars.data();
     const char* kept = v.status.chars.data();
-    return v.line == line && v.ct == s.CT && v.invDown == s.InvDown && v.dia == s.Dia &&
+    sameTime = v.ct == s.CT;
+    return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
            Word32(v.conduit.chars.data()) == Word32(s.Conduit.chars.data()) && Word32(kept) == Word32(status) &&
            Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal && v.qd == r.Qd &&
            v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
@@ -64,6 +67,13 @@ void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
     in.intTc2 = e.d.Settings.Rain2.IntTc;
     in.stopFlag = e.d.StopFlag;
     in.groundSlope = w.groundSlope;
+    struct Views {
+        const std::array<UpstreamView, 3>& v;
+        std::int32_t Line(int k) const { return v[static_cast<std::size_t>(k)].line; }
+        float Time(int k) const { return v[static_cast<std::size_t>(k)].ct; }
+        float MainArea() const { return v[0].areaTotal; }
+    };
+    in.startTime = JunctionTime(in.line, Views{in.upstream});
 }
 
 void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, DesignOutput& out) {
@@ -229,16 +239,19 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const std::int32_t down = e.Down(i);
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     const std::array<std::int32_t, 3> lines = e.Incoming(i);
-    for (std::size_t k = 0; k < 3; ++k)
-        if (!ViewHolds(e, lines[k], in.upstream[k])) return false;
-    return true;
+    bool sameTimes = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool sameTime = true;
+        if (!ViewHolds(e, lines[k], in.upstream[k], sameTime)) return false;
+        sameTimes = sameTimes && sameTime;
+    }
+    return sameTimes || std::bit_cast<std::uint64_t>(StartTime(e, i)) == std::bit_cast<std::uint64_t>(in.startTime);
 }
 
 // Whether the line's records are as they were when its memo was last seen
-// (or kept): then they hold the memo's output.
-bool OwnRecordsSeen(const DesignMemos& memos, const LineWalk& w, const DesignMemo& m) {
-    return m.seenEpoch == memos.epoch && memos.changedAt[static_cast<std::size_t>(w.line)] <= m.seenAt;
-}
+// (or kept): then they hold the memo's output. A change of the records
+// takes the memo out of its epoch (MarkChanged).
+bool OwnRecordsSeen(const DesignMemos& memos, const DesignMemo& m) { return m.seenEpoch == memos.epoch; }
 
 // InputsUnchanged by the change stamps alone, the line's own records seen.
 bool NothingElseChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
@@ -265,7 +278,7 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     if (i >= e.memos->byLine.size()) return false;
     DesignMemo& m = e.memos->byLine[i];
     if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return false;
-    const bool seen = OwnRecordsSeen(*e.memos, w, m);
+    const bool seen = OwnRecordsSeen(*e.memos, m);
     // Records holding an output that is no input of its own design.
     if (seen && m.outputAltersInput) return false;
     // Whether the line's records equal the output already.
@@ -332,6 +345,8 @@ void MarkChanged(Engine& e, std::int32_t line) {
     DesignMemos& m = *e.memos;
     const auto i = static_cast<std::size_t>(line);
     if (i < m.changedAt.size()) m.changedAt[i] = ++m.clock;
+    // Its own stamp, where a visit looks first: the memo no longer seen.
+    if (i < m.byLine.size()) m.byLine[i].seenEpoch = 0;
 }
 
 void OpenDesign(Engine& e, const LineWalk& w) {

@@ -4,7 +4,8 @@
 // inputs that have not changed since the line's last design. A line's design
 // is a function of its own records (but for a time of concentration it sets
 // before reading it), some fields of the lines entering its
-// upstream junction (UpstreamView), the minimum depth of the line below, the intensity
+// upstream junction (UpstreamView; their times only through the junction's
+// time they give, JunctionTime), the minimum depth of the line below, the intensity
 // break times, the stop flag, the walk's ground slope (only while the design
 // has set none of its own) and the walk's iteration counter (through its
 // comparisons only). When all of these equal
@@ -49,6 +50,9 @@ struct DesignInput {
     model::LineResult result;
     model::LineLink link;
     std::array<UpstreamView, 3> upstream;
+    // JunctionTime of the views: the design reads their times through it
+    // alone, so they are inputs only as far as they move it.
+    double startTime = 0;
 
     friend bool operator==(const DesignInput&, const DesignInput&) = default;
 };
@@ -102,7 +106,8 @@ struct DesignMemo {
     bool readsGroundSlope = true;
     int counterLow = 0, counterHigh = 0;
     // Clock and epoch (DesignMemos) when the line's records were last known
-    // to equal the output, and the other lines' the input.
+    // to equal the output, and the other lines' the input; a change of the
+    // line's records since sets the epoch to 0.
     std::uint64_t seenAt = 0;
     std::uint64_t seenEpoch = 0;
     DesignInput input;

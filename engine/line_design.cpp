@@ -19,20 +19,21 @@ double MaxVelocityOf(Engine& e, const model::SewerLine& s) {
     return IsCanal(s) ? e.CanalRowFor(s.Dia).MaxVel : e.DiaRowFor(s.Dia).MaxVel;
 }
 
-// Time of concentration at the line's upstream junction.
+}  // namespace
+
 double StartTime(Engine& e, std::int32_t i) {
-    const model::SewerLine& s = e.Line(i);
-    const std::int32_t u = e.Up(i);
-    double start = e.Line(u).CT;
-    if (u == 0 || e.Result(u).AreaTotal == 0) start = s.InletTime;
-    double given = 0;
-    if (NumberAfter(s, 'T', given)) start = given;
-    if (u > 0) {
-        for (std::int32_t side : {e.Up2(u), e.Up3(u)})
-            if (side > 0 && e.Line(side).CT > start) start = e.Line(side).CT;
-    }
-    return start;
+    // The side lines are looked up only where there is a main one.
+    struct Records {
+        Engine& e;
+        std::int32_t u;
+        std::int32_t Line(int k) const { return k == 0 ? u : k == 1 ? e.Up2(u) : e.Up3(u); }
+        float Time(int k) const { return e.Line(Line(k)).CT; }
+        float MainArea() const { return e.Result(u).AreaTotal; }
+    };
+    return JunctionTime(e.Line(i), Records{e, e.Up(i)});
 }
+
+namespace {
 
 // The line's intensity at duration t; a curve out of order ends the call.
 void SetIntensity(Engine& e, std::int32_t i, double t) {
