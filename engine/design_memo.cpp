@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/differing_bytes.h"
 #include "engine/kept_tables.h"
@@ -32,21 +34,23 @@ void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
     v.done = e.Link(line).Done;
 }
 
-// v == the view FillView would make of `line` but for the time, without
-// making it: the texts as words, not through the library's comparison. A
-// field it missed would let a design be taken again after that field
-// changed: the size check stops a field added to the view without a
-// comparison here. `sameTime`: whether the time is v's too.
+// v == the view FillView would make of `line` but for the time and the
+// flow, without making it: the texts as words, not through the library's
+// comparison. A field it missed would let a design be taken again after
+// that field changed: the size check stops a field added to the view
+// without a comparison here. `sameTime`, `sameFlow`: whether those are v's
+// too.
 static_assert(sizeof(UpstreamView) == 48, "compare a new field of UpstreamView in ViewHolds, then update this size");
-bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTime) {
+bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTime, bool& sameFlow) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
     const char* status = s.Status.chars.data();
     const char* kept = v.status.chars.data();
     sameTime = v.ct == s.CT;
+    sameFlow = v.qd == r.Qd;
     return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
            Word32(v.conduit.chars.data()) == Word32(s.Conduit.chars.data()) && Word32(kept) == Word32(status) &&
-           Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal && v.qd == r.Qd &&
+           Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal &&
            v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
 }
 
@@ -72,8 +76,10 @@ void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
         std::int32_t Line(int k) const { return v[static_cast<std::size_t>(k)].line; }
         float Time(int k) const { return v[static_cast<std::size_t>(k)].ct; }
         float MainArea() const { return v[0].areaTotal; }
+        float Flow(int k) const { return v[static_cast<std::size_t>(k)].qd; }
     };
     in.startTime = JunctionTime(in.line, Views{in.upstream});
+    if (!JunctionFlow(Views{in.upstream}, in.flowIn)) in.flowIn = std::numeric_limits<float>::quiet_NaN();
 }
 
 void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, DesignOutput& out) {
@@ -239,11 +245,16 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const std::int32_t down = e.Down(i);
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     const std::array<std::int32_t, 3> lines = e.Incoming(i);
-    bool sameTimes = true;
+    bool sameTimes = true, sameFlows = true;
     for (std::size_t k = 0; k < 3; ++k) {
-        bool sameTime = true;
-        if (!ViewHolds(e, lines[k], in.upstream[k], sameTime)) return false;
+        bool sameTime = true, sameFlow = true;
+        if (!ViewHolds(e, lines[k], in.upstream[k], sameTime, sameFlow)) return false;
         sameTimes = sameTimes && sameTime;
+        sameFlows = sameFlows && sameFlow;
+    }
+    if (!sameFlows) {
+        float flow = 0;
+        if (std::isnan(in.flowIn) || !JunctionFlowOf(e, i, flow) || !SameBits(flow, in.flowIn)) return false;
     }
     return sameTimes || std::bit_cast<std::uint64_t>(StartTime(e, i)) == std::bit_cast<std::uint64_t>(in.startTime);
 }

@@ -4,8 +4,8 @@
 // inputs that have not changed since the line's last design. A line's design
 // is a function of its own records (but for a time of concentration it sets
 // before reading it), some fields of the lines entering its
-// upstream junction (UpstreamView; their times only through the junction's
-// time they give, JunctionTime), the minimum depth of the line below, the intensity
+// upstream junction (UpstreamView; their times and flows only through the
+// junction's time and flow they give, JunctionTime and JunctionFlow), the minimum depth of the line below, the intensity
 // break times, the stop flag, the walk's ground slope (only while the design
 // has set none of its own) and the walk's iteration counter (through its
 // comparisons only). When all of these equal
@@ -50,6 +50,9 @@ struct DesignInput {
     model::LineResult result;
     model::LineLink link;
     std::array<UpstreamView, 3> upstream;
+    // JunctionFlow of the views, not a number when it has none: the flows
+    // are inputs only as far as they move it.
+    float flowIn = 0;
     // JunctionTime of the views: the design reads their times through it
     // alone, so they are inputs only as far as they move it.
     double startTime = 0;

@@ -21,17 +21,24 @@ double MaxVelocityOf(Engine& e, const model::SewerLine& s) {
 
 }  // namespace
 
-double StartTime(Engine& e, std::int32_t i) {
-    // The side lines are looked up only where there is a main one.
-    struct Records {
-        Engine& e;
-        std::int32_t u;
-        std::int32_t Line(int k) const { return k == 0 ? u : k == 1 ? e.Up2(u) : e.Up3(u); }
-        float Time(int k) const { return e.Line(Line(k)).CT; }
-        float MainArea() const { return e.Result(u).AreaTotal; }
-    };
-    return JunctionTime(e.Line(i), Records{e, e.Up(i)});
-}
+namespace {
+
+// The lines entering a junction as their records give them; the side lines
+// are looked up only where there is a main one.
+struct Entering {
+    Engine& e;
+    std::int32_t u;
+    std::int32_t Line(int k) const { return k == 0 ? u : k == 1 ? e.Up2(u) : e.Up3(u); }
+    float Time(int k) const { return e.Line(Line(k)).CT; }
+    float MainArea() const { return e.Result(u).AreaTotal; }
+    float Flow(int k) const { return e.Result(Line(k)).Qd; }
+};
+
+}  // namespace
+
+double StartTime(Engine& e, std::int32_t i) { return JunctionTime(e.Line(i), Entering{e, e.Up(i)}); }
+
+bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow) { return JunctionFlow(Entering{e, e.Up(i)}, flow); }
 
 namespace {
 
@@ -67,6 +74,7 @@ void DesignLine(Engine& e, LineWalk& w) {
             res.Qd = common::ToSingle(res.QaddTotal + p.AreaCoef * (2.78 * res.SumCA * s.Inten));
         });
         e.Link(i).Done = 1;
+        // The flows in read here alone (JunctionFlow).
         const std::int32_t u = e.Up(i);
         if (res.Qd < e.Result(u).Qd) res.Qd = e.Result(u).Qd;
         if (u > 0) {

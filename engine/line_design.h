@@ -4,6 +4,7 @@
 // until the velocity settles; the walk goes on while every other line
 // entering the next junction is designed.
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/engine.h"
@@ -41,6 +42,31 @@ double JunctionTime(const model::SewerLine& s, const Entering& in) {
 
 // JunctionTime from the records of line i's junction.
 double StartTime(Engine& e, std::int32_t i);
+
+// The flow a design raises its line's own flow to, for the lines entering
+// its junction (`in` as for JunctionTime, with Flow(k)). The design takes
+// each one in turn that is above the flow so far, the main one's first
+// (DesignLine): without a flow that is not a number among them, that comes
+// to taking their largest, the first of equal ones, when it is above. False
+// when a flow is not a number: then each one counts.
+template <class Entering>
+bool JunctionFlow(const Entering& in, float& flow) {
+    float largest = in.Flow(0);
+    if (std::isnan(largest)) return false;
+    if (in.Line(0) > 0) {
+        for (int k : {1, 2}) {
+            if (in.Line(k) <= 0) continue;
+            const float f = in.Flow(k);
+            if (std::isnan(f)) return false;
+            if (f > largest) largest = f;
+        }
+    }
+    flow = largest;
+    return true;
+}
+
+// JunctionFlow from the records of line i's junction.
+bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow);
 
 // SolveLine on a copy of the line number.
 void SolveFrom(Engine& e, std::int32_t line);
