@@ -3,14 +3,15 @@
 // pass, and each path's walk, goes on down to the outlet), mostly with
 // inputs that have not changed since the line's last design. A line's design
 // is a function of its own records (but for a time of concentration it sets
-// before reading it), some fields of the lines entering its
-// upstream junction (UpstreamView; their times and flows only through the
-// junction's time and flow they give, JunctionTime and JunctionFlow), the minimum depth of the line below, the intensity
-// break times, the stop flag, the walk's ground slope (only while the design
-// has set none of its own) and the walk's iteration counter (through its
-// comparisons only). When all of these equal
-// those of the line's last design, that design's result is taken as it is:
-// the same values, flag, Manning n and counter steps as designing again.
+// before reading it), some fields of the lines entering its upstream
+// junction (UpstreamView; their times and flows only through the junction's
+// time and flow they give, JunctionTime and JunctionFlow), the minimum depth
+// of the line below, the intensity break times, the stop flag, the walk's
+// ground slope (only while the design has set none of its own) and the
+// walk's iteration counter (through its comparisons only). When all of
+// these equal those of the line's last design, that design's result is
+// taken as it is: the same values, flag, Manning n and counter steps as
+// designing again.
 
 #include <array>
 #include <cstdint>
