@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/differing_bytes.h"
 #include "engine/kept_tables.h"
+#include "engine/line_design.h"
 #include "engine/pipe_choice.h"
 #include "engine/record_words.h"
 
@@ -31,19 +34,23 @@ void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
     v.done = e.Link(line).Done;
 }
 
-// v == the view FillView would make of `line`, without making it: the
-// texts as words, not through the library's comparison. A field it missed
-// would let a design be taken again after that field changed: the size
-// check stops a field added to the view without a comparison here.
+// v == the view FillView would make of `line` but for the time and the
+// flow, without making it: the texts as words, not through the library's
+// comparison. A field it missed would let a design be taken again after
+// that field changed: the size check stops a field added to the view
+// without a comparison here. `sameTime`, `sameFlow`: whether those are v's
+// too.
 static_assert(sizeof(UpstreamView) == 48, "compare a new field of UpstreamView in ViewHolds, then update this size");
-bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v) {
+bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTime, bool& sameFlow) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
     const char* status = s.Status.chars.data();
     const char* kept = v.status.chars.data();
-    return v.line == line && v.ct == s.CT && v.invDown == s.InvDown && v.dia == s.Dia &&
+    sameTime = v.ct == s.CT;
+    sameFlow = v.qd == r.Qd;
+    return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
            Word32(v.conduit.chars.data()) == Word32(s.Conduit.chars.data()) && Word32(kept) == Word32(status) &&
-           Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal && v.qd == r.Qd &&
+           Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal &&
            v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
 }
 
@@ -64,6 +71,15 @@ void CaptureInput(Engine& e, const LineWalk& w, DesignInput& in) {
     in.intTc2 = e.d.Settings.Rain2.IntTc;
     in.stopFlag = e.d.StopFlag;
     in.groundSlope = w.groundSlope;
+    struct Views {
+        const std::array<UpstreamView, 3>& v;
+        std::int32_t Line(int k) const { return v[static_cast<std::size_t>(k)].line; }
+        float Time(int k) const { return v[static_cast<std::size_t>(k)].ct; }
+        float MainArea() const { return v[0].areaTotal; }
+        float Flow(int k) const { return v[static_cast<std::size_t>(k)].qd; }
+    };
+    in.startTime = JunctionTime(in.line, Views{in.upstream});
+    if (!JunctionFlow(Views{in.upstream}, in.flowIn)) in.flowIn = std::numeric_limits<float>::quiet_NaN();
 }
 
 void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, DesignOutput& out) {
@@ -229,20 +245,37 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const std::int32_t down = e.Down(i);
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     const std::array<std::int32_t, 3> lines = e.Incoming(i);
-    for (std::size_t k = 0; k < 3; ++k)
-        if (!ViewHolds(e, lines[k], in.upstream[k])) return false;
-    return true;
+    bool sameTimes = true, sameFlows = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool sameTime = true, sameFlow = true;
+        if (!ViewHolds(e, lines[k], in.upstream[k], sameTime, sameFlow)) return false;
+        sameTimes = sameTimes && sameTime;
+        sameFlows = sameFlows && sameFlow;
+    }
+    if (!sameFlows) {
+        float flow = 0;
+        if (std::isnan(in.flowIn) || !JunctionFlowOf(e, i, flow) || !SameBits(flow, in.flowIn)) return false;
+    }
+    return sameTimes || std::bit_cast<std::uint64_t>(StartTime(e, i)) == std::bit_cast<std::uint64_t>(in.startTime);
 }
 
-// InputsUnchanged by the change stamps alone.
-bool NothingChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
+// Whether the line's records are as they were when its memo was last seen
+// (or kept): then they hold the memo's output. A change of the records
+// takes the memo out of its epoch (MarkChanged).
+bool OwnRecordsSeen(const DesignMemos& memos, const DesignMemo& m) { return m.seenEpoch == memos.epoch; }
+
+// InputsUnchanged by the change stamps alone, the line's own records seen.
+bool NothingElseChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignMemos& memos = *e.memos;
-    if (m.seenEpoch != memos.epoch || !m.fixedPoint) return false;
+    if (!m.fixedPoint) return false;
     const DesignInput& in = m.input;
     if ((m.readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
+    // The line below as InputsUnchanged compares it: its records are on their
+    // way for the next visit, its stamp would wait for memory.
+    const std::int32_t down = e.Down(w.line);
+    if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     auto changed = [&](std::int32_t x) { return memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt; };
-    if (changed(w.line) || changed(e.Down(w.line))) return false;
     for (std::int32_t x : e.Incoming(w.line))
         if (changed(x)) return false;
     return true;
@@ -256,9 +289,12 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     if (i >= e.memos->byLine.size()) return false;
     DesignMemo& m = e.memos->byLine[i];
     if (m.generation != e.memos->generation || w.counter < m.counterLow || w.counter > m.counterHigh) return false;
+    const bool seen = OwnRecordsSeen(*e.memos, m);
+    // Records holding an output that is no input of its own design.
+    if (seen && m.outputAltersInput) return false;
     // Whether the line's records equal the output already.
     bool current = true;
-    if (!NothingChangedSince(e, w, m)) {
+    if (!seen || !NothingElseChangedSince(e, w, m)) {
         if (!InputsUnchanged(e, w, m)) return false;
         current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.fields, UnreadOf(e, m));
     }
@@ -320,6 +356,8 @@ void MarkChanged(Engine& e, std::int32_t line) {
     DesignMemos& m = *e.memos;
     const auto i = static_cast<std::size_t>(line);
     if (i < m.changedAt.size()) m.changedAt[i] = ++m.clock;
+    // Its own stamp, where a visit looks first: the memo no longer seen.
+    if (i < m.byLine.size()) m.byLine[i].seenEpoch = 0;
 }
 
 void OpenDesign(Engine& e, const LineWalk& w) {
@@ -328,7 +366,7 @@ void OpenDesign(Engine& e, const LineWalk& w) {
     CaptureInput(e, w, m.input);
 }
 
-bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
+void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
     DesignMemo& m = MemoOf(e, w.line);
     CaptureOutput(e, w, counterSteps, setN, setStop, m.output);
     const model::SewerLine& line = e.Line(w.line);
@@ -339,20 +377,23 @@ bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     const LineBytes lineDiff = DifferingBytes(m.input.line, line);
     const ResultBytes resultDiff = DifferingBytes(m.input.result, result);
     const LinkBytes linkDiff = DifferingBytes(m.input.link, link);
+    const bool same = !resultDiff.Any() && !linkDiff.Any();
+    if (!same || lineDiff.Any()) MarkChanged(e, w.line);
     if (lineDiff.AnyBut(kDesignedLineBytes) || resultDiff.AnyBut(kDesignedResultBytes | kSheetBytes) ||
         linkDiff.AnyBut(kDesignedLinkBytes | kPositionBytes))
-        return false;
+        return;
     m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
     m.counterHigh = w.counterHigh;
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
     m.placesUnread = w.placesSet;
-    const bool same = !resultDiff.Any() && !linkDiff.Any();
     m.fixedPoint = same && !lineDiff.AnyBut(UnreadBytes(UnreadOf(e, m)));
+    // Whatever mode compares it: the fewest bytes a comparison looks at.
+    m.outputAltersInput = lineDiff.AnyBut(UnreadBytes({m.setsTime, m.placesUnread})) ||
+                          resultDiff.AnyBut(kSheetBytes) || linkDiff.AnyBut(kPositionBytes);
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
-    return same && !lineDiff.Any();
 }
 
 }  // namespace talvo::engine

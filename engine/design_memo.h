@@ -3,13 +3,15 @@
 // pass, and each path's walk, goes on down to the outlet), mostly with
 // inputs that have not changed since the line's last design. A line's design
 // is a function of its own records (but for a time of concentration it sets
-// before reading it), some fields of the lines entering its
-// upstream junction (UpstreamView), the minimum depth of the line below, the intensity
-// break times, the stop flag, the walk's ground slope (only while the design
-// has set none of its own) and the walk's iteration counter (through its
-// comparisons only). When all of these equal
-// those of the line's last design, that design's result is taken as it is:
-// the same values, flag, Manning n and counter steps as designing again.
+// before reading it), some fields of the lines entering its upstream
+// junction (UpstreamView; their times and flows only through the junction's
+// time and flow they give, JunctionTime and JunctionFlow), the minimum depth
+// of the line below, the intensity break times, the stop flag, the walk's
+// ground slope (only while the design has set none of its own) and the
+// walk's iteration counter (through its comparisons only). When all of
+// these equal those of the line's last design, that design's result is
+// taken as it is: the same values, flag, Manning n and counter steps as
+// designing again.
 
 #include <array>
 #include <cstdint>
@@ -49,6 +51,12 @@ struct DesignInput {
     model::LineResult result;
     model::LineLink link;
     std::array<UpstreamView, 3> upstream;
+    // JunctionFlow of the views, not a number when it has none: the flows
+    // are inputs only as far as they move it.
+    float flowIn = 0;
+    // JunctionTime of the views: the design reads their times through it
+    // alone, so they are inputs only as far as they move it.
+    double startTime = 0;
 
     friend bool operator==(const DesignInput&, const DesignInput&) = default;
 };
@@ -93,12 +101,17 @@ struct DesignMemo {
     // The line's records with the design's outcome are an input of the same
     // design (they differ from the input at most in an unread time).
     bool fixedPoint = false;
+    // The line's records with the design's outcome differ from its input
+    // where a comparison of the input looks (whatever the mode leaves
+    // unread): while they hold that outcome, the design is not taken again.
+    bool outputAltersInput = false;
     // The design read the walk's ground slope: it set none of its own
     // (a design that sets it reads it only after).
     bool readsGroundSlope = true;
     int counterLow = 0, counterHigh = 0;
     // Clock and epoch (DesignMemos) when the line's records were last known
-    // to equal the output, and the other lines' the input.
+    // to equal the output, and the other lines' the input; a change of the
+    // line's records since sets the epoch to 0.
     std::uint64_t seenAt = 0;
     std::uint64_t seenEpoch = 0;
     DesignInput input;
@@ -162,10 +175,10 @@ void MarkChanged(Engine& e, std::int32_t line);
 // and holds no design until KeepDesign, called only for a design that ends well.
 void OpenDesign(Engine& e, const LineWalk& w);
 // After the design: the memo of OpenDesign holds its outcome, unless the
-// design wrote a field of its records beyond DesignedFields. True when it
-// holds it and the line's records are as the design found them.
+// design wrote a field of its records beyond DesignedFields. Marks a change
+// of the line's records.
 // `setN`, `setStop`: the design wrote the current n, the stop's line.
-bool KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
+void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 

@@ -19,20 +19,28 @@ double MaxVelocityOf(Engine& e, const model::SewerLine& s) {
     return IsCanal(s) ? e.CanalRowFor(s.Dia).MaxVel : e.DiaRowFor(s.Dia).MaxVel;
 }
 
-// Time of concentration at the line's upstream junction.
-double StartTime(Engine& e, std::int32_t i) {
-    const model::SewerLine& s = e.Line(i);
-    const std::int32_t u = e.Up(i);
-    double start = e.Line(u).CT;
-    if (u == 0 || e.Result(u).AreaTotal == 0) start = s.InletTime;
-    double given = 0;
-    if (NumberAfter(s, 'T', given)) start = given;
-    if (u > 0) {
-        for (std::int32_t side : {e.Up2(u), e.Up3(u)})
-            if (side > 0 && e.Line(side).CT > start) start = e.Line(side).CT;
-    }
-    return start;
-}
+}  // namespace
+
+namespace {
+
+// The lines entering a junction as their records give them; the side lines
+// are looked up only where there is a main one.
+struct Entering {
+    Engine& e;
+    std::int32_t u;
+    std::int32_t Line(int k) const { return k == 0 ? u : k == 1 ? e.Up2(u) : e.Up3(u); }
+    float Time(int k) const { return e.Line(Line(k)).CT; }
+    float MainArea() const { return e.Result(u).AreaTotal; }
+    float Flow(int k) const { return e.Result(Line(k)).Qd; }
+};
+
+}  // namespace
+
+double StartTime(Engine& e, std::int32_t i) { return JunctionTime(e.Line(i), Entering{e, e.Up(i)}); }
+
+bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow) { return JunctionFlow(Entering{e, e.Up(i)}, flow); }
+
+namespace {
 
 // The line's intensity at duration t; a curve out of order ends the call.
 void SetIntensity(Engine& e, std::int32_t i, double t) {
@@ -66,6 +74,7 @@ void DesignLine(Engine& e, LineWalk& w) {
             res.Qd = common::ToSingle(res.QaddTotal + p.AreaCoef * (2.78 * res.SumCA * s.Inten));
         });
         e.Link(i).Done = 1;
+        // The flows in read here alone (JunctionFlow).
         const std::int32_t u = e.Up(i);
         if (res.Qd < e.Result(u).Qd) res.Qd = e.Result(u).Qd;
         if (u > 0) {
@@ -118,7 +127,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        if (!KeepDesign(e, w, w.counter - w.counterBase, setN, setStop)) MarkChanged(e, w.line);
+        KeepDesign(e, w, w.counter - w.counterBase, setN, setStop);
     } else {
         MarkChanged(e, w.line);
     }

@@ -4,9 +4,11 @@
 // until the velocity settles; the walk goes on while every other line
 // entering the next junction is designed.
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/option_code.h"
 
 namespace talvo::engine {
 
@@ -19,6 +21,52 @@ void SolveLine(Engine& e, std::int32_t& line);
 // Gives a line without return period, inlet time or run-off coefficient
 // those of the project; true when it lacked any.
 bool FillLineDefaults(const model::ProjectSettings& p, model::SewerLine& s);
+
+// Time of concentration at a line's upstream junction: the one value a
+// design reads of the times of the lines entering it. `in` tells of those
+// lines, k = 0 the main one, 1 and 2 its sides: Line(k) (0: none), Time(k),
+// and MainArea(), the main one's total area.
+template <class Entering>
+double JunctionTime(const model::SewerLine& s, const Entering& in) {
+    const std::int32_t u = in.Line(0);
+    double start = in.Time(0);
+    if (u == 0 || in.MainArea() == 0) start = s.InletTime;
+    double given = 0;
+    if (NumberAfter(s, 'T', given)) start = given;
+    if (u > 0) {
+        for (int k : {1, 2})
+            if (in.Line(k) > 0 && in.Time(k) > start) start = in.Time(k);
+    }
+    return start;
+}
+
+// JunctionTime from the records of line i's junction.
+double StartTime(Engine& e, std::int32_t i);
+
+// The flow a design raises its line's own flow to, for the lines entering
+// its junction (`in` as for JunctionTime, with Flow(k)). The design takes
+// each one in turn that is above the flow so far, the main one's first
+// (DesignLine): without a flow that is not a number among them, that comes
+// to taking their largest, the first of equal ones, when it is above. False
+// when a flow is not a number: then each one counts.
+template <class Entering>
+bool JunctionFlow(const Entering& in, float& flow) {
+    float largest = in.Flow(0);
+    if (std::isnan(largest)) return false;
+    if (in.Line(0) > 0) {
+        for (int k : {1, 2}) {
+            if (in.Line(k) <= 0) continue;
+            const float f = in.Flow(k);
+            if (std::isnan(f)) return false;
+            if (f > largest) largest = f;
+        }
+    }
+    flow = largest;
+    return true;
+}
+
+// JunctionFlow from the records of line i's junction.
+bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow);
 
 // SolveLine on a copy of the line number.
 void SolveFrom(Engine& e, std::int32_t line);

@@ -287,16 +287,22 @@ void DesignPaths(Engine& e) {
     e.sv.Log("Invert calculation");
     e.sv.report.SetProgress(0);
     const std::int32_t count = d.PathCount;
-    auto design = [&](std::int32_t k, std::int32_t progressStep) {
+    auto headOf = [&](std::int32_t k) {
+        return k >= 1 && k <= count ? e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head) : 0;
+    };
+    // `next`: the path walked after this one, whose head's records and memo
+    // are asked for while this walk runs.
+    auto design = [&](std::int32_t k, std::int32_t next, std::int32_t progressStep) {
         e.sv.report.SetProgress(static_cast<int>(common::RoundHalfEven(100.0 * progressStep / count)));
-        std::int32_t head = e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head);
+        std::int32_t head = headOf(k);
+        PrefetchVisit(e, headOf(next));
         if (head > 0) SolveLine(e, head);
     };
     // Between the walks only the progress moves.
     const WalkBatch batch(e);
-    for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
-    for (std::int32_t k = count; k >= 1; --k) design(k, count - k);
-    for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
+    for (std::int32_t k = 1; k <= count; ++k) design(k, k < count ? k + 1 : count, k - 1);
+    for (std::int32_t k = count; k >= 1; --k) design(k, k > 1 ? k - 1 : 1, count - k);
+    for (std::int32_t k = 1; k <= count; ++k) design(k, k + 1, k - 1);
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ TEST(DesignReuse, RecordsEditedBetweenWalks) {
                  p.Result(i).DiaM = 0.9f;
              }
          }},
+        // The side line's time and flow, below and above the main line's:
+        // the line below reads them only through the junction's time and
+        // the flow it raises its own to.
+        {"side time below", [](Project& p, const JunctionLines& j) { p.Line(j.b).CT = 1; }},
+        {"side time above", [](Project& p, const JunctionLines& j) { p.Line(j.b).CT = 99; }},
+        {"side flow below", [](Project& p, const JunctionLines& j) { p.Result(j.b).Qd = 5; }},
+        {"side flow above", [](Project& p, const JunctionLines& j) { p.Result(j.b).Qd = 900; }},
         // With the slope moved too, the line's design is taken again and
         // written back whole: the sheet must stay.
         {"sheet",
