@@ -1,7 +1,7 @@
 #pragma once
 // x^y without libm, to within kFastPowerError of itself, for x in
 // [2^-20, 2^20) and |y| <= 16: log2 x from a table of 64 reciprocals and a
-// series, then 2^(y log2 x) from a table of 2^(j/64) and a series. The
+// series, then 2^(y log2 x) from a table of 2^(j/8) and a series. The
 // result is not pow's rounding: a caller takes it only where an error of
 // that size cannot change what it makes of it, and asks pow otherwise.
 //
@@ -22,7 +22,7 @@ namespace talvo::engine {
 // The bound on |FastPower(x, y) - x^y| / x^y. The sum of the roundings:
 // y log2 x is held to about 2^-47.7 |y| + 2^-52 |y log2 x| (at most
 // 2^-42.7 over the range), which costs ln 2 times as much of the power,
-// and 2^(j/64) and the series of 2^r add about 2^-51.4.
+// and 2^(j/8) and the series of 2^r add about 2^-51.
 inline constexpr double kFastPowerError = 0x1p-42;
 
 // Whether FastPower takes x and y: x a positive double in [2^-20, 2^20),
@@ -111,23 +111,24 @@ constexpr std::array<Reciprocal, 64> MakeReciprocals() {
 
 inline constexpr std::array<Reciprocal, 64> kReciprocals = MakeReciprocals();
 
-constexpr std::array<double, 64> MakeSixtyfourthPowers() {   // 2^(j/64), rounded
-    std::array<double, 64> out{};
-    for (int j = 0; j < 64; ++j) out[j] = Exp(Mul(kLn2, {j / 64.0, 0})).hi;
+// 2^(j/8), rounded: one cache line.
+constexpr std::array<double, 8> MakeEighthPowers() {
+    std::array<double, 8> out{};
+    for (int j = 0; j < 8; ++j) out[j] = Exp(Mul(kLn2, {j / 8.0, 0})).hi;
     return out;
 }
 
-inline constexpr std::array<double, 64> kSixtyfourthPowers = MakeSixtyfourthPowers();
+alignas(64) inline constexpr std::array<double, 8> kEighthPowers = MakeEighthPowers();
 
 // (ln 2)^k / k!, the series of 2^r.
-constexpr std::array<double, 6> MakeExp2Series() {
-    std::array<double, 6> out{};
+constexpr std::array<double, 8> MakeExp2Series() {
+    std::array<double, 8> out{};
     Pair term{1, 0};
-    for (int k = 0; k < 6; term = Div(Mul(term, kLn2), {k + 1.0, 0}), ++k) out[k] = term.hi;
+    for (int k = 0; k < 8; term = Div(Mul(term, kLn2), {k + 1.0, 0}), ++k) out[k] = term.hi;
     return out;
 }
 
-inline constexpr std::array<double, 6> kExp2Series = MakeExp2Series();
+inline constexpr std::array<double, 8> kExp2Series = MakeExp2Series();
 inline constexpr double kInverseLn2 = Div({1, 0}, kLn2).hi;
 
 inline const bool kHasFma = [] {
@@ -158,19 +159,20 @@ inline bool FastPowerHere() { return fast_power::kHasFma; }
     const double perLn = y * kInverseLn2;
     const double l = __builtin_fma(perLn * z2, q, __builtin_fma(perLn, z, y * octaves));
 
-    // l = n / 64 + r, |r| <= 1/128: below 2^45, l plus 1.5 2^46 rounds l
-    // to a 64th and holds n in its low bits; r is exact.
-    constexpr double kShift = 0x1.8p46;
+    // l = n / 8 + r, |r| <= 1/16: below 2^48, l plus 1.5 2^49 rounds l
+    // to an eighth and holds n in its low bits; r is exact.
+    constexpr double kShift = 0x1.8p49;
     const double shifted = l + kShift;
     const double r = l - (shifted - kShift);
     const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(kShift));
-    // 2^(n / 64) = 2^(n >> 6) 2^((n & 63) / 64), the first into the exponent.
-    const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kSixtyfourthPowers[n & 63]) +
-                                               (static_cast<std::uint64_t>(n >> 6) << 52));
-    // 2^r = 1 + r p(r), the series to r^5; (r ln 2)^6 / 6! < 2^-54.
-    const double r2 = r * r;
-    const double p = __builtin_fma(r2, __builtin_fma(r2, kExp2Series[5], __builtin_fma(r, kExp2Series[4], kExp2Series[3])),
-                                   __builtin_fma(r, kExp2Series[2], kExp2Series[1]));
+    // 2^(n / 8) = 2^(n >> 3) 2^((n & 7) / 8), the first into the exponent.
+    const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kEighthPowers[n & 7]) +
+                                               (static_cast<std::uint64_t>(n >> 3) << 52));
+    // 2^r = 1 + r p(r), the series to r^7; (r ln 2)^8 / 8! < 2^-51.
+    const double r2 = r * r, r4 = r2 * r2;
+    const auto& e = kExp2Series;
+    const double p = __builtin_fma(r4, __builtin_fma(r2, e[7], __builtin_fma(r, e[6], e[5])),
+                                   __builtin_fma(r2, __builtin_fma(r, e[4], e[3]), __builtin_fma(r, e[2], e[1])));
     return __builtin_fma(scale * r, p, scale);
 }
 #else

@@ -71,7 +71,7 @@ float Hundredths(float v) {
 // The intensity to 0.01 where the formula's single is sure. Its hundredths
 // n come from d, without waiting for the single: they are the single's
 // where 100 d lies farther from a half than 100 times the single's distance
-// from d, at most 100 2^-24 |d|.
+// from d, which is below 100 2^-24 |d| < 2^-17 |d|.
 [[gnu::target("fma"), gnu::flatten]] bool FusedLineIntensity(int formula, double a, double b, double c, double t,
                                                              float& intensity) {
     double d;

@@ -203,6 +203,33 @@ TEST(LineIntensity, TreeRainfallAsThroughPow) {
     }
 }
 
+// The formula's value put by C within a few singles' ulps of a half of a
+// hundredth, over signs and sizes up to past 2^19: the hundredths taken
+// from the value itself must be the single's.
+TEST(LineIntensity, HalfHundredthsAsThroughPow) {
+    model::ProjectSettings p;
+    p.IntensityFormula = 0;
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        const double t = std::uniform_real_distribution<double>(5, 600)(rng);
+        const double a = 1500, b = -0.7;
+        const auto k = std::uniform_int_distribution<long>(-60000000, 60000000)(rng) / (i % 2 ? 1 : 1000);
+        const double half = (static_cast<double>(k) + 0.5) / 100;
+        const auto single = static_cast<float>(half);
+        const double ulp = std::nextafter(std::fabs(single), std::numeric_limits<float>::max()) - std::fabs(single);
+        const double c = half - a * std::pow(t, b) + (i % 17 - 8) * ulp / 4;
+        p.Rain1 = {2, 5, a, b, c, 60, a, b, c};
+        model::SewerLine s;
+        s.Period = 2;
+        s.CT = 10;
+        const float formula = common::ToSingle(FormulaIntensity(0, a, b, c, t));
+        const float expected = common::ToSingle(common::RoundHalfEven(static_cast<double>(formula) * 100) / 100);
+        ASSERT_TRUE(SetLineIntensity(p, s, t));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(s.Inten), std::bit_cast<std::uint32_t>(expected))
+            << "t = " << t << ", c = " << c;
+    }
+}
+
 // A period without rain data only rounds the intensity to 0.01: over a
 // sweep of all singles, halves of a hundredth (k / 8) among them, signed
 // zeros, the ends of the short way (2^20), NaN and infinities.
