@@ -155,20 +155,21 @@ inline bool FastPowerHere() { return fast_power::kHasFma; }
     const double q = __builtin_fma(z4, __builtin_fma(z, 1.0 / 7, -1.0 / 6),
                                    __builtin_fma(z2, __builtin_fma(z, 1.0 / 5, -1.0 / 4), __builtin_fma(z, 1.0 / 3, -0.5)));
     const double octaves = static_cast<double>(static_cast<int>(bits >> 52) - 1023) + rec.log2;   // within 2^-49
-    // y log2 x = y octaves + y / ln 2 (z + z^2 q), the last product last.
+    // y log2 x = y octaves + y / ln 2 (z + z^2 q) = l + y / ln 2 z^2 q, l
+    // found while q still is: n / 8 nearest to l leaves a remainder r of
+    // at most 1/16 + 2^-10.5.
     const double perLn = y * kInverseLn2;
-    const double l = __builtin_fma(perLn * z2, q, __builtin_fma(perLn, z, y * octaves));
-
-    // l = n / 8 + r, |r| <= 1/16: below 2^48, l plus 1.5 2^49 rounds l
-    // to an eighth and holds n in its low bits; r is exact.
+    const double l = __builtin_fma(perLn, z, y * octaves);
+    // Below 2^48, l plus 1.5 2^49 rounds l to an eighth and holds n in its
+    // low bits; l - n / 8 is exact.
     constexpr double kShift = 0x1.8p49;
     const double shifted = l + kShift;
-    const double r = l - (shifted - kShift);
+    const double r = __builtin_fma(perLn * z2, q, l - (shifted - kShift));
     const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(kShift));
     // 2^(n / 8) = 2^(n >> 3) 2^((n & 7) / 8), the first into the exponent.
     const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kEighthPowers[n & 7]) +
                                                (static_cast<std::uint64_t>(n >> 3) << 52));
-    // 2^r = 1 + r p(r), the series to r^7; (r ln 2)^8 / 8! < 2^-51.
+    // 2^r = 1 + r p(r), the series to r^7; (r ln 2)^8 / 8! < 2^-50.9.
     const double r2 = r * r, r4 = r2 * r2;
     const auto& e = kExp2Series;
     const double p = __builtin_fma(r4, __builtin_fma(r2, e[7], __builtin_fma(r, e[6], e[5])),
