@@ -1,9 +1,10 @@
 #pragma once
-// x^y without libm, to within kFastPowerError of itself, for x in
-// [2^-20, 2^20) and |y| <= 16: log2 x from a table of 64 reciprocals and a
-// series, then 2^(y log2 x) from a table of 2^(j/8) and a series. The
-// result is not pow's rounding: a caller takes it only where an error of
-// that size cannot change what it makes of it, and asks pow otherwise.
+// a x^y + c without libm, for x in [2^-20, 2^20) and |y| <= 16, to within
+// kFastPowerError |a x^y| + 2^-52 |a x^y + c|: log2 x from a table of 64
+// reciprocals and a series, then 2^(y log2 x) from a table of 2^(j/8) and
+// a series, a and c taken into its last steps. The result is not pow's
+// rounding: a caller takes it only where an error of that size cannot
+// change what it makes of it, and asks pow otherwise.
 //
 // Built for x86-64 processors with fused multiply-add; FastPowerHere()
 // says whether it may be called.
@@ -19,13 +20,14 @@
 
 namespace talvo::engine {
 
-// The bound on |FastPower(x, y) - x^y| / x^y. The sum of the roundings:
+// The power's share of the error, over |a x^y|. The sum of the roundings:
 // y log2 x is held to about 2^-47.7 |y| + 2^-52 |y log2 x| (at most
 // 2^-42.7 over the range), which costs ln 2 times as much of the power,
-// and 2^(j/8) and the series of 2^r add about 2^-51.
+// and 2^(j/8), a 2^(j/8) and the series of 2^r add about 2^-51. The
+// roundings of the sum with c stay within 2^-52 of it.
 inline constexpr double kFastPowerError = 0x1p-42;
 
-// Whether FastPower takes x and y: x a positive double in [2^-20, 2^20),
+// Whether FastScaledPower takes x and y: x a positive double in [2^-20, 2^20),
 // |y| <= 16 (NaN is not).
 inline bool FastPowerTakes(double x, double y) {
     const auto biased = std::bit_cast<std::uint64_t>(x) >> 52;   // a sign bit makes it large
@@ -140,8 +142,9 @@ inline const bool kHasFma = [] {
 
 inline bool FastPowerHere() { return fast_power::kHasFma; }
 
-// x^y for x and y that FastPowerTakes, on a processor where FastPowerHere.
-[[gnu::target("fma")]] inline double FastPower(double x, double y) {
+// a x^y + c for x and y that FastPowerTakes, on a processor where
+// FastPowerHere.
+[[gnu::target("fma")]] inline double FastScaledPower(double x, double y, double a, double c) {
     using namespace fast_power;
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const Reciprocal& rec = kReciprocals[(bits >> 46) & 63];
@@ -166,7 +169,8 @@ inline bool FastPowerHere() { return fast_power::kHasFma; }
     const double shifted = l + kShift;
     const double r = __builtin_fma(perLn * z2, q, l - (shifted - kShift));
     const auto n = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(kShift));
-    // 2^(n / 8) = 2^(n >> 3) 2^((n & 7) / 8), the first into the exponent.
+    // 2^(n / 8) = 2^(n >> 3) 2^((n & 7) / 8), the first into the exponent;
+    // a x^y = a scale 2^r.
     const double scale = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kEighthPowers[n & 7]) +
                                                (static_cast<std::uint64_t>(n >> 3) << 52));
     // 2^r = 1 + r p(r), the series to r^7; (r ln 2)^8 / 8! < 2^-50.9.
@@ -174,11 +178,12 @@ inline bool FastPowerHere() { return fast_power::kHasFma; }
     const auto& e = kExp2Series;
     const double p = __builtin_fma(r4, __builtin_fma(r2, e[7], __builtin_fma(r, e[6], e[5])),
                                    __builtin_fma(r2, __builtin_fma(r, e[4], e[3]), __builtin_fma(r, e[2], e[1])));
-    return __builtin_fma(scale * r, p, scale);
+    const double as = a * scale;
+    return __builtin_fma(as * r, p, as + c);
 }
 #else
 inline bool FastPowerHere() { return false; }
-inline double FastPower(double x, double y) { return std::pow(x, y); }
+inline double FastScaledPower(double x, double y, double a, double c) { return a * std::pow(x, y) + c; }
 #endif
 
 }  // namespace talvo::engine

@@ -54,14 +54,16 @@ float Hundredths(float v) {
     const double base = formula == 0 ? t : t + b;
     const double exponent = formula == 0 ? b : c;
     if (!FastPowerTakes(base, exponent)) return false;
-    const double ap = a * FastPower(base, exponent);
-    const double d = formula == 0 ? ap + c : ap;
-    // pow errs by less than an ulp, 2^-52 of the power, and FastPower by
-    // kFastPowerError; with the roundings of the product and the sum, the
-    // formula's value lies within 2^-41.9 |a P| + 2^-52 |d| of d (|a P|,
-    // not |d|: c may cancel most of it). The reach is over three times that,
-    // so that d - reach and d + reach, rounded, still hold it between them.
-    const double reach = 0x1p-40 * (std::fabs(ap) + std::fabs(d));
+    const double added = formula == 0 ? c : 0;
+    const double d = FastScaledPower(base, exponent, a, added);
+    // pow errs by less than an ulp, 2^-52 of the power; with the roundings
+    // of the product and the sum, the formula's value through pow lies
+    // within 2^-51.4 (|a P| + |d|) of a P + c, and d within kFastPowerError
+    // |a P| + 2^-52 |d| (|a P|, not |d|: c may cancel most of it; |d - c|
+    // falls short of |a P| by no more than that). The reach is over three
+    // times the sum, so that d - reach and d + reach, rounded, still hold
+    // the value through pow between them.
+    const double reach = 0x1p-40 * (std::fabs(d - added) + std::fabs(d));
     const auto low = static_cast<float>(d - reach);
     if (!(low == static_cast<float>(d + reach) && std::fabs(d) >= 0x1p-100 && std::isfinite(low))) return false;
     value = d;

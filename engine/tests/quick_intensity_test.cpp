@@ -63,19 +63,33 @@ protected:
     double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng); }
 };
 
+// a x^y + c against long double, within kFastPowerError |a x^y| +
+// 2^-52 |a x^y + c|: the power alone over its range and at its ends, and
+// with a and c, c cancelling much of a x^y or most.
 TEST_F(QuickIntensity, FastPowerKeepsToItsBound) {
-    std::vector<std::pair<double, double>> inputs;
+    struct Input {
+        double x, y, a = 1, c = 0;
+    };
+    std::vector<Input> inputs;
     for (double x : {0x1p-20, std::nextafter(0x1p20, 0.0), 1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0),
                      1 + 1 / 128.0, 1 + 1 / 64.0, std::nextafter(1 + 1 / 64.0, 0.0), std::nextafter(2.0, 0.0), 3.0,
                      60.0, 180.0})
         for (double y : {-16.0, 16.0, 0.0, -0.7, -0.65, 1.0, 0.5, 1e-300, -std::nextafter(16.0, 0.0)})
             inputs.push_back({x, y});
-    for (int i = 0; i < 200000; ++i) inputs.push_back({std::exp2(Uniform(-20, 20)), Uniform(-16, 16)});
-    for (const auto& [x, y] : inputs) {
-        ASSERT_TRUE(FastPowerTakes(x, y)) << x << " " << y;
-        const long double exact = std::pow(static_cast<long double>(x), static_cast<long double>(y));
-        const auto error = static_cast<double>(std::fabs((FastPower(x, y) - exact) / exact));
-        ASSERT_LE(error, kFastPowerError) << "x = " << x << ", y = " << y;
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::exp2(Uniform(-20, 20)), y = Uniform(-16, 16);
+        inputs.push_back({x, y});
+        const double a = std::exp2(Uniform(-30, 30)) * (i % 2 ? 1 : -1);
+        const double ap = a * std::pow(x, y);
+        inputs.push_back({x, y, a, -ap * Uniform(0, i % 3 ? 1.5 : 1.001)});
+    }
+    for (const Input& in : inputs) {
+        ASSERT_TRUE(FastPowerTakes(in.x, in.y)) << in.x << " " << in.y;
+        const long double ap = in.a * std::pow(static_cast<long double>(in.x), static_cast<long double>(in.y));
+        const long double exact = ap + in.c;
+        const long double error = std::fabs(FastScaledPower(in.x, in.y, in.a, in.c) - exact);
+        ASSERT_LE(error, kFastPowerError * std::fabs(ap) + 0x1p-52 * std::fabs(exact))
+            << "x = " << in.x << ", y = " << in.y << ", a = " << in.a << ", c = " << in.c;
     }
 }
 
