@@ -1,6 +1,7 @@
 #pragma once
 // a x^y + c without libm, for x in [2^-20, 2^20) and |y| <= 16, to within
-// kFastPowerError |a x^y| + 2^-52 |a x^y + c|: log2 x from a table of 64
+// kFastPowerError |a x^y| + 2^-52 |a x^y + c| (and 2^-1074 more where
+// a x^y is below the normal doubles): log2 x from a table of 64
 // reciprocals and a series, then 2^(y log2 x) from a table of 2^(j/8) and
 // a series, a and c taken into its last steps. The result is not pow's
 // rounding: a caller takes it only where an error of that size cannot

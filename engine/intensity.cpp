@@ -60,7 +60,8 @@ float Hundredths(float v) {
     // of the product and the sum, the formula's value through pow lies
     // within 2^-51.4 (|a P| + |d|) of a P + c, and d within kFastPowerError
     // |a P| + 2^-52 |d| (|a P|, not |d|: c may cancel most of it; |d - c|
-    // falls short of |a P| by no more than that). The reach is over three
+    // falls short of |a P| by no more than that; a P's own floor, 2^-1074,
+    // is far below 2^-52 |d| for the d taken). The reach is over three
     // times the sum, so that d - reach and d + reach, rounded, still hold
     // the value through pow between them.
     const double reach = 0x1p-40 * (std::fabs(d - added) + std::fabs(d));

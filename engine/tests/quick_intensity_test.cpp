@@ -43,6 +43,7 @@ Outcome ThroughPow(int formula, double a, double b, double c, double t) {
 struct QuickCount {
     int cases = 0, misses = 0;
     void Check(int formula, double a, double b, double c, double t) {
+        if (::testing::Test::HasFailure()) return;   // one report, not thousands
         ++cases;
         float single = 0;
         if (!QuickFormulaIntensity(formula, a, b, c, t, single)) {
