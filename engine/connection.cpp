@@ -82,7 +82,10 @@ private:
 class PointIndex {
 public:
     void Add(double x, double y, std::int32_t id) {
-        if (Ordinary(x, y))
+        std::int64_t cx, cy;
+        if (Whole(x, cx) && Whole(y, cy))
+            cells_.Add(Key(cx, cy), id);
+        else if (Ordinary(x, y))
             cells_.Add(Key(Cell(x), Cell(y)), id);
         else
             far_.push_back(id);
@@ -95,6 +98,12 @@ public:
     }
     template <class F>
     void Near(double x, double y, F&& take) const {
+        // The window around a whole-numbered point lies in its own cell.
+        std::int64_t cx, cy;
+        if (Whole(x, cx) && Whole(y, cy)) {
+            cells_.ForEach(Key(cx, cy), take);
+            return;
+        }
         const bool ordinary = Ordinary(x, y);
         if (!ordinary || std::fabs(x) >= kFar - 1 || std::fabs(y) >= kFar - 1)
             for (std::int32_t id : far_) take(id);
@@ -115,6 +124,12 @@ private:
         const double f = v + 0.5;
         const auto t = static_cast<std::int64_t>(f);
         return t - static_cast<std::int64_t>(static_cast<double>(t) > f);
+    }
+    // A whole number well inside kFar, and it as an integer: its cell.
+    static bool Whole(double v, std::int64_t& cell) {
+        if (!(std::fabs(v) < kFar - 1)) return false;
+        cell = static_cast<std::int64_t>(v);
+        return static_cast<double>(cell) == v;
     }
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
