@@ -21,6 +21,16 @@ namespace talvo::engine {
 
 namespace {
 
+// A hint that `p` is read soon. Written as the instruction where there is
+// one: GCC 12 drops its own hint as having no effect once it is inlined.
+inline void PrefetchRead(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 bool Meet(double xa, double ya, double xb, double yb) {
     return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
 }
@@ -49,6 +59,17 @@ public:
             items_[k].next = head;
             head = static_cast<std::int32_t>(k);
         }
+    }
+    // Hints for a query to come: the head of a key's chain, and later,
+    // once that has come in, its first item. The queries of a line then
+    // wait on memory while the lines before it are answered.
+    void PrefetchHead(std::uint64_t key) const {
+        if (!heads_.empty()) PrefetchRead(&heads_[Mix(key) & mask_]);
+    }
+    void PrefetchFirst(std::uint64_t key) const {
+        if (heads_.empty()) return;
+        const std::int32_t k = heads_[Mix(key) & mask_];
+        if (k >= 0) PrefetchRead(&items_[static_cast<std::size_t>(k)]);
     }
     template <class F>
     void ForEach(std::uint64_t key, F&& take) const {
@@ -82,7 +103,10 @@ private:
 class PointIndex {
 public:
     void Add(double x, double y, std::int32_t id) {
-        if (Ordinary(x, y))
+        std::int64_t cx, cy;
+        if (Whole(x, cx) && Whole(y, cy))
+            cells_.Add(Key(cx, cy), id);
+        else if (Ordinary(x, y))
             cells_.Add(Key(Cell(x), Cell(y)), id);
         else
             far_.push_back(id);
@@ -93,8 +117,23 @@ public:
         cells_.Clear();
         far_.clear();
     }
+    // Hints for a query near a whole-numbered point (see KeyedIds).
+    void PrefetchHead(double x, double y) const {
+        std::int64_t cx, cy;
+        if (Whole(x, cx) && Whole(y, cy)) cells_.PrefetchHead(Key(cx, cy));
+    }
+    void PrefetchFirst(double x, double y) const {
+        std::int64_t cx, cy;
+        if (Whole(x, cx) && Whole(y, cy)) cells_.PrefetchFirst(Key(cx, cy));
+    }
     template <class F>
     void Near(double x, double y, F&& take) const {
+        // The window around a whole-numbered point lies in its own cell.
+        std::int64_t cx, cy;
+        if (Whole(x, cx) && Whole(y, cy)) {
+            cells_.ForEach(Key(cx, cy), take);
+            return;
+        }
         const bool ordinary = Ordinary(x, y);
         if (!ordinary || std::fabs(x) >= kFar - 1 || std::fabs(y) >= kFar - 1)
             for (std::int32_t id : far_) take(id);
@@ -115,6 +154,12 @@ private:
         const double f = v + 0.5;
         const auto t = static_cast<std::int64_t>(f);
         return t - static_cast<std::int64_t>(static_cast<double>(t) > f);
+    }
+    // A whole number well inside kFar, and it as an integer: its cell.
+    static bool Whole(double v, std::int64_t& cell) {
+        if (!(std::fabs(v) < kFar - 1)) return false;
+        cell = static_cast<std::int64_t>(v);
+        return static_cast<double>(cell) == v;
     }
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
@@ -212,7 +257,26 @@ const MeetingCandidates& Meetings(Engine& e) {
     ReserveLarge(m->start, static_cast<std::size_t>(n) + 2);
     m->start.push_back(0);
     std::vector<std::int32_t>& cand = m->cand;
+    // The indexes are read at random, and a large network's do not stay in
+    // the cache: each line's lookups are started early, their chains' heads
+    // 2 * kAhead lines ahead and their first items kAhead lines ahead.
+    constexpr std::int32_t kAhead = 8;
+    auto prefetchHeads = [&](std::int32_t i) {
+        const model::SewerLine& s = e.Line(i);
+        points.PrefetchHead(s.X1, s.Y1);
+        points.PrefetchHead(s.X2, s.Y2);
+        byName.PrefetchHead(NameKey(s.St1));
+    };
+    auto prefetchItems = [&](std::int32_t i) {
+        const model::SewerLine& s = e.Line(i);
+        points.PrefetchFirst(s.X1, s.Y1);
+        points.PrefetchFirst(s.X2, s.Y2);
+        byName.PrefetchFirst(NameKey(s.St1));
+    };
+    for (std::int32_t i = 1; i <= n && i <= 2 * kAhead; ++i) prefetchHeads(i);
     for (std::int32_t i = 1; i <= n; ++i) {
+        if (i + 2 * kAhead <= n) prefetchHeads(i + 2 * kAhead);
+        if (i + kAhead <= n) prefetchItems(i + kAhead);
         const model::SewerLine& si = e.Line(i);
         cand.clear();
         auto take = [&](std::int32_t j) { cand.push_back(j); };

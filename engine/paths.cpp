@@ -1,6 +1,7 @@
 #include "engine/paths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/option_code.h"
@@ -10,6 +11,12 @@ namespace talvo::engine {
 namespace {
 
 bool HeadMarked(Engine& e, std::int32_t i) { return HasOption(e.Line(i), 'F'); }
+
+// Compared with a size the compiler sees, so that it compares in place:
+// the names' own comparison calls the library, once a line.
+bool SameLateral(const model::SewerLine& a, const model::SewerLine& b) {
+    return std::memcmp(a.LatName.chars.data(), b.LatName.chars.data(), sizeof a.LatName.chars) == 0;
+}
 
 }  // namespace
 
@@ -37,7 +44,7 @@ void BuildPaths(Engine& e) {
         for (std::int32_t steps = 0; cur > 0 && steps < n; ++steps) {
             e.Link(cur).Path = k;
             const std::int32_t down = e.Down(cur);
-            const bool sameLateral = e.Line(down).LatName == e.Line(cur).LatName;
+            const bool sameLateral = SameLateral(e.Line(down), e.Line(cur));
             if (down > 0 && sameLateral && e.Link(down).Up != cur) e.Link(down).Up = cur;
             // The outlet ends a path too: with blank lateral names the
             // line below it (none) would otherwise read as the same lateral

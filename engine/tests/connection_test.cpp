@@ -80,10 +80,11 @@ TEST(Connection, SameResultAsComparingEveryPair) {
     for (int round = 0; round < 90; ++round) {
         const int n = 5 + round % 40;
         Project p(n);
-        // End points on small grids so that many ends meet, some across a
-        // cell border (0.95 and 1, 2.46 and 2.54), some only nearly (1.9
-        // and 2).
-        std::uniform_int_distribution<int> coord(0, 4);
+        // End points on small grids about the origin so that many ends
+        // meet, some across a cell border (0.95 and 1, 2.46 and 2.54, -1.54
+        // and -1.46), some only nearly (1.9 and 2); whole numbers of either
+        // sign take the index's shortcut.
+        std::uniform_int_distribution<int> coord(-2, 4);
         std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(odd)) - 1);
         std::uniform_int_distribution<int> coin(0, 1);
         auto x = [&] {
