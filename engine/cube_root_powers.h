@@ -7,7 +7,7 @@
 // exponents are the doubles 2/3 - 2d and -1/3 + d, d = 2^-54 / 3, so the
 // true powers carry factors exp(-2d ln x) and exp(d ln x), which are
 // applied. pow's result is its inner value rounded, and that value is
-// within about 0.01 x 2^-52 of the true power; where the true power is
+// within about 0.01 ulp of the true power; where the true power is
 // farther than a guard from a midpoint between two doubles, both round the
 // same way. Nearer, off the usual range of x, or on a processor without
 // fused multiply-add, pow itself answers.
@@ -156,13 +156,17 @@ inline constexpr std::array<ExponentSplit, 128> kExponentSplits = MakeExponentSp
 // fl(1/3) = 1/3 - d.
 inline constexpr double kD = 0x1.5555555555555p-56;
 
-// A rounding is taken when the exact power is farther than kGuard times
-// the power from the midpoint between two doubles. pow's inner value errs
-// by less than about 0.01 x 2^-52 of the power (its exp's stated bound,
-// 1.11/128 ulp and the polynomial's share, and its log's for |y ln x| <=
-// 30); measured, below 0.004 (bench/exact_powers). This path errs by less
-// than 0.0002.
-inline constexpr double kGuard = 0.02 * 0x1p-52;
+// A rounding is taken when the exact power is farther than kGuard ulps
+// from the midpoint between two doubles. pow's inner value errs by less
+// than about 0.01 ulp of the power: its exp's stated bound, 1.11/128 ulp
+// and the polynomial's share, and its log's for |y ln x| <= 30. glibc
+// states these in ulps of the result (relative errors taken at 2^53 ulp),
+// so the bound holds across a binade alike; measured, below 0.009 ulp
+// (bench/exact_powers). This path errs by less than 0.0004 ulp. A guard of
+// 0.02 ulp keeps twice their sum. (A guard of 0.02 x 2^-52 of the power,
+// as this once had, is the same at the foot of a binade and twice as wide
+// at its top, for no bound that asks it.)
+inline constexpr double kGuard = 0.02;
 
 // A value, the rest of the exact sum it stands for (exact value - value),
 // and whether it is sure to be pow's: the rest clear of half an ulp, on
@@ -175,8 +179,10 @@ struct Rounded {
 };
 
 [[gnu::target("fma"), gnu::always_inline]] inline Rounded Checked(double value, double rest) {
-    // The value plus or minus the rest and the guard rounds back to it.
-    const double reach = __builtin_fma(kGuard, value, std::fabs(rest));
+    // The value plus or minus the rest and the guard rounds back to it; the
+    // ulp of the value's binade is the ulp of the exact power or twice it.
+    const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & 0x7FF0'0000'0000'0000);
+    const double reach = __builtin_fma(kGuard * 0x1p-52, binade, std::fabs(rest));
     const bool sure = (value + reach == value) & (value - reach == value);
     return {value, rest, sure};
 }
