@@ -89,12 +89,15 @@ constexpr double Ln(double m) {   // m in [1, 2], to a few ulps: 2 atanh((m - 1)
 
 inline constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 
+// fl(1/3) = 1/3 - d.
+inline constexpr double kD = 0x1.5555555555555p-56;
+
 // x = 2^(3q + octave) m with m in [1, 2). m is taken from the middle of
 // the sixty-fourth of [1, 2) that holds it: m = middle (1 + s), |s| <=
 // 2^-7, s from m - middle (exact) times the middle's inverse.
 struct Sixtyfourth {
     double inverse = 0, inverseLow = 0;   // 1 / middle
-    double log = 0;                       // ln middle, to a few ulps
+    double dLog = 0;                      // d ln middle (d below)
 };
 
 // Of 2^octave middle: the powers -1/3 and 2/3, each in two doubles.
@@ -108,7 +111,7 @@ constexpr std::array<Sixtyfourth, 64> MakeSixtyfourths() {
     std::array<Sixtyfourth, 64> out{};
     for (int j = 0; j < 64; ++j) {
         const Pair inverse = Reciprocal({Middle(j), 0});
-        out[j] = {inverse.hi, inverse.lo, Ln(Middle(j))};
+        out[j] = {inverse.hi, inverse.lo, kD * Ln(Middle(j))};
     }
     return out;
 }
@@ -128,11 +131,11 @@ constexpr std::array<OctaveRoots, 192> MakeOctaveRoots() {
 inline constexpr std::array<OctaveRoots, 192> kOctaveRoots = MakeOctaveRoots();
 
 // x = 2^e m, e in [-64, 63], as e = 3q + octave: where the octave's roots
-// start, 2^-q, 2^(2q), and e ln 2.
+// start, 2^-q, 2^(2q), and d e ln 2.
 struct ExponentSplit {
     std::uint32_t rootsAt = 0;
     double down = 0, up = 0;
-    double log = 0;
+    double dLog = 0;
 };
 
 constexpr double PowerOfTwo(int k) {
@@ -146,15 +149,13 @@ constexpr std::array<ExponentSplit, 128> MakeExponentSplits() {
     std::array<ExponentSplit, 128> out{};
     for (int e = -64; e < 64; ++e) {
         const int q = (e + 66) / 3 - 22;   // floor(e / 3)
-        out[e + 64] = {static_cast<std::uint32_t>((e - 3 * q) * 64), PowerOfTwo(-q), PowerOfTwo(2 * q), e * kLn2};
+        out[e + 64] = {static_cast<std::uint32_t>((e - 3 * q) * 64), PowerOfTwo(-q), PowerOfTwo(2 * q),
+                       kD * (e * kLn2)};
     }
     return out;
 }
 
 inline constexpr std::array<ExponentSplit, 128> kExponentSplits = MakeExponentSplits();
-
-// fl(1/3) = 1/3 - d.
-inline constexpr double kD = 0x1.5555555555555p-56;
 
 // A rounding is taken when the exact power is farther than kGuard ulps
 // from the midpoint between two doubles. pow's inner value errs by less
@@ -191,19 +192,16 @@ struct Rounded {
 // less than the guard.
 inline bool InRange(std::uint64_t bits) { return (bits >> 52) - (1023 - 64) < 128; }
 
-// root (1 + s + sLow)^a (1 + eps), rounded, with a = aHi + aLo, eps a tiny
-// relative factor, and (1 + s)^a = 1 + a s + s^2 q. The sum is root + r1
-// + r2 with r1 = root aHi s; root + r1 is rounded early, its rest going
-// into r2, so that the sum is rounded once, late.
-[[gnu::target("fma"), gnu::always_inline]] inline Rounded Raise(Pair root, double aHi, double aLo, double s,
-                                                                 double s2, double sLow, double q, double eps) {
-    const double as = aHi * s;   // a s = as + its error + aLo s
-    const double a = aHi + aLo;
-    // The linear terms past as: its error, aLo s, a sLow and eps (1 + a s);
-    // sLow's term in s is below 2^-68.
-    const double linear = __builtin_fma(aHi, s, -as) +
-                          __builtin_fma(s, __builtin_fma(a, eps, aLo), __builtin_fma(sLow, a, eps));
-    const double small = __builtin_fma(s2, q, linear);
+// root (1 + s + sLow)^a, rounded, with (1 + s)^a = 1 + a s + s^2 q (q's
+// series is for the exponent 1/3 or 2/3 exactly, 2^-70 off). The sum is
+// root + r1 + r2 with r1 = root.hi a s; root.hi + r1 is rounded early, its
+// rest going into r2, so that the sum is rounded once, late. The root's
+// low part is taken times 1 + a s alone, leaving out less than 2^-66.
+[[gnu::target("fma"), gnu::always_inline]] inline Rounded Raise(Pair root, double a, double s, double s2, double sLow,
+                                                                 double q) {
+    const double as = a * s;
+    // The terms past as: its error and a sLow (whose term in s is below 2^-68).
+    const double small = __builtin_fma(s2, q, __builtin_fma(sLow, a, __builtin_fma(a, s, -as)));
     const double r1 = root.hi * as;
     const double t = root.hi + r1;
     const double tRest = r1 - (t - root.hi);
@@ -249,15 +247,19 @@ template <bool both>
 
     const ExponentSplit& split = kExponentSplits[biased - (1023 - 64)];
     const OctaveRoots& roots = kOctaveRoots[split.rootsAt + j];
-    // The exponents are 2/3 - 2d and -1/3 + d: factors 1 - 2 d ln x and
-    // 1 + d ln x, ln x to 2^-14.
-    const double dLn = kD * (split.log + sixtyfourth.log + s);
+    // The roots are to the powers 2/3 and -1/3, the exponents 2/3 - 2d and
+    // -1/3 + d: x^(2/3 - 2d) = root (2^e middle)^(-2d) (1 + s)^(2/3 - 2d),
+    // and (2^e middle)^(-2d) = 1 - 2 d ln(2^e middle) to 2^-96, taken into
+    // the root's low part; likewise for -1/3, with 1 + d ln(2^e middle).
+    const double dL = split.dLog + sixtyfourth.dLog;
 
-    const Pair d = {roots.twoThirds.hi * split.up, roots.twoThirds.lo * split.up};
-    twoThirds = Raise(d, 2.0 / 3.0, 2 * kD, s, s2, sLow, SeriesTail(kTwoThirdsTail, s, s2, s4), -2 * dLn);
+    const double d = roots.twoThirds.hi * split.up;
+    twoThirds = Raise({d, __builtin_fma(d, -2 * dL, roots.twoThirds.lo * split.up)}, 2.0 / 3.0, s, s2, sLow,
+                      SeriesTail(kTwoThirdsTail, s, s2, s4));
     if constexpr (both) {
-        const Pair c = {roots.minusOneThird.hi * split.down, roots.minusOneThird.lo * split.down};
-        minusOneThird = Raise(c, -1.0 / 3.0, -kD, s, s2, sLow, SeriesTail(kMinusOneThirdTail, s, s2, s4), dLn);
+        const double c = roots.minusOneThird.hi * split.down;
+        minusOneThird = Raise({c, __builtin_fma(c, dL, roots.minusOneThird.lo * split.down)}, -1.0 / 3.0, s, s2,
+                              sLow, SeriesTail(kMinusOneThirdTail, s, s2, s4));
     }
 }
 
