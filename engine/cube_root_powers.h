@@ -164,9 +164,9 @@ inline constexpr std::array<ExponentSplit, 128> kExponentSplits = MakeExponentSp
 // states these in ulps of the result (relative errors taken at 2^53 ulp),
 // so the bound holds across a binade alike; measured, below 0.009 ulp
 // (bench/exact_powers). This path errs by less than 0.0004 ulp. A guard of
-// 0.02 ulp keeps twice their sum. (A guard of 0.02 x 2^-52 of the power,
-// as this once had, is the same at the foot of a binade and twice as wide
-// at its top, for no bound that asks it.)
+// 0.02 ulp is nearly twice their sum, 0.0103. (A guard of 0.02 x 2^-52 of
+// the power, as this once had, is the same at the foot of a binade and
+// twice as wide at its top, for no bound that asks it.)
 inline constexpr double kGuard = 0.02;
 
 // A value, the rest of the exact sum it stands for (exact value - value),
@@ -193,7 +193,7 @@ struct Rounded {
 inline bool InRange(std::uint64_t bits) { return (bits >> 52) - (1023 - 64) < 128; }
 
 // root (1 + s + sLow)^a, rounded, with (1 + s)^a = 1 + a s + s^2 q (q's
-// series is for the exponent 1/3 or 2/3 exactly, 2^-70 off). The sum is
+// series is for the exponent -1/3 or 2/3 exactly, 2^-70 off). The sum is
 // root + r1 + r2 with r1 = root.hi a s; root.hi + r1 is rounded early, its
 // rest going into r2, so that the sum is rounded once, late. The root's
 // low part is taken times 1 + a s alone, leaving out less than 2^-66.
