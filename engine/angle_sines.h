@@ -96,14 +96,25 @@ struct Rounded {
     Lanes value;
     LaneBits clear;
 };
+[[gnu::always_inline]] inline Lanes Lesser(Lanes a, Lanes b) {
+#if defined(__x86_64__)
+    return __builtin_ia32_minpd(a, b);   // a < b ? a : b, in one step
+#else
+    return a < b ? a : b;
+#endif
+}
 [[gnu::always_inline]] inline Rounded RoundClear(const Unrounded& u) {
     const Lanes value = u.yh + u.tail;
+    // Our 2^-70 goes on while the value is found. A tail's ulp swallows it
+    // only past 2^-17, where results pass 1/8 and the guard clears the
+    // library's error by far more.
+    const Lanes up = u.tail + 0x1p-70, down = u.tail - 0x1p-70;
     const LaneBits exponent = {0x7ff0000000000000LL, 0x7ff0000000000000LL};
     const Lanes binade = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(value) & exponent);
     const Lanes relative = binade * 0x1p-57;   // 1/32 ulp
     constexpr Lanes kAbsolute = {0x1.8p-60, 0x1.8p-60};
-    const Lanes guard = (relative < kAbsolute ? relative : kAbsolute) + 0x1p-70;
-    return {value, u.yh + (u.tail + guard) == u.yh + (u.tail - guard)};
+    const Lanes lesser = Lesser(relative, kAbsolute);
+    return {value, u.yh + (up + lesser) == u.yh + (down - lesser)};
 }
 
 inline bool InTable(double x) { return x >= 0 && x <= kLastAngle; }   // false for NaN
