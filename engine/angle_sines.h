@@ -2,8 +2,8 @@
 // Sine and cosine of an angle equal bit for bit to std::sin and std::cos,
 // at a fraction of their cost for the angles of a partial flow.
 //
-// Both are worked out together, to within 1/2000 ulp (about 2^-73 absolute
-// near their zeros, under 2^-70 anywhere), from a table of sin and cos at
+// Both are worked out together, to within 1/2000 ulp at results of 1/8 and
+// more and about 2^-73 absolute below, from a table of sin and cos at
 // multiples of 1/64, and then rounded. The library rounds its own result
 // correctly wherever the true value lies farther from a rounding midpoint
 // than the library's error, so a result that clears the midpoint by a
@@ -83,15 +83,16 @@ struct Unrounded {
     return {yh, small - curve};
 }
 
-// The values above are off by under 1/2000 ulp, and by about 2^-73
-// absolute near the zeros of sin and cos (the roundings of terms under
-// 2^-20), under 2^-70 anywhere. The library's error before
-// its rounding, against quad precision (see bench/exact_trig), reaches
-// 1/64 ulp and, at results of 1/8 and more (worked from its table, with
-// errors of absolute size), 2^-60.9. The guard is the lesser of 1/32 ulp
-// and 1.5 x 2^-60, plus 2^-70 for ours: yh + tail, rounded, must round the
-// same across yh + tail +- guard, where the true value and the library's
-// unrounded one lie. Lanes that do are all ones.
+// The values above are off by under 1/2000 ulp at results of 1/8 and
+// more, and by about 2^-73 absolute below (the roundings of terms under
+// 2^-20). The library's error before its rounding, against quad precision
+// (see bench/exact_trig), reaches 1/64 ulp and, at results of 1/8 and more
+// (worked from its table, with errors of absolute size), 2^-60.9. The
+// guard is the lesser of 1/32 ulp and 1.5 x 2^-60, plus 2^-70 for ours
+// (at 1/8 and more, the guard's margin over the library's error holds
+// ours many times): yh + tail, rounded, must round the same across yh +
+// tail +- guard, where the true value and the library's unrounded one lie.
+// Lanes that do are all ones.
 struct Rounded {
     Lanes value;
     LaneBits clear;
