@@ -2,13 +2,14 @@
 // Sine and cosine of an angle equal bit for bit to std::sin and std::cos,
 // at a fraction of their cost for the angles of a partial flow.
 //
-// Both are worked out together, to within 1/2000 ulp (2^-73 absolute near
-// their zeros), from a table of sin and cos at multiples of 1/64, and then
-// rounded. The library rounds its own result correctly wherever the true value
-// lies farther from a rounding midpoint than the library's error, so a
-// result that clears the midpoint by a guard larger than both errors is the
-// library's. Anything closer, and any angle outside 0 <= x <= 6.5 (NaN
-// too), is handed to the library itself.
+// Both are worked out together, to within 1/2000 ulp at results of 1/8 and
+// more and about 2^-73 absolute below, from a table of sin and cos at
+// multiples of 1/64, and then rounded. The library rounds its own result
+// correctly wherever the true value lies farther from a rounding midpoint
+// than the library's error, so a result that clears the midpoint by a
+// guard larger than both errors is the library's. Anything closer, and
+// any angle outside 0 <= x <= 6.5 (NaN too), is handed to the library
+// itself.
 
 #include <bit>
 #include <cmath>
@@ -27,8 +28,12 @@ namespace angle_sines {
 using Lanes = double __attribute__((vector_size(16)));
 using LaneBits = std::int64_t __attribute__((vector_size(16)));
 
-// sin and cos of j/64 for j = 0..416, each as a head of 29 bits, whose
-// product with a number of 24 bits is exact, and the rest: {sin, cos}.
+// sin and cos of j/64 for j = 0..416, each as a head of 21 bits and the
+// rest: {sin, cos}. A head's product with a multiple of 2^-21 up to 2^-7
+// is exact, and so is its sum with the other head's such product: the
+// smallest head but 0 is sin(201/64), near 2^-10, so both terms are
+// multiples of 2^-52 and under 2 (or, beside a head that small, of 2^-42
+// and under 2^-6).
 struct AngleRow {
     Lanes head, rest;
 };
@@ -60,48 +65,57 @@ struct Unrounded {
     // below 2^-70.
     const double c = h2 * 0.5 - h4 * (1.0 / 24 - h2 * (1.0 / 720));
     const double s = h * h2 * ((1.0 / 6) - h2 * (1.0 / 120) + h4 * (1.0 / 5040));
-    // h = hHead + hTail with hHead a multiple of 2^-30 (24 bits).
-    constexpr double kShift30 = 0x1.8p22;
-    const double hHead = (h + kShift30) - kShift30;
+    // h = hHead + hTail with hHead a multiple of 2^-21.
+    constexpr double kShift21 = 0x1.8p31;
+    const double hHead = (h + kShift21) - kShift21;
     const double hTail = h - hHead;
     // With {S, C} = head + rest, and {C, -S} the other way round:
     //   sin(a + h) = S (1 - c) + C (h - s)
     //   cos(a + h) = C (1 - c) - S (h - s)
-    // = head + other head hHead (exact) + (rest + other head hTail
-    //   + other rest h - other s - own c).
+    // = head + other head hHead (exact, and exactly summed: no two-sum on
+    //   the way) + (rest + other head hTail + other rest h - other s - own c).
     const Lanes head = row.head, rest = row.rest;
     const Lanes otherHead = {head[1], -head[0]}, otherRest = {rest[1], -rest[0]};
     const Lanes whole = head + rest, otherWhole = otherHead + otherRest;
-    const Lanes product = otherHead * hHead;
-    // yh + t = head + product exactly.
-    const Lanes yh = head + product;
-    const Lanes back = yh - head;
-    const Lanes t = (head - (yh - back)) + (product - back);
-    const Lanes small = t + (rest + (otherHead * hTail + otherRest * h));
+    const Lanes yh = head + otherHead * hHead;
+    const Lanes small = rest + (otherHead * hTail + otherRest * h);
     const Lanes curve = otherWhole * s + whole * c;
     return {yh, small - curve};
 }
 
-// The values above are off by under 1/2000 ulp, and by about 2^-73
-// absolute near the zeros of sin and cos. The library's error before
-// its rounding, against quad precision (see bench/exact_trig), reaches
-// 1/64 ulp and, at results of 1/8 and more (worked from its table, with
-// errors of absolute size), 2^-60.9. The guard is the lesser of 1/32 ulp
-// and 1.5 x 2^-60, plus 2^-70 for ours: yh + tail, rounded, must round the
-// same across yh + tail +- guard, where the true value and the library's
-// unrounded one lie. Lanes that do are all ones.
+// The values above are off by under 1/2000 ulp at results of 1/8 and
+// more, and by about 2^-73 absolute below (the roundings of terms under
+// 2^-20). The library's error before its rounding, against quad precision
+// (see bench/exact_trig), reaches 1/64 ulp and, at results of 1/8 and more
+// (worked from its table, with errors of absolute size), 2^-60.9. The
+// guard is the lesser of 1/32 ulp and 1.5 x 2^-60, plus 2^-70 for ours
+// (at 1/8 and more, the guard's margin over the library's error holds
+// ours many times): yh + tail, rounded, must round the same across yh +
+// tail +- guard, where the true value and the library's unrounded one lie.
+// Lanes that do are all ones.
 struct Rounded {
     Lanes value;
     LaneBits clear;
 };
+[[gnu::always_inline]] inline Lanes Lesser(Lanes a, Lanes b) {
+#if defined(__x86_64__)
+    return __builtin_ia32_minpd(a, b);   // a < b ? a : b, in one step
+#else
+    return a < b ? a : b;
+#endif
+}
 [[gnu::always_inline]] inline Rounded RoundClear(const Unrounded& u) {
     const Lanes value = u.yh + u.tail;
+    // Our 2^-70 goes on while the value is found. A tail's ulp swallows it
+    // only past 2^-17, where results pass 1/8 and the guard clears the
+    // library's error by far more.
+    const Lanes up = u.tail + 0x1p-70, down = u.tail - 0x1p-70;
     const LaneBits exponent = {0x7ff0000000000000LL, 0x7ff0000000000000LL};
     const Lanes binade = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(value) & exponent);
     const Lanes relative = binade * 0x1p-57;   // 1/32 ulp
     constexpr Lanes kAbsolute = {0x1.8p-60, 0x1.8p-60};
-    const Lanes guard = (relative < kAbsolute ? relative : kAbsolute) + 0x1p-70;
-    return {value, u.yh + (u.tail + guard) == u.yh + (u.tail - guard)};
+    const Lanes lesser = Lesser(relative, kAbsolute);
+    return {value, u.yh + (up + lesser) == u.yh + (down - lesser)};
 }
 
 inline bool InTable(double x) { return x >= 0 && x <= kLastAngle; }   // false for NaN

@@ -7,7 +7,7 @@
 // exponents are the doubles 2/3 - 2d and -1/3 + d, d = 2^-54 / 3, so the
 // true powers carry factors exp(-2d ln x) and exp(d ln x), which are
 // applied. pow's result is its inner value rounded, and that value is
-// within about 0.01 x 2^-52 of the true power; where the true power is
+// within about 0.01 ulp of the true power; where the true power is
 // farther than a guard from a midpoint between two doubles, both round the
 // same way. Nearer, off the usual range of x, or on a processor without
 // fused multiply-add, pow itself answers.
@@ -89,12 +89,15 @@ constexpr double Ln(double m) {   // m in [1, 2], to a few ulps: 2 atanh((m - 1)
 
 inline constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 
+// fl(1/3) = 1/3 - d.
+inline constexpr double kD = 0x1.5555555555555p-56;
+
 // x = 2^(3q + octave) m with m in [1, 2). m is taken from the middle of
 // the sixty-fourth of [1, 2) that holds it: m = middle (1 + s), |s| <=
 // 2^-7, s from m - middle (exact) times the middle's inverse.
 struct Sixtyfourth {
     double inverse = 0, inverseLow = 0;   // 1 / middle
-    double log = 0;                       // ln middle, to a few ulps
+    double dLog = 0;                      // d ln middle (d below)
 };
 
 // Of 2^octave middle: the powers -1/3 and 2/3, each in two doubles.
@@ -108,7 +111,7 @@ constexpr std::array<Sixtyfourth, 64> MakeSixtyfourths() {
     std::array<Sixtyfourth, 64> out{};
     for (int j = 0; j < 64; ++j) {
         const Pair inverse = Reciprocal({Middle(j), 0});
-        out[j] = {inverse.hi, inverse.lo, Ln(Middle(j))};
+        out[j] = {inverse.hi, inverse.lo, kD * Ln(Middle(j))};
     }
     return out;
 }
@@ -128,11 +131,11 @@ constexpr std::array<OctaveRoots, 192> MakeOctaveRoots() {
 inline constexpr std::array<OctaveRoots, 192> kOctaveRoots = MakeOctaveRoots();
 
 // x = 2^e m, e in [-64, 63], as e = 3q + octave: where the octave's roots
-// start, 2^-q, 2^(2q), and e ln 2.
+// start, 2^-q, 2^(2q), and d e ln 2.
 struct ExponentSplit {
     std::uint32_t rootsAt = 0;
     double down = 0, up = 0;
-    double log = 0;
+    double dLog = 0;
 };
 
 constexpr double PowerOfTwo(int k) {
@@ -146,23 +149,25 @@ constexpr std::array<ExponentSplit, 128> MakeExponentSplits() {
     std::array<ExponentSplit, 128> out{};
     for (int e = -64; e < 64; ++e) {
         const int q = (e + 66) / 3 - 22;   // floor(e / 3)
-        out[e + 64] = {static_cast<std::uint32_t>((e - 3 * q) * 64), PowerOfTwo(-q), PowerOfTwo(2 * q), e * kLn2};
+        out[e + 64] = {static_cast<std::uint32_t>((e - 3 * q) * 64), PowerOfTwo(-q), PowerOfTwo(2 * q),
+                       kD * (e * kLn2)};
     }
     return out;
 }
 
 inline constexpr std::array<ExponentSplit, 128> kExponentSplits = MakeExponentSplits();
 
-// fl(1/3) = 1/3 - d.
-inline constexpr double kD = 0x1.5555555555555p-56;
-
-// A rounding is taken when the exact power is farther than kGuard times
-// the power from the midpoint between two doubles. pow's inner value errs
-// by less than about 0.01 x 2^-52 of the power (its exp's stated bound,
-// 1.11/128 ulp and the polynomial's share, and its log's for |y ln x| <=
-// 30); measured, below 0.004 (bench/exact_powers). This path errs by less
-// than 0.0002.
-inline constexpr double kGuard = 0.02 * 0x1p-52;
+// A rounding is taken when the exact power is farther than kGuard ulps
+// from the midpoint between two doubles. pow's inner value errs by less
+// than about 0.01 ulp of the power: its exp's stated bound, 1.11/128 ulp
+// and the polynomial's share, and its log's for |y ln x| <= 30. glibc
+// states these in ulps of the result (relative errors taken at 2^53 ulp),
+// so the bound holds across a binade alike; measured, below 0.009 ulp
+// (bench/exact_powers). This path errs by less than 0.0004 ulp. A guard of
+// 0.02 ulp is nearly twice their sum, 0.0103. (A guard of 0.02 x 2^-52 of
+// the power, as this once had, is the same at the foot of a binade and
+// twice as wide at its top, for no bound that asks it.)
+inline constexpr double kGuard = 0.02;
 
 // A value, the rest of the exact sum it stands for (exact value - value),
 // and whether it is sure to be pow's: the rest clear of half an ulp, on
@@ -175,8 +180,10 @@ struct Rounded {
 };
 
 [[gnu::target("fma"), gnu::always_inline]] inline Rounded Checked(double value, double rest) {
-    // The value plus or minus the rest and the guard rounds back to it.
-    const double reach = __builtin_fma(kGuard, value, std::fabs(rest));
+    // The value plus or minus the rest and the guard rounds back to it; the
+    // ulp of the value's binade is the ulp of the exact power or twice it.
+    const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & 0x7FF0'0000'0000'0000);
+    const double reach = __builtin_fma(kGuard * 0x1p-52, binade, std::fabs(rest));
     const bool sure = (value + reach == value) & (value - reach == value);
     return {value, rest, sure};
 }
@@ -185,19 +192,16 @@ struct Rounded {
 // less than the guard.
 inline bool InRange(std::uint64_t bits) { return (bits >> 52) - (1023 - 64) < 128; }
 
-// root (1 + s + sLow)^a (1 + eps), rounded, with a = aHi + aLo, eps a tiny
-// relative factor, and (1 + s)^a = 1 + a s + s^2 q. The sum is root + r1
-// + r2 with r1 = root aHi s; root + r1 is rounded early, its rest going
-// into r2, so that the sum is rounded once, late.
-[[gnu::target("fma"), gnu::always_inline]] inline Rounded Raise(Pair root, double aHi, double aLo, double s,
-                                                                 double s2, double sLow, double q, double eps) {
-    const double as = aHi * s;   // a s = as + its error + aLo s
-    const double a = aHi + aLo;
-    // The linear terms past as: its error, aLo s, a sLow and eps (1 + a s);
-    // sLow's term in s is below 2^-68.
-    const double linear = __builtin_fma(aHi, s, -as) +
-                          __builtin_fma(s, __builtin_fma(a, eps, aLo), __builtin_fma(sLow, a, eps));
-    const double small = __builtin_fma(s2, q, linear);
+// root (1 + s + sLow)^a, rounded, with (1 + s)^a = 1 + a s + s^2 q (q's
+// series is for the exponent -1/3 or 2/3 exactly, 2^-70 off). The sum is
+// root + r1 + r2 with r1 = root.hi a s; root.hi + r1 is rounded early, its
+// rest going into r2, so that the sum is rounded once, late. The root's
+// low part is taken times 1 + a s alone, leaving out less than 2^-66.
+[[gnu::target("fma"), gnu::always_inline]] inline Rounded Raise(Pair root, double a, double s, double s2, double sLow,
+                                                                 double q) {
+    const double as = a * s;
+    // The terms past as: its error and a sLow (whose term in s is below 2^-68).
+    const double small = __builtin_fma(s2, q, __builtin_fma(sLow, a, __builtin_fma(a, s, -as)));
     const double r1 = root.hi * as;
     const double t = root.hi + r1;
     const double tRest = r1 - (t - root.hi);
@@ -243,15 +247,19 @@ template <bool both>
 
     const ExponentSplit& split = kExponentSplits[biased - (1023 - 64)];
     const OctaveRoots& roots = kOctaveRoots[split.rootsAt + j];
-    // The exponents are 2/3 - 2d and -1/3 + d: factors 1 - 2 d ln x and
-    // 1 + d ln x, ln x to 2^-14.
-    const double dLn = kD * (split.log + sixtyfourth.log + s);
+    // The roots are to the powers 2/3 and -1/3, the exponents 2/3 - 2d and
+    // -1/3 + d: x^(2/3 - 2d) = root (2^e middle)^(-2d) (1 + s)^(2/3 - 2d),
+    // and (2^e middle)^(-2d) = 1 - 2 d ln(2^e middle) to 2^-96, taken into
+    // the root's low part; likewise for -1/3, with 1 + d ln(2^e middle).
+    const double dL = split.dLog + sixtyfourth.dLog;
 
-    const Pair d = {roots.twoThirds.hi * split.up, roots.twoThirds.lo * split.up};
-    twoThirds = Raise(d, 2.0 / 3.0, 2 * kD, s, s2, sLow, SeriesTail(kTwoThirdsTail, s, s2, s4), -2 * dLn);
+    const double d = roots.twoThirds.hi * split.up;
+    twoThirds = Raise({d, __builtin_fma(d, -2 * dL, roots.twoThirds.lo * split.up)}, 2.0 / 3.0, s, s2, sLow,
+                      SeriesTail(kTwoThirdsTail, s, s2, s4));
     if constexpr (both) {
-        const Pair c = {roots.minusOneThird.hi * split.down, roots.minusOneThird.lo * split.down};
-        minusOneThird = Raise(c, -1.0 / 3.0, -kD, s, s2, sLow, SeriesTail(kMinusOneThirdTail, s, s2, s4), dLn);
+        const double c = roots.minusOneThird.hi * split.down;
+        minusOneThird = Raise({c, __builtin_fma(c, dL, roots.minusOneThird.lo * split.down)}, -1.0 / 3.0, s, s2,
+                              sLow, SeriesTail(kMinusOneThirdTail, s, s2, s4));
     }
 }
 

@@ -116,7 +116,7 @@ void Quad(long n) {
             const double own = static_cast<double>(
                 ((static_cast<__float128>(r[k].value) + r[k].rest) - exact) / ulp);
             worstOwn[k] = std::max(worstOwn[k], std::fabs(own));
-            if (fromMidpoint < crp::kGuard * nearest / ulp) ++nearGuard[k];
+            if (fromMidpoint < crp::kGuard) ++nearGuard[k];
             if (r[k].sure) nearestTaken[k] = std::min(nearestTaken[k], fromMidpoint);
             const double glibc = std::pow(x, k == 0 ? 2.0 / 3.0 : -1.0 / 3.0);
             if (!Same(glibc, nearest)) {
@@ -203,8 +203,8 @@ void Timing() {
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 100000000;
     const long quad = argc > 2 ? std::atol(argv[2]) : 20000000;
-    std::printf("fused multiply-add: %s; guard %.3f times 2^-52 of the power\n",
-                crp::kHasFma ? "yes" : "no (pow answers all)", crp::kGuard * 0x1p52);
+    std::printf("fused multiply-add: %s; guard %.3f ulp\n", crp::kHasFma ? "yes" : "no (pow answers all)",
+                crp::kGuard);
     Timing();
     SpecialInputs();
     Sweep("engine range, x in [1e-4, 10]", 1e-4, 10, n, 1);

@@ -1,5 +1,5 @@
 // Prints the rows of engine/angle_sines.cpp: sin and cos of j/64 for
-// j = 0..416 in quad precision, each split into a head of 29 bits and the
+// j = 0..416 in quad precision, each split into a head of 21 bits and the
 // rest, as {{sin head, cos head}, {sin rest, cos rest}}.
 //
 // usage: angle_table > rows.txt
@@ -12,14 +12,14 @@
 
 namespace {
 
-// v as a head of 29 bits (the nearest double, its last 24 bits cleared)
+// v as a head of 21 bits (the nearest double, its last 32 bits cleared)
 // and the rest rounded.
 struct Split {
     double head, rest;
 };
 Split SplitOf(__float128 v) {
     const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(v));
-    const double head = std::bit_cast<double>(bits & ~((std::uint64_t{1} << 24) - 1));
+    const double head = std::bit_cast<double>(bits & ~((std::uint64_t{1} << 32) - 1));
     return {head, static_cast<double>(v - head)};
 }
 

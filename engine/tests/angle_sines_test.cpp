@@ -58,6 +58,26 @@ TEST(AngleSines, RandomAnglesGiveTheLibrarysBits) {
     for (int i = 0; i < 100000; ++i) ExpectLibraryBits(20 * unit(gen) - 10);   // both signs, past the table
 }
 
+// The quick values add each row's head to the other head times h to 2^-21
+// with no two-sum after: both steps must be exact for every row and every
+// such h (|h| <= 1/128). Long double holds both results exactly.
+TEST(AngleSines, HeadsTakeTheOtherHeadTimesAStepExactly) {
+    long inexact = 0;
+    for (const angle_sines::AngleRow& row : angle_sines::kRows)
+        for (int lane = 0; lane < 2; ++lane) {
+            const double head = row.head[lane];
+            const double other = lane == 0 ? row.head[1] : -row.head[0];
+            for (int k = -(1 << 14); k <= (1 << 14); ++k) {
+                const double step = k * 0x1p-21;
+                const double product = other * step;
+                const double sum = head + product;
+                inexact += static_cast<long double>(product) != static_cast<long double>(other) * step ||
+                           static_cast<long double>(sum) != static_cast<long double>(head) + product;
+            }
+        }
+    EXPECT_EQ(inexact, 0);
+}
+
 // The bits above could all come from the library; the quick values must be
 // right on their own, and must be the ones given for most angles.
 TEST(AngleSines, QuickValuesAreTheLibrarysAndAnswerMostAngles) {
