@@ -231,32 +231,41 @@ bool SameUnreadFields(const model::SewerLine& now, const DesignedFields& out, Un
            (SameBits(now.Slope, out.slope) && SameBits(now.InvUp, out.invUp) && SameBits(now.InvDown, out.invDown));
 }
 
-// CaptureInput(e, w) == m.input, without making the copy.
-bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
+// How the input the line has now compares with m.input.
+enum class InputMatch { kDiffers, kSame, kTimeOnly };
+
+// CaptureInput(e, w) against m.input, without making the copy. kTimeOnly:
+// they differ in the junction time alone, `start` the line's now.
+InputMatch CompareInputs(Engine& e, const LineWalk& w, const DesignMemo& m, double& start) {
     const DesignInput& in = m.input;
     const bool readsGroundSlope = m.readsGroundSlope;
     const std::int32_t i = w.line;
     if (DifferingBytes(in.line, e.Line(i)).AnyBut(UnreadBytes(UnreadOf(e, m))) ||
         DifferingBytes(in.result, e.Result(i)).AnyBut(kSheetBytes) ||
         DifferingBytes(in.link, e.Link(i)).AnyBut(kPositionBytes))
-        return false;
-    if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
-    if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
+        return InputMatch::kDiffers;
+    if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag)
+        return InputMatch::kDiffers;
+    if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return InputMatch::kDiffers;
     const std::int32_t down = e.Down(i);
-    if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
+    if (in.down != down || in.downMindep != e.Line(down).Mindep) return InputMatch::kDiffers;
     const std::array<std::int32_t, 3> lines = e.Incoming(i);
     bool sameTimes = true, sameFlows = true;
     for (std::size_t k = 0; k < 3; ++k) {
         bool sameTime = true, sameFlow = true;
-        if (!ViewHolds(e, lines[k], in.upstream[k], sameTime, sameFlow)) return false;
+        if (!ViewHolds(e, lines[k], in.upstream[k], sameTime, sameFlow)) return InputMatch::kDiffers;
         sameTimes = sameTimes && sameTime;
         sameFlows = sameFlows && sameFlow;
     }
     if (!sameFlows) {
         float flow = 0;
-        if (std::isnan(in.flowIn) || !JunctionFlowOf(e, i, flow) || !SameBits(flow, in.flowIn)) return false;
+        if (std::isnan(in.flowIn) || !JunctionFlowOf(e, i, flow) || !SameBits(flow, in.flowIn))
+            return InputMatch::kDiffers;
     }
-    return sameTimes || std::bit_cast<std::uint64_t>(StartTime(e, i)) == std::bit_cast<std::uint64_t>(in.startTime);
+    if (sameTimes) return InputMatch::kSame;
+    start = StartTime(e, i);
+    return std::bit_cast<std::uint64_t>(start) == std::bit_cast<std::uint64_t>(in.startTime) ? InputMatch::kSame
+                                                                                            : InputMatch::kTimeOnly;
 }
 
 // Whether the line's records are as they were when its memo was last seen
@@ -264,20 +273,34 @@ bool InputsUnchanged(Engine& e, const LineWalk& w, const DesignMemo& m) {
 // takes the memo out of its epoch (MarkChanged).
 bool OwnRecordsSeen(const DesignMemos& memos, const DesignMemo& m) { return m.seenEpoch == memos.epoch; }
 
-// InputsUnchanged by the change stamps alone, the line's own records seen.
+// CompareInputs by the change stamps alone, the line's own records seen.
 bool NothingElseChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) {
     const DesignMemos& memos = *e.memos;
     if (!m.fixedPoint) return false;
     const DesignInput& in = m.input;
     if ((m.readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag) return false;
     if (in.intTc1 != e.d.Settings.Rain1.IntTc || in.intTc2 != e.d.Settings.Rain2.IntTc) return false;
-    // The line below as InputsUnchanged compares it: its records are on their
+    // The line below as CompareInputs compares it: its records are on their
     // way for the next visit, its stamp would wait for memory.
     const std::int32_t down = e.Down(w.line);
     if (in.down != down || in.downMindep != e.Line(down).Mindep) return false;
     auto changed = [&](std::int32_t x) { return memos.changedAt[static_cast<std::size_t>(x)] > m.seenAt; };
     for (std::int32_t x : e.Incoming(w.line))
         if (changed(x)) return false;
+    return true;
+}
+
+// The memo's design, kept for junction time `start` where its passes find
+// the same intensities there: the input of the memo's design is then the
+// line's now, its output the same but the time. A design that left its
+// time as it found it (check mode, no pass) is not retimed.
+bool Retime(Engine& e, const LineWalk& w, DesignMemo& m, double start) {
+    float time = 0;
+    if (!m.setsTime || !RetimedDesign(e, w.line, start, m.output.passes, time)) return false;
+    m.output.fields.ct = time;
+    m.input.startTime = start;
+    for (UpstreamView& v : m.input.upstream) v.ct = e.Line(v.line).CT;
+    ++e.memos->retimed;
     return true;
 }
 
@@ -295,8 +318,12 @@ bool ReuseDesign(Engine& e, LineWalk& w) {
     // Whether the line's records equal the output already.
     bool current = true;
     if (!seen || !NothingElseChangedSince(e, w, m)) {
-        if (!InputsUnchanged(e, w, m)) return false;
-        current = m.fixedPoint && SameUnreadFields(e.Line(w.line), m.output.fields, UnreadOf(e, m));
+        double start = 0;
+        const InputMatch match = CompareInputs(e, w, m, start);
+        if (match == InputMatch::kDiffers) return false;
+        if (match == InputMatch::kTimeOnly && !Retime(e, w, m, start)) return false;
+        current = match == InputMatch::kSame && m.fixedPoint &&
+                  SameUnreadFields(e.Line(w.line), m.output.fields, UnreadOf(e, m));
     }
     ApplyOutput(e, w, m.output, !current);
     if (!current) MarkChanged(e, w.line);
@@ -366,9 +393,10 @@ void OpenDesign(Engine& e, const LineWalk& w) {
     CaptureInput(e, w, m.input);
 }
 
-void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop) {
+void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, const DesignPasses& passes) {
     DesignMemo& m = MemoOf(e, w.line);
     CaptureOutput(e, w, counterSteps, setN, setStop, m.output);
+    m.output.passes = passes;
     const model::SewerLine& line = e.Line(w.line);
     const model::LineResult& result = e.Result(w.line);
     const model::LineLink& link = e.Link(w.line);

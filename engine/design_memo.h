@@ -11,7 +11,9 @@
 // walk's iteration counter (through its comparisons only). When all of
 // these equal those of the line's last design, that design's result is
 // taken as it is: the same values, flag, Manning n and counter steps as
-// designing again.
+// designing again. When they differ in the junction time alone, it is taken
+// with the time designing again would set, where that leaves every pass's
+// intensity as it was (RetimedDesign).
 
 #include <array>
 #include <cstdint>
@@ -74,6 +76,25 @@ struct DesignedFields {
     void WriteTo(model::SewerLine& s, model::LineResult& r, model::LineLink& l) const;
 };
 
+// What each pass of a design assumed and found: the velocity its time of
+// concentration took and the intensity at that time. Enough to tell, for
+// another junction time, whether every pass finds the same intensity
+// (RetimedDesign); a design of more passes than are kept is not retimed.
+// The velocities are singles (a velocity record, or 1) held as doubles.
+struct DesignPasses {
+    static constexpr int kKept = 3;
+    int count = 0;
+    std::array<float, kKept> travel{}, inten{};
+
+    void Add(double velocity, float intensity) {
+        if (count < kKept) {
+            travel[static_cast<std::size_t>(count)] = static_cast<float>(velocity);
+            inten[static_cast<std::size_t>(count)] = intensity;
+        }
+        ++count;
+    }
+};
+
 struct DesignOutput {
     double intTc1 = 0, intTc2 = 0;
     std::string stopFlag;
@@ -87,6 +108,7 @@ struct DesignOutput {
     double groundSlope = 0;
     int counterSteps = 0;
     DesignedFields fields;
+    DesignPasses passes;
 };
 
 struct DesignMemo {
@@ -135,6 +157,7 @@ struct DesignMemos {
     std::uint64_t clock = 1;
     std::uint64_t epoch = 1;
     bool inBatch = false;
+    std::uint64_t retimed = 0;   // designs taken again at another junction time
 
     // For the next command: every memo is empty.
     void Renew() {
@@ -178,13 +201,15 @@ void OpenDesign(Engine& e, const LineWalk& w);
 // design wrote a field of its records beyond DesignedFields. Marks a change
 // of the line's records.
 // `setN`, `setStop`: the design wrote the current n, the stop's line.
-void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop);
+void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool setStop, const DesignPasses& passes);
 // `records`: the line's own records too; a fixed point leaves them as they are.
 void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records);
 
 // When the memo of line w.line holds a design for exactly the inputs the
-// line has now: takes it (as ApplyOutput, marking a change of the line's
-// records) and says so.
+// line has now, or for the same ones but the junction time and its passes
+// find the same intensities at the new time (RetimedDesign): takes it (as
+// ApplyOutput, with the new time, marking a change of the line's records)
+// and says so.
 bool ReuseDesign(Engine& e, LineWalk& w);
 
 }  // namespace talvo::engine

@@ -1,5 +1,6 @@
 #include "engine/line_design.h"
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -49,9 +50,20 @@ void SetIntensity(Engine& e, std::int32_t i, double t) {
     throw EndLineDesign();
 }
 
+// A pass's time of concentration: the junction's time and the travel time
+// at the velocity the pass assumes.
+float PassTime(const model::SewerLine& s, double start, double travel) {
+    return common::ToSingle(start + Div(Div(s.Len, travel), 60));
+}
+
+double IntensityDuration(const model::ProjectSettings& p, float time) {
+    return time < p.Rain1.MinTc ? p.Rain1.MinTc : static_cast<double>(time);
+}
+
 // Design of line w.line, repeated until the velocity the time of
 // concentration assumed settles; throws EndLineDesign to end the call.
-void DesignLine(Engine& e, LineWalk& w) {
+// `passes` learns each pass's velocity and intensity.
+void DesignLine(Engine& e, LineWalk& w, DesignPasses& passes) {
     const std::int32_t i = w.line;
     model::SewerLine& s = e.Line(i);
     model::LineResult& res = e.Result(i);
@@ -64,12 +76,13 @@ void DesignLine(Engine& e, LineWalk& w) {
     while (travel > 0) {
         if (design) {
             DesignStep(e, w, [&] {
-                s.CT = common::ToSingle(start + Div(Div(s.Len, travel), 60));
+                s.CT = PassTime(s, start, travel);
                 w.timeSet = true;
             });
         }
-        const double t = s.CT < p.Rain1.MinTc ? p.Rain1.MinTc : static_cast<double>(s.CT);
+        const double t = IntensityDuration(p, s.CT);
         DesignStep(e, w, [&] { SetIntensity(e, i, t); });
+        passes.Add(travel, s.Inten);
         DesignStep(e, w, [&] {
             res.Qd = common::ToSingle(res.QaddTotal + p.AreaCoef * (2.78 * res.SumCA * s.Inten));
         });
@@ -105,8 +118,9 @@ void DesignLine(Engine& e, LineWalk& w) {
 }
 
 void DesignOrReuse(Engine& e, LineWalk& w) {
+    DesignPasses passes;
     if (!e.reuseDesigns) {
-        DesignLine(e, w);
+        DesignLine(e, w, passes);
         return;
     }
     if (ReuseDesign(e, w)) return;
@@ -117,7 +131,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     // A stop's cause is written with its line.
     WriteWatch<std::int32_t> stopLine(e.d.StopLine);
     try {
-        DesignLine(e, w);
+        DesignLine(e, w, passes);
     } catch (...) {
         MarkChanged(e, w.line);
         throw;
@@ -127,7 +141,7 @@ void DesignOrReuse(Engine& e, LineWalk& w) {
     // Only a design that said nothing is kept: taking it again must not
     // swallow a message.
     if (w.divisions == 0 && e.notes == notes) {
-        KeepDesign(e, w, w.counter - w.counterBase, setN, setStop);
+        KeepDesign(e, w, w.counter - w.counterBase, setN, setStop, passes);
     } else {
         MarkChanged(e, w.line);
     }
@@ -143,6 +157,31 @@ struct WalkScope {
 };
 
 }  // namespace
+
+bool RetimedDesign(Engine& e, std::int32_t i, double start, const DesignPasses& passes, float& time) {
+    if (passes.count > DesignPasses::kKept) return false;
+    model::SewerLine& s = e.Line(i);
+    model::ProjectSettings& p = e.d.Settings;
+    // The intensity's own writes: the line's, and the break times it repairs.
+    const float ct = s.CT, inten = s.Inten;
+    const double intTc1 = p.Rain1.IntTc, intTc2 = p.Rain2.IntTc;
+    bool same = true;
+    try {
+        for (std::size_t k = 0; same && k < static_cast<std::size_t>(passes.count); ++k) {
+            s.CT = PassTime(s, start, passes.travel[k]);
+            same = SetLineIntensity(p, s, IntensityDuration(p, s.CT)) &&
+                   std::bit_cast<std::uint32_t>(s.Inten) == std::bit_cast<std::uint32_t>(passes.inten[k]);
+        }
+    } catch (...) {
+        same = false;
+    }
+    time = s.CT;
+    s.CT = ct;
+    s.Inten = inten;
+    p.Rain1.IntTc = intTc1;
+    p.Rain2.IntTc = intTc2;
+    return same;
+}
 
 void SolveLine(Engine& e, std::int32_t& line) {
     line = e.Valid(line);

@@ -68,6 +68,17 @@ bool JunctionFlow(const Entering& in, float& flow) {
 // JunctionFlow from the records of line i's junction.
 bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow);
 
+struct DesignPasses;
+
+// A design in design mode reads the junction time only for each pass's
+// time of concentration, and that time only for the pass's intensity. So
+// where a design's passes, replayed from `start` with the velocities they
+// took, find each the intensity it found, designing again gives the same
+// values but the time: `time`, the last pass's. False, with the records
+// and settings as they were, where an intensity differs or a pass would
+// fail (the design then says why).
+bool RetimedDesign(Engine& e, std::int32_t i, double start, const DesignPasses& passes, float& time);
+
 // SolveLine on a copy of the line number.
 void SolveFrom(Engine& e, std::int32_t line);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/tests/fixture.h"
 
@@ -134,6 +135,74 @@ TEST(DesignReuse, RecordsEditedBetweenWalks) {
                 }
             }
         }
+    }
+}
+
+// Head line a's time moved: the line below, c, starts at a new junction
+// time with all else as before. Where every pass of c's design finds its
+// intensity again at the new time, the design is taken again with the new
+// time alone (retimed); where one does not, or has none, it is made anew.
+// Either way the records, settings and messages are those of designing
+// every line again. a and b take the constant intensity of storm 1; c
+// takes storm 2.
+TEST(DesignReuse, JunctionTimeMovedRetimesTheLineBelowOnlyWhereItsIntensitiesHold) {
+    const model::RainData falling{10, 5, 1500, -0.7, 0, 60, 1200, -0.65, 0};
+    struct Case {
+        const char* what;
+        void (*rain)(model::ProjectSettings&, const model::RainData&);
+        bool retimed;
+        bool says = false;   // the design of c fails
+    };
+    const Case cases[] = {
+        {"constant intensity", [](model::ProjectSettings&, const model::RainData&) {}, true},
+        {"falling intensity held at the minimum duration",
+         [](model::ProjectSettings& p, const model::RainData& f) {
+             p.Rain2 = f;
+             p.Rain1.MinTc = 45;
+         },
+         true},
+        {"falling intensity", [](model::ProjectSettings& p, const model::RainData& f) { p.Rain2 = f; }, false},
+        // Past the break time the second formula overflows: the design
+        // says so.
+        {"no intensity at the new time",
+         [](model::ProjectSettings& p, const model::RainData& f) {
+             p.Rain2 = f;
+             p.Rain2.IntTc = 25;
+             p.Rain2.A2 = 1;
+             p.Rain2.B2 = 400;
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project reused, fresh;
+        fresh.engine.reuseDesigns = false;
+        JunctionLines j;
+        std::uint64_t retimed = 0;
+        for (Project* p : {&reused, &fresh}) {
+            j.Build(*p);
+            c.rain(p->data.Settings, falling);
+            p->Line(j.c).Period = 10;
+            for (int k = 0; k < 6; ++k)
+                for (std::int32_t head : {j.a, j.b}) SolveLine(p->engine, head);
+            ASSERT_LT(p->Line(j.c).CT, 25);
+            p->Line(j.a).InletTime = 30;
+            const std::uint64_t before = p->engine.memos ? p->engine.memos->retimed : 0;
+            std::int32_t head = j.a;
+            SolveLine(p->engine, head);
+            if (p == &reused) retimed = p->engine.memos->retimed - before;
+        }
+        EXPECT_EQ(retimed > 0, c.retimed);
+        EXPECT_GT(reused.Line(j.c).CT, 30);
+        for (std::int32_t i : {j.a, j.b, j.c}) {
+            EXPECT_EQ(reused.Line(i), fresh.Line(i)) << "line " << i;
+            EXPECT_EQ(reused.Result(i), fresh.Result(i)) << "line " << i;
+            EXPECT_EQ(reused.Link(i), fresh.Link(i)) << "line " << i;
+        }
+        EXPECT_EQ(reused.data.Settings, fresh.data.Settings);
+        EXPECT_EQ(reused.mem.reporter.logLines, fresh.mem.reporter.logLines);
+        EXPECT_EQ(reused.mem.prompter.MessageTexts(), fresh.mem.prompter.MessageTexts());
+        EXPECT_EQ(fresh.mem.prompter.MessageTexts().size(), c.says ? 1u : 0u);
     }
 }
 
