@@ -22,6 +22,7 @@
 #endif
 
 #include "engine/arithmetic.h"
+#include "engine/processor_fma.h"
 
 namespace talvo::engine {
 
@@ -281,18 +282,13 @@ template <bool both>
     return a.sure ? a.value : Pow(x, 2.0 / 3.0);
 }
 
-inline const bool kHasFma = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-}();
-
 }  // namespace cube_root_powers
 #endif
 
 // Pow(x, 2.0 / 3.0) and Pow(x, -1.0 / 3.0), in that order, faults included.
 inline CubeRootPowers RadiusPowers(double x) {
 #if defined(__x86_64__)
-    if (cube_root_powers::kHasFma) [[likely]]
+    if (kProcessorHasFma) [[likely]]
         return cube_root_powers::FusedRadiusPowers(x);
 #endif
     const double twoThirds = Pow(x, 2.0 / 3.0);
@@ -302,7 +298,7 @@ inline CubeRootPowers RadiusPowers(double x) {
 // Pow(x, 2.0 / 3.0), faults included.
 inline double TwoThirdsPower(double x) {
 #if defined(__x86_64__)
-    if (cube_root_powers::kHasFma) [[likely]]
+    if (kProcessorHasFma) [[likely]]
         return cube_root_powers::FusedTwoThirdsPower(x);
 #endif
     return Pow(x, 2.0 / 3.0);

@@ -80,7 +80,8 @@ struct DesignedFields {
 // concentration took and the intensity at that time. Enough to tell, for
 // another junction time, whether every pass finds the same intensity
 // (RetimedDesign); a design of more passes than are kept is not retimed.
-// The velocities are singles (a velocity record, or 1) held as doubles.
+// The design holds its velocities in doubles, but each is a single (a
+// velocity record, or 1), so a single keeps it exactly.
 struct DesignPasses {
     static constexpr int kKept = 3;
     int count = 0;

@@ -19,6 +19,8 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/processor_fma.h"
+
 namespace talvo::engine {
 
 // The power's share of the error, over |a x^y|. The sum of the roundings:
@@ -134,14 +136,9 @@ constexpr std::array<double, 8> MakeExp2Series() {
 inline constexpr std::array<double, 8> kExp2Series = MakeExp2Series();
 inline constexpr double kInverseLn2 = Div({1, 0}, kLn2).hi;
 
-inline const bool kHasFma = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma") != 0;
-}();
-
 }  // namespace fast_power
 
-inline bool FastPowerHere() { return fast_power::kHasFma; }
+inline bool FastPowerHere() { return kProcessorHasFma; }
 
 // a x^y + c for x and y that FastPowerTakes, on a processor where
 // FastPowerHere.

@@ -203,8 +203,8 @@ void Timing() {
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 100000000;
     const long quad = argc > 2 ? std::atol(argv[2]) : 20000000;
-    std::printf("fused multiply-add: %s; guard %.3f ulp\n", crp::kHasFma ? "yes" : "no (pow answers all)",
-                crp::kGuard);
+    std::printf("fused multiply-add: %s; guard %.3f ulp\n",
+                talvo::engine::kProcessorHasFma ? "yes" : "no (pow answers all)", crp::kGuard);
     Timing();
     SpecialInputs();
     Sweep("engine range, x in [1e-4, 10]", 1e-4, 10, n, 1);
