@@ -1,9 +1,11 @@
 // The grid copy: the workbook read back by openpyxl holds every grid cell
-// but the record-number column, as text followed by one blank.
+// but the record-number column; texts that read as numbers are numbers,
+// names and other texts are text followed by one blank.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -16,9 +18,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every cell of the workbook's active sheet as "row<TAB>col<TAB>value" lines;
-// every entry of the package is checked whole (CRC) first.
-std::string ReadBack(const fs::path& book, const fs::path& out) {
+TEST(GridWorkbook, TextsThatASpreadsheetTakesAsNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {"0.109", 0.109},      {"12.50", 12.5},      {"  3.25 ", 3.25},   {"0012", 12},
+        {"-1.5", -1.5},        {"+.5", 0.5},         {"12.", 12},         {"1E3", 1000},
+        {"2.5e-2", 0.025},     {"-0", 0.0},          {"-0.00", 0.0},      {"0", 0},
+        {"", std::nullopt},    {" ", std::nullopt},  {".", std::nullopt}, {"-", std::nullopt},
+        {"1e", std::nullopt},  {"1e+", std::nullopt}, {"1.2.3", std::nullopt},
+        {"1,000", std::nullopt}, {"12%", std::nullopt}, {"1/2", std::nullopt}, {"1:250", std::nullopt},
+        {"0+125.50", std::nullopt}, {"MH12", std::nullopt}, {"12a", std::nullopt}, {"inf", std::nullopt},
+        {"nan", std::nullopt}, {"0x1A", std::nullopt}, {"1e999", std::nullopt}, {"--1", std::nullopt},
+        {"1 2", std::nullopt}, {"\t5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const std::optional<double> got = SheetNumber(c.text);
+        ASSERT_EQ(got.has_value(), c.number.has_value());
+        if (got) {
+            EXPECT_EQ(*got, *c.number);
+            EXPECT_FALSE(std::signbit(*got) && *got == 0) << "no negative zero";
+        }
+    }
+}
+
+// Every cell of the workbook's active sheet, by "row,col", as "n <value>"
+// (17 digits) or "s <text>"; every entry of the package is checked whole
+// (CRC) first.
+std::map<std::string, std::string> ReadBack(const fs::path& book, const fs::path& out) {
     const fs::path script = out.parent_path() / "read_book.py";
     std::ofstream(script) << "import sys, zipfile, openpyxl\n"
                              "with zipfile.ZipFile(sys.argv[1]) as z:\n"
@@ -27,41 +57,90 @@ std::string ReadBack(const fs::path& book, const fs::path& out) {
                              "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:\n"
                              "    for row in ws.iter_rows():\n"
                              "        for c in row:\n"
-                             "            if c.value is not None:\n"
-                             "                assert c.data_type == 's', (c.coordinate, c.data_type)\n"
-                             "                f.write('%d\\t%d\\t%s\\n' % (c.row, c.column, c.value))\n";
+                             "            if c.value is None:\n"
+                             "                continue\n"
+                             "            assert c.data_type in 'ns', (c.coordinate, c.data_type)\n"
+                             "            v = '%.17g' % c.value if c.data_type == 'n' else c.value\n"
+                             "            f.write('%d,%d\\t%s %s\\n' % (c.row, c.column, c.data_type, v))\n";
+    std::map<std::string, std::string> cells;
     const std::string cmd = std::string(TALVO_PYTHON) + " " + script.string() + " " + book.string() + " " + out.string();
-    if (std::system(cmd.c_str()) != 0) return "<openpyxl failed>";
+    if (std::system(cmd.c_str()) != 0) {
+        cells["failed"] = "openpyxl";
+        return cells;
+    }
     std::ifstream in(out);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        cells[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return cells;
 }
 
-TEST(GridWorkbook, HoldsEveryCellAsTextWithATrailingBlank) {
+std::string Number17(double v) {
+    char s[40];
+    std::snprintf(s, sizeof s, "%.17g", v);
+    return std::string("n ") + s;
+}
+
+std::string At(std::int32_t r, std::int32_t c) { return std::to_string(r + 1) + "," + std::to_string(c); }
+
+TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
     const fs::path dir = testing::ScratchDir("workbook");
     testing::DesignedSample sample;
     ASSERT_NO_FATAL_FAILURE(sample.Build(dir));
     GridControl grid({sample.data(), sample.doc, sample.bench->reporter, sample.bench->prompter});
-    grid.ShowOutputTable();
-    grid.SetText(3, 2, "");   // an empty cell becomes a single blank
+    grid.ShowSewerTable();
+    std::int32_t from = 0, length = 0;
+    for (std::int32_t c = 1; c < grid.Cols(); ++c) {
+        if (grid.FieldOf(c) == 1) from = c;
+        if (grid.FieldOf(c) == 40) length = c;
+    }
+    ASSERT_GT(from, 0);
+    ASSERT_GT(length, 0);
+    ASSERT_GE(grid.Rows(), 8);
+    // Texts typed into the length column, and a manhole named like a number.
+    const std::pair<const char*, std::string> typed[] = {
+        {"", "s  "}, {"12.50", Number17(12.5)}, {" 0.109", Number17(0.109)}, {"0012", Number17(12)},
+        {"1/2", "s 1/2 "}, {"ab", "s ab "},
+    };
+    for (std::int32_t k = 0; k < 6; ++k) grid.SetText(2 + k, length, typed[k].first);
+    grid.SetText(2, from, "0012");
     const fs::path book = dir / "grid.xlsx";
     WriteGridWorkbook(grid, book);
 
-    std::string expected;
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 1; c < grid.Cols(); ++c)
-            expected += std::to_string(r + 1) + "\t" + std::to_string(c) + "\t" + grid.Text(r, c) + " \n";
-    EXPECT_EQ(ReadBack(book, dir / "cells.txt"), expected);
+    const std::map<std::string, std::string> cells = ReadBack(book, dir / "cells.txt");
+    std::int32_t numbers = 0;
+    for (std::int32_t r = 0; r < grid.Rows(); ++r)
+        for (std::int32_t c = 1; c < grid.Cols(); ++c) {
+            SCOPED_TRACE(At(r, c) + " \"" + grid.Text(r, c) + "\"");
+            const auto cell = cells.find(At(r, c));
+            ASSERT_NE(cell, cells.end());
+            const std::string text = "s " + grid.Text(r, c) + " ";
+            if (r < 2 || TextColumn(grid, c)) {
+                EXPECT_EQ(cell->second, text);   // headers, names and codes
+            } else if (c == length && r < 8) {
+                EXPECT_EQ(cell->second, typed[r - 2].second);
+            } else if (!grid.Text(r, c).empty()) {
+                // The designed values the grid shows are plain numbers.
+                EXPECT_EQ(cell->second, Number17(std::stod(grid.Text(r, c))));
+                ++numbers;
+            } else {
+                EXPECT_EQ(cell->second, "s  ");
+            }
+        }
+    EXPECT_EQ(cells.at(At(2, from)), "s 0012 ");
+    EXPECT_GT(numbers, 10 * (grid.Rows() - 2));
+    EXPECT_EQ(cells.size(), static_cast<std::size_t>(grid.Rows()) * static_cast<std::size_t>(grid.Cols() - 1));
 
     // A second copy replaces the first whole. A cell the library refuses
     // (longer than a sheet cell holds) and a folder that cannot take the
     // file are told; the workbook written before stays as it was.
-    grid.SetText(3, 2, "12.50");
+    grid.SetText(3, length, "7.5");
     WriteGridWorkbook(grid, book);
-    const std::string second = ReadBack(book, dir / "cells.txt");
-    EXPECT_NE(second.find("4\t2\t12.50 \n"), std::string::npos);
-    grid.SetText(3, 2, std::string(40000, '9'));
+    const std::map<std::string, std::string> second = ReadBack(book, dir / "cells.txt");
+    EXPECT_EQ(second.at(At(3, length)), Number17(7.5));
+    grid.SetText(3, 2, std::string(40000, 'x'));
     EXPECT_THROW(WriteGridWorkbook(grid, book), std::runtime_error);
     EXPECT_EQ(ReadBack(book, dir / "cells.txt"), second);
     EXPECT_THROW(WriteGridWorkbook(grid, dir / "missing" / "grid.xlsx"), std::runtime_error);
