@@ -1,14 +1,22 @@
 #include "tables/grid_workbook.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cad/file_write.h"
 #include "tables/xlsx_writer.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talvo::tables {
 
@@ -22,6 +30,66 @@ namespace {
 constexpr int kTextFields[] = {1, 2, 9, 52, 54, 79, 89, 90, 91};
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::string_view kCopyPrefix = "talvo-grid-";
+constexpr std::string_view kCopySuffix = ".xlsx";
+
+// Takes `n` digits from the front of `s`.
+bool TakeDigits(std::string_view& s, std::size_t n) {
+    if (s.size() < n || !std::all_of(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), Digit)) return false;
+    s.remove_prefix(n);
+    return true;
+}
+
+bool Take(std::string_view& s, std::string_view head) {
+    if (s.substr(0, head.size()) != head) return false;
+    s.remove_prefix(head.size());
+    return true;
+}
+
+// The process of a copy's temporary file: the host's replacing file names it
+// ".<workbook>.tmp<pid>-<n>", the workbook being named as CopyGridToWorkbook
+// names it. 0 for any other name.
+pid_t CopyTemporaryOwner(std::string_view name) {
+    if (!Take(name, ".") || !Take(name, kCopyPrefix) || !TakeDigits(name, 8) || !Take(name, "-") ||
+        !TakeDigits(name, 6) || !Take(name, "-") || !TakeDigits(name, 3) || !Take(name, kCopySuffix) ||
+        !Take(name, ".tmp"))
+        return 0;
+    long pid = 0;
+    const char* end = name.data() + name.size();
+    const auto [dash, ec] = std::from_chars(name.data(), end, pid);
+    if (ec != std::errc() || dash == end || *dash != '-' || pid <= 0) return 0;
+    unsigned long n = 0;
+    const auto [stop, ec2] = std::from_chars(dash + 1, end, n);
+    if (ec2 != std::errc() || stop != end || stop == dash + 1) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+void RemoveStaleCopies(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = CopyTemporaryOwner(it->path().filename().string());
+        // A copy of this process or of one still running is being written.
+        if (owner == 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+std::string CopyName() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char millis[8];
+    std::snprintf(millis, sizeof millis, "-%03d", static_cast<int>(ms));
+    return std::string(kCopyPrefix) + stamp + millis + std::string(kCopySuffix);
+}
 
 }  // namespace
 
@@ -95,6 +163,13 @@ void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
     } catch (const std::runtime_error& e) {
         throw fail(e.what());
     }
+}
+
+fs::path CopyGridToWorkbook(const GridControl& grid, const fs::path& folder) {
+    RemoveStaleCopies(folder);
+    const fs::path path = folder / CopyName();
+    WriteGridWorkbook(grid, path);
+    return path;
 }
 
 }  // namespace talvo::tables

@@ -32,4 +32,13 @@ bool TextColumn(const GridControl& grid, std::int32_t c);
 // stays as it was and no temporary file is left.
 void WriteGridWorkbook(const GridControl& grid, const std::filesystem::path& path);
 
+// "Set EXCEL": the grid written to a new workbook
+// "talvo-grid-<yyyyMMdd-HHmmss-zzz>.xlsx" (local time) in `folder`. Each
+// copy has a name of its own, so the temporary file of a copy killed
+// halfway is never cleared by a later copy of the same name: the temporary
+// files of earlier copies in `folder` whose process no longer runs are
+// removed first (only regular files of this user named exactly as a copy's
+// temporary file). Returns the workbook's path; throws as WriteGridWorkbook.
+std::filesystem::path CopyGridToWorkbook(const GridControl& grid, const std::filesystem::path& folder);
+
 }  // namespace talvo::tables

@@ -9,7 +9,11 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "cad/file_write.h"
 #include "tables/grid_workbook.h"
 #include "tables/tests/designed_sample.h"
 
@@ -146,6 +150,97 @@ TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
     EXPECT_THROW(WriteGridWorkbook(grid, dir / "missing" / "grid.xlsx"), std::runtime_error);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A copy's temporary file left by a process killed halfway through it.
+pid_t KilledCopy(const fs::path& workbook) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cad::ReplacingFile file(workbook);
+        (void)!::write(file.fd(), "PK", 2);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return child;
+}
+
+// The temporary files of copies killed halfway go at the next copy, each
+// under a name of its own; nothing else in the folder is touched.
+TEST(GridWorkbook, NextCopyClearsWhatKilledCopiesLeft) {
+    const fs::path dir = testing::ScratchDir("copies");
+    const fs::path elsewhere = testing::ScratchDir("copies-elsewhere");
+    const std::string stamp = "talvo-grid-20261215-101010-";
+    pid_t dead = 0;
+    std::vector<fs::path> killed;
+    for (const char* ms : {"001", "002", "003"}) {
+        dead = KilledCopy(dir / (stamp + ms + ".xlsx"));
+        for (const auto& e : fs::directory_iterator(dir))
+            if (std::find(killed.begin(), killed.end(), e.path()) == killed.end()) killed.push_back(e.path());
+    }
+    ASSERT_EQ(killed.size(), 3u);
+
+    // A copy still being written by another process.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t writing = ::fork();
+    if (writing == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)!::read(gate[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
+
+    const std::string deadPid = std::to_string(dead);
+    const std::string tail = ".xlsx.tmp" + deadPid + "-0";
+    std::ofstream(elsewhere / "target") << "not ours";
+    struct Kept {
+        const char* why;
+        std::string name;
+    };
+    const Kept kept[] = {
+        {"a copy of a running process", "." + stamp + "004.xlsx.tmp" + std::to_string(writing) + "-0"},
+        {"a copy of this process", "." + stamp + "005.xlsx.tmp" + std::to_string(::getpid()) + "-0"},
+        {"an earlier workbook", stamp + "001.xlsx"},
+        {"another file's temporary file", ".report.prn.tmp" + deadPid + "-0"},
+        {"a name not of a copy", ".talvo-grid-x" + tail},
+        {"a stamp too short", "." + stamp + "01" + tail},
+        {"no leading dot", stamp + "006" + tail},
+        {"a count that is no number", "." + stamp + "007.xlsx.tmp" + deadPid + "-x"},
+        {"no count", "." + stamp + "008.xlsx.tmp" + deadPid + "-"},
+        {"a link", "." + stamp + "009" + tail},
+        {"a folder", "." + stamp + "010" + tail},
+    };
+    for (const Kept& k : kept) {
+        const fs::path p = dir / k.name;
+        if (std::string(k.why) == "a link")
+            fs::create_symlink(elsewhere / "target", p);
+        else if (std::string(k.why) == "a folder")
+            fs::create_directory(p);
+        else
+            std::ofstream(p) << k.why;
+    }
+
+    model::ProjectData data;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    GridControl grid({data, nullptr, reporter, prompter});
+    grid.SetText(2, 1, "1.5");
+    const fs::path book = CopyGridToWorkbook(grid, dir);
+    EXPECT_EQ(book.parent_path(), dir);
+    EXPECT_EQ(book.filename().string().size(), stamp.size() + 3 + 5);
+    EXPECT_EQ(book.filename().string().substr(0, 11), "talvo-grid-");
+
+    for (const fs::path& p : killed) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+    for (const Kept& k : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(dir / k.name))) << k.why;
+    EXPECT_TRUE(fs::exists(book));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(std::size(kept)) + 1);
+    EXPECT_TRUE(fs::exists(elsewhere / "target"));
+    ::close(gate[1]);
+    ::waitpid(writing, nullptr, 0);
 }
 
 }  // namespace
