@@ -3,7 +3,10 @@
 // and either imports them as the project's lines or brings them into the
 // lines loaded from the drawing (matched by manhole names or coordinates),
 // recording the sheet's values on the drawing's lines as as-built data;
-// both end with the design engine's check pass (sizes and slopes kept).
+// both end with the design engine's check pass. The check chooses sizes
+// again for the flow, keeping those of lines coded "E": a size the sheet
+// gave that it changes is named in the log with the reason, as are rows
+// whose cells the design needs were blank.
 //
 // The workbook is read whole before anything changes, so a workbook that
 // cannot be read, or a request that cannot be carried out, changes neither
