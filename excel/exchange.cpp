@@ -1,5 +1,6 @@
 #include "excel/exchange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include "cad/entities/line.h"
 #include "common/leading_number.h"
+#include "common/print_form.h"
 #include "common/rounding.h"
+#include "common/text.h"
 #include "engine/commands.h"
 #include "engine/drawing_error_marks.h"
 #include "excel/asbuilt_data.h"
@@ -123,7 +126,102 @@ MatchKey KeyOf(ExchangeMode mode) {
     }
 }
 
+// The sheet's name of column c (1 = A).
+std::string ColumnLetters(std::int32_t c) {
+    std::string letters;
+    for (; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters;
+}
+
+// Lines that took a row with blank design cells, logged together: the row,
+// the line's names and each blank field with its column.
+class BlankCellLog {
+public:
+    BlankCellLog(const FieldColumns& columns, const std::vector<std::uint32_t>& blank)
+        : columns_(columns), blank_(blank) {}
+
+    void Add(std::size_t pos, const ImportRow& row, const model::SewerLine& line) {
+        if (pos >= blank_.size() || blank_[pos] == 0) return;
+        if (++count_ > kListed) return;
+        std::string fields;
+        for (int k : kDesignFields) {
+            if (!(blank_[pos] & (1u << k))) continue;
+            const auto f = static_cast<std::size_t>(k);
+            fields += (fields.empty() ? "" : ", ") + std::string(common::Trim(ImportFields()[f].caption)) + " (" +
+                      ColumnLetters(columns_.column[f]) + ")";
+        }
+        lines_.push_back("  row " + std::to_string(row.sheetRow) + ", line " + LineName(line) + ": " + fields);
+    }
+
+    void Log(cad::Reporter& reporter, const std::string& what) const {
+        if (count_ == 0) return;
+        reporter.LogMessage(what + ": " + std::to_string(count_) + (count_ == 1 ? " line" : " lines") +
+                            " took a row with blank cells the design needs; they read as 0:");
+        for (const std::string& line : lines_) reporter.LogMessage(line);
+        if (count_ > kListed) reporter.LogMessage("  ... and " + std::to_string(count_ - kListed) + " more");
+    }
+
+private:
+    static constexpr std::int32_t kListed = 20;
+    const FieldColumns& columns_;
+    const std::vector<std::uint32_t>& blank_;
+    std::int32_t count_ = 0;
+    std::vector<std::string> lines_;
+};
+
+// A size a row gave a record, compared after the check pass.
+struct GivenSize {
+    std::int32_t line = 0;
+    std::int32_t sheetRow = 0;
+    float dia = 0;
+};
+
+// The size row `pos` gives line j, when the row holds one.
+void NoteGivenSize(std::vector<GivenSize>& given, std::int32_t j, std::size_t pos, const ImportRow& row,
+                   const FieldColumns& columns, const std::vector<std::uint32_t>& blank) {
+    if (!columns.taken[kDia] || columns.column[kDia] < 1) return;
+    if (pos < blank.size() && (blank[pos] & (1u << kDia))) return;
+    const float dia = common::ToSingle(row.value[kDia]);
+    if (dia > 0) given.push_back({j, row.sheetRow, dia});
+}
+
+// An engineer's size never goes silently: every line whose size the check
+// pass changed from the one its row gave is named, with the reason.
+void ReportChangedSizes(ExcelContext& ctx, const std::vector<GivenSize>& given, bool asBuilt) {
+    const model::ProjectData& d = ctx.data;
+    for (const GivenSize& g : given) {
+        if (!d.IsLine(g.line)) continue;
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(g.line)];
+        if (s.Dia == g.dia) continue;
+        const std::string was = common::PlainForm(g.dia, common::Precision::Single);
+        bool inTable = false;
+        for (std::int32_t r = 1; r <= std::min(d.DiaCount, model::kMaxTableRows) && !inTable; ++r)
+            inTable = d.DiaTable[static_cast<std::size_t>(r)].Dia == g.dia;
+        const std::string why = inTable ? "the check chose the size for the line's flow"
+                                        : was + " is not a size of the diameter table";
+        ctx.reporter.LogMessage("Size of line " + LineName(s) + " (row " + std::to_string(g.sheetRow) +
+                                ") changed by the check from " + was + " to " +
+                                common::PlainForm(s.Dia, common::Precision::Single) + ": " + why +
+                                (asBuilt ? "; its as-built data keeps " + was : std::string()) +
+                                " (code the line \"E\" to keep its size)");
+    }
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> BlankDesignCells(const Worksheet& sheet, const std::vector<ImportRow>& rows,
+                                            const FieldColumns& columns) {
+    std::vector<std::uint32_t> blank(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int k : kDesignFields) {
+            const auto f = static_cast<std::size_t>(k);
+            if (!columns.taken[f] || columns.column[f] < 1) continue;
+            const CellValue cell = sheet.Cell(rows[i].sheetRow, columns.column[f]);
+            if (cell.Blank() || (cell.kind == CellKind::Text && common::Trim(cell.text).empty()))
+                blank[i] |= 1u << k;
+        }
+    return blank;
+}
 
 void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
     auto force = [&](std::initializer_list<int> fields) {
@@ -138,7 +236,8 @@ void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
     }
 }
 
-std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns) {
+std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
+                         const std::vector<std::uint32_t>& blank) {
     model::ProjectData& d = ctx.data;
     // The records hold exactly the rows read; the imported lines have no
     // drawing lines, so nothing may act on the entities of the last load.
@@ -147,16 +246,22 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
     d.LineCount = n;
     d.PathCount = 0;
     Progress copying(ctx.reporter, n);
+    BlankCellLog blanks(columns, blank);
     for (std::int32_t j = 1; j <= n; ++j) {
         copying.At(j);
-        CopyRow(rows[static_cast<std::size_t>(j - 1)], columns, d.SewerLines[static_cast<std::size_t>(j)]);
+        const auto pos = static_cast<std::size_t>(j - 1);
+        model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        CopyRow(rows[pos], columns, s);
+        blanks.Add(pos, rows[pos], s);
     }
     if (n > 0) FreshProjectDefaults(d);
+    blanks.Log(ctx.reporter, "Import Xls");
     return n;
 }
 
 std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
-                              ExchangeMode mode) {
+                              ExchangeMode mode, const std::vector<std::uint32_t>& blank,
+                              std::vector<std::int64_t>* taken) {
     model::ProjectData& d = ctx.data;
     // Which drawing lines are the loaded ones is settled before any record
     // takes the sheet's coordinates.
@@ -168,6 +273,8 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     Progress matching(ctx.reporter, d.LineCount);
     std::vector<std::string> unmatched;
     std::int32_t matched = 0;
+    BlankCellLog blanks(columns, blank);
+    if (taken) taken->assign(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1, -1);
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
         matching.At(j);
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
@@ -177,7 +284,10 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
             continue;
         }
         ++matched;
-        CopyRow(rows[static_cast<std::size_t>(pos)], columns, s);
+        if (taken) (*taken)[static_cast<std::size_t>(j)] = pos;
+        const ImportRow& row = rows[static_cast<std::size_t>(pos)];
+        CopyRow(row, columns, s);
+        blanks.Add(static_cast<std::size_t>(pos), row, s);
     }
     for (std::int32_t j = 1; j <= d.LineCount; ++j)
         if (cad::Entity& e = drawn[static_cast<std::size_t>(j)]) e.SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
@@ -191,6 +301,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
                                 (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
     }
+    blanks.Log(ctx.reporter, "Syncronize");
     return matched;
 }
 
@@ -271,22 +382,37 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
         ReadRowList(*sheet, startRow, columns, [&](std::int32_t r, std::int32_t) {
             reading.At(r, "Import Xls row:" + std::to_string(r));
         });
+    const std::vector<std::uint32_t> blank = BlankDesignCells(*sheet, rows, columns);
     ExchangeResult result;
     result.rowsRead = static_cast<std::int32_t>(rows.size());
 
+    std::vector<GivenSize> given;
     if (importing) {
         if (rows.empty())
             return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " +
                                    std::to_string(startRow) + ": nothing imported.");
         changing = true;
-        const std::int32_t n = ImportLines(ctx, rows, columns);
+        const std::int32_t n = ImportLines(ctx, rows, columns, blank);
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
+        for (std::int32_t j = 1; j <= n; ++j) {
+            const auto pos = static_cast<std::size_t>(j - 1);
+            NoteGivenSize(given, j, pos, rows[pos], columns, blank);
+        }
     } else {
         changing = true;
-        result.matched = SynchroniseLines(ctx, rows, columns, request.mode);
+        std::vector<std::int64_t> taken;
+        result.matched = SynchroniseLines(ctx, rows, columns, request.mode, blank, &taken);
+        for (std::int32_t j = 1; j < static_cast<std::int32_t>(taken.size()); ++j) {
+            const std::int64_t pos = taken[static_cast<std::size_t>(j)];
+            if (pos >= 0)
+                NoteGivenSize(given, j, static_cast<std::size_t>(pos), rows[static_cast<std::size_t>(pos)], columns,
+                              blank);
+        }
     }
 
-    if (!CheckPass(ctx, !importing)) {
+    const bool checked = CheckPass(ctx, !importing);
+    ReportChangedSizes(ctx, given, !importing);
+    if (!checked) {
         ctx.reporter.LogMessage("Import & Syncronize stopped: the check did not pass");
         result.outcome = ExchangeOutcome::Stopped;
         return result;

@@ -1,56 +1,175 @@
-// The one file that talks to libxlsxwriter.
 #include "tables/grid_workbook.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
-
-#include <xlsxwriter.h>
+#include <vector>
 
 #include "cad/file_write.h"
-#include "tables/grid_workbook_packer.h"
-#include "tables/grid_workbook_scratch.h"
+#include "tables/xlsx_writer.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace talvo::tables {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Fields the catalogue shows as text: manhole names (1, 2, 90, 91), the
+// conduit type (9), the lateral name (52), the option code (54), the
+// profile row's name (79) and the lateral's number "L1" (89).
+constexpr int kTextFields[] = {1, 2, 9, 52, 54, 79, 89, 90, 91};
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::string_view kCopyPrefix = "talvo-grid-";
+constexpr std::string_view kCopySuffix = ".xlsx";
+
+// Takes `n` digits from the front of `s`.
+bool TakeDigits(std::string_view& s, std::size_t n) {
+    if (s.size() < n || !std::all_of(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), Digit)) return false;
+    s.remove_prefix(n);
+    return true;
+}
+
+bool Take(std::string_view& s, std::string_view head) {
+    if (s.substr(0, head.size()) != head) return false;
+    s.remove_prefix(head.size());
+    return true;
+}
+
+// The process of a copy's temporary file: the host's replacing file names it
+// ".<workbook>.tmp<pid>-<n>", the workbook being named as CopyGridToWorkbook
+// names it. 0 for any other name.
+pid_t CopyTemporaryOwner(std::string_view name) {
+    if (!Take(name, ".") || !Take(name, kCopyPrefix) || !TakeDigits(name, 8) || !Take(name, "-") ||
+        !TakeDigits(name, 6) || !Take(name, "-") || !TakeDigits(name, 3) || !Take(name, kCopySuffix) ||
+        !Take(name, ".tmp"))
+        return 0;
+    long pid = 0;
+    const char* end = name.data() + name.size();
+    const auto [dash, ec] = std::from_chars(name.data(), end, pid);
+    if (ec != std::errc() || dash == end || *dash != '-' || pid <= 0) return 0;
+    unsigned long n = 0;
+    const auto [stop, ec2] = std::from_chars(dash + 1, end, n);
+    if (ec2 != std::errc() || stop != end || stop == dash + 1) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+void RemoveStaleCopies(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = CopyTemporaryOwner(it->path().filename().string());
+        // A copy of this process or of one still running is being written.
+        if (owner == 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+std::string CopyName() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char millis[8];
+    std::snprintf(millis, sizeof millis, "-%03d", static_cast<int>(ms));
+    return std::string(kCopyPrefix) + stamp + millis + std::string(kCopySuffix);
+}
+
+}  // namespace
+
+std::optional<double> SheetNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    // The shape is checked first: from_chars alone would take "inf", "nan"
+    // and hexadecimal forms, which a spreadsheet keeps as text.
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < text.size() && Digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && Digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponent = i;
+        while (i < text.size() && Digit(text[i])) ++i;
+        if (i == exponent) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    double value = 0;
+    const std::string_view body = text.substr(start);
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(value)) return std::nullopt;
+    // A spreadsheet has no negative zero.
+    if (value == 0) return 0.0;
+    return negative ? -value : value;
+}
+
+bool TextColumn(const GridControl& grid, std::int32_t c) {
+    const int field = grid.FieldOf(c);
+    return std::find(std::begin(kTextFields), std::end(kTextFields), field) != std::end(kTextFields);
+}
 
 void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
     const auto fail = [&](const std::string& why) {
         return std::runtime_error("Cannot write the workbook " + path.string() + ": " + why);
     };
     try {
-        // libxlsxwriter opens the file by name: it writes the host's
-        // temporary file, which Commit syncs and renames into place.
+        // The writer opens the file by name: it writes the host's temporary
+        // file, which Commit syncs and renames into place. Declared first,
+        // the file outlives the writer, so a failed workbook is closed
+        // before its temporary file is removed.
         cad::ReplacingFile file(path);
-        ScratchFilesInMemory scratch;
-        // Constant memory: rows are written in order and flushed to a
-        // temporary file as text, so the cells of a table of every line of a
-        // large network are never held all at once.
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook* book = workbook_new_opt(file.path().c_str(), &options);
-        if (!book) throw fail("the library cannot create it");
-        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-        lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+        XlsxWriter book(file.path());
+        std::vector<bool> textColumn(static_cast<std::size_t>(std::max(grid.Cols(), 0)));
+        for (std::int32_t c = 1; c < grid.Cols(); ++c) textColumn[static_cast<std::size_t>(c)] = TextColumn(grid, c);
         std::string text;
-        for (std::int32_t r = 0; r < grid.Rows() && err == LXW_NO_ERROR; ++r)
-            for (std::int32_t c = 1; c < grid.Cols() && err == LXW_NO_ERROR; ++c) {
-                text.assign(grid.Text(r, c));
+        for (std::int32_t r = 0; r < grid.Rows(); ++r)
+            for (std::int32_t c = 1; c < grid.Cols(); ++c) {
+                const std::string& cell = grid.Text(r, c);
+                if (!textColumn[static_cast<std::size_t>(c)]) {
+                    if (const std::optional<double> number = SheetNumber(cell)) {
+                        book.Number(r, c - 1, *number);
+                        continue;
+                    }
+                }
+                text.assign(cell);
                 text += ' ';
-                err = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c - 1),
-                                             text.c_str(), nullptr);
+                book.Text(r, c - 1, text);
             }
-        const lxw_error closed = [&] {
-            ParallelZipEntries packing;
-            return workbook_close(book);
-        }();
-        if (err != LXW_NO_ERROR || closed != LXW_NO_ERROR)
-            throw fail(lxw_strerror(err != LXW_NO_ERROR ? err : closed));   // the file abandons itself
-        if (!scratch.Whole()) throw fail("a temporary file could not be written");
+        book.Close();
         file.Commit();
-    } catch (const cad::FileWriteError& e) {
+    } catch (const std::runtime_error& e) {
         throw fail(e.what());
     }
+}
+
+fs::path CopyGridToWorkbook(const GridControl& grid, const fs::path& folder) {
+    RemoveStaleCopies(folder);
+    const fs::path path = folder / CopyName();
+    WriteGridWorkbook(grid, path);
+    return path;
 }
 
 }  // namespace talvo::tables

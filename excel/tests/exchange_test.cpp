@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "cad/cad_app.h"
 #include "cad/dxf/dxf_io.h"
@@ -12,6 +14,7 @@
 #include "excel/exchange.h"
 #include "excel/import_sheet.h"
 #include "excel/row_match.h"
+#include "common/print_form.h"
 #include "excel/tests/test_support.h"
 #include "model/xdata_formats.h"
 
@@ -354,6 +357,140 @@ TEST(Synchronise, LineBreakInASheetNameBecomesABlank) {
     EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
     EXPECT_EQ(b.data.SewerLines[2].St1.View(), "MH X    ");
     EXPECT_EQ(b.Drawn(2).GetXData("ASBILT").values.at(1).ToText(), "MH X    ");
+}
+
+// The sheet of a network with some cells of some lines' rows replaced
+// (cell index from 0 = column A; "null" leaves the cell empty).
+std::string SheetWithCells(const model::ProjectData& d, const std::map<int, std::map<int, std::string>>& cells) {
+    std::string rows = "[[\"Network\"], [\"From\", \"To\"]";
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        std::string row = LineRow(d.SewerLines[static_cast<std::size_t>(i)]);
+        const auto replaced = cells.find(i);
+        if (replaced != cells.end()) {
+            std::vector<std::string> parts;
+            std::stringstream in(row.substr(1, row.size() - 2));
+            for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
+            for (const auto& [k, v] : replaced->second) parts.at(static_cast<std::size_t>(k)) = v;
+            row = "[";
+            for (std::size_t k = 0; k < parts.size(); ++k) row += (k ? "," : "") + parts[k];
+            row += "]";
+        }
+        rows += "," + row;
+    }
+    return "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + rows + ", [\"END\"]]}]}";
+}
+
+std::string Names(const model::SewerLine& s) {
+    return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
+}
+
+// Rows whose cells the design needs are blank read as 0, and say so: by
+// sheet row, field and column, and the line's manhole names; a blank cell
+// of a field not taken, or of a row that serves no line, is not told.
+TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
+    const fs::path dir = Scratch("blank");
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    model::ProjectData sheet = designed;
+    sheet.SewerLines[9].St1 = "NOWHERE";   // its row serves no line by names
+    const std::string blank = "null";
+    const fs::path book = OpenpyxlBook(
+        dir, "net",
+        SheetWithCells(sheet, {{3, {{4, blank}, {8, blank}}},          // Length (E), Area2 (I)
+                               {5, {{2, "\"  \""}, {10, blank}}},    // ground up as blanks, Dia (K)
+                               {7, {{7, blank}, {12, blank}}},         // Pop1 and an unused column
+                               {9, {{4, blank}}}}));
+    struct Case {
+        const char* name;
+        ExchangeMode mode;
+        bool areaTaken;
+        const char* what;
+        std::vector<std::string> listed;
+    };
+    const std::string line3 = Names(designed.SewerLines[3]), line5 = Names(designed.SewerLines[5]);
+    const Case cases[] = {
+        {"from and to", ExchangeMode::FromTo, true, "Syncronize: 2 lines",
+         {"  row 5, line " + line3 + ": Length (E), Area2 (I)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)"}},
+        {"area not taken, by coordinates", ExchangeMode::X1Y1, false, "Syncronize: 3 lines",
+         {"  row 5, line " + line3 + ": Length (E)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)",
+          "  row 11, line NOWHERE - " + std::string(designed.SewerLines[9].St2.Content()) + ": Length (E)"}},
+        {"import", ExchangeMode::Import, true, "Import Xls: 3 lines",
+         {"  row 5, line " + line3 + ": Length (E), Area2 (I)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)",
+          "  row 11, line NOWHERE - " + std::string(designed.SewerLines[9].St2.Content()) + ": Length (E)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(designed);
+        b.DrawLines();
+        ExchangeRequest r = Request(book, c.mode);
+        r.columns.taken[kArea2] = c.areaTaken;
+        ExcelContext ctx = b.Context();
+        RunExchange(ctx, r);
+        const auto head = std::find_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                       [&](const std::string& l) { return l.rfind(c.what, 0) == 0; });
+        ASSERT_NE(head, b.reporter.logLines.end()) << b.reporter.log;
+        EXPECT_EQ(*head, std::string(c.what) + " took a row with blank cells the design needs; they read as 0:");
+        const std::vector<std::string> listed(head + 1, head + 1 + static_cast<std::ptrdiff_t>(c.listed.size()));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(b.data.SewerLines[3].Len, 0);
+    }
+    // A sheet without blank design cells says nothing of them.
+    const fs::path whole = OpenpyxlBook(dir, "whole", SheetWithCells(designed, {}));
+    Bench b(designed);
+    b.DrawLines();
+    ExchangeRequest r = Request(whole, ExchangeMode::From);
+    ExcelContext ctx = b.Context();
+    EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
+    EXPECT_EQ(b.reporter.log.find("blank cells"), std::string::npos) << b.reporter.log;
+}
+
+// An as-built size that the check pass does not keep is named with the
+// reason; a line coded "E" keeps it; the as-built data holds it either way.
+TEST(Synchronise, AsBuiltSizeTheCheckChangesIsNamed) {
+    const fs::path dir = Scratch("asbuilt-size");
+    const model::ProjectData designed = DesignedNetwork(12, 9);
+    struct Case {
+        const char* name;
+        float dia;
+        const char* code;
+        bool kept;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"not a table size", 901, "", false, "901 is not a size of the diameter table"},
+        {"a table size larger than the flow needs", 2400, "", false, "the check chose the size for the line's flow"},
+        {"coded existing", 901, "E", true, nullptr},
+        {"the size the design chose", designed.SewerLines[4].Dia, "", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::ProjectData sheet = designed;
+        sheet.SewerLines[4].Dia = c.dia;
+        const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " +
+                                                            NetworkSheetRows(sheet) + "}]}");
+        Bench b(designed);
+        b.data.SewerLines[4].Status = c.code;
+        b.DrawLines();
+        ExchangeRequest r = Request(book, ExchangeMode::X1Y1);
+        ExcelContext ctx = b.Context();
+        RunExchange(ctx, r);
+        EXPECT_EQ(b.Drawn(4).GetXData("ASBILT").values.at(9).AsReal(), static_cast<double>(c.dia));
+        const std::string dia = common::PlainForm(c.dia, common::Precision::Single);
+        const std::string head = "Size of line " + Names(designed.SewerLines[4]) + " (row 6) changed by the check from " + dia;
+        const auto said = std::find_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                       [&](const std::string& l) { return l.rfind("Size of line", 0) == 0; });
+        if (c.kept) {
+            EXPECT_EQ(b.data.SewerLines[4].Dia, c.dia);
+            EXPECT_EQ(said, b.reporter.logLines.end()) << *said;
+            continue;
+        }
+        ASSERT_NE(said, b.reporter.logLines.end()) << b.reporter.log;
+        EXPECT_NE(b.data.SewerLines[4].Dia, c.dia);
+        EXPECT_EQ(*said, head + " to " + common::PlainForm(b.data.SewerLines[4].Dia, common::Precision::Single) + ": " +
+                             c.why + "; its as-built data keeps " + dia + " (code the line \"E\" to keep its size)");
+        EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                [](const std::string& l) { return l.rfind("Size of line", 0) == 0; }),
+                  1);
+    }
 }
 
 model::SewerLine At(const char* from, const char* to, float x1, float y1, float x2 = 0, float y2 = 0) {

@@ -1,18 +1,20 @@
 // The grid copy: the workbook read back by openpyxl holds every grid cell
-// but the record-number column, as text followed by one blank; a sheet
-// packed in many pieces unpacks to the bytes libxlsxwriter wrote.
+// but the record-number column; texts that read as numbers are numbers,
+// names and other texts are text followed by one blank.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "cad/file_write.h"
 #include "tables/grid_workbook.h"
-#include "tables/grid_workbook_packer.h"
 #include "tables/tests/designed_sample.h"
 
 namespace talvo::tables {
@@ -20,58 +22,129 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every cell of the workbook's active sheet as "row<TAB>col<TAB>value" lines.
-// The package is checked first: every entry whole (CRC), and deflated at
-// the fastest level (minizip marks the level an entry is opened at in its
-// flags, the level its pieces are deflated at), which shows the writer's
-// level choice reached minizip in this program.
-std::string ReadBack(const fs::path& book, const fs::path& out) {
+TEST(GridWorkbook, TextsThatASpreadsheetTakesAsNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {"0.109", 0.109},      {"12.50", 12.5},      {"  3.25 ", 3.25},   {"0012", 12},
+        {"-1.5", -1.5},        {"+.5", 0.5},         {"12.", 12},         {"1E3", 1000},
+        {"2.5e-2", 0.025},     {"-0", 0.0},          {"-0.00", 0.0},      {"0", 0},
+        {"", std::nullopt},    {" ", std::nullopt},  {".", std::nullopt}, {"-", std::nullopt},
+        {"1e", std::nullopt},  {"1e+", std::nullopt}, {"1.2.3", std::nullopt},
+        {"1,000", std::nullopt}, {"12%", std::nullopt}, {"1/2", std::nullopt}, {"1:250", std::nullopt},
+        {"0+125.50", std::nullopt}, {"MH12", std::nullopt}, {"12a", std::nullopt}, {"inf", std::nullopt},
+        {"nan", std::nullopt}, {"0x1A", std::nullopt}, {"1e999", std::nullopt}, {"--1", std::nullopt},
+        {"1 2", std::nullopt}, {"\t5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const std::optional<double> got = SheetNumber(c.text);
+        ASSERT_EQ(got.has_value(), c.number.has_value());
+        if (got) {
+            EXPECT_EQ(*got, *c.number);
+            EXPECT_FALSE(std::signbit(*got) && *got == 0) << "no negative zero";
+        }
+    }
+}
+
+// Every cell of the workbook's active sheet, by "row,col", as "n <value>"
+// (17 digits) or "s <text>"; every entry of the package is checked whole
+// (CRC) first.
+std::map<std::string, std::string> ReadBack(const fs::path& book, const fs::path& out) {
     const fs::path script = out.parent_path() / "read_book.py";
     std::ofstream(script) << "import sys, zipfile, openpyxl\n"
                              "with zipfile.ZipFile(sys.argv[1]) as z:\n"
                              "    assert z.testzip() is None\n"
-                             "    for i in z.infolist():\n"
-                             "        assert i.compress_type == zipfile.ZIP_DEFLATED, i.filename\n"
-                             "        assert i.flag_bits & 6 == 6, (i.filename, i.flag_bits)\n"
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                              "with open(sys.argv[2], 'w', encoding='utf-8', newline='') as f:\n"
                              "    for row in ws.iter_rows():\n"
                              "        for c in row:\n"
-                             "            if c.value is not None:\n"
-                             "                assert c.data_type == 's', (c.coordinate, c.data_type)\n"
-                             "                f.write('%d\\t%d\\t%s\\n' % (c.row, c.column, c.value))\n";
+                             "            if c.value is None:\n"
+                             "                continue\n"
+                             "            assert c.data_type in 'ns', (c.coordinate, c.data_type)\n"
+                             "            v = '%.17g' % c.value if c.data_type == 'n' else c.value\n"
+                             "            f.write('%d,%d\\t%s %s\\n' % (c.row, c.column, c.data_type, v))\n";
+    std::map<std::string, std::string> cells;
     const std::string cmd = std::string(TALVO_PYTHON) + " " + script.string() + " " + book.string() + " " + out.string();
-    if (std::system(cmd.c_str()) != 0) return "<openpyxl failed>";
+    if (std::system(cmd.c_str()) != 0) {
+        cells["failed"] = "openpyxl";
+        return cells;
+    }
     std::ifstream in(out);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        cells[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return cells;
 }
 
-TEST(GridWorkbook, HoldsEveryCellAsTextWithATrailingBlank) {
+std::string Number17(double v) {
+    char s[40];
+    std::snprintf(s, sizeof s, "%.17g", v);
+    return std::string("n ") + s;
+}
+
+std::string At(std::int32_t r, std::int32_t c) { return std::to_string(r + 1) + "," + std::to_string(c); }
+
+TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
     const fs::path dir = testing::ScratchDir("workbook");
     testing::DesignedSample sample;
     ASSERT_NO_FATAL_FAILURE(sample.Build(dir));
     GridControl grid({sample.data(), sample.doc, sample.bench->reporter, sample.bench->prompter});
-    grid.ShowOutputTable();
-    grid.SetText(3, 2, "");   // an empty cell becomes a single blank
+    grid.ShowSewerTable();
+    std::int32_t from = 0, length = 0;
+    for (std::int32_t c = 1; c < grid.Cols(); ++c) {
+        if (grid.FieldOf(c) == 1) from = c;
+        if (grid.FieldOf(c) == 40) length = c;
+    }
+    ASSERT_GT(from, 0);
+    ASSERT_GT(length, 0);
+    ASSERT_GE(grid.Rows(), 8);
+    // Texts typed into the length column, and a manhole named like a number.
+    const std::pair<const char*, std::string> typed[] = {
+        {"", "s  "}, {"12.50", Number17(12.5)}, {" 0.109", Number17(0.109)}, {"0012", Number17(12)},
+        {"1/2", "s 1/2 "}, {"ab", "s ab "},
+    };
+    for (std::int32_t k = 0; k < 6; ++k) grid.SetText(2 + k, length, typed[k].first);
+    grid.SetText(2, from, "0012");
     const fs::path book = dir / "grid.xlsx";
     WriteGridWorkbook(grid, book);
 
-    std::string expected;
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 1; c < grid.Cols(); ++c)
-            expected += std::to_string(r + 1) + "\t" + std::to_string(c) + "\t" + grid.Text(r, c) + " \n";
-    EXPECT_EQ(ReadBack(book, dir / "cells.txt"), expected);
+    const std::map<std::string, std::string> cells = ReadBack(book, dir / "cells.txt");
+    std::int32_t numbers = 0;
+    for (std::int32_t r = 0; r < grid.Rows(); ++r)
+        for (std::int32_t c = 1; c < grid.Cols(); ++c) {
+            SCOPED_TRACE(At(r, c) + " \"" + grid.Text(r, c) + "\"");
+            const auto cell = cells.find(At(r, c));
+            ASSERT_NE(cell, cells.end());
+            const std::string text = "s " + grid.Text(r, c) + " ";
+            if (r < 2 || TextColumn(grid, c)) {
+                EXPECT_EQ(cell->second, text);   // headers, names and codes
+            } else if (c == length && r < 8) {
+                EXPECT_EQ(cell->second, typed[r - 2].second);
+            } else if (!grid.Text(r, c).empty()) {
+                // The designed values the grid shows are plain numbers.
+                EXPECT_EQ(cell->second, Number17(std::stod(grid.Text(r, c))));
+                ++numbers;
+            } else {
+                EXPECT_EQ(cell->second, "s  ");
+            }
+        }
+    EXPECT_EQ(cells.at(At(2, from)), "s 0012 ");
+    EXPECT_GT(numbers, 10 * (grid.Rows() - 2));
+    EXPECT_EQ(cells.size(), static_cast<std::size_t>(grid.Rows()) * static_cast<std::size_t>(grid.Cols() - 1));
 
     // A second copy replaces the first whole. A cell the library refuses
     // (longer than a sheet cell holds) and a folder that cannot take the
     // file are told; the workbook written before stays as it was.
-    grid.SetText(3, 2, "12.50");
+    grid.SetText(3, length, "7.5");
     WriteGridWorkbook(grid, book);
-    const std::string second = ReadBack(book, dir / "cells.txt");
-    EXPECT_NE(second.find("4\t2\t12.50 \n"), std::string::npos);
-    grid.SetText(3, 2, std::string(40000, '9'));
+    const std::map<std::string, std::string> second = ReadBack(book, dir / "cells.txt");
+    EXPECT_EQ(second.at(At(3, length)), Number17(7.5));
+    grid.SetText(3, 2, std::string(40000, 'x'));
     EXPECT_THROW(WriteGridWorkbook(grid, book), std::runtime_error);
     EXPECT_EQ(ReadBack(book, dir / "cells.txt"), second);
     EXPECT_THROW(WriteGridWorkbook(grid, dir / "missing" / "grid.xlsx"), std::runtime_error);
@@ -79,83 +152,95 @@ TEST(GridWorkbook, HoldsEveryCellAsTextWithATrailingBlank) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-// The grid written cell by cell straight through libxlsxwriter, as the copy
-// writes it: its parts are packed whole, by minizip itself.
-void WriteWithLibraryAlone(const GridControl& grid, const fs::path& path) {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
-    ASSERT_NE(book, nullptr);
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 1; c < grid.Cols(); ++c)
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c - 1),
-                                   (grid.Text(r, c) + " ").c_str(), nullptr);
-    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+// A copy's temporary file left by a process killed halfway through it.
+pid_t KilledCopy(const fs::path& workbook) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        cad::ReplacingFile file(workbook);
+        (void)!::write(file.fd(), "PK", 2);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return child;
 }
 
-// Compares the packages entry by entry (the creation time aside), each
-// entry's bytes against its crc and size and its deflated data as one raw
-// stream that ends where the entry ends; the sheet is as small as deflating
-// it at the fastest level makes it, not as the default level would. Prints
-// the sheet's size.
-std::string ComparePackages(const fs::path& book, const fs::path& reference) {
-    const fs::path script = book.parent_path() / "compare_books.py";
-    std::ofstream(script) << "import sys, zipfile, zlib, struct\n"
-                             "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
-                             "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
-                             "raw = open(sys.argv[1], 'rb').read()\n"
-                             "for i in a.infolist():\n"
-                             "    data = a.read(i)\n"
-                             "    assert len(data) == i.file_size and zlib.crc32(data) == i.CRC, i.filename\n"
-                             "    if i.filename != 'docProps/core.xml':\n"
-                             "        assert data == b.read(i.filename), i.filename\n"
-                             "    at = i.header_offset\n"
-                             "    n, m = struct.unpack('<HH', raw[at + 26:at + 30])\n"
-                             "    d = zlib.decompressobj(-15)\n"
-                             "    assert d.decompress(raw[at + 30 + n + m:at + 30 + n + m + i.compress_size]) == data\n"
-                             "    assert d.eof and not d.unused_data, i.filename\n"
-                             "sheet = a.getinfo('xl/worksheets/sheet1.xml')\n"
-                             "def packed(level):\n"
-                             "    c = zlib.compressobj(level, zlib.DEFLATED, -15)\n"
-                             "    return len(c.compress(a.read(sheet)) + c.flush())\n"
-                             "assert abs(sheet.compress_size - packed(1)) < abs(sheet.compress_size - packed(6))\n"
-                             "print(sheet.file_size)\n";
-    const fs::path out = book.parent_path() / "compare.txt";
-    const std::string cmd = std::string(TALVO_PYTHON) + " " + script.string() + " " + book.string() + " " +
-                            reference.string() + " > " + out.string();
-    if (std::system(cmd.c_str()) != 0) return "<comparison failed>";
-    std::ifstream in(out);
-    std::string size;
-    std::getline(in, size);
-    return size;
-}
+// The temporary files of copies killed halfway go at the next copy, each
+// under a name of its own; nothing else in the folder is touched.
+TEST(GridWorkbook, NextCopyClearsWhatKilledCopiesLeft) {
+    const fs::path dir = testing::ScratchDir("copies");
+    const fs::path elsewhere = testing::ScratchDir("copies-elsewhere");
+    const std::string stamp = "talvo-grid-20261215-101010-";
+    pid_t dead = 0;
+    std::vector<fs::path> killed;
+    for (const char* ms : {"001", "002", "003"}) {
+        dead = KilledCopy(dir / (stamp + ms + ".xlsx"));
+        for (const auto& e : fs::directory_iterator(dir))
+            if (std::find(killed.begin(), killed.end(), e.path()) == killed.end()) killed.push_back(e.path());
+    }
+    ASSERT_EQ(killed.size(), 3u);
 
-TEST(GridWorkbook, SheetPackedInPiecesUnpacksToTheLibrarysBytes) {
-    const fs::path dir = testing::ScratchDir("workbook");
-    testing::DesignedSample sample;
-    ASSERT_NO_FATAL_FAILURE(sample.Build(dir));
-    GridControl grid({sample.data(), sample.doc, sample.bench->reporter, sample.bench->prompter});
-    grid.ShowOutputTable();
-    // Long cells of a few words in a random order: matches reach back
-    // across the seams between pieces, which only the piece's dictionary
-    // resolves.
-    const char* words[] = {"MH12", "0.450", "storm", "1:250", "invert", "102.35", "lateral", "&<>"};
-    std::mt19937 random(14);
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 1; c < grid.Cols(); ++c) {
-            std::string text;
-            while (text.size() < 600) text += std::string(words[random() % 8]) + " ";
-            grid.SetText(r, c, text);
-        }
-    const fs::path book = dir / "pieces.xlsx";
-    const fs::path reference = dir / "whole.xlsx";
-    WriteGridWorkbook(grid, book);
-    ASSERT_NO_FATAL_FAILURE(WriteWithLibraryAlone(grid, reference));
+    // A copy still being written by another process.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t writing = ::fork();
+    if (writing == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)!::read(gate[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
 
-    const std::string sheetSize = ComparePackages(book, reference);
-    ASSERT_NE(sheetSize.find_first_of("0123456789"), std::string::npos) << sheetSize;
-    EXPECT_GT(std::stoull(sheetSize), 4 * kPackPiece);
+    const std::string deadPid = std::to_string(dead);
+    const std::string tail = ".xlsx.tmp" + deadPid + "-0";
+    std::ofstream(elsewhere / "target") << "not ours";
+    struct Kept {
+        const char* why;
+        std::string name;
+    };
+    const Kept kept[] = {
+        {"a copy of a running process", "." + stamp + "004.xlsx.tmp" + std::to_string(writing) + "-0"},
+        {"a copy of this process", "." + stamp + "005.xlsx.tmp" + std::to_string(::getpid()) + "-0"},
+        {"an earlier workbook", stamp + "001.xlsx"},
+        {"another file's temporary file", ".report.prn.tmp" + deadPid + "-0"},
+        {"a name not of a copy", ".talvo-grid-x" + tail},
+        {"a stamp too short", "." + stamp + "01" + tail},
+        {"no leading dot", stamp + "006" + tail},
+        {"a count that is no number", "." + stamp + "007.xlsx.tmp" + deadPid + "-x"},
+        {"no count", "." + stamp + "008.xlsx.tmp" + deadPid + "-"},
+        {"a link", "." + stamp + "009" + tail},
+        {"a folder", "." + stamp + "010" + tail},
+    };
+    for (const Kept& k : kept) {
+        const fs::path p = dir / k.name;
+        if (std::string(k.why) == "a link")
+            fs::create_symlink(elsewhere / "target", p);
+        else if (std::string(k.why) == "a folder")
+            fs::create_directory(p);
+        else
+            std::ofstream(p) << k.why;
+    }
+
+    model::ProjectData data;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    GridControl grid({data, nullptr, reporter, prompter});
+    grid.SetText(2, 1, "1.5");
+    const fs::path book = CopyGridToWorkbook(grid, dir);
+    EXPECT_EQ(book.parent_path(), dir);
+    EXPECT_EQ(book.filename().string().size(), stamp.size() + 3 + 5);
+    EXPECT_EQ(book.filename().string().substr(0, 11), "talvo-grid-");
+
+    for (const fs::path& p : killed) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+    for (const Kept& k : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(dir / k.name))) << k.why;
+    EXPECT_TRUE(fs::exists(book));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(std::size(kept)) + 1);
+    EXPECT_TRUE(fs::exists(elsewhere / "target"));
+    ::close(gate[1]);
+    ::waitpid(writing, nullptr, 0);
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -367,10 +365,9 @@ void GridWindow::ApplyFunction() {
 void GridWindow::CopyToWorkbook() {
     QString folder = workbookFolder;
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString path =
-        QDir(folder).filePath("talvo-grid-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".xlsx");
+    QString path;
     try {
-        WriteGridWorkbook(*grid_, path.toStdString());
+        path = QString::fromStdString(CopyGridToWorkbook(*grid_, folder.toStdString()).string());
     } catch (const std::exception& e) {
         grid_->services().prompter.Message(e.what());
         return;

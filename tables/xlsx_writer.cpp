@@ -1,0 +1,59 @@
+// The one file that includes libxlsxwriter.
+#include "tables/xlsx_writer.h"
+
+#include <stdexcept>
+
+#include <xlsxwriter.h>
+
+namespace talvo::tables {
+
+struct XlsxWriter::Book {
+    lxw_workbook* workbook = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    std::string text;   // the cell's text with its terminating zero
+};
+
+namespace {
+
+void Check(lxw_error err) {
+    if (err != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(err));
+}
+
+}  // namespace
+
+XlsxWriter::XlsxWriter(const std::string& path) : book_(std::make_unique<Book>()) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    book_->workbook = workbook_new_opt(path.c_str(), &options);
+    if (!book_->workbook) throw std::runtime_error("the library cannot create it");
+    book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
+    if (!book_->sheet) {
+        workbook_close(book_->workbook);
+        book_->workbook = nullptr;
+        throw std::runtime_error(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    }
+}
+
+XlsxWriter::~XlsxWriter() {
+    if (book_->workbook) workbook_close(book_->workbook);
+}
+
+void XlsxWriter::Text(std::int32_t row, std::int32_t col, std::string_view text) {
+    book_->text.assign(text);
+    Check(worksheet_write_string(book_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                 book_->text.c_str(), nullptr));
+}
+
+void XlsxWriter::Number(std::int32_t row, std::int32_t col, double value) {
+    Check(worksheet_write_number(book_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
+                                 nullptr));
+}
+
+void XlsxWriter::Close() {
+    lxw_workbook* workbook = book_->workbook;
+    book_->workbook = nullptr;
+    book_->sheet = nullptr;
+    Check(workbook_close(workbook));
+}
+
+}  // namespace talvo::tables
