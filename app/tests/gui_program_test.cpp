@@ -21,12 +21,12 @@
 
 #include "app/main_window.h"
 #include "app/panel_widget.h"
-#include "app/plan_view.h"
 #include "app/plan_window.h"
 #include "app/program.h"
 #include "app/qt_prompter.h"
 #include "app/tests/message_boxes.h"
 #include "cad/cad.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
 namespace {
@@ -238,7 +238,7 @@ TEST_F(ProgramTest, PlanWindowFollowsZoomCallsAndAnswersPicks) {
     cad::Line line = doc.ModelSpace().AddLine({100, 100, 0}, {200, 100, 0});
     doc.ModelSpace().AddCircle({500, 500, 0}, 10);
     program.planWindow().Refresh();
-    PlanView* view = program.planWindow().View();
+    picture::PlanView* view = program.planWindow().View();
 
     doc.ZoomWindow({140, 90, 0}, {160, 110, 0});
     EXPECT_NEAR(view->Centre().x, 150, 1e-6);
