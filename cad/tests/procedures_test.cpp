@@ -228,11 +228,18 @@ TEST_F(ProceduresTest, StandardBlocksHaveTheirEntitiesAndAttributes) {
     EXPECT_EQ(tags, (std::vector<std::string>{"DIA", "SLOPE", "INV", "AREA1", "AREA2", "P1", "P2"}));
 }
 
-TEST_F(ProceduresTest, StandardBlocksOnlyWhenTheOutletBlockIsMissing) {
-    // "Endblock" present: nothing is defined, even though the rest is missing.
+TEST_F(ProceduresTest, StandardBlocksTheDrawingLacksAreDefinedAndItsOwnStay) {
+    // The engineer's own "Endblock" (outlets marked before Start): every
+    // other block is defined, and the outlet block keeps its one circle.
     doc->Blocks().Add({0, 0, 0}, "ENDBLOCK").AddCircle({0, 0, 0}, 1);
+    EXPECT_TRUE(DefineStandardBlocksIfMissing(*doc));
+    EXPECT_EQ(doc->Blocks().Item("Endblock").Count(), 1u);
+    EXPECT_EQ(doc->Blocks().Item("Endblock").Name(), "ENDBLOCK");
+    const std::pair<const char*, std::size_t> counts[] = {
+        {"sheetBlock", 5}, {"swd", 3}, {"MHB", 4}, {"SW", 6}, {"IN-OUT", 9}};
+    for (const auto& [name, count] : counts) EXPECT_EQ(doc->Blocks().Item(name).Count(), count) << name;
+    // Nothing left to define: a second Start changes nothing.
     EXPECT_FALSE(DefineStandardBlocksIfMissing(*doc));
-    EXPECT_FALSE(doc->Blocks().Find("SW").has_value());
 
     // A block the user already defines is not filled a second time.
     CadDoc& other = app.NewDocument();
@@ -240,6 +247,7 @@ TEST_F(ProceduresTest, StandardBlocksOnlyWhenTheOutletBlockIsMissing) {
     EXPECT_TRUE(DefineStandardBlocksIfMissing(other));
     EXPECT_EQ(other.Blocks().Item("SW").Count(), 1u);
     EXPECT_EQ(other.Blocks().Item("IN-OUT").Count(), 9u);
+    EXPECT_EQ(other.Blocks().Item("Endblock").Count(), 3u);
 }
 
 TEST_F(ProceduresTest, MadeMarkIsWrittenAsStoredDrawingsHoldItAndReadWithoutRegardToCase) {
