@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/panel/process_setup.h"
 #include "app/program.h"
 
 #define TALVO_STR2(x) #x
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(talvo::app::VersionText(TALVO_CAD_RELEASE)));
             return 0;
         }
+    talvo::app::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALVO"));
     QApplication::setApplicationVersion(talvo::app::VersionText(TALVO_CAD_RELEASE));

@@ -209,6 +209,7 @@ void PanelWidget::ToggleTextWindow() {
     const int asked = layout_.ToggleTextWindow();
     log_->setVisible(layout_.logVisible);
     emit ResizeRequested(asked);
+    emit TextWindowToggled(layout_.logVisible);
 }
 
 bool PanelWidget::eventFilter(QObject* watched, QEvent* event) {

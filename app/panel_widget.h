@@ -42,7 +42,8 @@ public:
     // box, the status bar and the progress bar by the panel's rules.
     void ApplyWindowHeight(int windowTwips);
     // The Text Window button: hides or shows the log and asks the host for
-    // the height that goes with it.
+    // the height that goes with it; while the box is hidden the session's
+    // whole log shows in a window of its own (see TextWindowToggled).
     void ToggleTextWindow();
 
 signals:
@@ -55,6 +56,9 @@ signals:
     void SystemTextTyped();
     // The user chose an item in a box (its handling has run).
     void BoxChosen(talvo::app::Control c);
+    // Text Window moved the log: into the panel's box, or out of it into
+    // the window with the session's whole log.
+    void TextWindowToggled(bool logInPanel);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

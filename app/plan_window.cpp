@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "app/panel/session.h"
-#include "app/plan_view.h"
 #include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
 namespace {
@@ -23,9 +23,9 @@ namespace {
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
 // The space the drawing works in: paper space after a profile is drawn.
-PlanPicture PictureOf(const cad::CadDoc& doc) {
-    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? BuildPaperPicture(doc.drawing())
-                                                                   : BuildPlanPicture(doc.drawing());
+picture::PlanPicture PictureOf(const cad::CadDoc& doc) {
+    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? picture::BuildPaperPicture(doc.drawing())
+                                                                   : picture::BuildPlanPicture(doc.drawing());
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
     tabs_->setExpanding(false);
     tabs_->setTabsClosable(true);
     tabs_->setDocumentMode(true);
-    view_ = new PlanView(central);
+    view_ = new picture::PlanView(central);
     layout->addWidget(tabs_);
     layout->addWidget(view_, 1);
     setCentralWidget(central);
@@ -67,8 +67,8 @@ PlanWindow::PlanWindow(Session& session, QWidget* parent)
     statusBar()->addWidget(prompt_, 1);
     statusBar()->addPermanentWidget(notShown_);
     statusBar()->addPermanentWidget(coords_);
-    connect(view_, &PlanView::PromptChanged, prompt_, &QLabel::setText);
-    connect(view_, &PlanView::CursorMoved, this, [this](double x, double y) {
+    connect(view_, &picture::PlanView::PromptChanged, prompt_, &QLabel::setText);
+    connect(view_, &picture::PlanView::CursorMoved, this, [this](double x, double y) {
         coords_->setText(QStringLiteral("%1, %2").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
     });
 

@@ -15,9 +15,12 @@ class CadDoc;
 enum class ActiveSpaceKind;
 }  // namespace talvo::cad
 
+namespace talvo::picture {
+class PlanView;
+}
+
 namespace talvo::app {
 
-class PlanView;
 class Session;
 
 class PlanWindow : public QMainWindow {
@@ -27,7 +30,7 @@ public:
     // The drawings may outlive the window: their zoom calls stop reaching it.
     ~PlanWindow() override;
 
-    PlanView* View() const { return view_; }
+    picture::PlanView* View() const { return view_; }
     QTabBar* Tabs() const { return tabs_; }
 
     // Reads a drawing and makes it active. A file that cannot be read shows
@@ -66,7 +69,7 @@ private:
 
     Session& session_;
     cad::CadApp& cad_;
-    PlanView* view_ = nullptr;
+    picture::PlanView* view_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QLabel* prompt_ = nullptr;
     QLabel* coords_ = nullptr;

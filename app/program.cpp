@@ -1,15 +1,20 @@
 #include "app/program.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "app/log_window.h"
 #include "app/main_window.h"
 #include "app/panel/commands.h"
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
+#include "app/window_places.h"
 #include "app/windows.h"
 #include "common/vector_state.h"
+#include "common/window/screen_place.h"
 #ifdef TALVO_HAVE_PROJECT_WINDOW
 #include "project/window/project_window.h"
 #endif
@@ -42,6 +47,15 @@ Program::Program(int release, QString programFolder) {
     });
     connect(panel, &PanelWidget::SystemTextTyped, this, [this] { session_->SystemTextTyped(); });
     connect(panel, &PanelWidget::BoxChosen, this, [this] { AfterCommand(); });
+    connect(panel, &PanelWidget::TextWindowToggled, this, [this](bool logInPanel) {
+        if (!logInPanel)
+            ShowLogWindow();
+        else if (QWidget* w = windows_["log"]; w && w->isVisible())
+            w->close();
+    });
+    reporter_.WholeLog().onAppend = [this](const std::string& lines) {
+        if (auto* w = qobject_cast<LogWindow*>(windows_["log"].data())) w->Append(lines);
+    };
     session_->panel.onFocus = [panel](Control c) {
         if (QWidget* w = panel->Widget(c)) w->setFocus();
     };
@@ -63,6 +77,7 @@ void Program::BindWindows() {
                                               }};
         QPointer<project::ProjectWindow> slot = qobject_cast<project::ProjectWindow*>(projectWindow_.data());
         projectWindow_ = project::ShowProjectWindow(slot, s.data, std::move(services), nullptr);
+        if (projectWindow_) PlaceOnFirstOpen(*projectWindow_, projectWindow_->windowTitle(), projectWindow_->sizeHint());
     };
 #endif
     BindProfileWindows(*this);
@@ -81,15 +96,48 @@ Program::~Program() {
     plan_.reset();
 }
 
+LogWindow* Program::ShowLogWindow() {
+    QPointer<QWidget>& slot = windows_["log"];
+    auto* window = qobject_cast<LogWindow*>(slot.data());
+    if (!window) {
+        window = new LogWindow(reporter_.WholeLog());
+        slot = window;
+        // Closed by its own frame: the log goes back into the panel's box.
+        connect(window, &LogWindow::Closed, this, [this] {
+            PanelWidget* panel = main_->Panel();
+            if (!panel->Layout().logVisible) panel->ToggleTextWindow();
+        });
+        common::PlaceOnScreen(*window, window->PreferredSize());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
 void Program::Show(const QStringList& drawings) {
     for (const QString& path : drawings) plan_->OpenDrawing(path);
     plan_->Refresh();
     main_->show();
-    // The drawing window opens below the panel, as the CAD window would lie
-    // beside the small program window.
-    plan_->move(main_->x(), main_->frameGeometry().bottom() + 8);
     plan_->show();
+    PlaceAtStart();
     main_->raise();
+    // A window manager frames the windows only once they are shown: they
+    // are fitted again when it has, so that no frame sticks out.
+    const QMargins unframed = FrameOf(*main_);
+    QTimer::singleShot(300, this, [this, unframed] {
+        if (FrameOf(*main_) != unframed) PlaceAtStart();
+    });
+}
+
+void Program::PlaceAtStart() {
+    // The drawing window opens below the panel, as the CAD window would lie
+    // beside the small program window, both inside the screen's free area.
+    QScreen* screen = main_->screen();
+    if (!screen) return;
+    const ProgramPlaces places = PlaceProgramWindows(screen->availableGeometry(), main_->frameGeometry().size());
+    main_->move(places.panel.topLeft());
+    SetFrameGeometry(*plan_, places.drawing);
 }
 
 void Program::Click(Control button) {

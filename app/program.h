@@ -17,6 +17,7 @@
 
 namespace talvo::app {
 
+class LogWindow;
 class MainWindow;
 class PlanWindow;
 
@@ -41,6 +42,10 @@ public:
     // follows whatever the command changed.
     void Click(Control button);
 
+    // "Text Window": the window with the session's whole log, shown and
+    // brought to the front.
+    LogWindow* ShowLogWindow();
+
     // The slot of a modeless window the program keeps (one per name); the
     // program closes what the slots hold when it ends.
     QPointer<QWidget>& WindowSlot(const std::string& name) { return windows_[name]; }
@@ -49,6 +54,8 @@ public:
 private:
     void AfterCommand();
     void BindWindows();
+    // The panel and the drawing window inside the screen's free area.
+    void PlaceAtStart();
 
     cad::CadApp host_;
     QtReporter reporter_;

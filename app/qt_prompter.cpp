@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "app/plan_view.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
 namespace {
@@ -131,7 +131,7 @@ cad::Answer QtPrompter::Message(std::string_view text, cad::Buttons buttons, cad
 std::optional<cad::Point3> QtPrompter::PickPoint(std::string_view prompt) {
     if (!plan_) return std::nullopt;
     const WindowsWait wait(plan_);
-    const std::optional<PlanPoint> p = plan_->PickPoint(Q(prompt));
+    const std::optional<picture::PlanPoint> p = plan_->PickPoint(Q(prompt));
     if (!p) return std::nullopt;
     return cad::Point3{p->x, p->y, 0};
 }

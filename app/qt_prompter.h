@@ -12,15 +12,18 @@ namespace talvo::cad {
 class CadApp;
 }
 
+namespace talvo::picture {
+class PlanView;
+}
+
 namespace talvo::app {
 
-class PlanView;
 
 class QtPrompter : public cad::Prompter {
 public:
     // Message boxes and dialogs open over the window that asks (the active
     // one), over `owner` when none is active; picks go to `plan`.
-    QtPrompter(QWidget* owner = nullptr, PlanView* plan = nullptr) : owner_(owner), plan_(plan) {}
+    QtPrompter(QWidget* owner = nullptr, picture::PlanView* plan = nullptr) : owner_(owner), plan_(plan) {}
 
     cad::Answer Message(std::string_view text, cad::Buttons buttons = cad::Buttons::Ok,
                         cad::Answer defaultAnswer = cad::Answer::Ok, std::string_view title = {}) override;
@@ -31,7 +34,7 @@ public:
                                             std::string_view suggestedName = {}) override;
 
     void SetOwner(QWidget* owner) { owner_ = owner; }
-    void SetPlan(PlanView* plan) { plan_ = plan; }
+    void SetPlan(picture::PlanView* plan) { plan_ = plan; }
     // Entity picks answer entities of the host's active drawing.
     void SetCad(cad::CadApp* cad) { cad_ = cad; }
 
@@ -40,7 +43,7 @@ public:
 
 private:
     QWidget* owner_;
-    PlanView* plan_;
+    picture::PlanView* plan_;
     cad::CadApp* cad_ = nullptr;
 };
 

@@ -41,6 +41,7 @@ void QtReporter::Paint(QWidget* w, bool throttled) {
 
 void QtReporter::LogMessage(std::string_view text) {
     cad::AppendToLog(log_, text);
+    whole_.Append(text);
     if (!panel_) return;
     QPlainTextEdit* box = panel_->LogBox();
     box->setPlainText(FromLog(log_));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/esc_key.h"
+#include "app/panel/session_log.h"
 #include "cad/report/esc_poll.h"
 #include "cad/report/reporter.h"
 
@@ -28,6 +29,8 @@ public:
     void SetProgress(int value) override;
 
     const std::string& LogText() const { return log_; }
+    // Every line of the session, which the panel's box trims.
+    SessionLog& WholeLog() { return whole_; }
 
 private:
     // Commands run without giving the event loop a turn, so what they report
@@ -37,6 +40,7 @@ private:
 
     PanelWidget* panel_ = nullptr;
     std::string log_;
+    SessionLog whole_;
     std::string status_;
     QElapsedTimer lastPaint_;
 };

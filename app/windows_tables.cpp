@@ -1,11 +1,13 @@
 // The grid window (SEWER, Diameter, Canal, Output, Latral) and the output
 // configuration window (".." and the grid's "--").
 #include <QPointer>
+#include <QTableView>
 #include <algorithm>
 #include <vector>
 
 #include "app/panel/commands_tables.h"
 #include "app/program.h"
+#include "app/window_places.h"
 #include "app/windows.h"
 #include "tables/window/grid_window.h"
 #include "tables/window/output_config_window.h"
@@ -19,6 +21,7 @@ void ShowOutputConfig(Program& program) {
     QPointer<QWidget>& slot = program.WindowSlot("outputConfig");
     if (!slot) slot = new tables::OutputConfigWindow(s.data, s.prompter);
     slot->show();
+    PlaceOnFirstOpen(*slot, slot->windowTitle(), slot->sizeHint());
     slot->raise();
     slot->activateWindow();
 }
@@ -39,8 +42,12 @@ tables::GridWindow& Grid(Program& program) {
     return *grid;
 }
 
-void Show(tables::GridWindow& w) {
+// Opened the first time wide enough for every column and tall enough for
+// every row, where the screen has room, and titled with the table it shows.
+void Show(tables::GridWindow& w, const char* table) {
     w.show();
+    const int rows = w.view()->model() ? w.view()->model()->rowCount() : 0;
+    PlaceOnFirstOpen(w, QStringLiteral("TALVO - %1").arg(QLatin1String(table)), TableWindowSize(w, *w.view(), rows));
     w.raise();
     w.activateWindow();
 }
@@ -62,30 +69,30 @@ void BindTableWindows(Program& program) {
         tables::GridWindow& w = Grid(program);
         w.grid().ShowSewerTable();
         w.grid().MakeUndoBuffer();
-        Show(w);
+        Show(w, "SEWER table");
     };
     c.showDiameterTable = [&program](Session& s) {
         ReloadDiameterTable(s);
         tables::GridWindow& w = Grid(program);
         w.grid().ShowDiameterTable();
-        Show(w);
+        Show(w, "Diameter table");
     };
     c.showCanalTable = [&program](Session& s) {
         ReloadCanalTable(s);
         tables::GridWindow& w = Grid(program);
         w.grid().ShowCanalTable();
-        Show(w);
+        Show(w, "Canal table");
     };
     c.showOutputTable = [&program](Session&) {
         tables::GridWindow& w = Grid(program);
         w.grid().ShowOutputTable();
-        Show(w);
+        Show(w, "Output table");
     };
     c.latral = [&program](Session& s) {
         if (!RunLatralDesign(s)) return;
         tables::GridWindow& w = Grid(program);
         w.grid().ShowLateralTable();
-        Show(w);
+        Show(w, "Lateral table");
     };
     c.showOutputConfig = [&program](Session&) { ShowOutputConfig(program); };
 }

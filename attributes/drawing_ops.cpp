@@ -10,11 +10,9 @@
 
 namespace talvo::attributes {
 
-void TagAsMade(cad::Entity& e, std::string_view command) {
-    e.SetXData({1001, 1000}, {cad::XValue(kMadeApp), cad::XValue(command)});
-}
+void TagAsMade(cad::Entity& e, std::string_view command) { cad::WriteMadeMark(e, command); }
 
-bool IsMade(const cad::Entity& e) { return !e.GetXData(kMadeApp).Empty(); }
+bool IsMade(const cad::Entity& e) { return cad::HasMadeMark(e); }
 
 bool IsRegionWork(const cad::Entity& e) {
     if (IsMade(e)) return true;

@@ -11,6 +11,7 @@
 #include "attributes/attribute_context.h"
 #include "cad/cad_doc.h"
 #include "cad/entities/block_reference.h"
+#include "cad/procedures/made_mark.h"
 #include "cad/selection_set.h"
 #include "model/command_helpers.h"
 
@@ -19,7 +20,7 @@ namespace talvo::attributes {
 // Entities the commands draw carry this group (item 1: the command), so a
 // later run erases its own work and never the engineer's entities that
 // share a layer with it.
-inline constexpr std::string_view kMadeApp = "TALVOMADE";
+inline constexpr std::string_view kMadeApp = cad::kMadeApp;
 void TagAsMade(cad::Entity& e, std::string_view command);
 bool IsMade(const cad::Entity& e);
 

@@ -11,11 +11,11 @@
 #include <unistd.h>
 #include <filesystem>
 
-#include "app/plan_view.h"
 #include "app/plan_window.h"
 #include "app/program.h"
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
 namespace {
@@ -43,7 +43,7 @@ protected:
     void SetUp() override { ASSERT_NE(drawing_, nullptr) << "the base map could not be written by ezdxf"; }
 
     // 800 x 600 pixels showing (0, 0)-(200, 150): 4 pixels to the unit.
-    QImage Draw(const PlanPicture& picture, PlanView& view) {
+    QImage Draw(const picture::PlanPicture& picture, picture::PlanView& view) {
         view.resize(800, 600);
         view.SetPicture(picture);
         view.ZoomWindow(0, 0, 200, 150);
@@ -82,8 +82,8 @@ fs::path* BaseMapTest::file_ = nullptr;
 cad::Drawing* BaseMapTest::drawing_ = nullptr;
 
 TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
-    const PlanPicture picture = BuildPlanPicture(*drawing_);
-    PlanView view;
+    const picture::PlanPicture picture = picture::BuildPlanPicture(*drawing_);
+    picture::PlanView view;
     const QImage img = Draw(picture, view);
     Save(img, "base-map.png");
 
@@ -116,8 +116,8 @@ TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
     // The note's paragraph break gives two lines, with a gap between them,
     // and no formatting codes.
     bool found = false;
-    for (const PlanItem& item : picture.items)
-        if (item.kind == PlanItem::Kind::Text && item.text.rfind("Catchment", 0) == 0) {
+    for (const picture::PlanItem& item : picture.items)
+        if (item.kind == picture::PlanItem::Kind::Text && item.text.rfind("Catchment", 0) == 0) {
             EXPECT_EQ(item.text, "Catchment A\nC=0.45");
             found = true;
         }
@@ -128,9 +128,9 @@ TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
     EXPECT_GT(LitIn(img, QRect(QPoint(x0, Px(0, 131).y()), QPoint(x1, Px(0, 128).y()))), 40);
 
     // The dimension shows its lines and its text through its block.
-    const PlanItem* dimText = nullptr;
-    for (const PlanItem& item : picture.items)
-        if (item.kind == PlanItem::Kind::Text && item.text == "50") dimText = &item;
+    const picture::PlanItem* dimText = nullptr;
+    for (const picture::PlanItem& item : picture.items)
+        if (item.kind == picture::PlanItem::Kind::Text && item.text == "50") dimText = &item;
     ASSERT_NE(dimText, nullptr);
     EXPECT_NEAR(dimText->points[0].x, 35, 1);
     EXPECT_TRUE(Shows(img, dimText->points[0].x, dimText->points[0].y + 2, 6));
@@ -158,7 +158,7 @@ TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
 }
 
 TEST_F(BaseMapTest, ExtentsTakeWholeTextsAndAgreeWithTheDrawingHost) {
-    const PlanPicture picture = BuildPlanPicture(*drawing_);
+    const picture::PlanPicture picture = picture::BuildPlanPicture(*drawing_);
     // "TOWN PROJECT" starts at x 170 with 5 units of height: its box reaches
     // well past its insertion point.
     EXPECT_GT(picture.bounds.maxX, 215);
@@ -171,7 +171,7 @@ TEST_F(BaseMapTest, ExtentsTakeWholeTextsAndAgreeWithTheDrawingHost) {
     EXPECT_NEAR(picture.bounds.minY, host.min.y, 1e-6);
 
     // Zoom Extents shows the whole text.
-    PlanView view;
+    picture::PlanView view;
     view.resize(800, 600);
     view.SetPicture(picture);
     view.ZoomExtents();
@@ -185,15 +185,15 @@ TEST_F(BaseMapTest, ExtentsTakeWholeTextsAndAgreeWithTheDrawingHost) {
 }
 
 TEST_F(BaseMapTest, PanDrawsWhatAFreshViewDraws) {
-    const PlanPicture picture = BuildPlanPicture(*drawing_);
-    PlanView panned;
+    const picture::PlanPicture picture = picture::BuildPlanPicture(*drawing_);
+    picture::PlanView panned;
     Draw(picture, panned);
     panned.PanPixels(37, -23);
     panned.grab();
     panned.PanPixels(-120, 61);
     const QImage moved = panned.grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    PlanView fresh;
+    picture::PlanView fresh;
     Draw(picture, fresh);
     fresh.PanPixels(-83, 38);
     const QImage direct = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -219,7 +219,7 @@ TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
     // A command's Zoom Extents takes in the far text's whole box.
     cad::CadDoc& doc = program.host().ActiveDocument();
     doc.ZoomExtents();
-    const PlanView& view = *window.View();
+    const picture::PlanView& view = *window.View();
     EXPECT_GT(view.ToWorld(QPointF(view.width(), 0)).x, 215);
     QApplication::processEvents();
     Save(window.grab().toImage(), "plan-window.png");
@@ -227,9 +227,9 @@ TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
 
 TEST(SamplePicture, TownNetworkIsDrawnWhole) {
     const cad::Drawing drawing = cad::ReadDxfFile(fs::path(TALVO_SOURCE_DIR) / "samples" / "town-network.dxf");
-    const PlanPicture picture = BuildPlanPicture(drawing);
+    const picture::PlanPicture picture = picture::BuildPlanPicture(drawing);
     EXPECT_EQ(picture.notShown, 0u);
-    PlanView view;
+    picture::PlanView view;
     view.resize(1000, 700);
     view.SetPicture(picture);
     view.ZoomExtents();

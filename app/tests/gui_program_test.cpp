@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFocusEvent>
@@ -13,20 +14,23 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 
+#include "app/log_window.h"
 #include "app/main_window.h"
 #include "app/panel_widget.h"
-#include "app/plan_view.h"
 #include "app/plan_window.h"
 #include "app/program.h"
 #include "app/qt_prompter.h"
 #include "app/tests/message_boxes.h"
 #include "cad/cad.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
 namespace {
@@ -182,6 +186,51 @@ TEST_F(ProgramTest, TextWindowAndOnTopToggles) {
     EXPECT_EQ(window.size(), QSize(850, 350));
 }
 
+TEST_F(ProgramTest, TextWindowShowsTheWholeLogOfTheSessionToReadAndCopy) {
+    program.Show({});
+    QPushButton* textWindow = panel().Button(C::TextWindow);
+    for (int i = 1; i <= 80; ++i) program.reporter().LogMessage("Criteria: line " + std::to_string(i) + " - breaks");
+    // The panel's box keeps only its last 1,500 characters or so.
+    EXPECT_EQ(panel().LogBox()->toPlainText().indexOf(QStringLiteral("line 1 -")), -1);
+
+    textWindow->click();
+    auto* window = qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(panel().LogBox()->isVisibleTo(&panel()));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("Log")));
+    const QString all = window->Text()->toPlainText();
+    EXPECT_TRUE(all.contains(QStringLiteral("Criteria: line 1 - breaks\n")));
+    EXPECT_TRUE(all.endsWith(QStringLiteral("Criteria: line 80 - breaks")));
+    EXPECT_TRUE(window->Text()->isReadOnly());
+    EXPECT_TRUE(window->Text()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(window->Text()->verticalScrollBar()->maximum() > 0);
+
+    // It follows the log while open, and copies it whole.
+    program.reporter().LogMessage("81 lines break the design criteria");
+    EXPECT_TRUE(window->Text()->toPlainText().endsWith(QStringLiteral("\n81 lines break the design criteria")));
+    window->CopyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), window->Text()->toPlainText());
+    window->Text()->selectAll();
+    window->Text()->copy();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(all.left(20)));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << "the window opens inside the screen";
+    window->grab().save(QString::fromStdString((TempFolder("panel") / "session-log.png").string()));
+
+    // Text Window again: the log back in the panel, the window closed; closing
+    // the window by its frame does the same.
+    textWindow->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(panel().LogBox()->isVisibleTo(&panel()));
+    textWindow->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(qobject_cast<LogWindow*>(program.WindowSlot("log").data()), window);   // the one window
+    window->close();
+    EXPECT_TRUE(panel().LogBox()->isVisibleTo(&panel()));
+    EXPECT_EQ(program.mainWindow().HeightTwips(), 5425);
+}
+
 TEST_F(ProgramTest, FilesThatCannotBeReadLeaveTheOpenDrawingsAsTheyWere) {
     program.Show({kSample});
     const std::filesystem::path folder = TempFolder("bad-input");
@@ -238,7 +287,7 @@ TEST_F(ProgramTest, PlanWindowFollowsZoomCallsAndAnswersPicks) {
     cad::Line line = doc.ModelSpace().AddLine({100, 100, 0}, {200, 100, 0});
     doc.ModelSpace().AddCircle({500, 500, 0}, 10);
     program.planWindow().Refresh();
-    PlanView* view = program.planWindow().View();
+    picture::PlanView* view = program.planWindow().View();
 
     doc.ZoomWindow({140, 90, 0}, {160, 110, 0});
     EXPECT_NEAR(view->Centre().x, 150, 1e-6);

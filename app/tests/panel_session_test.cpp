@@ -124,6 +124,37 @@ TEST_F(SessionTest, StartWithoutAConfigurationFileWritesItAndTheStylesWithTheirF
     EXPECT_EQ(romans->FontFile(), "ROMANS") << "not the host's default font";
 }
 
+TEST_F(SessionTest, StartOnADrawingWithItsOwnOutletBlockDefinesEveryOtherStandardBlock) {
+    // Outlets marked before Start with the engineer's own "Endblock": a
+    // square and a text, no attribute.
+    cad::CadDoc& doc = Drawing({"SEWER"});
+    cad::BlockDef own = doc.Blocks().Add({5, 5, 0}, "Endblock");
+    own.AddLine({0, 0, 0}, {2, 0, 0});
+    own.AddLine({2, 0, 0}, {2, 2, 0});
+    own.AddText("OUT", {0, 3, 0}, 1);
+    doc.ModelSpace().InsertBlock({100, 100, 0}, "Endblock", 1, 1, 1, 0);
+    BindCommands(session);
+    session.Initialise(2018);
+
+    session.Click(C::Start);
+
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.shown[0].text;
+    for (const char* name : {"sheetBlock", "swd", "MHB", "SW", "IN-OUT"})
+        EXPECT_TRUE(doc.Blocks().Find(name).has_value()) << name;
+    const cad::BlockDef kept = doc.Blocks().Item("Endblock");
+    EXPECT_EQ(kept.Count(), 3u);
+    EXPECT_EQ(kept.Origin(), (cad::Point3{5, 5, 0}));
+    EXPECT_FALSE(kept.HasAttributes());
+    EXPECT_EQ(kept.Item(2).Type(), "TEXT");
+    // A second Start adds nothing and leaves every definition as it is.
+    const std::size_t blocks = doc.Blocks().Count();
+    const std::size_t swEntities = doc.Blocks().Item("SW").Count();
+    session.Click(C::Start);
+    EXPECT_EQ(doc.Blocks().Count(), blocks);
+    EXPECT_EQ(doc.Blocks().Item("SW").Count(), swEntities);
+    EXPECT_EQ(doc.Blocks().Item("Endblock").Count(), 3u);
+}
+
 // Records read from one drawing are never worked on once another drawing
 // is bound or theirs is closed: the command says so and does nothing.
 TEST_F(SessionTest, ACommandWithoutABoundDrawingSaysWhetherOneIsOpen) {

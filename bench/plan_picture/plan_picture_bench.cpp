@@ -14,10 +14,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/panel/plan_items.h"
-#include "app/plan_view.h"
 #include "bench/plan_picture/base_map.h"
 #include "cad/dxf/dxf_io.h"
+#include "plan/picture/plan_items.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         std::ofstream(file, std::ios::binary) << talvo::bench::BaseMap(n);
         // Best of three, read and build alike: the machine may be busy.
         double readMs = 1e300, pictureMs = 1e300;
-        talvo::app::PlanPicture picture;
+        talvo::picture::PlanPicture picture;
         for (int round = 0; round < 3; ++round) {
             // The last round's picture goes first, untimed, as the drawing
             // read goes after the round, untimed.
@@ -45,14 +45,14 @@ int main(int argc, char** argv) {
             const auto t0 = Clock::now();
             const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
             const auto t1 = Clock::now();
-            picture = talvo::app::BuildPlanPicture(drawing);
+            picture = talvo::picture::BuildPlanPicture(drawing);
             const auto t2 = Clock::now();
             readMs = std::min(readMs, Ms(t0, t1));
             pictureMs = std::min(pictureMs, Ms(t1, t2));
         }
         const std::size_t items = picture.items.size();
 
-        talvo::app::PlanView view;
+        talvo::picture::PlanView view;
         view.resize(1280, 800);
         view.SetPicture(std::move(picture));
         view.ZoomExtents();

@@ -11,22 +11,30 @@
 #include <fstream>
 #include <string>
 
-#include "app/panel/plan_items.h"
 #include "bench/plan_picture/base_map.h"
 #include "cad/dxf/dxf_io.h"
+// compare_reference.sh builds this program into trees from before the
+// picture had a library of its own.
+#if __has_include("plan/picture/plan_items.h")
+#include "plan/picture/plan_items.h"
+namespace picture = talvo::picture;
+#else
+#include "app/panel/plan_items.h"
+namespace picture = talvo::app;
+#endif
 
 namespace {
 
-using talvo::app::PlanBox;
-using talvo::app::PlanItem;
-using talvo::app::PlanPicture;
+using picture::PlanBox;
+using picture::PlanItem;
+using picture::PlanPicture;
 
-void Dump(const char* what, const PlanPicture& picture) {
+void Dump(const char* what, const picture::PlanPicture& picture) {
     std::printf("%s: %zu items, %zu not shown, bounds %d %a %a %a %a\n", what, picture.items.size(), picture.notShown,
                 int(picture.bounds.empty), picture.bounds.minX, picture.bounds.minY, picture.bounds.maxX,
                 picture.bounds.maxY);
     std::size_t i = 0;
-    for (const PlanItem& it : picture.items) {
+    for (const picture::PlanItem& it : picture.items) {
         std::printf("%zu k%d h%llx c%06x cl%d eo%d a%d r%a s%a e%a h%a rot%a wf%a p%a fw%a ha%d va%d [", i++,
                     int(it.kind), static_cast<unsigned long long>(it.handle), unsigned(it.rgb), int(it.closed),
                     int(it.evenOdd), int(it.alpha), it.radius, it.startAngle, it.endAngle, it.height, it.rotation,
@@ -37,7 +45,7 @@ void Dump(const char* what, const PlanPicture& picture) {
         std::printf(" text \"%s\"\n", std::string(it.text).c_str());
     }
     for (std::size_t k = 0; k < picture.boxes.size(); ++k) {
-        const PlanBox& b = picture.boxes[k];
+        const picture::PlanBox& b = picture.boxes[k];
         std::printf("box %zu %a %a %a %a\n", k, b.minX, b.minY, b.maxX, b.maxY);
     }
     if (picture.bounds.empty) return;
@@ -45,7 +53,7 @@ void Dump(const char* what, const PlanPicture& picture) {
     const double w = picture.bounds.maxX - picture.bounds.minX, h = picture.bounds.maxY - picture.bounds.minY;
     for (int gx = 0; gx < 4; ++gx)
         for (int gy = 0; gy < 4; ++gy) {
-            const PlanBox q{picture.bounds.minX + w * gx / 4, picture.bounds.minY + h * gy / 4,
+            const picture::PlanBox q{picture.bounds.minX + w * gx / 4, picture.bounds.minY + h * gy / 4,
                             picture.bounds.minX + w * (gx + 1) / 4, picture.bounds.minY + h * (gy + 1) / 4};
             unsigned long long sum = 0, count = 0;
             for (std::uint32_t k : picture.Query(q)) sum = sum * 1000003 + k, ++count;
@@ -69,9 +77,9 @@ int main(int argc, char** argv) {
             const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
             if (temporary) std::filesystem::remove(file);
             std::printf("== %s\n", arg.c_str());
-            Dump("model", talvo::app::BuildPlanPicture(drawing));
-            Dump("paper items", talvo::app::BuildPaperSpaceItems(drawing));
-            Dump("paper", talvo::app::BuildPaperPicture(drawing));
+            Dump("model", picture::BuildPlanPicture(drawing));
+            Dump("paper items", picture::BuildPaperSpaceItems(drawing));
+            Dump("paper", picture::BuildPaperPicture(drawing));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plan_picture_dump: %s\n", e.what());

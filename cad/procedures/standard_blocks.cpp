@@ -86,9 +86,9 @@ void DefineStandardBlocks(CadDoc& doc) {
 }
 
 bool DefineStandardBlocksIfMissing(CadDoc& doc) {
-    if (doc.Blocks().Find(kOutletBlock)) return false;
+    const std::size_t before = doc.Blocks().Count();
     DefineStandardBlocks(doc);
-    return true;
+    return doc.Blocks().Count() != before;
 }
 
 }  // namespace talvo::cad

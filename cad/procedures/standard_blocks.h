@@ -16,9 +16,9 @@ inline constexpr std::string_view kOutletBlock = "Endblock";
 // would double its attributes). Failures pass to the caller.
 void DefineStandardBlocks(CadDoc& doc);
 
-// Start's rule: the six are defined only when the drawing lacks "Endblock";
-// a drawing that has it gets nothing, whatever else it lacks. True when
-// the blocks were defined.
+// Start's rule: each of the six the drawing lacks is defined, those it has
+// (the engineer's own "Endblock" marking the outlets, say) stay as they are.
+// True when any was defined.
 bool DefineStandardBlocksIfMissing(CadDoc& doc);
 
 }  // namespace talvo::cad

@@ -10,6 +10,7 @@
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/procedures/made_mark.h"
 #include "cad/procedures/selection_rule.h"
 #include "cad/procedures/standard_blocks.h"
 #include "cad/report/prompter.h"
@@ -227,11 +228,18 @@ TEST_F(ProceduresTest, StandardBlocksHaveTheirEntitiesAndAttributes) {
     EXPECT_EQ(tags, (std::vector<std::string>{"DIA", "SLOPE", "INV", "AREA1", "AREA2", "P1", "P2"}));
 }
 
-TEST_F(ProceduresTest, StandardBlocksOnlyWhenTheOutletBlockIsMissing) {
-    // "Endblock" present: nothing is defined, even though the rest is missing.
+TEST_F(ProceduresTest, StandardBlocksTheDrawingLacksAreDefinedAndItsOwnStay) {
+    // The engineer's own "Endblock" (outlets marked before Start): every
+    // other block is defined, and the outlet block keeps its one circle.
     doc->Blocks().Add({0, 0, 0}, "ENDBLOCK").AddCircle({0, 0, 0}, 1);
+    EXPECT_TRUE(DefineStandardBlocksIfMissing(*doc));
+    EXPECT_EQ(doc->Blocks().Item("Endblock").Count(), 1u);
+    EXPECT_EQ(doc->Blocks().Item("Endblock").Name(), "ENDBLOCK");
+    const std::pair<const char*, std::size_t> counts[] = {
+        {"sheetBlock", 5}, {"swd", 3}, {"MHB", 4}, {"SW", 6}, {"IN-OUT", 9}};
+    for (const auto& [name, count] : counts) EXPECT_EQ(doc->Blocks().Item(name).Count(), count) << name;
+    // Nothing left to define: a second Start changes nothing.
     EXPECT_FALSE(DefineStandardBlocksIfMissing(*doc));
-    EXPECT_FALSE(doc->Blocks().Find("SW").has_value());
 
     // A block the user already defines is not filled a second time.
     CadDoc& other = app.NewDocument();
@@ -239,6 +247,47 @@ TEST_F(ProceduresTest, StandardBlocksOnlyWhenTheOutletBlockIsMissing) {
     EXPECT_TRUE(DefineStandardBlocksIfMissing(other));
     EXPECT_EQ(other.Blocks().Item("SW").Count(), 1u);
     EXPECT_EQ(other.Blocks().Item("IN-OUT").Count(), 9u);
+    EXPECT_EQ(other.Blocks().Item("Endblock").Count(), 3u);
+}
+
+TEST_F(ProceduresTest, MadeMarkIsWrittenAsStoredDrawingsHoldItAndReadWithoutRegardToCase) {
+    // The written form is what drawings already carry: the application
+    // spelled "TALVOMADE" and item 1 the maker as given.
+    Line drawn = LineOn("sewer", 0);
+    WriteMadeMark(drawn, "Set Data");
+    const XDataList g = drawn.GetXData("TALVOMADE");
+    EXPECT_EQ(g.codes, (std::vector<int>{1001, 1000}));
+    ASSERT_EQ(g.Size(), 2u);
+    EXPECT_EQ(g.values[0].ToText(), "TALVOMADE");
+    EXPECT_EQ(g.values[1].ToText(), "Set Data");
+    EXPECT_EQ(XDataApplications(*drawn.record()), (std::vector<std::string>{"TALVOMADE"}));
+
+    // Marks as other builds and other programs left them.
+    Line lower = LineOn("sewer", 20);
+    lower.SetXData({1001, 1000}, {XValue("talvomade"), XValue("SET DATA")});
+    Line numbered = LineOn("sewer", 40);
+    numbered.SetXData({1001, 1070}, {XValue("TALVOMADE"), XValue(std::int16_t(7))});
+    Line bare = LineOn("sewer", 60);
+    bare.SetXData({1001}, {XValue("TALVOMADE")});
+    Line other = LineOn("sewer", 80);
+    other.SetXData({1001, 1000}, {XValue("OTHERAPP"), XValue("Set Data")});
+    const Line none = LineOn("sewer", 100);
+    struct Case {
+        const Entity* e;
+        std::string_view maker;
+        bool marked;
+    };
+    for (const Case& c : {Case{&drawn, "", true}, Case{&drawn, "Set Data", true}, Case{&drawn, "set data", true},
+                          Case{&drawn, "Direct", false}, Case{&drawn, "Set Dat", false},
+                          Case{&lower, "", true}, Case{&lower, "Set Data", true},
+                          Case{&numbered, "", true}, Case{&numbered, "7", false},
+                          Case{&bare, "", true}, Case{&bare, "Set Data", false},
+                          Case{&other, "", false}, Case{&other, "Set Data", false}, Case{&none, "", false}}) {
+        SCOPED_TRACE(std::to_string(c.e->Handle()) + " " + std::string(c.maker));
+        EXPECT_EQ(HasMadeMark(*c.e, c.maker), c.marked);
+        EXPECT_EQ(HasMadeMark(*c.e->record(), c.maker), c.marked);
+    }
+    EXPECT_FALSE(HasMadeMark(Entity(), "Set Data"));
 }
 
 TEST_F(ProceduresTest, StandardBlocksSurviveSaveAndAudit) {

@@ -163,15 +163,17 @@ TEST(ConnectCad, NewDrawingBasePointLiesBeyondTheFirstLines) {
     }
 }
 
-TEST(ConnectCad, DrawingWithEndblockGetsNoOtherBlock) {
+TEST(ConnectCad, DrawingWithItsOwnEndblockGetsEveryOtherBlockAndKeepsItsOwn) {
     cad::CadApp app;
     cad::CadDoc& doc = app.NewDocument();
-    doc.Blocks().Add({0, 0, 0}, "Endblock");
+    doc.Blocks().Add({0, 0, 0}, "Endblock").AddCircle({0, 0, 0}, 3);
     ProjectData data;
     cad::MemoryReporter rep;
     cad::ScriptedPrompter prompter;
     ConnectCad(data, app, rep, prompter);
-    EXPECT_FALSE(doc.Blocks().Find("SW"));
+    EXPECT_TRUE(doc.Blocks().Find("SW"));
+    EXPECT_TRUE(doc.Blocks().Find("sheetBlock"));
+    EXPECT_EQ(doc.Blocks().Item("Endblock").Count(), 1u);
 }
 
 TEST(ConnectCad, AnR12DrawingIsPreparedButCannotKeepTheStamp) {

@@ -4,23 +4,22 @@
 
 #include "attributes/drawing_ops.h"
 #include "cad/cad_errors.h"
+#include "cad/procedures/made_mark.h"
 #include "cad/xdata.h"
 #include "common/text.h"
 
 namespace talvo::annotation {
 
-void Mark(cad::Entity& e, std::string_view command) { attributes::TagAsMade(e, command); }
+void Mark(cad::Entity& e, std::string_view command) { cad::WriteMadeMark(e, command); }
 
 void Marker::operator()(const cad::Entity& e) {
-    if (group_.Empty()) group_.Assign(doc_.drawing(), {{1001, 1000}, {cad::XValue(attributes::kMadeApp), cad::XValue(command_)}});
+    if (group_.Empty()) group_.Assign(doc_.drawing(), cad::MadeMark(command_));
     group_.WriteTo(*e.record());
     doc_.MarkModified();
 }
 
 bool MadeBy(const cad::Entity& e, std::string_view command) {
-    if (!e || e.Erased()) return false;
-    const cad::XDataView v(*e.record(), attributes::kMadeApp);
-    return v.Size() > 1 && common::SameName(v.Text(1), command);
+    return e && !e.Erased() && cad::HasMadeMark(e, command);
 }
 
 cad::SelectionSet MakeSelectionSet(cad::CadDoc& doc, std::string_view name) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cad/cad_app.h"
+#include "cad/procedures/drawn_view.h"
 #include "common/text.h"
 #include "profile/output/format_blocks.h"
 
@@ -139,7 +140,9 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     ZoomAround(ctx.doc, *frame.insertPoint);
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
     if (driver.useTableProfile) driver.useTableProfile();
+    const std::size_t first = ctx.doc.drawing().entities.size();
     const bool done = PlotIntoDrawing(ctx, driver, frame, "Draw");
+    if (done) cad::ShowDrawnPaperSpace(ctx.doc, first);   // the plan window shows the sheet drawn
     if (driver.minimiseWindow) driver.minimiseWindow(false);
     if (done) ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space");
     return done ? 1 : 0;
@@ -157,6 +160,7 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     }
     frame.insertPoint = *p;
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
+    const std::size_t first = ctx.doc.drawing().entities.size();
     const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
     std::int32_t drawn = 0;
     // The sheets of one command share the drawing target; let go of when
@@ -180,10 +184,10 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
         if (PlotIntoDrawing(ctx, driver, frame, "Draw All")) ++drawn;
         ctx.reporter.ReportProgress(i + 1, n);
     }
-    // The view follows to the last sheet once: the plan window redraws the
+    // The view follows to the sheets drawn once: the plan window redraws the
     // whole paper space at every zoom, which sheet by sheet would cost the
     // square of the sheets drawn.
-    if (n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
+    if ((drawn == 0 || !cad::ShowDrawnPaperSpace(ctx.doc, first)) && n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
     ctx.reporter.ClearProgress();
     ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn");
     return drawn;

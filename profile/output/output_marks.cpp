@@ -1,19 +1,12 @@
 #include "profile/output/output_marks.h"
 
-#include "attributes/drawing_ops.h"
+#include "cad/procedures/made_mark.h"
 #include "cad/xdata.h"
 #include "common/text.h"
 
 namespace talvo::profile::output {
 
 namespace {
-
-cad::XDataList MarkGroup(std::string_view what) {
-    cad::XDataList g;
-    g.codes = {1001, 1000};
-    g.values = {cad::XValue(attributes::kMadeApp), cad::XValue(what)};
-    return g;
-}
 
 // The record that stands for the block definition in the drawing.
 cad::Record* BlockMarkRecord(cad::CadDoc& doc, std::string_view blockName) {
@@ -32,33 +25,28 @@ cad::Record* BlockMarkRecord(cad::CadDoc& doc, std::string_view blockName) {
 
 }  // namespace
 
-void MarkMade(cad::Entity& e, std::string_view what) { e.SetXData(MarkGroup(what)); }
+void MarkMade(cad::Entity& e, std::string_view what) { cad::WriteMadeMark(e, what); }
 
 void Marker::Mark(cad::CadDoc& doc, cad::Entity& e) {
-    if (group_.Empty()) group_.Assign(doc.drawing(), MarkGroup(what_));
+    if (group_.Empty()) group_.Assign(doc.drawing(), cad::MadeMark(what_));
     group_.WriteTo(*e.record());
     doc.MarkModified();
 }
 
-bool IsMade(const cad::Entity& e) { return !e.GetXData(attributes::kMadeApp).Empty(); }
+bool IsMade(const cad::Entity& e) { return cad::HasMadeMark(e); }
 
-bool IsMadeAs(const cad::Entity& e, std::string_view what) {
-    const cad::XDataList g = e.GetXData(attributes::kMadeApp);
-    return g.Size() > 1 && g.values[1].IsText() && g.values[1].AsText() == what;
-}
+bool IsMadeAs(const cad::Entity& e, std::string_view what) { return cad::HasMadeMark(e, what); }
 
 void MarkBlockMade(cad::CadDoc& doc, std::string_view blockName) {
     if (cad::Record* r = BlockMarkRecord(doc, blockName)) {
-        cad::WriteXData(doc.drawing(), *r, MarkGroup(kMarkFormat));
+        cad::WriteXData(doc.drawing(), *r, cad::MadeMark(kMarkFormat));
         doc.MarkModified();
     }
 }
 
 bool IsBlockMade(cad::CadDoc& doc, std::string_view blockName) {
     const cad::Record* r = BlockMarkRecord(doc, blockName);
-    if (!r) return false;
-    const cad::XDataList g = cad::ReadXData(*r, attributes::kMadeApp);
-    return g.Size() > 1 && g.values[1].IsText() && g.values[1].AsText() == kMarkFormat;
+    return r && cad::HasMadeMark(*r, kMarkFormat);
 }
 
 }  // namespace talvo::profile::output

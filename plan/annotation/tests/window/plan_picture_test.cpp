@@ -10,8 +10,6 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "app/panel/plan_items.h"
-#include "app/plan_view.h"
 #include "common/format.h"
 #include "plan/annotation/label_rules.h"
 #include "plan/annotation/direct.h"
@@ -19,6 +17,8 @@
 #include "plan/annotation/result_labels.h"
 #include "plan/annotation/set_data.h"
 #include "plan/annotation/tests/annotated_town.h"
+#include "plan/picture/plan_items.h"
+#include "plan/picture/window/plan_view.h"
 
 namespace talvo::annotation {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Pixels that differ from the background in the box around a drawing point.
-int InkNear(app::PlanView& view, const QImage& image, double x, double y, int radius) {
+int InkNear(picture::PlanView& view, const QImage& image, double x, double y, int radius) {
     const QPointF c = view.ToScreen(x, y);
     const QRgb background = image.pixel(2, 2);
     int ink = 0;
@@ -52,10 +52,10 @@ TEST(AnnotatedPlan, LabelsShowInThePlanWindow) {
     const cad::Line line = *RecordLines(ctx).Of(1);
     const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
     const cad::Point3 m{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0};
-    app::PlanView view;
+    picture::PlanView view;
     view.resize(1600, 1100);
     auto grab = [&](const char* name) {
-        view.SetPicture(app::BuildPlanPicture(doc.drawing()));
+        view.SetPicture(picture::BuildPlanPicture(doc.drawing()));
         view.ZoomWindow(m.x - 30, m.y - 20, m.x + 30, m.y + 20);
         const QImage image = view.grab().toImage();
         EXPECT_TRUE(image.save(QString::fromStdString((dir / name).string())));
@@ -63,8 +63,8 @@ TEST(AnnotatedPlan, LabelsShowInThePlanWindow) {
     };
     auto shown = [&] {
         std::set<std::string> texts;
-        for (const app::PlanItem& item : view.Picture().items)
-            if (item.kind == app::PlanItem::Kind::Text) texts.insert(item.text);
+        for (const picture::PlanItem& item : view.Picture().items)
+            if (item.kind == picture::PlanItem::Kind::Text) texts.insert(item.text);
         return texts;
     };
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "app/panel/plan_items.h"
 #include "cad/dxf/dxf_io.h"
+#include "plan/picture/plan_items.h"
 
-namespace talvo::app {
+namespace talvo::picture {
 namespace {
 
 std::string Dxf(std::initializer_list<std::pair<int, const char*>> tags) {
@@ -144,6 +144,40 @@ TEST(PlanPicture, BlocksThatReferToThemselvesManyTimesEndQuickly) {
     EXPECT_EQ(picture.items[picture.items.size() - 1].handle, 0xB2u);   // what follows is still drawn
 }
 
+TEST(PlanPicture, ArraysOfABlockStopAtTheCapOverTheWholeArray) {
+    // A block of one short line, repeated by the reference's columns (70)
+    // and rows (71) one unit apart; copies are taken row by row.
+    struct Case {
+        const char* cols;
+        const char* rows;
+        std::size_t copies;
+        std::size_t notShown;
+        double lastX, lastY;   // where the last copy drawn starts
+    };
+    for (const Case& c : {Case{"3", "2", 6, 0, 2, 1}, Case{"100", "100", 10'000, 0, 99, 99},
+                          Case{"10001", "1", 10'000, 1, 9'999, 0}, Case{"1", "1000000000000", 10'000, 1, 0, 9'999},
+                          Case{"7", "1000000000000", 10'000, 1, 3, 1'428},
+                          Case{"1000000000000", "1000000000000", 10'000, 1, 9'999, 0}}) {
+        SCOPED_TRACE(std::string(c.cols) + " x " + c.rows);
+        const std::string dxf = Dxf({{0, "SECTION"}, {2, "BLOCKS"},
+                                     {0, "BLOCK"}, {8, "0"}, {2, "DASH"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                     {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "0.5"}, {21, "0"},
+                                     {0, "ENDBLK"}, {8, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                                     {0, "INSERT"}, {5, "C1"}, {8, "0"}, {2, "DASH"}, {10, "0"}, {20, "0"},
+                                     {70, c.cols}, {71, c.rows}, {44, "1"}, {45, "1"},
+                                     {0, "LINE"}, {5, "C2"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "5"},
+                                     {0, "ENDSEC"}, {0, "EOF"}});
+        const PlanPicture picture = BuildPlanPicture(cad::ReadDxfText(dxf, "array.dxf"));
+        ASSERT_EQ(picture.items.size(), c.copies + 1);
+        EXPECT_EQ(picture.notShown, c.notShown);
+        const PlanItem& last = picture.items[c.copies - 1];
+        ASSERT_FALSE(last.points.empty());
+        EXPECT_NEAR(last.points[0].x, c.lastX, 1e-9);
+        EXPECT_NEAR(last.points[0].y, c.lastY, 1e-9);
+        EXPECT_EQ(picture.items[c.copies].handle, 0xC2u);   // what follows is still drawn
+    }
+}
+
 TEST(PlanPicture, DistanceToItemsForPicks) {
     PlanItem line;
     line.points = {{0, 0}, {10, 0}};
@@ -161,4 +195,4 @@ TEST(PlanPicture, DistanceToItemsForPicks) {
 }
 
 }  // namespace
-}  // namespace talvo::app
+}  // namespace talvo::picture

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/panel/plan_items.h"
 #include "cad/record_fields.h"
+#include "plan/picture/plan_items.h"
 
-namespace talvo::app {
+namespace talvo::picture {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -194,4 +194,4 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
     return out;
 }
 
-}  // namespace talvo::app
+}  // namespace talvo::picture

@@ -1,4 +1,4 @@
-#include "app/plan_view.h"
+#include "plan/picture/window/plan_view.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@
 
 #include "cad/shapes.h"
 
-namespace talvo::app {
+namespace talvo::picture {
 namespace {
 
 constexpr double kMinScale = 1e-9, kMaxScale = 1e9;
@@ -356,4 +356,4 @@ std::optional<std::uint64_t> PlanView::EntityAt(PlanPoint p, double pixels) cons
     return found;
 }
 
-}  // namespace talvo::app
+}  // namespace talvo::picture

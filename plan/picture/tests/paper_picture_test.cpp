@@ -2,14 +2,14 @@
 // what each viewport shows of model space.
 #include <gtest/gtest.h>
 
-#include "app/panel/plan_items.h"
 #include "cad/cad_app.h"
 #include "cad/dxf/dxf_io.h"
-#include "cad/space.h"
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
+#include "cad/space.h"
+#include "plan/picture/plan_items.h"
 
-namespace talvo::app {
+namespace talvo::picture {
 namespace {
 
 bool Near(PlanPoint p, double x, double y) { return std::abs(p.x - x) < 1e-6 && std::abs(p.y - y) < 1e-6; }
@@ -93,4 +93,4 @@ TEST(PaperPicture, EntitiesOfABatchShowAsAfterSavingAndReading) {
 }
 
 }  // namespace
-}  // namespace talvo::app
+}  // namespace talvo::picture

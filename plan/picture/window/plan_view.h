@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/panel/plan_items.h"
+#include "plan/picture/plan_items.h"
 
 class QEventLoop;
 
-namespace talvo::app {
+namespace talvo::picture {
 
 class PlanView : public QWidget {
     Q_OBJECT
@@ -88,4 +88,4 @@ private:
     std::optional<PlanPoint> pickResult_;
 };
 
-}  // namespace talvo::app
+}  // namespace talvo::picture

@@ -19,7 +19,7 @@
 
 #include "cad/dxf/drawing.h"
 
-namespace talvo::app {
+namespace talvo::picture {
 
 struct PlanPoint {
     double x = 0, y = 0;
@@ -149,7 +149,9 @@ struct PlanPicture {
 // Items of every visible model-space entity, in drawing order. Entities on
 // layers that are off or frozen are left out; block references are expanded
 // to a bounded depth so that a block that contains itself cannot loop.
-PlanPicture BuildPlanPicture(const cad::Drawing& drawing);
+// A large drawing is built in runs side by side; `runs` other than 0 sets
+// their number, so that a build in one run can be checked against many.
+PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs = 0);
 
 // Boxes and index for every item, when items were added after the build.
 void IndexPicture(PlanPicture& picture);
@@ -163,10 +165,10 @@ PlanBox ItemBox(const PlanItem& item);
 // its twist, cut at its edges).
 PlanPicture BuildPaperPicture(const cad::Drawing& drawing);
 // The paper-space entities alone (no viewports).
-PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing);
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs = 0);
 
 // Distance from a point to an item's outline (texts: to their insertion
 // point; fills: 0 inside).
 double DistanceToItem(const PlanItem& item, double x, double y);
 
-}  // namespace talvo::app
+}  // namespace talvo::picture

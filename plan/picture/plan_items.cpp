@@ -1,4 +1,4 @@
-#include "app/panel/plan_items.h"
+#include "plan/picture/plan_items.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +21,7 @@
 #include "common/text.h"
 #include "common/vector_state.h"
 
-namespace talvo::app {
+namespace talvo::picture {
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -696,13 +696,12 @@ private:
             const bool array = isInsert;
             const long long cols = array ? std::max(1LL, Int(r, 70, 1)) : 1, rows = array ? std::max(1LL, Int(r, 71, 1)) : 1;
             const double dc = Num(r, 44), dr = Num(r, 45);
+            // The cap bounds the whole array: the copies beyond it, in rows
+            // and in columns, are never walked.
+            if (cols > kMaxArrayCopies / rows) Skip(r);
             long long drawn = 0;
-            for (long long row = 0; row < rows; ++row)
-                for (long long col = 0; col < cols; ++col) {
-                    if (++drawn > kMaxArrayCopies) {
-                        Skip(r);
-                        break;
-                    }
+            for (long long row = 0; row < rows && drawn < kMaxArrayCopies; ++row)
+                for (long long col = 0; col < cols && drawn < kMaxArrayCopies; ++col, ++drawn) {
                     // Array copies step along the reference's turned axes.
                     const double u = double(col) * dc, v = double(row) * dr;
                     const Affine local{sx * std::cos(rot), -sy * std::sin(rot), sx * std::sin(rot), sy * std::cos(rot),
@@ -793,7 +792,7 @@ std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
 
 namespace {
 
-PlanPicture Build(const cad::Drawing& drawing, bool paper) {
+PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked) {
     // The window system may leave the vector registers in a state that
     // makes every step of ours several times slower.
     common::ClearUpperVectorState();
@@ -804,11 +803,11 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper) {
     // thousand entities takes about a millisecond, far more than starting
     // its thread; a smaller drawing is built here at once.
     constexpr std::size_t kRun = 2048;
-    const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n / kRun}));
+    const std::size_t threads = std::max<std::size_t>(
+        1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, runsAsked > 0 ? runsAsked : n / kRun}));
     // More runs than threads, taken in turn: a thread the system starts
     // late, or that shares its processor, builds fewer of them.
-    const std::size_t runs = threads == 1 ? 1 : std::min(n / kRun, 4 * threads);
+    const std::size_t runs = runsAsked > 0 ? runsAsked : threads == 1 ? 1 : std::min(n / kRun, 4 * threads);
     std::vector<Builder::Part> parts(runs);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -857,8 +856,8 @@ void IndexPicture(PlanPicture& picture) {
     picture.indexed = picture.items.size();
 }
 
-PlanPicture BuildPlanPicture(const cad::Drawing& drawing) { return Build(drawing, false); }
-PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing) { return Build(drawing, true); }
+PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, false, runs); }
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }
 
 PlanBox ItemBox(const PlanItem& item) {
     PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
@@ -942,4 +941,4 @@ double DistanceToItem(const PlanItem& item, double x, double y) {
     return INFINITY;
 }
 
-}  // namespace talvo::app
+}  // namespace talvo::picture

@@ -1,0 +1,121 @@
+// A picture built in runs side by side is the picture built in one run:
+// the same items in the same order, the same boxes, extents, count of what
+// is not shown, and the same answers from the index.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "cad/dxf/dxf_io.h"
+#include "plan/picture/plan_items.h"
+
+namespace talvo::picture {
+namespace {
+
+std::string Dxf(std::initializer_list<std::pair<int, const char*>> tags) {
+    std::string out;
+    for (const auto& [code, value] : tags) out += std::to_string(code) + "\n" + value + "\n";
+    return out;
+}
+
+// Everything a picture holds, numbers exact, as one text to compare.
+std::string Describe(const PlanPicture& picture) {
+    std::ostringstream out;
+    out << std::hexfloat;
+    out << picture.items.size() << " items, " << picture.notShown << " not shown, bounds " << picture.bounds.empty
+        << ' ' << picture.bounds.minX << ' ' << picture.bounds.minY << ' ' << picture.bounds.maxX << ' '
+        << picture.bounds.maxY << '\n';
+    for (const PlanItem& it : picture.items) {
+        out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
+            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' '
+            << it.rotation << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign
+            << it.vAlign << " [";
+        for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
+        out << " ] rings";
+        for (std::uint32_t e : it.ringEnds) out << ' ' << e;
+        out << " \"" << it.text << "\"\n";
+    }
+    for (const PlanBox& b : picture.boxes) out << b.minX << ' ' << b.minY << ' ' << b.maxX << ' ' << b.maxY << '\n';
+    if (picture.bounds.empty) return out.str();
+    const double w = picture.bounds.maxX - picture.bounds.minX, h = picture.bounds.maxY - picture.bounds.minY;
+    for (int gx = 0; gx < 3; ++gx)
+        for (int gy = 0; gy < 3; ++gy) {
+            const PlanBox q{picture.bounds.minX + w * gx / 3, picture.bounds.minY + h * gy / 3,
+                            picture.bounds.minX + w * (gx + 1) / 3, picture.bounds.minY + h * (gy + 1) / 3};
+            out << "query";
+            for (std::uint32_t k : picture.Query(q)) out << ' ' << k;
+            out << '\n';
+        }
+    return out.str();
+}
+
+// A block holding a line, a text and an entity the picture cannot draw,
+// referenced from every part of the drawing (so each run meets the entity
+// it cannot draw); a block that holds itself; a frozen layer; paper space.
+std::string SmallDrawing() {
+    std::string dxf = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+                           {0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"},
+                           {0, "LAYER"}, {2, "ICE"}, {70, "1"}, {62, "4"},
+                           {0, "ENDTAB"}, {0, "ENDSEC"},
+                           {0, "SECTION"}, {2, "BLOCKS"},
+                           {0, "BLOCK"}, {8, "0"}, {2, "MARK"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                           {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "1"},
+                           {0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "1"}, {40, "0.5"}, {1, "MH"},
+                           {0, "MLINE"}, {8, "0"}, {10, "0"}, {20, "0"},
+                           {0, "ENDBLK"}, {8, "0"},
+                           {0, "BLOCK"}, {8, "0"}, {2, "SELF"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                           {0, "INSERT"}, {8, "0"}, {2, "SELF"}, {10, "1"}, {20, "0"},
+                           {0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
+                           {0, "ENDBLK"}, {8, "0"},
+                           {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    for (int i = 0; i < 24; ++i) {
+        const std::string x = std::to_string(i * 10), y = std::to_string(i % 5 * 7);
+        dxf += Dxf({{0, "LINE"}, {8, i % 6 == 5 ? "ICE" : "0"}, {10, x.c_str()}, {20, y.c_str()}, {11, "3"}, {21, "4"},
+                    {0, "INSERT"}, {8, "0"}, {2, i % 4 == 3 ? "SELF" : "MARK"}, {10, x.c_str()}, {20, y.c_str()},
+                    {50, "30"}, {70, "2"}, {71, "2"}, {44, "3"}, {45, "3"},
+                    {0, "LWPOLYLINE"}, {8, "0"}, {67, i % 3 == 0 ? "1" : "0"}, {90, "3"}, {70, "1"},
+                    {10, x.c_str()}, {20, "0"}, {42, "0.5"}, {10, "5"}, {20, y.c_str()}, {10, "1"}, {20, "9"}});
+    }
+    return dxf + Dxf({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+TEST(ParallelBuild, ManyRunsGiveThePictureOfOneRun) {
+    struct Drawing {
+        const char* name;
+        cad::Drawing drawing;
+    };
+    std::vector<Drawing> drawings;
+    drawings.push_back({"small", cad::ReadDxfText(SmallDrawing(), "small.dxf")});
+    const std::filesystem::path town = std::filesystem::path(TALVO_SOURCE_DIR) / "samples" / "town-network.dxf";
+    if (std::filesystem::exists(town)) drawings.push_back({"town", cad::ReadDxfFile(town)});
+    for (const Drawing& d : drawings) {
+        SCOPED_TRACE(d.name);
+        const std::string model = Describe(BuildPlanPicture(d.drawing, 1));
+        const std::string paper = Describe(BuildPaperSpaceItems(d.drawing, 1));
+        EXPECT_NE(model.find(" not shown"), std::string::npos);
+        // Runs that split blocks of references, runs of one entity, and more
+        // runs than entities (some of them empty).
+        for (std::size_t runs : {2, 3, 7, 16, 200}) {
+            SCOPED_TRACE(runs);
+            EXPECT_EQ(Describe(BuildPlanPicture(d.drawing, runs)), model);
+            EXPECT_EQ(Describe(BuildPaperSpaceItems(d.drawing, runs)), paper);
+        }
+        // The build the program makes chooses its own runs.
+        EXPECT_EQ(Describe(BuildPlanPicture(d.drawing)), model);
+    }
+}
+
+TEST(ParallelBuild, SmallDrawingHoldsWhatTheRunsMustAgreeOn) {
+    // The fixture shows the faults a split could make: items from blocks,
+    // an entity not shown met in every run, and paper-space items.
+    const cad::Drawing drawing = cad::ReadDxfText(SmallDrawing(), "small.dxf");
+    const PlanPicture one = BuildPlanPicture(drawing, 1);
+    // The block's MLINE, once however many references and runs meet it.
+    EXPECT_EQ(one.notShown, 1u);
+    EXPECT_GT(one.items.size(), 24u * 4);
+    EXPECT_FALSE(BuildPaperSpaceItems(drawing, 1).items.empty());
+}
+
+}  // namespace
+}  // namespace talvo::picture
