@@ -94,7 +94,7 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
         const std::optional<cad::Line> line = lines.Of(i);
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
         if (!line) {
-            rep.LogMessage("DS Block: the line " + LineName(s) + " is no longer in the drawing; skipped");
+            rep.LogMessage("DS Block: the line " + LineName(s) + " is no longer in the drawing; skipped (run Get Data and Solve again to load the drawing as it is)");
             continue;
         }
         if (line->Color() != colour) continue;
