@@ -26,7 +26,8 @@ inline constexpr std::string_view kResultLabelHelp[] = {
     "----------------------Set Block ------------------------------",
     ">>> The drawing's own SW-Out and MH-OUT blocks are used as they are defined >>>",
     ">>> Attrib:QD VD DIA LEN SLOPE LATERAL PRF H DEP C TC >>>",
-    ">>> A drawing without them gets the standard ones; open one whose blocks lack an Attrib or change its Color/layer/Height/Width to label so >>>",
+    ">>> A drawing without them gets the standard ones; open one whose blocks lack an Attrib "
+    "or change its Color/layer/Height/Width to label so >>>",
     "--------------------------------------------------------------",
 };
 
