@@ -12,6 +12,7 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cad/cad_app.h"
@@ -408,6 +409,41 @@ TEST(ConfigFile, TheCopyBesideTheProgramIsChosenOnlyWhereASaveWorks) {
         }
     }
     if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+}
+
+// The same choice with the system's own check, as a user who may write the
+// file but not its root-owned folder: possible only when the tests run as
+// root and can drop to another user in a child process.
+TEST(ConfigFile, AUserWritableFileInARootOwnedFolderIsPassedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder another user cannot write";
+    const fs::path dir = FreshDir("dropped");
+    const fs::path program = dir / "bin", xdg = dir / "xdg";
+    fs::create_directories(program);
+    fs::create_directories(xdg);
+    WriteBytes(program / "talvo.cfg", {1});
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(program / "talvo.cfg", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                                fs::perms::others_exec));
+    fs::permissions(xdg, fs::perms::all);
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 2: could not drop; 0: the user's folder chosen; 1: the one beside the program.
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        // 3: the test folder is out of that user's reach, so nothing is shown.
+        if (::access((program / "talvo.cfg").c_str(), R_OK | W_OK) != 0) ::_exit(3);
+        ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        const fs::path chosen = ResolveConfigPath(program);
+        ::_exit(chosen == xdg / "talvo" / "talvo.cfg" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "could not drop to another user";
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the test folder is out of the other user's reach";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy beside the program was chosen though its folder is not writable";
 }
 
 // A named pipe (or a folder) where the configuration should be is refused
