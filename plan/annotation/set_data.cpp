@@ -204,7 +204,8 @@ private:
             if (now_) cad::StampLastDate(ctx_.doc, now_);
             else cad::StampLastDate(ctx_.doc);
         } catch (const cad::NotSupportedByRelease&) {
-            rep_.LogMessage("The date of this Set Data cannot be kept in a drawing of this release");
+            rep_.LogMessage("The date of this Set Data cannot be kept in a drawing of this release (R12 has no "
+                            "dictionaries); the line data and labels are written all the same");
         }
     }
 

@@ -269,10 +269,15 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             doc.Dictionaries().Item("mhname").Item("brimatag").SetXRecordData(
                 {2, 2}, {cad::XValue("GetMhname"), cad::XValue(static_cast<std::int32_t>(n))});
         } catch (const cad::NotSupportedByRelease&) {
-            rep.LogMessage("Get Mh: this drawing's format holds no dictionaries; the naming stamp is not kept");
+            rep.LogMessage("Get Mh: this drawing's format holds no dictionaries; the naming stamp is not kept (the "
+                           "names are taken all the same)");
         }
         rep.SetProgress(0);
-        if (missing > 0) rep.LogMessage("Get Mh: " + std::to_string(missing) + " line(s) without a name text at their start");
+        if (missing > 0)
+            rep.LogMessage("Get Mh: " + std::to_string(missing) +
+                           " line(s) without a name text at their start (marked); put the manhole's name there as a "
+                           "text on layer \"" + std::string(kManholeTextLayer) + "\", or name them with Mhname, and "
+                           "run Get Mh again");
         rep.LogMessage("Get Mhname...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {

@@ -195,6 +195,9 @@ TEST(GetMh, NamesFromTextsAtTheUpstreamEnds) {
     EXPECT_EQ(stamp.values[0].ToText(), "GetMhname");
     EXPECT_EQ(stamp.values[1].ToNumber(), 4);
     EXPECT_EQ(b.reporter.logLines.back(), "Get Mhname...");
+    EXPECT_EQ(b.reporter.logLines[b.reporter.logLines.size() - 2],
+              "Get Mh: 1 line(s) without a name text at their start (marked); put the manhole's name there as a text "
+              "on layer \"MH-TEXT\", or name them with Mhname, and run Get Mh again");
     EXPECT_EQ(b.reporter.status, "Get MhName [Esc=Cancel]");
 }
 
