@@ -223,7 +223,8 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
                                common::PlainForm(p.x) + "," + common::PlainForm(p.y));
                 model::MarkError(ctx, p, 5, "");
             }
-            rep.LogMessage("Elv-set: " + left + ": marked on layer \"ERROR\"");
+            rep.LogMessage("Elv-set: " + left + ": marked on layer \"ERROR\"; type a larger radius in Value, or "
+                           "add spot heights near them, and run Elv-set again");
         }
         ctx.prompter.Message("Total =" + std::to_string(n.total) + "\nGelv0 =" + std::to_string(n.missing) +
                              "\nFind Gelv =" + std::to_string(n.found) + (left.empty() ? "" : "\n" + left));

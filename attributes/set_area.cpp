@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include <boost/geometry.hpp>
 
@@ -51,6 +52,22 @@ double BlockValue(const cad::BlockReference& b, std::string_view tag, double fro
     return fromText;
 }
 
+// The network lines this run gave no area, by their manhole names.
+std::vector<std::string> LinesWithout(AttributeContext& ctx, const std::unordered_set<std::uint64_t>& withArea) {
+    std::vector<std::string> out;
+    for (const cad::Entity& l : model::NetworkLines(ctx)) {
+        if (withArea.count(l.Handle())) continue;
+        const cad::XDataList data = l.GetXData(model::kLineApp);
+        if (data.values.size() > 2) {
+            const std::string up = model::ItemText(data.values[1]), down = model::ItemText(data.values[2]);
+            out.push_back(std::string(common::Trim(up)) + "-" + std::string(common::Trim(down)));
+        }
+        else
+            out.push_back("#" + l.HandleText() + " (no line data: run Edit)");
+    }
+    return out;
+}
+
 }  // namespace
 
 CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
@@ -79,7 +96,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
         EnsureLayer(doc, "temp");
         EnsureLayer(doc, kAreaBlockLayer, 4);
 
-        long assigned = 0;   // lines given an area above 0
+        std::unordered_set<std::uint64_t> withArea;   // lines given an area above 0
         for (std::size_t k = 1; k <= outlines.size(); ++k) {
             const std::string zone = std::to_string(k);
             rep.SetPercentText("ZONE " + zone);
@@ -172,7 +189,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
                         continue;
                     }
                     const double len = cad::Line(l).Length();
-                    if (AreaShareHectares(len, a1, sum) > 0) ++assigned;
+                    if (AreaShareHectares(len, a1, sum) > 0) withArea.insert(l.Handle());
                     SetLineRealItem(data, 4, AreaShareHectares(len, a1, sum));
                     SetLineRealItem(data, 5, mc);
                     l.SetXData(data);
@@ -182,6 +199,8 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
             }
         }
         model::ClearPanels(rep);
+        const auto assigned = static_cast<long>(withArea.size());
+        const std::vector<std::string> missed = LinesWithout(ctx, withArea);
         if (assigned == 0) {
             // A network without catchments would be designed at no flow.
             const std::string none = "Set Area: no line got an area (" + std::to_string(outlines.size()) +
@@ -191,6 +210,11 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
         } else {
             rep.LogMessage("Set Area: " + std::to_string(assigned) + " lines got an area");
         }
+        for (const std::string& name : missed) rep.LogMessage("Set Area: line " + name + " got no area");
+        if (!missed.empty())
+            rep.LogMessage("Set Area: " + std::to_string(missed.size()) +
+                           " lines got no area (named above): draw their catchment outlines on \"" +
+                           std::string(kAreaOutlineLayer) + "\" with a pipe label inside and run Set Area again");
         rep.LogMessage("Set Area...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {

@@ -74,13 +74,15 @@ ColumnMapPaths LocateColumnMap(const std::filesystem::path& programDir) {
 
 void LoadColumnMap(const std::filesystem::path& path, ColumnMap& map) {
     if (path.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    // A column map is 17 short lines; a huge file is not one.
-    std::string text(64 * 1024, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    ApplyColumnMapText(text, map);
+    // A column map is 17 short lines; a huge file is not one. A pipe of that
+    // name is refused rather than waited on.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = model::ReadRegularFile(path, 64 * 1024);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    ApplyColumnMapText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), map);
 }
 
 void SaveColumnMap(const std::filesystem::path& path, const ColumnMap& map) {

@@ -1,6 +1,8 @@
 #include "model/config_file.h"
 
 #include <bit>
+#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cad/file_write.h"
@@ -52,6 +56,56 @@ std::size_t RecordOffset(int record) {
 }
 
 using Records = std::vector<std::pair<int, std::vector<std::uint8_t>>>;
+
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+// "The configuration file /x/talvo.cfg is a named pipe, not a file: ..."
+std::string NotAFileMessage(std::string_view noun, const fs::path& path, mode_t mode) {
+    std::string text(noun);
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + " " + path.string() + " is " + KindOf(mode) +
+           ", not a file: remove it or put a file of that name in its place";
+}
+
+// A descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+// Opening a named pipe for reading waits for a writer, so the file is opened
+// without waiting and refused unless the opened thing is a regular file.
+void OpenRegular(const fs::path& path, std::string_view noun, Fd& out) {
+    out.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (out.fd < 0)
+        throw std::runtime_error("Cannot open " + std::string(noun) + " " + path.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(out.fd, &st) != 0)
+        throw std::runtime_error("Cannot read " + std::string(noun) + " " + path.string() + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(NotAFileMessage(noun, path, st.st_mode));
+}
+
+// Reads up to `limit` bytes from the descriptor's current position.
+std::vector<std::uint8_t> ReadUpTo(const fs::path& path, std::string_view noun, int fd, std::size_t limit) {
+    std::vector<std::uint8_t> bytes(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw std::runtime_error("Cannot read " + std::string(noun) + " " + path.string() + ": " + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
 
 // Profile rows first..last as records row + 1.
 void AddProfileRecords(Records& records, const ProfileRows& rows, int first, int last) {
@@ -196,10 +250,20 @@ void ApplyDefaultColumnSets(OutputConfig& config) {
 
 fs::path ResolveConfigPath(const fs::path& programDir) { return ResolveConfigPath(programDir, kConfigFileName); }
 
+bool CanWriteByAccess(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
 fs::path ResolveConfigPath(const fs::path& programDir, std::string_view fileName) {
+    return ResolveConfigPath(programDir, fileName, CanWriteByAccess);
+}
+
+fs::path ResolveConfigPath(const fs::path& programDir, std::string_view fileName, const CanWrite& canWrite) {
     const fs::path beside = programDir / fileName;
+    const fs::path folder = programDir.empty() ? fs::path(".") : programDir;
     std::error_code ec;
-    if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), R_OK | W_OK) == 0)
+    // A save writes a temporary file in the folder and renames it over the
+    // file, so the folder must take new files, not only the file changes.
+    if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), R_OK) == 0 && canWrite(folder) &&
+        canWrite(beside))
         return beside;
     fs::path dir;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
@@ -212,20 +276,20 @@ fs::path ResolveConfigPath(const fs::path& programDir, std::string_view fileName
     return dir / fileName;
 }
 
+std::vector<std::uint8_t> ReadRegularFile(const fs::path& path, std::size_t limit, std::string_view noun) {
+    Fd file;
+    OpenRegular(path, noun, file);
+    return ReadUpTo(path, noun, file.fd, limit);
+}
+
 bool ConfigFile::Exists() const {
     std::error_code ec;
-    return fs::is_regular_file(path_, ec);
+    return fs::exists(path_, ec);
 }
 
 std::vector<std::uint8_t> ConfigFile::ReadAll() const {
     // Only the records the layout has: a file of any size costs no more.
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open the configuration file " + path_.string());
-    std::vector<std::uint8_t> bytes(kConfigLayoutBytes);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) throw std::runtime_error("Cannot read the configuration file " + path_.string());
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return ReadRegularFile(path_, kConfigLayoutBytes, "the configuration file");
 }
 
 bool ConfigFile::LargerThanLayout() const {
@@ -242,8 +306,6 @@ void ConfigFile::WriteRecords(const std::vector<std::pair<int, std::vector<std::
             throw std::invalid_argument("configuration record out of range");
         const std::size_t off = RecordOffset(record);
         if (bytes.size() < off + kConfigRecordSize) bytes.resize(off + kConfigRecordSize, 0);
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(off),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(off + kConfigRecordSize), 0);
         std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(off));
     }
     Write(bytes, true);
@@ -253,17 +315,29 @@ void ConfigFile::WriteAll(const std::vector<std::uint8_t>& bytes) const { Write(
 
 void ConfigFile::Write(const std::vector<std::uint8_t>& bytes, bool keepTail) const {
     std::error_code ec;
+    // A pipe or a device of that name is the user's, not ours to replace.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw std::runtime_error(NotAFileMessage("the configuration file", path_, st.st_mode));
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     try {
         cad::WriteFileReplacing(path_, [&](int fd) {
             cad::WriteAllTo(fd, bytes.data(), bytes.size());
             if (!keepTail || bytes.size() < kConfigLayoutBytes) return;
             // Bytes past the layout are not ours to drop.
-            std::ifstream old(path_, std::ios::binary);
-            if (!old.seekg(static_cast<std::streamoff>(bytes.size()))) return;
-            std::vector<char> chunk(1 << 16);
-            while (old.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || old.gcount() > 0)
-                cad::WriteAllTo(fd, chunk.data(), static_cast<std::size_t>(old.gcount()));
+            Fd old;
+            try {
+                OpenRegular(path_, "the configuration file", old);
+            } catch (const std::runtime_error&) {
+                return;   // no old file
+            }
+            if (::lseek(old.fd, static_cast<off_t>(bytes.size()), SEEK_SET) < 0) return;
+            for (;;) {
+                const std::vector<std::uint8_t> chunk =
+                    ReadUpTo(path_, "the configuration file", old.fd, std::size_t{1} << 16);
+                if (chunk.empty()) break;
+                cad::WriteAllTo(fd, chunk.data(), chunk.size());
+            }
         });
     } catch (const cad::FileWriteError& e) {
         throw std::runtime_error("Cannot write the configuration file " + path_.string() + ": " + e.what());

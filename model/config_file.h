@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,11 +44,23 @@ ProfileRows DefaultProfileRows();
 // Assigns the default column sets of Table1..Table5; other entries unchanged.
 void ApplyDefaultColumnSets(OutputConfig& config);
 
-// Where "talvo.cfg" lives: beside the program when the file is there and
-// writable, otherwise in $XDG_CONFIG_HOME/talvo (or ~/.config/talvo).
+// Where "talvo.cfg" lives: beside the program when the file is there and a
+// save can replace it (the file and its folder writable), otherwise in
+// $XDG_CONFIG_HOME/talvo (or ~/.config/talvo).
 std::filesystem::path ResolveConfigPath(const std::filesystem::path& programDir);
 // The same rule for another file of the program's own ("import.col").
 std::filesystem::path ResolveConfigPath(const std::filesystem::path& programDir, std::string_view fileName);
+// The rule with the write check given (the default asks access(); root is
+// told yes for everything, so tests pass their own).
+using CanWrite = std::function<bool(const std::filesystem::path&)>;
+std::filesystem::path ResolveConfigPath(const std::filesystem::path& programDir, std::string_view fileName,
+                                        const CanWrite& canWrite);
+
+// Up to `limit` bytes of a regular file. A named pipe, a device or a folder
+// is refused without waiting on it: std::runtime_error naming the file as
+// `noun` and its path, and saying what to do.
+std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& path, std::size_t limit,
+                                          std::string_view noun = "the file");
 
 // The file as a sequence of records; reads and patches through rename.
 class ConfigFile {
@@ -55,6 +68,7 @@ public:
     explicit ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}
     const std::filesystem::path& path() const { return path_; }
 
+    // Something is there by that name (a file, or a pipe that reads refuse).
     bool Exists() const;
     // The file's records as far as the layout goes (a longer file is read no
     // further); throws std::runtime_error when it cannot be read.
@@ -62,8 +76,8 @@ public:
     // The file holds more than the layout's records.
     bool LargerThanLayout() const;
     // Rewrites the file with the given records replaced (record number from
-    // 1, defined bytes; the rest of each record is zero-filled). Records not
-    // named keep their bytes. Throws std::runtime_error; the file is then as
+    // 1, defined bytes). The rest of a written record and the records not
+    // named keep their bytes; a record past the file's end starts as zeros. Throws std::runtime_error; the file is then as
     // it was.
     void WriteRecords(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& records) const;
     // Replaces the whole file (through a temporary file and a rename).

@@ -273,7 +273,14 @@ bool GridControl::KeyPress(char ch) {
                 row_ = rowSel_ = row_ + 1;
                 col_ = colSel_ = 1;
             } else {
+                // The new row's first cell takes the next value, not the
+                // cell just left.
+                const std::int32_t before = rows_;
                 InsertRow();
+                if (rows_ > before) {
+                    row_ = rowSel_ = row_ + 1;
+                    col_ = colSel_ = 1;
+                }
             }
             NotifyCurrent();
         }

@@ -150,8 +150,11 @@ public:
     // Hides the box and takes the "Function" snapshot.
     void OpenColumnFunction();
     // Target index in TargetChoices, operator text, operand index in
-    // OperandChoices (below 1: `operandText` is a constant).
-    void ApplyColumnFunction(int targetIndex, std::string_view op, int operandIndex, std::string_view operandText);
+    // OperandChoices (below 1: `operandText` is a constant). A target that
+    // is no column (`targetText` as typed) or an operator not in the list
+    // changes nothing and says so in a message box.
+    void ApplyColumnFunction(int targetIndex, std::string_view op, int operandIndex, std::string_view operandText,
+                             std::string_view targetText = {});
 
     // ---- toolbar ----
     // Finds the search text in the current column: from the top ("Find")

@@ -268,11 +268,23 @@ void GridControl::OpenColumnFunction() {
 }
 
 void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, int operandIndex,
-                                      std::string_view operandText) {
+                                      std::string_view operandText, std::string_view targetText) {
     const std::int32_t t = targetIndex + 1;
-    // A target that names no field column is never stored.
-    if (t < 1 || t >= cols_) return;
+    // A target that names no field column is never stored; the engineer is
+    // told, so that a typed name that matched nothing is not taken as done.
+    if (t < 1 || t >= cols_) {
+        s_.prompter.Message("Function: the column \"" + std::string(common::Trim(targetText)) +
+                            "\" is none of this table's columns, so nothing was changed: choose the column from "
+                            "the list");
+        return;
+    }
     const std::string op(common::TrimLeft(opText));
+    static constexpr std::string_view kOperators[] = {"=", "+", "--", "-", "*", "/", "^"};
+    if (std::find(std::begin(kOperators), std::end(kOperators), op) == std::end(kOperators)) {
+        s_.prompter.Message("Function: \"" + op + "\" is none of the operators = + -- * / ^, so nothing was "
+                            "changed: choose the operator from the list");
+        return;
+    }
     const std::int32_t operandCol = operandIndex >= 1 ? operandIndex + 1 : -1;
     {
         BulkScope bulk(*this);

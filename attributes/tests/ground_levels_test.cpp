@@ -110,6 +110,11 @@ TEST(ElvSet, LevelsLineStartsAndOutletsAndWritesTheirTexts) {
                                        "search radius (the \"Value\" box, 20)"});
     const auto& log = b.reporter.logLines;
     EXPECT_NE(std::find(log.begin(), log.end(), "Elv-set: no spot height within 20 of the line end at 300,0"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Elv-set: 1 line end got no spot height within the search radius (the \"Value\" box, 20): "
+                        "marked on layer \"ERROR\"; type a larger radius in Value, or add spot heights near them, "
+                        "and run Elv-set again"),
+              log.end());
     const std::vector<cad::Entity> marks = b.On("LINE", "ERROR");
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(cad::Line(marks[0]).EndPoint().x, 300);

@@ -83,6 +83,38 @@ TEST(SetArea, SharesTheBlocksAreasOverTheLinesInside) {
     EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
 }
 
+// The count of lines with an area is followed by the names of those
+// without, so the engineer can find them.
+TEST(SetArea, NamesTheLinesThatGotNoArea) {
+    Bench b;
+    b.Outline({{0, 0}, {50, 0}, {50, 20}, {0, 20}}, "Area-pline");
+    AreaBlock(b, {45, 15, 0}, {{"Area1", "500"}, {"Area2", "1000"}, {"cval1S", "0.5"}, {"Den2S", "100"}});
+    const auto named = [&](cad::Point3 a, cad::Point3 e, int address, const char* up, const char* down) {
+        cad::Line l = b.NetworkLine(a, e, address);
+        cad::XDataList g = l.GetXData("talvo");
+        g.values[1] = cad::XValue(up);
+        g.values[2] = cad::XValue(down);
+        l.SetXData(g);
+        return l;
+    };
+    named({5, 10, 0}, {35, 10, 0}, 1, "M1", "M2");
+    named({35, 10, 0}, {45, 10, 0}, 2, "M2", "M3");
+    named({100, 10, 0}, {110, 10, 0}, 3, "M9 ", "M10");
+    named({110, 10, 0}, {120, 10, 0}, 4, "M10", "M11");
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    const std::vector<std::string> tail(b.reporter.logLines.end() - 5, b.reporter.logLines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "Set Area: 2 lines got an area",
+                        "Set Area: line M9-M10 got no area",
+                        "Set Area: line M10-M11 got no area",
+                        "Set Area: 2 lines got no area (named above): draw their catchment outlines on "
+                        "\"Area-pline\" with a pipe label inside and run Set Area again",
+                        "Set Area...",
+                    }));
+    EXPECT_TRUE(b.prompter.MessageTexts().empty());
+}
+
 TEST(SetArea, AnOutlineWithoutBlockGetsOneWithItsOwnValues) {
     Bench b;
     // The first outline has its block (C 0.3); the second, of area 2345.6,

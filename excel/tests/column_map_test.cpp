@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "excel/column_map.h"
 #include "excel/sync_form.h"
 #include "excel/tests/test_support.h"
@@ -118,6 +121,38 @@ TEST(ColumnMap, SavedAndLoadedByTheWindowsForm) {
         EXPECT_FALSE(form.SaveColumns(prompter));
         EXPECT_NE(prompter.MessageTexts().back().find("import.col"), std::string::npos) << prompter.MessageTexts().back();
     }
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// A named pipe called "import.col" is neither waited on nor replaced: the
+// window opens with its boxes as they were and "save col#" says what is wrong.
+TEST(ColumnMap, APipeInPlaceOfTheMapIsRefused) {
+    const fs::path dir = Scratch("map-fifo");
+    const fs::path program = dir / "program";
+    const fs::path home = dir / "config";
+    fs::create_directories(program);
+    fs::create_directories(home / "talvo");
+    const fs::path pipe = home / "talvo" / "import.col";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    ::alarm(20);   // a read that waits on the pipe ends the test here
+
+    ColumnMap map;
+    LoadColumnMap(pipe, map);
+    EXPECT_EQ(ColumnMapText(map), ColumnMapText(ColumnMap()));
+
+    cad::ScriptedPrompter prompter;
+    SyncForm form(program);
+    EXPECT_EQ(form.ColumnMapPath(), pipe);
+    EXPECT_FALSE(form.SaveColumns(prompter));
+    ASSERT_FALSE(prompter.MessageTexts().empty());
+    EXPECT_NE(prompter.MessageTexts().back().find(pipe.string() + " is a named pipe, not a file: remove it"),
+              std::string::npos)
+        << prompter.MessageTexts().back();
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ::alarm(0);
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -8,7 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cad/cad_app.h"
 #include "model/project_data.h"
@@ -307,4 +312,180 @@ TEST(ConfigFile, AFileLargerThanItsLayoutIsReadNoFurtherAndKeepsItsTail) {
     OutputConfig read;
     ASSERT_TRUE(file.ReadOutputConfig(read));
     EXPECT_EQ(read.At(0, 1), 99);
+}
+
+// A write moves only the bytes of its row or column set: the rest of the
+// record (which another program may use) and the other records stay.
+TEST(ConfigFile, AWriteKeepsTheBytesOutsideItsRowOrSet) {
+    const fs::path dir = FreshDir("partial");
+    const fs::path path = dir / "talvo.cfg";
+    const std::vector<std::uint8_t> before(kConfigLayoutBytes, 0x5A);
+    const ConfigFile file(path);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::vector<int> records;   // the records written
+        std::size_t bytes;          // defined bytes of each
+    };
+    const ProfileRows rows = DefaultProfileRows();
+    OutputConfig sets;
+    ApplyDefaultColumnSets(sets);
+    const std::vector<Case> cases = {
+        {"one profile row", [&] { file.WriteProfileRows(rows, 3, 3); }, {4}, kProfileRecordBytes},
+        {"the sheet options and key plan", [&] { file.WriteProfileRows(rows, 26, 27); }, {27, 28}, kProfileRecordBytes},
+        {"the column sets", [&] { file.WriteOutputConfig(sets); },
+         {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60}, kColumnSetRecordBytes},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, before);
+        c.write();
+        const std::vector<std::uint8_t> after = ReadBytes(path);
+        ASSERT_EQ(after.size(), before.size()) << c.what;
+        std::vector<bool> written(after.size(), false);
+        for (int rec : c.records)
+            for (std::size_t k = 0; k < c.bytes; ++k) written[Rec(rec) + k] = true;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (written[i]) continue;
+            EXPECT_EQ(after[i], 0x5A) << c.what << ": byte " << i % 128 << " of record " << i / 128 + 1;
+            if (after[i] != 0x5A) break;
+            ++kept;
+        }
+        EXPECT_EQ(kept, after.size() - c.records.size() * c.bytes) << c.what;
+        // And what was written reads back.
+        if (c.bytes == kProfileRecordBytes) {
+            ProfileRows back{};
+            EXPECT_EQ(file.ReadProfileRows(back, c.records.front() - 1, c.records.front() - 1), 1) << c.what;
+            EXPECT_EQ(back[static_cast<std::size_t>(c.records.front() - 1)],
+                      rows[static_cast<std::size_t>(c.records.front() - 1)]) << c.what;
+        } else {
+            OutputConfig back;
+            ASSERT_TRUE(file.ReadOutputConfig(back));
+            EXPECT_EQ(back, sets) << c.what;
+        }
+    }
+
+    // A record past the file's end starts from zeros around its bytes.
+    WriteBytes(path, std::vector<std::uint8_t>(128, 0x5A));
+    file.WriteProfileRows(rows, 3, 3);
+    const std::vector<std::uint8_t> grown = ReadBytes(path);
+    ASSERT_EQ(grown.size(), Rec(5));
+    EXPECT_EQ(Text(grown, 0, 128), std::string(128, '\x5A'));
+    EXPECT_EQ(Text(grown, Rec(2), 256), std::string(256, '\0'));
+    EXPECT_EQ(Text(grown, Rec(4) + 64, 64), std::string(64, '\0'));
+}
+
+// The copy beside the program is taken only when a save can replace it: a
+// save writes a temporary file in the folder and renames it over the file.
+TEST(ConfigFile, TheCopyBesideTheProgramIsChosenOnlyWhereASaveWorks) {
+    const fs::path dir = FreshDir("choice");
+    const fs::path program = dir / "bin";
+    const fs::path xdg = dir / "xdg";
+    fs::create_directories(program);
+    const std::string oldXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+
+    struct Case {
+        const char* what;
+        bool filePresent, folderWritable, fileWritable;
+        bool beside;
+    };
+    const Case cases[] = {
+        {"file and folder writable", true, true, true, true},
+        {"writable file in a folder the user cannot write", true, false, true, false},
+        {"read-only file in a writable folder", true, true, false, false},
+        {"nothing writable", true, false, false, false},
+        {"no file beside the program", false, true, true, false},
+    };
+    for (const char* name : {"talvo.cfg", "import.col"}) {
+        for (const Case& c : cases) {
+            fs::remove(program / name);
+            if (c.filePresent) WriteBytes(program / name, {1});
+            const CanWrite canWrite = [&](const fs::path& p) {
+                return p == program ? c.folderWritable : c.fileWritable;
+            };
+            const fs::path chosen = ResolveConfigPath(program, name, canWrite);
+            EXPECT_EQ(chosen, c.beside ? program / name : xdg / "talvo" / name) << name << ": " << c.what;
+        }
+    }
+    if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+}
+
+// The same choice with the system's own check, as a user who may write the
+// file but not its root-owned folder: possible only when the tests run as
+// root and can drop to another user in a child process.
+TEST(ConfigFile, AUserWritableFileInARootOwnedFolderIsPassedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder another user cannot write";
+    const fs::path dir = FreshDir("dropped");
+    const fs::path program = dir / "bin", xdg = dir / "xdg";
+    fs::create_directories(program);
+    fs::create_directories(xdg);
+    WriteBytes(program / "talvo.cfg", {1});
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(program / "talvo.cfg", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                                fs::perms::others_exec));
+    fs::permissions(xdg, fs::perms::all);
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 2: could not drop; 0: the user's folder chosen; 1: the one beside the program.
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        // 3: the test folder is out of that user's reach, so nothing is shown.
+        if (::access((program / "talvo.cfg").c_str(), R_OK | W_OK) != 0) ::_exit(3);
+        ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        const fs::path chosen = ResolveConfigPath(program);
+        ::_exit(chosen == xdg / "talvo" / "talvo.cfg" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "could not drop to another user";
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "the test folder is out of the other user's reach";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy beside the program was chosen though its folder is not writable";
+}
+
+// A named pipe (or a folder) where the configuration should be is refused
+// with a message at once, never waited on, and left where it is.
+TEST(ConfigFile, APipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    const fs::path dir = FreshDir("fifo");
+    const fs::path path = dir / "talvo.cfg";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ::alarm(20);   // a read that waits on the pipe ends the test here
+
+    ProjectData data;
+    data.ConfigPath = path.string();
+    data.ProfileRows[3].Name = "KEPT";
+    const ConfigLoadResult res = LoadConfig(data, dir);
+    EXPECT_TRUE(res.failed);
+    EXPECT_FALSE(res.created);
+    ASSERT_EQ(res.log.size(), 1u);
+    EXPECT_EQ(res.log[0], "The configuration file " + path.string() +
+                              " is a named pipe, not a file: remove it or put a file of that name in its place");
+    EXPECT_EQ(data.ProfileRows[3].Name.Trimmed(), "KEPT");
+
+    const ConfigFile file(path);
+    ProfileRows rows{};
+    OutputConfig sets;
+    const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+        {"read rows", [&] { file.ReadProfileRows(rows, 0, 26); }},
+        {"read sets", [&] { file.ReadOutputConfig(sets); }},
+        {"write a row", [&] { file.WriteProfileRows(DefaultProfileRows(), 3, 3); }},
+        {"write sets", [&] { file.WriteOutputConfig(sets); }},
+        {"replace", [&] { file.WriteAll({1, 2, 3}); }},
+    };
+    for (const auto& [what, use] : uses) {
+        try {
+            use();
+            ADD_FAILURE() << what << " took the pipe";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("is a named pipe, not a file"), std::string::npos) << what;
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_THROW(ReadRegularFile(dir, 10), std::runtime_error);   // a folder
+    ::alarm(0);
 }

@@ -63,7 +63,8 @@ CommandOutcome Run(AnnotationContext& ctx) {
         } else {
             ++unpaired;
             rep.LogMessage("Direct: the line " + NameFromDrawing(line) +
-                           " has no loaded record; its arrow and marker have no colour");
+                           " has no loaded record; its arrow and marker have no colour (run Get Data and Solve, then "
+                           "Direct again)");
         }
         arrow.SetLayer(layer);
         marker.SetLayer(layer);

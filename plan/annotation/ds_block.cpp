@@ -94,7 +94,8 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
         const std::optional<cad::Line> line = lines.Of(i);
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
         if (!line) {
-            rep.LogMessage("DS Block: the line " + LineName(s) + " is no longer in the drawing; skipped");
+            rep.LogMessage("DS Block: the line " + LineName(s) + " is no longer in the drawing; skipped (run Get Data and Solve again to load "
+                           "the drawing as it is)");
             continue;
         }
         if (line->Color() != colour) continue;
@@ -109,7 +110,8 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
                        return v;
                    });
         if (missingCa)
-            rep.LogMessage("DS Block: the line " + LineName(s) + " has no catchment area upstream; CA left empty");
+            rep.LogMessage("DS Block: the line " + LineName(s) + " has no catchment area upstream; CA left empty (run Set Area or "
+                           "Region, then Get Data and Solve)");
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, true);
             return CommandOutcome::Cancelled;

@@ -89,7 +89,8 @@ public:
             const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(k)];
             const std::optional<cad::Line> line = lines.Of(k);
             if (!line) {
-                rep_.LogMessage("SetDataBlock: the line " + LineName(s) + " is no longer in the drawing; skipped");
+                rep_.LogMessage("SetDataBlock: the line " + LineName(s) + " is no longer in the drawing; skipped (run Get Data and Solve "
+                                "again to load the drawing as it is)");
                 ++skipped;
                 continue;
             }

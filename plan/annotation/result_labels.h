@@ -24,9 +24,10 @@ std::optional<std::string> ManholeLabelValue(const model::SewerLine& s, bool ups
 // The five lines of help the command logs at every start.
 inline constexpr std::string_view kResultLabelHelp[] = {
     "----------------------Set Block ------------------------------",
-    ">>> With BE command in ACAD Edit SW-Out Block >>>",
+    ">>> The drawing's own SW-Out and MH-OUT blocks are used as they are defined >>>",
     ">>> Attrib:QD VD DIA LEN SLOPE LATERAL PRF H DEP C TC >>>",
-    ">>> Ereas each Attrib or Change Color/layer/Height/Witdh...>>>",
+    ">>> A drawing without them gets the standard ones; open one whose blocks lack an Attrib "
+    "or change its Color/layer/Height/Width to label so >>>",
     "--------------------------------------------------------------",
 };
 

@@ -204,7 +204,8 @@ private:
             if (now_) cad::StampLastDate(ctx_.doc, now_);
             else cad::StampLastDate(ctx_.doc);
         } catch (const cad::NotSupportedByRelease&) {
-            rep_.LogMessage("The date of this Set Data cannot be kept in a drawing of this release");
+            rep_.LogMessage("The date of this Set Data cannot be kept in a drawing of this release (R12 has no "
+                            "dictionaries); the line data and labels are written all the same");
         }
     }
 
@@ -248,7 +249,8 @@ private:
         rep_.ReportProgress(i, d.LineCount);
         const std::optional<cad::Line> found = lines.Of(i);
         if (!found) {
-            rep_.LogMessage("Set Data: the line " + LineName(s) + " is no longer in the drawing; skipped");
+            rep_.LogMessage("Set Data: the line " + LineName(s) + " is no longer in the drawing; skipped (run Get Data and Solve again "
+                            "to load the drawing as it is)");
             return false;
         }
         w.i = i;
@@ -256,7 +258,8 @@ private:
         cad::Record& rec = *w.line.record();
         const cad::XDataView stored(rec, model::kLineApp);
         if (stored.Size() < 2) {
-            rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped");
+            rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped (run Edit to give it its data, then Get "
+                            "Data and Solve)");
             return false;
         }
         w.p1 = w.line.StartPoint();

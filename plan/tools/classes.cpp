@@ -75,6 +75,19 @@ std::string LengthText(double length) {
     return common::PlainForm(hundredths / 100.0, common::Precision::Double);
 }
 
+bool IsLengthText(std::string_view text) {
+    int digits = 0, points = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
 double LeadingDecimal(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -39,6 +39,9 @@ std::string SheetRowPrefix(std::int64_t row, double sheetsPerRow);
 // A plan length rounded to hundredths (halves to even) with at most two
 // decimals and no trailing zeros: 7.456 -> "7.46", 12.3 -> "12.3", 20.001 -> "20".
 std::string LengthText(double length);
+// Whether a text has that form (digits with at most one point): what Set
+// Length wrote, as against other texts on its layer.
+bool IsLengthText(std::string_view text);
 
 // The decimal number at the start of a text: leading blanks skipped, "."
 // as the point, reading stops where the number cannot go on; 0 when the

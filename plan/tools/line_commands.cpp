@@ -64,18 +64,37 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
     std::vector<cad::Entity> texts;
     step([&] { texts = model::SelectAll(doc, "temp", model::TypeOn("TEXT", kLengthTextLayer)); });
     rep.ClearProgress();
+    // The layer is shared (its name compares without case with Set Data's
+    // "OUT-TEXT"): every text on it goes, and the log says which kinds went.
+    std::int64_t erasedLengths = 0, erasedOthers = 0;
+    const auto logErased = [&] {
+        if (erasedLengths + erasedOthers == 0) return;
+        std::string line = "Set len: " + std::to_string(erasedLengths + erasedOthers) + " text(s) erased from layer \"" +
+                           std::string(kLengthTextLayer) + "\"";
+        if (erasedOthers > 0)
+            line += ", " + std::to_string(erasedOthers) +
+                    " of them not lengths (such as Set Data's depth labels): run Set Data again to put them back";
+        rep.LogMessage(line);
+    };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         rep.SetProgress(static_cast<int>(100 * (i + 1) / texts.size()));
         rep.SetPercentText("");
-        step([&] { cad::Entity(texts[i]).Erase(); });
+        step([&] {
+            const bool length = IsLengthText(cad::Text(texts[i]).TextString());
+            cad::Entity(texts[i]).Erase();
+            ++(length ? erasedLengths : erasedOthers);
+        });
         if (ctx.esc.EscPressed()) {
+            logErased();
             model::EndCancelled(ctx, false);
             return CommandOutcome::Cancelled;
         }
     }
-    step([&] { cad::ClearErrorMarkers(doc, ctx.prompter); });
+    logErased();
     std::vector<cad::Entity> lines;
     step([&] { lines = model::NetworkLines(ctx); });
+    // Markers of other commands (Solve's) go only when this run checks lines.
+    if (rule.rule != 0 && !lines.empty()) step([&] { cad::ClearErrorMarkers(doc, ctx.prompter); });
     double total = 0;
     std::int64_t marked = 0;
     cad::Space ms = doc.ModelSpace();
@@ -102,7 +121,9 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
     rep.SetProgress(0);
     if (rule.rule == 0)
         rep.LogMessage("Set len: the Value box \"" + std::string(valueText) +
-                       "\" starts with neither > nor <; no line was checked against a length");
+                       "\" starts with neither > nor <; no line was checked against a length and the error "
+                       "markers were left as they were: type >20 (or <5) in Value and press Set Length to mark "
+                       "lines by length");
     if (failedSteps > 0) rep.LogMessage("Set len: " + std::to_string(failedSteps) + " step(s) failed and were passed over");
     rep.LogMessage("total length= " + GeneralNumber(common::RoundHalfEven(total), false) + "\r\nSet len...");
     return CommandOutcome::Done;
@@ -248,10 +269,15 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             doc.Dictionaries().Item("mhname").Item("brimatag").SetXRecordData(
                 {2, 2}, {cad::XValue("GetMhname"), cad::XValue(static_cast<std::int32_t>(n))});
         } catch (const cad::NotSupportedByRelease&) {
-            rep.LogMessage("Get Mh: this drawing's format holds no dictionaries; the naming stamp is not kept");
+            rep.LogMessage("Get Mh: this drawing's format holds no dictionaries; the naming stamp is not kept (the "
+                           "names are taken all the same)");
         }
         rep.SetProgress(0);
-        if (missing > 0) rep.LogMessage("Get Mh: " + std::to_string(missing) + " line(s) without a name text at their start");
+        if (missing > 0)
+            rep.LogMessage("Get Mh: " + std::to_string(missing) +
+                           " line(s) without a name text at their start (marked); put the manhole's name there as a "
+                           "text on layer \"" + std::string(kManholeTextLayer) + "\", or name them with Mhname, and "
+                           "run Get Mh again");
         rep.LogMessage("Get Mhname...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {

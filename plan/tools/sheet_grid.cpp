@@ -233,7 +233,7 @@ void SheetRun::WriteIndex() {
             break;
         }
     if (!marker) {
-        rep_.LogMessage("Set Sheet: no project marker; the sheet index is kept in memory only");
+        rep_.LogMessage("Set Sheet: no project marker; the sheet index is kept in memory only (press Project and close its window to write the marker, then Set Sheet again to keep the index)");
         return;
     }
     cad::XDataList g = marker.GetXData(kSheetIndexApp);

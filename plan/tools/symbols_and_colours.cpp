@@ -144,9 +144,9 @@ CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText) 
             if (!design.Empty()) {
                 if (design.Size() <= 14) {
                     ctx.prompter.Message("The design data of line " + LineName(e) +
-                                         " hold fewer than 14 items: no upstream invert");
+                                         " hold fewer than 14 items: no upstream invert (run Solve and Set Data to write it)");
                     ctx.prompter.Message("Error #30");
-                    rep.LogMessage("C INV: line " + LineName(e) + " has no upstream invert in its design data");
+                    rep.LogMessage("C INV: line " + LineName(e) + " has no upstream invert in its design data (run Solve and Set Data to write it)");
                     return CommandOutcome::Stopped;
                 }
                 // A value that is not a number passes the line over.
@@ -257,7 +257,7 @@ CommandOutcome CopyMainSewer(ToolContext& ctx) {
             rep.ReportProgress(i, n);
         }
         rep.SetProgress(0);
-        if (copied == 0) rep.LogMessage("Main: no loaded line has colour 7; nothing copied to SEWER-Main");
+        if (copied == 0) rep.LogMessage("Main: no loaded line has colour 7; nothing copied to SEWER-Main (press C to give the lines of 400 mm and more colour 7, then Main)");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         return model::EndFailed(ctx, e);
@@ -280,7 +280,7 @@ CommandOutcome ColourByZone(ToolContext& ctx) {
             e.SetColor(ZoneColour(static_cast<std::int64_t>(common::RoundHalfEven(*z))));
             ++coloured;
         }
-        ctx.reporter.LogMessage(coloured == 0 ? "Color Zone: no network line on the layer; nothing coloured"
+        ctx.reporter.LogMessage(coloured == 0 ? "Color Zone: no network line on the layer; nothing coloured (choose the network's layer in the panel's layer box and press Start)"
                                               : "Color Zone: " + std::to_string(coloured) +
                                                     " line(s) coloured by their zone");
         return CommandOutcome::Done;

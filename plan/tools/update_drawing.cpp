@@ -40,7 +40,9 @@ std::optional<std::vector<std::int32_t>> ChainOrder(const std::vector<std::int32
     for (std::int32_t a = 1; a <= n; ++a) {
         if (!isStart(a)) continue;
         if (keys[static_cast<std::size_t>(a)].empty()) {
-            problem = "line " + std::to_string(a) + " starts a chain but has no key (SEWER item 8)";
+            problem = "line " + std::to_string(a) + " starts a chain but has no key (item 8 of its \"SEWER\" data is "
+                      "empty); give it the key of its branch in that item, or leave the lines in their order (Match and "
+                      "Get Data work on them as they are)";
             return std::nullopt;
         }
         starts.push_back(a);
@@ -140,7 +142,9 @@ CommandOutcome UpdateDrawing(ToolContext& ctx) {
             const cad::XDataList sewer = byAddress[static_cast<std::size_t>(a)].GetXData(kDesignKeyApp);
             if (sewer.Size() <= 8)
                 return EndStopped(ctx, "Update DWG: line " + LineName(byAddress[static_cast<std::size_t>(a)]) +
-                                           " carries no chain key (SEWER data, item 8); nothing was changed");
+                                           " carries no chain key (item 8 of its \"SEWER\" data, which only drawings "
+                                           "designed before this program carry); nothing was changed. The lines "
+                                           "keep their order: Match and Get Data work on them as they are");
             keys[static_cast<std::size_t>(a)] = sewer.values[8].ToText();
         }
         std::string problem;

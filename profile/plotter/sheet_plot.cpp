@@ -249,7 +249,9 @@ PlotOutcome SheetPlotter::Run(std::int32_t gno, std::int32_t lno, std::int32_t k
             v_.BandBase = h() * 4 + 22;
             s_.BandDiaLength.assign(diaRows, 0.0);
             s_.BandDiaCount.assign(diaRows, 0);
-            if (v_.SheetRefLabels) Step([&] { ReferenceLabels(lno); });
+            // The labels name the upper band's last line: a sheet without an
+            // upper band (mono sheets, the last of an odd count) has none.
+            if (v_.SheetRefLabels && gno > 0 && lno > 0) Step([&] { ReferenceLabels(lno); });
             Band();
             Step([&] {
                 if (c_.hooks.drawPlanStrip) c_.hooks.drawPlanStrip(c_, s_.BandLast, s_.BandFirst);

@@ -481,14 +481,80 @@ TEST_F(GridTest, ColumnFunctionsWorkRowByRowAndStoreEveryRow) {
     EXPECT_FLOAT_EQ(data().SewerLines[4].Drop, 0.0f);
     // A text that reads as no number counts as 0.
     grid->ApplyColumnFunction(0, " *", 0, "2");
-    // A target outside the field columns is never stored.
-    grid->ApplyColumnFunction(-1, " =", 0, "9");
+    // A target outside the field columns is never stored, and says so.
+    grid->ApplyColumnFunction(-1, " =", 0, "9", "Mindepth ");
     EXPECT_EQ(grid->Text(2, 0), "1");
+    ASSERT_FALSE(prompter().MessageTexts().empty());
+    EXPECT_EQ(prompter().MessageTexts().back(),
+              "Function: the column \"Mindepth\" is none of this table's columns, so nothing was changed: choose "
+              "the column from the list");
     // The snapshot is taken when the frame opens, and only when the grid changed.
     EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
     grid->OpenColumnFunction();
     EXPECT_EQ(grid->UndoCaption(), "Undo: Function");
     EXPECT_TRUE(prompter().MessageTexts().size() <= 1u);
+}
+
+// A Function that matches no column or no operator changes no cell and
+// no record, and says what to choose instead.
+TEST_F(GridTest, AFunctionThatMatchesNothingChangesNothingAndSaysSo) {
+    OpenSewer();
+    struct Case {
+        int target;
+        const char* op;
+        const char* typedTarget;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-1, " *", "Depth", "Function: the column \"Depth\" is none of this table's columns, so nothing was "
+                            "changed: choose the column from the list"},
+        {99, " *", "", "Function: the column \"\" is none of this table's columns, so nothing was changed: "
+                       "choose the column from the list"},
+        {13, " %", "Mindep", "Function: \"%\" is none of the operators = + -- * / ^, so nothing was changed: "
+                             "choose the operator from the list"},
+        {13, "", "Mindep", "Function: \"\" is none of the operators = + -- * / ^, so nothing was changed: choose "
+                           "the operator from the list"},
+    };
+    const std::string cell = grid->Text(3, 14);
+    const float mindep = data().SewerLines[2].Mindep;
+    for (const Case& c : cases) {
+        grid->ApplyColumnFunction(c.target, c.op, 0, "2", c.typedTarget);
+        ASSERT_FALSE(prompter().MessageTexts().empty()) << c.typedTarget << c.op;
+        EXPECT_EQ(prompter().MessageTexts().back(), c.message);
+        EXPECT_EQ(grid->Text(3, 14), cell);
+        EXPECT_FLOAT_EQ(data().SewerLines[2].Mindep, mindep);
+    }
+}
+
+// Enter in the last cell of a table that takes rows adds one and puts the
+// box on its first cell: the next value goes there, not onto the old cell.
+TEST_F(GridTest, EnterInTheLastCellMovesToTheNewRow) {
+    grid->ShowDiameterTable();
+    const int rows = grid->Rows(), last = rows - 1, lastCol = grid->Cols() - 1;
+    grid->MoveTo(last, lastCol);
+    Type("7");
+    grid->KeyPress(13);
+    ASSERT_EQ(grid->Rows(), rows + 1);
+    EXPECT_EQ(grid->Row(), last + 1);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->EditRow(), last + 1);
+    EXPECT_EQ(grid->Box().text, "");
+    EXPECT_EQ(grid->Text(last, lastCol), "7");
+    Type("450");
+    grid->KeyPress(13);
+    EXPECT_EQ(grid->Text(last + 1, 1), "450");
+    EXPECT_EQ(grid->Text(last, lastCol), "7");
+
+    // The line table takes no rows: Enter there stays on the last cell and
+    // the refusal is said.
+    OpenSewer();
+    const int lineRows = grid->Rows();
+    grid->MoveTo(lineRows - 1, grid->Cols() - 1);
+    grid->KeyPress(13);
+    EXPECT_EQ(grid->Rows(), lineRows);
+    EXPECT_EQ(grid->Row(), lineRows - 1);
+    EXPECT_EQ(prompter().MessageTexts().back(),
+              "Rows of this table are the lines of the drawing: a row cannot be inserted here");
 }
 
 TEST_F(GridTest, FindAndNextSearchTheCurrentColumnAsTextThenAsNumber) {

@@ -157,6 +157,47 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
     EXPECT_FLOAT_EQ(data().DiaTable[1].MinSlope, 0.009f);
 }
 
+// Enter in the last cell adds a row and the floating editor moves onto the
+// new row, so the keys typed next fill it; a Function whose typed column
+// matches no column says so.
+TEST_F(GridWindowTest, EnterInTheLastCellMovesTheEditorToTheNewRow) {
+    window->grid().ShowDiameterTable();
+    QApplication::processEvents();
+    const int rows = window->grid().Rows(), cols = window->grid().Cols();
+    ClickCell(rows - 1, cols - 1);
+    QLineEdit* editor = window->editor();
+    editor->selectAll();
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(window->grid().Rows(), rows + 1);
+    EXPECT_EQ(window->grid().Row(), rows);
+    EXPECT_EQ(window->grid().Col(), 1);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "");
+    EXPECT_EQ(editor->geometry().topLeft(),
+              window->view()->visualRect(window->view()->model()->index(rows - 2, 0)).topLeft());
+    QTest::keyClicks(editor, "450");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(window->grid().Text(rows, 1), "450");
+    EXPECT_EQ(window->grid().Text(rows - 1, cols - 1), "7");
+
+    window->grid().ShowSewerTable();
+    QApplication::processEvents();
+    ClickCell(2, 14);
+    window->editMenu()->actions()[6]->trigger();   // Function
+    auto combos = window->functionFrame()->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 3);
+    combos[0]->setEditText("Nothing");
+    combos[2]->setEditText("2");
+    for (QPushButton* b : window->functionFrame()->findChildren<QPushButton*>())
+        if (b->text() == "&Ok") b->click();
+    ASSERT_FALSE(sample.bench->prompter.MessageTexts().empty());
+    EXPECT_EQ(sample.bench->prompter.MessageTexts().back(),
+              "Function: the column \"Nothing\" is none of this table's columns, so nothing was changed: choose "
+              "the column from the list");
+}
+
 TEST(OutputConfigWindow, ShowsTheSetsAndAppliesThem) {
     const auto dir = testing::ScratchDir("output-config-window");
     model::ProjectData data;

@@ -358,7 +358,8 @@ void GridWindow::ApplyFunction() {
     const int operand = indexOf(operand_);
     frame_->hide();
     grid_->ApplyColumnFunction(target, operator_->currentText().toStdString(), operand,
-                               operand_->currentText().toLocal8Bit().toStdString());
+                               operand_->currentText().toLocal8Bit().toStdString(),
+                               target_->currentText().toLocal8Bit().toStdString());
     PlaceEditor();
 }
 

@@ -356,6 +356,13 @@ TEST_F(ResultLabelTest, CanalWidthAndManholeLabels) {
     EXPECT_EQ(net.Count("LINE", "OUT-TEXT"), 3u) << "a leader to each manhole label";
     EXPECT_EQ(net.reporter.status, "Out;block");
     EXPECT_EQ(net.reporter.logLines.front(), kResultLabelHelp[0]);
+    // The help names no command of another CAD program: the blocks are used
+    // as the drawing defines them.
+    for (std::string_view help : kResultLabelHelp) {
+        EXPECT_EQ(help.find("ACAD"), std::string_view::npos) << help;
+        EXPECT_EQ(help.find("BE command"), std::string_view::npos) << help;
+    }
+    EXPECT_EQ(net.reporter.logLines[1], ">>> The drawing's own SW-Out and MH-OUT blocks are used as they are defined >>>");
 }
 
 TEST_F(ResultLabelTest, RepeatErasesOnlyItsOwnLabels) {

@@ -192,7 +192,8 @@ TEST(ZoneColours, EveryLineByItsZoneAndAFaultyLineStopsThePass) {
     ToolBench empty;
     ToolContext c0 = empty.Ctx();
     ColourByZone(c0);
-    EXPECT_EQ(empty.reporter.logLines.back(), "Color Zone: no network line on the layer; nothing coloured");
+    EXPECT_EQ(empty.reporter.logLines.back(), "Color Zone: no network line on the layer; nothing coloured (choose "
+                                              "the network's layer in the panel's layer box and press Start)");
 
     ToolBench half;
     cad::Line first = half.Net({0, 0, 0}, {10, 0, 0}, 1);

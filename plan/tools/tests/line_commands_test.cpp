@@ -39,11 +39,56 @@ TEST(SetLength, TextsMarkersAndTotal) {
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
     EXPECT_EQ(b.reporter.logLines[b.reporter.logLines.size() - 2], "Msg :Length  < 6");
 
-    // No rule: lengths written, nothing marked, and the log says why.
+    // No rule: lengths written, nothing marked, the markers already there
+    // kept, and the log says why and what to type.
     ToolContext none = b.Ctx();
     ASSERT_EQ(SetLength(none, "20"), CommandOutcome::Done);
-    EXPECT_TRUE(b.Markers().empty());
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
     EXPECT_EQ(b.Texts("out-text").size(), 3u);
+}
+
+// Markers of other commands go only when the run checks lines; the texts it
+// clears from its layer (shared with Set Data's "OUT-TEXT") are counted in
+// the log, the labels that were not lengths named as such.
+TEST(SetLength, ClearsMarkersOnlyWhenItChecksAndCountsWhatItErased) {
+    struct Case {
+        const char* value;
+        bool lines;              // the drawing holds a network line
+        bool markersCleared;
+        std::string erasedLog;   // "" = no such line
+    };
+    const std::string both = "Set len: 3 text(s) erased from layer \"out-text\", 2 of them not lengths (such as "
+                             "Set Data's depth labels): run Set Data again to put them back";
+    const Case cases[] = {
+        {">5", true, true, both},
+        {"<5", true, true, both},
+        {"20", true, false, both},
+        {"", true, false, both},
+        {">5", false, false, both},
+    };
+    for (const Case& c : cases) {
+        ToolBench b;
+        b.data.BasePoint = {0, 0, 0};
+        if (c.lines) b.Net({0, 0, 0}, {10, 0, 0}, 1);
+        b.Line({500, 500, 0}, {600, 600, 0}, "ERROR").SetColor(5);   // Solve's marker
+        b.doc->Layers().Add("OUT-TEXT");
+        b.doc->ModelSpace().AddText("h=1.25", {1, 1, 0}, 1).SetLayer("OUT-TEXT");
+        b.doc->ModelSpace().AddText("SW-Out", {2, 1, 0}, 1).SetLayer("OUT-TEXT");
+        b.doc->ModelSpace().AddText("7.5", {3, 1, 0}, 3).SetLayer("out-text");
+        ToolContext ctx = b.Ctx();
+        ASSERT_EQ(SetLength(ctx, c.value), CommandOutcome::Done) << c.value;
+        EXPECT_EQ(b.Markers().count(5) == 0, c.markersCleared) << "\"" << c.value << "\" lines " << c.lines;
+        const auto& log = b.reporter.logLines;
+        EXPECT_EQ(std::count(log.begin(), log.end(), c.erasedLog), 1) << "\"" << c.value << "\"";
+        EXPECT_EQ(b.Texts("OUT-TEXT").size(), c.lines ? 1u : 0u) << c.value;
+    }
+
+    // Nothing on the layer: no count.
+    ToolBench clean;
+    clean.Net({0, 0, 0}, {10, 0, 0}, 1);
+    ToolContext ctx = clean.Ctx();
+    ASSERT_EQ(SetLength(ctx, ">5"), CommandOutcome::Done);
+    for (const std::string& line : clean.reporter.logLines) EXPECT_EQ(line.find("erased"), std::string::npos) << line;
 }
 
 TEST(SetLength, EscKeepsWhatWasWrittenAndLogsNoTotal) {
@@ -150,6 +195,9 @@ TEST(GetMh, NamesFromTextsAtTheUpstreamEnds) {
     EXPECT_EQ(stamp.values[0].ToText(), "GetMhname");
     EXPECT_EQ(stamp.values[1].ToNumber(), 4);
     EXPECT_EQ(b.reporter.logLines.back(), "Get Mhname...");
+    EXPECT_EQ(b.reporter.logLines[b.reporter.logLines.size() - 2],
+              "Get Mh: 1 line(s) without a name text at their start (marked); put the manhole's name there as a text "
+              "on layer \"MH-TEXT\", or name them with Mhname, and run Get Mh again");
     EXPECT_EQ(b.reporter.status, "Get MhName [Esc=Cancel]");
 }
 

@@ -124,6 +124,16 @@ TEST(UpdateDwg, RefusesBeforeTouchingALine) {
         EXPECT_EQ(UpdateDrawing(ctx), CommandOutcome::Stopped) << c.what;
         EXPECT_EQ(b.Signature(), before) << c.what;
         EXPECT_EQ(b.prompter.MessageTexts().size(), 1u) << c.what;
+        // The refusal says what to do next in this program.
+        if (std::string_view(c.what) == "no chain key") {
+            ASSERT_FALSE(b.prompter.MessageTexts().empty());
+            const std::string m = b.prompter.MessageTexts().back();
+            EXPECT_NE(m.find("carries no chain key (item 8 of its \"SEWER\" data"), std::string::npos) << m;
+            EXPECT_NE(m.find("nothing was changed. The lines keep their order: Match and Get Data work on them as "
+                             "they are"),
+                      std::string::npos)
+                << m;
+        }
     }
 }
 

@@ -167,6 +167,44 @@ TEST(InflowLabel, LabelOnThePictureAndSheetReference) {
     EXPECT_TRUE(p.rec.calls.empty());
 }
 
+// The reference labels under the upper band name the sheet and package of
+// its last line; a sheet without an upper band writes none (no "DWG#(0)"
+// from position 0, no package text of a blank record).
+TEST(SheetReference, LabelsOnlyForAnUpperBandTheSheetHolds) {
+    struct Case {
+        const char* what;
+        std::int32_t gno, lno, kno, mno;
+        bool labels;
+    };
+    const Case cases[] = {
+        {"two bands", 1, 2, 3, 4, true},
+        {"lower band only (mono sheet, last of an odd count)", 0, 0, 3, 4, false},
+        {"upper band only", 1, 2, 0, 0, false},
+    };
+    for (const int mode : {kPlotPicture, kPlotDxf, kPlotLineText}) {
+        for (const Case& c : cases) {
+            Profile p;
+            const auto upper = p.AddPath({Def(40, "MH1", "MH2"), Def(50, "MH2", "MH3")});   // positions 1, 2
+            p.AddPath({Def(40, "MH7", "MH8"), Def(50, "MH8", "MH9")});                      // positions 3, 4
+            p.Result(upper[0]).Sheet = 4;   // the line at position 2
+            p.Line(upper[0]).Package = 7;
+            p.v.FirstSheetNo = 1;
+            p.v.SheetRefLabels = 1;
+            p.v.PlotMode = mode;
+            PlotSheet(p.ctx, c.gno, c.lno, c.kno, c.mno);
+            std::vector<std::string> labels;
+            for (const RecordedCall& call : p.rec.calls)
+                if (call.kind == K::Text && call.x1 == 5 && (call.y1 == -3 || call.y1 == -6)) labels.push_back(call.text);
+            if (c.labels)
+                EXPECT_EQ(labels, (std::vector<std::string>{"DWG#(5)", " 7"})) << c.what << ", mode " << mode;
+            else
+                EXPECT_TRUE(labels.empty()) << c.what << ", mode " << mode << ": " << labels.front();
+            for (const RecordedCall& call : p.rec.calls)
+                EXPECT_NE(call.text, "DWG#(0)") << c.what << ", mode " << mode;
+        }
+    }
+}
+
 TEST(FormatBlocks, PipeSectionBlockTexts) {
     struct Case {
         float len, drop;
