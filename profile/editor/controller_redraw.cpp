@@ -6,6 +6,14 @@
 namespace talvo::profile::editor {
 
 plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
+    // A held picture is only laid out (positions, bands): the plot leaves
+    // the view and the positions as a painted one would, and the output
+    // plots that follow draw in their own modes.
+    const bool held = pictureHolds_ > 0;
+    if (held && plotMode == kPlotPicture) {
+        pictureOwed_ = true;
+        plotMode = kPlotNone;
+    }
     view.PlotMode = plotMode;
     plotter::PlotContext ctx(d_, view, sv_.report, sv_.esc);
     ctx.hooks = plotHooks;
@@ -34,8 +42,20 @@ plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
     filledDrop_ = view.Text8d;
     CentreSpins();
     if (out.outputFailed) Message(out.failure.empty() ? "The profile output could not be written" : out.failure);
-    Changed();
+    if (!held) Changed();
     return out;
+}
+
+void ProfileController::HoldPicture(bool hold) {
+    if (hold) {
+        ++pictureHolds_;
+        return;
+    }
+    if (pictureHolds_ == 0 || --pictureHolds_ > 0) return;
+    const bool owed = pictureOwed_;
+    pictureOwed_ = false;
+    if (owed) RedrawProfile();
+    else Changed();
 }
 
 void ProfileController::CentreSpins() {

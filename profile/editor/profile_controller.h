@@ -137,6 +137,11 @@ public:
     plotter::PlotHooks plotHooks;
     // Called after every command so that the window shows the new state.
     std::function<void()> changed;
+    // While held, a redraw neither paints the picture nor calls `changed`:
+    // loops over every sheet (Draw All, DXF All) choose each sheet's data
+    // without a picture nobody looks at. The last release paints once when
+    // a picture redraw was held back. Holds nest.
+    void HoldPicture(bool hold);
 
     // ---- sheets and zoom -----------------------------------------------------
     void ChooseSheet(int index);          // sheet list
@@ -317,6 +322,8 @@ private:
     std::string filledSlope_, filledCover_, filledDrop_;
     int listIndex_ = -1;
     std::string windowMessage_;
+    int pictureHolds_ = 0;
+    bool pictureOwed_ = false;
     int boxFills_ = 0;   // the sheet list's item; a look-up of a line leaves it
 };
 
