@@ -6,13 +6,12 @@
 namespace talvo::profile::editor {
 
 plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
-    // A held picture is only laid out (positions, bands): the plot leaves
-    // the view and the positions as a painted one would, and the output
-    // plots that follow draw in their own modes.
+    // A held picture is not plotted at all: the output plot that follows
+    // each choice lays its sheet out itself, and the release paints once.
     const bool held = pictureHolds_ > 0;
     if (held && plotMode == kPlotPicture) {
         pictureOwed_ = true;
-        plotMode = kPlotNone;
+        return {};
     }
     view.PlotMode = plotMode;
     plotter::PlotContext ctx(d_, view, sv_.report, sv_.esc);
