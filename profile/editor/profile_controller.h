@@ -137,10 +137,10 @@ public:
     plotter::PlotHooks plotHooks;
     // Called after every command so that the window shows the new state.
     std::function<void()> changed;
-    // While held, a redraw neither paints the picture nor calls `changed`:
-    // loops over every sheet (Draw All, DXF All) choose each sheet's data
-    // without a picture nobody looks at. The last release paints once when
-    // a picture redraw was held back. Holds nest.
+    // While held, a redraw of the picture is left out and `changed` is not
+    // called: loops over every sheet (Draw All, DXF All) choose each sheet
+    // without a picture nobody looks at, and plot it in their own modes. The
+    // last release redraws once when a picture redraw was left out. Holds nest.
     void HoldPicture(bool hold);
 
     // ---- sheets and zoom -----------------------------------------------------
@@ -320,11 +320,11 @@ private:
     std::array<SpinBar, 6> spins_{};
     int slopeSpinValue_ = 0, coverSpinValue_ = 0, dropSpinValue_ = 0;
     std::string filledSlope_, filledCover_, filledDrop_;
-    int listIndex_ = -1;
+    int listIndex_ = -1;   // the sheet list's item; a look-up of a line leaves it
     std::string windowMessage_;
+    int boxFills_ = 0;
     int pictureHolds_ = 0;
     bool pictureOwed_ = false;
-    int boxFills_ = 0;   // the sheet list's item; a look-up of a line leaves it
 };
 
 }  // namespace talvo::profile::editor
