@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     std::printf("Draw All (blocks, plan viewports): %.3f s, %d sheets, %zu paper entities, %zu viewports  = %.2f x "
                 "yardstick\n",
                 drawSeconds, drawn, doc.PaperSpace().Count() - before, viewports, drawSeconds / yard);
+    for (const std::string& l : reporter.logLines)
+        if (l.rfind("Draw All", 0) == 0) std::printf("  %s\n", l.c_str());
     drawEnd.PrintSince(drawStart);
     drawEndHere.PrintSince(drawStartHere);
     std::printf("  %zu paper entities kept packed, %zu shapes\n", packed, doc.drawing().Packed().ShapeCount());

@@ -26,12 +26,13 @@
 #include "engine/services.h"
 #include "model/project_data.h"
 #include "profile/editor/design_edits.h"
+#include "profile/editor/edit_messages.h"
 #include "profile/editor/line_entities.h"
 #include "profile/editor/output_hooks.h"
 #include "profile/editor/profile_search.h"
-#include "profile/editor/profile_view.h"
 #include "profile/editor/row_config.h"
 #include "profile/plotter/plot_context.h"
+#include "profile/plotter/profile_view.h"
 #include "profile/plotter/sheet_plot.h"
 
 namespace talvo::profile::editor {
@@ -47,6 +48,19 @@ enum KeyCode : int {
 };
 // Modifier state: combinations add up.
 enum Modifier : int { kNoModifier = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+
+// What the text of the slope or cover box gives. Enter (Space in the cover
+// box), a click and leaving the box all read it the same way, so that no
+// way out of a box applies what another refuses.
+struct BoxReading {
+    enum Kind { Apply, AboveLimit, AtLimit, Refused };
+    Kind kind = Refused;
+    double value = 0;   // per mille for the slope, m for the cover
+};
+// Refused: text that holds no number, and a slope of 0 or less.
+BoxReading ReadSlopeBox(std::string_view text);
+// Refused: text that holds no number, and a negative cover.
+BoxReading ReadCoverBox(std::string_view text);
 
 // The relative spin bars beside the edit boxes.
 enum class Spin { Slope, SlopeFine, Cover, CoverCoarse, Drop, DropFine };
@@ -123,6 +137,11 @@ public:
     plotter::PlotHooks plotHooks;
     // Called after every command so that the window shows the new state.
     std::function<void()> changed;
+    // While held, a redraw of the picture is left out and `changed` is not
+    // called: loops over every sheet (Draw All, DXF All) choose each sheet
+    // without a picture nobody looks at, and plot it in their own modes. The
+    // last release redraws once when a picture redraw was left out. Holds nest.
+    void HoldPicture(bool hold);
 
     // ---- sheets and zoom -----------------------------------------------------
     void ChooseSheet(int index);          // sheet list
@@ -247,6 +266,12 @@ public:
     // Per mille and metre texts of the boxes as the last redraw filled them.
     const std::string& FilledSlopeText() const { return filledSlope_; }
     const std::string& FilledCoverText() const { return filledCover_; }
+    // The window's message line: what the last edit, or a refused box, had
+    // to say (the panel's log has it too); empty when it said nothing.
+    const std::string& WindowMessage() const { return windowMessage_; }
+    // Changes whenever an edit ran or a box was refused: the window then
+    // shows the kept values also in the box that has the focus.
+    int BoxFills() const { return boxFills_; }
     double BackgroundAci() const;
 
 private:
@@ -256,13 +281,19 @@ private:
     void Log(std::string_view text) { sv_.report.LogMessage(text); }
     void Message(std::string_view text) { sv_.prompt.Message(text); }
     DesignEditor Editor() { return DesignEditor(d_, engineServices_); }
-    void AfterEdit(const EditOutcome& r);
+    // Runs an edit, keeps what it logs for the message line, redraws.
+    void RunEdit(const std::function<EditOutcome()>& edit);
+    // The box shows `kept` again, and the message line says why.
+    void RefuseBox(std::string& box, const std::string& kept, std::string_view what, std::string_view text,
+                   std::string_view range);
+    std::string FirstLineName() const;
     void SelectBand(const model::ProfileSheet& s);
     std::int32_t LineAt(std::int64_t p) const { return LineAtPosition(d_, p); }
     double ProfX(std::int64_t p) const;
     double LenOf(std::int64_t p) const;
     double BandAnchor(int band) const;
     void ApplyScale();
+    void CentreOnSelection();
     void CentreSpins();
     void WriteRecord(int row);
     double KeyPlanScaleValue() const;
@@ -271,6 +302,7 @@ private:
 
     model::ProjectData& d_;
     ControllerServices sv_;
+    EditMessages editLog_;
     engine::Services engineServices_;
     std::filesystem::path profileConfig_;
 
@@ -289,6 +321,10 @@ private:
     int slopeSpinValue_ = 0, coverSpinValue_ = 0, dropSpinValue_ = 0;
     std::string filledSlope_, filledCover_, filledDrop_;
     int listIndex_ = -1;   // the sheet list's item; a look-up of a line leaves it
+    std::string windowMessage_;
+    int boxFills_ = 0;
+    int pictureHolds_ = 0;
+    bool pictureOwed_ = false;
 };
 
 }  // namespace talvo::profile::editor

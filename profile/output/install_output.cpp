@@ -54,6 +54,7 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
     st->driver = MakeSheetDriver(
         s, [&c] { return static_cast<std::int32_t>(c.SheetItems().size()); },
         [&c](std::int32_t i) { c.ChooseSheet(i); }, redraw);
+    st->driver.holdPicture = [&c](bool hold) { c.HoldPicture(hold); };
 
     editor::ProfileOutputHooks& h = c.output;
     h.exportDxf = [st] { ExportProfileDxf({st->session.reporter, st->session.prompter, st->session.esc}, st->driver, false); };

@@ -1,7 +1,9 @@
 #include "profile/output/output_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "cad/cad_app.h"
 #include "cad/procedures/drawn_view.h"
@@ -22,6 +24,60 @@ void ZoomAround(cad::CadDoc& doc, const cad::Point3& p) {
 }
 
 std::string SheetWord(std::int32_t n) { return n == 1 ? "1 sheet" : std::to_string(n) + " sheets"; }
+
+// Why a sheet is not whole; empty when it is.
+std::string SheetFault(const SheetPlotReport& r) {
+    if (r.stepFailures > 0) return r.firstStepFailure;
+    if (!r.completed) return r.failure.empty() ? "the sheet was not drawn to its end" : r.failure;
+    return {};
+}
+
+// Held for the loop of a command over every sheet, let go of however the
+// command ends.
+struct PictureHold {
+    SheetDriver& d;
+    explicit PictureHold(SheetDriver& driver) : d(driver) {
+        if (d.holdPicture) d.holdPicture(true);
+    }
+    ~PictureHold() {
+        if (d.holdPicture) d.holdPicture(false);
+    }
+};
+
+// A sheet that failed in a loop over every sheet: "sheet 3 of 4".
+std::string SheetOf(std::int32_t i, std::int32_t n) {
+    return "sheet " + std::to_string(i + 1) + " of " + std::to_string(n);
+}
+
+// The sheets of one command that are not whole. The first failure is shown
+// once, in a box; the others are only counted, and the log names them all.
+struct SheetFaults {
+    cad::Prompter& prompter;
+    std::vector<std::int32_t> sheets;   // as counted from 1
+    std::string first;
+
+    // False when the sheet is not whole.
+    bool Check(const SheetPlotReport& r, std::int32_t index, std::int32_t n) {
+        const std::string fault = SheetFault(r);
+        if (fault.empty()) return true;
+        if (sheets.empty()) {
+            first = (n > 0 ? SheetOf(index, n) : std::string("the sheet")) + " failed: " + fault;
+            prompter.Message(first, cad::Buttons::Ok);
+        }
+        sheets.push_back(index + 1);
+        return false;
+    }
+    // "; not whole: sheets 2, 5 (first: sheet 2 of 9 failed: ...)"
+    std::string Summary() const {
+        if (sheets.empty()) return {};
+        std::string list;
+        const std::size_t shown = std::min<std::size_t>(sheets.size(), 20);
+        for (std::size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(sheets[k]);
+        if (shown < sheets.size()) list += " and " + std::to_string(sheets.size() - shown) + " more";
+        return "; not whole: " + std::string(sheets.size() == 1 ? "sheet " : "sheets ") + list + " (first: " + first +
+               ")";
+    }
+};
 
 }  // namespace
 
@@ -53,29 +109,42 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         // laid out like the first.
         DxfOffsets offsets{};
         std::int32_t sheets = 0;
-        auto plot = [&]() {
+        auto cancel = [&] {
+            file.Abandon();
+            ctx.reporter.ShowCancelled();
+            ctx.reporter.LogMessage("Cancel");
+            ctx.reporter.LogMessage(std::string(caption) + ": cancelled, no file written");
+        };
+        SheetFaults faults{ctx.prompter, {}, {}};
+        // False for Esc during the sheet.
+        auto plot = [&](std::int32_t index, std::int32_t n) {
             const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets);
             if (r.outputFailed || file.Failed())
                 throw FileWriteError(r.failure.empty() ? "Cannot write " + path.string() : r.failure);
+            if (r.cancelled && r.stepFailures == 0) return false;
+            faults.Check(r, index, n);
             ++sheets;
-            if (!r.completed && !r.failure.empty())
-                ctx.reporter.LogMessage(std::string(caption) + ": sheet left incomplete: " + r.failure);
+            return true;
         };
         if (!allSheets) {
-            plot();
+            if (!plot(0, 0)) {
+                cancel();
+                return result;
+            }
         } else {
             const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
+            PictureHold picture(driver);
             for (std::int32_t i = 0; i < n; ++i) {
                 if (ctx.esc.EscPressed()) {
-                    file.Abandon();
-                    ctx.reporter.ShowCancelled();
-                    ctx.reporter.LogMessage("Cancel");
-                    ctx.reporter.LogMessage(std::string(caption) + ": cancelled, no file written");
+                    cancel();
                     return result;
                 }
                 driver.chooseSheet(i);
                 offsets.y = kDxfSheetStep * i;
-                plot();
+                if (!plot(i, n)) {
+                    cancel();
+                    return result;
+                }
                 ctx.reporter.ReportProgress(i + 1, n);
             }
         }
@@ -85,7 +154,8 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         result.path = path.string();
         result.bytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
         ctx.reporter.ClearProgress();
-        ctx.reporter.LogMessage(std::string(caption) + ": " + SheetWord(sheets) + " written to " + path.string());
+        ctx.reporter.LogMessage(std::string(caption) + ": " + SheetWord(sheets) + " written to " + path.string() +
+                                faults.Summary());
     } catch (const FileWriteError& e) {
         ctx.reporter.ClearProgress();
         ctx.prompter.Message(e.what(), cad::Buttons::Ok);
@@ -109,16 +179,12 @@ std::optional<cad::Point3> PickInsertion(model::CommandContext& ctx, bool askAga
     return std::nullopt;
 }
 
-bool PlotIntoDrawing(model::CommandContext& ctx, SheetDriver& driver, const DrawFrameState& frame,
-                     const char* caption) {
+// The sheet into the drawing. Esc is answered as a cancel.
+SheetPlotReport PlotIntoDrawing(model::CommandContext& ctx, SheetDriver& driver, const DrawFrameState& frame) {
     const SheetPlotReport r = driver.plotDrawing(PlotModeOf(frame), *frame.insertPoint);
     ctx.doc.SetMSpace(false);
-    if (!r.completed) {
-        ctx.reporter.LogMessage(std::string(caption) + ": the sheet was not drawn to its end" +
-                                (r.failure.empty() ? std::string() : ": " + r.failure));
-        return false;
-    }
-    return true;
+    if (r.cancelled && r.stepFailures == 0) model::EndCancelled(ctx, false);
+    return r;
 }
 
 }  // namespace
@@ -141,11 +207,20 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
     if (driver.useTableProfile) driver.useTableProfile();
     const std::size_t first = ctx.doc.drawing().entities.size();
-    const bool done = PlotIntoDrawing(ctx, driver, frame, "Draw");
-    if (done) cad::ShowDrawnPaperSpace(ctx.doc, first);   // the plan window shows the sheet drawn
+    const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
     if (driver.minimiseWindow) driver.minimiseWindow(false);
-    if (done) ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space");
-    return done ? 1 : 0;
+    SheetFaults faults{ctx.prompter, {}, {}};
+    if (r.cancelled && r.stepFailures == 0) {
+        ctx.reporter.LogMessage("Draw: cancelled, the sheet is drawn in part");
+        return 0;
+    }
+    if (!faults.Check(r, 0, 0)) {
+        ctx.reporter.LogMessage("Draw: " + faults.first + "; it is drawn in part, not whole");
+        return 0;
+    }
+    cad::ShowDrawnPaperSpace(ctx.doc, first);   // the plan window shows the sheet drawn
+    ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space");
+    return 1;
 }
 
 std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame) {
@@ -174,6 +249,9 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
             if (d.holdDrawingTarget) d.holdDrawingTarget(false);
         }
     } hold(driver);
+    PictureHold picture(driver);
+    SheetFaults faults{ctx.prompter, {}, {}};
+    std::string ended;   // why the command stopped before the last sheet
     for (std::int32_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, true);
@@ -181,7 +259,17 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
         }
         driver.chooseSheet(i);
         frame.insertPoint->y += 90;
-        if (PlotIntoDrawing(ctx, driver, frame, "Draw All")) ++drawn;
+        const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
+        if (r.cancelled && r.stepFailures == 0) {
+            ended = SheetOf(i, n) + " was cancelled";
+            break;
+        }
+        if (faults.Check(r, i, n)) ++drawn;
+        // What the drawing refuses, no later sheet gets either.
+        if (!r.drawingRefused.empty()) {
+            ended = "the drawing refused " + SheetOf(i, n) + ": " + r.drawingRefused;
+            break;
+        }
         ctx.reporter.ReportProgress(i + 1, n);
     }
     // The view follows to the sheets drawn once: the plan window redraws the
@@ -189,7 +277,11 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     // square of the sheets drawn.
     if ((drawn == 0 || !cad::ShowDrawnPaperSpace(ctx.doc, first)) && n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
     ctx.reporter.ClearProgress();
-    ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn");
+    if (ended.empty() && faults.sheets.empty())
+        ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn");
+    else
+        ctx.reporter.LogMessage("Draw All: " + (ended.empty() ? std::string() : ended + ", the command ended; ") +
+                                SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + faults.Summary());
     return drawn;
 }
 

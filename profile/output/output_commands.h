@@ -21,6 +21,14 @@ struct SheetPlotReport {
     bool completed = true;
     bool outputFailed = false;     // the target could not write
     std::string failure;
+    bool cancelled = false;        // Esc during the sheet
+    // Steps that failed and were skipped: the sheet is not whole. The plot
+    // shows none of them; the command says the first once.
+    int stepFailures = 0;
+    std::string firstStepFailure;
+    // What the drawing itself refused (no free handle, a block it cannot
+    // get): no later sheet can be drawn either.
+    std::string drawingRefused;
 };
 
 // What the commands need of the profile view and its plotter.
@@ -41,6 +49,10 @@ struct SheetDriver {
     // sheet to sheet. Between those sheets nothing may rename or remove
     // layers, styles or blocks, nor change the current layer or style.
     std::function<void(bool hold)> holdDrawingTarget;
+    // While held (optional), choosing a sheet does not paint the window's
+    // picture, which nobody looks at during a loop over every sheet; the
+    // release paints it once.
+    std::function<void(bool hold)> holdPicture;
     // The profile window minimised while Draw picks and draws (optional).
     std::function<void(bool minimised)> minimiseWindow;
     // The caption of the Draw frame's "To" label, part of the default name.
@@ -74,7 +86,10 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
 
 // Draw: the shown sheet into paper space at a picked point (or 80 above the
 // last one). Draw All: every sheet from a picked point, 90 apart. Return
-// the number of sheets drawn.
+// the number of sheets drawn whole. Failing steps are shown once per
+// command, with the first failure; a sheet with one is not drawn whole, and
+// the log names it. A sheet the drawing refuses (out of handles, a block it
+// cannot get) or Esc ends the command.
 std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 // Close: the drawing back to model space.

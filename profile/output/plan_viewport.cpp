@@ -252,7 +252,8 @@ PlanStripResult ScrPlan(const model::ProjectData& data, PlanBand& band, std::int
             }
         }
     } catch (const std::exception& e) {
-        s.prompter.Message(e.what(), cad::Buttons::Ok);
+        if (s.showFailure) s.showFailure(e.what());
+        else s.prompter.Message(e.what(), cad::Buttons::Ok);
         result.failed = true;
         result.viewports = drawer.viewports;
         return result;

@@ -62,6 +62,9 @@ struct PlanStripServices {
     std::function<void()> defineFormats;
     // Shared with the command's other strips; none: this strip's own.
     PlanStripMemo* memo = nullptr;
+    // Shows a failure of the strip (the plot's failure box, said once by
+    // Draw All); none: a message box of its own.
+    std::function<void(std::string_view)> showFailure;
 };
 
 struct PlanStripResult {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+
+#include "cad/cad_errors.h"
 
 #include "profile/output/format_blocks.h"
 #include "profile/output/plan_viewport.h"
@@ -55,7 +60,8 @@ void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_
         s.toldR12 = true;
         doc = nullptr;
     }
-    PlanStripServices services{doc, c.reporter, s.prompter, c.esc, [&s] { DefineFormatsForPlot(s); }, memo};
+    PlanStripServices services{doc, c.reporter, s.prompter, c.esc, [&s] { DefineFormatsForPlot(s); }, memo,
+                               c.hooks.showError};
     ScrPlan(c.data, band, last, first, services);
     v.BandBase = band.bandY;
     v.BandRef = band.selectionBandY;
@@ -82,6 +88,120 @@ SheetPlotReport Report(const plotter::PlotOutcome& o) {
     r.completed = o.completed;
     r.outputFailed = o.outputFailed;
     r.failure = o.failure;
+    r.cancelled = o.cancelled;
+    return r;
+}
+
+// The drawing seen by a sheet plot of Draw and Draw All, telling a drawing
+// that takes nothing more (out of handles: every call fails to the end of
+// the sheet; a block still undefined after the formats were defined), which
+// no later sheet can get past, from one value it refuses (a scale of 0).
+class RefusalWatch : public plotter::PlotTarget {
+public:
+    explicit RefusalWatch(plotter::PlotTarget& inner) : t_(inner) {}
+    std::string Refusal() const {
+        if (!refusal_.empty()) return refusal_;
+        return streak_ >= kRefusedToTheEnd ? streakText_ : std::string();
+    }
+
+    void Line(double x1, double y1, double x2, double y2, int colour, std::string_view lineType) override {
+        Watch([&] { t_.Line(x1, y1, x2, y2, colour, lineType); });
+    }
+    bool DrawsLineTypes() const override { return t_.DrawsLineTypes(); }
+    void Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view style,
+              std::string_view text) override {
+        Watch([&] { t_.Text(x, y, colour, height, rotationDegrees, style, text); });
+    }
+    void FilledBox(double x1, double y1, double x2, double y2, std::uint32_t rgb) override {
+        Watch([&] { t_.FilledBox(x1, y1, x2, y2, rgb); });
+    }
+    void Solid(const std::array<plotter::SheetPoint, 4>& corners, std::string_view layer) override {
+        Watch([&] { t_.Solid(corners, layer); });
+    }
+    plotter::PlotBlock InsertBlock(std::string_view name, double x, double y, double xScale, double yScale,
+                                   double rotationRadians) override {
+        try {
+            return Watch([&] { return t_.InsertBlock(name, x, y, xScale, yScale, rotationRadians); });
+        } catch (const cad::BlockNotDefined&) {
+            // The first miss makes the plot define the formats and try again.
+            if (!missing_.insert(std::string(name)).second) Refuse("block " + std::string(name) + " is not defined");
+            throw;
+        }
+    }
+    void SetBlockColour(plotter::PlotBlock block, int colour) override {
+        Watch([&] { t_.SetBlockColour(block, colour); });
+    }
+    void FillAttribute(plotter::PlotBlock block, std::string_view tag, std::string_view text, bool explode) override {
+        Watch([&] { t_.FillAttribute(block, tag, text, explode); });
+    }
+    void PaperText(double x, double y, std::string_view text, double height, double rotationRadians, int colour,
+                   std::string_view layer) override {
+        Watch([&] { t_.PaperText(x, y, text, height, rotationRadians, colour, layer); });
+    }
+    void SetLayerColour(std::string_view layer, int colour) override {
+        Watch([&] { t_.SetLayerColour(layer, colour); });
+    }
+    void PlanText(const plotter::PlanPoint& at, std::string_view text, double height, double rotationRadians,
+                  std::string_view layer) override {
+        Watch([&] { t_.PlanText(at, text, height, rotationRadians, layer); });
+    }
+    void PlanLine(const plotter::PlanPoint& from, const plotter::PlanPoint& to, std::string_view layer) override {
+        Watch([&] { t_.PlanLine(from, to, layer); });
+    }
+    std::optional<std::array<plotter::PlanPoint, 2>> PlanLineEnds(std::uint64_t handle) override {
+        return Watch([&] { return t_.PlanLineEnds(handle); });
+    }
+    bool Failed() const override { return t_.Failed(); }
+    std::string FailureText() const override { return t_.FailureText(); }
+
+private:
+    // Calls that failed one after the other up to the end of the sheet.
+    static constexpr int kRefusedToTheEnd = 3;
+
+    template <class F>
+    auto Watch(F&& f) -> decltype(f()) {
+        try {
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                streak_ = 0;
+            } else {
+                auto result = f();
+                streak_ = 0;
+                return result;
+            }
+        } catch (const cad::BlockNotDefined&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (streak_++ == 0) streakText_ = e.what();
+            throw;
+        }
+    }
+    void Refuse(std::string text) {
+        if (refusal_.empty()) refusal_ = std::move(text);
+    }
+    plotter::PlotTarget& t_;
+    std::string refusal_;
+    std::set<std::string> missing_;
+    int streak_ = 0;
+    std::string streakText_;
+};
+
+// A sheet plot of the output commands: a failing step is kept for the
+// command to say once, not shown as a box of its own (a drawing out of
+// handles fails every step that follows).
+SheetPlotReport PlotForCommand(const SheetRedraw& redraw, int mode, plotter::PlotTarget* target,
+                               plotter::PlotHooks hooks) {
+    int failures = 0;
+    std::string first;
+    hooks.showError = [&](std::string_view text) {
+        if (failures++ == 0) first = std::string(text);
+    };
+    std::optional<RefusalWatch> watch;
+    if (target && (mode == kPlotLineText || mode == kPlotBlockAttrib)) watch.emplace(*target);
+    SheetPlotReport r = Report(redraw(mode, watch ? &*watch : target, hooks));
+    r.stepFailures = failures;
+    r.firstStepFailure = std::move(first);
+    if (watch) r.drawingRefused = watch->Refusal();
     return r;
 }
 
@@ -102,7 +222,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         s.view.DxfOffsetX = o.x;
         s.view.DxfOffsetY = o.y;
         plotter::DxfTarget target(out, s.view);
-        SheetPlotReport r = Report(redraw(kPlotDxf, &target, MakePlotHooks(s)));
+        SheetPlotReport r = PlotForCommand(redraw, kPlotDxf, &target, MakePlotHooks(s));
         if (!target.Flush()) {
             r.outputFailed = true;
             if (r.failure.empty()) r.failure = target.FailureText();
@@ -122,7 +242,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         s.view.InsertPoint = {insert.x, insert.y, insert.z};
         if (!held->on) {
             plotter::PaperSpaceTarget target(*doc, s.view);
-            return Report(redraw(mode, &target, MakePlotHooks(s)));
+            return PlotForCommand(redraw, mode, &target, MakePlotHooks(s));
         }
         if (!held->target || held->doc != doc) {
             held->planStrip.reset();
@@ -131,7 +251,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
             held->planStrip.emplace();
             held->doc = doc;
         }
-        return Report(redraw(mode, &*held->target, MakePlotHooks(s, &*held->planStrip)));
+        return PlotForCommand(redraw, mode, &*held->target, MakePlotHooks(s, &*held->planStrip));
     };
     d.holdDrawingTarget = [held](bool hold) {
         held->on = hold;

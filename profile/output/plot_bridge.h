@@ -7,10 +7,10 @@
 
 #include "cad/cad_app.h"
 #include "model/project_data.h"
-#include "profile/editor/profile_view.h"
 #include "profile/output/output_commands.h"
 #include "profile/output/plan_viewport.h"
 #include "profile/plotter/plot_context.h"
+#include "profile/plotter/profile_view.h"
 #include "profile/plotter/sheet_plot.h"
 
 namespace talvo::profile::output {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "profile/editor/profile_view.h"
+#include "profile/plotter/profile_view.h"
 #include "profile/plotter/plot_target.h"
 
 namespace talvo::profile::plotter {

@@ -13,7 +13,7 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/reporter.h"
 #include "model/project_data.h"
-#include "profile/editor/profile_view.h"
+#include "profile/plotter/profile_view.h"
 #include "profile/plotter/plot_target.h"
 
 namespace talvo::profile::plotter {

@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "common/leading_number.h"
+#include "common/print_form.h"
+#include "common/rounding.h"
 #include "engine/commands.h"
 #include "engine/tests/fixture.h"
 #include "engine/tests/tree_network.h"
@@ -55,6 +62,20 @@ struct Window : ::testing::Test {
         c->Open();
     }
     std::int32_t Line() { return c->SelectedLine(); }
+    // The selected line lies wholly in the view, in its middle across, and
+    // its band's reference between the view's top and bottom.
+    void ExpectCentred(const std::string& what) {
+        const std::int32_t l = Line();
+        ASSERT_GT(l, 0) << what;
+        const double x0 = p.Result(l).ProfX, x1 = x0 + p.Line(l).Len / 10;
+        const double left = c->view.ViewLeft, right = left + c->view.ScaleWidth;
+        const double top = c->view.ViewTop, bottom = top - c->view.ScaleHeight;
+        EXPECT_LE(left, std::min(x0, x1)) << what;
+        EXPECT_GE(right, std::max(x0, x1)) << what;
+        EXPECT_NEAR((left + right) / 2, (x0 + x1) / 2, 1e-6) << what;
+        EXPECT_LT(bottom, c->view.BandRef) << what;
+        EXPECT_GT(top, c->view.BandRef) << what;
+    }
     bool LogHas(std::string_view text) {
         for (const std::string& l : p.mem.reporter.logLines)
             if (l.find(text) != std::string::npos) return true;
@@ -182,6 +203,82 @@ TEST_F(Window, CoverAndDropBoxes) {
     EXPECT_EQ(p.Line(f).Drop, 0.0f);
     EXPECT_TRUE(c->DropBoxKey("0.3", '\r'));
     EXPECT_FLOAT_EQ(p.Line(f).Drop, 0.3f);
+}
+
+// Enter (Space in the cover box), a click and leaving the box read the text
+// the same way: what one refuses, none applies, and the box shows the kept
+// value again with the reason in the window's message line.
+TEST_F(Window, EveryWayOutOfABoxAppliesOnlyWhatEnterAccepts) {
+    SmallNetwork();
+    const std::int32_t f = Line();
+    p.Line(f).Status = "S";   // the slope holds what is applied
+    struct Case {
+        const char* text;
+        bool applies;
+    };
+    const Case slopes[] = {{"12.5", true}, {" 7", true}, {"499", true}, {"-5", false}, {"abc", false},
+                           {"", false},    {"0", false}, {"0.0", false}, {"-", false},  {"600", false}};
+    const char* ways[] = {"Enter", "click", "leaving"};
+    for (const Case& k : slopes)
+        for (int way = 0; way < 3; ++way) {
+            const std::string what = std::string(ways[way]) + " with \"" + k.text + "\"";
+            p.Line(f).Slope = 0.02f;
+            c->RedrawProfile();
+            if (way == 0) c->SlopeBoxKey(k.text, '\r');
+            else if (way == 1) c->SlopeBoxClick(k.text);
+            else c->SlopeBoxLeave(k.text);
+            if (k.applies) {
+                EXPECT_NEAR(p.Line(f).Slope, common::ReadLeadingNumber(k.text) / 1000, 1e-7) << what;
+            } else {
+                EXPECT_FLOAT_EQ(p.Line(f).Slope, 0.02f) << what;
+                EXPECT_EQ(c->view.Text2, c->FilledSlopeText()) << what;
+                EXPECT_NE(c->WindowMessage().find("refused"), std::string::npos) << what;
+            }
+        }
+    const Case covers[] = {{"1.5", true},  {"0", true},   {" 3.25", true}, {"-1", false},
+                           {"abc", false}, {"", false},   {"25", false}};
+    for (const Case& k : covers)
+        for (int way = 0; way < 3; ++way) {
+            const std::string what = std::string(way == 0 ? "Space" : ways[way]) + " with \"" + k.text + "\"";
+            p.Line(f).Mindep = 2.0f;
+            c->RedrawProfile();
+            if (way == 0) c->CoverBoxKey(k.text, ' ');
+            else if (way == 1) c->CoverBoxClick(k.text);
+            else c->CoverBoxLeave(k.text);
+            if (k.applies) {
+                EXPECT_NEAR(p.Line(f).Mindep, common::ReadLeadingNumber(k.text), 1e-6) << what;
+            } else {
+                EXPECT_FLOAT_EQ(p.Line(f).Mindep, 2.0f) << what;
+                EXPECT_NE(c->WindowMessage().find("refused"), std::string::npos) << what;
+                EXPECT_TRUE(LogHas("Cover \"" + std::string(k.text) + "\" for line A1-A2 refused")) << what;
+            }
+        }
+}
+
+// A slope the re-design overrides is said in the window as well as in the
+// panel's log, and the boxes show the slope the design kept.
+TEST_F(Window, WhatAnEditSaysIsShownInTheWindow) {
+    SmallNetwork();
+    const std::int32_t f = Line();
+    ASSERT_FALSE(HasCodeLetter(p.Line(f), 'S'));
+    const int fills = c->BoxFills();
+    c->SlopeBoxKey("137", '\r');
+    ASSERT_NE(p.Line(f).Slope, 0.137f) << "the design chose the slope";
+    EXPECT_NE(c->WindowMessage().find("in place of 137.0; mark it SDF"), std::string::npos) << c->WindowMessage();
+    EXPECT_TRUE(LogHas("in place of 137.0; mark it SDF"));
+    EXPECT_EQ(c->view.Text2, common::PlainForm(common::RoundHalfEven(static_cast<double>(p.Line(f).Slope) * 10000) / 10));
+    EXPECT_GT(c->BoxFills(), fills) << "the window refills the box it was typed into";
+    // The same through a spin bar and on leaving the box.
+    c->KeyDown(kKeyF3, kNoModifier);
+    c->SlopeBoxLeave("150");
+    EXPECT_NE(c->WindowMessage().find("in place of 150.0"), std::string::npos) << c->WindowMessage();
+    // An edit that says nothing clears the line; a message box is kept in it too.
+    p.Line(f).Status = "S";
+    c->SlopeBoxKey("12", '\r');
+    EXPECT_EQ(c->WindowMessage(), "");
+    p.Line(f).Len = 0;
+    c->MeanSlope();
+    EXPECT_NE(c->WindowMessage().find("no length"), std::string::npos) << c->WindowMessage();
 }
 
 TEST_F(Window, MousePicksAndPans) {
@@ -334,6 +431,33 @@ TEST_F(Window, SearchShowsTheFoundLine) {
     EXPECT_EQ(p.mem.prompter.MessageTexts().back(), "Count: 1\nMin: 0\nMax: 0");
 }
 
+// Search, the zoom to the selection and the selection steps leave the
+// selected line in the middle of the view, at whatever zoom the preset
+// gives (0 by default, whose zoom bar would send the view to the sheet's
+// left edge).
+TEST_F(Window, TheSelectedLineIsCentredInTheView) {
+    SmallNetwork();
+    struct Case {
+        std::string what;
+        std::function<void()> act;
+        std::int32_t line;   // the line selected afterwards
+    };
+    const std::vector<Case> cases = {
+        {"search for A3", [&] { c->SearchButton(); c->search.query.filter2Text = "A3"; c->Find(); }, 3},
+        {"search for B2 after zooming out", [&] { c->SetZoom(70); c->search.query.filter2Text = "B2"; c->Find(); }, 5},
+        {"zoom to the selection after a pan", [&] { c->MouseDown(1, 0, 0); c->MouseUp(1, 300, -80); c->ZoomToSelection(); }, 5},
+        {"-> from the upstream end", [&] { c->FindSheet(1); c->StepNext(); }, 2},
+        {"<- back", [&] { c->StepPrevious(); }, 1},
+        {"Space at a stored zoom", [&] { c->SetZoom(40); c->StoreZoom1(); c->FindSheet(3); c->KeyDown(kKeySpace, 0); }, 3},
+    };
+    for (const Case& k : cases) {
+        k.act();
+        EXPECT_EQ(Line(), k.line) << k.what;
+        ExpectCentred(k.what);
+    }
+    EXPECT_EQ(c->Zoom(), 40) << "the stored preset is the zoom the view keeps";
+}
+
 TEST_F(Window, OutputButtonsAndTheCloseQuestion) {
     SmallNetwork();
     c->RunOutput(c->output.exportDxf, "DXF");
@@ -371,6 +495,7 @@ TEST_F(Window, PagingAndStepsAcrossBands) {
     c->KeyDown(kKeyTab, 0);
     EXPECT_EQ(c->view.SelStart, bands[3]);
     EXPECT_EQ(c->SelBand(), 2);
+    ExpectCentred("Tab into band B");
     c->KeyDown(kKeyTab, kShift);
     EXPECT_EQ(c->view.SelStart, bands[0]);
     EXPECT_EQ(c->SelBand(), 1);
@@ -379,6 +504,7 @@ TEST_F(Window, PagingAndStepsAcrossBands) {
     c->FindSheet(far);
     EXPECT_EQ(c->SheetIndex(), 1);
     EXPECT_EQ(p.Line(Line()).St1, p.Line(far).St1);
+    ExpectCentred("the sheet of a line on another sheet");
     // Grow the selection downstream along the path, shrink it back.
     const std::int32_t start = c->view.SelStart;
     c->GrowSelection();

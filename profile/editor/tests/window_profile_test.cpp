@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -117,6 +118,36 @@ TEST_F(ProfileWindowTest, OpensPagesZoomsAndEdits) {
     EXPECT_NE(data.SewerLines[static_cast<std::size_t>(down)].InvUp, invDown) << "the line below is re-designed";
     EXPECT_EQ(w->SlopeBox()->text(), QString::fromStdString(c.view.Text2));
     Grab("profile-edit.png");
+}
+
+// A slope typed into the box that the re-design overrides: the box shows
+// the slope the design kept, and the window's message line says why (the
+// panel's log has it too).
+TEST_F(ProfileWindowTest, AnOverriddenSlopeIsSaidInTheWindowAndTheBoxShowsTheKeptSlope) {
+    ProfileController& c = w->Controller();
+    const std::int32_t line = c.SelectedLine();
+    ASSERT_GT(line, 0);
+    model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(line)];
+    s.Status = "";
+    w->SlopeBox()->setFocus();
+    w->SlopeBox()->selectAll();
+    QTest::keyClicks(w->SlopeBox(), "137");
+    QTest::keyClick(w->SlopeBox(), Qt::Key_Return);
+    ASSERT_NE(s.Slope, 0.137f) << "the design chose the slope";
+    EXPECT_TRUE(w->SlopeBox()->hasFocus());
+    EXPECT_EQ(w->SlopeBox()->text(), QString::fromStdString(c.view.Text2));
+    EXPECT_NE(w->SlopeBox()->text(), "137");
+    EXPECT_TRUE(w->MessageLine()->text().contains("in place of 137.0")) << w->MessageLine()->text().toStdString();
+    bool logged = false;
+    for (const std::string& l : mem.reporter.logLines) logged = logged || l.find("in place of 137.0") != std::string::npos;
+    EXPECT_TRUE(logged);
+    // A refused value: the box shows the kept slope again, the line says why.
+    w->SlopeBox()->selectAll();
+    QTest::keyClicks(w->SlopeBox(), "-4");
+    QTest::keyClick(w->SlopeBox(), Qt::Key_Return);
+    EXPECT_EQ(w->SlopeBox()->text(), QString::fromStdString(c.FilledSlopeText()));
+    EXPECT_TRUE(w->MessageLine()->text().contains("refused")) << w->MessageLine()->text().toStdString();
+    Grab("profile-message.png");
 }
 
 TEST_F(ProfileWindowTest, KeysAndFrames) {

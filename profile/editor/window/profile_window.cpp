@@ -237,6 +237,13 @@ void ProfileWindow::Build() {
     frames_->hide();
     middle->addWidget(frames_);
     right->addLayout(middle, 1);
+    // What an edit had to say, in front of the engineer rather than only in
+    // the panel's log behind this window.
+    message_ = new QLabel(this);
+    message_->setObjectName("message line");
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    right->addWidget(message_);
     outer->addLayout(right, 1);
 }
 
@@ -593,9 +600,13 @@ void ProfileWindow::Refresh() {
     zoom_->setValue(c.Zoom());
     step_->setText(QString::number(c.EditStep()));
     sheeting_->setCurrentIndex(c.Sheeting());
-    if (!slope_->hasFocus() || slope_->text().isEmpty()) slope_->setText(Q(c.view.Text2));
-    if (!cover_->hasFocus() || cover_->text().isEmpty()) cover_->setText(Q(c.view.Text3));
-    if (!drop_->hasFocus() || drop_->text().isEmpty()) drop_->setText(Q(c.view.Text8d));
+    // After an edit the boxes show what the design kept, also the one typed into.
+    const bool edited = c.BoxFills() != shownBoxFills_;
+    shownBoxFills_ = c.BoxFills();
+    if (edited || !slope_->hasFocus() || slope_->text().isEmpty()) slope_->setText(Q(c.view.Text2));
+    if (edited || !cover_->hasFocus() || cover_->text().isEmpty()) cover_->setText(Q(c.view.Text3));
+    if (edited || !drop_->hasFocus() || drop_->text().isEmpty()) drop_->setText(Q(c.view.Text8d));
+    message_->setText(Q(c.WindowMessage()));
     drop_->setEnabled(c.view.DropControlsEnabled);
     dropCount_->setText(Q(c.view.Label10));
     for (std::size_t s = 0; s < spins_.size(); ++s)

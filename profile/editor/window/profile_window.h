@@ -72,6 +72,7 @@ public:
     QLineEdit* SlopeBox() const { return slope_; }
     QLineEdit* CoverBox() const { return cover_; }
     QLineEdit* DropBox() const { return drop_; }
+    QLabel* MessageLine() const { return message_; }
     QComboBox* SheetList() const { return sheets_; }
     QScrollBar* ZoomBar() const { return zoom_; }
     QWidget* SearchFrame() const { return searchFrame_; }
@@ -111,6 +112,8 @@ private:
     QLineEdit* cover_ = nullptr;
     QLineEdit* drop_ = nullptr;
     QLabel* dropCount_ = nullptr;
+    QLabel* message_ = nullptr;
+    int shownBoxFills_ = 0;
     std::array<QScrollBar*, 6> spins_{};
     QSlider* slider_ = nullptr;
     QStackedWidget* frames_ = nullptr;

@@ -2,6 +2,10 @@
 // run headless through the same hooks the window's buttons call.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "common/print_form.h"
 #include "engine/services.h"
 #include "profile/output/install_output.h"
@@ -78,6 +82,67 @@ TEST(ProfileWindowOutput, DxfAllDrawAllAndDelBlockThroughTheWindowsRedraw) {
     b.c->RunOutput(b.c->output.removeReferences, "Del Ref.");
     EXPECT_EQ(onSheetIndex(), 0u);
     EXPECT_EQ(b.doc->ModelSpace().Count(), static_cast<std::size_t>(b.data.LineCount));
+}
+
+// DXF All and Draw All choose every sheet without painting the picture
+// each time: the window paints once, at the end, the last sheet as a redraw
+// of it shows it, and its state is refreshed once, not once per sheet.
+TEST(ProfileWindowOutput, EverySheetIsChosenWithoutAPictureEachTime) {
+    WindowBench b;
+    plotter::RecordingTarget painted;
+    int paints = 0, changes = 0;
+    b.c->paintPicture = [&](const std::function<void(plotter::PlotTarget*)>& plot) {
+        ++paints;
+        painted.calls.clear();
+        plot(&painted);
+    };
+    b.c->changed = [&] { ++changes; };
+    const int sheets = static_cast<int>(b.c->SheetItems().size());
+    ASSERT_GE(sheets, 3);
+    auto summary = [](const plotter::RecordingTarget& t) {
+        std::vector<std::string> out;
+        for (const plotter::RecordedCall& k : t.calls)
+            out.push_back(std::to_string(static_cast<int>(k.kind)) + " " + std::to_string(k.x1) + " " +
+                          std::to_string(k.y1) + " " + k.text);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"DXF All",
+         [&] {
+             b.prompter.files.push_back((b.dir / "all.dxf").string());
+             b.c->output.exportDxfAll();
+         }},
+        {"Draw All",
+         [&] {
+             b.prompter.points.push_back(cad::Point3{0, 0, 0});
+             b.c->output.drawAll();
+         }},
+    };
+    for (const Case& k : cases) {
+        b.c->ChooseSheet(0);
+        paints = changes = 0;
+        k.run();
+        EXPECT_EQ(paints, 1) << k.what;
+        EXPECT_LE(changes, 2) << k.what;
+        EXPECT_EQ(b.c->SheetIndex(), sheets - 1) << k.what;
+        const std::vector<std::string> shown = summary(painted);
+        EXPECT_FALSE(shown.empty()) << k.what;
+        b.c->RedrawProfile();
+        EXPECT_EQ(summary(painted), shown) << k.what << ": the window shows the last sheet as a redraw shows it";
+    }
+    // A hold within a hold paints at the last release only.
+    paints = 0;
+    b.c->HoldPicture(true);
+    b.c->HoldPicture(true);
+    b.c->ChooseSheet(1);
+    b.c->HoldPicture(false);
+    EXPECT_EQ(paints, 0);
+    b.c->HoldPicture(false);
+    EXPECT_EQ(paints, 1);
 }
 
 TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {

@@ -2,6 +2,12 @@
 // sheet plotter, and the removal commands on what they drew.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "cad/entities/block_reference.h"
 #include "cad/entities/viewport.h"
 #include "profile/output/format_removal.h"
@@ -180,6 +186,111 @@ TEST(DrawAll, AnR12DrawingGetsItsSheetsWithoutViewportsAndOneLogLine) {
     EXPECT_EQ(testing::CheckDxf(file, report, "--allow-fixes"), 0) << report;
     EXPECT_NE(report.find("audit: 0 error(s), 1 fix(es)"), std::string::npos) << report;
     EXPECT_NE(report.find("Deleted SEQEND"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace talvo::profile::output
+
+namespace talvo::profile::output {
+namespace {
+
+// Failures halfway through a command over every sheet: the first failure
+// is shown once, never a box per failing step; a sheet with a failure is
+// not counted as drawn whole and the log names it; a drawing that takes
+// nothing more ends the command.
+TEST(DrawAll, AFailureIsShownOnceAndTheSheetIsNotCountedWhole) {
+    // Handles the first two sheets take when the whole network is drawn, to
+    // run out of handles halfway through the second sheet.
+    std::uint64_t budget = 0;
+    {
+        SheetsBench whole;
+        std::vector<std::uint64_t> next{whole.doc->drawing().nextHandle};
+        const auto plot = whole.driver.plotDrawing;
+        whole.driver.plotDrawing = [&](int mode, const cad::Point3& at) {
+            const SheetPlotReport r = plot(mode, at);
+            next.push_back(whole.doc->drawing().nextHandle);
+            return r;
+        };
+        whole.prompter.points.push_back(cad::Point3{0, 0, 0});
+        model::CommandContext ctx = whole.Context();
+        ASSERT_EQ(DrawAllSheets(ctx, whole.driver, whole.frame), whole.data.SheetCount);
+        ASSERT_GE(next.size(), 3u);
+        ASSERT_GT(next[2] - next[1], 20u);
+        budget = (next[1] - next[0]) + (next[2] - next[1]) / 2;
+    }
+    // A step that fails on the second sheet only (its plan strip).
+    auto failOnSecondSheet = [](SheetsBench& b) {
+        b.driver = MakeSheetDriver(
+            b.session, [&b] { return b.data.SheetCount; }, [&b](std::int32_t i) { b.view.CurrentSheet = i; },
+            [&b, inner = DirectRedraw(b.session)](int mode, plotter::PlotTarget* t, const plotter::PlotHooks& h) {
+                plotter::PlotHooks hooks = h;
+                hooks.drawPlanStrip = [&b, strip = h.drawPlanStrip](plotter::PlotContext& c, std::int32_t last,
+                                                                    std::int32_t first) {
+                    if (b.view.CurrentSheet == 1) throw std::runtime_error("the plan strip cannot be read");
+                    if (strip) strip(c, last, first);
+                };
+                return inner(mode, t, hooks);
+            });
+    };
+    struct Case {
+        std::string what;
+        std::function<void(SheetsBench&)> arrange;
+        std::string box;                    // in the one message box
+        std::function<std::int32_t(std::int32_t)> drawnOf;   // sheets drawn whole, of all
+        std::vector<std::string> log;       // in the command's last log line
+    };
+    const std::vector<Case> cases = {
+        {"handles run out in the second sheet",
+         [budget](SheetsBench& b) {
+             b.doc->drawing().nextHandle = std::numeric_limits<std::uint64_t>::max() - budget;
+         },
+         "sheet 2 of ", [](std::int32_t) { return 1; },
+         {"the drawing refused sheet 2 of ", "no free handle", "the command ended; 1 sheet of ", " drawn whole",
+          "not whole: sheet 2 "}},
+        {"a block the drawing cannot get",
+         [](SheetsBench& b) {
+             const SheetRedraw inner = DirectRedraw(b.session);
+             b.driver = MakeSheetDriver(
+                 b.session, [&b] { return b.data.SheetCount; }, [&b](std::int32_t i) { b.view.CurrentSheet = i; },
+                 [inner](int mode, plotter::PlotTarget* t, const plotter::PlotHooks& h) {
+                     plotter::PlotHooks hooks = h;
+                     hooks.defineFormatBlocks = [] {};
+                     return inner(mode, t, hooks);
+                 });
+         },
+         "sheet 1 of ", [](std::int32_t) { return 0; },
+         {"the drawing refused sheet 1 of ", "is not defined", "the command ended; 0 sheets of "}},
+        {"a step failing on the second sheet", failOnSecondSheet, "the plan strip cannot be read",
+         [](std::int32_t n) { return n - 1; }, {"not whole: sheet 2 (first: sheet 2 of ", "plan strip"}},
+    };
+    for (const Case& k : cases) {
+        SheetsBench b;
+        ASSERT_GE(b.data.SheetCount, 3);
+        k.arrange(b);
+        b.prompter.points.push_back(cad::Point3{0, 0, 0});
+        model::CommandContext ctx = b.Context();
+        const std::int32_t n = b.data.SheetCount;
+        EXPECT_EQ(DrawAllSheets(ctx, b.driver, b.frame), k.drawnOf(n)) << k.what << "\n" << b.reporter.log;
+        const std::vector<std::string> boxes = b.prompter.MessageTexts();
+        ASSERT_EQ(boxes.size(), 1u) << k.what << ": " << boxes.front();
+        EXPECT_NE(boxes[0].find(k.box), std::string::npos) << k.what << ": " << boxes[0];
+        const std::string& last = b.reporter.logLines.back();
+        for (const std::string& part : k.log) EXPECT_NE(last.find(part), std::string::npos) << k.what << ": " << last;
+        EXPECT_EQ(last.find(std::to_string(n) + " sheets of " + std::to_string(n) + " drawn"), std::string::npos)
+            << k.what << ": " << last;
+    }
+
+    // DXF All: the failing step is said once, the file is written and the
+    // log names the sheet that is not whole.
+    SheetsBench b;
+    failOnSecondSheet(b);
+    const auto dir = testing::TempDir("dxf-all-failing-step");
+    b.prompter.files.push_back((dir / "all.dxf").string());
+    const DxfExportResult r = ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, true);
+    EXPECT_TRUE(r.written) << b.reporter.log;
+    ASSERT_EQ(b.prompter.MessageTexts().size(), 1u);
+    EXPECT_NE(b.prompter.MessageTexts()[0].find("sheet 2 of "), std::string::npos);
+    EXPECT_NE(b.reporter.logLines.back().find("not whole: sheet 2 "), std::string::npos) << b.reporter.logLines.back();
 }
 
 }  // namespace

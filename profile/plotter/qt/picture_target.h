@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QSizeF>
 
-#include "profile/editor/profile_view.h"
+#include "profile/plotter/profile_view.h"
 #include "profile/plotter/plot_target.h"
 
 namespace talvo::profile::plotter {

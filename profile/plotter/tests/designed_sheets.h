@@ -12,7 +12,7 @@
 #include "engine/tests/tree_network.h"
 #include "model/config_file.h"
 #include "model/project_data.h"
-#include "profile/editor/profile_view.h"
+#include "profile/plotter/profile_view.h"
 
 namespace talvo::profile::plotter::testing {
 

@@ -11,8 +11,8 @@
 #include "cad/report/reporter.h"
 #include "model/config_file.h"
 #include "model/project_data.h"
-#include "profile/editor/profile_view.h"
 #include "profile/plotter/plot_context.h"
+#include "profile/plotter/profile_view.h"
 #include "profile/plotter/recording_target.h"
 #include "profile/plotter/sheet_plot.h"
 

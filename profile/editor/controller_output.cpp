@@ -1,0 +1,18 @@
+// The output buttons and the question on closing the window.
+
+#include "profile/editor/profile_controller.h"
+
+namespace talvo::profile::editor {
+
+void ProfileController::RunOutput(const std::function<void()>& hook, std::string_view caption) {
+    RunOutputHook(hook, caption, [this](std::string_view t) { Log(t); });
+}
+
+bool ProfileController::CloseWindow() {
+    if (!output.setDwg) return false;
+    if (sv_.prompt.Message(" Setdata to Plan", cad::Buttons::YesNo, cad::Answer::No) != cad::Answer::Yes) return false;
+    output.setDwg();
+    return true;
+}
+
+}  // namespace talvo::profile::editor

@@ -1,0 +1,51 @@
+// The order in which the paths are put on the sheets.
+
+#include "profile/editor/profile_controller.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/paths.h"
+#include "profile/editor/path_orderings.h"
+
+namespace talvo::profile::editor {
+
+void ProfileController::ChooseSheeting(int index) {
+    if (index < 0 || index > 5) return;
+    sheeting_ = index;
+    engine::Engine e(d_, engineServices_);
+    const SheetMessage msg = [this](std::string_view t) { Message(t); };
+    const int before = listIndex_;
+    bool divided = false;
+    switch (index) {
+        case 0: OrderPathsByLateral(e, msg); divided = true; break;
+        case 1: OrderPathsByDepth(e, msg); divided = true; break;
+        case 4: engine::NumberBranches(e); break;
+        case 5:
+            if (d_.LineCount < 1 || !sv_.entities.hasPackage || !sv_.entities.hasPackage(1)) {
+                Message("Package Error");
+                sheeting_ = 4;
+                engine::NumberBranches(e);
+                engine::NumberBranches(e);
+                Changed();
+                return;
+            }
+            break;
+        default: break;
+    }
+    if (divided && d_.SheetCount > 0 && before >= 0) {
+        // The positions moved: the shown sheet takes its new bands.
+        ChooseSheet(std::min(before, d_.SheetCount - 1));
+        return;
+    }
+    RedrawProfile();
+}
+
+void ProfileController::SheetByLateral() {
+    engine::Engine e(d_, engineServices_);
+    OrderPathsByLateral(e, [this](std::string_view t) { Message(t); });
+    if (d_.SheetCount > 0) ChooseSheet(std::clamp(listIndex_, 0, d_.SheetCount - 1));
+    else RedrawProfile();
+}
+
+}  // namespace talvo::profile::editor
