@@ -21,7 +21,7 @@
 #include "engine/option_code.h"
 #include "engine/paths.h"
 #include "engine/reserve_large.h"
-#include "profile/editor/sheeting.h"
+#include "model/sheeting.h"
 
 namespace talvo::engine {
 
@@ -358,7 +358,7 @@ NetworkOutcome SolveNetwork(Engine& e) {
     if (!EstimateFlows(e)) return out;
     DesignPaths(e);
     e.sv.Log("Solve...");
-    profile::editor::AssignSheets(d, 0, [&](std::string_view text) { e.sv.Message(text); });
+    model::AssignSheets(d, 0, [&](std::string_view text) { e.sv.Message(text); });
     out.completed = true;
     e.sv.report.SetProgress(0);
     return out;
