@@ -9,7 +9,6 @@
 #include "engine/differing_bytes.h"
 #include "engine/kept_tables.h"
 #include "engine/line_design.h"
-#include "engine/pipe_choice.h"
 #include "engine/record_words.h"
 
 namespace talvo::engine {
@@ -349,7 +348,6 @@ std::shared_ptr<DesignMemos> TakeDesignMemos() { return KeptTables<DesignMemos>:
 void BeginWalk(Engine& e) {
     if (!e.reuseDesigns) return;
     if (!e.memos) e.memos = TakeDesignMemos();
-    if (!e.choices) e.choices = MakePipeChoices();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;
     ++m.epoch;
@@ -375,7 +373,6 @@ void PrefetchVisit(Engine& e, std::int32_t line) {
     for (int k = 0; k < 3; ++k) __builtin_prefetch(s + 64 * k);
     __builtin_prefetch(&e.d.LineResults[i]);
     __builtin_prefetch(&e.d.LineLinks[i]);
-    PrefetchChoices(e, line);
 }
 
 void MarkChanged(Engine& e, std::int32_t line) {
