@@ -36,10 +36,11 @@ struct Engine {
     // The line whose design is under way, for a failure that ends the
     // command to name it (0: none).
     std::int32_t currentLine = 0;
-    // Reuse a line's design when its inputs are those of a design already
-    // made in this command (see design_memo.h).
+    // Reuse a line's design, or a pipe choice, when its inputs are those of
+    // one already made in this command (engine/reuse/).
     bool reuseDesigns = true;
     std::shared_ptr<struct DesignMemos> memos;
+    std::shared_ptr<struct PipeChoices> choices;
 
     // Clears what other code may have left in the vector registers, which
     // would slow every computation of the command (common/vector_state.h).

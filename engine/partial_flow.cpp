@@ -157,6 +157,34 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
     return theta;
 }
 
+namespace {
+
+// The velocity and depth ratio of a pipe line at its design flow, whose
+// part-full angle at that flow is `theta` (none: the flow has no place)
+// with n ratio `nr`; a full-bore line runs at its full-bore velocity.
+void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool solved,
+                       const std::optional<double>& theta, double nr, double& yD) {
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    e.d.CurrentN = n;
+    if (!(s.Slope > 0)) return;
+    const double q = res.Qd;
+    const double dia = s.Dia;
+    const double qFull = FullBoreCapacity(dia, s.Slope, n);
+    if (q == 0 || q > qFull) return;
+    const std::optional<double> t = solved ? theta : CalcPartialFlowAngle(e, q, nr, line);
+    // No angle: a capacity too small to place the flow; the velocity stays.
+    if (!t) return;
+    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
+    double ratio = Pow(1 - std::sin(*t) / *t, 2.0 / 3.0);
+    if (e.NVariable()) ratio *= nr;
+    if (full) ratio = 1;
+    res.Vd = common::ToSingle(vFull * ratio);
+    yD = DepthRatioOfAngle(*t);
+}
+
+}  // namespace
+
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
@@ -174,22 +202,13 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     } else {
         n = PipeLineN(e, s, s.Dia);
     }
-    e.d.CurrentN = n;
-    if (!(s.Slope > 0)) return;
-    const double q = res.Qd;
-    const double dia = s.Dia;
-    const double qFull = FullBoreCapacity(dia, s.Slope, n);
-    if (q == 0 || q > qFull) return;
-    double nr = 1;
-    const std::optional<double> theta = CalcPartialFlowAngle(e, q, nr, line);
-    // No angle: a capacity too small to place the flow; the velocity stays.
-    if (!theta) return;
-    const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
-    double ratio = Pow(1 - std::sin(*theta) / *theta, 2.0 / 3.0);
-    if (e.NVariable()) ratio *= nr;
-    if (full) ratio = 1;
-    res.Vd = common::ToSingle(vFull * ratio);
-    yD = DepthRatioOfAngle(*theta);
+    HydraulicsAtAngle(e, line, n, full, false, std::nullopt, 1, yD);
+}
+
+void PipeHydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr) {
+    const model::SewerLine& s = e.Line(line);
+    double yD = 0;
+    HydraulicsAtAngle(e, line, PipeLineN(e, s, s.Dia), false, true, theta, nr, yD);
 }
 
 }  // namespace talvo::engine

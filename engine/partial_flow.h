@@ -61,5 +61,9 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
 // Velocity and depth ratio of the line at its design flow, on the record's
 // own Qd, Vd, Slope and Dia; full-bore slope of an "F" line.
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
+// The same for a pipe line without "E" or "F" in its code whose angle at
+// its design flow, CalcPartialFlowAngle's answer about the line as it
+// stands (with its n ratio `nr`), is solved already.
+void PipeHydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr);
 
 }  // namespace talvo::engine

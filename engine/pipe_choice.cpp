@@ -17,12 +17,6 @@ using common::kPi;
 
 namespace {
 
-void Stop(Engine& e, std::int32_t line, const char* cause) {
-    e.d.StopFlag = "esc";
-    e.d.StopCause = cause;
-    e.d.StopLine = line;
-}
-
 void Hydraulics(Engine& e, std::int32_t line) {
     const double q = FullFlowRatioOrZero(e, e.Result(line).Qd, line);
     if (q < 1) {
@@ -32,22 +26,13 @@ void Hydraulics(Engine& e, std::int32_t line) {
     }
 }
 
-// The sizes of the pipes entering the line's upstream manhole that the
-// choice counts: existing pipes and canals count as 0, as does a missing one.
-struct IncomingSizes {
-    float up = 0;   // the main upstream pipe
-    float sides[2] = {0, 0};
-};
-
-IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
-    auto counted = [&](std::int32_t w) {
-        if (w <= 0) return 0.0f;
-        const model::SewerLine& p = e.Line(w);
-        return IsCanal(p) || HasOption(p, 'E') ? 0.0f : p.Dia;
-    };
-    const std::int32_t u = e.Up(line);
-    if (u <= 0) return {};
-    return {counted(u), {counted(e.Up2(u)), counted(e.Up3(u))}};
+// Hydraulics of a pipe whose angle at its design flow was just solved.
+void HydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr) {
+    const double q = FullFlowRatioOrZero(e, e.Result(line).Qd, line);
+    if (q < 1) {
+        PipeHydraulicsAtAngle(e, line, theta, nr);
+        if (e.d.StopFlag == "esc") e.d.StopFlag = "err";
+    }
 }
 
 // Largest pipe entering the manhole; the main upstream pipe counts only
@@ -79,6 +64,8 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
     const double qd = res.Qd;
     double lastSufficed = 0;
     bool chosen = false;
+    bool raised = false;
+    double raisedSlope = 0, raisedN = 0, dreq = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         const bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
         if (givenDia && s.Dia > 0 && q0 < 1) {
@@ -95,9 +82,15 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
         e.d.CurrentN = n;
         s.Slope = common::ToSingle(std::max<double>(s0, row.MinSlope));
         const double slope = s.Slope;
-        // The diameter the flow needs at full bore.
-        const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
-        const double dreq = std::floor(1000 * Pow(base, 3.0 / 8.0));
+        // The diameter the flow needs at full bore; rows of the slope and n
+        // of the row before share it.
+        if (!(raised && slope == raisedSlope && n == raisedN)) {
+            const double base = (qd / 1000) * n * kFourPow53 / (kPi * Sqrt(slope));
+            dreq = std::floor(1000 * Pow(base, 3.0 / 8.0));
+            raised = true;
+            raisedSlope = slope;
+            raisedN = n;
+        }
         if (dreq > largest) return "no pipe size of the table carries its flow";
         if (row.Dia > dreq) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
@@ -111,10 +104,10 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
                 s.Dia = row.Dia;
                 lastSufficed = row.Dia;
                 double nr = 1;
-                const double theta = CalcPartialFlowAngle(e, qd, nr, line).value_or(0.0);
-                if (DepthRatioOfAngle(theta) < row.MaxHD) {
-                    chosen = true;
-                    break;
+                const std::optional<double> theta = CalcPartialFlowAngle(e, qd, nr, line);
+                if (DepthRatioOfAngle(theta.value_or(0.0)) < row.MaxHD) {
+                    HydraulicsAtAngle(e, line, theta, nr);
+                    return nullptr;
                 }
             }
             s.Dia = common::ToSingle(lastSufficed);
@@ -130,10 +123,29 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
 
 }  // namespace
 
-void ChoosePipe(Engine& e, std::int32_t line) {
-    if (line <= 0) return;
-    if (IsCanal(e.Line(line))) return;
-    if (const char* cause = ChooseSize(e, line)) Stop(e, line, cause);
+IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
+    auto counted = [&](std::int32_t w) {
+        if (w <= 0) return 0.0f;
+        const model::SewerLine& p = e.Line(w);
+        return IsCanal(p) || HasOption(p, 'E') ? 0.0f : p.Dia;
+    };
+    const std::int32_t u = e.Up(line);
+    if (u <= 0) return {};
+    return {counted(u), {counted(e.Up2(u)), counted(e.Up3(u))}};
+}
+
+const char* ChoosePipe(Engine& e, std::int32_t line) {
+    if (line <= 0) return nullptr;
+    if (IsCanal(e.Line(line))) return nullptr;
+    const char* cause = ChooseSize(e, line);
+    if (cause) StopChoice(e, line, cause);
+    return cause;
+}
+
+void StopChoice(Engine& e, std::int32_t line, const char* cause) {
+    e.d.StopFlag = "esc";
+    e.d.StopCause = cause;
+    e.d.StopLine = line;
 }
 
 }  // namespace talvo::engine

@@ -11,8 +11,20 @@ namespace talvo::engine {
 // pipe entering its upstream manhole) that carries LineResult.Qd within the
 // size's depth limit, at no less than the size's minimum slope, then its
 // velocity and depth. Honours the codes "E", "D", "F" and "N". Leaves
-// StopFlag "esc" when no size serves, "err" when "esc" was still set after
-// the hydraulics. Canal lines are left alone.
-void ChoosePipe(Engine& e, std::int32_t line);
+// StopFlag "esc" (StopChoice) when no size serves and gives the cause,
+// leaves "err" when "esc" was still set after the hydraulics. Canal lines
+// are left alone.
+const char* ChoosePipe(Engine& e, std::int32_t line);
+
+// The stop of a choice that found no size: StopFlag "esc", its cause and line.
+void StopChoice(Engine& e, std::int32_t line, const char* cause);
+
+// The sizes of the pipes entering the line's upstream manhole that the
+// choice counts: existing pipes and canals count as 0, as does a missing one.
+struct IncomingSizes {
+    float up = 0;   // the main upstream pipe
+    float sides[2] = {0, 0};
+};
+IncomingSizes IncomingOf(Engine& e, std::int32_t line);
 
 }  // namespace talvo::engine

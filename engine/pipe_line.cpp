@@ -10,7 +10,7 @@
 #include "engine/arithmetic.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
-#include "engine/pipe_choice.h"
+#include "engine/reuse/pipe_choices.h"
 
 namespace talvo::engine {
 
@@ -53,7 +53,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
     if (HasOption(s, 'E')) return;
 
-    auto choose = [&] { ChoosePipe(e, i); };
+    auto choose = [&] { ChoosePipeOrRecall(e, i); };
     DesignStep(e, w, choose);
     // Flatter while too fast. When no size serves the flatter pipe, the
     // choice puts the slope back up and the velocity stays: the loop would

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/arithmetic.h"
+#include "engine/reuse/pipe_choices.h"
 #include "engine/tests/fixture.h"
 
 namespace talvo::engine {
@@ -262,6 +263,37 @@ TEST_F(PipeChoice, VelocityAsTheLineHydraulicsGiveIt) {
                 EXPECT_EQ(p.Result(line).Vd, vd);
                 EXPECT_EQ(p.data.CurrentN, n);
             }
+}
+
+// A flattening pipe makes a run of choices, one for each slope, and makes
+// the same run again on every walk that passes it: runs longer than a
+// line's few remembered choices, asked again, must choose as without reuse.
+TEST(PipeChoiceReuse, LongRunsAskedAgainChooseAsAfresh) {
+    using Choice = std::tuple<float, float, float, float, std::string>;
+    auto runs = [](Project& p) {
+        std::vector<Choice> out;
+        for (int round = 0; round < 3; ++round)
+            for (int k = 0; k < 40; ++k) {
+                p.Line(1).Dia = 0;
+                p.Line(1).Slope = 0.002f + 0.0005f * static_cast<float>(k % (round + 1) == 0 ? k : 39 - k);
+                p.Result(1).Qd = 40;
+                p.data.StopFlag = k % 7 == 0 ? "esc" : "";
+                ChoosePipeOrRecall(p.engine, 1);
+                out.emplace_back(p.Line(1).Dia, p.Line(1).Slope, p.Result(1).Vd, p.Line(1).WaterDepth,
+                                 p.data.StopFlag);
+            }
+        return out;
+    };
+    for (double n : {0.013, 0.016}) {
+        Project plain, reused;
+        for (Project* p : {&plain, &reused}) {
+            p->Add({0, 0, 50, 0});
+            const double rows[4][2] = {{200, 0.004}, {250, 0.003}, {300, 0.0025}, {400, 0.002}};
+            for (std::int32_t k = 1; k <= 4; ++k) p->SetDiaRow(k, rows[k - 1][0], rows[k - 1][1], n);
+        }
+        reused.engine.choices = MakePipeChoices();
+        EXPECT_EQ(runs(plain), runs(reused)) << n;
+    }
 }
 
 TEST(FindRows, FirstRowNotSmaller) {
