@@ -70,6 +70,12 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         const model::LineResult& r = e.Result(i);
         const bool canal = IsCanal(s);
         const bool groundUp = s.GrUp != 0, groundDown = s.GrDown != 0;
+        if (!(s.Len > 0))
+            add(i, Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
+                "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
+        if (e.divisionFailed.count(i) > 0)
+            add(i, Criterion::DivisionFailed, LineEnd::Start, 0, 0,
+                "a division by zero in its design (drop set to 0): its results are not a design");
         if (!(s.Mindep > 0)) out.withoutCover.push_back(i);
         if (!groundUp)
             add(i, Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
@@ -136,7 +142,9 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                              : b.criterion == Criterion::Velocity   ? kMarkVelocity
                              : b.criterion == Criterion::NoSize     ? kMarkNoSize
                              : b.criterion == Criterion::NoGround   ? kMarkNoGround
-                                                                    : kMarkCover;
+                             : b.criterion == Criterion::ZeroLength || b.criterion == Criterion::DivisionFailed
+                                 ? kMarkNoSize
+                                 : kMarkCover;
             e.sv.Log(b.text);
             const bool start = b.end == LineEnd::Start;
             e.sv.marks.MarkError(b.line, b.end, start ? s.X1 : s.X2, start ? s.Y1 : s.Y2, code, "");

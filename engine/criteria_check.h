@@ -27,7 +27,9 @@ enum class Criterion {
     Cover,
     CrownAboveGround,
     NoSize,
-    NoGround
+    NoGround,
+    ZeroLength,
+    DivisionFailed
 };
 
 struct CriterionBreak {
@@ -50,7 +52,9 @@ struct CriteriaReport {
 };
 
 // Checks every loaded line; with `report` on, logs each break, marks it,
-// names the lines without minimum cover and ends with the summary line.
+// names the lines without minimum cover and ends with the summary line. A
+// line of zero length, or one whose design divided by zero in this command
+// (Engine::divisionFailed), breaks the criteria.
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
 
 // The summary line of a report.

@@ -36,6 +36,9 @@ struct Engine {
     // The line whose design is under way, for a failure that ends the
     // command to name it (0: none).
     std::int32_t currentLine = 0;
+    // Lines whose design met a division by zero in this command (the step
+    // stored nothing and the drop was set to 0): broken, whatever else holds.
+    std::set<std::int32_t> divisionFailed;
     // Reuse a line's design, or a pipe choice, when its inputs are those of
     // one already made in this command (engine/reuse/).
     bool reuseDesigns = true;

@@ -217,5 +217,30 @@ TEST(Criteria, LinesWithoutMinimumCoverAreCountedAndNamed) {
     }
 }
 
+// A line of zero length, or one whose design divided by zero, is a broken
+// line named by its manholes: the summary never says all hold, after Solve
+// or Qsolve.
+TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
+    for (const bool qsolve : {false, true}) {
+        SCOPED_TRACE(qsolve ? "Qsolve" : "Solve");
+        Project p;
+        Chain(p);
+        if (qsolve) ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        p.mem.reporter.logLines.clear();
+        p.Line(2).Len = 0;
+        if (qsolve)
+            Qsolve(p.data, p.mem.services);
+        else
+            Solve(p.data, p.mem.services);
+        EXPECT_TRUE(Logged(p, "Division by zero in line #2")) << Log(p);
+        EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): length 0.00 m")) << Log(p);
+        EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): a division by zero in its design (drop set to 0)")) << Log(p);
+        EXPECT_FALSE(Logged(p, "All lines hold")) << Log(p);
+        EXPECT_TRUE(Logged(p, "break the design criteria") || Logged(p, "breaks the design criteria")) << Log(p);
+        const auto& m = p.mem.marks.markers;
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const auto& k) { return k.line == 2; }));
+    }
+}
+
 }  // namespace
 }  // namespace talvo::engine
