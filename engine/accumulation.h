@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/large_memory.h"
 #include "engine/engine.h"
-#include "engine/reserve_large.h"
 
 namespace talvo::engine {
 
@@ -24,46 +22,35 @@ std::vector<Fate> DownstreamFates(Engine& e);
 // more steps than there are lines: the line the loop message names.
 std::int32_t LoopLine(Engine& e, std::int32_t start);
 
-// The arrays AccumulateDownstream works in, kept by the caller: a large
-// network's are then neither allocated nor first touched again.
-struct DownstreamWork {
-    common::LargeVector<std::int32_t> pending, ready;
-};
-
 // For lines with counted(i), own(i) plus the sum over counted lines whose
-// downstream walk passes them, into `sum` (by line); `own` gives K values a
-// line, summed side by side in one pass (each column added in the order it
-// would be alone). The counted lines must not lead into a cycle.
+// downstream walk passes them, by line; `own` gives K values a line, summed
+// side by side in one pass (each column added in the order it would be
+// alone). The counted lines must not lead into a cycle.
 template <std::size_t K, class Own>
-void AccumulateDownstream(Engine& e, const std::vector<char>& counted, Own&& own,
-                          common::LargeVector<std::array<double, K>>& sum, DownstreamWork& work) {
+std::vector<std::array<double, K>> AccumulateDownstream(Engine& e, const std::vector<char>& counted, Own&& own) {
     const std::int32_t n = e.d.LineCount;
     const auto size = static_cast<std::size_t>(n) + 1;
-    ReserveLarge(sum, size);
-    sum.assign(size, {});
-    ReserveLarge(work.pending, size);
-    work.pending.assign(size, 0);
-    std::int32_t* pending = work.pending.data();
+    std::vector<std::array<double, K>> sum(size);
+    std::vector<std::int32_t> pending(size, 0);
     for (std::int32_t i = 1; i <= n; ++i) {
         if (!counted[static_cast<std::size_t>(i)]) continue;
         sum[static_cast<std::size_t>(i)] = own(i);
         const std::int32_t d = e.Down(i);
-        if (d > 0 && counted[static_cast<std::size_t>(d)]) ++pending[d];
+        if (d > 0 && counted[static_cast<std::size_t>(d)]) ++pending[static_cast<std::size_t>(d)];
     }
-    common::LargeVector<std::int32_t>& ready = work.ready;
-    ready.clear();
-    ReserveLarge(ready, size);
+    std::vector<std::int32_t> ready;
     for (std::int32_t i = 1; i <= n; ++i)
-        if (counted[static_cast<std::size_t>(i)] && pending[i] == 0) ready.push_back(i);
+        if (counted[static_cast<std::size_t>(i)] && pending[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
     while (!ready.empty()) {
         const std::int32_t i = ready.back();
         ready.pop_back();
         const std::int32_t d = e.Down(i);
         if (d > 0 && counted[static_cast<std::size_t>(d)]) {
             for (std::size_t k = 0; k < K; ++k) sum[static_cast<std::size_t>(d)][k] += sum[static_cast<std::size_t>(i)][k];
-            if (--pending[d] == 0) ready.push_back(d);
+            if (--pending[static_cast<std::size_t>(d)] == 0) ready.push_back(d);
         }
     }
+    return sum;
 }
 
 }  // namespace talvo::engine

@@ -22,43 +22,38 @@ struct ArithmeticFault : std::runtime_error {
     explicit ArithmeticFault(const std::string& what) : std::runtime_error(what) {}
 };
 
-// The throws, out of line: the checks below then inline wherever they are
-// asked, which is in every step of a line's design.
-[[noreturn, gnu::cold, gnu::noinline]] inline void ThrowDivideByZero() { throw DivideByZero(); }
-[[noreturn, gnu::cold, gnu::noinline]] inline void ThrowArithmeticFault(const char* what) { throw ArithmeticFault(what); }
-
 inline double Div(double a, double b) {
-    if (b == 0) ThrowDivideByZero();
+    if (b == 0) throw DivideByZero();
     return a / b;
 }
 
 inline double Sqrt(double x) {
-    if (!(x >= 0)) ThrowArithmeticFault("Invalid procedure call");
+    if (!(x >= 0)) throw ArithmeticFault("Invalid procedure call");
     return std::sqrt(x);
 }
 
 inline double Log(double x) {
-    if (!(x > 0)) ThrowArithmeticFault("Invalid procedure call");
+    if (!(x > 0)) throw ArithmeticFault("Invalid procedure call");
     return std::log(x);
 }
 
 inline double Pow(double base, double exponent) {
-    if (base == 0 && exponent < 0) ThrowDivideByZero();
+    if (base == 0 && exponent < 0) throw DivideByZero();
     const double r = std::pow(base, exponent);
-    if (std::isnan(r)) ThrowArithmeticFault("Invalid procedure call");
-    if (std::isinf(r)) ThrowArithmeticFault("Overflow");
+    if (std::isnan(r)) throw ArithmeticFault("Invalid procedure call");
+    if (std::isinf(r)) throw ArithmeticFault("Overflow");
     return r;
 }
 
 inline double Exp(double x) {
     const double r = std::exp(x);
-    if (!std::isfinite(r)) ThrowArithmeticFault("Overflow");
+    if (!std::isfinite(r)) throw ArithmeticFault("Overflow");
     return r;
 }
 
 // A value as a single-precision record field holds it.
 inline double Single(double v) {
-    if (std::isnan(v)) ThrowArithmeticFault("Overflow");
+    if (std::isnan(v)) throw ArithmeticFault("Overflow");
     return static_cast<double>(common::ToSingle(v));
 }
 

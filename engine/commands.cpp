@@ -14,7 +14,7 @@
 #include "engine/partial_flow.h"
 #include "engine/paths.h"
 #include "engine/solve_network.h"
-#include "profile/editor/sheeting.h"
+#include "model/sheeting.h"
 
 namespace talvo::engine {
 
@@ -186,7 +186,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
             data.SolveMode = "D";
             return result;
         }
-        profile::editor::AssignSheets(data, 0, [&](std::string_view text) { services.Message(text); });
+        model::AssignSheets(data, 0, [&](std::string_view text) { services.Message(text); });
         services.report.SetProgress(0);
         data.SolveMode = "D";
         services.Log("Qsolve...");

@@ -1,35 +1,18 @@
 #include "engine/connection.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <memory>
-#include <span>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/large_memory.h"
 #include "common/rounding.h"
-#include "engine/kept_tables.h"
 #include "engine/name_key.h"
-#include "engine/reserve_large.h"
 
 namespace talvo::engine {
 
 namespace {
-
-// A hint that `p` is read soon. Written as the instruction where there is
-// one: GCC 12 drops its own hint as having no effect once it is inlined.
-inline void PrefetchRead(const void* p) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p);
-#endif
-}
 
 bool Meet(double xa, double ya, double xb, double yb) {
     return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
@@ -40,18 +23,10 @@ bool Meet(double xa, double ya, double xb, double yb) {
 class KeyedIds {
 public:
     void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
-    // Room for `count` ids: a growing array would be copied and touched again.
-    void Reserve(std::size_t count) { ReserveLarge(items_, count); }
-    // Empty, keeping its memory.
-    void Clear() {
-        items_.clear();
-        heads_.clear();
-    }
     // After the last Add.
     void Build() {
         std::size_t size = 16;
         while (size < 2 * items_.size()) size *= 2;
-        ReserveLarge(heads_, size);
         heads_.assign(size, -1);
         mask_ = size - 1;
         for (std::size_t k = 0; k < items_.size(); ++k) {
@@ -59,17 +34,6 @@ public:
             items_[k].next = head;
             head = static_cast<std::int32_t>(k);
         }
-    }
-    // Hints for a query to come: the head of a key's chain, and later,
-    // once that has come in, its first item. The queries of a line then
-    // wait on memory while the lines before it are answered.
-    void PrefetchHead(std::uint64_t key) const {
-        if (!heads_.empty()) PrefetchRead(&heads_[Mix(key) & mask_]);
-    }
-    void PrefetchFirst(std::uint64_t key) const {
-        if (heads_.empty()) return;
-        const std::int32_t k = heads_[Mix(key) & mask_];
-        if (k >= 0) PrefetchRead(&items_[static_cast<std::size_t>(k)]);
     }
     template <class F>
     void ForEach(std::uint64_t key, F&& take) const {
@@ -87,8 +51,8 @@ private:
         std::int32_t next;
     };
     static std::uint64_t Mix(std::uint64_t k) { return (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDULL >> 20; }
-    common::LargeVector<Item> items_;
-    common::LargeVector<std::int32_t> heads_;
+    std::vector<Item> items_;
+    std::vector<std::int32_t> heads_;
     std::size_t mask_ = 0;
 };
 
@@ -103,37 +67,14 @@ private:
 class PointIndex {
 public:
     void Add(double x, double y, std::int32_t id) {
-        std::int64_t cx, cy;
-        if (Whole(x, cx) && Whole(y, cy))
-            cells_.Add(Key(cx, cy), id);
-        else if (Ordinary(x, y))
+        if (Ordinary(x, y))
             cells_.Add(Key(Cell(x), Cell(y)), id);
         else
             far_.push_back(id);
     }
     void Build() { cells_.Build(); }
-    void Reserve(std::size_t count) { cells_.Reserve(count); }
-    void Clear() {
-        cells_.Clear();
-        far_.clear();
-    }
-    // Hints for a query near a whole-numbered point (see KeyedIds).
-    void PrefetchHead(double x, double y) const {
-        std::int64_t cx, cy;
-        if (Whole(x, cx) && Whole(y, cy)) cells_.PrefetchHead(Key(cx, cy));
-    }
-    void PrefetchFirst(double x, double y) const {
-        std::int64_t cx, cy;
-        if (Whole(x, cx) && Whole(y, cy)) cells_.PrefetchFirst(Key(cx, cy));
-    }
     template <class F>
     void Near(double x, double y, F&& take) const {
-        // The window around a whole-numbered point lies in its own cell.
-        std::int64_t cx, cy;
-        if (Whole(x, cx) && Whole(y, cy)) {
-            cells_.ForEach(Key(cx, cy), take);
-            return;
-        }
         const bool ordinary = Ordinary(x, y);
         if (!ordinary || std::fabs(x) >= kFar - 1 || std::fabs(y) >= kFar - 1)
             for (std::int32_t id : far_) take(id);
@@ -148,19 +89,7 @@ public:
 private:
     static constexpr double kFar = 1e14;
     static bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
-    // floor(v + 0.5) in integers: the library's floor is a call here, and
-    // every |v| this sees is far inside the integer range.
-    static std::int64_t Cell(double v) {
-        const double f = v + 0.5;
-        const auto t = static_cast<std::int64_t>(f);
-        return t - static_cast<std::int64_t>(static_cast<double>(t) > f);
-    }
-    // A whole number well inside kFar, and it as an integer: its cell.
-    static bool Whole(double v, std::int64_t& cell) {
-        if (!(std::fabs(v) < kFar - 1)) return false;
-        cell = static_cast<std::int64_t>(v);
-        return static_cast<double>(cell) == v;
-    }
+    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v + 0.5)); }
     static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
         return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
     }
@@ -182,118 +111,6 @@ void SortUnique(std::vector<std::int32_t>& v, bool descending) {
 
 }  // namespace
 
-// For each line, in descending order without repeats, the lines whose ends
-// come near either of its ends or whose upstream name is its own (so that
-// of several matches the lowest-numbered is written last); and what they
-// were found from. Kept from one command to the next (kept_tables.h) with
-// the indexes they were found through: a large network's arrays are then
-// neither allocated nor first touched again.
-struct MeetingCandidates {
-    // The end points' bits and the upstream name's characters (whether
-    // the name is blank follows from them).
-    struct Key {
-        std::array<std::uint32_t, 4> ends;
-        std::uint64_t name;
-        // Field by field: the array's own comparison is a library call.
-        bool operator==(const Key& o) const {
-            return ends[0] == o.ends[0] && ends[1] == o.ends[1] && ends[2] == o.ends[2] && ends[3] == o.ends[3] &&
-                   name == o.name;
-        }
-    };
-    common::LargeVector<Key> keys;              // by line, from 1
-    common::LargeVector<std::int32_t> start;    // by line: first of its candidates in `ids`
-    common::LargeVector<std::int32_t> ids;
-    PointIndex points;
-    KeyedIds byName;
-    std::vector<std::int32_t> cand;
-    void Renew() {
-        keys.clear();
-        start.clear();
-        ids.clear();
-        points.Clear();
-        byName.Clear();
-    }
-    std::span<const std::int32_t> Of(std::int32_t i) const {
-        const auto k = static_cast<std::size_t>(i);
-        return {ids.data() + start[k], static_cast<std::size_t>(start[k + 1] - start[k])};
-    }
-};
-
-namespace {
-
-MeetingCandidates::Key KeyOf(const model::SewerLine& s) {
-    return {{std::bit_cast<std::uint32_t>(s.X1), std::bit_cast<std::uint32_t>(s.Y1), std::bit_cast<std::uint32_t>(s.X2),
-             std::bit_cast<std::uint32_t>(s.Y2)},
-            NameKey(s.St1)};
-}
-
-const MeetingCandidates& Meetings(Engine& e) {
-    const std::int32_t n = e.d.LineCount;
-    if (e.meetings && e.meetings->keys.size() == static_cast<std::size_t>(n) + 1) {
-        bool same = true;
-        for (std::int32_t i = 1; i <= n && same; ++i)
-            same = e.meetings->keys[static_cast<std::size_t>(i)] == KeyOf(e.Line(i));
-        if (same) return *e.meetings;
-    }
-    std::shared_ptr<MeetingCandidates> m = KeptTables<MeetingCandidates>::Take();
-    // Filled as they are made rather than cleared first.
-    ReserveLarge(m->keys, static_cast<std::size_t>(n) + 1);
-    m->keys.push_back({});
-    PointIndex& points = m->points;
-    KeyedIds& byName = m->byName;
-    points.Reserve(2 * static_cast<std::size_t>(n));
-    byName.Reserve(static_cast<std::size_t>(n));
-    // A few candidates a line.
-    ReserveLarge(m->ids, 8 * static_cast<std::size_t>(n));
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const model::SewerLine& s = e.Line(i);
-        m->keys.push_back(KeyOf(s));
-        points.Add(s.X1, s.Y1, i);
-        points.Add(s.X2, s.Y2, i);
-        if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
-    }
-    points.Build();
-    byName.Build();
-    ReserveLarge(m->start, static_cast<std::size_t>(n) + 2);
-    m->start.push_back(0);
-    std::vector<std::int32_t>& cand = m->cand;
-    // The indexes are read at random, and a large network's do not stay in
-    // the cache: each line's lookups are started early, their chains' heads
-    // 2 * kAhead lines ahead and their first items kAhead lines ahead.
-    constexpr std::int32_t kAhead = 8;
-    auto prefetchHeads = [&](std::int32_t i) {
-        const model::SewerLine& s = e.Line(i);
-        points.PrefetchHead(s.X1, s.Y1);
-        points.PrefetchHead(s.X2, s.Y2);
-        byName.PrefetchHead(NameKey(s.St1));
-    };
-    auto prefetchItems = [&](std::int32_t i) {
-        const model::SewerLine& s = e.Line(i);
-        points.PrefetchFirst(s.X1, s.Y1);
-        points.PrefetchFirst(s.X2, s.Y2);
-        byName.PrefetchFirst(NameKey(s.St1));
-    };
-    for (std::int32_t i = 1; i <= n && i <= 2 * kAhead; ++i) prefetchHeads(i);
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (i + 2 * kAhead <= n) prefetchHeads(i + 2 * kAhead);
-        if (i + kAhead <= n) prefetchItems(i + kAhead);
-        const model::SewerLine& si = e.Line(i);
-        cand.clear();
-        auto take = [&](std::int32_t j) { cand.push_back(j); };
-        points.Near(si.X1, si.Y1, take);
-        points.Near(si.X2, si.Y2, take);
-        byName.ForEach(NameKey(si.St1), take);
-        SortUnique(cand, true);
-        m->start.push_back(static_cast<std::int32_t>(m->ids.size()));
-        m->ids.insert(m->ids.end(), cand.begin(), cand.end());
-    }
-    m->start.push_back(static_cast<std::int32_t>(m->ids.size()));
-    e.meetings = std::move(m);
-    return *e.meetings;
-}
-
-}  // namespace
-
 ConnectOutcome ConnectNetwork(Engine& e) {
     model::ProjectData& d = e.d;
     const std::int32_t n = d.LineCount;
@@ -301,11 +118,21 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         model::LineLink& l = e.Link(i);
         l.Up = l.Up2 = l.Up3 = 0;
     }
-    // The partners of each line are found through an index of the plane
-    // and of the names; a command that connects the network twice (Solve)
-    // builds it once, for lines whose ends and names have not moved since.
-    const MeetingCandidates& meetings = Meetings(e);
+    // Both ends of every line in one index, and the upstream names in
+    // another: of the lines whose ends come near either end of a line, or
+    // whose upstream name is its own, the exact tests below keep the partners.
+    PointIndex points;
+    KeyedIds byName;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const model::SewerLine& s = e.Line(i);
+        points.Add(s.X1, s.Y1, i);
+        points.Add(s.X2, s.Y2, i);
+        if (!BlankName(s.St1.View())) byName.Add(NameKey(s.St1), i);
+    }
+    points.Build();
+    byName.Build();
     e.sv.esc.Open();
+    std::vector<std::int32_t> cand;
     int shown = -1;
     for (std::int32_t i = 1; i <= n; ++i) {
         const int progress = static_cast<int>(common::RoundHalfEven(100.0 * i / n));
@@ -320,7 +147,13 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         model::SewerLine& si = e.Line(i);
         if (!(si.Len > 4)) e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...");
 
-        const std::span<const std::int32_t> cand = meetings.Of(i);
+        cand.clear();
+        auto take = [&](std::int32_t j) { cand.push_back(j); };
+        points.Near(si.X1, si.Y1, take);
+        points.Near(si.X2, si.Y2, take);
+        byName.ForEach(NameKey(si.St1), take);
+        // Descending, so that of several matches the lowest-numbered is written last.
+        SortUnique(cand, true);
         // Line i's own upstream name, which the loop does not write.
         const std::uint64_t name = NameKey(si.St1);
         const bool blank = BlankName(si.St1.View());
@@ -375,7 +208,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         for (std::int32_t i = 1; i <= n; ++i) {
             model::SewerLine& si = e.Line(i);
             model::LineLink& li = e.Link(i);
-            std::vector<std::int32_t> cand;
+            cand.clear();
             auto take = [&](std::int32_t k) { cand.push_back(k); };
             oEnds.Near(si.X1, si.Y1, take);
             oStarts.Near(si.X2, si.Y2, take);

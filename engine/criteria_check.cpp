@@ -44,9 +44,14 @@ std::optional<double> DepthRatio(Engine& e, std::int32_t i) {
 }  // namespace
 
 std::string CriteriaSummary(const CriteriaReport& r) {
-    if (r.linesBroken == 0) return "All lines hold the design criteria";
-    if (r.linesBroken == 1) return "1 line breaks the design criteria";
-    return std::to_string(r.linesBroken) + " lines break the design criteria";
+    std::string text = r.linesBroken == 0   ? std::string("All lines hold the design criteria")
+                       : r.linesBroken == 1 ? std::string("1 line breaks the design criteria")
+                                            : std::to_string(r.linesBroken) + " lines break the design criteria";
+    const std::size_t bare = r.withoutCover.size();
+    if (bare > 0)
+        text += "; " + std::to_string(bare) + (bare == 1 ? " line has" : " lines have") +
+                " no minimum cover (minimum depth 0)";
+    return text;
 }
 
 CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
@@ -65,6 +70,13 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         const model::LineResult& r = e.Result(i);
         const bool canal = IsCanal(s);
         const bool groundUp = s.GrUp != 0, groundDown = s.GrDown != 0;
+        if (!(s.Len > 0))
+            add(i, Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
+                "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
+        if (e.divisionFailed.count(i) > 0)
+            add(i, Criterion::DivisionFailed, LineEnd::Start, 0, 0,
+                "a division by zero in its design (drop set to 0): its results are not a design");
+        if (!(s.Mindep > 0)) out.withoutCover.push_back(i);
         if (!groundUp)
             add(i, Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
         if (!groundDown)
@@ -130,10 +142,21 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                              : b.criterion == Criterion::Velocity   ? kMarkVelocity
                              : b.criterion == Criterion::NoSize     ? kMarkNoSize
                              : b.criterion == Criterion::NoGround   ? kMarkNoGround
-                                                                    : kMarkCover;
+                             : b.criterion == Criterion::ZeroLength || b.criterion == Criterion::DivisionFailed
+                                 ? kMarkNoSize
+                                 : kMarkCover;
             e.sv.Log(b.text);
             const bool start = b.end == LineEnd::Start;
             e.sv.marks.MarkError(b.line, b.end, start ? s.X1 : s.X2, start ? s.Y1 : s.Y2, code, "");
+        }
+        if (!out.withoutCover.empty()) {
+            std::string names;
+            for (std::int32_t i : out.withoutCover) {
+                const model::SewerLine& s = e.Line(i);
+                names += (names.empty() ? "" : ", ") + Name(s.St1) + "-" + Name(s.St2);
+            }
+            e.sv.Log("No minimum cover (minimum depth 0, item 11 of the line data; the SEWER table's Mindep): " +
+                     names);
         }
         e.sv.Log(CriteriaSummary(out));
     }

@@ -20,7 +20,17 @@ inline constexpr int kMarkCover = 4;
 inline constexpr int kMarkNoSize = 1;
 inline constexpr int kMarkNoGround = 5;
 
-enum class Criterion { OverCapacity, DepthRatio, Velocity, Cover, CrownAboveGround, NoSize, NoGround };
+enum class Criterion {
+    OverCapacity,
+    DepthRatio,
+    Velocity,
+    Cover,
+    CrownAboveGround,
+    NoSize,
+    NoGround,
+    ZeroLength,
+    DivisionFailed
+};
 
 struct CriterionBreak {
     std::int32_t line = 0;
@@ -36,10 +46,15 @@ struct CriteriaReport {
     std::int32_t linesBroken = 0;
     std::int32_t overloaded = 0;   // over full-bore capacity
     std::int32_t withoutSize = 0;
+    // Lines whose minimum depth is 0: the method lets their crowns lie at
+    // ground level, which breaks nothing but is seldom meant.
+    std::vector<std::int32_t> withoutCover;
 };
 
-// Checks every loaded line; with `report` on, logs each break, marks it and
-// ends with the summary line.
+// Checks every loaded line; with `report` on, logs each break, marks it,
+// names the lines without minimum cover and ends with the summary line. A
+// line of zero length, or one whose design divided by zero in this command
+// (Engine::divisionFailed), breaks the criteria.
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
 
 // The summary line of a report.

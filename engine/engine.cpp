@@ -1,8 +1,6 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 
 #include "common/text.h"
 
@@ -59,32 +57,6 @@ std::int32_t Engine::CanalCount() const {
 const model::CanalRow& Engine::CanalRowAt(std::int32_t k) const {
     if (k < 1 || k > CanalCount()) return kBlankCanalRow;
     return d.CanalTable[static_cast<std::size_t>(k)];
-}
-
-void Engine::Answer(RowMemo& memo, std::uint64_t bits, double dia) const {
-    const std::int32_t k = SearchDiaRow(dia);
-    memo = {bits, &DiaRowAt(k > 0 ? k : DiaCount()), k};
-}
-
-std::int32_t Engine::SearchDiaRow(double dia) const {
-    const std::int32_t count = std::min<std::int32_t>(d.DiaCount, model::kMaxTableRows);
-    if (diaSorted_ < 0) {
-        diaSorted_ = 1;
-        for (std::int32_t k = 2; k <= count; ++k)
-            if (!(d.DiaTable[static_cast<std::size_t>(k - 1)].Dia <= d.DiaTable[static_cast<std::size_t>(k)].Dia))
-                diaSorted_ = 0;
-    }
-    // No row holds a diameter at or above a value that is not a number.
-    if (!diaSorted_ || std::isnan(dia)) return model::FindDiaRow(d, dia);
-    std::int32_t lo = 1, hi = std::max(count, 0) + 1;   // the answer lies in [lo, hi]; hi: none
-    while (lo < hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        if (d.DiaTable[static_cast<std::size_t>(mid)].Dia >= dia)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo <= count ? lo : 0;
 }
 
 const model::CanalRow& Engine::CanalRowFor(double width) const {

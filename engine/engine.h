@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -37,19 +36,14 @@ struct Engine {
     // The line whose design is under way, for a failure that ends the
     // command to name it (0: none).
     std::int32_t currentLine = 0;
-    // Reuse a line's design when its inputs are those of a design already
-    // made in this command (see design_memo.h).
+    // Lines whose design met a division by zero in this command (the step
+    // stored nothing and the drop was set to 0): broken, whatever else holds.
+    std::set<std::int32_t> divisionFailed;
+    // Reuse a line's design, or a pipe choice, when its inputs are those of
+    // one already made in this command (engine/reuse/).
     bool reuseDesigns = true;
     std::shared_ptr<struct DesignMemos> memos;
-    // Pipe choices made in this command, by everything they read
-    // (pipe_choice.cpp); made by the first walk when reuseDesigns is on.
     std::shared_ptr<struct PipeChoices> choices;
-    // The lines whose ends or names come near each line's, as the first
-    // connection of a command found them; a second connection of the same
-    // lines takes them from here (connection.cpp).
-    std::shared_ptr<struct MeetingCandidates> meetings;
-    // The last partial-flow question and its answer (partial_flow.cpp).
-    std::shared_ptr<struct PartialFlowMemo> partialFlow;
 
     // Clears what other code may have left in the vector registers, which
     // would slow every computation of the command (common/vector_state.h).
@@ -94,12 +88,12 @@ struct Engine {
     // Table rows that serve a diameter or bed width. A size beyond the table
     // takes the largest row rather than the sort's spare row 0; an empty
     // table gives a blank row.
-    const model::DiaRow& DiaRowFor(double dia) const { return *Memo(dia).rowFor; }
-    // model::FindDiaRow: the first row whose diameter is `dia` or more, 0
-    // when none. Without a scan: the tables stay as they are while an
-    // Engine lives, so a sorted table is searched by halves, and the
-    // answers are kept (the design asks about a few diameters many times).
-    std::int32_t DiaRowIndex(double dia) const { return Memo(dia).row; }
+    const model::DiaRow& DiaRowFor(double dia) const {
+        const std::int32_t k = DiaRowIndex(dia);
+        return DiaRowAt(k > 0 ? k : DiaCount());
+    }
+    // The first row whose diameter is `dia` or more, 0 when none.
+    std::int32_t DiaRowIndex(double dia) const { return model::FindDiaRow(d, dia); }
     const model::CanalRow& CanalRowFor(double width) const;
     const model::DiaRow& DiaRowAt(std::int32_t k) const {
         if (k < 1 || k > DiaCount()) return kBlankDiaRow;
@@ -109,23 +103,6 @@ struct Engine {
 
 private:
     std::set<std::pair<int, std::int32_t>> reported_;
-    struct RowMemo {
-        std::uint64_t bits = 0;
-        const model::DiaRow* rowFor = nullptr;   // DiaRowFor's answer; null: no answer kept
-        std::int32_t row = 0;                    // DiaRowIndex's
-    };
-    const RowMemo& Memo(double dia) const {
-        const auto bits = std::bit_cast<std::uint64_t>(dia);
-        RowMemo& memo = diaRows_[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
-        if (memo.rowFor == nullptr || memo.bits != bits) Answer(memo, bits, dia);
-        return memo;
-    }
-    void Answer(RowMemo& memo, std::uint64_t bits, double dia) const;
-    // The last answers by the diameter's bits: a design asks about its
-    // line's size and the table sizes it tries, turn about.
-    mutable std::array<RowMemo, 16> diaRows_{};
-    mutable int diaSorted_ = -1;   // -1 not yet known
-    std::int32_t SearchDiaRow(double dia) const;
 };
 
 // "line 12 (A12-A13)": a line as the log names it.

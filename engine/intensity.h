@@ -11,13 +11,6 @@ namespace talvo::engine {
 // ArithmeticFault when the formula has no value at t.
 double FormulaIntensity(int formula, double a, double b, double c, double t);
 
-// ToSingle(FormulaIntensity(formula, a, b, c, t)) for formulas 0 and 2,
-// from a power found without libm, where its error cannot change the
-// single; false where it could, off the power's range, where the single
-// would overflow or be below 2^-100, and on processors without the fast
-// power.
-bool QuickFormulaIntensity(int formula, double a, double b, double c, double t, float& single);
-
 // Durations rising and intensities falling: T1 < T2 < T3, I1 > I2 > I3.
 bool CurveInOrder(const model::IntensityCurve& curve);
 

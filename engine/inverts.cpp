@@ -1,7 +1,7 @@
 #include "engine/inverts.h"
 
 #include "common/rounding.h"
-#include "engine/design_memo.h"
+#include "engine/reuse/design_memo.h"
 #include "engine/line_design.h"
 #include "engine/option_code.h"
 

@@ -6,8 +6,8 @@
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
-#include "engine/write_watch.h"
-#include "engine/design_memo.h"
+#include "engine/reuse/write_watch.h"
+#include "engine/reuse/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
@@ -199,7 +199,6 @@ void SolveLine(Engine& e, std::int32_t& line) {
         }
         e.currentLine = w.line;
         try {
-            PrefetchVisit(e, e.Down(w.line));
             DesignOrReuse(e, w);
         } catch (const EndLineDesign&) {
             return;

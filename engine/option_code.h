@@ -2,8 +2,6 @@
 // The option letters of a line's code (SewerLine.Status) and its conduit
 // type, as the design reads them.
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,26 +13,11 @@ namespace talvo::engine {
 
 inline std::string UpperCode(const model::SewerLine& s) { return common::ToUpper(s.Status.View()); }
 
-// Asked many times in every line's design: the seven characters of the
-// code tested at once, a letter in either case.
+// Whether the code holds `letter` (an upper-case letter: in either case).
 inline bool HasOption(const model::SewerLine& s, char letter) {
-    if (letter >= 'a' && letter <= 'z') return false;   // an upper-cased code never holds one
-    static_assert(sizeof s.Status.chars == 7);
-    if (letter < 'A' || letter > 'Z') {
-        for (char c : s.Status.chars)
-            if (c == letter) return true;
-        return false;
-    }
-    // A byte is the letter in either case when, with the case bit set, it is
-    // the lower-case letter; the eighth byte stays 0, which is no letter.
-    // Two overlapping words, read straight into registers.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    std::uint32_t low = 0, high = 0;
-    std::memcpy(&low, s.Status.chars.data(), 4);
-    std::memcpy(&high, s.Status.chars.data() + 3, 4);
-    const std::uint64_t code = low | static_cast<std::uint64_t>(high) << 24;
-    const std::uint64_t x = (code | 0x20 * kOnes) ^ (static_cast<std::uint64_t>(letter | 0x20) * kOnes);
-    return ((x - kOnes) & ~x & 0x80 * kOnes) != 0;   // some byte of x is 0
+    for (char c : s.Status.chars)
+        if (common::ToUpperAscii(c) == letter) return true;
+    return false;
 }
 
 // The number read from the rest of the code after the first occurrence of
@@ -42,8 +25,7 @@ inline bool HasOption(const model::SewerLine& s, char letter) {
 double NumberAfterOption(const model::SewerLine& s, char letter);
 
 // Whether the code holds `letter`, and the number read from the rest of the
-// code after its first occurrence (0 when none). Most codes hold no such
-// letter: they take the look alone, in line.
+// code after its first occurrence (0 when none).
 inline bool NumberAfter(const model::SewerLine& s, char letter, double& number) {
     if (!HasOption(s, letter)) {
         number = 0;

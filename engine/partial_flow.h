@@ -11,8 +11,7 @@
 
 namespace talvo::engine {
 
-// (D/1000)^(8/3) for a diameter of `diaMm`; the few table diameters are
-// raised once and kept.
+// (D/1000)^(8/3) for a diameter of `diaMm`.
 double DiaPower(double diaMm);
 
 // 3.14159 / (n 4^(5/3)): capacity = 1000 sqrt(S) (D/1000)^(8/3) x this, l/s.
@@ -49,42 +48,22 @@ double PipeLineN(const Engine& e, const model::SewerLine& s, double dia);
 // after "N", or the whole code read as a number; 0.013 outside 0.01..0.03.
 double FixedLineN(const model::SewerLine& s);
 
-// Whether a conduit is "R" alone, blanks apart, in either case: the angle
-// routine gives such a canal no angle.
-bool IsConduitRAlone(const model::FixedText<4>& conduit);
-
 // Q / rounded full-bore capacity of the line; 0 for Q = 0; no value for a
 // canal, a diameter beyond the table or a zero capacity. Sets CurrentN.
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);
-// The same, 0 where it has no value: without an optional handed back
-// through memory on the designs' busiest path.
+// The same, 0 where it has no value.
 double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line);
 
 // Central angle of the water surface of the line at Q (at the capacity when
 // overloaded), no value when overloaded by 10 % or more. Writes WaterDepth and DiaM
 // of the line and the n ratio.
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line);
-// The same, 0 where it has no value.
-double PartialFlowAngleOrZero(Engine& e, double q, double& nratio, std::int32_t line);
-
 // Velocity and depth ratio of the line at its design flow, on the record's
 // own Qd, Vd, Slope and Dia; full-bore slope of an "F" line.
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
-
-// What FullFlowRatioOrZero leaves behind without the ratio: the n it sets
-// and the faults it raises, in the same order, for a caller that reads the
-// ratio on some ways only.
-void FullFlowRatioEffects(Engine& e, double q, std::int32_t line);
-
-// PartialFlowAngleOrZero with whether the angle has a value told apart
-// from an angle of 0.
-bool PartialFlowAngleOf(Engine& e, double q, double& nratio, std::int32_t line, double& theta);
-
-// The hydraulics of a pipe line without "E" or "F" in its code, at its
-// design flow, right after PartialFlowAngleOf answered about it as it
-// stands (`has`, `theta`, `nratio`): what FullFlowRatioOrZero and then,
-// below a ratio of 1, CalcLineHydraulics would leave, without asking the
-// question again. False where the ratio is 1 or more.
-bool PipeHydraulicsAnswered(Engine& e, std::int32_t line, bool has, double theta, double nratio);
+// The same for a pipe line without "E" or "F" in its code whose angle at
+// its design flow, CalcPartialFlowAngle's answer about the line as it
+// stands (with its n ratio `nr`), is solved already.
+void PipeHydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr);
 
 }  // namespace talvo::engine

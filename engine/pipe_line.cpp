@@ -10,7 +10,7 @@
 #include "engine/arithmetic.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
-#include "engine/pipe_choice.h"
+#include "engine/reuse/pipe_choices.h"
 
 namespace talvo::engine {
 
@@ -42,8 +42,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     model::SewerLine& s = e.Line(i);
     model::LineResult& res = e.Result(i);
     const bool design = e.DesignMode();
-    const std::array<std::int32_t, 3> lines = e.Incoming(i);
-    const auto [u, side2, side3] = lines;
+    const auto [u, side2, side3] = e.Incoming(i);
 
     // Lowest downstream invert entering the upstream junction, from the
     // values the pass started with.
@@ -54,16 +53,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
     if (HasOption(s, 'E')) return;
 
-    // The pipes entering the manhole stay as they are while this line is
-    // designed, unless the links lead back to the line itself.
-    const bool incomingStays = u != i && side2 != i && side3 != i;
-    const IncomingSizes incoming = incomingStays ? IncomingOf(e, lines) : IncomingSizes{};
-    auto choose = [&] {
-        if (incomingStays)
-            ChoosePipe(e, i, incoming);
-        else
-            ChoosePipe(e, i);
-    };
+    auto choose = [&] { ChoosePipeOrRecall(e, i); };
     DesignStep(e, w, choose);
     // Flatter while too fast. When no size serves the flatter pipe, the
     // choice puts the slope back up and the velocity stays: the loop would

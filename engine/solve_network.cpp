@@ -12,16 +12,14 @@
 #include "common/rounding.h"
 #include "engine/accumulation.h"
 #include "engine/arithmetic.h"
-#include "engine/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/inverts.h"
-#include "engine/kept_tables.h"
 #include "engine/line_design.h"
 #include "engine/name_key.h"
 #include "engine/option_code.h"
 #include "engine/paths.h"
-#include "engine/reserve_large.h"
-#include "profile/editor/sheeting.h"
+#include "engine/reuse/design_memo.h"
+#include "model/sheeting.h"
 
 namespace talvo::engine {
 
@@ -37,17 +35,6 @@ struct NameGroup {
     std::uint64_t name = 0;
     std::int32_t first = 0;        // 0: empty slot
     std::int32_t firstOther = 0;   // first line whose level differs from the first's
-};
-
-// Work arrays of the network pass, kept from one command to the next
-// (kept_tables.h): a large network's are then neither allocated nor first
-// touched again.
-struct NetworkWork {
-    common::LargeVector<NameGroup> groups;
-    common::LargeVector<std::array<double, 2>> runoff;   // C x A, area
-    common::LargeVector<std::array<double, 1>> inflows;
-    DownstreamWork downstream;
-    void Renew() {}
 };
 
 bool TablesAndCriteriaPass(Engine& e) {
@@ -93,7 +80,7 @@ void LoopMessage(Engine& e, std::int32_t start) {
 
 // C x A and area carried down from the head lines. False when a head's
 // downstream walk runs into a loop.
-bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate, NetworkWork& work) {
+bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate) {
     const std::int32_t n = e.d.LineCount;
     for (std::int32_t i = n; i >= 1; --i) {
         if (e.Up(i) == 0 && fate[static_cast<std::size_t>(i)] == Fate::Cycle) {
@@ -112,15 +99,13 @@ bool AccumulateRunoff(Engine& e, const std::vector<Fate>& fate, NetworkWork& wor
     for (std::int32_t i = 1; i <= n; ++i)
         if (reached[static_cast<std::size_t>(i)] && e.Line(i).C == 0) e.Line(i).C = static_cast<float>(cValue);
     // C x A and area side by side.
-    common::LargeVector<std::array<double, 2>>& sums = work.runoff;
-    AccumulateDownstream<2>(
+    const std::vector<std::array<double, 2>> sums = AccumulateDownstream<2>(
         e, reached,
         [&](std::int32_t i) {
             const model::SewerLine& s = e.Line(i);
             return std::array<double, 2>{static_cast<double>(static_cast<float>(s.AreaSub * s.C)),
                                          static_cast<double>(s.AreaSub)};
-        },
-        sums, work.downstream);
+        });
     for (std::int32_t i = 1; i <= n; ++i) {
         if (!reached[static_cast<std::size_t>(i)]) continue;
         e.Result(i).SumCA = ToSingle(sums[static_cast<std::size_t>(i)][0]);
@@ -150,7 +135,7 @@ void ProvisionalPaths(Engine& e) {
 
 // Added inflows carried down to the outlets. False when an inflow's
 // downstream walk runs into a loop.
-bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate, NetworkWork& work) {
+bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate) {
     const std::int32_t n = e.d.LineCount;
     for (std::int32_t i = 1; i <= n; ++i) {
         if (e.Line(i).QaddSub != 0 && fate[static_cast<std::size_t>(i)] == Fate::Cycle) {
@@ -160,10 +145,8 @@ bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate, NetworkWork& wo
     }
     std::vector<char> counted(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t i = 1; i <= n; ++i) counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] == Fate::Outlet;
-    common::LargeVector<std::array<double, 1>>& q = work.inflows;
-    AccumulateDownstream<1>(
-        e, counted, [&](std::int32_t i) { return std::array<double, 1>{static_cast<double>(e.Line(i).QaddSub)}; }, q,
-        work.downstream);
+    const std::vector<std::array<double, 1>> q = AccumulateDownstream<1>(
+        e, counted, [&](std::int32_t i) { return std::array<double, 1>{static_cast<double>(e.Line(i).QaddSub)}; });
     for (std::int32_t i = 1; i <= n; ++i)
         if (counted[static_cast<std::size_t>(i)])
             e.Result(i).QaddTotal = ToSingle(e.Result(i).QaddTotal + q[static_cast<std::size_t>(i)][0]);
@@ -173,14 +156,12 @@ bool AccumulateInflows(Engine& e, const std::vector<Fate>& fate, NetworkWork& wo
 // One ground level per manhole name. Every pair (i, j) is judged as the
 // pairwise comparison would, through the lines grouped by their downstream
 // name.
-bool GroundLevelsAgree(Engine& e, NetworkWork& work) {
+bool GroundLevelsAgree(Engine& e) {
     const std::int32_t n = e.d.LineCount;
     using Group = NameGroup;
     std::size_t size = 16;
     while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
-    common::LargeVector<Group>& groups = work.groups;
-    ReserveLarge(groups, size);
-    groups.assign(size, Group{});
+    std::vector<Group> groups(size);
     // The slot holding `name`, or the empty slot where it would go.
     auto slotOf = [&](std::uint64_t name) -> Group& {
         std::size_t slot = ((name ^ (name >> 29)) * 0x9E3779B97F4A7C15ULL >> 24) & (size - 1);
@@ -287,22 +268,16 @@ void DesignPaths(Engine& e) {
     e.sv.Log("Invert calculation");
     e.sv.report.SetProgress(0);
     const std::int32_t count = d.PathCount;
-    auto headOf = [&](std::int32_t k) {
-        return k >= 1 && k <= count ? e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head) : 0;
-    };
-    // `next`: the path walked after this one, whose head's records and memo
-    // are asked for while this walk runs.
-    auto design = [&](std::int32_t k, std::int32_t next, std::int32_t progressStep) {
+    auto design = [&](std::int32_t k, std::int32_t progressStep) {
         e.sv.report.SetProgress(static_cast<int>(common::RoundHalfEven(100.0 * progressStep / count)));
-        std::int32_t head = headOf(k);
-        PrefetchVisit(e, headOf(next));
+        std::int32_t head = e.Valid(d.PathTable[static_cast<std::size_t>(k)].Head);
         if (head > 0) SolveLine(e, head);
     };
     // Between the walks only the progress moves.
     const WalkBatch batch(e);
-    for (std::int32_t k = 1; k <= count; ++k) design(k, k < count ? k + 1 : count, k - 1);
-    for (std::int32_t k = count; k >= 1; --k) design(k, k > 1 ? k - 1 : 1, count - k);
-    for (std::int32_t k = 1; k <= count; ++k) design(k, k + 1, k - 1);
+    for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
+    for (std::int32_t k = count; k >= 1; --k) design(k, count - k);
+    for (std::int32_t k = 1; k <= count; ++k) design(k, k - 1);
 }
 
 }  // namespace
@@ -337,12 +312,11 @@ NetworkOutcome SolveNetwork(Engine& e) {
         r.SumCA = r.AreaTotal = r.QaddTotal = 0;
     }
     const std::vector<Fate> fate = DownstreamFates(e);
-    const std::shared_ptr<NetworkWork> work = KeptTables<NetworkWork>::Take();
-    if (!AccumulateRunoff(e, fate, *work)) return out;
+    if (!AccumulateRunoff(e, fate)) return out;
     ProvisionalPaths(e);
     BuildPaths(e);
-    if (!AccumulateInflows(e, fate, *work)) return out;
-    if (!GroundLevelsAgree(e, *work)) return out;
+    if (!AccumulateInflows(e, fate)) return out;
+    if (!GroundLevelsAgree(e)) return out;
     ApplyGroundSlopes(e);
     MeasurePaths(e);
     for (std::int32_t i = 1; i <= n; ++i) e.Line(i).SlopeIn = e.Line(i).Slope;
@@ -358,7 +332,7 @@ NetworkOutcome SolveNetwork(Engine& e) {
     if (!EstimateFlows(e)) return out;
     DesignPaths(e);
     e.sv.Log("Solve...");
-    profile::editor::AssignSheets(d, 0, [&](std::string_view text) { e.sv.Message(text); });
+    model::AssignSheets(d, 0, [&](std::string_view text) { e.sv.Message(text); });
     out.completed = true;
     e.sv.report.SetProgress(0);
     return out;

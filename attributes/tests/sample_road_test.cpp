@@ -111,7 +111,9 @@ void RunRoad(bool withRegion) {
         // same town within every criterion).
         std::string all;
         for (const std::string& l : mem.reporter.logLines) all += l + "\n";
-        EXPECT_EQ(mem.reporter.logLines.back(), "2 lines break the design criteria") << all;
+        EXPECT_EQ(mem.reporter.logLines.back(),
+                  "2 lines break the design criteria; 65 lines have no minimum cover (minimum depth 0)")
+            << all;
         EXPECT_NE(all.find("Criteria: line 17 (2001-2000): crown 0.4"), std::string::npos) << all;
         EXPECT_NE(all.find("Criteria: line 44 (1001-1000): y/D 0.7"), std::string::npos) << all;
     }

@@ -1,42 +1,52 @@
 #!/usr/bin/env bash
 # Solve of this tree against the engine of a reference commit, in one run:
 # builds the reference's engine into a build folder of its own (from
-# `git archive`, so the work tree is not touched), then
+# `git archive`, so the work tree is not touched), or takes a build of it
+# that is there already ($TALVO_REF_BUILD, holding bench/solve/solve_dump
+# and solve_time), then
 #  - compares solve_dump of both on every case it has, byte for byte,
 #    with design reuse and without;
 #  - times Solve on the 32,767-line tree (and 4,096 lines), the two engines
-#    taking turns, and prints the best time of each, their ratio, and the
-#    page faults of each one's first solve in a process (fewest of the rounds).
+#    taking turns on one processor (taskset, $TALVO_CPU, default 1), and
+#    prints the best time of each, their ratio, the growth from 4,096 to
+#    32,767 lines, and the page faults of each one's first solve in a
+#    process (fewest of the rounds).
 #
 # usage: bench/solve/compare_reference.sh [reference commit] [rounds]
 #   The reference defaults to the engine this work started from. This
 #   tree's build is $TALVO_BUILD_DIR (default build/), built first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-ref=${1:-62062cf}
+ref=${1:-58b64e2}
 rounds=${2:-3}
 build=${TALVO_BUILD_DIR:-$root/build}
 sha=$(git -C "$root" rev-parse --short "$ref^{commit}")
 refsrc=${TMPDIR:-/tmp}/talvo-solve-ref-$sha
-refbuild=$refsrc/build
+refbuild=${TALVO_REF_BUILD:-$refsrc/build}
+pin=()
+if command -v taskset > /dev/null; then pin=(taskset -c "${TALVO_CPU:-1}"); fi
 
-if [ ! -f "$refsrc/CMakeLists.txt" ]; then
+if [ -n "${TALVO_REF_BUILD:-}" ]; then
+  :
+elif [ ! -f "$refsrc/CMakeLists.txt" ]; then
   mkdir -p "$refsrc"
   git -C "$root" archive "$sha" | tar -x -C "$refsrc"
 fi
-# The timing program is this tree's; it uses only the engine's commands.
-cp "$root/bench/solve/solve_time.cpp" "$refsrc/bench/solve/solve_time.cpp"
-if ! grep -q solve_time "$refsrc/bench/solve/CMakeLists.txt"; then
-  printf '%s\n' 'add_executable(solve_time solve_time.cpp)' \
-    'target_link_libraries(solve_time PRIVATE talvo_engine talvo_model)' >> "$refsrc/bench/solve/CMakeLists.txt"
+if [ -z "${TALVO_REF_BUILD:-}" ]; then
+  # The timing program is this tree's; it uses only the engine's commands.
+  cp "$root/bench/solve/solve_time.cpp" "$refsrc/bench/solve/solve_time.cpp"
+  if ! grep -q solve_time "$refsrc/bench/solve/CMakeLists.txt"; then
+    printf '%s\n' 'add_executable(solve_time solve_time.cpp)' \
+      'target_link_libraries(solve_time PRIVATE talvo_engine talvo_model)' >> "$refsrc/bench/solve/CMakeLists.txt"
+  fi
+  launcher=()
+  if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$refsrc" -B "$refbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_BUILD_GUI=OFF \
+    -DTALVO_BUILD_TESTS=OFF "${launcher[@]}" > /dev/null
+  cmake --build "$refbuild" --target solve_dump solve_time > /dev/null
 fi
-launcher=()
-if command -v ccache > /dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$refsrc" -B "$refbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_BUILD_GUI=OFF \
-  -DTALVO_BUILD_TESTS=OFF "${launcher[@]}" > /dev/null
-cmake --build "$refbuild" --target solve_dump solve_time > /dev/null
 cmake --build "$build" --target solve_dump solve_time > /dev/null
 
 out=$(mktemp -d)
@@ -55,8 +65,8 @@ for mode in reuse noreuse; do
 done
 
 for ((r = 1; r <= rounds; ++r)); do
-  "$refbuild/bench/solve/solve_time" 4096 32767 | sed 's/^/ref /' >> "$out/times"
-  "$build/bench/solve/solve_time" 4096 32767 | sed 's/^/new /' >> "$out/times"
+  "${pin[@]}" "$refbuild/bench/solve/solve_time" 4096 32767 | sed 's/^/ref /' >> "$out/times"
+  "${pin[@]}" "$build/bench/solve/solve_time" 4096 32767 | sed 's/^/new /' >> "$out/times"
 done
 awk -v ref="$sha" '
   { key = $1 " " $2; if (!(key in best) || $3 < best[key]) best[key] = $3
@@ -65,9 +75,11 @@ awk -v ref="$sha" '
     for (n = 0; n < 2; ++n) {
       lines = n == 0 ? 4096 : 32767
       r = best["ref " lines]; w = best["new " lines]
-      printf "%6d lines  reference (%s) %8.3f s  new %8.3f s  reference/new %.2f  page faults of a first solve %d / %d\n",
-        lines, ref, r, w, r / w, faults["ref " lines], faults["new " lines]
+      printf "%6d lines  reference (%s) %8.3f s  new %8.3f s  new/reference %.2f  page faults of a first solve %d / %d\n",
+        lines, ref, r, w, w / r, faults["ref " lines], faults["new " lines]
     }
+    printf "growth 4096 -> 32767 lines: reference %.1f  new %.1f\n",
+      best["ref 32767"] / best["ref 4096"], best["new 32767"] / best["new 4096"]
   }' "$out/times"
-echo "goal: reference/new at least 3 on 32767 lines, dumps identical"
+echo "goal: new/reference at most 1.35 on 32767 lines, growth under 10, dumps identical"
 [ "$same" = yes ]

@@ -183,5 +183,64 @@ TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
     EXPECT_EQ(p.data.StopFlag, "err");
 }
 
+// A minimum depth of 0 breaks nothing (the method lays the crown at ground
+// level), but the summary counts such lines and the log names them; a
+// depth above 10 m counts as none, as the design takes it.
+TEST(Criteria, LinesWithoutMinimumCoverAreCountedAndNamed) {
+    struct Case {
+        std::vector<float> mindep;
+        const char* summary;
+        const char* named;   // nullptr: no such log line
+    };
+    const Case cases[] = {
+        {{1.2f, 1.2f, 1.2f}, "All lines hold the design criteria", nullptr},
+        {{0, 1.2f, 1.2f}, "All lines hold the design criteria; 1 line has no minimum cover (minimum depth 0)", ": A-B"},
+        // Taken as none by the design, which then leaves line 2 short of
+        // line 3's cover at C: a break besides.
+        {{1.2f, 15, 1.2f}, "1 line breaks the design criteria; 1 line has no minimum cover (minimum depth 0)", ": B-C"},
+        {{0, 0, 0}, "All lines hold the design criteria; 3 lines have no minimum cover (minimum depth 0)",
+         ": A-B, B-C, C-D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary);
+        Project p;
+        Chain(p);
+        for (std::int32_t i = 1; i <= 3; ++i) p.Line(i).Mindep = c.mindep[static_cast<std::size_t>(i - 1)];
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        EXPECT_EQ(p.mem.reporter.logLines.back(), c.summary) << Log(p);
+        EXPECT_EQ(Logged(p, "No minimum cover"), c.named != nullptr) << Log(p);
+        if (c.named) {
+            EXPECT_TRUE(Logged(p, std::string("No minimum cover (minimum depth 0, item 11 of the line data; the SEWER "
+                                              "table's Mindep)") + c.named))
+                << Log(p);
+        }
+    }
+}
+
+// A line of zero length, or one whose design divided by zero, is a broken
+// line named by its manholes: the summary never says all hold, after Solve
+// or Qsolve.
+TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
+    for (const bool qsolve : {false, true}) {
+        SCOPED_TRACE(qsolve ? "Qsolve" : "Solve");
+        Project p;
+        Chain(p);
+        if (qsolve) ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        p.mem.reporter.logLines.clear();
+        p.Line(2).Len = 0;
+        if (qsolve)
+            Qsolve(p.data, p.mem.services);
+        else
+            Solve(p.data, p.mem.services);
+        EXPECT_TRUE(Logged(p, "Division by zero in line #2")) << Log(p);
+        EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): length 0.00 m")) << Log(p);
+        EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): a division by zero in its design (drop set to 0)")) << Log(p);
+        EXPECT_FALSE(Logged(p, "All lines hold")) << Log(p);
+        EXPECT_TRUE(Logged(p, "break the design criteria") || Logged(p, "breaks the design criteria")) << Log(p);
+        const auto& m = p.mem.marks.markers;
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const auto& k) { return k.line == 2; }));
+    }
+}
+
 }  // namespace
 }  // namespace talvo::engine

@@ -96,9 +96,9 @@ TEST(DesignReuse, QsolveStopsAtTheSameLineForTheSameCause) {
     EXPECT_GT(stopped, 0);   // the cases reach a stop
 }
 
-// A command takes over the reuse tables the last one kept. Their entries
-// were made with other tables and settings, under the same line numbers and
-// often the same flows and slopes: none may be taken.
+// A command after another, with other tables and settings but the same
+// line numbers and often the same flows and slopes, takes nothing of the
+// designs and choices the first one made.
 TEST(DesignReuse, TablesKeptFromTheLastCommandHoldNothingForTheNext) {
     model::ProjectData first;
     testing::GenerateTreeNetwork(first, {700, 5, true});

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/design_memo.h"
+#include "engine/reuse/design_memo.h"
 #include "engine/intensity.h"
 #include "engine/tests/fixture.h"
 

@@ -350,12 +350,9 @@ TEST(NetworkPass, LevelsBelowTheDatumDesignAlike) {
 namespace talvo::engine {
 namespace {
 
-// Sums pass only from counted line to counted line, and the work arrays of
-// one call serve the next, on a larger network too.
+// Sums pass only from counted line to counted line, on a larger network too.
 TEST(Accumulation, SumsPassBetweenCountedLinesOnly) {
     Project p;
-    DownstreamWork work;
-    common::LargeVector<std::array<double, 2>> sum;
     // 1 -> 2 -> 3 -> 4 and 5 -> 3; then 6 -> 4 added.
     for (std::int32_t i = 1; i <= 5; ++i) p.Add({0, 10.0 * i, 5, 10.0 * i});
     const std::int32_t downs[] = {0, 2, 3, 4, 0, 3, 4};
@@ -374,7 +371,7 @@ TEST(Accumulation, SumsPassBetweenCountedLinesOnly) {
         SCOPED_TRACE(c.lines);
         while (p.data.LineCount < c.lines) p.Add({0, 100, 5, 100});
         for (std::int32_t i = 1; i <= c.lines; ++i) p.Link(i).Down = downs[i];
-        AccumulateDownstream<2>(p.engine, c.counted, own, sum, work);
+        const auto sum = AccumulateDownstream<2>(p.engine, c.counted, own);
         for (std::int32_t i = 1; i <= c.lines; ++i) {
             EXPECT_EQ(sum[static_cast<std::size_t>(i)][0], c.want[static_cast<std::size_t>(i)]) << "line " << i;
             EXPECT_EQ(sum[static_cast<std::size_t>(i)][1], 10 * c.want[static_cast<std::size_t>(i)]) << "line " << i;

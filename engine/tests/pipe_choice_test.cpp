@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/arithmetic.h"
+#include "engine/reuse/pipe_choices.h"
 #include "engine/tests/fixture.h"
 
 namespace talvo::engine {
@@ -167,83 +168,74 @@ TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
 }
 
 // The first size not smaller than the largest pipe entering the manhole,
-// through the main upstream pipe or a side one, with the choices of a
-// command remembered or not.
+// through the main upstream pipe or a side one.
 TEST(PipeChoiceIncoming, FirstSizeNotSmallerThanTheLargestEntering) {
     struct Case {
         float up, side, dia;
     };
     const Case cases[] = {{0, 0, 200},   {199, 0, 200}, {250, 0, 250}, {260, 0, 300},
                           {400, 0, 400}, {0, 260, 300}, {250, 301, 400}};
-    for (bool remembered : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(c.up) + " " + std::to_string(c.side) + (remembered ? " remembered" : ""));
-            Project p;
-            const std::int32_t line = p.Add({0, 0, 50, 0});
-            const std::int32_t up = p.Add({-50, 0, 0, 0});
-            const std::int32_t side = p.Add({-50, 10, 0, 0});
-            p.Link(line).Up = up;
-            p.Link(up).Up2 = side;
-            p.Line(up).Dia = c.up;
-            p.Line(side).Dia = c.side;
-            if (remembered) p.engine.choices = MakePipeChoices();
-            p.Line(line).Slope = 0.001f;
-            p.Result(line).Qd = 20;
-            ChoosePipe(p.engine, line);
-            EXPECT_EQ(p.Line(line).Dia, c.dia);
-            EXPECT_EQ(p.data.StopFlag, "");
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.up) + " " + std::to_string(c.side));
+        Project p;
+        const std::int32_t line = p.Add({0, 0, 50, 0});
+        const std::int32_t up = p.Add({-50, 0, 0, 0});
+        const std::int32_t side = p.Add({-50, 10, 0, 0});
+        p.Link(line).Up = up;
+        p.Link(up).Up2 = side;
+        p.Line(up).Dia = c.up;
+        p.Line(side).Dia = c.side;
+        p.Line(line).Slope = 0.001f;
+        p.Result(line).Qd = 20;
+        ChoosePipe(p.engine, line);
+        EXPECT_EQ(p.Line(line).Dia, c.dia);
+        EXPECT_EQ(p.data.StopFlag, "");
+    }
 }
 
 // Before sizing, the full-flow ratio of the line's own size is worked out
 // for any code, though only a given diameter reads it: the n it sets stays
 // when a pipe entering the manhole is larger than every table size, and a
-// row without an n fails the choice before any size is tried. With the
-// choices of a command remembered or not.
+// row without an n fails the choice before any size is tried.
 TEST(PipeChoiceOwnSize, RatioLeavesItsNAndItsFaultForAnyCode) {
-    for (bool remembered : {false, true}) {
-        SCOPED_TRACE(remembered);
-        {
-            Project p;
-            const std::int32_t line = p.Add({0, 0, 50, 0});
-            const std::int32_t up = p.Add({-50, 0, 0, 0});
-            p.Link(line).Up = up;
-            p.Line(up).Dia = 600;
-            p.SetDiaRow(2, 250, 0.003, 0.016);
-            if (remembered) p.engine.choices = MakePipeChoices();
-            p.Line(line).Dia = 250;
-            p.Line(line).Slope = 0.001f;
-            p.Result(line).Qd = 20;
-            ChoosePipe(p.engine, line);
-            EXPECT_EQ(p.data.StopFlag, "esc");
-            EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.016f);
-            // Without a size of its own, the line leaves the n as it was.
-            p.data.CurrentN = 0.5;
-            p.Line(line).Dia = 0;
-            ChoosePipe(p.engine, line);
-            EXPECT_EQ(p.data.CurrentN, 0.5);
-        }
+    {
         Project p;
         const std::int32_t line = p.Add({0, 0, 50, 0});
-        p.SetDiaRow(3, 300, 0.0025, 0);
-        if (remembered) p.engine.choices = MakePipeChoices();
-        for (const char* code : {"", "D"}) {
-            SCOPED_TRACE(code);
-            p.Line(line).Status = code;
-            p.Line(line).Dia = 300;
-            p.Line(line).Slope = 0.0001f;
-            p.Result(line).Qd = 20;
-            EXPECT_THROW(ChoosePipe(p.engine, line), DivideByZero);
-            EXPECT_EQ(p.Line(line).Dia, 300);
-            EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
-            EXPECT_EQ(p.data.CurrentN, 0);
-        }
-        // Without a flow there is no ratio to work out.
-        p.Line(line).Status = "";
-        p.Result(line).Qd = 0;
+        const std::int32_t up = p.Add({-50, 0, 0, 0});
+        p.Link(line).Up = up;
+        p.Line(up).Dia = 600;
+        p.SetDiaRow(2, 250, 0.003, 0.016);
+        p.Line(line).Dia = 250;
+        p.Line(line).Slope = 0.001f;
+        p.Result(line).Qd = 20;
         ChoosePipe(p.engine, line);
-        EXPECT_EQ(p.Line(line).Dia, 200);
+        EXPECT_EQ(p.data.StopFlag, "esc");
+        EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.016f);
+        // Without a size of its own, the line leaves the n as it was.
+        p.data.CurrentN = 0.5;
+        p.Line(line).Dia = 0;
+        ChoosePipe(p.engine, line);
+        EXPECT_EQ(p.data.CurrentN, 0.5);
     }
+    Project p;
+    const std::int32_t line = p.Add({0, 0, 50, 0});
+    p.SetDiaRow(3, 300, 0.0025, 0);
+    for (const char* code : {"", "D"}) {
+        SCOPED_TRACE(code);
+        p.Line(line).Status = code;
+        p.Line(line).Dia = 300;
+        p.Line(line).Slope = 0.0001f;
+        p.Result(line).Qd = 20;
+        EXPECT_THROW(ChoosePipe(p.engine, line), DivideByZero);
+        EXPECT_EQ(p.Line(line).Dia, 300);
+        EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
+        EXPECT_EQ(p.data.CurrentN, 0);
+    }
+    // Without a flow there is no ratio to work out.
+    p.Line(line).Status = "";
+    p.Result(line).Qd = 0;
+    ChoosePipe(p.engine, line);
+    EXPECT_EQ(p.Line(line).Dia, 200);
 }
 
 // The choice works out the velocity of the size it takes from the angle it
@@ -275,8 +267,7 @@ TEST_F(PipeChoice, VelocityAsTheLineHydraulicsGiveIt) {
 
 // A flattening pipe makes a run of choices, one for each slope, and makes
 // the same run again on every walk that passes it: runs longer than a
-// line's own few remembered choices, asked again, and then asked by the next
-// command with another Manning n, must choose as without reuse.
+// line's few remembered choices, asked again, must choose as without reuse.
 TEST(PipeChoiceReuse, LongRunsAskedAgainChooseAsAfresh) {
     using Choice = std::tuple<float, float, float, float, std::string>;
     auto runs = [](Project& p) {
@@ -284,10 +275,10 @@ TEST(PipeChoiceReuse, LongRunsAskedAgainChooseAsAfresh) {
         for (int round = 0; round < 3; ++round)
             for (int k = 0; k < 40; ++k) {
                 p.Line(1).Dia = 0;
-                p.Line(1).Slope = 0.002f + 0.0005f * static_cast<float>(k);
+                p.Line(1).Slope = 0.002f + 0.0005f * static_cast<float>(k % (round + 1) == 0 ? k : 39 - k);
                 p.Result(1).Qd = 40;
-                p.data.StopFlag.clear();
-                ChoosePipe(p.engine, 1);
+                p.data.StopFlag = k % 7 == 0 ? "esc" : "";
+                ChoosePipeOrRecall(p.engine, 1);
                 out.emplace_back(p.Line(1).Dia, p.Line(1).Slope, p.Result(1).Vd, p.Line(1).WaterDepth,
                                  p.data.StopFlag);
             }
@@ -300,7 +291,6 @@ TEST(PipeChoiceReuse, LongRunsAskedAgainChooseAsAfresh) {
             const double rows[4][2] = {{200, 0.004}, {250, 0.003}, {300, 0.0025}, {400, 0.002}};
             for (std::int32_t k = 1; k <= 4; ++k) p->SetDiaRow(k, rows[k - 1][0], rows[k - 1][1], n);
         }
-        // The choices of the last round of n come back to the next, renewed.
         reused.engine.choices = MakePipeChoices();
         EXPECT_EQ(runs(plain), runs(reused)) << n;
     }

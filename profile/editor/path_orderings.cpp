@@ -5,7 +5,7 @@
 
 #include "common/text.h"
 #include "engine/paths.h"
-#include "profile/editor/sheeting.h"
+#include "model/sheeting.h"
 
 namespace talvo::profile::editor {
 
@@ -72,7 +72,7 @@ void OrderPathsByDepth(engine::Engine& e, const SheetMessage& message) {
             e.Result(x).CumLen = e.Line(x).Len + e.Result(e.Down(x)).CumLen;
         }
     }
-    AssignSheets(d, 0, message);
+    model::AssignSheets(d, 0, message);
 }
 
 void OrderPathsByLateral(engine::Engine& e, const SheetMessage& message) {
@@ -108,7 +108,7 @@ void OrderPathsByLateral(engine::Engine& e, const SheetMessage& message) {
             x = down;
         }
     }
-    AssignSheets(d, 0, message);
+    model::AssignSheets(d, 0, message);
 }
 
 }  // namespace talvo::profile::editor

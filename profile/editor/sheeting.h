@@ -1,30 +1,15 @@
 #pragma once
-// Division of the designed paths into longitudinal-profile sheets: the
-// paths are laid one after another along consecutive profile positions (one
-// line per position, each path from its end line up to its head line) and
-// the sequence is cut into bands of limited length, one or two per sheet.
+// The sheet division lives below the engine and the editor (model/sheeting.h);
+// the editor's code names its sheet lengths as its own.
 
-#include <cstdint>
-#include <functional>
-#include <string_view>
-
-#include "model/project_data.h"
+#include "model/sheeting.h"
 
 namespace talvo::profile::editor {
 
-// The custom sheet length the window accepts (metres); the band capacity
-// of the custom size is the stored length held to this range.
-inline constexpr double kMinCustomLength = 300;
-inline constexpr double kMaxCustomLength = 8000;
-inline constexpr double kDefaultCustomLength = 2000;
-double CustomCapacity(double storedLength);
-
-// Rebuilds SheetList, SheetCount, LineLink.PosLine by position,
-// LineResult.Sheet and columns 3 to 5 of the path table. `message` receives
-// "Error in sheetting" once per path left without a position. SheetList
-// holds only sheets with lines (entry 0 all zeros when there are none) and
-// SheetCount counts them.
-void AssignSheets(model::ProjectData& data, std::int16_t mode,
-                  const std::function<void(std::string_view)>& message);
+using model::AssignSheets;
+using model::CustomCapacity;
+using model::kDefaultCustomLength;
+using model::kMaxCustomLength;
+using model::kMinCustomLength;
 
 }  // namespace talvo::profile::editor

@@ -1,4 +1,4 @@
-#include "profile/editor/sheeting.h"
+#include "model/sheeting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "common/rounding.h"
 
-namespace talvo::profile::editor {
+namespace talvo::model {
 
 double CustomCapacity(double storedLength) {
     if (!std::isfinite(storedLength)) return kDefaultCustomLength;
@@ -222,4 +222,4 @@ void AssignSheets(model::ProjectData& data, std::int16_t mode,
         if (data.PathTable[static_cast<std::size_t>(i)].FirstPos == 0 && message) message("Error in sheetting");
 }
 
-}  // namespace talvo::profile::editor
+}  // namespace talvo::model

@@ -1,23 +1,20 @@
-#include "engine/design_memo.h"
+#include "engine/reuse/design_memo.h"
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
-#include "engine/differing_bytes.h"
-#include "engine/kept_tables.h"
 #include "engine/line_design.h"
-#include "engine/pipe_choice.h"
-#include "engine/record_words.h"
+#include "engine/reuse/pipe_choices.h"
 
 namespace talvo::engine {
 
 namespace {
 
-// Field by field into the memo: a view built apart and copied whole is
-// read back before its pieces have reached the cache.
 void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
@@ -35,22 +32,18 @@ void FillView(Engine& e, std::int32_t line, UpstreamView& v) {
 }
 
 // v == the view FillView would make of `line` but for the time and the
-// flow, without making it: the texts as words, not through the library's
-// comparison. A field it missed would let a design be taken again after
-// that field changed: the size check stops a field added to the view
-// without a comparison here. `sameTime`, `sameFlow`: whether those are v's
-// too.
+// flow, without making it. A field it missed would let a design be taken
+// again after that field changed: the size check stops a field added to
+// the view without a comparison here. `sameTime`, `sameFlow`: whether
+// those are v's too.
 static_assert(sizeof(UpstreamView) == 48, "compare a new field of UpstreamView in ViewHolds, then update this size");
 bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTime, bool& sameFlow) {
     const model::SewerLine& s = e.Line(line);
     const model::LineResult& r = e.Result(line);
-    const char* status = s.Status.chars.data();
-    const char* kept = v.status.chars.data();
     sameTime = v.ct == s.CT;
     sameFlow = v.qd == r.Qd;
     return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
-           Word32(v.conduit.chars.data()) == Word32(s.Conduit.chars.data()) && Word32(kept) == Word32(status) &&
-           Word32(kept + 3) == Word32(status + 3) && v.areaTotal == r.AreaTotal &&
+           v.conduit == s.Conduit && v.status == s.Status && v.areaTotal == r.AreaTotal &&
            v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
 }
 
@@ -101,7 +94,7 @@ void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bo
 }
 
 DesignMemo& MemoOf(Engine& e, std::int32_t line) {
-    if (!e.memos) e.memos = TakeDesignMemos();
+    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
     auto& byLine = e.memos->byLine;
     const auto i = static_cast<std::size_t>(line);
     if (byLine.size() <= i) byLine.resize(std::max(i, static_cast<std::size_t>(e.d.LineCount)) + 1);
@@ -168,10 +161,43 @@ namespace {
 
 // Records compared byte by byte: the same bytes are the same values, bit
 // for bit. A record copied whole keeps its padding; a padding byte or a
-// sign of zero that differ cost only a reuse, never a wrong one.
-using LineBytes = ByteBits<model::SewerLine>;
-using ResultBytes = ByteBits<model::LineResult>;
-using LinkBytes = ByteBits<model::LineLink>;
+// sign of zero that differ cost only a reuse, never a wrong one. A set of
+// bytes of a record, one bit a byte:
+template <class T>
+struct ByteSet {
+    std::bitset<sizeof(T)> bits;
+
+    static ByteSet Field(std::size_t offset, std::size_t size) {
+        ByteSet b;
+        for (std::size_t k = offset; k < offset + size; ++k) b.bits.set(k);
+        return b;
+    }
+    ByteSet operator|(const ByteSet& o) const { return {bits | o.bits}; }
+    // Whether a byte is in the set but not in `ignored`.
+    bool AnyBut(const ByteSet& ignored) const { return (bits & ~ignored.bits).any(); }
+    bool Any() const { return bits.any(); }
+};
+
+// The bytes where a and b differ, padding included. Records mostly differ
+// in few places: compared a word at a time, bytes only within a word
+// that differs.
+template <class T>
+ByteSet<T> DifferingBytes(const T& a, const T& b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    ByteSet<T> d;
+    for (std::size_t at = 0; at < sizeof(T); at += 8) {
+        const std::size_t size = std::min<std::size_t>(8, sizeof(T) - at);
+        if (std::memcmp(x + at, y + at, size) == 0) continue;
+        for (std::size_t k = at; k < at + size; ++k)
+            if (x[k] != y[k]) d.bits.set(k);
+    }
+    return d;
+}
+
+using LineBytes = ByteSet<model::SewerLine>;
+using ResultBytes = ByteSet<model::LineResult>;
+using LinkBytes = ByteSet<model::LineLink>;
 
 // Fields of the line's own records that its design writes before it reads
 // them: their values are no input.
@@ -191,35 +217,35 @@ using model::LineResult;
 using model::SewerLine;
 constexpr std::size_t kFloat = sizeof(float), kInt = sizeof(std::int32_t);
 
-constexpr LineBytes kTimeBytes = LineBytes::Field(offsetof(SewerLine, CT), kFloat);
-constexpr LineBytes kPlaceBytes = LineBytes::Field(offsetof(SewerLine, Slope), kFloat) |
+const LineBytes kTimeBytes = LineBytes::Field(offsetof(SewerLine, CT), kFloat);
+const LineBytes kPlaceBytes = LineBytes::Field(offsetof(SewerLine, Slope), kFloat) |
                                   LineBytes::Field(offsetof(SewerLine, InvUp), kFloat) |
                                   LineBytes::Field(offsetof(SewerLine, InvDown), kFloat);
 
 LineBytes UnreadBytes(Unread unread) {
-    static constexpr LineBytes kByCode[4] = {LineBytes{}, kTimeBytes, kPlaceBytes, kTimeBytes | kPlaceBytes};
+    static const LineBytes kByCode[4] = {LineBytes{}, kTimeBytes, kPlaceBytes, kTimeBytes | kPlaceBytes};
     return kByCode[int{unread.time} | int{unread.places} << 1];
 }
 
 // The fields of DesignedFields. One added there and not here only keeps
 // designs that write it from being kept.
-constexpr LineBytes kDesignedLineBytes =
+const LineBytes kDesignedLineBytes =
     LineBytes::Field(offsetof(SewerLine, Inten), kFloat) | LineBytes::Field(offsetof(SewerLine, Dia), kFloat) |
     LineBytes::Field(offsetof(SewerLine, WaterDepth), kFloat) | kPlaceBytes |
     LineBytes::Field(offsetof(SewerLine, Drop), kFloat) | LineBytes::Field(offsetof(SewerLine, Mindep), kFloat) |
     kTimeBytes | LineBytes::Field(offsetof(SewerLine, Status), sizeof(SewerLine::Status));
-constexpr ResultBytes kDesignedResultBytes =
+const ResultBytes kDesignedResultBytes =
     ResultBytes::Field(offsetof(LineResult, Qd), kFloat) | ResultBytes::Field(offsetof(LineResult, Vd), kFloat) |
     ResultBytes::Field(offsetof(LineResult, DropSpacing), kFloat) |
     ResultBytes::Field(offsetof(LineResult, DiaM), kFloat);
-constexpr LinkBytes kDesignedLinkBytes = LinkBytes::Field(offsetof(LineLink, Done), kInt);
+const LinkBytes kDesignedLinkBytes = LinkBytes::Field(offsetof(LineLink, Done), kInt);
 
 // The profile's sheet and position of a line, written when the sheets are
 // assigned between the design passes and the invert calculation, are no
 // input of a design (nor an output: ApplyOutput leaves them).
-constexpr ResultBytes kSheetBytes =
+const ResultBytes kSheetBytes =
     ResultBytes::Field(offsetof(LineResult, Sheet), kFloat) | ResultBytes::Field(offsetof(LineResult, ProfX), kFloat);
-constexpr LinkBytes kPositionBytes = LinkBytes::Field(offsetof(LineLink, PosLine), kInt);
+const LinkBytes kPositionBytes = LinkBytes::Field(offsetof(LineLink, PosLine), kInt);
 
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
@@ -344,11 +370,9 @@ WalkBatch::~WalkBatch() {
     EndWalk(e_);
 }
 
-std::shared_ptr<DesignMemos> TakeDesignMemos() { return KeptTables<DesignMemos>::Take(); }
-
 void BeginWalk(Engine& e) {
     if (!e.reuseDesigns) return;
-    if (!e.memos) e.memos = TakeDesignMemos();
+    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
     if (!e.choices) e.choices = MakePipeChoices();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;
@@ -361,21 +385,6 @@ void BeginWalk(Engine& e) {
 
 void EndWalk(Engine& e) {
     if (e.memos && !e.memos->inBatch) ++e.memos->epoch;
-}
-
-void PrefetchVisit(Engine& e, std::int32_t line) {
-    if (line <= 0 || !e.memos) return;
-    const auto i = static_cast<std::size_t>(line);
-    if (i >= e.memos->byLine.size()) return;
-    // The whole memo: a visit that does not take the design reads its input
-    // and writes it anew, and then the output.
-    const char* m = reinterpret_cast<const char*>(&e.memos->byLine[i]);
-    for (std::size_t k = 0; k < sizeof(DesignMemo); k += 64) __builtin_prefetch(m + k);
-    const char* s = reinterpret_cast<const char*>(&e.d.SewerLines[i]);
-    for (int k = 0; k < 3; ++k) __builtin_prefetch(s + 64 * k);
-    __builtin_prefetch(&e.d.LineResults[i]);
-    __builtin_prefetch(&e.d.LineLinks[i]);
-    PrefetchChoices(e, line);
 }
 
 void MarkChanged(Engine& e, std::int32_t line) {

@@ -1,4 +1,4 @@
-#include "profile/editor/sheeting.h"
+#include "model/sheeting.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace talvo::profile::editor {
+namespace talvo::model {
 namespace {
 
 // Paths given as line lengths; each path is a chain from its head (first)
@@ -174,4 +174,4 @@ TEST_F(Sheets, CustomLengthIsHeldToTheWindowsRange) {
 }
 
 }  // namespace
-}  // namespace talvo::profile::editor
+}  // namespace talvo::model

@@ -17,10 +17,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "common/large_memory.h"
 #include "engine/engine.h"
 #include "engine/line_steps.h"
 
@@ -41,8 +41,6 @@ struct UpstreamView {
     friend bool operator==(const UpstreamView&, const UpstreamView&) = default;
 };
 
-// The values a visit reads first come first in these records: a memo is
-// looked at on every visit and should cost few cache lines.
 struct DesignInput {
     double groundSlope = 0;
     double intTc1 = 0, intTc2 = 0;
@@ -147,29 +145,15 @@ struct DesignMemo {
 // last seen equal to the records, it still is. An epoch holds while records
 // change only through the visits of walks (a visit changes only its own
 // line); a new one begins wherever anything else may have written them.
-//
-// The memos outlive their command (kept_tables.h): the clock and the epoch
-// run on from one command to the next, so a stamp left by an earlier one
-// is never later than a memo seen in this one.
 struct DesignMemos {
-    common::LargeVector<DesignMemo> byLine;
+    std::vector<DesignMemo> byLine;
     std::vector<std::uint64_t> changedAt;   // by line: clock of its last change
     std::uint64_t generation = 1;
     std::uint64_t clock = 1;
     std::uint64_t epoch = 1;
     bool inBatch = false;
     std::uint64_t retimed = 0;   // designs taken again at another junction time
-
-    // For the next command: every memo is empty.
-    void Renew() {
-        ++generation;
-        ++epoch;
-        inBatch = false;
-    }
 };
-
-// The memos of a command: those of the last one, renewed.
-std::shared_ptr<DesignMemos> TakeDesignMemos();
 
 // Walks run back to back with nothing but walks changing the records in
 // between (the design passes, the invert calculation) share one epoch.
@@ -188,9 +172,6 @@ private:
 // A walk outside a batch begins and ends an epoch of its own.
 void BeginWalk(Engine& e);
 void EndWalk(Engine& e);
-
-// Asks the processor for what a visit to `line` reads first.
-void PrefetchVisit(Engine& e, std::int32_t line);
 
 // The visit to line `line` changed its records.
 void MarkChanged(Engine& e, std::int32_t line);

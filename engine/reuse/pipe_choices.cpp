@@ -1,0 +1,131 @@
+#include "engine/reuse/pipe_choices.h"
+
+#include <bit>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "engine/option_code.h"
+#include "engine/pipe_choice.h"
+#include "engine/reuse/write_watch.h"
+
+namespace talvo::engine {
+
+namespace {
+
+// Everything a choice reads, numbers by their bits.
+struct ChoiceKey {
+    std::int32_t line = 0;
+    std::uint32_t slope = 0, dia = 0, qd = 0;
+    std::uint32_t up = 0, side2 = 0, side3 = 0;
+    model::FixedText<7> status;
+    model::FixedText<4> conduit;
+    bool esc = false;   // the stop flag stands at "esc" (the hydraulics turn it to "err")
+
+    friend bool operator==(const ChoiceKey&, const ChoiceKey&) = default;
+};
+
+// What a choice leaves behind. The depth, velocity and Manning n are not
+// written on every way through a choice: those it left are empty.
+struct ChoiceOutcome {
+    float slope = 0, dia = 0;
+    model::FixedText<7> status;
+    std::optional<float> waterDepth, diaM, vd;
+    std::optional<double> currentN;
+    bool err = false;                  // "esc" turned to "err"
+    const char* stopCause = nullptr;   // the choice stopped with this cause
+};
+
+std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+void Apply(Engine& e, std::int32_t line, const ChoiceOutcome& o) {
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    s.Slope = o.slope;
+    s.Dia = o.dia;
+    s.Status = o.status;
+    if (o.waterDepth) s.WaterDepth = *o.waterDepth;
+    if (o.diaM) res.DiaM = *o.diaM;
+    if (o.vd) res.Vd = *o.vd;
+    if (o.currentN) e.d.CurrentN = *o.currentN;
+    if (o.stopCause)
+        StopChoice(e, line, o.stopCause);
+    else if (o.err)
+        e.d.StopFlag = "err";
+}
+
+template <class T>
+std::optional<T> Written(WriteWatch<T>& watch, const T& value) {
+    return watch.Settle() ? std::optional<T>(value) : std::nullopt;
+}
+
+}  // namespace
+
+// By line, its last few choices: a line designed again mostly makes the
+// choices it made last.
+struct PipeChoices {
+    static constexpr std::size_t kPerLine = 8;
+    struct Slot {
+        ChoiceKey key;
+        ChoiceOutcome outcome;
+    };
+    struct Line {
+        std::vector<Slot> slots;   // up to kPerLine, the oldest replaced first
+        std::size_t next = 0;
+    };
+    std::vector<Line> byLine;
+
+    const ChoiceOutcome* Find(const ChoiceKey& key) const {
+        const auto at = static_cast<std::size_t>(key.line);
+        if (at >= byLine.size()) return nullptr;
+        for (const Slot& slot : byLine[at].slots)
+            if (slot.key == key) return &slot.outcome;
+        return nullptr;
+    }
+    void Add(const ChoiceKey& key, const ChoiceOutcome& outcome) {
+        const auto at = static_cast<std::size_t>(key.line);
+        if (at >= byLine.size()) byLine.resize(at + 1);
+        Line& l = byLine[at];
+        if (l.slots.size() < kPerLine)
+            l.slots.push_back({key, outcome});
+        else
+            l.slots[l.next] = {key, outcome};
+        l.next = (l.next + 1) % kPerLine;
+    }
+};
+
+std::shared_ptr<PipeChoices> MakePipeChoices() { return std::make_shared<PipeChoices>(); }
+
+void ChoosePipeOrRecall(Engine& e, std::int32_t line) {
+    if (!e.choices || line <= 0 || IsCanal(e.Line(line))) {
+        ChoosePipe(e, line);
+        return;
+    }
+    model::SewerLine& s = e.Line(line);
+    model::LineResult& res = e.Result(line);
+    const IncomingSizes in = IncomingOf(e, line);
+    const ChoiceKey key{line,           Bits(s.Slope),         Bits(s.Dia),           Bits(res.Qd),
+                        Bits(in.up),    Bits(in.sides[0]),     Bits(in.sides[1]),     s.Status,
+                        s.Conduit,      e.d.StopFlag == "esc"};
+    if (const ChoiceOutcome* found = e.choices->Find(key)) {
+        Apply(e, line, *found);
+        return;
+    }
+    ChoiceOutcome o;
+    {
+        WriteWatch<float> depth(s.WaterDepth), diaM(res.DiaM), vd(res.Vd);
+        WriteWatch<double> n(e.d.CurrentN);
+        o.stopCause = ChoosePipe(e, line);
+        o.waterDepth = Written(depth, s.WaterDepth);
+        o.diaM = Written(diaM, res.DiaM);
+        o.vd = Written(vd, res.Vd);
+        o.currentN = Written(n, e.d.CurrentN);
+    }
+    o.slope = s.Slope;
+    o.dia = s.Dia;
+    o.status = s.Status;
+    o.err = key.esc && !o.stopCause && e.d.StopFlag == "err";
+    e.choices->Add(key, o);
+}
+
+}  // namespace talvo::engine
