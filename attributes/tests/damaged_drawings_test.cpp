@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_road.h"
+#include "test_support/sample_road.h"
 #include "cad/dxf/dxf_io.h"
 #include "engine/commands.h"
 #include "engine/drawing_error_marks.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "attributes/ground_levels.h"
-#include "attributes/tests/attribute_fixture.h"
+#include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
 namespace {

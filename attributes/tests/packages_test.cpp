@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attributes/packages.h"
-#include "attributes/tests/attribute_fixture.h"
+#include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "attributes/pipe_labels.h"
 #include "attributes/region_command.h"
-#include "attributes/tests/attribute_fixture.h"
+#include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
 namespace {

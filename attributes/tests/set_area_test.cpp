@@ -8,7 +8,7 @@
 #include "attributes/region_command.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/set_area.h"
-#include "attributes/tests/attribute_fixture.h"
+#include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
 namespace {

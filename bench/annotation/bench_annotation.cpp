@@ -20,7 +20,7 @@
 #include "cad/report/reporter.h"
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/connect_cad.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/ds_block.h"

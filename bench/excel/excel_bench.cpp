@@ -22,7 +22,7 @@
 #include "cad/entities/line.h"
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "excel/exchange.h"
 #include "excel/import_sheet.h"
 #include "excel/xlsx_reader.h"

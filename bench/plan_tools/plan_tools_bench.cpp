@@ -25,7 +25,7 @@
 #include "capture/match_network.h"
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/connect_cad.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/asbuilt.h"

@@ -17,7 +17,7 @@
 
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/project_data.h"
 #include "profile/editor/profile_controller.h"
 #include "profile/plotter/recording_target.h"

@@ -23,7 +23,7 @@
 #include "cad/report/reporter.h"
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/config_file.h"
 #include "profile/output/output_commands.h"
 #include "profile/output/plot_bridge.h"

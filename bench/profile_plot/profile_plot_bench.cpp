@@ -17,7 +17,7 @@
 #include "cad/report/reporter.h"
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/config_file.h"
 #include "profile/plotter/dxf_target.h"
 #include "profile/plotter/recording_target.h"

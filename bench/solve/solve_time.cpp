@@ -20,7 +20,7 @@
 
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/project_data.h"
 
 namespace {

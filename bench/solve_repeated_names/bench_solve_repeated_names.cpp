@@ -16,7 +16,7 @@
 #include "engine/commands.h"
 #include "engine/drawing_error_marks.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/connect_cad.h"
 #include "model/project_data.h"
 

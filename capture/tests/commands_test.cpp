@@ -6,7 +6,7 @@
 #include "capture/check_network.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
-#include "capture/tests/drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 
 namespace talvo::capture {
 namespace {

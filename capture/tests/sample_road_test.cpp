@@ -10,7 +10,7 @@
 #include "capture/check_network.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
-#include "capture/tests/drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "model/connect_cad.h"
 #include "model/get_data_loader.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/line_design.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/commands.h"
 #include "engine/criteria_check.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

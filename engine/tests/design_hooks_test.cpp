@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

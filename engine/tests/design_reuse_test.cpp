@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/commands.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 
 namespace talvo::engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/reuse/design_memo.h"
 #include "engine/intensity.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

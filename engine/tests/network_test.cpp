@@ -10,7 +10,7 @@
 #include "engine/commands.h"
 #include "engine/paths.h"
 #include "engine/solve_network.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 
 namespace talvo::engine {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "engine/option_code.h"
 
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/arithmetic.h"
 #include "engine/reuse/pipe_choices.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

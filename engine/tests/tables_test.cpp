@@ -10,7 +10,7 @@
 #include "engine/partial_flow.h"
 #include "engine/self_cleansing.h"
 #include "engine/size_stepping.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_design.h"
+#include "test_support/sample_design.h"
 
 namespace talvo::tables::testing {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_design.h"
+#include "test_support/sample_design.h"
 #include "plan/annotation/annotation_drawing.h"
 
 namespace talvo::annotation::testing {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_road.h"
+#include "test_support/sample_road.h"
 #include "engine/commands.h"
 #include "plan/annotation/direct.h"
 #include "plan/annotation/ds_block.h"

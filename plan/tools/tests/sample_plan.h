@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_design.h"
+#include "test_support/sample_design.h"
 #include "plan/tools/asbuilt.h"
 #include "plan/tools/line_commands.h"
 #include "plan/tools/sheet_grid.h"

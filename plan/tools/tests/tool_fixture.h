@@ -8,7 +8,7 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/text.h"
 #include "capture/drawing_access.h"
-#include "capture/tests/drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/tool_context.h"
 

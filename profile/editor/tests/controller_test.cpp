@@ -16,8 +16,8 @@
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "engine/commands.h"
-#include "engine/tests/fixture.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/engine_fixture.h"
+#include "test_support/tree_network.h"
 #include "model/config_file.h"
 #include "profile/plotter/recording_target.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/commands.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 namespace talvo::profile::editor {
 namespace {

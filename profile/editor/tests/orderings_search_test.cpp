@@ -6,7 +6,7 @@
 #include <map>
 
 #include "engine/commands.h"
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 #include "profile/editor/path_orderings.h"
 #include "profile/editor/profile_search.h"
 

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "attributes/tests/sample_design.h"
+#include "test_support/sample_design.h"
 #include "common/window/offscreen_screen.h"
 #include "engine/commands.h"
 #include "profile/editor/window/profile_window.h"

@@ -9,7 +9,7 @@
 #include "cad/cad_doc.h"
 #include "engine/commands.h"
 #include "engine/services.h"
-#include "engine/tests/tree_network.h"
+#include "test_support/tree_network.h"
 #include "model/config_file.h"
 #include "model/project_data.h"
 #include "profile/plotter/profile_view.h"

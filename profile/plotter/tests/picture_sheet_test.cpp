@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <filesystem>
 
-#include "attributes/tests/sample_design.h"
+#include "test_support/sample_design.h"
 #include "engine/commands.h"
 #include "engine/services.h"
 #include "model/config_file.h"

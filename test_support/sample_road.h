@@ -12,7 +12,7 @@
 #include "attributes/ground_levels.h"
 #include "attributes/region_command.h"
 #include "attributes/set_area.h"
-#include "attributes/tests/attribute_fixture.h"
+#include "test_support/attribute_fixture.h"
 #include "capture/check_network.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attributes/tests/sample_road.h"
+#include "test_support/sample_road.h"
 #include "engine/commands.h"
 #include "engine/services.h"
 

@@ -1,4 +1,4 @@
-#include "engine/tests/fixture.h"
+#include "test_support/engine_fixture.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "attributes/attribute_context.h"
-#include "capture/tests/drawing_fixture.h"
+#include "test_support/drawing_fixture.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/text.h"
 #include "common/text.h"
