@@ -72,13 +72,15 @@ void SpatialIndex::Sync(const Drawing& drawing, bool paper) {
     BlockBoxCache blocks(drawing);
     if (!s.built || n < s.covered) {
         s.Clear();
+        // The space's entities first, so that the boxes take no more room than they need.
+        for (std::size_t i = 0; i < n; ++i)
+            if (InPaperSpace(*drawing.entities[i]) == paper) s.ordinals.push_back(std::uint32_t(i));
+        s.boxes.reserve(s.ordinals.size());
         std::vector<Value> values;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Record& r = *drawing.entities[i];
-            if (InPaperSpace(r) != paper) continue;
-            s.ordinals.push_back(std::uint32_t(i));
-            s.boxes.push_back(BoxOf(r, blocks));
-            if (s.boxes.back()) values.emplace_back(*s.boxes.back(), std::uint32_t(i));
+        values.reserve(s.ordinals.size());
+        for (const std::uint32_t i : s.ordinals) {
+            s.boxes.push_back(BoxOf(*drawing.entities[i], blocks));
+            if (s.boxes.back()) values.emplace_back(*s.boxes.back(), i);
         }
         // The packing constructor builds a better tree than one-by-one inserts.
         s.tree = Tree(values.begin(), values.end());

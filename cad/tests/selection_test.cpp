@@ -114,6 +114,26 @@ TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
         EXPECT_EQ(ordinals(*read, filters[i]), ordinals(*plan.doc, filters[i])) << "filter " << i;
 }
 
+// Boxes and outlines are worked out without splitting the records: a
+// drawing read from a file stays as lean as read after its index is built
+// over both spaces and every entity was tested against a window.
+TEST(SelectionModes, RecordsAsReadStayAsReadThroughGeometricSelections) {
+    Plan plan;
+    const auto path = test::ApiScratch("select-stays-read") / "plan.dxf";
+    WriteDxfFile(plan.doc->drawing(), path);
+    const auto read = std::make_unique<CadDoc>(ReadDxfFile(path), path, "plan.dxf");
+    std::vector<std::size_t> found;
+    for (const SelectionFilter& f : {SelectionFilter{}, SelectionFilter{{67, "1"}}}) {
+        SelectionSet s = read->SelectionSets().Add("LEAN");
+        s.Select(SelectMode::Crossing, {-100, -100, 0}, {100, 100, 0}, f);
+        s.SelectByPolygon(SelectMode::Fence, {{-100, -100, 0}, {100, 100, 0}}, f);
+        found.push_back(s.Count());
+        s.Delete();
+    }
+    EXPECT_EQ(found, (std::vector<std::size_t>{8, 1}));
+    for (const RecordPtr& r : read->drawing().entities) EXPECT_TRUE(r->tags.IsText()) << r->Type();
+}
+
 // The network-line selection: sewer lines, then EDIT lines into the same
 // set; the result is in drawing order, without duplicates.
 TEST(SelectionSets, ASecondSelectAddsInDrawingOrder) {
