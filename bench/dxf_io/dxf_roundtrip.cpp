@@ -46,7 +46,7 @@ void Draw(CadDoc& doc) {
         look.layer = layer;
         look.rotation = 90;
         for (int i = 0; i < 300; ++i) {
-            batch.AddLine({i * 1.5, 20, 0}, {i * 1.5, 22 + i % 3, 0}, layer, i % 5 == 0 ? 3 : 256);
+            batch.AddLine({i * 1.5, 20, 0}, {i * 1.5, 22.0 + i % 3, 0}, layer, i % 5 == 0 ? 3 : 256);
             if (i % 3 == 0) batch.AddText(std::to_string(100 + i * 0.25), {i * 1.5, 24, 0}, look);
             if (i % 10 == 0)
                 batch.InsertBlock({i * 1.5, 30, 0}, "RT-MH", 1, 1, 1, 0.25, nullptr, nullptr);

@@ -34,6 +34,7 @@ awk -F'|' '{
 END {
   printf "%-44s %12s %12s %8s\n", "", "reference", "this tree", "ratio";
   for (i = 1; i <= n; ++i) { k = names[i];
-    printf "%-44s %10.3f %s %10.3f %s %8.2f%s\n", k, ref[k], units[k], neu[k], units[k], neu[k] > 0 ? ref[k] / neu[k] : 0,
-           rf[k] != nf[k] ? "  FOUND DIFFERS: " rf[k] " / " nf[k] : "" }
+    ratio = neu[k] > 0 ? ref[k] / neu[k] : 0
+    differs = rf[k] != nf[k] ? "  FOUND DIFFERS: " rf[k] " / " nf[k] : ""
+    printf "%-44s %10.3f %s %10.3f %s %8.2f%s\n", k, ref[k], units[k], neu[k], units[k], ratio, differs }
 }' "$out/runs"
