@@ -18,6 +18,7 @@
 #include "cad/entities/solid.h"
 #include "cad/entities/text.h"
 #include "cad/entities/viewport.h"
+#include "cad/entity_batch.h"
 #include "cad/layers.h"
 #include "cad/selection_set.h"
 #include "cad/space.h"

@@ -8,6 +8,7 @@
 #include "cad/geometry.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
+#include "common/text.h"
 
 namespace talvo::cad {
 
@@ -211,6 +212,7 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
         ordinals_.clear();
         ordinalsCovered_ = 0;
         index_.Invalidate();
+        kinds_.clear();
         found = std::string::npos;
     }
     if (found != std::string::npos) return found;
@@ -240,6 +242,7 @@ void CadDoc::NoteErased(Record* record) {
 
 void CadDoc::InvalidateSpatialIndex() {
     index_.Invalidate();
+    std::vector<std::uint8_t>().swap(kinds_);
     ++entityGeneration_;
 }
 
@@ -250,6 +253,15 @@ SpatialIndex& CadDoc::Index() {
     }
     index_.Sync(drawing_);
     return index_;
+}
+
+std::vector<std::uint32_t> CadDoc::QueryIndex(const Box3& box, bool paper) {
+    if (blockChanged_) {
+        index_.Invalidate();
+        blockChanged_ = false;
+    }
+    index_.Sync(drawing_, paper);
+    return index_.Query(box, paper);
 }
 
 Record* CadDoc::FindObjectRecord(std::uint64_t handle) {
@@ -268,13 +280,39 @@ Record* CadDoc::FindObjectRecord(std::uint64_t handle) {
     return it->second;
 }
 
+std::uint8_t CadDoc::TypeKind(std::string_view type) {
+    type = TrimBlanks(type);
+    // The common types are short; a longer one is none of them.
+    char upper[16];
+    if (type.size() > sizeof upper) return 0;
+    for (std::size_t i = 0; i < type.size(); ++i) upper[i] = common::ToUpperAscii(type[i]);
+    const std::uint32_t number = TagList::CommonTypeNumber(std::string_view(upper, type.size()));
+    return static_cast<std::uint8_t>(number < kPaperKind ? number : 0);
+}
+
+std::uint8_t CadDoc::KindOf(const Record& record) {
+    return static_cast<std::uint8_t>(TypeKind(record.Type()) | (InPaperSpace(record) ? kPaperKind : 0));
+}
+
+const std::vector<std::uint8_t>& CadDoc::EntityKinds() {
+    const auto& ents = drawing_.entities;
+    if (kinds_.size() > ents.size()) kinds_.clear();   // the list was replaced
+    for (std::size_t i = kinds_.size(); i < ents.size(); ++i) kinds_.push_back(KindOf(*ents[i]));
+    return kinds_;
+}
+
 const std::vector<Record*>& CadDoc::SpaceEntities(bool paper) {
     const int k = paper ? 1 : 0;
     if (spaceCacheGeneration_[k] != entityGeneration_ || spaceCacheSize_[k] != drawing_.entities.size()) {
         auto& v = spaceCache_[k];
         v.clear();
-        for (const auto& e : drawing_.entities)
-            if (!e->erased && InPaperSpace(*e) == paper) v.push_back(e.get());
+        const auto& kinds = EntityKinds();
+        const std::uint8_t space = paper ? kPaperKind : 0;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            if ((kinds[i] & kPaperKind) != space) continue;
+            Record* e = drawing_.entities[i].get();
+            if (!e->erased) v.push_back(e);
+        }
         spaceCacheGeneration_[k] = entityGeneration_;
         spaceCacheSize_[k] = drawing_.entities.size();
     }

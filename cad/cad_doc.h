@@ -15,6 +15,7 @@
 #include "cad/dictionaries.h"
 #include "cad/dxf/drawing.h"
 #include "cad/entities/entity.h"
+#include "cad/entity_batch.h"
 #include "cad/layers.h"
 #include "cad/selection_set.h"
 #include "cad/space.h"
@@ -118,7 +119,11 @@ public:
         blockHandlesStale_ = true;
     }
     void InvalidateSpatialIndex();
-    SpatialIndex& Index();                       // synced with the drawing
+    SpatialIndex& Index();                       // both spaces synced with the drawing
+    // Ordinals of the live entities of paper space (paper = true) or of
+    // model space whose box meets `box` in plan, ascending; only that
+    // space's tree is brought up to the drawing.
+    std::vector<std::uint32_t> QueryIndex(const Box3& box, bool paper);
     // The live record of an object handle in the OBJECTS section, or nullptr.
     Record* FindObjectRecord(std::uint64_t handle);
     // Position of a record in the drawing's entity list, or npos.
@@ -126,6 +131,18 @@ public:
     // The live entities of model space (paper = false) or of paper space,
     // in drawing order; cached until an entity is added or erased.
     const std::vector<Record*>& SpaceEntities(bool paper);
+    // Per entity, in drawing order: the number of its type among the
+    // common ones (TagList::CommonTypeNumber of the type in capitals; 0 for
+    // any other) in the low bits, and kPaperKind when it lies in paper
+    // space. A pass over the whole drawing reads these rather than every
+    // record. Kept up to the drawing as it grows; a record's type and
+    // space are not edited in place.
+    static constexpr std::uint8_t kPaperKind = 0x80;
+    const std::vector<std::uint8_t>& EntityKinds();
+    // The kind EntityKinds gives a record, and the part of it its type
+    // gives (TrimBlanks of the type, without regard to case).
+    static std::uint8_t KindOf(const Record& record);
+    static std::uint8_t TypeKind(std::string_view type);
     // Bumped by every addition and erasure of an entity.
     unsigned long EntityGeneration() const { return entityGeneration_; }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
@@ -174,6 +191,7 @@ private:
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;
     bool blockChanged_ = false;
+    std::vector<std::uint8_t> kinds_;   // see EntityKinds
     std::vector<Record*> spaceCache_[2];
     unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};
     std::size_t spaceCacheSize_[2] = {0, 0};

@@ -223,7 +223,8 @@ void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks) {
 }
 
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
-    const auto corners = TextBoxCorners(Fields(r), [&](std::string_view style) { return StyleWidth(d, style); });
+    std::vector<Tag> room;   // see RecordBox
+    const auto corners = TextBoxCorners(Fields(r, room), [&](std::string_view style) { return StyleWidth(d, style); });
     return {corners.begin(), corners.end()};
 }
 
@@ -369,7 +370,10 @@ void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<dou
     for (const Piece& p : pieces) AddArcBox(box, p);
 }
 
-std::vector<Piece> RecordPieces(const Record& r) { return RecordPieces(Fields(r)); }
+std::vector<Piece> RecordPieces(const Record& r) {
+    std::vector<Tag> room;   // see RecordBox
+    return RecordPieces(Fields(r, room));
+}
 
 std::vector<Piece> RecordPieces(const Fields& r) {
     std::vector<Piece> out;
@@ -436,7 +440,11 @@ void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth) 
 
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth) {
     if (r.erased) return std::nullopt;
-    return RecordBox(Fields(r), blocks, depth);
+    // A record still as read or packed is split into room of its own, so
+    // that it stays as lean as it is: a spatial index asks every entity of
+    // a space for its box once, and would leave each split.
+    std::vector<Tag> room;
+    return RecordBox(Fields(r, room), blocks, depth);
 }
 
 std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth) {

@@ -86,12 +86,25 @@ struct CompiledFilter {
     const SelectionFilter& items;
     std::vector<Pattern> patterns;   // one per item
     bool paperAsked = false;   // without a 67 pair only model space is searched
+    // The spaces whose entities can pass: model space unless a 67 pair
+    // asks otherwise, paper space only when every 67 pair asks for it.
+    bool modelPasses = true, paperPasses = false;
+    // The type part of CadDoc::EntityKinds that passes, when an item names
+    // one type without wildcards.
+    std::optional<std::uint8_t> typeKind;
 
     explicit CompiledFilter(const SelectionFilter& f) : items(f) {
         patterns.reserve(f.size());
         for (const FilterItem& it : f) {
             if (it.code < 0) throw InvalidInput("filter group code " + std::to_string(it.code) + " is not supported");
-            if (it.code == 67) paperAsked = true;
+            if (it.code == 67) {
+                const long long space = ParseInt(it.value).value_or(0);
+                modelPasses = modelPasses && space == 0;
+                paperPasses = (paperAsked ? paperPasses : true) && space == 1;
+                paperAsked = true;
+            }
+            if (it.code == 0 && it.value.find_first_of("*?,") == std::string::npos)
+                typeKind = CadDoc::TypeKind(it.value);
             patterns.emplace_back(it.value);
         }
     }
@@ -163,14 +176,16 @@ void Merge(SelectionSetData& s, const std::vector<std::uint32_t>& found) {
     s.liveGeneration = ~0ul;
 }
 
-// Candidates from the index in drawing order, kept when the filter and the
-// test pass.
+// Candidates from the index of the space the filter lets through (a 67
+// pair cannot let both through), in drawing order, kept when the filter
+// and the test pass.
 template <class Test>
 std::vector<std::uint32_t> Geometric(CadDoc& doc, const Box3& area, const CompiledFilter& filter, Test test) {
     std::vector<std::uint32_t> out;
+    if (!filter.modelPasses && !filter.paperPasses) return out;
     const auto& ents = doc.drawing().entities;
     BlockBoxCache blocks(doc.drawing());
-    for (std::uint32_t i : doc.Index().Query(area)) {
+    for (std::uint32_t i : doc.QueryIndex(area, filter.paperPasses)) {
         const Record& r = *ents[i];
         if (filter.Matches(r) && test(r, blocks)) out.push_back(i);
     }
@@ -193,10 +208,19 @@ void SelectionSet::Select(SelectMode mode, const Point3& c1, const Point3& c2, c
     window.min.z = -1e300;
     window.max.z = 1e300;
     switch (mode) {
-    case SelectMode::All:
-        for (std::size_t i = 0; i < ents.size(); ++i)
+    case SelectMode::All: {
+        // The kinds turn away the other space and other types without
+        // reading their records.
+        const std::vector<std::uint8_t>& kinds = doc_->EntityKinds();
+        constexpr std::uint8_t kPaper = CadDoc::kPaperKind;
+        for (std::size_t i = 0; i < ents.size(); ++i) {
+            const std::uint8_t kind = kinds[i];
+            if (!((kind & kPaper) ? f.paperPasses : f.modelPasses)) continue;
+            if (f.typeKind && (kind & ~kPaper) != *f.typeKind) continue;
             if (f.Matches(*ents[i])) found.push_back(std::uint32_t(i));
+        }
         break;
+    }
     case SelectMode::Window:
         found = Geometric(*doc_, window, f, [&](const Record& r, BlockBoxCache& blocks) {
             auto b = RecordBox(r, blocks);

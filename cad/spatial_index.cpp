@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
@@ -9,27 +10,54 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include "cad/geometry.h"
+#include "cad/record_fields.h"
 
 namespace talvo::cad {
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
-struct SpatialIndex::Impl {
-    using BgPoint = bg::model::d2::point_xy<double>;
-    using BgBox = bg::model::box<BgPoint>;
-    using Value = std::pair<BgBox, std::uint32_t>;
+namespace {
 
-    bgi::rtree<Value, bgi::rstar<16>> tree;
-    std::vector<std::optional<BgBox>> boxes;    // by ordinal
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgBox = bg::model::box<BgPoint>;
+using Value = std::pair<BgBox, std::uint32_t>;
+using Tree = bgi::rtree<Value, bgi::rstar<16>>;
+
+// The tree of one space and the entities of that space it has looked at.
+struct SpaceTree {
+    Tree tree;
+    std::vector<std::uint32_t> ordinals;          // of the space's entities, ascending
+    std::vector<std::optional<BgBox>> boxes;      // by place in `ordinals`; none when erased or shapeless
+    std::size_t covered = 0;                      // entities of the drawing looked at
     bool built = false;
 
-    static std::optional<BgBox> BoxOf(const Record& r, BlockBoxCache& blocks) {
-        if (r.erased) return std::nullopt;
-        auto b = RecordBox(r, blocks);
-        if (!b) return std::nullopt;
-        return BgBox(BgPoint(b->min.x, b->min.y), BgPoint(b->max.x, b->max.y));
+    // Place of the ordinal in `ordinals`, or npos.
+    std::size_t Find(std::uint32_t ordinal) const {
+        const auto it = std::lower_bound(ordinals.begin(), ordinals.end(), ordinal);
+        return it != ordinals.end() && *it == ordinal ? std::size_t(it - ordinals.begin()) : std::size_t(-1);
     }
+    void Clear() {
+        // Swapped out rather than cleared: the room is given back.
+        Tree().swap(tree);
+        std::vector<std::uint32_t>().swap(ordinals);
+        std::vector<std::optional<BgBox>>().swap(boxes);
+        covered = 0;
+        built = false;
+    }
+};
+
+std::optional<BgBox> BoxOf(const Record& r, BlockBoxCache& blocks) {
+    if (r.erased) return std::nullopt;
+    auto b = RecordBox(r, blocks);
+    if (!b) return std::nullopt;
+    return BgBox(BgPoint(b->min.x, b->min.y), BgPoint(b->max.x, b->max.y));
+}
+
+}  // namespace
+
+struct SpatialIndex::Impl {
+    SpaceTree spaces[2];   // model, paper
 };
 
 SpatialIndex::SpatialIndex() : impl_(std::make_unique<Impl>()) {}
@@ -37,58 +65,94 @@ SpatialIndex::~SpatialIndex() = default;
 SpatialIndex::SpatialIndex(SpatialIndex&&) noexcept = default;
 SpatialIndex& SpatialIndex::operator=(SpatialIndex&&) noexcept = default;
 
-void SpatialIndex::Sync(const Drawing& drawing) {
-    Impl& m = *impl_;
+void SpatialIndex::Sync(const Drawing& drawing, bool paper) {
+    SpaceTree& s = impl_->spaces[paper ? 1 : 0];
     const std::size_t n = drawing.entities.size();
-    if (m.built && m.boxes.size() == n) return;
+    if (s.built && s.covered == n) return;
     BlockBoxCache blocks(drawing);
-    if (!m.built || n < m.boxes.size()) {
-        m.boxes.assign(n, std::nullopt);
-        std::vector<Impl::Value> values;
-        values.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            m.boxes[i] = Impl::BoxOf(*drawing.entities[i], blocks);
-            if (m.boxes[i]) values.emplace_back(*m.boxes[i], std::uint32_t(i));
+    if (!s.built || n < s.covered) {
+        s.Clear();
+        // The space's entities first, so that the boxes take no more room than they need.
+        for (std::size_t i = 0; i < n; ++i)
+            if (InPaperSpace(*drawing.entities[i]) == paper) s.ordinals.push_back(std::uint32_t(i));
+        s.boxes.reserve(s.ordinals.size());
+        std::vector<Value> values;
+        values.reserve(s.ordinals.size());
+        for (const std::uint32_t i : s.ordinals) {
+            s.boxes.push_back(BoxOf(*drawing.entities[i], blocks));
+            if (s.boxes.back()) values.emplace_back(*s.boxes.back(), i);
         }
         // The packing constructor builds a better tree than one-by-one inserts.
-        m.tree = bgi::rtree<Impl::Value, bgi::rstar<16>>(values.begin(), values.end());
-        m.built = true;
+        s.tree = Tree(values.begin(), values.end());
+        s.covered = n;
+        s.built = true;
         return;
     }
-    for (std::size_t i = m.boxes.size(); i < n; ++i) {
-        m.boxes.push_back(Impl::BoxOf(*drawing.entities[i], blocks));
-        if (m.boxes.back()) m.tree.insert(Impl::Value(*m.boxes.back(), std::uint32_t(i)));
+    for (std::size_t i = s.covered; i < n; ++i) {
+        const Record& r = *drawing.entities[i];
+        if (InPaperSpace(r) != paper) continue;
+        s.ordinals.push_back(std::uint32_t(i));
+        s.boxes.push_back(BoxOf(r, blocks));
+        if (s.boxes.back()) s.tree.insert(Value(*s.boxes.back(), std::uint32_t(i)));
     }
+    s.covered = n;
+}
+
+void SpatialIndex::Sync(const Drawing& drawing) {
+    Sync(drawing, false);
+    Sync(drawing, true);
 }
 
 void SpatialIndex::Invalidate() {
-    impl_->tree.clear();
-    impl_->boxes.clear();
-    impl_->built = false;
+    for (SpaceTree& s : impl_->spaces) s.Clear();
 }
 
 void SpatialIndex::Update(const Drawing& drawing, std::size_t ordinal) {
-    Impl& m = *impl_;
-    if (!m.built || ordinal >= m.boxes.size() || ordinal >= drawing.entities.size()) return;
-    if (m.boxes[ordinal]) m.tree.remove(Impl::Value(*m.boxes[ordinal], std::uint32_t(ordinal)));
+    if (ordinal >= drawing.entities.size()) return;
+    const Record& r = *drawing.entities[ordinal];
+    const auto at = std::uint32_t(ordinal);
     BlockBoxCache blocks(drawing);
-    m.boxes[ordinal] = Impl::BoxOf(*drawing.entities[ordinal], blocks);
-    if (m.boxes[ordinal]) m.tree.insert(Impl::Value(*m.boxes[ordinal], std::uint32_t(ordinal)));
+    const bool paperNow = InPaperSpace(r);
+    for (int k = 0; k < 2; ++k) {
+        SpaceTree& s = impl_->spaces[k];
+        if (!s.built || ordinal >= s.covered) continue;
+        const bool here = paperNow == (k == 1);
+        std::size_t place = s.Find(at);
+        if (place == std::size_t(-1)) {
+            if (!here) continue;
+            // An entity moved into this space: rare, so a sorted insert.
+            place = std::size_t(std::lower_bound(s.ordinals.begin(), s.ordinals.end(), at) - s.ordinals.begin());
+            s.ordinals.insert(s.ordinals.begin() + std::ptrdiff_t(place), at);
+            s.boxes.insert(s.boxes.begin() + std::ptrdiff_t(place), std::nullopt);
+        }
+        std::optional<BgBox>& box = s.boxes[place];
+        if (box) s.tree.remove(Value(*box, at));
+        box = here ? BoxOf(r, blocks) : std::nullopt;
+        if (box) s.tree.insert(Value(*box, at));
+    }
 }
 
-std::vector<std::uint32_t> SpatialIndex::Query(const Box3& box) const {
+std::vector<std::uint32_t> SpatialIndex::Query(const Box3& box, bool paper) const {
     std::vector<std::uint32_t> out;
     if (box.Empty()) return out;
-    const Impl::BgBox q(Impl::BgPoint(box.min.x, box.min.y), Impl::BgPoint(box.max.x, box.max.y));
-    std::vector<Impl::Value> hits;
-    impl_->tree.query(bgi::intersects(q), std::back_inserter(hits));
+    const BgBox q(BgPoint(box.min.x, box.min.y), BgPoint(box.max.x, box.max.y));
+    std::vector<Value> hits;
+    impl_->spaces[paper ? 1 : 0].tree.query(bgi::intersects(q), std::back_inserter(hits));
     out.reserve(hits.size());
     for (const auto& h : hits) out.push_back(h.second);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-bool SpatialIndex::Built() const { return impl_->built; }
-std::size_t SpatialIndex::Size() const { return impl_->tree.size(); }
+std::vector<std::uint32_t> SpatialIndex::Query(const Box3& box) const {
+    std::vector<std::uint32_t> model = Query(box, false), paper = Query(box, true), out;
+    out.reserve(model.size() + paper.size());
+    std::merge(model.begin(), model.end(), paper.begin(), paper.end(), std::back_inserter(out));
+    return out;
+}
+
+bool SpatialIndex::Built() const { return Built(false) || Built(true); }
+bool SpatialIndex::Built(bool paper) const { return impl_->spaces[paper ? 1 : 0].built; }
+std::size_t SpatialIndex::Size() const { return impl_->spaces[0].tree.size() + impl_->spaces[1].tree.size(); }
 
 }  // namespace talvo::cad

@@ -1,14 +1,16 @@
 #pragma once
-// The R-tree of entity extents behind the geometric selection modes.
+// The R-trees of entity extents behind the geometric selection modes, one
+// per space: a model-space window never waits on paper space, which a
+// drawing of profile sheets fills with millions of entities.
 //
 // Entities are known by their ordinal: their position in the drawing's
-// entity list, which only grows (erasing flags a record). The index is
-// built on first use, takes new entities in as they appear, and follows
-// erasures and geometry edits one entity at a time.
+// entity list, which only grows (erasing flags a record). A space's tree is
+// built when a query first asks for that space, takes the entities
+// appended since in at the next query of that space, and follows erasures
+// and geometry edits one entity at a time.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "cad/cad_types.h"
@@ -23,19 +25,27 @@ public:
     SpatialIndex(SpatialIndex&&) noexcept;
     SpatialIndex& operator=(SpatialIndex&&) noexcept;
 
-    // Brings the index up to the drawing: a full build the first time (or
-    // after Invalidate), else the entities appended since the last call.
+    // Brings the tree of paper space (paper = true) or model space up to
+    // the drawing: a full build the first time (or after Invalidate), else
+    // the entities appended since its last sync.
+    void Sync(const Drawing& drawing, bool paper);
+    // Both spaces.
     void Sync(const Drawing& drawing);
-    // Forgets everything; the next Sync builds afresh.
+    // Forgets everything; the next Sync of each space builds afresh.
     void Invalidate();
     // Geometry of the entity at this ordinal changed, or it was erased;
-    // ignored when the index is not built or has not reached the ordinal.
+    // ignored by a tree not built or that has not reached the ordinal.
     void Update(const Drawing& drawing, std::size_t ordinal);
 
-    // Ordinals of live entities whose box meets the query box (in plan),
-    // ascending, that is in drawing order.
+    // Ordinals of live entities of the space whose box meets the query box
+    // (in plan), ascending, that is in drawing order.
+    std::vector<std::uint32_t> Query(const Box3& box, bool paper) const;
+    // The same over both spaces.
     std::vector<std::uint32_t> Query(const Box3& box) const;
+    // Whether the tree of either space is built.
     bool Built() const;
+    bool Built(bool paper) const;
+    // Boxes held, both spaces.
     std::size_t Size() const;
 
 private:

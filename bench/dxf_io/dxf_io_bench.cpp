@@ -7,9 +7,11 @@
 // Generates a drawing of N entities (default 300000): half LINEs with XData
 // of "talvo", the rest TEXT, CIRCLE, LWPOLYLINE and INSERT with attributes.
 // Each measurement runs in a fresh process of this program, so that the
-// generator's memory does not count in the peak memory of a load.
+// generator's memory does not count in the peak memory of a load; loads,
+// saves and parses are timed in processor time (see ProcessSeconds).
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +35,15 @@ namespace {
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's processor time (user and system) in seconds: what a load
+// or parse costs, which a machine busy with other work disturbs far less
+// than the clock on the wall.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 long PeakRssKb() {
@@ -178,12 +189,12 @@ bool SameBytes(const std::string& a, const std::string& b) {
 }
 
 int ChildLoad(const std::string& path) {
-    const double t0 = Now();
+    const double t0 = ProcessSeconds();
     Drawing d = ReadDxfFile(path);
-    const double t1 = Now();
+    const double t1 = ProcessSeconds();
     const long rssLoad = PeakRssKb();
     WriteDxfFile(d, path + ".saved.dxf");
-    const double t2 = Now();
+    const double t2 = ProcessSeconds();
     const long rssSave = PeakRssKb();
     // The drawing is in the written form already: the save gives it back byte for byte.
     const bool same = SameBytes(path, path + ".saved.dxf");
@@ -207,9 +218,9 @@ int ChildDxflib(const std::string& path) {
 #ifdef TALVO_HAVE_DXFLIB
     Counter counter;
     DL_Dxf dxf;
-    const double t0 = Now();
+    const double t0 = ProcessSeconds();
     if (!dxf.in(path, &counter)) return 1;
-    std::printf("%f %ld\n", Now() - t0, counter.n);
+    std::printf("%f %ld\n", ProcessSeconds() - t0, counter.n);
     return 0;
 #else
     return 1;

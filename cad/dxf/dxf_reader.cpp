@@ -3,7 +3,6 @@
 // them; everything is kept as read.
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,24 +344,12 @@ private:
     std::unordered_set<std::string> seen_;   // section names, hashed: files may hold many
 };
 
-constexpr std::size_t kHugePage = common::kLargeBlock;
-
-// Room for a file of `size` bytes: a large one starts on a huge page
-// boundary (the room is that much larger), asks for huge pages and has its
-// pages made at once, where the system can. Each small page of fresh memory
-// costs a fault when first written and, on some machines, again when first
-// read after the system wrote it; a huge page costs one for 2 MB.
+// Room for a file of `size` bytes. The bytes are written once and read
+// through at once: a large file's room asks for huge pages.
 char* RoomForFile(std::unique_ptr<char[]>& buffer, std::size_t size) {
-    const bool huge = size >= kHugePage;
-    buffer = std::make_unique_for_overwrite<char[]>(huge ? size + kHugePage : size ? size : 1);
-    if (!huge) return buffer.get();
-    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(buffer.get()) + kHugePage - 1) & ~(kHugePage - 1);
-    char* const room = reinterpret_cast<char*>(at);
-    common::AdviseHugePages(room, size);
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(room, size, MADV_POPULATE_WRITE);
-#endif
-    return room;
+    buffer = std::make_unique_for_overwrite<char[]>(size ? size : 1);
+    common::AdviseHugePages(buffer.get(), size);
+    return buffer.get();
 }
 
 Drawing ReadFromPool(Drawing d, const char* text, std::size_t size, std::string_view sourceName) {

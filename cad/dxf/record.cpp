@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -44,7 +45,7 @@ SubRecords& SubRecords::operator=(SubRecords&& o) noexcept {
 
 void SubRecords::Free() {
     clear();
-    FreeRecordMemory(p_, cap_ * sizeof(Record));
+    ::operator delete(p_);
 }
 
 Record& SubRecords::at(std::size_t i) {
@@ -60,13 +61,13 @@ void SubRecords::reserve(std::size_t n) {
 
 void SubRecords::Grow(std::size_t n, Record* first) {
     if (n > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many sub-records");
-    auto* room = static_cast<Record*>(AllocateRecordMemory(n * sizeof(Record)));
+    auto* room = static_cast<Record*>(::operator new(n * sizeof(Record)));
     if (first) ::new (static_cast<void*>(room + size_)) Record(std::move(*first));
     for (std::uint32_t i = 0; i < size_; ++i) {
         ::new (static_cast<void*>(room + i)) Record(std::move(p_[i]));
         p_[i].~Record();
     }
-    if (p_) FreeRecordMemory(p_, cap_ * sizeof(Record));
+    if (p_) ::operator delete(p_);
     p_ = room;
     cap_ = static_cast<std::uint32_t>(n);
     if (first) ++size_;

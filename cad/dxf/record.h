@@ -14,8 +14,6 @@
 
 #include "cad/dxf/tag.h"
 #include "cad/dxf/tag_list.h"
-#include "cad/record_memory.h"
-#include "common/large_memory.h"
 
 namespace talvo::cad {
 
@@ -23,8 +21,7 @@ struct Record;
 
 // The sub-records of a record, as a vector of them: in two words where a
 // std::vector takes three, since a drawing holds millions of records and
-// nearly all of them have none. Rows live where records do
-// (cad/record_memory.h).
+// nearly all of them have none.
 class SubRecords {
 public:
     SubRecords() = default;
@@ -88,11 +85,6 @@ struct Record {
     // Index of the first tag of XData (code 1001), or tags.size().
     std::size_t XDataStart() const;
 
-    // Records live in slabs (cad/record_memory.h): a drawing may gain a
-    // million of them in one command.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-
 private:
     // Made in place where it is returned: a batch makes records by the million.
     Record(TagList text, std::uint64_t handle)
@@ -129,9 +121,8 @@ inline Record& SubRecords::emplace_back() {
 }
 
 using RecordPtr = std::unique_ptr<Record>;
-// The records of a section, table or block. A drawing may hold millions
-// of entities (see AllocateRecordList).
-using RecordPtrs = std::vector<RecordPtr, RecordListAllocator<RecordPtr>>;
+// The records of a section, table or block.
+using RecordPtrs = std::vector<RecordPtr>;
 
 // The first tag with this code among a record's tags before its XData, as
 // Record::Find finds it; for tags split into scratch rather than kept.

@@ -6,16 +6,14 @@
 #include <new>
 #include <stdexcept>
 
-#include "cad/record_memory.h"
 
 
 namespace talvo::cad {
 
 namespace {
 
-// Tag arrays live where records do.
-Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(AllocateRecordMemory(n * sizeof(Tag))) : nullptr; }
-void Release(Tag* tags, std::size_t n) { FreeRecordMemory(tags, n * sizeof(Tag)); }
+Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(::operator new(n * sizeof(Tag))) : nullptr; }
+void Release(Tag* tags, std::size_t) { ::operator delete(tags); }
 
 // Scratch for splitting text; reused so that splitting a record allocates
 // only the record's own array. (Drawings are not shared between threads.)

@@ -1,7 +1,6 @@
-// The memory behind a drawing's text and records: past a few hundred
-// kilobytes both come from huge-page slabs, and freed records lend their
-// room to new ones. Whatever is kept must read back as it was, wherever it
-// landed.
+// The memory behind a drawing's text and records: texts kept in chunks
+// that never move, records and their rows of sub-records freed and made
+// again. Whatever is kept must read back as it was, wherever it landed.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "cad/dxf/record.h"
 #include "cad/dxf/string_pool.h"
-#include "cad/record_memory.h"
-#include "common/large_memory.h"
 
 namespace talvo::cad {
 namespace {
@@ -28,12 +24,12 @@ std::string TextFor(std::size_t i, std::size_t length) {
     return s;
 }
 
-TEST(StringPool, KeepsEveryTextWholeAcrossSmallAndHugeChunks) {
+TEST(StringPool, KeepsEveryTextWholeAcrossChunks) {
     StringPool pool;
     std::vector<std::string> wanted;
     std::vector<std::string_view> kept;
-    // Some 30 MB: the first chunks, then many huge ones, with texts that
-    // straddle chunk ends, and now and then one too long to share a chunk.
+    // Some 30 MB in many chunks, with texts that would straddle chunk ends,
+    // and now and then one too long to share a chunk.
     for (std::size_t i = 0; i < 200000; ++i) {
         const std::size_t length = i % 997 == 0 ? 20000 + i % 5000 : 1 + (i * 37) % 290;
         wanted.push_back(TextFor(i, length));
@@ -47,32 +43,6 @@ TEST(StringPool, KeepsEveryTextWholeAcrossSmallAndHugeChunks) {
     for (std::size_t i = 0; i < wanted.size(); i += 101) ASSERT_EQ(kept[i], wanted[i]) << "text " << i;
 }
 
-// With the threads that fault memory in ahead still busy elsewhere, a
-// growing pool and a fresh thread's records go on in small chunks and move
-// to huge ones later, so that small and huge chunks take turns.
-TEST(StringPool, TextsAndRecordsStayWholeWhileTheirHugeChunksAreStillFaultedIn) {
-    const std::size_t busy = 64 * common::kLargeBlock;
-    void* queued = common::AllocateLarge(busy);
-    common::PopulateAhead(queued, busy);
-    StringPool pool;
-    std::vector<std::string> wanted;
-    std::vector<std::string_view> kept;
-    for (std::size_t i = 0; i < 100000; ++i) {
-        wanted.push_back(TextFor(i, 1 + (i * 53) % 200));
-        kept.push_back(pool.Keep(wanted.back()));
-    }
-    std::thread([&] {
-        std::vector<std::unique_ptr<Record>> records;
-        for (std::size_t i = 0; i < 100000; ++i) {
-            records.push_back(std::make_unique<Record>());
-            records.back()->tags = {Tag(0, "TEXT"), Tag(1, kept[i])};
-        }
-        for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i]->tags[1].value(), wanted[i]) << i;
-    }).join();
-    common::FreeLarge(queued, busy);
-    for (std::size_t i = 0; i < wanted.size(); ++i) ASSERT_EQ(kept[i], wanted[i]) << "text " << i;
-}
-
 TEST(RecordMemory, RecordsKeepTheirTagsWhileOthersAreFreedAndMadeAgain) {
     StringPool pool;
     std::vector<std::string_view> texts;
@@ -82,7 +52,6 @@ TEST(RecordMemory, RecordsKeepTheirTagsWhileOthersAreFreedAndMadeAgain) {
         r->tags = {Tag(0, "LINE"), Tag(8, texts[i])};
         return r;
     };
-    // Beyond the first slabs into huge ones.
     std::vector<std::unique_ptr<Record>> records;
     for (std::size_t i = 0; i < 200000; ++i) records.push_back(make(i));
     // Every third one freed, then as many made again in the freed room.
@@ -95,15 +64,14 @@ TEST(RecordMemory, RecordsKeepTheirTagsWhileOthersAreFreedAndMadeAgain) {
     }
 }
 
-// References with rows of attributes and records built tag by tag share
-// the slabs by size: rows and tag arrays of every length, grown one at a
-// time (each growth frees the shorter block), some freed and made again,
-// and some too long for the slabs.
+// References with rows of attributes and records built tag by tag: rows
+// and tag arrays of every length, grown one at a time (each growth frees
+// the shorter block), some freed and made again.
 TEST(RecordMemory, RowsAndTagArraysOfEveryLengthKeepTheirContent) {
     StringPool pool;
     std::vector<std::string_view> texts;
     for (std::size_t i = 0; i < 60000; ++i) texts.push_back(pool.Keep(TextFor(i, 9)));
-    auto lengthOf = [](std::size_t i) { return 1 + (i * 7) % 45; };   // rows past the slabs' longest too
+    auto lengthOf = [](std::size_t i) { return 1 + (i * 7) % 45; };
     auto tagsOf = [](std::size_t i) { return 2 + (i * 13) % 150; };
     auto make = [&](std::size_t i) {
         auto r = std::make_unique<Record>();
@@ -179,22 +147,6 @@ TEST(RecordMemory, RowsTakeTheirOwnRecordsAndCopyAndMoveWhole) {
     row = moved;
     row = SubRecords(row);
     EXPECT_EQ(texts(row), texts(moved));
-}
-
-// A large list grows into the array made for it ahead, or into one of its
-// own when the one made ahead is of another size; either way its entries
-// are all there.
-TEST(RecordMemory, ListsGrowIntoTheArrayMadeAheadForThem) {
-    using List = std::vector<std::uint64_t, RecordListAllocator<std::uint64_t>>;
-    for (const std::size_t factor : {2, 3}) {
-        List list;
-        for (std::uint64_t i = 0; i < 3'000'000; ++i) {
-            if (list.size() == list.capacity() - list.capacity() / 4)
-                PrepareRecordList(factor * list.capacity() * sizeof(std::uint64_t));
-            list.push_back(i * 7 + factor);
-        }
-        for (std::uint64_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i], i * 7 + factor) << i;
-    }
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ TEST(SelectionFilters, TypeLayerAndBlockNameWithoutCase) {
         {{{8, "sewers"}}, ""},
         {{{8, ""}}, ""},
         {{{2, "endblock"}}, "b1"},
+        // The space: model space unless a 67 pair asks; pairs that disagree pass nothing.
+        {{{67, "1"}}, "ps"},
+        {{{67, "1"}, {67, "1.0"}}, "ps"},
+        {{{0, "LINE"}, {67, "0"}}, "l1 l2 l3 l4"},
+        {{{67, "0"}, {67, "1"}}, ""},
+        {{{0, "line"}, {67, "2"}}, ""},
+        // Types the drawing lacks, common or not, and a long one.
+        {{{0, "ARC"}}, ""},
+        {{{0, "ACAD_PROXY_ENTITY_OF_SOME_KIND"}}, ""},
+        {{{0, "LwPolyline"}, {0, "*"}}, "p1"},
     };
     for (const Case& c : cases) {
         SelectionSet s = plan.doc->SelectionSets().Add("TEST3");
@@ -102,6 +112,26 @@ TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
     for (const RecordPtr& r : read->drawing().entities) ASSERT_TRUE(r->tags.IsText());
     for (std::size_t i = 0; i < std::size(filters); ++i)
         EXPECT_EQ(ordinals(*read, filters[i]), ordinals(*plan.doc, filters[i])) << "filter " << i;
+}
+
+// Boxes and outlines are worked out without splitting the records: a
+// drawing read from a file stays as lean as read after its index is built
+// over both spaces and every entity was tested against a window.
+TEST(SelectionModes, RecordsAsReadStayAsReadThroughGeometricSelections) {
+    Plan plan;
+    const auto path = test::ApiScratch("select-stays-read") / "plan.dxf";
+    WriteDxfFile(plan.doc->drawing(), path);
+    const auto read = std::make_unique<CadDoc>(ReadDxfFile(path), path, "plan.dxf");
+    std::vector<std::size_t> found;
+    for (const SelectionFilter& f : {SelectionFilter{}, SelectionFilter{{67, "1"}}}) {
+        SelectionSet s = read->SelectionSets().Add("LEAN");
+        s.Select(SelectMode::Crossing, {-100, -100, 0}, {100, 100, 0}, f);
+        s.SelectByPolygon(SelectMode::Fence, {{-100, -100, 0}, {100, 100, 0}}, f);
+        found.push_back(s.Count());
+        s.Delete();
+    }
+    EXPECT_EQ(found, (std::vector<std::size_t>{8, 1}));
+    for (const RecordPtr& r : read->drawing().entities) EXPECT_TRUE(r->tags.IsText()) << r->Type();
 }
 
 // The network-line selection: sewer lines, then EDIT lines into the same
@@ -171,6 +201,81 @@ TEST(SelectionModes, EachModeOnASmallPlan) {
     }
 }
 
+// Paper space lies over model space in plan: a geometric selection finds
+// the entities of the space its filter lets through, and only those.
+TEST(SelectionModes, EachSpaceAnswersForItself) {
+    Plan plan;
+    struct Case {
+        const char* what;
+        SelectMode mode;
+        SelectionFilter filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"crossing, no filter", SelectMode::Crossing, {}, "l1 l2"},
+        {"crossing, paper space", SelectMode::Crossing, {{67, "1"}}, "ps"},
+        {"crossing, model space asked", SelectMode::Crossing, {{0, "LINE"}, {67, "0"}}, "l1 l2"},
+        {"crossing, spaces that disagree", SelectMode::Crossing, {{67, "0"}, {67, "1"}}, ""},
+        {"window, paper space", SelectMode::Window, {{67, "1"}}, ""},
+        {"fence, paper space", SelectMode::Fence, {{67, "1"}, {8, "SEWER"}}, "ps"},
+        {"fence, model space", SelectMode::Fence, {{8, "SEWER"}}, "l1 l2"},
+    };
+    for (const Case& c : cases) {
+        SelectionSet s = plan.doc->SelectionSets().Add("TEST_SS1");
+        if (c.mode == SelectMode::Fence)
+            s.SelectByPolygon(c.mode, {{9, -1, 0}, {11, 1, 0}}, c.filter);
+        else
+            s.Select(c.mode, {9, -1, 0}, {11, 1, 0}, c.filter);
+        EXPECT_EQ(plan.Names(s), c.expected) << c.what;
+        s.Delete();
+    }
+}
+
+// Each space's tree is built when a query first asks for that space and
+// takes in what was added to the drawing since, in either space, at its
+// next query; an entity erased or moved drops out of its own space only.
+TEST(SelectionModes, EachSpaceFollowsTheDrawingOnItsOwn) {
+    Plan plan;
+    auto crossing = [&](Point3 a, Point3 b, SelectionFilter filter) {
+        SelectionSet s = plan.doc->SelectionSets().Add("w");
+        s.Select(SelectMode::Crossing, a, b, filter);
+        std::string names = plan.Names(s);
+        s.Delete();
+        return names;
+    };
+    const SelectionFilter paper{{67, "1"}};
+    EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}, {}), "l1 l2");   // model space only
+    Space ps = plan.doc->PaperSpace();
+    for (int i = 0; i < 50; ++i) plan.Add("q" + std::to_string(i), ps.AddLine({9.5, -1.0 * i, 0}, {9.5, 1, 0}), "0");
+    plan.Add("m1", plan.doc->ModelSpace().AddLine({9.8, -2, 0}, {9.8, 2, 0}), "0");
+    EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}, {}), "l1 l2 m1");
+    EXPECT_EQ(crossing({9, -1.5, 0}, {11, -0.5, 0}, paper),
+              "q1 q2 q3 q4 q5 q6 q7 q8 q9 q10 q11 q12 q13 q14 q15 q16 q17 q18 q19 q20 q21 q22 q23 q24 q25 q26 q27 "
+              "q28 q29 q30 q31 q32 q33 q34 q35 q36 q37 q38 q39 q40 q41 q42 q43 q44 q45 q46 q47 q48 q49");
+    plan.byName["q3"].Erase();
+    Line(plan.byName["q4"]).SetStartPoint({50, 50, 0});
+    Line(plan.byName["ps"]).SetEndPoint({5, 0, 0});
+    plan.Add("q50", ps.AddLine({10, -1.2, 0}, {10, -1.3, 0}), "0");
+    EXPECT_EQ(crossing({9, -1.5, 0}, {11, -1.1, 0}, paper),
+              "q2 q5 q6 q7 q8 q9 q10 q11 q12 q13 q14 q15 q16 q17 q18 q19 q20 q21 q22 q23 q24 q25 q26 q27 q28 q29 q30 "
+              "q31 q32 q33 q34 q35 q36 q37 q38 q39 q40 q41 q42 q43 q44 q45 q46 q47 q48 q49 q50");
+    EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}, {}), "l1 l2 m1");
+    EXPECT_EQ(crossing({40, 40, 0}, {60, 60, 0}, paper), "q4");
+    EXPECT_EQ(crossing({40, 40, 0}, {60, 60, 0}, {}), "");
+
+    // Whole-drawing selections see the additions too, in drawing order.
+    SelectionSet all = plan.doc->SelectionSets().Add("all");
+    all.Select(SelectMode::All, {{0, "LINE"}, {67, "1"}, {8, "0"}});
+    EXPECT_EQ(all.Count(), 50u);   // q0 to q50 but the erased q3
+    EXPECT_EQ(all.Item(0), plan.byName["q0"]);
+    EXPECT_EQ(all.Item(49), plan.byName["q50"]);
+    all.Clear();
+    all.Select(SelectMode::All, {{0, "LINE"}, {8, "0"}});
+    EXPECT_EQ(plan.Names(all), "m1");
+    EXPECT_EQ(plan.doc->PaperSpace().Count(), 51u);
+    EXPECT_EQ(plan.doc->ModelSpace().Count(), 9u);
+}
+
 TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
     Plan plan;
     auto crossing = [&](Point3 a, Point3 b) {
@@ -213,11 +318,14 @@ TEST(SelectionModes, IndexedResultsEqualAFullScan) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(0, 1000), d(-20, 20);
     Space ms = doc->ModelSpace();
+    Space ps = doc->PaperSpace();
     std::vector<Line> lines;
     for (int i = 0; i < 1500; ++i) {
         const double x = u(rng), y = u(rng);
         lines.push_back(ms.AddLine({x, y, 0}, {x + d(rng), y + d(rng), 0}));
         if (i % 10 == 0) ms.AddCircle({u(rng), u(rng), 0}, 1 + std::fabs(d(rng)));
+        // Paper space over the same ground, which a model-space query never returns.
+        if (i % 3 == 0) lines.push_back(ps.AddLine({x, y, 0}, {x + d(rng), y + d(rng), 0}));
     }
     for (int round = 0; round < 4; ++round) {
         const double x = u(rng), y = u(rng);
@@ -227,18 +335,24 @@ TEST(SelectionModes, IndexedResultsEqualAFullScan) {
         s.Select(SelectMode::Crossing, win.min, win.max);
         SelectionSet f = doc->SelectionSets().Add("f");
         f.SelectByPolygon(SelectMode::Fence, fence);
-        std::vector<Entity> scanCross, scanFence;
+        SelectionSet p = doc->SelectionSets().Add("p");
+        p.Select(SelectMode::Crossing, win.min, win.max, {{67, "1"}});
+        std::vector<Entity> scanCross, scanFence, scanPaper;
         BlockBoxCache blocks(doc->drawing());
         for (Entity e : ms.Entities()) {
             const Outline o = RecordOutline(*e.record(), blocks);
             if (OutlineCrossesBox(o, win)) scanCross.push_back(e);
             if (OutlineCrossesFence(o, fence)) scanFence.push_back(e);
         }
+        for (Entity e : ps.Entities())
+            if (OutlineCrossesBox(RecordOutline(*e.record(), blocks), win)) scanPaper.push_back(e);
         EXPECT_EQ(s.Entities(), scanCross) << "round " << round;
         EXPECT_EQ(f.Entities(), scanFence) << "round " << round;
+        EXPECT_EQ(p.Entities(), scanPaper) << "round " << round;
         EXPECT_FALSE(scanCross.empty());
         s.Delete();
         f.Delete();
+        p.Delete();
         for (int k = 0; k < 200; ++k) {     // move and erase some, add more
             Line& l = lines[std::size_t(rng() % lines.size())];
             if (l.Erased()) continue;

@@ -18,7 +18,7 @@ std::vector<cad::Entity> NearTexts::Crossing(const cad::Point3& corner1, const c
     window.Add(cad::Point3{corner2.x, corner2.y, 1e300});
     std::vector<cad::Entity> out;
     const auto& records = doc_.drawing().entities;
-    for (std::uint32_t i : doc_.Index().Query(window)) {
+    for (std::uint32_t i : doc_.QueryIndex(window, false)) {
         cad::Record& r = *records[i];
         if (r.erased || !common::SameName(r.Type(), "TEXT")) continue;
         const cad::Entity e = doc_.ObjectOf(&r);
