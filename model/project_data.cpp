@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "common/large_memory.h"
+#include "common/huge_pages.h"
 
 namespace talvo::model {
 

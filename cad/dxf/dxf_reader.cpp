@@ -17,7 +17,7 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/tag_reader.h"
-#include "common/large_memory.h"
+#include "common/huge_pages.h"
 #include "common/text.h"
 
 namespace talvo::cad {

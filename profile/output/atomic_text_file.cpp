@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/large_memory.h"
-
 namespace talvo::profile::output {
 
 namespace {
@@ -39,7 +37,7 @@ void CloseAside(int fd) {
 }  // namespace
 
 AtomicTextFile::FdBuf::FdBuf() {
-    block_ = static_cast<char*>(common::AllocateLarge(2 * kBufferSize));
+    block_ = new char[2 * kBufferSize];
     buffers_[0] = block_;
     buffers_[1] = block_ + kBufferSize;
     setp(buffers_[0], buffers_[0] + kBufferSize);
@@ -59,7 +57,7 @@ AtomicTextFile::FdBuf::~FdBuf() {
         cv_.notify_all();
         writer_.join();
     }
-    common::FreeLarge(block_, 2 * kBufferSize);
+    delete[] block_;
 }
 
 bool AtomicTextFile::FdBuf::WriteAll(int fd, const char* p, std::size_t left, int& error) {

@@ -1,10 +1,8 @@
-#include "common/large_memory.h"
+#include "common/huge_pages.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace talvo::common {
 
@@ -19,14 +17,5 @@ void AdviseHugePages(void* memory, std::size_t bytes) noexcept {
     (void)bytes;
 #endif
 }
-
-void* AllocateLarge(std::size_t bytes) {
-    void* p = std::calloc(1, bytes == 0 ? 1 : bytes);
-    if (!p) throw std::bad_alloc();
-    AdviseHugePages(p, bytes);
-    return p;
-}
-
-void FreeLarge(void* memory, std::size_t) noexcept { std::free(memory); }
 
 }  // namespace talvo::common

@@ -7,7 +7,6 @@
 // fault per 2 MiB instead.
 
 #include <cstddef>
-#include <vector>
 
 namespace talvo::common {
 
@@ -17,14 +16,5 @@ inline constexpr std::size_t kLargeBlock = std::size_t(2) << 20;
 // memory + bytes) of memory not yet touched; nothing where the system has
 // no such advice. Changes no byte.
 void AdviseHugePages(void* memory, std::size_t bytes) noexcept;
-
-// For callers written when large blocks had an allocator of their own:
-// zero-filled memory from the standard allocator, advised for huge pages.
-// Throws std::bad_alloc when none is left.
-void* AllocateLarge(std::size_t bytes);
-// Gives back what AllocateLarge returned.
-void FreeLarge(void* memory, std::size_t bytes) noexcept;
-template <class T>
-using LargeVector = std::vector<T>;
 
 }  // namespace talvo::common
