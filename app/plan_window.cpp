@@ -195,6 +195,8 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
     view_->SetPicture(PictureOf(doc));
+    pictureGeneration_ = doc.EntityGeneration();
+    ++picturesBuilt_;
     const std::size_t n = view_->Picture().notShown;
     notShown_->setText(n == 0 ? QString() : QStringLiteral("%1 entities not shown").arg(n));
 }
@@ -246,13 +248,21 @@ void PlanWindow::Refresh() {
         FollowView(*active);
     }
     // The zoom calls of a running command show at once: commands never give
-    // the event loop a turn.
+    // the event loop a turn. A command may zoom once for every line it looks
+    // at, tens of thousands of times, so the window shows the newest view at
+    // most once a second, counted from when it last finished showing one, and
+    // draws the drawing anew only when its entities changed; the end of the
+    // command (Refresh) shows everything.
+    lastFollowed_.invalidate();
     for (cad::CadDoc* doc : docs) {
         doc->SetViewListener([this, doc](const cad::View&) {
             if (doc != Active()) return;
-            ShowPicture(*doc);
+            constexpr qint64 kFollowIntervalMs = 1000;
+            if (lastFollowed_.isValid() && lastFollowed_.elapsed() < kFollowIntervalMs) return;
+            if (doc->EntityGeneration() != pictureGeneration_) ShowPicture(*doc);
             FollowView(*doc);
             if (view_->isVisible()) view_->repaint();
+            lastFollowed_.start();
         });
     }
 }

@@ -3,6 +3,7 @@
 // drawing, opens, saves and closes drawings, lists them as tabs and follows
 // the zoom calls of the commands.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
 
@@ -32,6 +33,8 @@ public:
 
     picture::PlanView* View() const { return view_; }
     QTabBar* Tabs() const { return tabs_; }
+    // How often the drawing's picture was built, for tests.
+    std::size_t PicturesBuilt() const { return picturesBuilt_; }
 
     // Reads a drawing and makes it active. A file that cannot be read shows
     // the reader's message; the open drawings stay as they were.
@@ -76,6 +79,9 @@ private:
     QLabel* notShown_ = nullptr;
     cad::CadDoc* shown_ = nullptr;
     unsigned long viewGeneration_ = 0;
+    unsigned long pictureGeneration_ = 0;   // the drawing's entity generation the picture shows
+    std::size_t picturesBuilt_ = 0;
+    QElapsedTimer lastFollowed_;             // when a running command's view was last shown
     bool refreshing_ = false;
 };
 

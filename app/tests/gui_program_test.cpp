@@ -308,6 +308,29 @@ TEST_F(ProgramTest, PlanWindowFollowsZoomCallsAndAnswersPicks) {
     EXPECT_FALSE(view->Picking());
 }
 
+// A command that zooms once for every line it looks at must not draw the
+// drawing anew each time: a burst of zoom calls shows the first at once,
+// builds no picture for an unchanged drawing, and the command's end shows
+// the last view.
+TEST_F(ProgramTest, ABurstOfZoomCallsDrawsThePictureOnceAndEndsOnTheLastView) {
+    program.Show({});
+    program.planWindow().NewDrawing();
+    cad::CadDoc& doc = program.host().ActiveDocument();
+    for (int i = 0; i < 200; ++i) doc.ModelSpace().AddLine({i * 10.0, 0, 0}, {i * 10.0 + 5, 5, 0});
+    PlanWindow& plan = program.planWindow();
+    plan.Refresh();
+    picture::PlanView* view = plan.View();
+    const std::size_t built = plan.PicturesBuilt();
+
+    for (int i = 0; i < 5000; ++i) doc.ZoomWindow({i * 0.1, 0, 0}, {i * 0.1 + 20, 20, 0});
+    EXPECT_NEAR(view->Centre().x, 10, 1e-6);   // the first zoom of the burst shows at once
+    EXPECT_EQ(plan.PicturesBuilt(), built);     // nothing was added: no new picture
+
+    plan.Refresh();   // what the program does when the command ends
+    EXPECT_NEAR(view->Centre().x, 4999 * 0.1 + 10, 1e-6);
+    EXPECT_NEAR(view->Centre().y, 10, 1e-6);
+}
+
 TEST(DialogFilter, CommandFiltersBecomeQtFilters) {
     struct Case {
         const char* given;
