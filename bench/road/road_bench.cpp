@@ -14,7 +14,13 @@
 //                                    that its memory figures are its own);
 //                                    --keep leaves the saved drawing and the
 //                                    profile DXF in DIR for comparison
+//   road_bench --lines N --through COMMAND   stops the road after COMMAND
 //
+// The road stops where the process holds more than 4 GB (and no command
+// may reserve more than 8 GB): rows it did not reach show 0.
+//
+// Each command's time includes the plan picture built after it (the
+// program's refresh), also shown on its own ("picture").
 // Memory: the resident size after each command (VmRSS) and the peak so far
 // (VmHWM). Growth is the time at 32,767 lines over the time at 4,096; the
 // work grows eight times, so linear work gives about 8.
@@ -36,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/panel/commands.h"
@@ -96,6 +103,7 @@ struct Row {
     double ms = 0;
     long rssKb = 0, hwmKb = 0;
     long zooms = 0;   // zoom calls during the command
+    double pictureMs = 0;   // of ms: the plan picture built after the command
 };
 
 // The session, the plan window and the profile window's binding, as the
@@ -117,15 +125,25 @@ public:
 
     template <typename Step>
     void Time(const std::string& name, Step step) {
+        if (stopped) return;
+        stopped = name == through;
         using Clock = std::chrono::steady_clock;
         const auto t0 = Clock::now();
         step();
+        const auto tc = Clock::now();
         // The program refreshes the plan window after every command.
         plan_->Refresh();
         QApplication::processEvents();
         const auto t1 = Clock::now();
-        rows.push_back({name, std::chrono::duration<double, std::milli>(t1 - t0).count(), StatusKb("VmRSS"),
-                        StatusKb("VmHWM"), zooms_});
+        using Ms = std::chrono::duration<double, std::milli>;
+        rows.push_back({name, Ms(t1 - t0).count(), StatusKb("VmRSS"), StatusKb("VmHWM"), zooms_, Ms(t1 - tc).count()});
+        // The machine is shared: the road stops once the process holds
+        // more than the limit, rather than draw on the others' memory.
+        if (rows.back().rssKb > memoryLimitKb) {
+            std::fprintf(stderr, "stopped after %s: %ld MB resident, above the limit\n", name.c_str(),
+                         rows.back().rssKb / 1024);
+            stopped = true;
+        }
         zooms_ = 0;
         if (!zoomRedraw) CountZooms();
     }
@@ -133,7 +151,12 @@ public:
     // running command; without --zoom-redraw the zoom calls are counted
     // instead, and the picture is built once after the command.
     bool zoomRedraw = false;
+    // The last command to run; empty for the whole road.
+    std::string through;
+    long memoryLimitKb = 4L << 20;
+    bool stopped = false;
     void Click(const std::string& name, Control button) {
+        if (stopped) return;
         if (!session_.panel.IsEnabled(button))
             std::fprintf(stderr, "warning: %s pressed while disabled (last log: %s)\n", name.c_str(),
                          reporter_.last.c_str());
@@ -142,6 +165,7 @@ public:
     void ProfileButton(const std::string& name, const char* caption) {
         auto* window = qobject_cast<profile::editor::ProfileWindow*>(profile_.data());
         QPushButton* b = window ? window->Button(caption) : nullptr;
+        if (stopped) return;
         if (!b) {
             std::fprintf(stderr, "warning: no profile window button %s\n", caption);
             return;
@@ -190,7 +214,7 @@ void EnterFormCriteria(model::ProjectSettings& p) {
     p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
 }
 
-std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw) {
+std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, const std::string& through) {
     fs::create_directories(folder);
     const fs::path town = folder / "town.dxf";
     const bench::TownCounts counts = bench::WriteStreetGridTown(town, lines);
@@ -199,6 +223,7 @@ std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw) {
 
     Road road(folder);
     road.zoomRedraw = zoomRedraw;
+    road.through = through;
     app::Session& s = road.session();
     road.Time("open", [&] { road.plan().OpenDrawing(QString::fromStdString(town.string())); });
     road.Click("Start", Control::Start);
@@ -257,13 +282,15 @@ std::vector<Row> RunChild(const std::string& program, int lines, const fs::path&
         std::getline(in, tag, '\t');
         if (tag != "row") continue;
         Row r;
-        std::string ms, rss, hwm, zooms;
+        std::string ms, rss, hwm, zooms, picture;
         std::getline(in, r.command, '\t');
         std::getline(in, ms, '\t');
         std::getline(in, rss, '\t');
         std::getline(in, hwm, '\t');
-        std::getline(in, zooms);
+        std::getline(in, zooms, '\t');
+        std::getline(in, picture);
         r.zooms = std::atol(zooms.c_str());
+        r.pictureMs = std::atof(picture.c_str());
         r.ms = std::atof(ms.c_str());
         r.rssKb = std::atol(rss.c_str());
         r.hwmKb = std::atol(hwm.c_str());
@@ -280,21 +307,22 @@ const Row* Find(const std::vector<Row>& rows, const std::string& command) {
 }
 
 void PrintOne(const Figures& f) {
-    std::printf("%-16s %10s %10s %7s %10s %10s %7s\n", "command", "4096 ms", "32767 ms", "growth", "RSS MB",
-                "peak MB", "zooms");
+    std::printf("%-16s %10s %10s %7s %10s %10s %7s %10s\n", "command", "4096 ms", "32767 ms", "growth", "RSS MB",
+                "peak MB", "zooms", "picture ms");
     for (const Row& large : f.at(kLarge)) {
         const Row* small = Find(f.at(kSmall), large.command);
         const double s = small ? small->ms : 0;
-        std::printf("%-16s %10.1f %10.1f %7.1f %10.0f %10.0f %7ld\n", large.command.c_str(), s, large.ms,
-                    s > 0 ? large.ms / s : 0.0, large.rssKb / 1024.0, large.hwmKb / 1024.0, large.zooms);
+        std::printf("%-16s %10.1f %10.1f %7.1f %10.0f %10.0f %7ld %10.1f\n", large.command.c_str(), s, large.ms,
+                    s > 0 ? large.ms / s : 0.0, large.rssKb / 1024.0, large.hwmKb / 1024.0, large.zooms,
+                    large.pictureMs);
     }
 }
 
 void PrintBoth(const Figures& before, const Figures& after) {
-    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s\n", "command", "ref 4096", "ref 32767",
-                "growth", "ref MB", "4096", "32767", "growth", "MB", "ratio", "zooms");
-    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s\n", "", "ms", "ms", "", "RSS/peak", "ms", "ms",
-                "", "RSS/peak", "ref/new", "");
+    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "command", "ref 4096", "ref 32767",
+                "growth", "ref MB", "4096", "32767", "growth", "MB", "ratio", "zooms", "picture");
+    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "", "ms", "ms", "", "RSS/peak", "ms", "ms",
+                "", "RSS/peak", "ref/new", "", "ms");
     for (const Row& large : after.at(kLarge)) {
         const Row* small = Find(after.at(kSmall), large.command);
         const Row* refLarge = Find(before.at(kLarge), large.command);
@@ -305,10 +333,10 @@ void PrintBoth(const Figures& before, const Figures& after) {
             std::snprintf(buf, sizeof buf, "%.0f/%.0f", r ? r->rssKb / 1024.0 : 0, r ? r->hwmKb / 1024.0 : 0);
             return std::string(buf);
         };
-        std::printf("%-16s | %9.1f %9.1f %6.1f %9s | %9.1f %9.1f %6.1f %9s | %7.2f %6ld\n", large.command.c_str(),
+        std::printf("%-16s | %9.1f %9.1f %6.1f %9s | %9.1f %9.1f %6.1f %9s | %7.2f %6ld %9.1f\n", large.command.c_str(),
                     refSmall ? refSmall->ms : 0, refLarge ? refLarge->ms : 0, growth(refSmall, refLarge),
                     mb(refLarge).c_str(), small ? small->ms : 0, large.ms, growth(small, &large), mb(&large).c_str(),
-                    refLarge && large.ms > 0 ? refLarge->ms / large.ms : 0.0, large.zooms);
+                    refLarge && large.ms > 0 ? refLarge->ms / large.ms : 0.0, large.zooms, large.pictureMs);
     }
 }
 
@@ -332,8 +360,12 @@ int main(int argc, char** argv) {
         int qargc = 1;
         QApplication qt(qargc, argv);
         const bool zoomRedraw = std::find(args.begin(), args.end(), "--zoom-redraw") != args.end();
-        for (const Row& r : RunRoad(std::atoi(lines.c_str()), folder, zoomRedraw))
-            std::printf("row\t%s\t%.3f\t%ld\t%ld\t%ld\n", r.command.c_str(), r.ms, r.rssKb, r.hwmKb, r.zooms);
+        // A hard bound as well, in case one command outgrows the machine.
+        const rlimit space{8ul << 30, 8ul << 30};
+        setrlimit(RLIMIT_AS, &space);
+        for (const Row& r : RunRoad(std::atoi(lines.c_str()), folder, zoomRedraw, option("--through")))
+            std::printf("row\t%s\t%.3f\t%ld\t%ld\t%ld\t%.3f\n", r.command.c_str(), r.ms, r.rssKb, r.hwmKb, r.zooms,
+                        r.pictureMs);
         if (keep.empty()) fs::remove_all(folder);
         return 0;
     }
