@@ -38,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,7 +130,13 @@ public:
         stopped = name == through;
         using Clock = std::chrono::steady_clock;
         const auto t0 = Clock::now();
-        step();
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "%s ran out of the memory bound: the road stops here\n", name.c_str());
+            stopped = true;
+            return;
+        }
         const auto tc = Clock::now();
         // The program refreshes the plan window after every command.
         plan_->Refresh();
@@ -137,6 +144,11 @@ public:
         const auto t1 = Clock::now();
         using Ms = std::chrono::duration<double, std::milli>;
         rows.push_back({name, Ms(t1 - t0).count(), StatusKb("VmRSS"), StatusKb("VmHWM"), zooms_, Ms(t1 - tc).count()});
+        // Each row as it comes, so that a road cut short keeps what it did.
+        const Row& r = rows.back();
+        std::printf("row\t%s\t%.3f\t%ld\t%ld\t%ld\t%.3f\n", r.command.c_str(), r.ms, r.rssKb, r.hwmKb, r.zooms,
+                    r.pictureMs);
+        std::fflush(stdout);
         // The machine is shared: the road stops once the process holds
         // more than the limit, rather than draw on the others' memory.
         if (rows.back().rssKb > memoryLimitKb) {
@@ -309,8 +321,10 @@ const Row* Find(const std::vector<Row>& rows, const std::string& command) {
 void PrintOne(const Figures& f) {
     std::printf("%-16s %10s %10s %7s %10s %10s %7s %10s\n", "command", "4096 ms", "32767 ms", "growth", "RSS MB",
                 "peak MB", "zooms", "picture ms");
-    for (const Row& large : f.at(kLarge)) {
-        const Row* small = Find(f.at(kSmall), large.command);
+    for (const Row& listed : f.at(kSmall)) {
+        const Row* found = Find(f.at(kLarge), listed.command);
+        const Row large = found ? *found : Row{listed.command};
+        const Row* small = &listed;
         const double s = small ? small->ms : 0;
         std::printf("%-16s %10.1f %10.1f %7.1f %10.0f %10.0f %7ld %10.1f\n", large.command.c_str(), s, large.ms,
                     s > 0 ? large.ms / s : 0.0, large.rssKb / 1024.0, large.hwmKb / 1024.0, large.zooms,
@@ -323,8 +337,10 @@ void PrintBoth(const Figures& before, const Figures& after) {
                 "growth", "ref MB", "4096", "32767", "growth", "MB", "ratio", "zooms", "picture");
     std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "", "ms", "ms", "", "RSS/peak", "ms", "ms",
                 "", "RSS/peak", "ref/new", "", "ms");
-    for (const Row& large : after.at(kLarge)) {
-        const Row* small = Find(after.at(kSmall), large.command);
+    for (const Row& listed : after.at(kSmall)) {
+        const Row* found = Find(after.at(kLarge), listed.command);
+        const Row large = found ? *found : Row{listed.command};
+        const Row* small = &listed;
         const Row* refLarge = Find(before.at(kLarge), large.command);
         const Row* refSmall = Find(before.at(kSmall), large.command);
         auto growth = [](const Row* s, const Row* l) { return s && l && s->ms > 0 ? l->ms / s->ms : 0.0; };
@@ -363,9 +379,7 @@ int main(int argc, char** argv) {
         // A hard bound as well, in case one command outgrows the machine.
         const rlimit space{8ul << 30, 8ul << 30};
         setrlimit(RLIMIT_AS, &space);
-        for (const Row& r : RunRoad(std::atoi(lines.c_str()), folder, zoomRedraw, option("--through")))
-            std::printf("row\t%s\t%.3f\t%ld\t%ld\t%ld\t%.3f\n", r.command.c_str(), r.ms, r.rssKb, r.hwmKb, r.zooms,
-                        r.pictureMs);
+        RunRoad(std::atoi(lines.c_str()), folder, zoomRedraw, option("--through"));
         if (keep.empty()) fs::remove_all(folder);
         return 0;
     }
