@@ -15,6 +15,8 @@
 //                                    --keep leaves the saved drawing and the
 //                                    profile DXF in DIR for comparison
 //   road_bench --lines N --through COMMAND   stops the road after COMMAND
+//   --through COMMAND and --repeat N (the best of N runs of each, taken
+//   alternately) also serve the table modes above
 //
 // The road stops where the process holds more than 4 GB (and no command
 // may reserve more than 8 GB): rows it did not reach show 0.
@@ -281,9 +283,9 @@ std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, con
 
 using Figures = std::map<int, std::vector<Row>>;   // by line count
 
-std::vector<Row> RunChild(const std::string& program, int lines, const fs::path& folder) {
-    const std::string command =
-        "'" + program + "' --lines " + std::to_string(lines) + " --keep '" + folder.string() + "'";
+std::vector<Row> RunChild(const std::string& program, int lines, const fs::path& folder, const std::string& through) {
+    std::string command = "'" + program + "' --lines " + std::to_string(lines) + " --keep '" + folder.string() + "'";
+    if (!through.empty()) command += " --through '" + through + "'";
     std::vector<Row> rows;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return rows;
@@ -386,12 +388,28 @@ int main(int argc, char** argv) {
 
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string reference = option("--reference");
+    const std::string through = option("--through");
+    const int repeat = std::max(1, std::atoi(option("--repeat").c_str()));
+    // Each command's best of the runs: the machine's other work only ever
+    // adds time.
+    auto best = [](std::vector<Row>& kept, const std::vector<Row>& run) {
+        if (kept.empty()) {
+            kept = run;
+            return;
+        }
+        for (Row& k : kept)
+            if (const Row* r = Find(run, k.command); r && r->ms < k.ms) {
+                k.ms = r->ms;
+                k.pictureMs = r->pictureMs;
+            }
+    };
     Figures before, after;
-    for (int lines : {kSmall, kLarge}) {
-        if (!reference.empty())
-            before[lines] = RunChild(reference, lines, work / ("ref-" + std::to_string(lines)));
-        after[lines] = RunChild(self, lines, work / ("new-" + std::to_string(lines)));
-    }
+    for (int lines : {kSmall, kLarge})
+        for (int k = 0; k < repeat; ++k) {
+            if (!reference.empty())
+                best(before[lines], RunChild(reference, lines, work / ("ref-" + std::to_string(lines)), through));
+            best(after[lines], RunChild(self, lines, work / ("new-" + std::to_string(lines)), through));
+        }
     std::printf("The road through the panel's buttons on the street-grid town (growth: 32,767 over 4,096 lines)\n");
     if (reference.empty())
         PrintOne(after);
