@@ -15,6 +15,7 @@
 //                                    --keep leaves the saved drawing and the
 //                                    profile DXF in DIR for comparison
 //   road_bench --lines N --through COMMAND   stops the road after COMMAND
+//                                    (and saves the drawing there)
 //   --through COMMAND and --repeat N (the best of N runs of each, taken
 //   alternately) also serve the table modes above
 //
@@ -129,7 +130,7 @@ public:
     template <typename Step>
     void Time(const std::string& name, Step step) {
         if (stopped) return;
-        stopped = name == through;
+        stopped = throughReached = name == through;
         using Clock = std::chrono::steady_clock;
         const auto t0 = Clock::now();
         try {
@@ -169,6 +170,7 @@ public:
     std::string through;
     long memoryLimitKb = 4L << 20;
     bool stopped = false;
+    bool throughReached = false;
     void Click(const std::string& name, Control button) {
         if (stopped) return;
         if (!session_.panel.IsEnabled(button))
@@ -268,6 +270,9 @@ std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, con
     road.prompter().files.push_back((folder / "profile.dxf").string());
     road.ProfileButton("DXF All", "DXF All");
     road.Click("Set Sheet again", Control::SetSheet);
+    // A road cut short at a command is saved there, so that its drawing
+    // can be compared.
+    if (road.throughReached) road.stopped = false;
     road.Time("save", [&] { road.plan().Save(*s.doc); });
     // What one zoom call costs the program: the plan picture built anew.
     road.Time("plan picture", [] {});
