@@ -4,6 +4,7 @@
 
 #include "cad/entities/polyline.h"
 #include "cad/entities/text.h"
+#include "cad/record_fields.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
@@ -37,6 +38,42 @@ bool IsRegionWork(const cad::Entity& e) {
 }
 
 bool IsPipeLabel(const cad::Entity& e) { return e.Type() == "TEXT" && !e.GetXData(kPipeLabelApp).Empty(); }
+
+std::vector<std::vector<cad::Entity>> SelectAllOnLayers(cad::CadDoc& doc, std::string_view setName,
+                                                        const std::vector<LayerRequest>& requests) {
+    std::vector<std::vector<cad::Entity>> out(requests.size());
+    if (requests.empty()) return out;
+    auto plain = [](const std::string& s) { return s.find_first_of("*?,") == std::string::npos; };
+    bool allPlain = true, allTyped = true;
+    std::string layers, types;
+    for (const LayerRequest& r : requests) {
+        allPlain = allPlain && plain(r.layer) && plain(r.type) && !cad::TrimBlanks(r.layer).empty();
+        allTyped = allTyped && !cad::TrimBlanks(r.type).empty();
+        layers += (layers.empty() ? "" : ",") + r.layer;
+        types += (types.empty() ? "" : ",") + r.type;
+    }
+    auto filterOf = [](const LayerRequest& r) {
+        return cad::TrimBlanks(r.type).empty() ? cad::SelectionFilter{{8, r.layer}} : TypeOn(r.type, r.layer);
+    };
+    // Wildcards and lists keep a selection of their own.
+    if (!allPlain) {
+        for (std::size_t k = 0; k < requests.size(); ++k) out[k] = SelectAll(doc, setName, filterOf(requests[k]));
+        return out;
+    }
+    cad::SelectionFilter all{{8, layers}};
+    if (allTyped) all.insert(all.begin(), {0, types});
+    for (const cad::Entity& e : SelectAll(doc, setName, all)) {
+        const std::string type(e.Type()), layer = e.Layer();
+        for (std::size_t k = 0; k < requests.size(); ++k) {
+            const LayerRequest& r = requests[k];
+            if (!common::SameName(cad::TrimBlanks(r.layer), cad::TrimBlanks(layer))) continue;
+            if (!cad::TrimBlanks(r.type).empty() && !common::SameName(cad::TrimBlanks(r.type), cad::TrimBlanks(type)))
+                continue;
+            out[k].push_back(e);
+        }
+    }
+    return out;
+}
 
 std::string CadNumberText(double v) { return common::PlainForm(v, common::Precision::Double); }
 

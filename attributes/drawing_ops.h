@@ -41,6 +41,18 @@ using model::SelectFence;
 using model::SelectInsidePolygon;
 using model::TypeOn;
 
+// Whole-drawing selections of several layers at once: for each request
+// (a layer, and an entity type unless empty) the model space entities that
+// SelectAll(TypeOn(type, layer)) would give, in drawing order, from one
+// walk of the drawing instead of one per request. An entity that answers
+// several requests is in each of their lists.
+struct LayerRequest {
+    std::string type;    // empty: any type
+    std::string layer;
+};
+std::vector<std::vector<cad::Entity>> SelectAllOnLayers(cad::CadDoc& doc, std::string_view setName,
+                                                        const std::vector<LayerRequest>& requests);
+
 // A number as the CAD writes it into a text ("0.25", "15", "-3").
 std::string CadNumberText(double v);
 

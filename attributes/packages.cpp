@@ -76,8 +76,10 @@ void SetPackages(AttributeContext& ctx) {
     }
     EnsureLayer(doc, "TEMP");
     std::vector<cad::Entity> polygons;
-    for (std::string_view type : {"LWPOLYLINE", "POLYLINE"})
-        for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kPackageLayer))) polygons.push_back(e);
+    const std::string packageLayer(kPackageLayer);
+    for (const std::vector<cad::Entity>& found :
+         SelectAllOnLayers(doc, "TEST_SS1", {{"LWPOLYLINE", packageLayer}, {"POLYLINE", packageLayer}}))
+        polygons.insert(polygons.end(), found.begin(), found.end());
 
     for (const cad::Entity& polygon : polygons) {
         const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
@@ -121,12 +123,17 @@ void SetPackages(AttributeContext& ctx) {
         }
     }
 
-    for (const cad::Entity& e : SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer)))
+    // One walk for the three: the error marks drawn in between are lines
+    // on the error layer, which none of them asks for.
+    const std::string sewer(ctx.sewerLayer);
+    std::vector<std::vector<cad::Entity>> found =
+        SelectAllOnLayers(doc, "TEST_SSET2", {{"LINE", sewer}, {"LINE", "temp"}, {"TEXT", sewer}});
+    for (const cad::Entity& e : found[0])
         if (PackageItem(e) == kNoCode)
             model::MarkError(ctx, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)");
 
-    std::vector<cad::Entity> doomed = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", "temp"));
-    for (const cad::Entity& t : SelectAll(doc, "TEST_SSET2", TypeOn("TEXT", ctx.sewerLayer)))
+    std::vector<cad::Entity> doomed = std::move(found[1]);
+    for (const cad::Entity& t : found[2])
         if (IsPackageMarker(t)) doomed.push_back(t);
     for (std::size_t i = 0; i < doomed.size(); ++i) {
         doomed[i].Erase();

@@ -83,10 +83,12 @@ void RegionRun::ClearOutputLayers() {
     // engineer's own outlines and blocks share (Set Area draws there too)
     // only what this command made goes.
     std::vector<cad::Entity> doomed;
-    for (std::string_view layer : {"T-REGION", "TEMP", "A-REGION", "ERROR"})
-        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) doomed.push_back(e);
-    for (std::string_view layer : {"AREA-PLine", "DEN-TXT", "DEn-Pline", "AREA-BLOCK"})
-        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) {
+    const auto found = SelectAllOnLayers(doc_, "TEST_SSET2",
+                                         {{"", "T-REGION"}, {"", "TEMP"}, {"", "A-REGION"}, {"", "ERROR"},
+                                          {"", "AREA-PLine"}, {"", "DEN-TXT"}, {"", "DEn-Pline"}, {"", "AREA-BLOCK"}});
+    for (std::size_t k = 0; k < 4; ++k) doomed.insert(doomed.end(), found[k].begin(), found[k].end());
+    for (std::size_t k = 4; k < found.size(); ++k)
+        for (const cad::Entity& e : found[k]) {
             const bool ownBlock = e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), kRegionBlock);
             if (ownBlock || IsRegionWork(e)) doomed.push_back(e);
         }
@@ -102,13 +104,13 @@ void RegionRun::ClearOutputLayers() {
 }
 
 std::vector<cad::Line> RegionRun::BoundaryLines(int pass) {
+    std::vector<LayerRequest> layers;
+    if (pass != 2) layers.push_back({"LINE", "AREA"});
+    if (pass != 3) layers.push_back({"LINE", "DENSITY"});
+    layers.push_back({"LINE", "AREA-DENSITY"});
     std::vector<cad::Line> out;
-    auto add = [&](std::string_view layer) {
-        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", TypeOn("LINE", layer))) out.emplace_back(e);
-    };
-    if (pass != 2) add("AREA");
-    if (pass != 3) add("DENSITY");
-    add("AREA-DENSITY");
+    for (const std::vector<cad::Entity>& found : SelectAllOnLayers(doc_, "TEST_SSET2", layers))
+        for (const cad::Entity& e : found) out.emplace_back(e);
     return out;
 }
 
@@ -372,8 +374,9 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
 
 void RegionRun::CleanUpPass() {
     std::vector<cad::Entity> doomed;
-    for (std::string_view layer : {"TEMP", "A-REGION", "T-REGION"})
-        for (const cad::Entity& e : SelectAll(doc_, "TEST_SSET2", {{8, std::string(layer)}})) doomed.push_back(e);
+    for (const std::vector<cad::Entity>& found :
+         SelectAllOnLayers(doc_, "TEST_SSET2", {{"", "TEMP"}, {"", "A-REGION"}, {"", "T-REGION"}}))
+        doomed.insert(doomed.end(), found.begin(), found.end());
     for (std::size_t k = 0; k < doomed.size(); ++k) {
         doomed[k].Erase();
         Poll();

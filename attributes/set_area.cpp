@@ -82,14 +82,18 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
         EnsureLayer(doc, cad::kErrorLayer);
         // The leader lines of the last run; the engineer's own lines on the
         // layer stay.
-        for (std::string_view type : {"POINT", "LINE"})
-            for (cad::Entity& e : SelectAll(doc, "TEST_SS3", TypeOn(type, kAreaOutlineLayer)))
+        // One walk finds both: erasing points and lines leaves the outlines.
+        const std::string layer(kAreaOutlineLayer);
+        std::vector<std::vector<cad::Entity>> found = SelectAllOnLayers(
+            doc, "TEST_SS3", {{"POINT", layer}, {"LINE", layer}, {"POLYLINE", layer}, {"LWPOLYLINE", layer}});
+        for (std::size_t k = 0; k < 2; ++k)
+            for (cad::Entity& e : found[k])
                 if (IsMade(e)) e.Erase();
         // The outlines; those that Region drew on the same layer are its
         // output, not catchments of their own.
         std::vector<cad::Entity> outlines;
-        for (std::string_view type : {"POLYLINE", "LWPOLYLINE"})
-            for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", TypeOn(type, kAreaOutlineLayer)))
+        for (std::size_t k = 2; k < 4; ++k)
+            for (const cad::Entity& e : found[k])
                 if (!IsRegionWork(e)) outlines.push_back(e);
 
         WritePipeLabels(ctx, {.setArea = true});

@@ -1,10 +1,13 @@
 #pragma once
 // The TEXTs of one layer whose outline crosses a small window, asked for
 // many windows in a row (a crossing selection per window gives the same
-// texts in the same order): the drawing host's spatial index gives the
-// candidates and the host's own outline test decides, without a named
-// selection set per window.
+// texts in the same order). The layer's texts are gathered once into an
+// index of their own, so a query neither brings the drawing's index up to
+// entities added since (a whole network's labels) nor walks other layers;
+// the host's own outline test decides, without a named selection set per
+// window.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +19,11 @@ namespace talvo::plan {
 
 class NearTexts {
 public:
+    // Gathers the model space texts on the layer as they are now: texts
+    // erased later drop out; texts added or moved later are not seen (the
+    // commands that ask add none to the layer and move none).
     NearTexts(cad::CadDoc& doc, std::string_view layer);
+    ~NearTexts();
 
     // Model space texts on the layer crossing the window from corner1 to
     // corner2, in drawing order. Throws InvalidInput for a corner that is
@@ -24,9 +31,10 @@ public:
     std::vector<cad::Entity> Crossing(const cad::Point3& corner1, const cad::Point3& corner2);
 
 private:
+    struct Index;
     cad::CadDoc& doc_;
-    std::string layer_;
     cad::BlockBoxCache blocks_;
+    std::unique_ptr<Index> index_;
 };
 
 }  // namespace talvo::plan

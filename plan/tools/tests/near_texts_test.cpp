@@ -2,6 +2,8 @@
 // those a crossing selection gives: same texts, same order.
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,47 @@ TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
     }
     EXPECT_GT(nonEmpty, 50);
     EXPECT_THROW(near.Crossing({std::nan(""), 0, 0}, {1, 1, 0}), cad::InvalidInput);
+}
+
+// Get Mh colours the texts it takes, marks the lines it finds none for and
+// writes the lines' data while it asks; the texts kept aside must still
+// answer as a fresh crossing selection does. Paper space texts and texts
+// of a layer named with blanks around it are told apart as the selection
+// tells them.
+TEST(NearTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
+    ToolBench b;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(0, 40);
+    std::vector<cad::Text> texts;
+    for (int k = 0; k < 300; ++k) texts.push_back(b.Text("M" + std::to_string(k), {at(rng), at(rng), 0}, "MH-TEXT"));
+    b.Text("blanks", {20, 20, 0}, " MH-TEXT ");
+    cad::Text paper = b.doc->PaperSpace().AddText("paper", {20, 20, 0}, 1);
+    paper.SetLayer("MH-TEXT");
+    NearTexts near(*b.doc, "MH-TEXT");
+    const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
+    struct Change {
+        const char* what;
+        std::function<void(int)> apply;
+    };
+    const Change changes[] = {
+        {"coloured", [&](int k) { texts[k % texts.size()].SetColor(120); }},
+        {"erased", [&](int k) { cad::Entity(texts[(7 * k) % texts.size()]).Erase(); }},
+        {"marker added", [&](int) { b.Text("marker", {at(rng), at(rng), 0}, "ERROR"); }},
+        {"line added", [&](int) { b.Line({at(rng), at(rng), 0}, {at(rng), at(rng), 0}, "SEWER"); }},
+    };
+    int nonEmpty = 0;
+    for (int k = 0; k < 200; ++k) {
+        const Change& c = changes[k % std::size(changes)];
+        c.apply(k);
+        const double x = at(rng), y = at(rng);
+        const cad::Point3 c1{x - 1.5, y - 1.5, 0}, c2{x + 1.5, y + 1.5, 0};
+        const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
+        EXPECT_EQ(near.Crossing(c1, c2), expected) << "after a text " << c.what << " at " << x << ", " << y;
+        nonEmpty += !expected.empty();
+    }
+    EXPECT_GT(nonEmpty, 50);
+    const cad::Point3 middle1{19, 19, 0}, middle2{21, 21, 0};
+    EXPECT_EQ(near.Crossing(middle1, middle2), model::SelectCrossing(*b.doc, "TEST3", middle1, middle2, filter));
 }
 
 }  // namespace

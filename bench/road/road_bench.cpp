@@ -1,0 +1,425 @@
+// The road of one design, timed through the panel's buttons with the plan
+// picture and the profile window attached as the program has them:
+// open → Start → Edit, Match, By Len, Mhname → Elv-set → Gelv → Region →
+// Set Area → Set Package → ">>" → Get Data → Solve → Qsolve → Latral →
+// Set Data → Direct → Get Mh → Set Sheet → View → Draw All → DXF All →
+// Set Sheet again → save, on a generated street-grid town.
+//
+//   road_bench                       both sizes, one table
+//   road_bench --reference OTHER     the same, OTHER (a build of this bench
+//                                    on the reference) run alternately with
+//                                    this one, before and after in one table
+//   road_bench --lines N [--keep DIR]  one size, rows for the table (each
+//                                    size runs in a process of its own, so
+//                                    that its memory figures are its own);
+//                                    --keep leaves the saved drawing and the
+//                                    profile DXF in DIR for comparison
+//   road_bench --lines N --through COMMAND   stops the road after COMMAND
+//                                    (and saves the drawing there)
+//   --through COMMAND and --repeat N (the best of N runs of each, taken
+//   alternately) also serve the table modes above
+//
+// The road stops where the process holds more than 4 GB (and no command
+// may reserve more than 8 GB): rows it did not reach show 0.
+//
+// Each command's time includes the plan picture built after it (the
+// program's refresh), also shown on its own ("picture").
+// Memory: the resident size after each command (VmRSS) and the peak so far
+// (VmHWM). Growth is the time at 32,767 lines over the time at 4,096; the
+// work grows eight times, so linear work gives about 8.
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/panel/commands.h"
+#include "app/panel/session.h"
+#include "app/plan_window.h"
+#include "bench/road/town.h"
+#include "cad/cad_app.h"
+#include "cad/report/esc_poll.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "engine/drawing_error_marks.h"
+#include "profile/editor/line_entities.h"
+#include "profile/editor/window/profile_window.h"
+#include "profile/output/install_output.h"
+
+namespace {
+
+using namespace talvo;
+namespace fs = std::filesystem;
+using app::Control;
+
+constexpr int kSmall = 4096;
+constexpr int kLarge = 32767;
+
+// The panel's log as the program keeps it (trimmed), without the histories
+// a test reporter keeps, so that memory figures are the program's.
+class PanelReporter : public cad::Reporter {
+public:
+    void LogMessage(std::string_view text) override {
+        cad::AppendToLog(log_, text);
+        ++lines;
+        last = std::string(text);
+    }
+    void SetStatus(std::string_view text) override { status_ = std::string(text); }
+    std::string Status() const override { return status_; }
+    void SetPercentText(std::string_view text) override { percent_ = std::string(text); }
+    void SetProgress(int value) override { progress_ = value; }
+
+    long lines = 0;
+    std::string last;
+
+private:
+    std::string log_, status_, percent_;
+    int progress_ = 0;
+};
+
+long StatusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+struct Row {
+    std::string command;
+    double ms = 0;
+    long rssKb = 0, hwmKb = 0;
+    long zooms = 0;   // zoom calls during the command
+    double pictureMs = 0;   // of ms: the plan picture built after the command
+};
+
+// The session, the plan window and the profile window's binding, as the
+// program wires them (Program, BindProfileWindows), over scripted answers.
+class Road {
+public:
+    explicit Road(const fs::path& folder) : session_(host_, reporter_, prompter_, esc_) {
+        session_.programFolder = folder.string();
+        app::BindCommands(session_);
+        session_.commands.showProfileWindow = [this](app::Session& s) { ShowProfile(s); };
+        plan_ = std::make_unique<app::PlanWindow>(session_);
+        plan_->show();
+        session_.Initialise(2018);
+    }
+    ~Road() {
+        delete profile_.data();
+        plan_.reset();
+    }
+
+    template <typename Step>
+    void Time(const std::string& name, Step step) {
+        if (stopped) return;
+        stopped = throughReached = name == through;
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "%s ran out of the memory bound: the road stops here\n", name.c_str());
+            stopped = true;
+            return;
+        }
+        const auto tc = Clock::now();
+        // The program refreshes the plan window after every command.
+        plan_->Refresh();
+        QApplication::processEvents();
+        const auto t1 = Clock::now();
+        using Ms = std::chrono::duration<double, std::milli>;
+        rows.push_back({name, Ms(t1 - t0).count(), StatusKb("VmRSS"), StatusKb("VmHWM"), zooms_, Ms(t1 - tc).count()});
+        // Each row as it comes, so that a road cut short keeps what it did.
+        const Row& r = rows.back();
+        std::printf("row\t%s\t%.3f\t%ld\t%ld\t%ld\t%.3f\n", r.command.c_str(), r.ms, r.rssKb, r.hwmKb, r.zooms,
+                    r.pictureMs);
+        std::fflush(stdout);
+        // The machine is shared: the road stops once the process holds
+        // more than the limit, rather than draw on the others' memory.
+        if (rows.back().rssKb > memoryLimitKb) {
+            std::fprintf(stderr, "stopped after %s: %ld MB resident, above the limit\n", name.c_str(),
+                         rows.back().rssKb / 1024);
+            stopped = true;
+        }
+        zooms_ = 0;
+        if (!zoomRedraw) CountZooms();
+    }
+    // The plan window rebuilds its whole picture at every zoom call of a
+    // running command; without --zoom-redraw the zoom calls are counted
+    // instead, and the picture is built once after the command.
+    bool zoomRedraw = false;
+    // The last command to run; empty for the whole road.
+    std::string through;
+    long memoryLimitKb = 4L << 20;
+    bool stopped = false;
+    bool throughReached = false;
+    void Click(const std::string& name, Control button) {
+        if (stopped) return;
+        if (!session_.panel.IsEnabled(button))
+            std::fprintf(stderr, "warning: %s pressed while disabled (last log: %s)\n", name.c_str(),
+                         reporter_.last.c_str());
+        Time(name, [&] { session_.Click(button); });
+    }
+    void ProfileButton(const std::string& name, const char* caption) {
+        auto* window = qobject_cast<profile::editor::ProfileWindow*>(profile_.data());
+        QPushButton* b = window ? window->Button(caption) : nullptr;
+        if (stopped) return;
+        if (!b) {
+            std::fprintf(stderr, "warning: no profile window button %s\n", caption);
+            return;
+        }
+        Time(name, [&] { b->click(); });
+    }
+
+    app::Session& session() { return session_; }
+    app::PlanWindow& plan() { return *plan_; }
+    cad::CadApp& host() { return host_; }
+    cad::ScriptedPrompter& prompter() { return prompter_; }
+    PanelReporter& reporter() { return reporter_; }
+    std::vector<Row> rows;
+
+private:
+    void CountZooms() {
+        for (cad::CadDoc* doc : host_.Documents()) doc->SetViewListener([this](const cad::View&) { ++zooms_; });
+    }
+
+    void ShowProfile(app::Session& s) {
+        auto marks = std::make_shared<engine::DrawingErrorMarks>(*s.doc, s.data, s.prompter, s.reporter);
+        profile::editor::LineEntityInfo entities = profile::editor::DrawingLineEntities(*s.doc, s.data);
+        profile::editor::ControllerServices services{s.reporter, s.prompter, s.esc, *marks, std::move(entities),
+                                                     s.programFolder, marks};
+        const profile::editor::PrepareProfileWindow prepare =
+            profile::output::ProfileOutputPreparation(s.cad, s.reporter, s.prompter, s.esc);
+        profile::editor::ShowProfileWindow(profile_, s.data, std::move(services), {}, nullptr, prepare);
+    }
+
+    cad::CadApp host_;
+    PanelReporter reporter_;
+    cad::ScriptedPrompter prompter_;
+    cad::NeverEsc esc_;
+    app::Session session_;
+    std::unique_ptr<app::PlanWindow> plan_;
+    QPointer<QWidget> profile_;
+    long zooms_ = 0;
+};
+
+// The criteria the engineer enters in the project form.
+void EnterFormCriteria(model::ProjectSettings& p) {
+    p.CValue = 0.5;
+    p.AreaCoef = 1;
+    p.InletTime = 10;
+    p.Rain1 = {2, 5, 0, 0, 100, 60, 0, 0, 100};
+    p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
+}
+
+std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, const std::string& through) {
+    fs::create_directories(folder);
+    const fs::path town = folder / "town.dxf";
+    const bench::TownCounts counts = bench::WriteStreetGridTown(town, lines);
+    std::fprintf(stderr, "%d lines: %d spot heights, %d manhole texts, %d catchment outlines\n", counts.lines,
+                 counts.spotHeights, counts.manholeTexts, counts.outlines);
+
+    Road road(folder);
+    road.zoomRedraw = zoomRedraw;
+    road.through = through;
+    app::Session& s = road.session();
+    road.Time("open", [&] { road.plan().OpenDrawing(QString::fromStdString(town.string())); });
+    road.Click("Start", Control::Start);
+    road.Click("Edit", Control::Edit);
+    road.Click("Match", Control::Match);
+    road.Click("By Len", Control::ByLen);
+    road.Click("Mhname", Control::Mhname);
+    s.panel.SetText(Control::ValueBox, "20");   // Elv-set's search radius
+    road.Click("Elv-set", Control::ElvSet);
+    road.Click("Gelv", Control::Gelv);
+    road.Click("Region", Control::Region);
+    road.Click("Set Area", Control::SetArea);
+    road.Click("Set Package", Control::SetPackage);
+    road.Click(">>", Control::PackageScan);
+    road.Click("Get Data", Control::GetData);
+    EnterFormCriteria(s.data.Settings);
+    road.Click("Solve", Control::Solve);
+    road.Click("Qsolve", Control::Qsolve);
+    road.Click("Latral", Control::Latral);
+    road.Click("Set Data", Control::SetData);
+    road.Click("Direct", Control::Direct);
+    road.Click("Get Mh", Control::GetMh);
+    road.Click("Set Sheet", Control::SetSheet);
+    road.Click("View", Control::View);
+    road.prompter().points.push_back(cad::Point3{0, 0, 0});   // Draw All's insertion point
+    road.ProfileButton("Draw All", "Draw All");
+    fs::remove(folder / "profile.dxf");
+    road.prompter().files.push_back((folder / "profile.dxf").string());
+    road.ProfileButton("DXF All", "DXF All");
+    road.Click("Set Sheet again", Control::SetSheet);
+    // A road cut short at a command is saved there, so that its drawing
+    // can be compared.
+    if (road.throughReached) road.stopped = false;
+    road.Time("save", [&] { road.plan().Save(*s.doc); });
+    // What one zoom call costs the program: the plan picture built anew.
+    road.Time("plan picture", [] {});
+    std::map<std::string, int> boxes;
+    for (const cad::ScriptedPrompter::Shown& m : road.prompter().shown) ++boxes[m.text.substr(0, 60)];
+    for (const auto& [text, count] : boxes) std::fprintf(stderr, "message box %dx: %s\n", count, text.c_str());
+    std::fprintf(stderr, "%d lines: %ld log lines, the last: %s\n", lines, road.reporter().lines,
+                 road.reporter().last.c_str());
+    return road.rows;
+}
+
+// ---- the table -------------------------------------------------------------
+
+using Figures = std::map<int, std::vector<Row>>;   // by line count
+
+std::vector<Row> RunChild(const std::string& program, int lines, const fs::path& folder, const std::string& through) {
+    std::string command = "'" + program + "' --lines " + std::to_string(lines) + " --keep '" + folder.string() + "'";
+    if (!through.empty()) command += " --through '" + through + "'";
+    std::vector<Row> rows;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return rows;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::istringstream in(buf);
+        std::string tag;
+        std::getline(in, tag, '\t');
+        if (tag != "row") continue;
+        Row r;
+        std::string ms, rss, hwm, zooms, picture;
+        std::getline(in, r.command, '\t');
+        std::getline(in, ms, '\t');
+        std::getline(in, rss, '\t');
+        std::getline(in, hwm, '\t');
+        std::getline(in, zooms, '\t');
+        std::getline(in, picture);
+        r.zooms = std::atol(zooms.c_str());
+        r.pictureMs = std::atof(picture.c_str());
+        r.ms = std::atof(ms.c_str());
+        r.rssKb = std::atol(rss.c_str());
+        r.hwmKb = std::atol(hwm.c_str());
+        rows.push_back(r);
+    }
+    if (pclose(p) != 0) std::fprintf(stderr, "warning: %s ended with an error\n", command.c_str());
+    return rows;
+}
+
+const Row* Find(const std::vector<Row>& rows, const std::string& command) {
+    for (const Row& r : rows)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
+void PrintOne(const Figures& f) {
+    std::printf("%-16s %10s %10s %7s %10s %10s %7s %10s\n", "command", "4096 ms", "32767 ms", "growth", "RSS MB",
+                "peak MB", "zooms", "picture ms");
+    for (const Row& listed : f.at(kSmall)) {
+        const Row* found = Find(f.at(kLarge), listed.command);
+        const Row large = found ? *found : Row{listed.command};
+        const Row* small = &listed;
+        const double s = small ? small->ms : 0;
+        std::printf("%-16s %10.1f %10.1f %7.1f %10.0f %10.0f %7ld %10.1f\n", large.command.c_str(), s, large.ms,
+                    s > 0 ? large.ms / s : 0.0, large.rssKb / 1024.0, large.hwmKb / 1024.0, large.zooms,
+                    large.pictureMs);
+    }
+}
+
+void PrintBoth(const Figures& before, const Figures& after) {
+    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "command", "ref 4096", "ref 32767",
+                "growth", "ref MB", "4096", "32767", "growth", "MB", "ratio", "zooms", "picture");
+    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "", "ms", "ms", "", "RSS/peak", "ms", "ms",
+                "", "RSS/peak", "ref/new", "", "ms");
+    for (const Row& listed : after.at(kSmall)) {
+        const Row* found = Find(after.at(kLarge), listed.command);
+        const Row large = found ? *found : Row{listed.command};
+        const Row* small = &listed;
+        const Row* refLarge = Find(before.at(kLarge), large.command);
+        const Row* refSmall = Find(before.at(kSmall), large.command);
+        auto growth = [](const Row* s, const Row* l) { return s && l && s->ms > 0 ? l->ms / s->ms : 0.0; };
+        auto mb = [](const Row* r) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.0f/%.0f", r ? r->rssKb / 1024.0 : 0, r ? r->hwmKb / 1024.0 : 0);
+            return std::string(buf);
+        };
+        std::printf("%-16s | %9.1f %9.1f %6.1f %9s | %9.1f %9.1f %6.1f %9s | %7.2f %6ld %9.1f\n", large.command.c_str(),
+                    refSmall ? refSmall->ms : 0, refLarge ? refLarge->ms : 0, growth(refSmall, refLarge),
+                    mb(refLarge).c_str(), small ? small->ms : 0, large.ms, growth(small, &large), mb(&large).c_str(),
+                    refLarge && large.ms > 0 ? refLarge->ms / large.ms : 0.0, large.zooms, large.pictureMs);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto option = [&](const char* name) -> std::string {
+        for (std::size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == name) return args[i + 1];
+        return {};
+    };
+    const fs::path work = fs::temp_directory_path() / ("road_bench." + std::to_string(getpid()));
+    if (const std::string lines = option("--lines"); !lines.empty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        const std::string keep = option("--keep");
+        const fs::path folder = keep.empty() ? work : fs::path(keep);
+        // The configuration file falls back to the user's folder: keep it here.
+        fs::create_directories(folder);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        int qargc = 1;
+        QApplication qt(qargc, argv);
+        const bool zoomRedraw = std::find(args.begin(), args.end(), "--zoom-redraw") != args.end();
+        // A hard bound as well, in case one command outgrows the machine.
+        const rlimit space{8ul << 30, 8ul << 30};
+        setrlimit(RLIMIT_AS, &space);
+        RunRoad(std::atoi(lines.c_str()), folder, zoomRedraw, option("--through"));
+        if (keep.empty()) fs::remove_all(folder);
+        return 0;
+    }
+
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::string reference = option("--reference");
+    const std::string through = option("--through");
+    const int repeat = std::max(1, std::atoi(option("--repeat").c_str()));
+    // Each command's best of the runs: the machine's other work only ever
+    // adds time.
+    auto best = [](std::vector<Row>& kept, const std::vector<Row>& run) {
+        if (kept.empty()) {
+            kept = run;
+            return;
+        }
+        for (Row& k : kept)
+            if (const Row* r = Find(run, k.command); r && r->ms < k.ms) {
+                k.ms = r->ms;
+                k.pictureMs = r->pictureMs;
+            }
+    };
+    Figures before, after;
+    for (int lines : {kSmall, kLarge})
+        for (int k = 0; k < repeat; ++k) {
+            if (!reference.empty())
+                best(before[lines], RunChild(reference, lines, work / ("ref-" + std::to_string(lines)), through));
+            best(after[lines], RunChild(self, lines, work / ("new-" + std::to_string(lines)), through));
+        }
+    std::printf("The road through the panel's buttons on the street-grid town (growth: 32,767 over 4,096 lines)\n");
+    if (reference.empty())
+        PrintOne(after);
+    else
+        PrintBoth(before, after);
+    std::printf("saved drawings and profile DXF files in %s\n", work.c_str());
+    return 0;
+}
