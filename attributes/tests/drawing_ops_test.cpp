@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "attributes/drawing_ops.h"
-#include "attributes/tests/attribute_fixture.h"
+#include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
 namespace {
