@@ -363,7 +363,8 @@ struct SharedStringsHandler : XmlHandler {
     const std::size_t got = static_cast<std::size_t>(in.gcount());
     if (got == 0) throw WorkbookError(where + " is empty: it holds no workbook.");
     if (got >= 4 && std::memcmp(head, "PK", 2) == 0)
-        throw WorkbookError(where + " is damaged or truncated (an incomplete download or copy?): " + why + ".");
+        throw WorkbookError(where + " is damaged or truncated (an incomplete download or copy?): its zip directory "
+                                    "cannot be read.");
     static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (got == 8 && std::memcmp(head, kCompound, 8) == 0) {
         // A workbook saved with a password is a compound file around an

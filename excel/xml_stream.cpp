@@ -98,8 +98,8 @@ void ParseXmlStream(const XmlSource& source, XmlHandler& handler) {
         const bool last = n == 0;
         if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last) != XML_STATUS_OK) {
             if (s.error) std::rethrow_exception(s.error);
-            if (s.doctype) throw XmlError("it holds a document type declaration, which no workbook needs", true);
-            throw XmlError(std::string("it is not well-formed XML (") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
+            if (s.doctype) throw XmlError("holds a document type declaration, which no workbook needs", true);
+            throw XmlError(std::string("is not well-formed XML (") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
                                " at line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ")",
                            false);
         }
