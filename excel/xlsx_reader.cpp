@@ -190,11 +190,25 @@ struct PartReader {
 
     std::string Where() const { return "The workbook " + path.string(); }
 
+    zip_int64_t Locate(const std::string& name) const {
+        const zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
+        return index >= 0 ? index : zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+    }
+
+    // The unpacked size the archive's directory gives, capped; 0 when unknown.
+    std::uint64_t DeclaredSize(const std::string& name) const {
+        const zip_int64_t index = Locate(name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (index < 0 || zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return 0;
+        return std::min<std::uint64_t>(st.size, limits.maxPartBytes);
+    }
+
     // Streams the part into the handler; false when the archive has no such
     // part.
     bool Parse(const std::string& name, XmlHandler& handler) const {
-        zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
-        if (index < 0) index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+        const zip_int64_t index = Locate(name);
         if (index < 0) return false;
         zip_stat_t st;
         zip_stat_init(&st);
@@ -673,6 +687,12 @@ Worksheet Workbook::ReadSheet(std::string_view name) const {
     ws.shared_ = shared_;
     SheetReader sheet(ws, *shared_, limits_, date1904_, where, "sheet \"" + info->name + "\"");
     PartReader reader{archive_->zip, path_, limits_, archive_->bytesRead};
+    // Room for as many cells as the part's size allows (a cell with a value
+    // takes at least 15 bytes of XML): growing the store instead would copy
+    // it and fault in fresh pages each time. Pages never written are never
+    // taken from the system.
+    ws.cells_.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(reader.DeclaredSize(info->part) / 15 + 16, limits_.maxCells)));
     if (!reader.Parse(info->part, sheet))
         throw WorkbookError(where + " is damaged: the part " + info->part + " of sheet \"" + info->name + "\" is missing.");
 
@@ -689,7 +709,6 @@ Worksheet Workbook::ReadSheet(std::string_view name) const {
                                 }),
                     cells.end());
     }
-    cells.shrink_to_fit();
     ws.rowStart_.assign(static_cast<std::size_t>(ws.lastRow_) + 2, 0);
     std::size_t k = 0;
     for (std::int32_t r = 0; r <= ws.lastRow_ + 1; ++r) {

@@ -2,7 +2,6 @@
 
 #include <expat.h>
 
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -10,9 +9,14 @@ namespace talvo::excel {
 
 namespace {
 
+// One pass over a name that is a few characters long: called for every
+// element and attribute, where strlen and strrchr would each walk it.
 std::string_view LocalName(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
+    const char* start = name;
+    const char* p = name;
+    for (; *p; ++p)
+        if (*p == ':') start = p + 1;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 struct ParserDeleter {
