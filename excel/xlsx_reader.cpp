@@ -523,6 +523,7 @@ public:
         if (!inData_) return;
         if (depth == 2) {
             inData_ = false;
+            dataDone_ = true;
         } else if (depth == 3) {
             inRow_ = false;
         } else if (depth == 4) {
@@ -538,6 +539,9 @@ public:
         if (capture_ && depth == capture_) value_.append(piece);
         else if (item_.item) item_.Text(piece, depth);
     }
+
+    // The cells are all in <sheetData>; what follows it is not read.
+    bool Finished() const override { return dataDone_; }
 
     bool ordered = true;
 
@@ -654,7 +658,7 @@ private:
     const WorkbookLimits& limits_;
     bool date1904_;
     std::string where_, sheetName_;
-    bool inData_ = false, inRow_ = false, inCell_ = false;
+    bool inData_ = false, inRow_ = false, inCell_ = false, dataDone_ = false;
     std::int32_t row_ = 0, column_ = 0;
     std::size_t cellElements_ = 0;
     std::string typeText_;

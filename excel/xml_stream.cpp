@@ -30,6 +30,7 @@ struct Session {
     XmlHandler* handler = nullptr;
     int depth = 0;
     bool doctype = false;
+    bool finished = false;
     std::exception_ptr error;
 
     template <class F>
@@ -54,6 +55,10 @@ void OnEnd(void* data, const XML_Char* name) {
     auto* s = static_cast<Session*>(data);
     s->Guard([&] { s->handler->End(LocalName(name), s->depth); });
     --s->depth;
+    if (!s->error && s->handler->Finished()) {
+        s->finished = true;
+        XML_StopParser(s->parser, XML_FALSE);
+    }
 }
 
 void OnText(void* data, const XML_Char* text, int len) {
@@ -102,13 +107,14 @@ void ParseXmlStream(const XmlSource& source, XmlHandler& handler) {
         const bool last = n == 0;
         if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last) != XML_STATUS_OK) {
             if (s.error) std::rethrow_exception(s.error);
+            if (s.finished) return;
             if (s.doctype) throw XmlError("holds a document type declaration, which no workbook needs", true);
             throw XmlError(std::string("is not well-formed XML (") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
                                " at line " + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ")",
                            false);
         }
         if (s.error) std::rethrow_exception(s.error);
-        if (last) break;
+        if (last || s.finished) break;
     }
 }
 

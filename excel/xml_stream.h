@@ -38,6 +38,9 @@ public:
     // A piece of character data inside the element at `depth`; one text may
     // come in several pieces.
     virtual void Text(std::string_view piece, int depth) = 0;
+    // True once the handler has all it wants: the rest of the part is not
+    // read (nor checked).
+    virtual bool Finished() const { return false; }
 };
 
 class XmlError : public std::runtime_error {

@@ -168,8 +168,9 @@ int main(int argc, char** argv) {
     for (const Hostile& h : cases) {
         const fs::path book = Make(dir, h.name, h.args);
         const Outcome o = InChild(book);
-        std::printf("%-34s %7.2f MB zip, %6.1f MB XML: %7.2f s  peak %7.1f MB  %s\n", h.what,
-                    static_cast<double>(fs::file_size(book)) / 1e6, SheetMB(book), o.seconds, o.peakMB, o.said.c_str());
+        std::printf("%-34s %5.2f MB zip, %5.1f MB XML: %6.2f s (cpu %5.2f s)  peak %6.1f MB  %s\n", h.what,
+                    static_cast<double>(fs::file_size(book)) / 1e6, SheetMB(book), o.seconds, o.cpu, o.peakMB,
+                    o.said.c_str());
     }
     return 0;
 }

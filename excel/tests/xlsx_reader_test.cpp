@@ -112,6 +112,9 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
     RawBook(dir, "shared", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(R"(<row r="1"><c r="A1" t="s"><v>4294967296</v></c></row>)") + "}", true);
     RawBook(dir, "number", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(R"(<row r="1"><c r="A1"><v>12abc</v></c></row>)") + "}", true);
     RawBook(dir, "date", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(R"(<row r="1"><c r="A1" t="d"><v>31/01/2024</v></c></row>)") + "}", true);
+    std::string empties = "<row>";
+    for (int i = 0; i < 1001; ++i) empties += "<c/>";
+    RawBook(dir, "empties", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(empties + "</row>") + "}", true);
     RawBook(dir, "xml", "{\"xl/worksheets/sheet1.xml\": \"<worksheet><sheetData><row>\"}", true);
     RawBook(dir, "noworkbook", R"({"docProps/app.xml": "<Properties/>"})", false);
     RawBook(dir, "norels", "{\"xl/_rels/workbook.xml.rels\": null, \"xl/worksheets/sheet1.xml\": " + sheetWith("") + "}", true);
@@ -136,6 +139,8 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
     };
     WorkbookLimits small;
     small.maxPartBytes = 1 << 20;
+    WorkbookLimits fewCells;
+    fewCells.maxCells = 1000;
     const Case cases[] = {
         {"missing.xlsx", nullptr, "cannot be found", {}},
         {"text.xlsx", nullptr, "not a zip archive", {}},
@@ -154,6 +159,7 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
         {"shared.xlsx", "Lines", "refers to shared string 4294967296 of 0", {}},
         {"number.xlsx", "Lines", "holds \"12abc\" as a number", {}},
         {"xml.xlsx", "Lines", "not well-formed XML", {}},
+        {"empties.xlsx", "Lines", "holds more than 1000 cells", fewCells},   // cells without values count too
         {"date.xlsx", "Lines", "holds \"31/01/2024\" as a date", {}},
         {"noworkbook.xlsx", nullptr, "has no xl/workbook.xml", {}},
     };
