@@ -69,6 +69,28 @@ TEST(WorkbookReader, InlineRichAndFormulaStringsAndCellsWithoutReferences) {
     EXPECT_EQ(ws.LastRow(), 3);
 }
 
+TEST(WorkbookReader, SharedStringsWithRunsAndPhoneticText) {
+    const fs::path dir = Scratch("sst");
+    const std::string rels =
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="/xl/sharedStrings.xml"/></Relationships>)";
+    const std::string sst =
+        R"(<?xml version="1.0"?><x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:si><x:t>a &amp; b</x:t></x:si><x:si/>)"
+        R"(<x:si><x:r><x:rPr><x:b/></x:rPr><x:t>M</x:t></x:r><x:r><x:t>H1</x:t></x:r><x:rPh sb="0" eb="1"><x:t>em</x:t></x:rPh></x:si></x:sst>)";
+    const std::string sheet =
+        R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v> 2 </v></c></row>)"
+        R"(</sheetData><extLst><ext>)";   // what follows the cells is not read
+    const fs::path book = RawBook(dir, "sst", "{\"xl/_rels/workbook.xml.rels\": " + JsonText(rels) + ", \"xl/sharedStrings.xml\": " +
+                                                  JsonText(sst) + ", \"xl/worksheets/sheet1.xml\": " + JsonText(sheet) + "}", true);
+    const Worksheet ws = Workbook::Open(book).ReadSheet("Lines");
+    EXPECT_EQ(ws.Cell(1, 1).text, "a & b");
+    EXPECT_EQ(ws.Cell(1, 2).kind, CellKind::Text);
+    EXPECT_EQ(ws.Cell(1, 2).text, "");
+    EXPECT_EQ(ws.Cell(1, 3).text, "MH1");
+}
+
 TEST(WorkbookReader, LibreOfficeWorkbook) {
     const Workbook wb = Workbook::Open(fs::path(TALVO_SOURCE_DIR) / "excel/tests/fixtures/network-libreoffice.xlsx");
     std::vector<std::string> names;
@@ -104,6 +126,10 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
         R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+    const std::string manyStrings =
+        R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>a</t></si><si/><si><r><t>c</t></r></si></sst>)";
+    RawBook(dir, "strings", "{\"xl/_rels/workbook.xml.rels\": " + JsonText(sstRels) + ", \"xl/sharedStrings.xml\": " +
+                                JsonText(manyStrings) + ", \"xl/worksheets/sheet1.xml\": " + sheetWith("") + "}", true);
     RawBook(dir, "laughs", "{\"xl/_rels/workbook.xml.rels\": " + JsonText(sstRels) + ", \"xl/sharedStrings.xml\": " +
                                JsonText(laughs) + ", \"xl/worksheets/sheet1.xml\": " + sheetWith("") + "}", true);
     RawBook(dir, "external", "{\"xl/worksheets/sheet1.xml\": " + JsonText(external) + "}", true);
@@ -141,6 +167,8 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
     small.maxPartBytes = 1 << 20;
     WorkbookLimits fewCells;
     fewCells.maxCells = 1000;
+    WorkbookLimits fewStrings;
+    fewStrings.maxSharedStrings = 2;
     const Case cases[] = {
         {"missing.xlsx", nullptr, "cannot be found", {}},
         {"text.xlsx", nullptr, "not a zip archive", {}},
@@ -153,6 +181,7 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
         {"partless.xlsx", "Lines", "the part xl/worksheets/sheet1.xml of sheet \"Lines\" is missing", {}},
         {"bomb.xlsx", "Lines", "more than the 1048576 allowed", small},
         {"laughs.xlsx", nullptr, "document type declaration", {}},
+        {"strings.xlsx", nullptr, "holds more than 2 shared strings", fewStrings},
         {"external.xlsx", "Lines", "document type declaration", {}},
         {"column.xlsx", "Lines", "\"XFE1\" beyond the sheet's limits", {}},
         {"row.xlsx", "Lines", "row numbered 1048577", {}},
