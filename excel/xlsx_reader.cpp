@@ -500,9 +500,14 @@ public:
     void Start(std::string_view local, int depth, const XmlAttributes& a) override {
         if (depth == 2) {
             inData_ = local == "sheetData";
-        } else if (!inData_) {
             return;
-        } else if (depth == 3) {
+        }
+        if (!inData_) return;
+        // A row and a cell with its value and formula take three elements.
+        if (++elements_ > rows_ + 3 * cellElements_ + limits_.maxStrayElements)
+            throw WorkbookError(where_ + " is refused: " + sheetName_ + " holds more than " +
+                                std::to_string(limits_.maxStrayElements) + " elements that are neither rows nor cells.");
+        if (depth == 3) {
             if (local == "row") StartRow(a);
         } else if (depth == 4) {
             if (local == "c" && inRow_) StartCell(a);
@@ -548,6 +553,7 @@ public:
 private:
     void StartRow(const XmlAttributes& a) {
         inRow_ = true;
+        ++rows_;
         if (a.Has("r")) {
             const std::string_view r = a.Get("r");
             long long n = 0;
@@ -660,7 +666,7 @@ private:
     std::string where_, sheetName_;
     bool inData_ = false, inRow_ = false, inCell_ = false, dataDone_ = false;
     std::int32_t row_ = 0, column_ = 0;
-    std::size_t cellElements_ = 0;
+    std::size_t cellElements_ = 0, rows_ = 0, elements_ = 0;
     std::string typeText_;
     std::string value_;
     bool hasValue_ = false, hasInline_ = false;

@@ -30,6 +30,9 @@ struct WorkbookLimits {
     std::uint64_t maxTotalBytes = 512ull << 20;   // every part read, together
     std::size_t maxSharedStrings = 4'000'000;
     std::size_t maxCells = 20'000'000;            // cells of one sheet
+    // Elements among a sheet's cells beyond the few each row and cell
+    // needs (rich text in a cell takes some); junk costs time to parse.
+    std::size_t maxStrayElements = 1'000'000;
     std::size_t maxSheets = 4096;
 };
 

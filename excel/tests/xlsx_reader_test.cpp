@@ -140,6 +140,9 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
     RawBook(dir, "date", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(R"(<row r="1"><c r="A1" t="d"><v>31/01/2024</v></c></row>)") + "}", true);
     std::string empties = "<row>";
     for (int i = 0; i < 1001; ++i) empties += "<c/>";
+    std::string stray = "<row><c><v>1</v></c>";
+    for (int i = 0; i < 104; ++i) stray += "<a/>";
+    RawBook(dir, "stray", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(stray + "</row>") + "}", true);
     RawBook(dir, "empties", "{\"xl/worksheets/sheet1.xml\": " + sheetWith(empties + "</row>") + "}", true);
     RawBook(dir, "xml", "{\"xl/worksheets/sheet1.xml\": \"<worksheet><sheetData><row>\"}", true);
     RawBook(dir, "noworkbook", R"({"docProps/app.xml": "<Properties/>"})", false);
@@ -167,6 +170,8 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
     small.maxPartBytes = 1 << 20;
     WorkbookLimits fewCells;
     fewCells.maxCells = 1000;
+    WorkbookLimits fewStray;
+    fewStray.maxStrayElements = 100;
     WorkbookLimits fewStrings;
     fewStrings.maxSharedStrings = 2;
     const Case cases[] = {
@@ -189,6 +194,7 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
         {"number.xlsx", "Lines", "holds \"12abc\" as a number", {}},
         {"xml.xlsx", "Lines", "not well-formed XML", {}},
         {"empties.xlsx", "Lines", "holds more than 1000 cells", fewCells},   // cells without values count too
+        {"stray.xlsx", "Lines", "holds more than 100 elements that are neither rows nor cells", fewStray},
         {"date.xlsx", "Lines", "holds \"31/01/2024\" as a date", {}},
         {"noworkbook.xlsx", nullptr, "has no xl/workbook.xml", {}},
     };
