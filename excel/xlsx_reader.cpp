@@ -572,8 +572,17 @@ private:
 
     void StartCell(const XmlAttributes& a) {
         inCell_ = true;
-        if (a.Has("r")) {
-            const std::string_view r = a.Get("r");
+        std::string_view r, t;
+        bool hasRef = false;
+        a.ForEach([&](std::string_view name, std::string_view value) {
+            if (name == "r") {
+                r = value;
+                hasRef = true;
+            } else if (name == "t") {
+                t = value;
+            }
+        });
+        if (hasRef) {
             std::int32_t cellRow = 0;
             if (!ParseCellReference(r, cellRow, column_))
                 throw WorkbookError(where_ + " is refused: " + sheetName_ + " has a cell reference \"" +
@@ -587,7 +596,7 @@ private:
         if (++cellElements_ > limits_.maxCells)
             throw WorkbookError(where_ + " is refused: " + sheetName_ + " holds more than " +
                                 std::to_string(limits_.maxCells) + " cells.");
-        typeText_.assign(a.Get("t").substr(0, 16));
+        typeText_.assign(t.substr(0, 16));
         value_.clear();
         hasValue_ = hasInline_ = false;
         capture_ = 0;

@@ -76,6 +76,8 @@ void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, in
 
 }  // namespace
 
+std::string_view XmlAttributes::Local(const char* name) { return LocalName(name); }
+
 std::string_view XmlAttributes::Get(std::string_view local) const {
     for (const char** p = pairs_; p && p[0]; p += 2)
         if (LocalName(p[0]) == local) return p[1];

@@ -24,6 +24,12 @@ public:
     // The value of the attribute of that local name, empty when absent.
     std::string_view Get(std::string_view local) const;
     bool Has(std::string_view local) const;
+    // f(local name, value) for each attribute: one pass where several are read.
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const char** p = pairs_; p && p[0]; p += 2) f(Local(p[0]), std::string_view(p[1]));
+    }
+    static std::string_view Local(const char* name);
 
 private:
     const char** pairs_;

@@ -61,8 +61,10 @@ struct Outcome {
 // Open, read the active sheet, and take every row's values, as the import does.
 std::string ReadEveryRow(const fs::path& book) {
     try {
+        const auto t0 = Clock::now();
         const Workbook wb = Workbook::Open(book);
         const Worksheet ws = wb.ReadSheet(wb.Sheets()[wb.ActiveSheet()].name);
+        const double open = std::chrono::duration<double>(Clock::now() - t0).count();
         double sum = 0;
         std::size_t texts = 0;
         for (std::int32_t r = 1; r <= ws.LastRow(); ++r)
@@ -71,9 +73,9 @@ std::string ReadEveryRow(const fs::path& book) {
                 if (v.kind == CellKind::Number) sum += v.number;
                 else if (v.kind == CellKind::Text) texts += v.text.size();
             }
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "read: %d rows x %d columns, %zu cells (sum %.6g, %zu text bytes)", ws.LastRow(),
-                      ws.LastColumn(), ws.CellCount(), sum, texts);
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "read: %d rows x %d columns, %zu cells (sum %.6g, %zu text bytes; sheet read in %.2f s)",
+                      ws.LastRow(), ws.LastColumn(), ws.CellCount(), sum, texts, open);
         return buf;
     } catch (const WorkbookError& e) {
         std::string m = e.what();

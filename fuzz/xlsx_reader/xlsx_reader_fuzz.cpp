@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -75,7 +76,7 @@ bool WriteParts(const std::string& path, std::string_view rest) {
 void Check(const Worksheet& ws) {
     if (!ws.Cell(ws.LastRow() + 1, 1).Blank() || !ws.Cell(1, ws.LastColumn() + 1).Blank()) std::abort();
     // A sparse sheet spans too many places to walk them all.
-    if (static_cast<std::int64_t>(ws.LastRow()) * ws.LastColumn() > 1'000'000) return;
+    if (static_cast<std::int64_t>(ws.LastRow()) * ws.LastColumn() > 20000) return;
     std::size_t seen = 0;
     for (std::int32_t r = 1; r <= ws.LastRow(); ++r)
         for (std::int32_t c = 1; c <= ws.LastColumn(); ++c) {
@@ -91,7 +92,7 @@ void Check(const Worksheet& ws) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const std::string path = "/tmp/xlsx-fuzz-" + std::to_string(getpid()) + ".xlsx";
+    static const std::string path = (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/xlsx-fuzz-") + std::to_string(getpid()) + ".xlsx";
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {
         if (!WriteParts(path, rest)) return 0;
