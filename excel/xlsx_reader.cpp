@@ -512,7 +512,7 @@ public:
         } else if (depth == 4) {
             if (local == "c" && inRow_) StartCell(a);
         } else if (inCell_) {
-            if (depth == 5 && local == "v") {
+            if (depth == 5 && local == "v" && !hasValue_) {   // a second value is not read
                 hasValue_ = true;
                 capture_ = depth;
             } else if (depth == 5 && local == "is") {
@@ -613,8 +613,8 @@ private:
         const std::string_view type = typeText_;
         const std::string_view value = value_;
         if (type == "inlineStr") {
-            cell.kind = hasInline_ ? CellKind::Text : CellKind::Empty;
-            if (hasInline_) cell.text = AddOwn(item_.text);
+            cell.kind = CellKind::Text;   // openpyxl writes "" as an inline string without <is>
+            cell.text = AddOwn(hasInline_ ? std::string_view(item_.text) : std::string_view());
         } else if (!hasValue_) {
             cell.kind = CellKind::Empty;   // a styled cell without a value
         } else if (type == "str") {
