@@ -341,11 +341,18 @@ struct BookHandler : XmlHandler {
 
 struct SharedStringsHandler : XmlHandler {
     TextTable& table;
-    std::size_t max;
+    std::size_t max, stray;
     std::string where;
     StringItem item;
-    SharedStringsHandler(TextTable& t, std::size_t m, std::string w) : table(t), max(m), where(std::move(w)) {}
+    std::size_t elements = 0;
+    SharedStringsHandler(TextTable& t, std::size_t m, std::size_t s, std::string w)
+        : table(t), max(m), stray(s), where(std::move(w)) {}
     void Start(std::string_view local, int depth, const XmlAttributes&) override {
+        // Rich text takes a few elements per run; far more is junk that
+        // only costs time to parse.
+        if (++elements > 16 * table.size() + stray)
+            throw WorkbookError(where + " is refused: its shared strings hold more than " + std::to_string(stray) +
+                                " elements beyond their texts.");
         if (depth == 2 && local == "si") {
             if (table.size() >= max)
                 throw WorkbookError(where + " is refused: it holds more than " + std::to_string(max) +
@@ -466,7 +473,7 @@ Workbook Workbook::Open(const std::filesystem::path& path, const WorkbookLimits&
     auto shared = std::make_shared<TextTable>();
     for (const Rel& r : rels.rels) {
         if (!EndsWith(r.type, "/sharedStrings")) continue;
-        SharedStringsHandler sst(*shared, limits.maxSharedStrings, where);
+        SharedStringsHandler sst(*shared, limits.maxSharedStrings, limits.maxStrayElements, where);
         reader.Parse(r.part, sst);
         break;
     }

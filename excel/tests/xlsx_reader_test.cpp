@@ -130,6 +130,10 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
         R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>a</t></si><si/><si><r><t>c</t></r></si></sst>)";
     RawBook(dir, "strings", "{\"xl/_rels/workbook.xml.rels\": " + JsonText(sstRels) + ", \"xl/sharedStrings.xml\": " +
                                 JsonText(manyStrings) + ", \"xl/worksheets/sheet1.xml\": " + sheetWith("") + "}", true);
+    std::string junk = R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>a</t></si>)";
+    for (int i = 0; i < 200; ++i) junk += "<a/>";
+    RawBook(dir, "junkstrings", "{\"xl/_rels/workbook.xml.rels\": " + JsonText(sstRels) + ", \"xl/sharedStrings.xml\": " +
+                                    JsonText(junk + "</sst>") + ", \"xl/worksheets/sheet1.xml\": " + sheetWith("") + "}", true);
     RawBook(dir, "laughs", "{\"xl/_rels/workbook.xml.rels\": " + JsonText(sstRels) + ", \"xl/sharedStrings.xml\": " +
                                JsonText(laughs) + ", \"xl/worksheets/sheet1.xml\": " + sheetWith("") + "}", true);
     RawBook(dir, "external", "{\"xl/worksheets/sheet1.xml\": " + JsonText(external) + "}", true);
@@ -187,6 +191,7 @@ TEST(WorkbookReader, RefusesDamagedAndHostileWorkbooks) {
         {"bomb.xlsx", "Lines", "more than the 1048576 allowed", small},
         {"laughs.xlsx", nullptr, "document type declaration", {}},
         {"strings.xlsx", nullptr, "holds more than 2 shared strings", fewStrings},
+        {"junkstrings.xlsx", nullptr, "its shared strings hold more than 100 elements beyond their texts", fewStray},
         {"external.xlsx", "Lines", "document type declaration", {}},
         {"column.xlsx", "Lines", "\"XFE1\" beyond the sheet's limits", {}},
         {"row.xlsx", "Lines", "row numbered 1048577", {}},
