@@ -56,9 +56,17 @@ private:
 };
 
 // A manhole name as a record keeps it: a line break or tab from a cell
-// becomes a blank, since the name goes on into the drawing's data.
+// becomes a blank, since the name goes on into the drawing's data. The
+// record holds 8 bytes; the cut keeps whole UTF-8 characters.
 std::string RecordName(std::string_view name) {
-    std::string s(name.substr(0, 8));
+    const auto continuation = [&](std::size_t i) {
+        return i < name.size() && (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80;
+    };
+    const std::size_t bytes = std::min<std::size_t>(name.size(), 8);
+    std::size_t cut = bytes;
+    while (cut > 0 && bytes - cut < 3 && continuation(cut)) --cut;
+    if (continuation(cut)) cut = bytes;   // not UTF-8: cut by bytes as before
+    std::string s(name.substr(0, cut));
     for (char& c : s)
         if (c == '\r' || c == '\n' || c == '\t') c = ' ';
     return s;

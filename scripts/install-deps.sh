@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev
   libboost-dev libgeos-dev
-  libxlsxwriter-dev libzip-dev libpugixml-dev
+  libxlsxwriter-dev libzip-dev libpugixml-dev libexpat1-dev
   python3-openpyxl
   python3 python3-ezdxf libdxflib-dev
   xvfb xauth

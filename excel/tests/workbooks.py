@@ -9,8 +9,9 @@
 
 SPEC for openpyxl: {"sheets": [{"name": "Lines", "rows": [[cell, ...], ...],
 "merge": ["A1:C1"], "active": true}]}. A cell is null (left empty), a
-number, a string, true/false, or {"date": "2024-01-31"}. SPEC for raw:
-{"parts": {"name": "text", ...}}.
+number, a string (one starting with "=" is a formula), true/false, or
+{"date": "2024-01-31"}. SPEC for raw: {"parts": {"name": "text", ...}}; with
+"minimal" a part given as null is left out.
 """
 
 import csv
@@ -112,6 +113,7 @@ def main(argv):
             spec = json.load(f)
         parts = dict(MINIMAL_PARTS) if spec.get("minimal") else {}
         parts.update(spec["parts"])
+        parts = {name: text for name, text in parts.items() if text is not None}
         write_raw({"parts": parts}, argv[3])
     elif kind == "bomb":
         write_bomb(int(argv[2]), argv[3])
