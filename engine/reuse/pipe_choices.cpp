@@ -62,10 +62,12 @@ std::optional<T> Written(WriteWatch<T>& watch, const T& value) {
 
 }  // namespace
 
-// By line, its last few choices: a line designed again mostly makes the
-// choices it made last.
+// By line, its last choices: a line designed again mostly makes the
+// choices it made last. A large network's line makes about eight distinct
+// choices in a solve, some many more; with room for 32 hardly any choice
+// is made twice because its slot was taken.
 struct PipeChoices {
-    static constexpr std::size_t kPerLine = 8;
+    static constexpr std::size_t kPerLine = 32;
     struct Slot {
         ChoiceKey key;
         ChoiceOutcome outcome;
