@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/line_design.h"
+#include "engine/reuse/kept_tables.h"
 #include "engine/reuse/pipe_choices.h"
 
 namespace talvo::engine {
@@ -94,7 +95,7 @@ void CaptureOutput(Engine& e, const LineWalk& w, int counterSteps, bool setN, bo
 }
 
 DesignMemo& MemoOf(Engine& e, std::int32_t line) {
-    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
+    if (!e.memos) e.memos = KeptTables<DesignMemos>::Take();
     auto& byLine = e.memos->byLine;
     const auto i = static_cast<std::size_t>(line);
     if (byLine.size() <= i) byLine.resize(std::max(i, static_cast<std::size_t>(e.d.LineCount)) + 1);
@@ -372,8 +373,8 @@ WalkBatch::~WalkBatch() {
 
 void BeginWalk(Engine& e) {
     if (!e.reuseDesigns) return;
-    if (!e.memos) e.memos = std::make_shared<DesignMemos>();
-    if (!e.choices) e.choices = MakePipeChoices();
+    if (!e.memos) e.memos = KeptTables<DesignMemos>::Take();
+    if (!e.choices) e.choices = TakePipeChoices();
     DesignMemos& m = *e.memos;
     if (m.inBatch) return;
     ++m.epoch;

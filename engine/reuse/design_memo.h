@@ -153,6 +153,14 @@ struct DesignMemos {
     std::uint64_t epoch = 1;
     bool inBatch = false;
     std::uint64_t retimed = 0;   // designs taken again at another junction time
+
+    // For the next command (kept_tables.h): every memo counts as empty. The
+    // clock goes on, so no stamp is later than a memo seen from now on.
+    void Renew() {
+        ++generation;
+        ++epoch;
+        inBatch = false;
+    }
 };
 
 // Walks run back to back with nothing but walks changing the records in

@@ -7,6 +7,7 @@
 
 #include "engine/option_code.h"
 #include "engine/pipe_choice.h"
+#include "engine/reuse/kept_tables.h"
 #include "engine/reuse/write_watch.h"
 
 namespace talvo::engine {
@@ -61,10 +62,12 @@ std::optional<T> Written(WriteWatch<T>& watch, const T& value) {
 
 }  // namespace
 
-// By line, its last few choices: a line designed again mostly makes the
-// choices it made last.
+// By line, its last choices: a line designed again mostly makes the
+// choices it made last. A large network's line makes about eight distinct
+// choices in a solve, some many more; with room for 32 hardly any choice
+// is made twice because its slot was taken.
 struct PipeChoices {
-    static constexpr std::size_t kPerLine = 8;
+    static constexpr std::size_t kPerLine = 32;
     struct Slot {
         ChoiceKey key;
         ChoiceOutcome outcome;
@@ -72,12 +75,17 @@ struct PipeChoices {
     struct Line {
         std::vector<Slot> slots;   // up to kPerLine, the oldest replaced first
         std::size_t next = 0;
+        std::uint64_t generation = 0;   // the slots hold choices of this one
     };
     std::vector<Line> byLine;
+    std::uint64_t generation = 1;
+
+    // For the next command: every line's slots count as empty.
+    void Renew() { ++generation; }
 
     const ChoiceOutcome* Find(const ChoiceKey& key) const {
         const auto at = static_cast<std::size_t>(key.line);
-        if (at >= byLine.size()) return nullptr;
+        if (at >= byLine.size() || byLine[at].generation != generation) return nullptr;
         for (const Slot& slot : byLine[at].slots)
             if (slot.key == key) return &slot.outcome;
         return nullptr;
@@ -86,6 +94,11 @@ struct PipeChoices {
         const auto at = static_cast<std::size_t>(key.line);
         if (at >= byLine.size()) byLine.resize(at + 1);
         Line& l = byLine[at];
+        if (l.generation != generation) {
+            l.slots.clear();   // keeps their room
+            l.next = 0;
+            l.generation = generation;
+        }
         if (l.slots.size() < kPerLine)
             l.slots.push_back({key, outcome});
         else
@@ -94,7 +107,7 @@ struct PipeChoices {
     }
 };
 
-std::shared_ptr<PipeChoices> MakePipeChoices() { return std::make_shared<PipeChoices>(); }
+std::shared_ptr<PipeChoices> TakePipeChoices() { return KeptTables<PipeChoices>::Take(); }
 
 void ChoosePipeOrRecall(Engine& e, std::int32_t line) {
     if (!e.choices || line <= 0 || IsCanal(e.Line(line))) {

@@ -15,7 +15,8 @@
 namespace talvo::engine {
 
 struct PipeChoices;
-std::shared_ptr<PipeChoices> MakePipeChoices();
+// The last command's choices, renewed to hold none (kept_tables.h).
+std::shared_ptr<PipeChoices> TakePipeChoices();
 
 // ChoosePipe; with Engine::choices, the outcome of the same choice made
 // before in this command where there is one, written as the choice would

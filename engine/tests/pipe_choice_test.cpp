@@ -291,7 +291,7 @@ TEST(PipeChoiceReuse, LongRunsAskedAgainChooseAsAfresh) {
             const double rows[4][2] = {{200, 0.004}, {250, 0.003}, {300, 0.0025}, {400, 0.002}};
             for (std::int32_t k = 1; k <= 4; ++k) p->SetDiaRow(k, rows[k - 1][0], rows[k - 1][1], n);
         }
-        reused.engine.choices = MakePipeChoices();
+        reused.engine.choices = TakePipeChoices();
         EXPECT_EQ(runs(plain), runs(reused)) << n;
     }
 }
