@@ -184,15 +184,8 @@ void ProfileController::CoverBoxClick(const std::string& text) {
     RunEdit([&] { return Editor().SetCover(Selection(), r.value); });
 }
 
-void ProfileController::CoverBoxLeave(const std::string& text) {
-    if (text == filledCover_) return;
-    const BoxReading r = ReadCoverBox(text);
-    if (r.kind != BoxReading::Apply) {
-        RefuseBox(view.Text3, filledCover_, "Cover", text, kCoverRange);
-        return;
-    }
-    RunEdit([&] { return Editor().SetCover(Selection(), r.value); });
-}
+// Leaving the cover box applies what a click would, and only that.
+void ProfileController::CoverBoxLeave(const std::string& text) { CoverBoxClick(text); }
 
 bool ProfileController::DropBoxKey(const std::string& text, char key) {
     if (key != '\r') return false;
