@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/panel/session.h"
@@ -195,10 +196,20 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
     view_->SetPicture(PictureOf(doc));
+    pictureDoc_ = &doc;
     pictureGeneration_ = doc.EntityGeneration();
+    pictureSpace_ = doc.ActiveSpace();
     ++picturesBuilt_;
     const std::size_t n = view_->Picture().notShown;
     notShown_->setText(n == 0 ? QString() : QStringLiteral("%1 entities not shown").arg(n));
+}
+
+void PlanWindow::FollowRunningCommand(cad::CadDoc& doc) {
+    if (&doc != pictureDoc_ || doc.EntityGeneration() != pictureGeneration_ || doc.ActiveSpace() != pictureSpace_)
+        ShowPicture(doc);
+    FollowView(doc);
+    if (view_->isVisible()) view_->repaint();
+    lastFollowed_.start();
 }
 
 void PlanWindow::ShowSpace(cad::ActiveSpaceKind space) {
@@ -258,11 +269,18 @@ void PlanWindow::Refresh() {
         doc->SetViewListener([this, doc](const cad::View&) {
             if (doc != Active()) return;
             constexpr qint64 kFollowIntervalMs = 1000;
-            if (lastFollowed_.isValid() && lastFollowed_.elapsed() < kFollowIntervalMs) return;
-            if (doc->EntityGeneration() != pictureGeneration_) ShowPicture(*doc);
-            FollowView(*doc);
-            if (view_->isVisible()) view_->repaint();
-            lastFollowed_.start();
+            if (!lastFollowed_.isValid() || lastFollowed_.elapsed() >= kFollowIntervalMs) {
+                FollowRunningCommand(*doc);
+                return;
+            }
+            // Commands run from other windows (the profile window's Draw)
+            // end without a Refresh: the last view shows once they return.
+            if (followPending_) return;
+            followPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                followPending_ = false;
+                if (cad::CadDoc* active = Active()) FollowRunningCommand(*active);
+            });
         });
     }
 }

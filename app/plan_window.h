@@ -66,6 +66,8 @@ private:
     void ShowDocumentsChanged();
     bool Busy() const;
     void FollowView(cad::CadDoc& doc);
+    // Shows the command's newest view, and the drawing anew where it changed.
+    void FollowRunningCommand(cad::CadDoc& doc);
     // Draws the drawing anew and says in the status bar what it could not draw.
     void ShowPicture(const cad::CadDoc& doc);
     cad::CadDoc* Active() const;
@@ -79,7 +81,11 @@ private:
     QLabel* notShown_ = nullptr;
     cad::CadDoc* shown_ = nullptr;
     unsigned long viewGeneration_ = 0;
-    unsigned long pictureGeneration_ = 0;   // the drawing's entity generation the picture shows
+    // What the picture shows: the drawing, its entity generation and space.
+    const cad::CadDoc* pictureDoc_ = nullptr;
+    unsigned long pictureGeneration_ = 0;
+    cad::ActiveSpaceKind pictureSpace_{};
+    bool followPending_ = false;             // a skipped view waits for the event loop
     std::size_t picturesBuilt_ = 0;
     QElapsedTimer lastFollowed_;             // when a running command's view was last shown
     bool refreshing_ = false;

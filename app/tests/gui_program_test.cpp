@@ -326,9 +326,21 @@ TEST_F(ProgramTest, ABurstOfZoomCallsDrawsThePictureOnceAndEndsOnTheLastView) {
     EXPECT_NEAR(view->Centre().x, 10, 1e-6);   // the first zoom of the burst shows at once
     EXPECT_EQ(plan.PicturesBuilt(), built);     // nothing was added: no new picture
 
-    plan.Refresh();   // what the program does when the command ends
+    QCoreApplication::processEvents();   // the command has returned
     EXPECT_NEAR(view->Centre().x, 4999 * 0.1 + 10, 1e-6);
     EXPECT_NEAR(view->Centre().y, 10, 1e-6);
+
+    // A command of another window (the profile window's Draw) that zooms,
+    // then switches to paper space and zooms to what it drew, ends with the
+    // window on paper space at that view, with no Refresh of the panel's.
+    doc.ZoomWindow({0, 0, 0}, {50, 50, 0});
+    doc.SetActiveSpace(cad::ActiveSpaceKind::PaperSpace);
+    doc.PaperSpace().AddLine({1000, 1000, 0}, {1100, 1000, 0});
+    doc.ZoomWindow({990, 990, 0}, {1110, 1010, 0});
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(view->Centre().x, 1050, 1e-6);
+    EXPECT_NEAR(view->Centre().y, 1000, 1e-6);
+    EXPECT_EQ(view->Picture().items.size(), 1u);   // the paper space's one line
 }
 
 TEST(DialogFilter, CommandFiltersBecomeQtFilters) {
