@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <new>
 
 #include "app/panel/session.h"
 #include "app/qt_prompter.h"
@@ -195,7 +196,15 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 }
 
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
-    view_->SetPicture(PictureOf(doc));
+    try {
+        view_->SetPicture(PictureOf(doc));
+    } catch (const std::bad_alloc&) {
+        // The drawing stays as it is; only its picture could not be made.
+        view_->SetPicture({});
+        pictureDoc_ = nullptr;
+        notShown_->setText(QStringLiteral("Out of memory: the drawing cannot be shown"));
+        return;
+    }
     pictureDoc_ = &doc;
     pictureGeneration_ = doc.EntityGeneration();
     pictureSpace_ = doc.ActiveSpace();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 #include <string_view>
+#include <exception>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -810,19 +812,33 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
     const std::size_t runs = runsAsked > 0 ? runsAsked : threads == 1 ? 1 : std::min(n / kRun, 4 * threads);
     std::vector<Builder::Part> parts(runs);
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        Builder builder(drawing, tables, paper);
-        for (std::size_t k = next++; k < runs; k = next++) {
-            builder.Run(n * k / runs, n * (k + 1) / runs);
-            parts[k] = builder.Take();
+    // A run that fails (memory runs out on a huge drawing) stops the others
+    // from taking more; its exception reaches the caller once all have ended.
+    std::vector<std::exception_ptr> failed(threads);
+    auto work = [&](std::size_t t) {
+        try {
+            Builder builder(drawing, tables, paper);
+            for (std::size_t k = next++; k < runs; k = next++) {
+                builder.Run(n * k / runs, n * (k + 1) / runs);
+                parts[k] = builder.Take();
+            }
+        } catch (...) {
+            failed[t] = std::current_exception();
+            next = runs;
         }
     };
     {
         std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-        work();   // this thread too
+        try {
+            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work, t);
+        } catch (const std::system_error&) {
+            // No more threads: the runs left are built by those started.
+        }
+        work(0);   // this thread too
         for (std::thread& w : workers) w.join();
     }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
     PlanPicture picture;
     picture.bounds = parts[0].bounds;
     std::size_t total = 0;

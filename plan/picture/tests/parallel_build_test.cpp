@@ -2,6 +2,12 @@
 // the same items in the same order, the same boxes, extents, count of what
 // is not shown, and the same answers from the index.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <new>
 
 #include <filesystem>
 #include <sstream>
@@ -115,6 +121,55 @@ TEST(ParallelBuild, SmallDrawingHoldsWhatTheRunsMustAgreeOn) {
     EXPECT_EQ(one.notShown, 1u);
     EXPECT_GT(one.items.size(), 24u * 4);
     EXPECT_FALSE(BuildPaperSpaceItems(drawing, 1).items.empty());
+}
+
+}  // namespace
+}  // namespace talvo::picture
+
+namespace talvo::picture {
+namespace {
+
+std::size_t AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::size_t kb = 0;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            status >> kb;
+            return kb * 1024;
+        }
+    }
+    return 0;
+}
+
+// Memory that runs out while the runs are built side by side reaches the
+// caller as bad_alloc (which the drawing window reports), not as the end of
+// the program from a thread that let it go.
+TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 200000; ++i) {
+        const std::string x = std::to_string(i % 1000), y = std::to_string(i / 1000);
+        dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n" + y + ".5\n";
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    const cad::Drawing drawing = cad::ReadDxfText(dxf, "many.dxf");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::size_t limit = AddressSpaceInUse() + (std::size_t(16) << 20);
+        const rlimit r{limit, limit};
+        if (limit == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
+        try {
+            BuildPlanPicture(drawing, 8);
+        } catch (const std::bad_alloc&) {
+            _exit(0);
+        }
+        _exit(2);   // built within the limit: nothing was shown
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
