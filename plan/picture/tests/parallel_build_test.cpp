@@ -146,6 +146,13 @@ std::size_t AddressSpaceInUse() {
 // caller as bad_alloc (which the drawing window reports), not as the end of
 // the program from a thread that let it go.
 TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+#endif
+#endif
     std::string dxf = "0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < 200000; ++i) {
         const std::string x = std::to_string(i % 1000), y = std::to_string(i / 1000);
