@@ -20,38 +20,42 @@ namespace {
 
 std::string Reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-// The pid of a temporary file name ".<leaf>.tmp<pid>-<n>" of `leaf`, or 0.
-pid_t TemporaryOwner(std::string_view name, std::string_view leaf) {
-    const std::string_view head = ".";
-    if (name.size() <= head.size() + leaf.size() + 4 || name.substr(0, 1) != head) return 0;
+// The leaf and pid of a temporary file name ".<leaf>.tmp<pid>-<n>", or a
+// pid of 0.
+std::pair<std::string_view, pid_t> TemporaryOwner(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return {{}, 0};
     name.remove_prefix(1);
-    if (name.substr(0, leaf.size()) != leaf) return 0;
-    name.remove_prefix(leaf.size());
-    if (name.substr(0, 4) != ".tmp") return 0;
-    name.remove_prefix(4);
+    const std::size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string_view::npos || tmp == 0) return {{}, 0};
+    const std::string_view leaf = name.substr(0, tmp);
+    name.remove_prefix(tmp + 4);
     long pid = 0;
     const auto [dash, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (ec != std::errc() || dash == name.data() + name.size() || *dash != '-' || pid <= 0) return 0;
+    if (ec != std::errc() || dash == name.data() + name.size() || *dash != '-' || pid <= 0) return {{}, 0};
     unsigned long n = 0;
     const char* end = name.data() + name.size();
     const auto [stop, ec2] = std::from_chars(dash + 1, end, n);
-    if (ec2 != std::errc() || stop != end) return 0;
-    return static_cast<pid_t>(pid);
+    if (ec2 != std::errc() || stop != end || stop == dash + 1) return {{}, 0};
+    return {leaf, static_cast<pid_t>(pid)};
 }
 
-// Temporary files of this target that a killed save left behind. A file of
-// a process still running is another save in progress and stays.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& leaf) {
+}  // namespace
+
+void RemoveKilledTemporaries(const fs::path& folder, const std::function<bool(std::string_view leaf)>& ours) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const pid_t owner = TemporaryOwner(name, leaf);
-        if (owner == 0 || owner == ::getpid()) continue;
+        const auto [leaf, owner] = TemporaryOwner(name);
+        if (owner == 0 || owner == ::getpid() || !ours(leaf)) continue;
+        // A file of a process still running is another save in progress.
         if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        std::error_code ignored;
-        fs::remove(it->path(), ignored);
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(it->path().c_str());
     }
 }
+
+namespace {
 
 // Best effort: a folder that cannot be synced (some file systems refuse)
 // still holds the renamed file.
@@ -82,7 +86,7 @@ ReplacingFile::ReplacingFile(const fs::path& target) : target_(target) {
     if (leaf.empty()) throw FileWriteError("no file name given");
     folder_ = target.parent_path();
     if (folder_.empty()) folder_ = ".";
-    RemoveStaleTemporaries(folder_, leaf);
+    RemoveKilledTemporaries(folder_, [&](std::string_view l) { return l == leaf; });
 
     // A fresh name beside the target; O_EXCL never reuses another's file, and
     // the mode 0666 is narrowed by the umask as for any new file.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace talvo::cad {
 
@@ -49,6 +50,12 @@ private:
     std::string temp_;
     int fd_ = -1;
 };
+
+// Removes the temporary files ".<leaf>.tmp<pid>-<n>" in `folder` whose leaf
+// `ours` accepts and whose process no longer runs: what killed saves left.
+// Only regular files of this user go.
+void RemoveKilledTemporaries(const std::filesystem::path& folder,
+                             const std::function<bool(std::string_view leaf)>& ours);
 
 // Writes `target` through a temporary file ".<name>.tmp<pid>-<n>" in the
 // same folder. `write` writes the whole content to the open descriptor; any

@@ -1,7 +1,6 @@
 #include "tables/grid_workbook.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -14,9 +13,6 @@
 #include "cad/file_write.h"
 #include "tables/xlsx_writer.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace talvo::tables {
 
@@ -47,35 +43,11 @@ bool Take(std::string_view& s, std::string_view head) {
     return true;
 }
 
-// The process of a copy's temporary file: the host's replacing file names it
-// ".<workbook>.tmp<pid>-<n>", the workbook being named as CopyGridToWorkbook
-// names it. 0 for any other name.
-pid_t CopyTemporaryOwner(std::string_view name) {
-    if (!Take(name, ".") || !Take(name, kCopyPrefix) || !TakeDigits(name, 8) || !Take(name, "-") ||
-        !TakeDigits(name, 6) || !Take(name, "-") || !TakeDigits(name, 3) || !Take(name, kCopySuffix) ||
-        !Take(name, ".tmp"))
-        return 0;
-    long pid = 0;
-    const char* end = name.data() + name.size();
-    const auto [dash, ec] = std::from_chars(name.data(), end, pid);
-    if (ec != std::errc() || dash == end || *dash != '-' || pid <= 0) return 0;
-    unsigned long n = 0;
-    const auto [stop, ec2] = std::from_chars(dash + 1, end, n);
-    if (ec2 != std::errc() || stop != end || stop == dash + 1) return 0;
-    return static_cast<pid_t>(pid);
-}
-
-void RemoveStaleCopies(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const pid_t owner = CopyTemporaryOwner(it->path().filename().string());
-        // A copy of this process or of one still running is being written.
-        if (owner == 0 || owner == ::getpid()) continue;
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        ::unlink(it->path().c_str());
-    }
+// Whether `leaf` is a name CopyGridToWorkbook gives: "talvo-grid-" and a
+// stamp "yyyyMMdd-HHmmss-zzz" before ".xlsx".
+bool CopyLeaf(std::string_view leaf) {
+    return Take(leaf, kCopyPrefix) && TakeDigits(leaf, 8) && Take(leaf, "-") && TakeDigits(leaf, 6) &&
+           Take(leaf, "-") && TakeDigits(leaf, 3) && leaf == kCopySuffix;
 }
 
 std::string CopyName() {
@@ -166,7 +138,7 @@ void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
 }
 
 fs::path CopyGridToWorkbook(const GridControl& grid, const fs::path& folder) {
-    RemoveStaleCopies(folder);
+    cad::RemoveKilledTemporaries(folder, CopyLeaf);
     const fs::path path = folder / CopyName();
     WriteGridWorkbook(grid, path);
     return path;
