@@ -225,7 +225,9 @@ TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
         SCOPED_TRACE(qsolve ? "Qsolve" : "Solve");
         Project p;
         Chain(p);
-        if (qsolve) ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        if (qsolve) {
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        }
         p.mem.reporter.logLines.clear();
         p.Line(2).Len = 0;
         if (qsolve)
