@@ -238,7 +238,13 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
     auto held = std::make_shared<Held>();
     d.plotDrawing = [&s, redraw, held](int mode, const cad::Point3& insert) {
         cad::CadDoc* doc = s.Doc();
-        if (!doc) return SheetPlotReport{false, false, "No drawing is open"};
+        if (!doc) {
+            // No later sheet can be drawn either: the command ends here.
+            SheetPlotReport none;
+            none.completed = false;
+            none.failure = none.drawingRefused = "No drawing is open";
+            return none;
+        }
         s.view.InsertPoint = {insert.x, insert.y, insert.z};
         if (!held->on) {
             plotter::PaperSpaceTarget target(*doc, s.view);
