@@ -56,7 +56,7 @@ struct StripBench : OutputBench {
         band.bandY = 30;
     }
     PlanStripResult Run(PlanStripMemo* memo = nullptr) {
-        PlanStripServices s{doc, reporter, prompter, esc, [this] { CfgPlot(*doc, data, 0, 0, prompter); }, memo};
+        PlanStripServices s{doc, reporter, prompter, esc, [this] { CfgPlot(*doc, data, 0, 0, prompter); }, memo, {}};
         return ScrPlan(data, band, 3, 1, s);
     }
     std::vector<cad::Entity> Paper(std::string_view type) {
@@ -185,7 +185,7 @@ TEST(ScrPlan, AGroupFitsByItsWidthAcrossWhereItHeads) {
         PlanBand band;
         band.planDraw = true;
         band.plotMode = 4;
-        PlanStripServices s{b.doc, b.reporter, b.prompter, b.esc, [&] { CfgPlot(*b.doc, b.data, 0, 0, b.prompter); }};
+        PlanStripServices s{b.doc, b.reporter, b.prompter, b.esc, [&] { CfgPlot(*b.doc, b.data, 0, 0, b.prompter); }, nullptr, {}};
         const PlanStripResult r = ScrPlan(b.data, band, n, 1, s);
         ASSERT_FALSE(r.failed);
         EXPECT_EQ(r.viewports, c.viewports);
@@ -216,7 +216,7 @@ TEST(ScrPlan, PositionsThatNameNoLineAreSkipped) {
     StripBench b;
     b.data.LineLinks[2].PosLine = 99;
     EXPECT_FALSE(b.Run().failed);
-    PlanStripServices s{b.doc, b.reporter, b.prompter, b.esc, {}};
+    PlanStripServices s{b.doc, b.reporter, b.prompter, b.esc, {}, nullptr, {}};
     EXPECT_EQ(ScrPlan(b.data, b.band, 40, 30, s).viewports, 0);
 }
 
