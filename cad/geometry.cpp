@@ -496,9 +496,12 @@ std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth)
         box.Add(Point3{c.x + w, c.y + h, c.z});
     } else if (type == "INSERT") {
         AddInsertBox(box, r, blocks, depth);
+        // Attributes are read into room of their own too: a box asked of
+        // every sheet drawn would otherwise leave each of them split.
+        std::vector<Tag> room;
         for (const Record& a : r.record().subs)
             if (!a.erased && a.Type() == "ATTRIB") {
-                const Fields attribute(a);
+                const Fields attribute(a, room);
                 if (!(attribute.Int(70, 0) & 1)) AddTextBox(box, attribute, blocks);
             }
     } else if (type == "MTEXT") {

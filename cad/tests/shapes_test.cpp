@@ -144,6 +144,30 @@ TEST(Fields, ReadingFromRoomLeavesARecordAsRead) {
     EXPECT_TRUE(line.tags.IsText());
 }
 
+// The box of a block reference takes its visible attributes' texts; reading
+// them leaves the attributes as read, as it leaves the reference.
+TEST(Fields, BoxOfAReferenceLeavesItsAttributesAsRead) {
+    const Drawing d = ReadDxfText(Dxf({{0, "INSERT"}, {8, "0"}, {2, "NOBLOCK"}, {10, "0"}, {20, "0"}, {66, "1"},
+                                       {0, "ATTRIB"}, {8, "0"}, {10, "10"}, {20, "10"}, {40, "2"}, {1, "MH-1"},
+                                       {2, "NAME"}, {70, "0"},
+                                       {0, "ATTRIB"}, {8, "0"}, {10, "500"}, {20, "500"}, {40, "2"}, {1, "HIDDEN"},
+                                       {2, "NOTE"}, {70, "1"},
+                                       {0, "SEQEND"}, {8, "0"}}),
+                                  "a.dxf");
+    const Record& insert = *d.entities[0];
+    ASSERT_EQ(insert.subs.size(), 3u);
+    BlockBoxCache blocks(d);
+    const auto box = RecordBox(insert, blocks);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->min.x, 0);
+    EXPECT_EQ(box->min.y, 0);
+    EXPECT_NEAR(box->max.y, 12, 1e-9);   // the visible text's top; the invisible one is left out
+    EXPECT_GT(box->max.x, 10);
+    EXPECT_LT(box->max.x, 500);
+    EXPECT_TRUE(insert.tags.IsText());
+    for (const Record& a : insert.subs) EXPECT_TRUE(a.tags.IsText()) << a.Type();
+}
+
 TEST(BlockBoxCache, BlocksAndStylesByNameWithoutCaseOrBlanks) {
     std::string text = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nNarrow\n41\n0.5\n0\nENDTAB\n0\nENDSEC\n"
                        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nMh\n10\n1\n20\n2\n"
