@@ -133,6 +133,8 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
         }
         if (!modelBuilt) {
             model = BuildPlanPicture(drawing);
+            // Viewports cut model items one by one: shared blocks are laid out in full.
+            if (HasInstances(model)) model = FlattenInstances(model);
             grid = std::make_unique<ItemGrid>(model);
             modelBuilt = true;
         }

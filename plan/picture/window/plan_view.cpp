@@ -192,6 +192,8 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
         p.restore();
         break;
     }
+    case PlanItem::Kind::Instance:
+        break;   // drawn through its placed items (Render)
     }
 }
 
@@ -208,23 +210,41 @@ void PlanView::Render(QPainter& p, const QRect& area) {
     pen.setWidth(0);
     std::uint32_t penRgb = 0x1000000;
     const bool boxed = picture_.boxes.size() == picture_.items.size();
-    for (std::uint32_t i : picture_.Query({lo.x, lo.y, hi.x, hi.y})) {
-        const PlanItem& item = picture_.items[i];
+    const PlanBox view{lo.x, lo.y, hi.x, hi.y};
+    auto draw = [&](const PlanItem& item, const PlanBox* box) {
         if (item.rgb != penRgb) {
             penRgb = item.rgb;
             pen.setColor(ColourOf(item.rgb));
             p.setPen(pen);
         }
-        if (boxed && item.kind != PlanItem::Kind::Text && item.kind != PlanItem::Kind::Point) {
+        if (box && item.kind != PlanItem::Kind::Text && item.kind != PlanItem::Kind::Point) {
             // Whatever shrinks below a pixel shows as one: a whole town seen
             // at once draws as fast as a street.
-            const PlanBox& b = picture_.boxes[i];
-            if ((b.maxX - b.minX) * scale_ < 1 && (b.maxY - b.minY) * scale_ < 1) {
-                p.drawPoint(ToScreen((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2));
-                continue;
+            if ((box->maxX - box->minX) * scale_ < 1 && (box->maxY - box->minY) * scale_ < 1) {
+                p.drawPoint(ToScreen((box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2));
+                return;
             }
         }
         DrawItem(p, item, capRatio);
+    };
+    for (std::uint32_t i : picture_.Query(view)) {
+        const PlanItem& item = picture_.items[i];
+        if (item.kind != PlanItem::Kind::Instance) {
+            draw(item, boxed ? &picture_.boxes[i] : nullptr);
+            continue;
+        }
+        // A shared block: its items in the view, placed one at a time.
+        if (boxed) {
+            const PlanBox& box = picture_.boxes[i];
+            if ((box.maxX - box.minX) * scale_ < 1 && (box.maxY - box.minY) * scale_ < 1) {
+                draw(item, &box);
+                continue;
+            }
+        }
+        ForEachPlacedItem(item, &view, [&](const PlanItem& placed) {
+            const PlanBox placedBox = ItemBox(placed);
+            draw(placed, boxed ? &placedBox : nullptr);
+        });
     }
 }
 
@@ -346,12 +366,15 @@ std::optional<std::uint64_t> PlanView::EntityAt(PlanPoint p, double pixels) cons
     const double tolerance = pixels / scale_;
     double best = INFINITY;
     std::optional<std::uint64_t> found;
-    for (std::uint32_t i : picture_.Query({p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance})) {
-        const double d = DistanceToItem(picture_.items[i], p.x, p.y);
-        if (d <= tolerance && d < best && picture_.items[i].handle != 0) {
-            best = d;
-            found = picture_.items[i].handle;
-        }
+    const PlanBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+    for (std::uint32_t i : picture_.Query(near)) {
+        ForEachPlacedItem(picture_.items[i], &near, [&](const PlanItem& item) {
+            const double d = DistanceToItem(item, p.x, p.y);
+            if (d <= tolerance && d < best && item.handle != 0) {
+                best = d;
+                found = item.handle;
+            }
+        });
     }
     return found;
 }
