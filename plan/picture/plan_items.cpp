@@ -950,23 +950,28 @@ PlanPicture FlattenInstances(const PlanPicture& picture) {
     // Items added after the build (paper space's viewports) stay outside
     // the boxes and the index, as they were.
     const std::size_t boxed = std::min(picture.boxes.size(), picture.items.size());
-    std::size_t i = 0;
+    std::size_t total = 0, totalBoxed = 0, i = 0;
+    for (const PlanItem& item : picture.items) {
+        const std::size_t n =
+            item.kind == PlanItem::Kind::Instance ? (item.instance ? item.instance->block->flatCount : 0) : 1;
+        total += n;
+        if (i++ < boxed) totalBoxed += n;
+    }
+    std::vector<PlanItem> items;
+    items.reserve(total);
+    out.boxes.reserve(totalBoxed);
+    i = 0;
     auto keep = [&](const PlanItem& placed) {
         if (i < boxed) out.boxes.push_back(ItemBox(placed));
-        out.items.push_back(placed);
+        items.push_back(placed);
     };
     for (const PlanItem& item : picture.items) {
-        if (i == boxed && !picture.index.empty()) {
-            out.index = {std::make_shared<const PlanIndex>(out.boxes, 0)};
-            out.indexed = out.items.size();
-        }
         ForEachPlacedItem(item, nullptr, keep);
         ++i;
     }
-    if (i == boxed && !picture.index.empty()) {
-        out.index = {std::make_shared<const PlanIndex>(out.boxes, 0)};
-        out.indexed = out.items.size();
-    }
+    out.items.AddRun(std::move(items));
+    if (!picture.index.empty()) out.index = {std::make_shared<const PlanIndex>(out.boxes, 0)};
+    out.indexed = out.boxes.size();
     return out;
 }
 
