@@ -43,6 +43,46 @@ TEST(SharedBlockView, DrawsAndPicksAsCopies) {
     }
 }
 
+// Pixels other than the background in a box of the view.
+int InkIn(const PlanView& view, const QImage& image, const PlanBox& box) {
+    const QPointF a = view.ToScreen(box.minX, box.maxY), b = view.ToScreen(box.maxX, box.minY);
+    int ink = 0;
+    for (int y = static_cast<int>(a.y()) - 1; y <= static_cast<int>(b.y()) + 1; ++y)
+        for (int x = static_cast<int>(a.x()) - 1; x <= static_cast<int>(b.x()) + 1; ++x)
+            if (image.rect().contains(x, y) && image.pixel(x, y) != image.pixel(0, 0)) ++ink;
+    return ink;
+}
+
+TEST(SharedBlockView, SmallInstancesStillShowWhereTheirCopiesDo) {
+    // Seen from far, shared blocks are drawn from one picture of each:
+    // within a pixel of their copies, so compared by where ink falls.
+    const cad::Drawing drawing = cad::ReadDxfText(testing::BlockDrawing(), "blocks.dxf");
+    PlanView shared, copied;
+    for (PlanView* view : {&shared, &copied}) view->resize(480, 320);
+    shared.SetPicture(BuildPlanPicture(drawing));
+    ShareLargeBlocks(false);
+    copied.SetPicture(BuildPlanPicture(drawing));
+    ShareLargeBlocks(true);
+    for (PlanView* view : {&shared, &copied}) {
+        view->ZoomExtents();
+        view->ZoomScaled(0.2);
+    }
+    const QImage a = shared.grab().toImage(), b = copied.grab().toImage();
+    int instances = 0;
+    for (std::size_t i = 0; i < shared.Picture().items.size(); ++i) {
+        const PlanItem& item = shared.Picture().items[i];
+        if (item.kind != PlanItem::Kind::Instance) continue;
+        ++instances;
+        const PlanBox& box = shared.Picture().boxes[i];
+        EXPECT_GT((box.maxX - box.minX) * shared.Scale(), 2);   // neither a dot...
+        EXPECT_LT((box.maxX - box.minX) * shared.Scale(), 48);  // ...nor drawn item by item
+        const int inkShared = InkIn(shared, a, box), inkCopied = InkIn(copied, b, box);
+        EXPECT_GT(inkShared, 0);
+        EXPECT_NEAR(inkShared, inkCopied, inkCopied / 3 + 4);
+    }
+    EXPECT_GT(instances, 5);
+}
+
 }  // namespace
 }  // namespace talvo::picture
 
