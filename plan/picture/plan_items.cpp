@@ -661,6 +661,7 @@ private:
         inner.blockRgb = rgb;
         inner.handle = ctx.handle;
         auto [at, added] = blockFields_.try_emplace(&block);
+        if (added) at->second.reserve(block.entities.size());
         if (added)
             for (const auto& e : block.entities)
                 if (e && !e->erased) at->second.emplace_back(*e);
@@ -687,6 +688,8 @@ private:
         inBlock_ = true;
         over_ = false;
         records_ = 0;
+        items_.reserve(block.entities.size());
+        sources_.reserve(block.entities.size());
         EmitBlock(block, Affine{}, insertLayer, rgb, Context{}, depth);
         auto picture = std::make_shared<PlanBlockPicture>();
         picture->items = std::move(items_);
