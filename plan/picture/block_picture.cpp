@@ -29,7 +29,7 @@ public:
             if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
                 values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(i));
         }
-        tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());   // packed
+        tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());  // packed
     }
     // The items met, ascending (drawing order).
     void Query(const PlanBox& b, std::vector<std::uint32_t>& out) const {
@@ -88,8 +88,12 @@ PlanBox Mapped(const PlanBox& b, const PlanAffine& xf) {
 bool Unplaced(const PlanBox& b, const PlanAffine& xf, PlanBox& out) {
     const double det = xf.a * xf.d - xf.b * xf.c;
     if (!(std::abs(det) > 0) || !std::isfinite(det)) return false;
-    const PlanAffine inverse{xf.d / det,  -xf.b / det, -xf.c / det, xf.a / det,
-                             (xf.b * xf.ty - xf.d * xf.tx) / det, (xf.c * xf.tx - xf.a * xf.ty) / det};
+    const PlanAffine inverse{xf.d / det,
+                             -xf.b / det,
+                             -xf.c / det,
+                             xf.a / det,
+                             (xf.b * xf.ty - xf.d * xf.tx) / det,
+                             (xf.c * xf.tx - xf.a * xf.ty) / det};
     out = Widened(Mapped(b, inverse), 0);
     return std::isfinite(out.minX) && std::isfinite(out.minY) && std::isfinite(out.maxX) && std::isfinite(out.maxY);
 }
@@ -108,8 +112,7 @@ struct Walk {
     void Block(const PlanBlockPicture& block, const PlanAffine& xf) {
         std::vector<std::uint32_t> hits;
         PlanBox query;
-        const bool indexed = within && block.index &&
-                             Unplaced(Widened(*within, block.reach * Stretch(xf)), xf, query);
+        const bool indexed = within && block.index && Unplaced(Widened(*within, block.reach * Stretch(xf)), xf, query);
         if (indexed)
             block.index->Query(query, hits);
         else {
@@ -147,7 +150,9 @@ void PlanBlockPicture::Finish() {
         if (item.kind == PlanItem::Kind::Text && !item.points.empty()) {
             const PlanPoint at = item.points[0];
             const PlanBox full = ItemBox(item);
-            for (auto [x, y] : {std::pair{full.minX, full.minY}, {full.maxX, full.maxY}, {full.minX, full.maxY},
+            for (auto [x, y] : {std::pair{full.minX, full.minY},
+                                {full.maxX, full.maxY},
+                                {full.minX, full.maxY},
                                 {full.maxX, full.minY}})
                 if (std::isfinite(x) && std::isfinite(y)) reach = std::max(reach, std::hypot(x - at.x, y - at.y));
             b = {at.x, at.y, at.x, at.y};
@@ -168,7 +173,7 @@ void PlanBlockPicture::Finish() {
 
 PlanItem PlaceCircleOrArc(PlanItem item, const PlacedSource& s, const PlanAffine& xf) {
     const double cx = s.x, cy = s.y, rr = s.size, a0 = s.a0, a1 = s.a1;
-    if (!xf.Uniform()) {   // stretched by its block: an ellipse, drawn as points
+    if (!xf.Uniform()) {  // stretched by its block: an ellipse, drawn as points
         double sweep = std::fmod(a1 - a0, 360.0);
         if (sweep <= 0) sweep += 360;
         PlanPoints pts;
@@ -205,7 +210,7 @@ void PlaceText(PlanItem& item, const PlacedSource& s, const PlanAffine& xf) {
     item.height = s.size * xf.Scale();
     item.rotation = s.a0 + xf.Angle();
     item.fitWidth = 0;
-    if (s.fitted) {   // aligned and fit: stretched between the two points
+    if (s.fitted) {  // aligned and fit: stretched between the two points
         const PlanPoint end = xf(s.ex, s.ey);
         const double len = std::hypot(end.x - item.points[0].x, end.y - item.points[0].y);
         if (len > 0) {

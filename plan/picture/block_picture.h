@@ -19,25 +19,25 @@ namespace talvo::picture {
 struct PlacedSource {
     enum class Kind : std::uint8_t { Points, CircleOrArc, Text, Note };
     Kind kind = Kind::Points;
-    bool mirrored = false;   // the entity seen from below
+    bool mirrored = false;  // the entity seen from below
     bool arc = false;
-    bool fitted = false;     // a text stretched between its two points
-    double x = 0, y = 0;     // centre, alignment point or anchor
-    double size = 0;         // radius or cap height
+    bool fitted = false;  // a text stretched between its two points
+    double x = 0, y = 0;  // centre, alignment point or anchor
+    double size = 0;      // radius or cap height
     // Arc: start and end (degrees). Text: rotation (degrees). Note: rotation
     // (radians) and the distance between its lines.
     double a0 = 0, a1 = 0;
-    double ex = 0, ey = 0;   // a fitted text's second point
+    double ex = 0, ey = 0;  // a fitted text's second point
 };
 
 class BlockIndex;
 
 struct PlanBlockPicture {
-    std::vector<PlanItem> items;           // placed by the identity
-    std::vector<PlacedSource> sources;     // one per item
-    std::size_t flatCount = 0;   // items it shows, those of nested instances counted through
-    std::size_t records = 0;     // entities walked to make it, nested ones counted through
-    std::vector<const void*> notShown;     // records of the drawing it cannot draw
+    std::vector<PlanItem> items;        // placed by the identity
+    std::vector<PlacedSource> sources;  // one per item
+    std::size_t flatCount = 0;          // items it shows, those of nested instances counted through
+    std::size_t records = 0;            // entities walked to make it, nested ones counted through
+    std::vector<const void*> notShown;  // records of the drawing it cannot draw
 
     // Boxes (texts by their anchors alone), the index over them, their
     // union and how far texts reach beyond their anchors per unit of

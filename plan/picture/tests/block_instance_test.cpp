@@ -22,9 +22,8 @@ std::string Describe(const PlanPicture& picture) {
         << picture.bounds.maxY << '\n';
     for (const PlanItem& it : picture.items) {
         out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
-            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' '
-            << it.rotation << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign
-            << it.vAlign << " [";
+            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' ' << it.rotation
+            << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign << it.vAlign << " [";
         for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
         out << " ] rings";
         for (std::uint32_t e : it.ringEnds) out << ' ' << e;

@@ -23,7 +23,7 @@ TEST(SharedBlockView, DrawsAndPicksAsCopies) {
     ASSERT_TRUE(HasInstances(shared.Picture()));
     // The whole drawing, then closer views of the turned, the mirrored,
     // the stretched and the arrayed references.
-    const PlanBox windows[] = {{0, 0, 0, 0}, {180, 80, 290, 170}, {280, 90, 320, 140},
+    const PlanBox windows[] = {{0, 0, 0, 0},        {180, 80, 290, 170}, {280, 90, 320, 140},
                                {380, 90, 460, 130}, {90, 290, 250, 480}, {120, 110, 160, 135}};
     for (const PlanBox& w : windows) {
         SCOPED_TRACE(w.minX);
