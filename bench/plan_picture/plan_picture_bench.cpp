@@ -3,7 +3,7 @@
 // yardstick: making the picture should cost less than reading the file).
 // The drawings are base maps as other programs write them: lines, bulged
 // polylines, circles, texts, two-paragraph notes, solid hatches and manhole
-// blocks with attributes.
+// blocks with attributes. Given a drawing, its paper space instead.
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -25,11 +25,35 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+// A drawing's paper space as the window shows it after the sheets are
+// drawn: the picture built, then drawn whole and zoomed in.
+int PaperOf(const std::filesystem::path& file) {
+    const talvo::cad::Drawing drawing = talvo::cad::ReadDxfFile(file);
+    const auto t0 = Clock::now();
+    talvo::picture::PlanPicture picture = talvo::picture::BuildPaperPicture(drawing);
+    const auto t1 = Clock::now();
+    const std::size_t items = picture.items.size();
+    talvo::picture::PlanView view;
+    view.resize(1280, 800);
+    view.SetPicture(std::move(picture));
+    view.ZoomExtents();
+    const auto t2 = Clock::now();
+    view.grab();
+    const auto t3 = Clock::now();
+    view.ZoomScaled(30);
+    view.grab();
+    const auto t4 = Clock::now();
+    std::printf("%s: paper picture %.1f ms (%zu items), indexed %.1f ms, drawn whole %.1f ms, zoomed in %.1f ms\n",
+                file.string().c_str(), Ms(t0, t1), items, Ms(t1, t2), Ms(t2, t3), Ms(t3, t4));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
+    if (argc > 1) return PaperOf(argv[1]);   // plan_picture_bench DRAWING.dxf
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "talvo-plan-picture-bench.dxf";
     std::printf("%8s %10s %10s %7s %10s %10s %10s %10s\n", "entities", "read ms", "picture ms", "ratio",
                 "draw ms", "pan ms", "pan-in ms", "items");

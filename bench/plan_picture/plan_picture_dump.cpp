@@ -29,7 +29,19 @@ using picture::PlanBox;
 using picture::PlanItem;
 using picture::PlanPicture;
 
-void Dump(const char* what, const picture::PlanPicture& picture) {
+// Shared blocks laid out in full, so that a picture compares with one made
+// before blocks were shared (whose trees have nothing to lay out).
+template <class Picture>
+auto Flat(const Picture& picture, int) -> decltype(FlattenInstances(picture)) {
+    return FlattenInstances(picture);
+}
+template <class Picture>
+const Picture& Flat(const Picture& picture, long) {
+    return picture;
+}
+
+void Dump(const char* what, const picture::PlanPicture& built) {
+    const picture::PlanPicture& picture = Flat(built, 0);
     std::printf("%s: %zu items, %zu not shown, bounds %d %a %a %a %a\n", what, picture.items.size(), picture.notShown,
                 int(picture.bounds.empty), picture.bounds.minX, picture.bounds.minY, picture.bounds.maxX,
                 picture.bounds.maxY);

@@ -2,8 +2,11 @@
 // shows of model space.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
+
+#include <malloc.h>
 
 #include "cad/record_fields.h"
 #include "plan/picture/plan_items.h"
@@ -18,15 +21,27 @@ constexpr int kGrid = 128;   // cells per side of the model picture's index
 // at what may fall inside it.
 class ItemGrid {
 public:
-    explicit ItemGrid(const PlanPicture& model) : model_(model), stamp_(model.items.size(), 0) {
+    explicit ItemGrid(const PlanPicture& model) {
+        // Viewports cut items one by one: shared blocks are laid out, the
+        // rest taken as they are.
+        for (const PlanItem& item : model.items)
+            ForEachPlacedItem(item, nullptr, [&](const PlanItem& it) {
+                if (&it == &item) {
+                    items_.push_back(&item);
+                } else {
+                    placed_.push_back(it);
+                    items_.push_back(&placed_.back());
+                }
+            });
+        stamp_.assign(items_.size(), 0);
         const PlanBounds& b = model.bounds;
         if (b.empty) return;
         x0_ = b.minX, y0_ = b.minY;
         cw_ = std::max((b.maxX - b.minX) / kGrid, 1e-9);
         ch_ = std::max((b.maxY - b.minY) / kGrid, 1e-9);
         cells_.resize(kGrid * kGrid);
-        for (std::size_t i = 0; i < model.items.size(); ++i) {
-            const PlanItem& it = model.items[i];
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            const PlanItem& it = *items_[i];
             if (it.points.empty()) continue;
             double lx = it.points[0].x, hx = lx, ly = it.points[0].y, hy = ly;
             for (const PlanPoint& p : it.points) lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
@@ -45,7 +60,7 @@ public:
                 for (std::uint32_t i : cells_[static_cast<std::size_t>(cy * kGrid + cx)])
                     if (stamp_[i] != round_) {
                         stamp_[i] = round_;
-                        f(model_.items[i]);
+                        f(*items_[i]);
                     }
     }
 
@@ -54,7 +69,8 @@ private:
         const double c = std::floor((v - origin) / size);
         return static_cast<int>(std::clamp(c, 0.0, double(kGrid - 1)));
     }
-    const PlanPicture& model_;
+    std::vector<const PlanItem*> items_;   // in drawing order
+    std::deque<PlanItem> placed_;          // the items of shared blocks, laid out
     std::vector<std::vector<std::uint32_t>> cells_;
     std::vector<unsigned> stamp_;
     unsigned round_ = 0;
@@ -89,14 +105,22 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
     PlanPicture model;
     bool modelBuilt = false;
     std::unique_ptr<ItemGrid> grid;
+    std::vector<PlanItem> shown;   // of the viewport at hand
     auto add = [&](PlanItem item) {
         for (const PlanPoint& p : item.points) {
             out.bounds.Add(p.x - item.radius, p.y - item.radius);
             out.bounds.Add(p.x + item.radius, p.y + item.radius);
         }
-        out.items.push_back(std::move(item));
+        shown.push_back(std::move(item));
+    };
+    // Each viewport's items join the picture as a run of their own: one
+    // vector of them all would be moved whole each time it grows.
+    auto endRun = [&] {
+        if (!shown.empty()) out.items.AddRun(std::move(shown));
+        shown = {};
     };
     for (const auto& e : drawing.entities) {
+        endRun();
         if (!e || e->erased || e->Type() != "VIEWPORT" || cad::FieldInt(*e, 67, 0) != 1) continue;
         // The viewport of paper space itself (id 1) frames the sheet, not a view.
         if (cad::FieldInt(*e, 69, 2) == 1) continue;
@@ -190,6 +214,14 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
             copy.endAngle += tw * 180 / kPi;
             add(std::move(copy));
         });
+    }
+    endRun();
+    if (modelBuilt) {
+        // The model's picture and its grid were only the means: their
+        // memory goes back to the system, not to the heap's free lists.
+        grid.reset();
+        model = {};
+        malloc_trim(0);
     }
     return out;
 }

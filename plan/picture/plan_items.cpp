@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <string_view>
+#include <tuple>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "common/format.h"
 #include "common/text.h"
 #include "common/vector_state.h"
+#include "plan/picture/block_picture.h"
 
 namespace talvo::picture {
 
@@ -73,6 +76,10 @@ constexpr std::uint8_t kLightFill = 70;
 // Records one model-space entity may expand to through its blocks: nesting
 // depth alone does not bound a block that refers to itself many times.
 constexpr std::size_t kMaxRecordsPerEntity = 200'000;
+// Blocks that show more items than this are made once and shared by their
+// references; smaller ones (manholes, arrows) are copied into each.
+constexpr std::size_t kSharedBlockItems = 64;
+std::atomic<bool> shareLargeBlocks{true};
 
 // Numbers are read as the drawing host reads them, so the picture shows what the commands see.
 double Num(const cad::Record& r, int code, double fallback = 0) { return cad::FieldReal(r, code, fallback); }
@@ -99,23 +106,7 @@ struct Layer {
     bool visible = true;
 };
 
-// x' = a x + b y + tx, y' = c x + d y + ty.
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    PlanPoint operator()(double x, double y) const { return {a * x + b * y + tx, c * x + d * y + ty}; }
-    PlanPoint operator()(const cad::Point3& p) const { return (*this)(p.x, p.y); }
-    Affine Then(const Affine& o) const {  // this first, then o
-        return {o.a * a + o.b * c, o.a * b + o.b * d, o.c * a + o.d * c, o.c * b + o.d * d,
-                o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
-    }
-    double Scale() const { return std::sqrt(std::abs(a * d - b * c)); }
-    double Angle() const { return std::atan2(c, a) * 180 / kPi; }
-    bool Mirrored() const { return a * d - b * c < 0; }
-    bool Uniform() const {
-        const double sx = a * a + c * c, sy = b * b + d * d;
-        return std::abs(sx - sy) <= 1e-9 * std::max(sx, sy) && std::abs(a * b + c * d) <= 1e-9 * std::max(sx, sy);
-    }
-};
+using Affine = PlanAffine;
 
 const Affine kMirrorX{-1, 0, 0, 1, 0, 0};
 
@@ -354,8 +345,11 @@ private:
 
     // Boxed while the item is at hand: a second pass over a large drawing's
     // items would fetch them all from memory again.
-    void Add(PlanItem&& item) {
-        picture_.boxes.push_back(ItemBox(item));
+    void Add(PlanItem&& item, const PlacedSource& source = {}) {
+        if (inBlock_)
+            sources_.push_back(source);   // boxed once the block is whole
+        else
+            picture_.boxes.push_back(ItemBox(item));
         items_.push_back(std::move(item));
     }
 
@@ -399,27 +393,27 @@ private:
         const cad::Tag* text = r.Find(1);
         item.text = text ? cad::PlainText(text->value()) : std::string();
         if (item.text.empty()) return;
-        const Affine xf = cad::ExtrusionDown(r) ? kMirrorX.Then(ctx.xf) : ctx.xf;
+        PlacedSource source;
+        source.kind = PlacedSource::Kind::Text;
+        source.mirrored = cad::ExtrusionDown(r);
+        const Affine xf = source.mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const long long h = Int(r, 72), v = Int(r, vCode);
         const bool useSecond = (h != 0 && h != 3 && h != 5) || v != 0;
-        const double x = useSecond && r.Find(11) ? Num(r, 11) : Num(r, 10);
-        const double y = useSecond && r.Find(21) ? Num(r, 21) : Num(r, 20);
-        item.points.push_back(xf(x, y));
-        item.height = std::abs(Num(r, 40, 1)) * xf.Scale();
-        item.rotation = Num(r, 50) + xf.Angle();
+        source.x = useSecond && r.Find(11) ? Num(r, 11) : Num(r, 10);
+        source.y = useSecond && r.Find(21) ? Num(r, 21) : Num(r, 20);
+        source.size = std::abs(Num(r, 40, 1));
+        source.a0 = Num(r, 50);
         const cad::Tag* wf = r.Find(41);
         item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : tables_.StyleWidth(r)), 0.01, 100.0);
         item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
         item.vAlign = h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0;
-        if ((h == 3 || h == 5) && r.Find(11)) {   // aligned and fit: stretched between the two points
-            const PlanPoint end = xf(Num(r, 11), Num(r, 21));
-            const double len = std::hypot(end.x - item.points[0].x, end.y - item.points[0].y);
-            if (len > 0) {
-                item.fitWidth = len;
-                item.rotation = std::atan2(end.y - item.points[0].y, end.x - item.points[0].x) * 180 / kPi;
-            }
+        if ((h == 3 || h == 5) && r.Find(11)) {
+            source.fitted = true;
+            source.ex = Num(r, 11);
+            source.ey = Num(r, 21);
         }
-        Add(std::move(item));
+        PlaceText(item, source, xf);
+        Add(std::move(item), source);
     }
 
     void AddMText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
@@ -431,14 +425,18 @@ private:
             item.text += m.lines[i];
         }
         if (item.text.find_first_not_of(" \n") == std::string::npos) return;
-        item.points = {ctx.xf(m.at)};
-        item.height = m.height * ctx.xf.Scale();
-        item.pitch = m.pitch * ctx.xf.Scale();
-        item.rotation = m.rotation * 180 / kPi + ctx.xf.Angle();
+        PlacedSource source;
+        source.kind = PlacedSource::Kind::Note;
+        source.x = m.at.x;
+        source.y = m.at.y;
+        source.size = m.height;
+        source.a0 = m.rotation;
+        source.a1 = m.pitch;
+        PlaceNote(item, source, ctx.xf);
         item.hAlign = (m.attachment - 1) % 3;
         const int row = (m.attachment - 1) / 3;
         item.vAlign = row == 0 ? 3 : row == 1 ? 2 : 1;
-        Add(std::move(item));
+        Add(std::move(item), source);
     }
 
     void AddPath(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
@@ -485,33 +483,16 @@ private:
         const Affine xf = mirrored ? kMirrorX.Then(ctx.xf) : ctx.xf;
         const double cx = Num(r, 10), cy = Num(r, 20), rr = std::abs(Num(r, 40));
         if (depth == 0 && !arc && !mirrored && rr > 0) Know({{cx - rr, cy - rr, 0}, {cx + rr, cy + rr, 0}});
-        const double a0 = arc ? Num(r, 50) : 0, a1 = arc ? Num(r, 51) : 360;
-        if (!xf.Uniform()) {   // stretched by its block: an ellipse, drawn as points
-            double sweep = std::fmod(a1 - a0, 360.0);
-            if (sweep <= 0) sweep += 360;
-            PlanPoints pts;
-            const int steps = 96;
-            for (int i = 0; i <= steps; ++i) {
-                const double t = (a0 + sweep * i / steps) * kPi / 180;
-                pts.push_back(xf(cx + rr * std::cos(t), cy + rr * std::sin(t)));
-            }
-            AddPolyline(std::move(pts), false, ctx, rgb);
-            return;
-        }
-        PlanItem item = Item(arc ? PlanItem::Kind::Arc : PlanItem::Kind::Circle, ctx, rgb);
-        item.points = {xf(cx, cy)};
-        item.radius = rr * xf.Scale();
-        if (arc) {
-            // Through the end points, so that rotated and mirrored blocks come out right.
-            auto angleOf = [&](double deg) {
-                const PlanPoint p = xf(cx + rr * std::cos(deg * kPi / 180), cy + rr * std::sin(deg * kPi / 180));
-                return std::atan2(p.y - item.points[0].y, p.x - item.points[0].x) * 180 / kPi;
-            };
-            item.startAngle = angleOf(a0);
-            item.endAngle = angleOf(a1);
-            if (xf.Mirrored()) std::swap(item.startAngle, item.endAngle);
-        }
-        Add(std::move(item));
+        PlacedSource source;
+        source.kind = PlacedSource::Kind::CircleOrArc;
+        source.mirrored = mirrored;
+        source.arc = arc;
+        source.x = cx;
+        source.y = cy;
+        source.size = rr;
+        source.a0 = arc ? Num(r, 50) : 0;
+        source.a1 = arc ? Num(r, 51) : 360;
+        Add(PlaceCircleOrArc(Item(PlanItem::Kind::Circle, ctx, rgb), source, xf), source);
     }
 
     void AddHatch(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
@@ -543,11 +524,15 @@ private:
 
     // Returns whether anything of the entity could be drawn (hidden counts).
     bool Emit(const cad::Fields& r, const Context& ctx, int depth) {
-        if (budget_ == 0) {   // blocks that nest many references of each other
-            Skip(*top_);
-            return false;
+        if (inBlock_) {
+            ++records_;
+        } else {
+            if (budget_ == 0) {   // blocks that nest many references of each other
+                Skip(*top_);
+                return false;
+            }
+            --budget_;
         }
-        --budget_;
         std::uint32_t rgb = 0;
         if (!Resolve(r, ctx, depth, rgb)) return true;
         const std::string_view type = r.Type();
@@ -601,7 +586,9 @@ private:
                 Skip(r);
                 return false;
             }
-            EmitBlock(*block, ctx.xf, LayerOf(r, ctx, depth), rgb, ctx, depth);
+            const std::string_view layer = LayerOf(r, ctx, depth);
+            if (!PlaceShared(*block, layer, rgb, Affine{}, false, true, ctx, depth))
+                EmitBlock(*block, ctx.xf, layer, rgb, ctx, depth);
         } else if (type == "LEADER") {
             const std::vector<cad::Point3> pts = cad::LeaderPoints(r);
             AddPolyline(Map(ctx.xf, pts), false, ctx, rgb);
@@ -674,10 +661,87 @@ private:
         inner.blockRgb = rgb;
         inner.handle = ctx.handle;
         auto [at, added] = blockFields_.try_emplace(&block);
+        if (added) at->second.reserve(block.entities.size());
         if (added)
             for (const auto& e : block.entities)
                 if (e && !e->erased) at->second.emplace_back(*e);
         for (const cad::Fields& e : at->second) Emit(e, inner, depth + 1);
+    }
+
+    // A block's shared picture for references on this layer and in this
+    // colour at this depth, made the first time; none when it cannot be
+    // made within the bounds a copy is held to.
+    std::shared_ptr<const PlanBlockPicture> SharedBlock(const cad::Block& block, std::string_view insertLayer,
+                                                        std::uint32_t rgb, int depth) {
+        auto key = std::make_tuple(&block, std::string(insertLayer), rgb, depth);
+        auto found = shared_.find(key);
+        if (found != shared_.end()) return found->second;
+        // Made in the builder's own rooms, those of the entity at hand set aside.
+        std::vector<PlanItem> items;
+        std::vector<PlacedSource> sources;
+        std::unordered_set<const cad::Record*> skipped;
+        std::swap(items, items_);
+        std::swap(sources, sources_);
+        std::swap(skipped, notShown_);
+        const bool wasInBlock = inBlock_, wasOver = over_;
+        const std::size_t wasRecords = records_;
+        inBlock_ = true;
+        over_ = false;
+        records_ = 0;
+        items_.reserve(block.entities.size());
+        sources_.reserve(block.entities.size());
+        EmitBlock(block, Affine{}, insertLayer, rgb, Context{}, depth);
+        auto picture = std::make_shared<PlanBlockPicture>();
+        picture->items = std::move(items_);
+        picture->sources = std::move(sources_);
+        picture->records = records_;
+        picture->notShown.assign(notShown_.begin(), notShown_.end());
+        const bool usable = !over_ && records_ <= kMaxRecordsPerEntity;
+        items_ = std::move(items);
+        sources_ = std::move(sources);
+        notShown_ = std::move(skipped);
+        inBlock_ = wasInBlock;
+        over_ = wasOver;
+        records_ = wasRecords;
+        for (const PlanItem& item : picture->items)
+            picture->flatCount += item.kind == PlanItem::Kind::Instance ? item.instance->block->flatCount : 1;
+        picture->Finish();
+        std::shared_ptr<const PlanBlockPicture> made;
+        if (usable) made = std::move(picture);
+        shared_.emplace(std::move(key), made);
+        return made;
+    }
+
+    // One reference (or array cell) of a block as an instance of its shared
+    // picture, when that is how it is drawn: always inside a shared block,
+    // elsewhere when the block is large and the entity may still walk all
+    // the block's records. `own` and `mirrored` place the block within the
+    // reference's context, `direct` takes that context as it is.
+    bool PlaceShared(const cad::Block& block, std::string_view insertLayer, std::uint32_t rgb, const Affine& own,
+                     bool mirrored, bool direct, const Context& ctx, int depth) {
+        if (!inBlock_ && !shareLargeBlocks) return false;
+        std::shared_ptr<const PlanBlockPicture> shared = SharedBlock(block, insertLayer, rgb, depth);
+        if (inBlock_) {
+            if (!shared) {   // the block holding it cannot be shared either
+                over_ = true;
+                return true;
+            }
+            records_ += shared->records;
+        } else {
+            if (!shared || shared->flatCount <= kSharedBlockItems || budget_ < shared->records) return false;
+            budget_ -= shared->records;
+        }
+        auto instance = std::make_shared<PlanInstance>();
+        instance->own = own;
+        instance->mirrored = mirrored;
+        instance->direct = direct;
+        instance->xf = instance->PlacedIn(ctx.xf);
+        for (const void* skipped : shared->notShown) notShown_.insert(static_cast<const cad::Record*>(skipped));
+        instance->block = std::move(shared);
+        PlanItem item = Item(PlanItem::Kind::Instance, ctx, rgb);
+        item.instance = std::move(instance);
+        Add(std::move(item));
+        return true;
     }
 
     void EmitInsert(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int depth) {
@@ -709,7 +773,9 @@ private:
                     const Affine local{sx * std::cos(rot), -sy * std::sin(rot), sx * std::sin(rot), sy * std::cos(rot),
                                        Num(r, 10) + u * std::cos(rot) - v * std::sin(rot),
                                        Num(r, 20) + u * std::sin(rot) + v * std::cos(rot)};
-                    EmitBlock(*block, base.Then(local).Then(ocs), insertLayer, rgb, ctx, depth);
+                    const Affine own = base.Then(local);
+                    if (!PlaceShared(*block, insertLayer, rgb, own, cad::ExtrusionDown(r), false, ctx, depth))
+                        EmitBlock(*block, own.Then(ocs), insertLayer, rgb, ctx, depth);
                 }
         }
         for (const cad::Record& attribute : r.record().subs) {
@@ -739,6 +805,14 @@ private:
     // The fields of block entities, read once for all references of the block.
     std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
+    // Shared pictures of large blocks, by block, layer "0" stands for, colour
+    // "by block" stands for and depth; none for those that cannot be shared.
+    std::map<std::tuple<const cad::Block*, std::string, std::uint32_t, int>, std::shared_ptr<const PlanBlockPicture>>
+        shared_;
+    bool inBlock_ = false;               // making a shared block's picture
+    bool over_ = false;                  // ... which cannot be shared
+    std::size_t records_ = 0;            // ... and the records it walks
+    std::vector<PlacedSource> sources_;  // ... and how its items are placed
     // Room for the tags of the entity and the attribute at hand.
     std::vector<cad::Tag> entityTags_, attributeTags_;
     cad::PathData path_;                  // room for the polyline at hand
@@ -872,6 +946,40 @@ void IndexPicture(PlanPicture& picture) {
     picture.indexed = picture.items.size();
 }
 
+PlanPicture FlattenInstances(const PlanPicture& picture) {
+    PlanPicture out;
+    out.bounds = picture.bounds;
+    out.notShown = picture.notShown;
+    // Items added after the build (paper space's viewports) stay outside
+    // the boxes and the index, as they were.
+    const std::size_t boxed = std::min(picture.boxes.size(), picture.items.size());
+    std::size_t total = 0, totalBoxed = 0, i = 0;
+    for (const PlanItem& item : picture.items) {
+        const std::size_t n =
+            item.kind == PlanItem::Kind::Instance ? (item.instance ? item.instance->block->flatCount : 0) : 1;
+        total += n;
+        if (i++ < boxed) totalBoxed += n;
+    }
+    std::vector<PlanItem> items;
+    items.reserve(total);
+    out.boxes.reserve(totalBoxed);
+    i = 0;
+    auto keep = [&](const PlanItem& placed) {
+        if (i < boxed) out.boxes.push_back(ItemBox(placed));
+        items.push_back(placed);
+    };
+    for (const PlanItem& item : picture.items) {
+        ForEachPlacedItem(item, nullptr, keep);
+        ++i;
+    }
+    out.items.AddRun(std::move(items));
+    if (!picture.index.empty()) out.index = {std::make_shared<const PlanIndex>(out.boxes, 0)};
+    out.indexed = out.boxes.size();
+    return out;
+}
+
+void ShareLargeBlocks(bool on) { shareLargeBlocks = on; }
+
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, false, runs); }
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }
 
@@ -883,6 +991,7 @@ PlanBox ItemBox(const PlanItem& item) {
         b.maxX = std::max(b.maxX, x);
         b.maxY = std::max(b.maxY, y);
     };
+    if (item.kind == PlanItem::Kind::Instance) return item.instance ? InstanceBox(*item.instance) : b;
     if (item.points.empty()) return b;
     if (item.kind == PlanItem::Kind::Text) {
         // Generous: a character as wide as the text is high, descenders below.
@@ -916,6 +1025,11 @@ PlanBox ItemBox(const PlanItem& item) {
 }
 
 double DistanceToItem(const PlanItem& item, double x, double y) {
+    if (item.kind == PlanItem::Kind::Instance) {
+        double best = INFINITY;
+        ForEachPlacedItem(item, nullptr, [&](const PlanItem& placed) { best = std::min(best, DistanceToItem(placed, x, y)); });
+        return best;
+    }
     if (item.points.empty()) return INFINITY;
     switch (item.kind) {
     case PlanItem::Kind::Polyline:
@@ -953,6 +1067,8 @@ double DistanceToItem(const PlanItem& item, double x, double y) {
         return std::abs(std::hypot(item.points[0].x - x, item.points[0].y - y) - item.radius);
     case PlanItem::Kind::Text:
         return std::max(0.0, std::hypot(item.points[0].x - x, item.points[0].y - y) - item.height);
+    case PlanItem::Kind::Instance:
+        break;
     }
     return INFINITY;
 }

@@ -8,8 +8,10 @@
 // that it is checked without a display.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "cad/cad_types.h"
 #include "cad/dxf/drawing.h"
 
 namespace talvo::picture {
@@ -32,6 +35,41 @@ struct PlanBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
+// x' = a x + b y + tx, y' = c x + d y + ty.
+struct PlanAffine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    PlanPoint operator()(double x, double y) const { return {a * x + b * y + tx, c * x + d * y + ty}; }
+    PlanPoint operator()(const cad::Point3& p) const { return (*this)(p.x, p.y); }
+    PlanAffine Then(const PlanAffine& o) const {  // this first, then o
+        return {o.a * a + o.b * c, o.a * b + o.b * d, o.c * a + o.d * c, o.c * b + o.d * d,
+                o.a * tx + o.b * ty + o.tx, o.c * tx + o.d * ty + o.ty};
+    }
+    double Scale() const { return std::sqrt(std::abs(a * d - b * c)); }
+    double Angle() const { return std::atan2(c, a) * 180 / 3.14159265358979323846; }
+    bool Mirrored() const { return a * d - b * c < 0; }
+    bool Uniform() const {
+        const double sx = a * a + c * c, sy = b * b + d * d;
+        return std::abs(sx - sy) <= 1e-9 * std::max(sx, sy) && std::abs(a * b + c * d) <= 1e-9 * std::max(sx, sy);
+    }
+};
+
+struct PlanBlockPicture;
+
+// A reference to a large block, drawn from the block's one shared picture
+// instead of a copy of its items per reference.
+struct PlanInstance {
+    std::shared_ptr<const PlanBlockPicture> block;
+    // Block to picture coordinates.
+    PlanAffine xf;
+    // How the placement follows that of a block the reference itself sits
+    // in: its own placement first, seen from below or not, then the outer
+    // one; `direct` takes the outer placement as it is (dimensions).
+    PlanAffine own;
+    bool mirrored = false;
+    bool direct = false;
+    PlanAffine PlacedIn(const PlanAffine& outer) const;
+};
+
 struct PlanItem {
     PlanItem() = default;
     PlanItem(const PlanItem&) = default;
@@ -44,7 +82,8 @@ struct PlanItem {
     // Polyline: points, open or closed. Circle/Arc: centre and radius.
     // Text: insertion point. Fill: rings (ringEnds), filled. Point: one point.
     // Segments: separate strokes, points taken in pairs.
-    enum class Kind { Polyline, Circle, Arc, Text, Fill, Point, Segments };
+    // Instance: a large block's items placed by `instance` (see ForEachPlacedItem).
+    enum class Kind { Polyline, Circle, Arc, Text, Fill, Point, Segments, Instance };
     Kind kind = Kind::Polyline;
     PlanPoints points;
     std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
@@ -61,6 +100,7 @@ struct PlanItem {
     std::string text;                      // lines separated by '\n'
     std::uint32_t rgb = 0xFFFFFF;          // 0xRRGGBB
     std::uint64_t handle = 0;              // the model-space entity it belongs to
+    std::shared_ptr<const PlanInstance> instance;
 };
 
 struct PlanBounds {
@@ -153,6 +193,10 @@ struct PlanPicture {
 // their number, so that a build in one run can be checked against many.
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs = 0);
 
+// Whether large blocks are made once and shared by their references (the
+// default), or copied into each reference as smaller ones are.
+void ShareLargeBlocks(bool on);
+
 // Boxes and index for every item, when items were added after the build.
 void IndexPicture(PlanPicture& picture);
 
@@ -168,7 +212,18 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing);
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs = 0);
 
 // Distance from a point to an item's outline (texts: to their insertion
-// point; fills: 0 inside).
+// point; fills: 0 inside; instances: to the nearest of their items).
 double DistanceToItem(const PlanItem& item, double x, double y);
+
+// Calls `visit` with each item an instance shows, placed as an expanded
+// copy of its block would have it, in drawing order; with `within`, only
+// those whose box meets it. Any other item is visited as it is.
+void ForEachPlacedItem(const PlanItem& item, const PlanBox* within,
+                       const std::function<void(const PlanItem&)>& visit);
+
+// The picture with every instance replaced by the items it shows, boxed
+// and indexed again: the picture as it was before blocks were shared.
+PlanPicture FlattenInstances(const PlanPicture& picture);
+bool HasInstances(const PlanPicture& picture);
 
 }  // namespace talvo::picture

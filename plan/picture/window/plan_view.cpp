@@ -33,6 +33,7 @@ PlanView::PlanView(QWidget* parent) : QWidget(parent) {
 void PlanView::SetPicture(PlanPicture picture) {
     picture_ = std::move(picture);
     IndexPicture(picture_);
+    sprites_.clear();
     cacheValid_ = false;
     if (!viewSet_) ZoomExtents();
     update();
@@ -192,6 +193,8 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
         p.restore();
         break;
     }
+    case PlanItem::Kind::Instance:
+        break;   // drawn through its placed items (Render)
     }
 }
 
@@ -203,28 +206,85 @@ void PlanView::Render(QPainter& p, const QRect& area) {
     QFont probe = font();
     probe.setPixelSize(100);
     const double capRatio = std::max(0.3, QFontMetricsF(probe).capHeight() / 100);
-    QPen pen;
-    pen.setCosmetic(true);
-    pen.setWidth(0);
-    std::uint32_t penRgb = 0x1000000;
     const bool boxed = picture_.boxes.size() == picture_.items.size();
-    for (std::uint32_t i : picture_.Query({lo.x, lo.y, hi.x, hi.y})) {
-        const PlanItem& item = picture_.items[i];
-        if (item.rgb != penRgb) {
-            penRgb = item.rgb;
-            pen.setColor(ColourOf(item.rgb));
-            p.setPen(pen);
+    const PlanBox view{lo.x, lo.y, hi.x, hi.y};
+    // The pen of a painter, set again only when the colour changes.
+    struct Ink {
+        QPainter& painter;
+        QPen pen;
+        std::uint32_t rgb = 0x1000000;
+        explicit Ink(QPainter& p) : painter(p) {
+            pen.setCosmetic(true);
+            pen.setWidth(0);
         }
-        if (boxed && item.kind != PlanItem::Kind::Text && item.kind != PlanItem::Kind::Point) {
+    };
+    auto draw = [&](Ink& ink, const PlanItem& item, const PlanBox* box) {
+        if (item.rgb != ink.rgb) {
+            ink.rgb = item.rgb;
+            ink.pen.setColor(ColourOf(item.rgb));
+            ink.painter.setPen(ink.pen);
+        }
+        if (box && item.kind != PlanItem::Kind::Text && item.kind != PlanItem::Kind::Point) {
             // Whatever shrinks below a pixel shows as one: a whole town seen
             // at once draws as fast as a street.
-            const PlanBox& b = picture_.boxes[i];
-            if ((b.maxX - b.minX) * scale_ < 1 && (b.maxY - b.minY) * scale_ < 1) {
-                p.drawPoint(ToScreen((b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2));
+            if ((box->maxX - box->minX) * scale_ < 1 && (box->maxY - box->minY) * scale_ < 1) {
+                ink.painter.drawPoint(ToScreen((box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2));
+                return;
+            }
+        }
+        DrawItem(ink.painter, item, capRatio);
+    };
+    if (spritesScale_ != scale_) {
+        sprites_.clear();
+        spritesScale_ = scale_;
+    }
+    Ink ink(p);
+    for (std::uint32_t i : picture_.Query(view)) {
+        const PlanItem& item = picture_.items[i];
+        if (item.kind != PlanItem::Kind::Instance) {
+            draw(ink, item, boxed ? &picture_.boxes[i] : nullptr);
+            continue;
+        }
+        if (boxed) {
+            const PlanBox& box = picture_.boxes[i];
+            const double w = (box.maxX - box.minX) * scale_, h = (box.maxY - box.minY) * scale_;
+            if (w < 1 && h < 1) {
+                draw(ink, item, &box);
+                continue;
+            }
+            if (w <= kSpritePixels && h <= kSpritePixels && item.instance) {
+                // A small shared block (a sheet's key plan seen with all the
+                // sheets) is drawn once at this scale and turn, then copied:
+                // within a pixel of where its items would fall.
+                const QPointF corner = ToScreen(box.minX, box.maxY);
+                const QPoint at(static_cast<int>(std::floor(corner.x())), static_cast<int>(std::floor(corner.y())));
+                const PlanAffine& xf = item.instance->xf;
+                auto key = std::make_tuple(static_cast<const void*>(item.instance->block.get()), xf.a, xf.b, xf.c,
+                                           xf.d);
+                auto found = sprites_.find(key);
+                if (found == sprites_.end()) {
+                    QImage sprite(static_cast<int>(std::ceil(w)) + 3, static_cast<int>(std::ceil(h)) + 3,
+                                  QImage::Format_ARGB32_Premultiplied);
+                    sprite.fill(Qt::transparent);
+                    QPainter sp(&sprite);
+                    sp.translate(-at.x(), -at.y());
+                    Ink spriteInk(sp);
+                    ForEachPlacedItem(item, nullptr, [&](const PlanItem& placed) {
+                        const PlanBox placedBox = ItemBox(placed);
+                        draw(spriteInk, placed, &placedBox);
+                    });
+                    sp.end();
+                    found = sprites_.emplace(key, std::move(sprite)).first;
+                }
+                p.drawImage(at, found->second);
                 continue;
             }
         }
-        DrawItem(p, item, capRatio);
+        // A shared block seen large: its items in the view, placed one at a time.
+        ForEachPlacedItem(item, &view, [&](const PlanItem& placed) {
+            const PlanBox placedBox = ItemBox(placed);
+            draw(ink, placed, boxed ? &placedBox : nullptr);
+        });
     }
 }
 
@@ -346,12 +406,15 @@ std::optional<std::uint64_t> PlanView::EntityAt(PlanPoint p, double pixels) cons
     const double tolerance = pixels / scale_;
     double best = INFINITY;
     std::optional<std::uint64_t> found;
-    for (std::uint32_t i : picture_.Query({p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance})) {
-        const double d = DistanceToItem(picture_.items[i], p.x, p.y);
-        if (d <= tolerance && d < best && picture_.items[i].handle != 0) {
-            best = d;
-            found = picture_.items[i].handle;
-        }
+    const PlanBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+    for (std::uint32_t i : picture_.Query(near)) {
+        ForEachPlacedItem(picture_.items[i], &near, [&](const PlanItem& item) {
+            const double d = DistanceToItem(item, p.x, p.y);
+            if (d <= tolerance && d < best && item.handle != 0) {
+                best = d;
+                found = item.handle;
+            }
+        });
     }
     return found;
 }

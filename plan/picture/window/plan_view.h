@@ -2,9 +2,12 @@
 // The picture of the active drawing: zoom with the wheel, pan by dragging,
 // the zoom calls of commands, and point and entity picks.
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "plan/picture/plan_items.h"
@@ -67,6 +70,11 @@ private:
     void DrawItem(QPainter& p, const PlanItem& item, double capRatio);
 
     PlanPicture picture_;
+    // Shared blocks no larger than this on screen are drawn from a picture
+    // of them made once per scale and turn.
+    static constexpr double kSpritePixels = 48;
+    std::map<std::tuple<const void*, double, double, double, double>, QImage> sprites_;
+    double spritesScale_ = 0;
     // The picture as last drawn, at cacheCentre_ and cacheScale_: a pan
     // moves it and draws only the strip it uncovers.
     QPixmap cache_;

@@ -1,0 +1,140 @@
+// Large blocks shared by their references show, when laid out, exactly the
+// items copies of them would: same places, colours, boxes and picks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "cad/dxf/dxf_io.h"
+#include "plan/picture/plan_items.h"
+#include "plan/picture/tests/block_drawing.h"
+
+namespace talvo::picture {
+namespace {
+
+// Everything a picture holds, numbers exact, as one text to compare.
+std::string Describe(const PlanPicture& picture) {
+    std::ostringstream out;
+    out << std::hexfloat;
+    out << picture.items.size() << " items, " << picture.notShown << " not shown, bounds " << picture.bounds.empty
+        << ' ' << picture.bounds.minX << ' ' << picture.bounds.minY << ' ' << picture.bounds.maxX << ' '
+        << picture.bounds.maxY << '\n';
+    for (const PlanItem& it : picture.items) {
+        out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
+            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' ' << it.rotation
+            << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign << it.vAlign << " [";
+        for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
+        out << " ] rings";
+        for (std::uint32_t e : it.ringEnds) out << ' ' << e;
+        out << " \"" << it.text << "\"\n";
+    }
+    for (const PlanBox& b : picture.boxes) out << b.minX << ' ' << b.minY << ' ' << b.maxX << ' ' << b.maxY << '\n';
+    if (picture.bounds.empty) return out.str();
+    const double w = picture.bounds.maxX - picture.bounds.minX, h = picture.bounds.maxY - picture.bounds.minY;
+    for (int gx = 0; gx < 5; ++gx)
+        for (int gy = 0; gy < 5; ++gy) {
+            const PlanBox q{picture.bounds.minX + w * gx / 5, picture.bounds.minY + h * gy / 5,
+                            picture.bounds.minX + w * (gx + 1) / 5, picture.bounds.minY + h * (gy + 1) / 5};
+            out << "query";
+            for (std::uint32_t k : picture.Query(q)) out << ' ' << k;
+            out << '\n';
+        }
+    return out.str();
+}
+
+// The pictures of the drawing with large blocks shared and with them copied.
+struct BothWays {
+    cad::Drawing drawing = cad::ReadDxfText(testing::BlockDrawing(), "blocks.dxf");
+    PlanPicture shared, copied, sharedPaper, copiedPaper;
+    BothWays() {
+        shared = BuildPlanPicture(drawing);
+        sharedPaper = BuildPaperPicture(drawing);
+        ShareLargeBlocks(false);
+        copied = BuildPlanPicture(drawing);
+        copiedPaper = BuildPaperPicture(drawing);
+        ShareLargeBlocks(true);
+    }
+};
+
+TEST(SharedBlocks, LaidOutTheyAreTheCopiesItemForItem) {
+    const BothWays both;
+    // The fixture holds what sharing changes: instances, nested ones, and
+    // fewer items than the copies.
+    EXPECT_TRUE(HasInstances(both.shared));
+    EXPECT_FALSE(HasInstances(both.copied));
+    EXPECT_LT(both.shared.items.size() * 4, both.copied.items.size());
+    EXPECT_EQ(Describe(FlattenInstances(both.shared)), Describe(both.copied));
+    // Paper space: the reference on the sheet and the model seen through the viewport.
+    EXPECT_TRUE(HasInstances(both.sharedPaper));
+    EXPECT_EQ(Describe(FlattenInstances(both.sharedPaper)), Describe(both.copiedPaper));
+    // Built in many runs, each with blocks of its own.
+    EXPECT_EQ(Describe(FlattenInstances(BuildPlanPicture(both.drawing, 5))), Describe(both.copied));
+}
+
+TEST(SharedBlocks, ABlockBeyondWhatOneEntityMayExpandToIsCutShortAsItsCopies) {
+    const cad::Drawing drawing = cad::ReadDxfText(testing::BlockDrawing(true), "twice.dxf");
+    const PlanPicture shared = BuildPlanPicture(drawing);
+    ShareLargeBlocks(false);
+    const PlanPicture copied = BuildPlanPicture(drawing);
+    ShareLargeBlocks(true);
+    EXPECT_GT(copied.notShown, 0u);
+    EXPECT_EQ(Describe(FlattenInstances(shared)), Describe(copied));
+}
+
+TEST(SharedBlocks, InstanceBoxesHoldTheirItemsAndWindowsFindThem) {
+    const BothWays both;
+    PlanPicture shared = both.shared;
+    IndexPicture(shared);
+    const PlanPicture flat = FlattenInstances(shared);
+    // Every laid-out item lies in its instance's box.
+    for (std::size_t i = 0; i < shared.items.size(); ++i) {
+        const PlanBox box = ItemBox(shared.items[i]);
+        ForEachPlacedItem(shared.items[i], nullptr, [&](const PlanItem& placed) {
+            const PlanBox b = ItemBox(placed);
+            EXPECT_LE(box.minX, b.minX);
+            EXPECT_LE(box.minY, b.minY);
+            EXPECT_GE(box.maxX, b.maxX);
+            EXPECT_GE(box.maxY, b.maxY);
+        });
+    }
+    // A window finds through the instances exactly the copies that meet it.
+    const PlanBounds& all = both.copied.bounds;
+    for (int k = 0; k < 40; ++k) {
+        const double x = all.minX + (all.maxX - all.minX) * ((k * 37) % 40) / 40;
+        const double y = all.minY + (all.maxY - all.minY) * ((k * 13) % 40) / 40;
+        const PlanBox window{x, y, x + 6 + k % 5 * 9, y + 5 + k % 3 * 11};
+        std::string found, expected;
+        for (std::uint32_t i : shared.Query(window))
+            ForEachPlacedItem(shared.items[i], &window, [&](const PlanItem& placed) {
+                found += std::to_string(placed.handle) + ":" + std::to_string(placed.points.size()) + " ";
+            });
+        for (std::uint32_t i : flat.Query(window))
+            expected += std::to_string(flat.items[i].handle) + ":" + std::to_string(flat.items[i].points.size()) + " ";
+        EXPECT_EQ(found, expected) << "window at " << x << ", " << y;
+    }
+}
+
+TEST(SharedBlocks, DistancesAreThoseToTheNearestCopiedItem) {
+    const BothWays both;
+    const PlanBounds& all = both.copied.bounds;
+    for (int k = 0; k < 60; ++k) {
+        const double x = all.minX + (all.maxX - all.minX) * ((k * 7) % 60) / 60;
+        const double y = all.minY + (all.maxY - all.minY) * ((k * 11) % 60) / 60;
+        std::uint64_t sharedHandle = 0, copiedHandle = 0;
+        double sharedBest = INFINITY, copiedBest = INFINITY;
+        for (const PlanItem& item : both.shared.items) {
+            const double d = DistanceToItem(item, x, y);
+            if (d < sharedBest) sharedBest = d, sharedHandle = item.handle;
+        }
+        for (const PlanItem& item : both.copied.items) {
+            const double d = DistanceToItem(item, x, y);
+            if (d < copiedBest) copiedBest = d, copiedHandle = item.handle;
+        }
+        EXPECT_EQ(sharedBest, copiedBest) << x << ", " << y;
+        EXPECT_EQ(sharedHandle, copiedHandle) << x << ", " << y;
+    }
+}
+
+}  // namespace
+}  // namespace talvo::picture
