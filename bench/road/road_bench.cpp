@@ -299,7 +299,7 @@ using Figures = std::map<int, std::vector<Row>>;   // by line count
 // A road of the tree town asks a build that knows it; an older build
 // (a reference) runs only the street grid.
 std::vector<Row> RunChild(const std::string& program, const std::string& town, int lines, const fs::path& folder,
-                          const std::string& through) {
+                          const std::string& through, bool* knowsTown = nullptr) {
     std::string command = "'" + program + "' --lines " + std::to_string(lines) + " --keep '" + folder.string() + "'";
     if (town != "grid") command += " --town " + town;
     if (!through.empty()) command += " --through '" + through + "'";
@@ -334,6 +334,7 @@ std::vector<Row> RunChild(const std::string& program, const std::string& town, i
         std::fprintf(stderr, "warning: %s knows no %s town: its figures are left out\n", program.c_str(), town.c_str());
         rows.clear();
     }
+    if (knowsTown) *knowsTown = townKnown;
     return rows;
 }
 
@@ -451,13 +452,15 @@ int main(int argc, char** argv) {
     }
     TownFigures before, after;
     for (const std::string& town : kinds) {
-        Figures& b = before.emplace_back(town, Figures{}).second;
+        bool referenceKnows = true;
+        // Rows of both sizes, if only empty ones from a reference left out.
+        Figures& b = before.emplace_back(town, Figures{{kSmall, {}}, {kLarge, {}}}).second;
         Figures& a = after.emplace_back(town, Figures{}).second;
         for (int lines : {kSmall, kLarge})
             for (int k = 0; k < repeat; ++k) {
                 const std::string leaf = town + "-" + std::to_string(lines);
-                if (!reference.empty())
-                    best(b[lines], RunChild(reference, town, lines, work / ("ref-" + leaf), through));
+                if (!reference.empty() && referenceKnows)
+                    best(b[lines], RunChild(reference, town, lines, work / ("ref-" + leaf), through, &referenceKnows));
                 best(a[lines], RunChild(self, town, lines, work / ("new-" + leaf), through));
             }
     }
