@@ -54,6 +54,12 @@ std::optional<BgBox> BoxOf(const Record& r, BlockBoxCache& blocks) {
     return BgBox(BgPoint(b->min.x, b->min.y), BgPoint(b->max.x, b->max.y));
 }
 
+bool SamePlanBox(const std::optional<BgBox>& a, const std::optional<BgBox>& b) {
+    if (!a || !b) return !a && !b;
+    return a->min_corner().x() == b->min_corner().x() && a->min_corner().y() == b->min_corner().y() &&
+           a->max_corner().x() == b->max_corner().x() && a->max_corner().y() == b->max_corner().y();
+}
+
 }  // namespace
 
 struct SpatialIndex::Impl {
@@ -126,8 +132,12 @@ void SpatialIndex::Update(const Drawing& drawing, std::size_t ordinal) {
             s.boxes.insert(s.boxes.begin() + std::ptrdiff_t(place), std::nullopt);
         }
         std::optional<BgBox>& box = s.boxes[place];
+        std::optional<BgBox> now = here ? BoxOf(r, blocks) : std::nullopt;
+        // A change off the plan (a level, a layer, a colour) leaves the tree as
+        // it is: a remove and insert in a large tree costs more than the edit.
+        if (SamePlanBox(box, now)) continue;
         if (box) s.tree.remove(Value(*box, at));
-        box = here ? BoxOf(r, blocks) : std::nullopt;
+        box = now;
         if (box) s.tree.insert(Value(*box, at));
     }
 }

@@ -3,9 +3,11 @@
 // open → Start → Edit, Match, By Len, Mhname → Elv-set → Gelv → Region →
 // Set Area → Set Package → ">>" → Get Data → Solve → Qsolve → Latral →
 // Set Data → Direct → Get Mh → Set Sheet → View → Draw All → DXF All →
-// Set Sheet again → save, on a generated street-grid town.
+// Set Sheet again → save, on a generated street-grid town and on a town
+// drained by trees.
 //
-//   road_bench                       both sizes, one table
+//   road_bench                       both towns at both sizes, one table
+//   --town grid|tree                 one town only (every mode below)
 //   road_bench --reference OTHER     the same, OTHER (a build of this bench
 //                                    on the reference) run alternately with
 //                                    this one, before and after in one table
@@ -53,6 +55,7 @@
 #include "app/panel/session.h"
 #include "app/plan_window.h"
 #include "bench/road/town.h"
+#include "bench/road/tree_town.h"
 #include "cad/cad_app.h"
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
@@ -84,6 +87,8 @@ public:
     std::string Status() const override { return status_; }
     void SetPercentText(std::string_view text) override { percent_ = std::string(text); }
     void SetProgress(int value) override { progress_ = value; }
+
+    const std::string& Log() const { return log_; }
 
     long lines = 0;
     std::string last;
@@ -230,10 +235,12 @@ void EnterFormCriteria(model::ProjectSettings& p) {
     p.Rain2 = {10, 5, 0, 0, 150, 60, 0, 0, 150};
 }
 
-std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, const std::string& through) {
+std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& folder, bool zoomRedraw,
+                         const std::string& through) {
     fs::create_directories(folder);
     const fs::path town = folder / "town.dxf";
-    const bench::TownCounts counts = bench::WriteStreetGridTown(town, lines);
+    const bench::TownCounts counts =
+        kind == "tree" ? bench::WriteTreeTown(town, lines) : bench::WriteStreetGridTown(town, lines);
     std::fprintf(stderr, "%d lines: %d spot heights, %d manhole texts, %d catchment outlines\n", counts.lines,
                  counts.spotHeights, counts.manholeTexts, counts.outlines);
 
@@ -281,6 +288,7 @@ std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, con
     for (const auto& [text, count] : boxes) std::fprintf(stderr, "message box %dx: %s\n", count, text.c_str());
     std::fprintf(stderr, "%d lines: %ld log lines, the last: %s\n", lines, road.reporter().lines,
                  road.reporter().last.c_str());
+    std::ofstream(folder / "panel.log") << road.reporter().Log();
     return road.rows;
 }
 
@@ -288,10 +296,15 @@ std::vector<Row> RunRoad(int lines, const fs::path& folder, bool zoomRedraw, con
 
 using Figures = std::map<int, std::vector<Row>>;   // by line count
 
-std::vector<Row> RunChild(const std::string& program, int lines, const fs::path& folder, const std::string& through) {
+// A road of the tree town asks a build that knows it; an older build
+// (a reference) runs only the street grid.
+std::vector<Row> RunChild(const std::string& program, const std::string& town, int lines, const fs::path& folder,
+                          const std::string& through, bool* knowsTown = nullptr) {
     std::string command = "'" + program + "' --lines " + std::to_string(lines) + " --keep '" + folder.string() + "'";
+    if (town != "grid") command += " --town " + town;
     if (!through.empty()) command += " --through '" + through + "'";
     std::vector<Row> rows;
+    bool townKnown = town == "grid";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return rows;
     char buf[512];
@@ -299,6 +312,7 @@ std::vector<Row> RunChild(const std::string& program, int lines, const fs::path&
         std::istringstream in(buf);
         std::string tag;
         std::getline(in, tag, '\t');
+        if (tag == "town" && town != "grid") townKnown = true;
         if (tag != "row") continue;
         Row r;
         std::string ms, rss, hwm, zooms, picture;
@@ -316,6 +330,11 @@ std::vector<Row> RunChild(const std::string& program, int lines, const fs::path&
         rows.push_back(r);
     }
     if (pclose(p) != 0) std::fprintf(stderr, "warning: %s ended with an error\n", command.c_str());
+    if (!townKnown) {
+        std::fprintf(stderr, "warning: %s knows no %s town: its figures are left out\n", program.c_str(), town.c_str());
+        rows.clear();
+    }
+    if (knowsTown) *knowsTown = townKnown;
     return rows;
 }
 
@@ -325,42 +344,51 @@ const Row* Find(const std::vector<Row>& rows, const std::string& command) {
     return nullptr;
 }
 
-void PrintOne(const Figures& f) {
-    std::printf("%-16s %10s %10s %7s %10s %10s %7s %10s\n", "command", "4096 ms", "32767 ms", "growth", "RSS MB",
-                "peak MB", "zooms", "picture ms");
-    for (const Row& listed : f.at(kSmall)) {
-        const Row* found = Find(f.at(kLarge), listed.command);
-        const Row large = found ? *found : Row{listed.command};
-        const Row* small = &listed;
-        const double s = small ? small->ms : 0;
-        std::printf("%-16s %10.1f %10.1f %7.1f %10.0f %10.0f %7ld %10.1f\n", large.command.c_str(), s, large.ms,
-                    s > 0 ? large.ms / s : 0.0, large.rssKb / 1024.0, large.hwmKb / 1024.0, large.zooms,
-                    large.pictureMs);
-    }
+// The figures of each town, in the order run.
+using TownFigures = std::vector<std::pair<std::string, Figures>>;
+
+void PrintOne(const TownFigures& towns) {
+    std::printf("%-5s %-16s %10s %10s %7s %10s %10s %7s %10s\n", "town", "command", "4096 ms", "32767 ms", "growth",
+                "RSS MB", "peak MB", "zooms", "picture ms");
+    for (const auto& [town, f] : towns)
+        for (const Row& listed : f.at(kSmall)) {
+            const Row* found = Find(f.at(kLarge), listed.command);
+            const Row large = found ? *found : Row{listed.command};
+            const Row* small = &listed;
+            const double s = small ? small->ms : 0;
+            std::printf("%-5s %-16s %10.1f %10.1f %7.1f %10.0f %10.0f %7ld %10.1f\n", town.c_str(),
+                        large.command.c_str(), s, large.ms, s > 0 ? large.ms / s : 0.0, large.rssKb / 1024.0,
+                        large.hwmKb / 1024.0, large.zooms, large.pictureMs);
+        }
 }
 
-void PrintBoth(const Figures& before, const Figures& after) {
-    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "command", "ref 4096", "ref 32767",
-                "growth", "ref MB", "4096", "32767", "growth", "MB", "ratio", "zooms", "picture");
-    std::printf("%-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "", "ms", "ms", "", "RSS/peak", "ms", "ms",
-                "", "RSS/peak", "ref/new", "", "ms");
-    for (const Row& listed : after.at(kSmall)) {
-        const Row* found = Find(after.at(kLarge), listed.command);
-        const Row large = found ? *found : Row{listed.command};
-        const Row* small = &listed;
-        const Row* refLarge = Find(before.at(kLarge), large.command);
-        const Row* refSmall = Find(before.at(kSmall), large.command);
-        auto growth = [](const Row* s, const Row* l) { return s && l && s->ms > 0 ? l->ms / s->ms : 0.0; };
-        auto mb = [](const Row* r) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.0f/%.0f", r ? r->rssKb / 1024.0 : 0, r ? r->hwmKb / 1024.0 : 0);
-            return std::string(buf);
-        };
-        std::printf("%-16s | %9.1f %9.1f %6.1f %9s | %9.1f %9.1f %6.1f %9s | %7.2f %6ld %9.1f\n", large.command.c_str(),
-                    refSmall ? refSmall->ms : 0, refLarge ? refLarge->ms : 0, growth(refSmall, refLarge),
-                    mb(refLarge).c_str(), small ? small->ms : 0, large.ms, growth(small, &large), mb(&large).c_str(),
-                    refLarge && large.ms > 0 ? refLarge->ms / large.ms : 0.0, large.zooms, large.pictureMs);
-    }
+void PrintBoth(const TownFigures& refTowns, const TownFigures& towns) {
+    std::printf("%-5s %-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "town", "command", "ref 4096",
+                "ref 32767", "growth", "ref MB", "4096", "32767", "growth", "MB", "ratio", "zooms", "picture");
+    std::printf("%-5s %-16s | %9s %9s %6s %9s | %9s %9s %6s %9s | %7s %6s %9s\n", "", "", "ms", "ms", "", "RSS/peak",
+                "ms", "ms", "", "RSS/peak", "ref/new", "", "ms");
+    for (std::size_t t = 0; t < towns.size(); ++t)
+        for (const Row& listed : towns[t].second.at(kSmall)) {
+            const std::string& town = towns[t].first;
+            const Figures& after = towns[t].second;
+            const Figures& before = refTowns[t].second;
+            const Row* found = Find(after.at(kLarge), listed.command);
+            const Row large = found ? *found : Row{listed.command};
+            const Row* small = &listed;
+            const Row* refLarge = Find(before.at(kLarge), large.command);
+            const Row* refSmall = Find(before.at(kSmall), large.command);
+            auto growth = [](const Row* s, const Row* l) { return s && l && s->ms > 0 ? l->ms / s->ms : 0.0; };
+            auto mb = [](const Row* r) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.0f/%.0f", r ? r->rssKb / 1024.0 : 0, r ? r->hwmKb / 1024.0 : 0);
+                return std::string(buf);
+            };
+            std::printf("%-5s %-16s | %9.1f %9.1f %6.1f %9s | %9.1f %9.1f %6.1f %9s | %7.2f %6ld %9.1f\n", town.c_str(),
+                        large.command.c_str(), refSmall ? refSmall->ms : 0, refLarge ? refLarge->ms : 0,
+                        growth(refSmall, refLarge), mb(refLarge).c_str(), small ? small->ms : 0, large.ms,
+                        growth(small, &large), mb(&large).c_str(),
+                        refLarge && large.ms > 0 ? refLarge->ms / large.ms : 0.0, large.zooms, large.pictureMs);
+        }
 }
 
 }  // namespace
@@ -386,7 +414,13 @@ int main(int argc, char** argv) {
         // A hard bound as well, in case one command outgrows the machine.
         const rlimit space{8ul << 30, 8ul << 30};
         setrlimit(RLIMIT_AS, &space);
-        RunRoad(std::atoi(lines.c_str()), folder, zoomRedraw, option("--through"));
+        const std::string town = option("--town").empty() ? "grid" : option("--town");
+        if (town != "grid" && town != "tree") {
+            std::fprintf(stderr, "--town: grid or tree, not %s\n", town.c_str());
+            return 2;
+        }
+        std::printf("town\t%s\n", town.c_str());
+        RunRoad(town, std::atoi(lines.c_str()), folder, zoomRedraw, option("--through"));
         if (keep.empty()) fs::remove_all(folder);
         return 0;
     }
@@ -408,14 +442,31 @@ int main(int argc, char** argv) {
                 k.pictureMs = r->pictureMs;
             }
     };
-    Figures before, after;
-    for (int lines : {kSmall, kLarge})
-        for (int k = 0; k < repeat; ++k) {
-            if (!reference.empty())
-                best(before[lines], RunChild(reference, lines, work / ("ref-" + std::to_string(lines)), through));
-            best(after[lines], RunChild(self, lines, work / ("new-" + std::to_string(lines)), through));
+    std::vector<std::string> kinds = {"grid", "tree"};
+    if (const std::string town = option("--town"); !town.empty()) {
+        if (town != "grid" && town != "tree") {
+            std::fprintf(stderr, "--town: grid or tree, not %s\n", town.c_str());
+            return 2;
         }
-    std::printf("The road through the panel's buttons on the street-grid town (growth: 32,767 over 4,096 lines)\n");
+        kinds = {town};
+    }
+    TownFigures before, after;
+    for (const std::string& town : kinds) {
+        bool referenceKnows = true;
+        // Rows of both sizes, if only empty ones from a reference left out.
+        Figures& b = before.emplace_back(town, Figures{{kSmall, {}}, {kLarge, {}}}).second;
+        Figures& a = after.emplace_back(town, Figures{}).second;
+        for (int lines : {kSmall, kLarge})
+            for (int k = 0; k < repeat; ++k) {
+                const std::string leaf = town + "-" + std::to_string(lines);
+                if (!reference.empty() && referenceKnows)
+                    best(b[lines], RunChild(reference, town, lines, work / ("ref-" + leaf), through, &referenceKnows));
+                best(a[lines], RunChild(self, town, lines, work / ("new-" + leaf), through));
+            }
+    }
+    std::printf(
+        "The road through the panel's buttons on the street-grid town and the tree town (growth: 32,767 "
+        "over 4,096 lines)\n");
     if (reference.empty())
         PrintOne(after);
     else

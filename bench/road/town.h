@@ -10,11 +10,9 @@
 
 #include <filesystem>
 
-namespace talvo::bench {
+#include "bench/road/town_drawing.h"
 
-struct TownCounts {
-    int lines = 0, spotHeights = 0, manholeTexts = 0, outlines = 0;
-};
+namespace talvo::bench {
 
 // Writes the drawing to `path` (an ASCII DXF) and says what it holds.
 TownCounts WriteStreetGridTown(const std::filesystem::path& path, int lines);

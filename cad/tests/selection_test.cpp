@@ -286,6 +286,9 @@ TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
         return names;
     };
     EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}), "l1 l2");      // builds the index
+    Line(plan.byName["l1"]).SetEndPoint({10, 0, 7.5});         // a level only: the same plan box
+    plan.byName["l2"].SetLayer("sewer");
+    EXPECT_EQ(crossing({9, -1, 0}, {11, 1, 0}), "l1 l2");
     Line(plan.byName["l1"]).SetEndPoint({8, 0, 0});            // moved out of the window
     plan.Add("l5", plan.doc->ModelSpace().AddLine({9.5, -3, 0}, {9.5, 3, 0}), "EDIT");
     plan.byName["l2"].Erase();
@@ -353,6 +356,12 @@ TEST(SelectionModes, IndexedResultsEqualAFullScan) {
         s.Delete();
         f.Delete();
         p.Delete();
+        for (int k = 0; k < 100; ++k) {     // new levels, which the moves below may meet
+            Line& l = lines[std::size_t(rng() % lines.size())];
+            if (l.Erased()) continue;
+            const Point3 p = l.StartPoint();
+            l.SetStartPoint({p.x, p.y, p.z + 2.5});
+        }
         for (int k = 0; k < 200; ++k) {     // move and erase some, add more
             Line& l = lines[std::size_t(rng() % lines.size())];
             if (l.Erased()) continue;
