@@ -147,6 +147,16 @@ TEST_F(UpdatePicture, ChangesThatNameNoEntityGiveNoList) {
         picture = BuildPlanPicture(doc.drawing());
         revision = doc.Revision();
     }
+    // A reader so far behind that the oldest changes were let go gets no
+    // list; one that read since still gets its own, whole.
+    const std::uint64_t longAgo = doc.Revision();
+    for (int i = 0; i < 100000; ++i) At(std::size_t(i % 5) * 4).SetColor(i % 200 + 1);
+    const std::uint64_t lately = doc.Revision();
+    At(8).SetColor(2);
+    At(4004).SetLayer("OFF");
+    EXPECT_FALSE(doc.EntitiesChangedSince(longAgo, 6000));
+    EXPECT_EQ(doc.EntitiesChangedSince(lately, 6000), (std::vector<std::size_t>{8, 4004}));
+    EXPECT_EQ(doc.EntitiesChangedSince(lately, 4000), (std::vector<std::size_t>{8}));
     // A revision of another drawing says nothing of this one.
     cad::CadDoc other(cad::ReadDxfText(Town(3), "other.dxf"), "other.dxf");
     EXPECT_FALSE(doc.EntitiesChangedSince(other.Revision(), 0));
