@@ -210,8 +210,12 @@ void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
         view_->SetPicture(PictureOf(doc));
     } catch (const std::bad_alloc&) {
         // The drawing stays as it is; only its picture could not be made.
+        // It is tried again once the drawing changes, not at every refresh.
         view_->SetPicture({});
-        pictureDoc_ = nullptr;
+        pictureDoc_ = &doc;
+        pictureGeneration_ = doc.EntityGeneration();
+        pictureRevision_ = doc.Revision();
+        pictureSpace_ = doc.ActiveSpace();
         notShown_->setText(QStringLiteral("Out of memory: the drawing cannot be shown"));
         return;
     }
