@@ -24,12 +24,6 @@ namespace {
 
 const QString kDxfFilter = QStringLiteral("Drawings (*.dxf *.DXF);;All files (*)");
 
-// The space the drawing works in: paper space after a profile is drawn.
-picture::PlanPicture PictureOf(const cad::CadDoc& doc) {
-    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? picture::BuildPaperPicture(doc.drawing())
-                                                                   : picture::BuildPlanPicture(doc.drawing());
-}
-
 }  // namespace
 
 bool PlanWindow::Attempt(const std::function<void()>& fileStep) {
@@ -195,18 +189,39 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
     view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
 }
 
+picture::PlanPicture PlanWindow::PictureOf(const cad::CadDoc& doc) const {
+    // The space the drawing works in: paper space after a profile is drawn.
+    if (doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace) return picture::BuildPaperPicture(doc.drawing());
+    // Where every change since the picture shown said which entity it
+    // touched, only the runs of the picture holding those are made anew.
+    const picture::PlanPicture& shown = view_->Picture();
+    if (&doc == pictureDoc_ && pictureSpace_ == cad::ActiveSpaceKind::ModelSpace && !shown.runs.empty())
+        if (const auto changed = doc.EntitiesChangedSince(pictureRevision_, shown.runs.back().end))
+            return picture::UpdatePlanPicture(shown, doc.drawing(), *changed);
+    return picture::BuildPlanPicture(doc.drawing());
+}
+
+bool PlanWindow::PictureCurrent(const cad::CadDoc& doc) const {
+    return &doc == pictureDoc_ && doc.Revision() == pictureRevision_ && doc.ActiveSpace() == pictureSpace_;
+}
+
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
     try {
         view_->SetPicture(PictureOf(doc));
     } catch (const std::bad_alloc&) {
         // The drawing stays as it is; only its picture could not be made.
+        // It is tried again once the drawing changes, not at every refresh.
         view_->SetPicture({});
-        pictureDoc_ = nullptr;
+        pictureDoc_ = &doc;
+        pictureGeneration_ = doc.EntityGeneration();
+        pictureRevision_ = doc.Revision();
+        pictureSpace_ = doc.ActiveSpace();
         notShown_->setText(QStringLiteral("Out of memory: the drawing cannot be shown"));
         return;
     }
     pictureDoc_ = &doc;
     pictureGeneration_ = doc.EntityGeneration();
+    pictureRevision_ = doc.Revision();
     pictureSpace_ = doc.ActiveSpace();
     ++picturesBuilt_;
     const std::size_t n = view_->Picture().notShown;
@@ -256,7 +271,7 @@ void PlanWindow::Refresh() {
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
     const bool changedDocument = active != shown_;
-    ShowPicture(*active);
+    if (!PictureCurrent(*active)) ShowPicture(*active);
     if (changedDocument) {
         shown_ = active;
         viewGeneration_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 
 class QLabel;
@@ -18,6 +19,7 @@ enum class ActiveSpaceKind;
 
 namespace talvo::picture {
 class PlanView;
+struct PlanPicture;
 }
 
 namespace talvo::app {
@@ -47,8 +49,11 @@ public:
     // Asks first when the drawing has changed; false when the user keeps it.
     bool CloseDrawing(cad::CadDoc& doc);
 
-    // Shows the active drawing as it is now: tabs, picture and view.
+    // Shows the active drawing as it is now: tabs, picture and view. The
+    // picture is made anew only where the drawing changed since it was made.
     void Refresh();
+    // The next Refresh builds the whole picture anew.
+    void ForgetPicture() { pictureDoc_ = nullptr; }
     // View > Model Space, Paper Space: the active drawing shown in that space.
     void ShowSpace(cad::ActiveSpaceKind space);
 
@@ -70,6 +75,9 @@ private:
     void FollowRunningCommand(cad::CadDoc& doc);
     // Draws the drawing anew and says in the status bar what it could not draw.
     void ShowPicture(const cad::CadDoc& doc);
+    picture::PlanPicture PictureOf(const cad::CadDoc& doc) const;
+    // Whether the picture shows the drawing as it is now.
+    bool PictureCurrent(const cad::CadDoc& doc) const;
     cad::CadDoc* Active() const;
 
     Session& session_;
@@ -81,9 +89,10 @@ private:
     QLabel* notShown_ = nullptr;
     cad::CadDoc* shown_ = nullptr;
     unsigned long viewGeneration_ = 0;
-    // What the picture shows: the drawing, its entity generation and space.
+    // What the picture shows: the drawing, its entity generation, revision and space.
     const cad::CadDoc* pictureDoc_ = nullptr;
     unsigned long pictureGeneration_ = 0;
+    std::uint64_t pictureRevision_ = 0;
     cad::ActiveSpaceKind pictureSpace_{};
     bool followPending_ = false;             // a skipped view waits for the event loop
     std::size_t picturesBuilt_ = 0;

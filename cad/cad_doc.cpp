@@ -1,6 +1,7 @@
 #include "cad/cad_doc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "cad/cad_errors.h"
@@ -12,8 +13,24 @@
 
 namespace talvo::cad {
 
+namespace {
+
+// Revisions of one drawing count up from its base; 2^40 changes of one
+// drawing are out of reach, so the ranges of two drawings never meet.
+std::uint64_t NextRevisionBase() {
+    static std::atomic<std::uint64_t> drawings{0};
+    return (drawings.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+}
+
+// Entity changes listed at most; past it the older half is dropped (a
+// reader that far behind builds everything anew, cheaper than the list).
+constexpr std::size_t kMaxListedChanges = std::size_t(1) << 16;
+
+}  // namespace
+
 CadDoc::CadDoc(Drawing drawing, std::filesystem::path path, std::string name)
-    : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)) {
+    : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)),
+      revision_(NextRevisionBase()), unknownRevision_(revision_), changesFloor_(revision_) {
     if (name_.empty()) name_ = path_.filename().string();
 }
 
@@ -222,9 +239,45 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
     return found == std::size_t(-2) ? std::string::npos : found;
 }
 
+std::size_t CadDoc::NoteEntityChange(const Record* record) {
+    modified_ = true;
+    // Mostly the entity just added, which needs no look-up.
+    const auto& ents = drawing_.entities;
+    const std::size_t i = !ents.empty() && ents.back().get() == record ? ents.size() - 1 : OrdinalOf(record);
+    if (i == std::string::npos) {   // an attribute, a vertex or a block's entity
+        NoteUnknownChange();
+        return i;
+    }
+    changes_.push_back({++revision_, i});
+    if (changes_.size() > kMaxListedChanges) {
+        const std::size_t drop = changes_.size() / 2;
+        changesFloor_ = changes_[drop - 1].revision;
+        changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(drop));
+    }
+    return i;
+}
+
+std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count) const {
+    // A revision of another drawing, or one older than what is listed, says nothing.
+    if (since > revision_ || since < changesFloor_ || since < unknownRevision_) return std::nullopt;
+    auto first = std::upper_bound(changes_.begin(), changes_.end(), since,
+                                  [](std::uint64_t r, const EntityChange& c) { return r < c.revision; });
+    std::vector<std::size_t> ordinals;
+    for (auto it = first; it != changes_.end(); ++it)
+        if (it->ordinal < count) ordinals.push_back(it->ordinal);
+    std::sort(ordinals.begin(), ordinals.end());
+    ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
+    return ordinals;
+}
+
+void CadDoc::NoteEntityEdited(Record* record, bool geometry) {
+    if (geometry) NoteGeometryChanged(record);
+    else NoteEntityChange(record);
+}
+
 void CadDoc::NoteGeometryChanged(Record* record) {
+    const std::size_t i = NoteEntityChange(record);
     if (!index_.Built()) return;
-    const std::size_t i = OrdinalOf(record);
     if (i != std::string::npos) {
         index_.Update(drawing_, i);
         return;
@@ -241,6 +294,7 @@ void CadDoc::NoteErased(Record* record) {
 }
 
 void CadDoc::InvalidateSpatialIndex() {
+    NoteUnknownChange();
     index_.Invalidate();
     std::vector<std::uint8_t>().swap(kinds_);
     ++entityGeneration_;

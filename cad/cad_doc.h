@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,7 +45,13 @@ public:
     // True while nothing changed since the last open or save.
     bool Saved() const { return !modified_; }
     bool Modified() const { return modified_; }
-    void MarkModified() { modified_ = true; }
+    // A change that does not say which entity it touched (tables, blocks,
+    // header, records edited in place): whoever keeps something made from
+    // the drawing makes it anew.
+    void MarkModified() {
+        modified_ = true;
+        NoteUnknownChange();
+    }
     // Writes through a temporary file and a rename (WriteDxfFile); throws
     // InvalidInput when the drawing has no path yet and DxfError on a
     // failure, leaving the file on disk as it was.
@@ -98,6 +105,7 @@ public:
     // Inline: a batch adds entities by the million.
     void NoteEntityAdded(Record* record, bool viewportId = true) {
         ++entityGeneration_;
+        ++revision_;
         modified_ = true;
         const auto& ents = drawing_.entities;
         if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
@@ -105,6 +113,9 @@ public:
     }
     void NoteGeometryChanged(Record* record);
     void NoteErased(Record* record);
+    // An entity's record was edited through its view (geometry: its extents
+    // may have moved).
+    void NoteEntityEdited(Record* record, bool geometry);
     // An entity of a block definition was added or changed: references to
     // the block may have new extents, so the index is rebuilt at its next use.
     // The ATTDEF records of a block definition in drawing order, erased and
@@ -117,6 +128,7 @@ public:
     void NoteBlockChanged() {
         blockChanged_ = true;
         blockHandlesStale_ = true;
+        NoteUnknownChange();
     }
     void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // both spaces synced with the drawing
@@ -145,6 +157,15 @@ public:
     static std::uint8_t TypeKind(std::string_view type);
     // Bumped by every addition and erasure of an entity.
     unsigned long EntityGeneration() const { return entityGeneration_; }
+    // Changes with every change of the drawing's content (not with a save
+    // or a zoom); no two drawings of the process share a revision.
+    std::uint64_t Revision() const { return revision_; }
+    // The entities among the first `count` (as many as the drawing had at
+    // revision `since`) edited or erased since then, by ordinal, ascending
+    // and each once; those beyond `count` were added since. nullopt when a
+    // change since then did not say which entity it touched, or when too
+    // many changed to be listed: everything may have changed.
+    std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count) const;
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
     // A viewport id (group 69) above every one in paper space.
@@ -153,6 +174,10 @@ public:
     std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
 
 private:
+    void NoteUnknownChange() { unknownRevision_ = ++revision_; }
+    // Lists the change of an entity; its ordinal, or npos for a record that
+    // is no top-level entity (then counted as an unknown change).
+    std::size_t NoteEntityChange(const Record* record);
     void SetView(double minX, double minY, double maxX, double maxY);
     void StoreView(double minX, double minY, double maxX, double maxY) const;
 
@@ -190,6 +215,18 @@ private:
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it
     unsigned long entityGeneration_ = 0;
+    // Revisions: see Revision. Each drawing counts from its own base far
+    // from every other's, so that a revision names one drawing's state.
+    std::uint64_t revision_;
+    std::uint64_t unknownRevision_;   // the last change that named no entity
+    // Entities edited or erased, in the order of their changes; entries up
+    // to revision changesFloor_ were dropped to keep the list short.
+    struct EntityChange {
+        std::uint64_t revision;
+        std::size_t ordinal;
+    };
+    std::vector<EntityChange> changes_;
+    std::uint64_t changesFloor_;
     bool blockChanged_ = false;
     std::vector<std::uint8_t> kinds_;   // see EntityKinds
     std::vector<Record*> spaceCache_[2];

@@ -552,7 +552,7 @@ bool EntityBatch::SetLastInsertColour(Record* reference, int colour) {
     Record made = Kept(last.handle);
     reference->tags = std::move(made.tags);
     last.blob = reference->tags.Packed().data();
-    doc_.MarkModified();
+    doc_.NoteEntityEdited(reference, false);
     return true;
 }
 

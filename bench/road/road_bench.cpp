@@ -25,7 +25,10 @@
 // may reserve more than 8 GB): rows it did not reach show 0.
 //
 // Each command's time includes the plan picture built after it (the
-// program's refresh), also shown on its own ("picture").
+// program's refresh, which makes anew only what the command changed), also
+// shown on its own ("picture"); the last rows time a refresh with nothing
+// changed ("plan picture") and one that builds the whole picture ("full
+// picture").
 // Memory: the resident size after each command (VmRSS) and the peak so far
 // (VmHWM). Growth is the time at 32,767 lines over the time at 4,096; the
 // work grows eight times, so linear work gives about 8.
@@ -281,8 +284,9 @@ std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& fol
     // can be compared.
     if (road.throughReached) road.stopped = false;
     road.Time("save", [&] { road.plan().Save(*s.doc); });
-    // What one zoom call costs the program: the plan picture built anew.
+    // What a refresh with nothing changed costs, and a whole picture built anew.
     road.Time("plan picture", [] {});
+    road.Time("full picture", [&] { road.plan().ForgetPicture(); });
     std::map<std::string, int> boxes;
     for (const cad::ScriptedPrompter::Shown& m : road.prompter().shown) ++boxes[m.text.substr(0, 60)];
     for (const auto& [text, count] : boxes) std::fprintf(stderr, "message box %dx: %s\n", count, text.c_str());

@@ -98,7 +98,6 @@ void Entity::Erase() {
     if (rec_->erased) return;
     rec_->erased = true;
     doc_->NoteErased(rec_);
-    doc_->MarkModified();
 }
 
 XDataList Entity::GetXData(std::string_view application) const { return ReadXData(*rec_, application); }
@@ -131,9 +130,6 @@ void Entity::Expect(std::initializer_list<std::string_view> types) const {
 
 Drawing& Entity::drawing() const { return doc_->drawing(); }
 
-void Entity::Touched(bool geometry) const {
-    doc_->MarkModified();
-    if (geometry) doc_->NoteGeometryChanged(rec_);
-}
+void Entity::Touched(bool geometry) const { doc_->NoteEntityEdited(rec_, geometry); }
 
 }  // namespace talvo::cad

@@ -270,7 +270,7 @@ private:
             WriteRecordItems(w.g, s);
             lineGroup_.Assign(ctx_.doc.drawing(), w.g);
             lineGroup_.WriteTo(rec);
-            ctx_.doc.MarkModified();
+            ctx_.doc.NoteEntityEdited(&rec, false);
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
         }

@@ -36,9 +36,11 @@ public:
     using Point = bg::model::point<double, 2, bg::cs::cartesian>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
+    using Tree = bgi::rtree<Value, bgi::rstar<16>>;
     // Items first .. first + boxes.size() - 1; the tree holds them counted
     // from its run's start, so that a run is indexed before the runs ahead
-    // of it know their sizes.
+    // of it know their sizes, and taken over by a later picture where its
+    // run starts elsewhere.
     PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first) : first_(first) {
         std::vector<Value> values;
         values.reserve(boxes.size());
@@ -47,21 +49,24 @@ public:
             if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
                 values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(i));
         }
-        tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());   // packed
+        tree_ = std::make_shared<const Tree>(values.begin(), values.end());   // packed
     }
+    // The same tree for the run starting at `first`.
+    PlanIndex(const PlanIndex& other, std::size_t first) : first_(first), tree_(other.tree_) {}
     // Appends the items met, ascending.
     void Query(const PlanBox& b, std::vector<std::uint32_t>& out) const {
         std::vector<Value> hits;
-        tree_.query(bgi::intersects(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY))), std::back_inserter(hits));
+        tree_->query(bgi::intersects(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY))), std::back_inserter(hits));
         const std::size_t from = out.size();
         for (const Value& v : hits) out.push_back(std::uint32_t(first_ + v.second));
         std::sort(out.begin() + std::ptrdiff_t(from), out.end());
     }
+    std::size_t First() const { return first_; }
     void SetFirst(std::size_t first) { first_ = first; }
 
 private:
     std::size_t first_ = 0;
-    bgi::rtree<Value, bgi::rstar<16>> tree_;
+    std::shared_ptr<const Tree> tree_;
 };
 
 namespace {
@@ -868,22 +873,33 @@ std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
 
 namespace {
 
-PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked) {
-    // The window system may leave the vector registers in a state that
-    // makes every step of ours several times slower.
-    common::ClearUpperVectorState();
-    const Tables tables(drawing);
-    const std::size_t n = drawing.entities.size();
-    // Drawings are built in runs side by side: the picture is made each
-    // time a drawing opens or a command changes it. A run of a couple of
-    // thousand entities takes about a millisecond, far more than starting
-    // its thread; a smaller drawing is built here at once.
-    constexpr std::size_t kRun = 2048;
-    const std::size_t threads = std::max<std::size_t>(
-        1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, runsAsked > 0 ? runsAsked : n / kRun}));
-    // More runs than threads, taken in turn: a thread the system starts
-    // late, or that shares its processor, builds fewer of them.
-    const std::size_t runs = runsAsked > 0 ? runsAsked : threads == 1 ? 1 : std::min(n / kRun, 4 * threads);
+// Entities of a run: runs of a large drawing start at multiples of it, so
+// that a later build meets the same runs and makes anew only those whose
+// entities changed. A run of a couple of thousand entities takes about a
+// millisecond, far more than starting its thread.
+constexpr std::size_t kRunEntities = 2048;
+
+struct Range {
+    std::size_t first = 0, end = 0;
+};
+
+// The runs of entity ordinals from `first` to `end`, each ending at a multiple of kRunEntities.
+void AddRanges(std::vector<Range>& ranges, std::size_t first, std::size_t end) {
+    while (first < end) {
+        const std::size_t stop = std::min(end, (first / kRunEntities + 1) * kRunEntities);
+        ranges.push_back({first, stop});
+        first = stop;
+    }
+}
+
+// The parts of the ranges, built side by side.
+std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables& tables, bool paper,
+                                      const std::vector<Range>& ranges) {
+    const std::size_t runs = ranges.size();
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, runs}));
+    // Runs are taken in turn: a thread the system starts late, or that
+    // shares its processor, builds fewer of them.
     std::vector<Builder::Part> parts(runs);
     std::atomic<std::size_t> next{0};
     // A run that fails (memory runs out on a huge drawing) stops the others
@@ -893,7 +909,7 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
         try {
             Builder builder(drawing, tables, paper);
             for (std::size_t k = next++; k < runs; k = next++) {
-                builder.Run(n * k / runs, n * (k + 1) / runs);
+                builder.Run(ranges[k].first, ranges[k].end);
                 parts[k] = builder.Take();
             }
         } catch (...) {
@@ -913,26 +929,94 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
     }
     for (const std::exception_ptr& e : failed)
         if (e) std::rethrow_exception(e);
+    return parts;
+}
+
+// One run of the picture being made: built now (part of the parts) or
+// taken over from the previous picture (its run `previousRun`).
+struct Piece {
+    Range range;
+    std::size_t part = 0;
+    std::size_t previousRun = 0;
+    bool built = true;
+};
+
+PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& parts, const PlanPicture* previous) {
     PlanPicture picture;
-    picture.bounds = parts[0].bounds;
     std::size_t total = 0;
-    for (const Builder::Part& part : parts) total += part.boxes.size();
+    for (const Piece& piece : pieces)
+        total += piece.built ? parts[piece.part].boxes.size() : previous->items.RunAt(piece.previousRun)->size();
     picture.boxes.reserve(total);
+    picture.runs.reserve(pieces.size());
+    picture.index.reserve(pieces.size());
     std::unordered_set<const cad::Record*> notShown;
-    for (Builder::Part& part : parts) {
-        part.index->SetFirst(picture.items.size());
-        picture.index.push_back(std::move(part.index));
-        picture.items.AddRun(std::move(part.items));
-        picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
-        if (!part.bounds.empty) {
-            picture.bounds.Add(part.bounds.minX, part.bounds.minY);
-            picture.bounds.Add(part.bounds.maxX, part.bounds.maxY);
+    for (const Piece& piece : pieces) {
+        const std::size_t first = picture.items.size();
+        PlanPicture::BuiltRun run;
+        run.first = piece.range.first;
+        run.end = piece.range.end;
+        if (piece.built) {
+            Builder::Part& part = parts[piece.part];
+            part.index->SetFirst(first);
+            picture.index.push_back(std::move(part.index));
+            picture.items.AddRun(std::move(part.items));
+            picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
+            run.bounds = part.bounds;
+            run.notShown = std::make_shared<const std::vector<const cad::Record*>>(part.notShown.begin(),
+                                                                                 part.notShown.end());
+        } else {
+            const std::size_t k = piece.previousRun;
+            const std::shared_ptr<const PlanIndex>& index = previous->index[k];
+            picture.index.push_back(index->First() == first ? index : std::make_shared<const PlanIndex>(*index, first));
+            picture.items.AddRun(previous->items.RunAt(k));
+            const auto from = previous->boxes.begin() + std::ptrdiff_t(previous->items.RunStart(k));
+            picture.boxes.insert(picture.boxes.end(), from, from + std::ptrdiff_t(previous->items.RunAt(k)->size()));
+            run.bounds = previous->runs[k].bounds;
+            run.notShown = previous->runs[k].notShown;
         }
-        notShown.insert(part.notShown.begin(), part.notShown.end());
+        if (!run.bounds.empty) {
+            picture.bounds.Add(run.bounds.minX, run.bounds.minY);
+            picture.bounds.Add(run.bounds.maxX, run.bounds.maxY);
+        }
+        notShown.insert(run.notShown->begin(), run.notShown->end());
+        picture.runs.push_back(std::move(run));
     }
     picture.notShown = notShown.size();
     picture.indexed = picture.items.size();
     return picture;
+}
+
+PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked) {
+    // The window system may leave the vector registers in a state that
+    // makes every step of ours several times slower.
+    common::ClearUpperVectorState();
+    const Tables tables(drawing);
+    const std::size_t n = drawing.entities.size();
+    std::vector<Range> ranges;
+    if (runsAsked > 0)
+        for (std::size_t k = 0; k < runsAsked; ++k) ranges.push_back({n * k / runsAsked, n * (k + 1) / runsAsked});
+    else
+        AddRanges(ranges, 0, n);
+    if (ranges.empty()) ranges.push_back({0, 0});
+    std::vector<Builder::Part> parts = BuildParts(drawing, tables, paper, ranges);
+    std::vector<Piece> pieces;
+    pieces.reserve(ranges.size());
+    for (std::size_t k = 0; k < ranges.size(); ++k) pieces.push_back({ranges[k], k});
+    return Join(pieces, parts, nullptr);
+}
+
+// Whether the picture's runs, items, boxes and index were made together
+// by a build in runs and nothing was added to them since.
+bool BuiltInRuns(const PlanPicture& picture) {
+    const std::size_t runs = picture.runs.size();
+    if (runs == 0 || picture.items.RunCount() != runs || picture.index.size() != runs ||
+        picture.boxes.size() != picture.items.size() || picture.indexed != picture.items.size())
+        return false;
+    for (std::size_t k = 0; k < runs; ++k)
+        if (!picture.index[k] || picture.index[k]->First() != picture.items.RunStart(k) ||
+            !picture.runs[k].notShown || (k > 0 && picture.runs[k].first != picture.runs[k - 1].end))
+            return false;
+    return picture.runs[0].first == 0;
 }
 
 }  // namespace
@@ -981,6 +1065,42 @@ PlanPicture FlattenInstances(const PlanPicture& picture) {
 void ShareLargeBlocks(bool on) { shareLargeBlocks = on; }
 
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, false, runs); }
+
+PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
+                              const std::vector<std::size_t>& changed) {
+    const std::size_t n = drawing.entities.size();
+    if (!BuiltInRuns(previous) || previous.runs.back().end > n) return Build(drawing, false, 0);
+    common::ClearUpperVectorState();
+    std::vector<Piece> pieces;
+    std::vector<Range> ranges;   // to build
+    auto rebuild = [&](Range range) {
+        pieces.push_back({range, ranges.size()});
+        ranges.push_back(range);
+    };
+    std::size_t runs = previous.runs.size();
+    // A short last run takes in the entities added since, up to a run's length.
+    std::size_t tail = previous.runs.back().end;
+    if (n > tail && previous.runs.back().end - previous.runs.back().first < kRunEntities) {
+        --runs;
+        tail = previous.runs.back().first;
+    }
+    auto next = changed.begin();
+    for (std::size_t k = 0; k < runs; ++k) {
+        const PlanPicture::BuiltRun& run = previous.runs[k];
+        while (next != changed.end() && *next < run.first) ++next;
+        if (next != changed.end() && *next < run.end) rebuild({run.first, run.end});
+        else pieces.push_back({{run.first, run.end}, 0, k, false});
+    }
+    std::vector<Range> added;
+    AddRanges(added, tail, n);
+    for (const Range& range : added) rebuild(range);
+    std::vector<Builder::Part> parts;
+    if (!ranges.empty()) {
+        const Tables tables(drawing);
+        parts = BuildParts(drawing, tables, false, ranges);
+    }
+    return Join(pieces, parts, &previous);
+}
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }
 
 PlanBox ItemBox(const PlanItem& item) {

@@ -112,23 +112,32 @@ struct PlanBounds {
 class PlanIndex;
 
 // The items in drawing order, kept in the runs they were built in so that
-// joining the runs moves nothing.
+// joining the runs moves nothing. A run may be shared with the picture it
+// was taken over from (see UpdatePlanPicture); it is copied before it is
+// added to.
 class PlanItems {
 public:
-    std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + parts_.back().size(); }
+    using Run = std::vector<PlanItem>;
+    std::size_t size() const { return starts_.empty() ? 0 : starts_.back() + parts_.back()->size(); }
     bool empty() const { return size() == 0; }
     const PlanItem& operator[](std::size_t i) const {
         const std::size_t k = std::size_t(std::upper_bound(starts_.begin() + 1, starts_.end(), i) - starts_.begin()) - 1;
-        return parts_[k][i - starts_[k]];
+        return (*parts_[k])[i - starts_[k]];
     }
     void push_back(PlanItem item) {
-        if (parts_.empty()) AddRun({});
-        parts_.back().push_back(std::move(item));
+        if (parts_.empty()) AddRun(Run{});
+        if (parts_.back().use_count() > 1) parts_.back() = std::make_shared<Run>(*parts_.back());
+        // Made (not const) here or copied above, and held by nobody else.
+        const_cast<Run&>(*parts_.back()).push_back(std::move(item));
     }
-    void AddRun(std::vector<PlanItem> run) {
+    void AddRun(Run run) { AddRun(std::shared_ptr<const Run>(std::make_shared<Run>(std::move(run)))); }
+    void AddRun(std::shared_ptr<const Run> run) {
         starts_.push_back(size());
         parts_.push_back(std::move(run));
     }
+    std::size_t RunCount() const { return parts_.size(); }
+    const std::shared_ptr<const Run>& RunAt(std::size_t k) const { return parts_[k]; }
+    std::size_t RunStart(std::size_t k) const { return starts_[k]; }
 
     class Iterator {
     public:
@@ -140,7 +149,7 @@ public:
         Iterator(const PlanItems* items, std::size_t part, std::size_t at) : items_(items), part_(part), at_(at) {
             Settle();
         }
-        reference operator*() const { return items_->parts_[part_][at_]; }
+        reference operator*() const { return (*items_->parts_[part_])[at_]; }
         pointer operator->() const { return &**this; }
         Iterator& operator++() {
             ++at_;
@@ -151,7 +160,7 @@ public:
 
     private:
         void Settle() {
-            while (part_ < items_->parts_.size() && at_ >= items_->parts_[part_].size()) {
+            while (part_ < items_->parts_.size() && at_ >= items_->parts_[part_]->size()) {
                 ++part_;
                 at_ = 0;
             }
@@ -163,7 +172,7 @@ public:
     Iterator end() const { return Iterator(this, parts_.size(), 0); }
 
 private:
-    std::vector<std::vector<PlanItem>> parts_;
+    std::vector<std::shared_ptr<const Run>> parts_;
     std::vector<std::size_t> starts_;
 };
 
@@ -184,6 +193,17 @@ struct PlanPicture {
 
     // Items whose box meets the box, in drawing order.
     std::vector<std::uint32_t> Query(const PlanBox& box) const;
+
+    // How a model-space picture was built: one entry per run of items (and
+    // of index), the entities it was made from (ordinals first .. end - 1),
+    // their extents and the records among them or their blocks that could
+    // not be drawn. Empty for a picture not built so.
+    struct BuiltRun {
+        std::size_t first = 0, end = 0;
+        PlanBounds bounds;
+        std::shared_ptr<const std::vector<const cad::Record*>> notShown;
+    };
+    std::vector<BuiltRun> runs;
 };
 
 // Items of every visible model-space entity, in drawing order. Entities on
@@ -196,6 +216,16 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs = 0);
 // Whether large blocks are made once and shared by their references (the
 // default), or copied into each reference as smaller ones are.
 void ShareLargeBlocks(bool on);
+
+// The picture BuildPlanPicture makes of `drawing`, taking over from
+// `previous` (BuildPlanPicture's or this one's picture of the same drawing,
+// then holding previous.runs.back().end entities) every run none of whose
+// entities is in `changed` (ordinals of the entities edited or erased since,
+// ascending): those runs, and the entities added since, are built anew. A
+// drawing with fewer entities than before, or a previous picture not built
+// in runs, is built whole.
+PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
+                              const std::vector<std::size_t>& changed);
 
 // Boxes and index for every item, when items were added after the build.
 void IndexPicture(PlanPicture& picture);

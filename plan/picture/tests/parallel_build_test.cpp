@@ -10,11 +10,11 @@
 #include <new>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "cad/dxf/dxf_io.h"
 #include "plan/picture/plan_items.h"
+#include "test_support/plan_picture_text.h"
 
 namespace talvo::picture {
 namespace {
@@ -23,37 +23,6 @@ std::string Dxf(std::initializer_list<std::pair<int, const char*>> tags) {
     std::string out;
     for (const auto& [code, value] : tags) out += std::to_string(code) + "\n" + value + "\n";
     return out;
-}
-
-// Everything a picture holds, numbers exact, as one text to compare.
-std::string Describe(const PlanPicture& picture) {
-    std::ostringstream out;
-    out << std::hexfloat;
-    out << picture.items.size() << " items, " << picture.notShown << " not shown, bounds " << picture.bounds.empty
-        << ' ' << picture.bounds.minX << ' ' << picture.bounds.minY << ' ' << picture.bounds.maxX << ' '
-        << picture.bounds.maxY << '\n';
-    for (const PlanItem& it : picture.items) {
-        out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
-            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' '
-            << it.rotation << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign
-            << it.vAlign << " [";
-        for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
-        out << " ] rings";
-        for (std::uint32_t e : it.ringEnds) out << ' ' << e;
-        out << " \"" << it.text << "\"\n";
-    }
-    for (const PlanBox& b : picture.boxes) out << b.minX << ' ' << b.minY << ' ' << b.maxX << ' ' << b.maxY << '\n';
-    if (picture.bounds.empty) return out.str();
-    const double w = picture.bounds.maxX - picture.bounds.minX, h = picture.bounds.maxY - picture.bounds.minY;
-    for (int gx = 0; gx < 3; ++gx)
-        for (int gy = 0; gy < 3; ++gy) {
-            const PlanBox q{picture.bounds.minX + w * gx / 3, picture.bounds.minY + h * gy / 3,
-                            picture.bounds.minX + w * (gx + 1) / 3, picture.bounds.minY + h * (gy + 1) / 3};
-            out << "query";
-            for (std::uint32_t k : picture.Query(q)) out << ' ' << k;
-            out << '\n';
-        }
-    return out.str();
 }
 
 // A block holding a line, a text and an entity the picture cannot draw,
