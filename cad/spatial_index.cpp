@@ -54,6 +54,12 @@ std::optional<BgBox> BoxOf(const Record& r, BlockBoxCache& blocks) {
     return BgBox(BgPoint(b->min.x, b->min.y), BgPoint(b->max.x, b->max.y));
 }
 
+// Exactly the same corners (boost's equals allows a tolerance).
+bool SameCorners(const BgBox& a, const BgBox& b) {
+    return a.min_corner().x() == b.min_corner().x() && a.min_corner().y() == b.min_corner().y() &&
+           a.max_corner().x() == b.max_corner().x() && a.max_corner().y() == b.max_corner().y();
+}
+
 }  // namespace
 
 struct SpatialIndex::Impl {
@@ -126,8 +132,12 @@ void SpatialIndex::Update(const Drawing& drawing, std::size_t ordinal) {
             s.boxes.insert(s.boxes.begin() + std::ptrdiff_t(place), std::nullopt);
         }
         std::optional<BgBox>& box = s.boxes[place];
+        std::optional<BgBox> now = here ? BoxOf(r, blocks) : std::nullopt;
+        // A line turned round or snapped onto its own end keeps its box:
+        // the tree is left alone (queries sort what they find).
+        if (box.has_value() == now.has_value() && (!box || SameCorners(*box, *now))) continue;
         if (box) s.tree.remove(Value(*box, at));
-        box = here ? BoxOf(r, blocks) : std::nullopt;
+        box = now;
         if (box) s.tree.insert(Value(*box, at));
     }
 }
