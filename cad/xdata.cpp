@@ -325,11 +325,12 @@ std::vector<std::string> XDataApplications(const Record& r) {
     return apps;
 }
 
-void WriteXData(Drawing& d, Record& r, const XDataList& data) { XDataGroup(d, data).WriteTo(r); }
+namespace {
 
-void XDataGroup::Assign(Drawing& d, const XDataList& data) {
-    tags_.clear();
-    shapeKey_.clear();
+// The tags of a group, (1001, "") first, the lists checked; the name as
+// given is returned for the caller to register.
+std::string_view GroupTags(Drawing& d, const XDataList& data, std::vector<Tag>& tags) {
+    tags.clear();
     if (data.codes.size() != data.values.size())
         throw InvalidInput("XData code and value lists differ in length");
     if (data.codes.empty() || data.codes[0] != 1001 || !data.values[0].IsText() ||
@@ -337,22 +338,58 @@ void XDataGroup::Assign(Drawing& d, const XDataList& data) {
         throw InvalidInput("XData must start with the application name under group code 1001");
     const std::string_view app = TrimBlanks(data.values[0].AsText());
     CheckText(app, 1001);
-    tags_.emplace_back(1001, std::string_view());
+    tags.emplace_back(1001, std::string_view());
     try {
         for (std::size_t k = 1; k < data.codes.size(); ++k) {
             const int code = data.codes[k];
             if (!IsXDataCode(code)) throw InvalidInput("group code " + std::to_string(code) + " is not an XData code");
-            AppendValue(d, tags_, code, data.values[k], IsXDataPointCode(code));
+            AppendValue(d, tags, code, data.values[k], IsXDataPointCode(code));
         }
     } catch (...) {
-        tags_.clear();
+        tags.clear();
         throw;
     }
+    return app;
+}
+
+// The application's spelling in the APPID table, which gains it if need be.
+std::string_view RegisteredName(Drawing& d, std::string_view app) {
+    const std::optional<std::string_view> name = FieldText(EnsureAppId(d, app), 2);
+    return d.Keep(name ? TrimBlanks(*name) : app);
+}
+
+void WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& tags) {
+    auto [b, e] = FindGroup(r, registered);
+    if (b == std::string::npos) {
+        r.tags.reserve(r.tags.size() + tags.size());  // one allocation, not one per doubling
+        for (const Tag& t : tags) r.tags.push_back(t);
+    } else if (e - b == tags.size()) {
+        std::copy(tags.begin(), tags.end(), r.tags.begin() + std::ptrdiff_t(b));
+    } else {
+        r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
+        r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), tags.begin(), tags.end());
+    }
+}
+
+}  // namespace
+
+// As XDataGroup(d, data).WriteTo(r), without the shape key a one-off write
+// never asks for; the scratch keeps its room from line to line.
+void WriteXData(Drawing& d, Record& r, const XDataList& data) {
+    thread_local std::vector<Tag> tags;
+    const std::string_view app = GroupTags(d, data, tags);
+    const std::string_view registered = RegisteredName(d, app);
+    tags[0] = Tag(1001, registered);
+    WriteGroup(r, registered, tags);
+}
+
+void XDataGroup::Assign(Drawing& d, const XDataList& data) {
+    shapeKey_.clear();
+    const std::string_view app = GroupTags(d, data, tags_);
     // Only a valid group registers its application; the group carries the
     // registered spelling.
     if (drawing_ != &d || asked_ != app) {
-        const std::optional<std::string_view> name = FieldText(EnsureAppId(d, app), 2);
-        registered_ = d.Keep(name ? TrimBlanks(*name) : app);
+        registered_ = RegisteredName(d, app);
         drawing_ = &d;
         asked_ = app;
     }
@@ -366,15 +403,7 @@ void XDataGroup::Assign(Drawing& d, const XDataList& data) {
 
 void XDataGroup::WriteTo(Record& r) const {
     if (tags_.empty()) throw InvalidInput("no XData group was made ready");
-    auto [b, e] = FindGroup(r, registered_);
-    if (b == std::string::npos) {
-        for (const Tag& t : tags_) r.tags.push_back(t);
-    } else if (e - b == tags_.size()) {
-        std::copy(tags_.begin(), tags_.end(), r.tags.begin() + std::ptrdiff_t(b));
-    } else {
-        r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
-        r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), tags_.begin(), tags_.end());
-    }
+    WriteGroup(r, registered_, tags_);
 }
 
 bool RemoveXData(Record& r, std::string_view application) {

@@ -42,7 +42,7 @@ public:
     }
     double Length(std::int32_t k) const override { return lines_[k].Length(); }
     std::int32_t LinkNumber(std::int32_t k) const override {
-        cad::XDataList dor = lines_[k].GetXData(model::kLinkApp);
+        const cad::XDataView dor = GroupOf(lines_[k], model::kLinkApp);
         if (dor.Size() < 2) return 0;
         std::int32_t number = ItemInt(dor, 1);
         return (number >= 1 && number <= LineCount()) ? number : 0;
@@ -139,8 +139,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
     doc.Layers().Add(cad::kEditLayer);
     cad::Point3 low{0, 0, 0}, high{0, 0, 0};
     for (cad::Line& l : lines) {
-        cad::XDataList design = l.GetXData(model::kLineApp);
-        if (design.Size() < 2) l.SetLayer(cad::kEditLayer);
+        if (GroupOf(l, model::kLineApp).Size() < 2) l.SetLayer(cad::kEditLayer);
         const cad::Point3 start = l.StartPoint();
         for (const cad::Point3& p : {start, l.EndPoint()}) {
             high.x = std::max(high.x, p.x);
@@ -233,7 +232,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
             l.SetXData(DefaultLinkXData(k));
             l.SetLayer(ctx.sewerLayer);
         } else if (layer == sewerUpper) {
-            if (!l.GetXData(model::kLinkApp).Empty()) l.SetXData(DefaultLinkXData(k));
+            if (!GroupOf(l, model::kLinkApp).Empty()) l.SetXData(DefaultLinkXData(k));
         }
     }
     return true;

@@ -32,6 +32,20 @@ std::string ItemString(const cad::XDataList& list, int k) {
     return list.values[k].ToText();
 }
 
+std::int32_t ItemInt(const cad::XDataView& group, int k) {
+    if (k < 0 || k >= static_cast<int>(group.Size())) return 0;
+    std::optional<double> v = group.Number(static_cast<std::size_t>(k));
+    if (!v || !std::isfinite(*v)) return 0;
+    const double r = common::RoundHalfEven(*v);
+    if (r < -2147483648.0 || r > 2147483647.0) return 0;
+    return static_cast<std::int32_t>(r);
+}
+
+std::string ItemString(const cad::XDataView& group, int k) {
+    if (k < 0 || k >= static_cast<int>(group.Size())) return {};
+    return group.Value(static_cast<std::size_t>(k)).ToText();
+}
+
 void SetItemNumber(cad::XDataList& list, int k, double value) {
     Extend(list, k);
     if (list.codes[k] == model::kTextCode) {

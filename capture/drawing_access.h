@@ -22,6 +22,13 @@ namespace talvo::capture {
 // missing, empty or not a number, or does not fit 32 bits.
 std::int32_t ItemInt(const cad::XDataList& list, int k);
 std::string ItemString(const cad::XDataList& list, int k);
+// The same read straight from an entity's group, for passes that want one
+// or two items of every line and need not copy the whole list.
+std::int32_t ItemInt(const cad::XDataView& group, int k);
+std::string ItemString(const cad::XDataView& group, int k);
+inline cad::XDataView GroupOf(const cad::Entity& e, std::string_view application) {
+    return cad::XDataView(*e.record(), application);
+}
 // Sets item k, keeping its group code where the value fits it: a number
 // under a text code is written as its text; a text under a number code
 // takes the text code. Missing items up to k are added.

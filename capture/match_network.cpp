@@ -49,7 +49,7 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
             table[p].y1 = s.y;
             table[p].x2 = e.x;
             table[p].y2 = e.y;
-            cad::XDataList dor = l.GetXData(model::kLinkApp);
+            const cad::XDataView dor = GroupOf(l, model::kLinkApp);
             if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) {
                 rep.LogMessage("Edit Error ");
                 return CommandOutcome::Stopped;

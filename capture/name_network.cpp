@@ -118,7 +118,7 @@ std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_
     Step([&] { found = model::SelectCrossing(ctx_.doc, setName, p, p, LinesOn(ctx_.sewerLayer)); });
     std::vector<std::int32_t> out;
     for (const cad::Entity& e : found) {
-        std::int32_t a = ItemInt(e.GetXData(model::kLinkApp), 1);
+        std::int32_t a = ItemInt(GroupOf(e, model::kLinkApp), 1);
         if (a >= 1 && a <= t_.n) out.push_back(a);
     }
     return out;
@@ -149,7 +149,8 @@ bool Naming::SetUp(CommandOutcome& outcome) {
         const int colour = l.Color();
         t_.maxColour = std::max(t_.maxColour, colour);
         rep_.ReportProgress(p, n);
-        const cad::XDataList dor = l.GetXData(model::kLinkApp);
+        // Read before the colour below is written: the view is over the tags as they are.
+        const cad::XDataView dor = GroupOf(l, model::kLinkApp);
         if (dor.Size() < 2 || ItemInt(dor, 1) != p) {
             ctx_.prompter.Message("Match error");
             rep_.LogMessage("Match error");
@@ -166,7 +167,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
             SetColour(l, kNotMainColour);
             t_.colours[p] = kNotMainColour;
         }
-        t_.latNames[p] = ItemString(l.GetXData(model::kLineApp), 8);
+        t_.latNames[p] = ItemString(GroupOf(l, model::kLineApp), 8);
     }
     if (std::int32_t bad = FindBadLink(t_)) {
         const std::string text = "Match error: the link data of line " + std::to_string(bad) +
@@ -379,7 +380,7 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     }
     Step([&] { found = model::SelectAll(doc, "TEST_SS1", LinesOn(ctx_.sewerLayer)); });
     for (cad::Entity& e : found) {
-        if (ItemInt(e.GetXData(model::kLinkApp), 1) != -1) continue;
+        if (ItemInt(GroupOf(e, model::kLinkApp), 1) != -1) continue;
         journal_.Keep(e);
         e.Erase();
     }
@@ -414,7 +415,7 @@ void Naming::LabelLaterals() {
         cad::Entity e = doc.HandleToObject(entities[i]);
         if (!e) continue;
         cad::Line l(e);
-        const cad::XDataList design = l.GetXData(model::kLineApp);
+        const cad::XDataView design = GroupOf(l, model::kLineApp);
         if (design.Size() < 2) continue;
         const LabelPlace place = LateralLabelPlace(l.StartPoint(), l.EndPoint());
         cad::Text label = space.AddText(ItemString(design, 8), place.at, 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -312,6 +313,32 @@ TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
     EXPECT_EQ(plan.Names(held), "l1 l4 l5");    // erased members drop out
     held.Erase();
     EXPECT_EQ(plan.doc->ModelSpace().Count(), 4u);   // c1 t1 b1 p1 left
+}
+
+// An edit that leaves a line's box as it was (turned round) keeps its place
+// in the tree; one that moves a corner by the least a double can, which a
+// comparison with a tolerance would call the same, is followed.
+TEST(SelectionModes, TheIndexFollowsTheSmallestMoves) {
+    Plan plan;
+    auto crossing = [&](Point3 a, Point3 b) {
+        SelectionSet s = plan.doc->SelectionSets().Add("w");
+        s.Select(SelectMode::Crossing, a, b, {{0, "LINE"}});
+        std::string names = plan.Names(s);
+        s.Delete();
+        return names;
+    };
+    Line l1(plan.byName["l1"]);
+    const double shy = std::nextafter(10.0, 0.0);
+    l1.SetEndPoint({shy, 0, 0});
+    EXPECT_EQ(crossing({10, -1, 0}, {11, 1, 0}), "l2");  // builds the index; l1 stops short
+    l1.SetStartPoint({shy, 0, 0});                       // turned round: the same box
+    l1.SetEndPoint({0, 0, 0});
+    EXPECT_EQ(crossing({10, -1, 0}, {11, 1, 0}), "l2");
+    EXPECT_EQ(crossing({-1, -1, 0}, {0, 1, 0}), "l1 l4");
+    l1.SetStartPoint({10, 0, 0});  // now it reaches the window
+    EXPECT_EQ(crossing({10, -1, 0}, {11, 1, 0}), "l1 l2");
+    l1.SetStartPoint({shy, 0, 0});
+    EXPECT_EQ(crossing({10, -1, 0}, {11, 1, 0}), "l2");
 }
 
 // The index answers as a scan of every entity would, on a random plan

@@ -1,0 +1,48 @@
+// Reading single items straight from a line's group, against the list
+// form it stands in for.
+
+#include <gtest/gtest.h>
+
+#include "cad/dxf/dxf_io.h"
+#include "capture/drawing_access.h"
+
+namespace talvo::capture {
+namespace {
+
+// A line whose link group holds every kind of item a file written
+// elsewhere may give: texts that are numbers and that are not, reals and
+// integers, digits that read as no finite number, a point, and too large.
+constexpr const char* kOddLine =
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nsewer\n10\n0\n20\n0\n11\n1\n21\n0\n"
+    "1001\nDOR\n1000\n12.5\n1040\n2.5\n1070\n-3\n1000\nMH 4\n1040\nnan\n1040\n1e999\n"
+    "1000\n12abc\n1010\n1\n1020\n2\n1030\n3\n1040\n3.5\n1071\n70000\n1040\n9e12\n1000\n\n"
+    "1001\ntalvo\n1000\nMH1\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+TEST(GroupItems, ReadAsTheListGivesThem) {
+    cad::CadDoc doc(cad::ReadDxfText(kOddLine, "t"), {}, "t.dxf");
+    const cad::Entity line = doc.ModelSpace().Item(0);
+    for (const char* app : {"DOR", "dor", "talvo", "missing"}) {
+        const cad::XDataList list = line.GetXData(app);
+        const cad::XDataView view = GroupOf(line, app);
+        ASSERT_EQ(view.Size(), list.Size()) << app;
+        for (int k = -1; k <= static_cast<int>(list.Size()) + 1; ++k) {
+            EXPECT_EQ(ItemInt(view, k), ItemInt(list, k)) << app << " item " << k;
+            EXPECT_EQ(ItemString(view, k), ItemString(list, k)) << app << " item " << k;
+        }
+    }
+    // The cases the table above holds, spelled out.
+    const cad::XDataView dor = GroupOf(line, "DOR");
+    EXPECT_EQ(ItemInt(dor, 1), 12);    // a text that is a number, halves to even
+    EXPECT_EQ(ItemInt(dor, 2), 2);
+    EXPECT_EQ(ItemInt(dor, 3), -3);
+    EXPECT_EQ(ItemInt(dor, 5), 0);     // nan
+    EXPECT_EQ(ItemInt(dor, 6), 0);     // beyond a double
+    EXPECT_EQ(ItemInt(dor, 10), 70000);
+    EXPECT_EQ(ItemInt(dor, 11), 0);    // beyond 32 bits
+    EXPECT_EQ(ItemInt(dor, 12), 0);    // empty
+    EXPECT_EQ(ItemString(dor, 4), "MH 4");
+}
+
+}  // namespace
+}  // namespace talvo::capture
