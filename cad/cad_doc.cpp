@@ -135,7 +135,7 @@ void CadDoc::SetView(double minX, double minY, double maxX, double maxY) {
     StoreView(minX, minY, maxX, maxY);
     view_.valid = true;
     ++view_.generation;
-    if (viewListener_) viewListener_(view_);
+    if (viewListener_) viewListener_();
 }
 
 void CadDoc::StoreView(double minX, double minY, double maxX, double maxY) const {
@@ -178,7 +178,7 @@ void CadDoc::ZoomExtents() {
     extentsPending_ = true;
     view_.valid = true;
     ++view_.generation;
-    if (viewListener_) viewListener_(GetView());
+    if (viewListener_) viewListener_();
 }
 
 void CadDoc::ZoomScaled(double factor, ZoomScaleType type) {
