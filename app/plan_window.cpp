@@ -290,7 +290,7 @@ void PlanWindow::Refresh() {
     // command (Refresh) shows everything.
     lastFollowed_.invalidate();
     for (cad::CadDoc* doc : docs) {
-        doc->SetViewListener([this, doc](const cad::View&) {
+        doc->SetViewListener([this, doc] {
             if (doc != Active()) return;
             constexpr qint64 kFollowIntervalMs = 1000;
             if (!lastFollowed_.isValid() || lastFollowed_.elapsed() >= kFollowIntervalMs) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <boost/geometry.hpp>
 
@@ -19,6 +20,7 @@
 #include "cad/entities/text.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/record_fields.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -67,6 +69,9 @@ private:
     void LabelCheck(const std::vector<cad::Line>& boundary);
     void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
     void ProcessRegion(int pass, int index, const PlanRegion& region);
+    // Texts inside the ring on the sewer layer and on "Density", each in
+    // drawing order.
+    std::pair<std::vector<cad::Entity>, std::vector<cad::Entity>> TextsInside(const std::vector<cad::Point3>& ring);
     void DensityZone(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks);
     bool Catchment(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks,
                    const cad::Point3& inside);
@@ -131,10 +136,9 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
         const cad::Point3 s = h.StartPoint(), e = h.EndPoint();
         doc_.ZoomWindow(s, e);
         doc_.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
-        const std::vector<cad::Entity> found = model::SelectInto(doc_, "TEST_SS3", [&](cad::SelectionSet& ss) {
-            for (std::string_view layer : {"AREA-DENSITY", "area", "Density"})
-                ss.SelectByPolygon(cad::SelectMode::Fence, {s, e}, TypeOn("line", layer));
-        });
+        // One fence for the three boundary layers finds what three would.
+        const std::vector<cad::Entity> found =
+            SelectFence(doc_, "TEST_SS3", {s, e}, TypeOn("line", "AREA-DENSITY,area,Density"));
         bool startJoined = false, endJoined = false, coincidentSeen = false;
         for (const cad::Entity& je : found) {
             Poll();
@@ -238,10 +242,12 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
         return std::any_of(holes.begin(), holes.end(),
                            [&](const BgPolygon& h) { return bg::within(BgPoint(p.x, p.y), h); });
     };
+    // The pipe labels, then the texts of the density layer.
+    const auto [labels, density] = TextsInside(ring);
     std::vector<cad::Entity> texts;
-    for (const cad::Entity& t : SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", ctx_.sewerLayer)))
+    for (const cad::Entity& t : labels)
         if (IsPipeLabel(t) && !inHole(t)) texts.push_back(t);
-    for (const cad::Entity& t : SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", "Density")))
+    for (const cad::Entity& t : density)
         if (!inHole(t)) texts.push_back(t);
     std::vector<cad::BlockReference> blocks;
     if (pass >= 2) {
@@ -276,6 +282,24 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
         SetAttribute(b, "AREA", CadNumberText(common::RoundHalfEven(region.area)));
     }
     if (!hasPipe) Mark(anchor.inside, 11, "No Pipe in Zone (Error #11)");
+}
+
+std::pair<std::vector<cad::Entity>, std::vector<cad::Entity>> RegionRun::TextsInside(
+    const std::vector<cad::Point3>& ring) {
+    const std::string& sewer = ctx_.sewerLayer;
+    const bool plain = sewer.find_first_of("*?,") == std::string::npos && !cad::TrimBlanks(sewer).empty();
+    if (!plain)
+        return {SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", sewer)),
+                SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", "Density"))};
+    // One selection of both layers, split by layer in drawing order: each
+    // region is looked up in the index once for its texts.
+    std::pair<std::vector<cad::Entity>, std::vector<cad::Entity>> out;
+    for (const cad::Entity& t : SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", sewer + ",Density"))) {
+        const std::string layer = t.Layer();
+        if (common::SameName(cad::TrimBlanks(layer), cad::TrimBlanks(sewer))) out.first.push_back(t);
+        if (common::SameName(cad::TrimBlanks(layer), "Density")) out.second.push_back(t);
+    }
+    return out;
 }
 
 void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,

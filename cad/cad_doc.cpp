@@ -152,7 +152,7 @@ void CadDoc::SetView(double minX, double minY, double maxX, double maxY) {
     StoreView(minX, minY, maxX, maxY);
     view_.valid = true;
     ++view_.generation;
-    if (viewListener_) viewListener_(view_);
+    if (viewListener_) viewListener_();
 }
 
 void CadDoc::StoreView(double minX, double minY, double maxX, double maxY) const {
@@ -195,7 +195,7 @@ void CadDoc::ZoomExtents() {
     extentsPending_ = true;
     view_.valid = true;
     ++view_.generation;
-    if (viewListener_) viewListener_(GetView());
+    if (viewListener_) viewListener_();
 }
 
 void CadDoc::ZoomScaled(double factor, ZoomScaleType type) {
@@ -300,9 +300,37 @@ void CadDoc::InvalidateSpatialIndex() {
     ++entityGeneration_;
 }
 
+namespace {
+
+// Entities whose box is drawn from a block's contents.
+bool ShowsABlock(const Record& r) {
+    const std::string_view type = r.Type();
+    return type == "INSERT" || type == "DIMENSION" || type == "ACAD_TABLE";
+}
+
+// After a block changed only the entities that show one can have another
+// box: those are boxed anew, unless they are so many that building the
+// trees afresh costs less.
+void FollowBlockChange(SpatialIndex& index, const Drawing& drawing) {
+    if (!index.Built()) return;
+    constexpr std::size_t kRebuildShare = 16;
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+        const Record& r = *drawing.entities[i];
+        if (!r.erased && ShowsABlock(r)) shown.push_back(i);
+    }
+    if (shown.size() * kRebuildShare >= drawing.entities.size()) {
+        index.Invalidate();
+        return;
+    }
+    for (std::size_t i : shown) index.Update(drawing, i);
+}
+
+}  // namespace
+
 SpatialIndex& CadDoc::Index() {
     if (blockChanged_) {
-        index_.Invalidate();
+        FollowBlockChange(index_, drawing_);
         blockChanged_ = false;
     }
     index_.Sync(drawing_);
@@ -311,7 +339,7 @@ SpatialIndex& CadDoc::Index() {
 
 std::vector<std::uint32_t> CadDoc::QueryIndex(const Box3& box, bool paper) {
     if (blockChanged_) {
-        index_.Invalidate();
+        FollowBlockChange(index_, drawing_);
         blockChanged_ = false;
     }
     index_.Sync(drawing_, paper);

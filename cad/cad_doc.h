@@ -88,8 +88,10 @@ public:
     void ZoomExtents();
     void ZoomScaled(double factor, ZoomScaleType type);
     void ZoomWindow(const Point3& corner1, const Point3& corner2);
-    // Called after every zoom (the plan window follows the view).
-    void SetViewListener(std::function<void(const View&)> listener) { viewListener_ = std::move(listener); }
+    // Called after every zoom (the plan window follows the view). It is
+    // told only that the view moved: a listener that shows it reads
+    // GetView, so a zoom to the extents costs nothing until then.
+    void SetViewListener(std::function<void()> listener) { viewListener_ = std::move(listener); }
     // Extents of the live model space entities; empty box for none.
     Box3 ModelExtents() const;
 
@@ -189,7 +191,7 @@ private:
     bool mspace_ = false;
     mutable View view_;
     mutable bool extentsPending_ = false;
-    std::function<void(const View&)> viewListener_;
+    std::function<void()> viewListener_;
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.
     std::map<std::string, std::shared_ptr<SelectionSetData>> selectionSets_;

@@ -60,6 +60,10 @@ bool SamePlanBox(const std::optional<BgBox>& a, const std::optional<BgBox>& b) {
            a->max_corner().x() == b->max_corner().x() && a->max_corner().y() == b->max_corner().y();
 }
 
+// A batch of appended entities at least 1/kRepackShare of those held is
+// packed in with them rather than inserted.
+constexpr std::size_t kRepackShare = 16;
+
 }  // namespace
 
 struct SpatialIndex::Impl {
@@ -94,14 +98,28 @@ void SpatialIndex::Sync(const Drawing& drawing, bool paper) {
         s.built = true;
         return;
     }
+    const std::size_t held = s.ordinals.size();
     for (std::size_t i = s.covered; i < n; ++i) {
         const Record& r = *drawing.entities[i];
         if (InPaperSpace(r) != paper) continue;
         s.ordinals.push_back(std::uint32_t(i));
         s.boxes.push_back(BoxOf(r, blocks));
-        if (s.boxes.back()) s.tree.insert(Value(*s.boxes.back(), std::uint32_t(i)));
     }
     s.covered = n;
+    // One by one, an insert costs many times its share of a packed build:
+    // a large batch (a command that labelled every line) packs the tree
+    // anew from the boxes at hand. Queries find the same entities either way.
+    const std::size_t added = s.ordinals.size() - held;
+    if (added * kRepackShare >= held) {
+        std::vector<Value> values;
+        values.reserve(s.ordinals.size());
+        for (std::size_t k = 0; k < s.ordinals.size(); ++k)
+            if (s.boxes[k]) values.emplace_back(*s.boxes[k], s.ordinals[k]);
+        s.tree = Tree(values.begin(), values.end());
+        return;
+    }
+    for (std::size_t k = held; k < s.ordinals.size(); ++k)
+        if (s.boxes[k]) s.tree.insert(Value(*s.boxes[k], s.ordinals[k]));
 }
 
 void SpatialIndex::Sync(const Drawing& drawing) {

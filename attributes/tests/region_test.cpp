@@ -136,6 +136,33 @@ TEST(Region, ZoneWithoutCoefficientGetsNoneOfItsNeighbours) {
               b.reporter.logLines.end());
 }
 
+// The boundary layers and the zone texts are looked up together: what a
+// line or a text decides still goes by drawing order, across the layers
+// and their spellings.
+TEST(Region, DoubledEdgesAndZoneTextsFollowDrawingOrderAcrossLayers) {
+    Bench b;
+    b.Line({0, 0, 0}, {50, 0, 0}, "area");   // drawn first: the copy that stays
+    for (auto [a, c] : std::vector<std::pair<cad::Point3, cad::Point3>>{
+             {{0, 0, 0}, {50, 0, 0}}, {{50, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {100, 100, 0}},
+             {{100, 100, 0}, {50, 100, 0}}, {{50, 100, 0}, {0, 100, 0}}, {{0, 100, 0}, {0, 0, 0}}})
+        b.Line(a, c, "AREA-DENSITY");
+    b.Line({50, 0, 0}, {50, 100, 0}, "Density");
+    b.Text("C=0.6", {20, 80, 0}, "DENSITY");
+    b.Text("C=0.3", {70, 80, 0}, "density");
+    b.Text("C=0.7", {70, 60, 0}, "Density");   // the later text of a zone wins
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done);
+    std::multiset<std::string> cvalues;
+    for (const cad::Entity& e : b.doc->ModelSpace().Entities())
+        if (e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), "CAreablock"))
+            cvalues.insert(AttributeText(cad::BlockReference(e), "CVALUE"));
+    // The copy on "AREA-DENSITY" went, so the left density zone is open.
+    EXPECT_EQ(cvalues, (std::multiset<std::string>{"", "0.7"}));
+    EXPECT_EQ(b.On("LINE", "area").size(), 1u);
+    EXPECT_EQ(b.On("LINE", "AREA-DENSITY").size(), 5u);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{11, 1}}));
+}
+
 TEST(PipeLabels, OneLabelPerNetworkLineWithItsRoundedLength) {
     Bench b;
     b.NetworkLine({0, 0, 0}, {12.5, 0, 0}, 1);

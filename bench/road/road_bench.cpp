@@ -206,7 +206,7 @@ public:
 
 private:
     void CountZooms() {
-        for (cad::CadDoc* doc : host_.Documents()) doc->SetViewListener([this](const cad::View&) { ++zooms_; });
+        for (cad::CadDoc* doc : host_.Documents()) doc->SetViewListener([this] { ++zooms_; });
     }
 
     void ShowProfile(app::Session& s) {

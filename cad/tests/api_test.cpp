@@ -371,7 +371,7 @@ TEST(View, ZoomCallsSetTheWindowThePlanFollows) {
     EXPECT_THROW(app.ZoomExtents(), NoDocument);
     CadDoc& doc = app.NewDocument();
     int calls = 0;
-    doc.SetViewListener([&](const View&) { ++calls; });
+    doc.SetViewListener([&] { ++calls; });
     doc.ModelSpace().AddLine({0, 0, 0}, {100, 50, 0});
     app.ZoomExtents();
     EXPECT_EQ(doc.GetView().Width(), 100);

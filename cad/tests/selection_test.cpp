@@ -303,9 +303,17 @@ TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
         s.Delete();
         return names;
     };
+    // So does a reference to a block that holds the grown one, while the
+    // other entities keep their boxes.
+    plan.doc->Blocks().Add({0, 0, 0}, "Outer").InsertBlock({0, 0, 0}, "Endblock", 1, 1, 1, 0);
+    plan.Add("b2", plan.doc->ModelSpace().InsertBlock({50, 0, 0}, "Outer", 1, 1, 1, 0), "0");
     EXPECT_EQ(crossingAll({29.9, 4, 0}, {30.1, 4.5, 0}), "");
+    EXPECT_EQ(crossingAll({49.9, 4, 0}, {50.1, 4.5, 0}), "");
     plan.doc->Blocks().Item("Endblock").AddLine({0, 0, 0}, {0, 5, 0});
     EXPECT_EQ(crossingAll({29.9, 4, 0}, {30.1, 4.5, 0}), "b1");
+    EXPECT_EQ(crossingAll({49.9, 4, 0}, {50.1, 4.5, 0}), "b2");
+    EXPECT_EQ(crossingAll({-1, -1, 0}, {40, 40, 0}), "l1 l3 c1 t1 b1 p1 l4 l5");
+    plan.byName["b2"].Erase();
 
     SelectionSet held = plan.doc->SelectionSets().Add("held");
     held.Select(SelectMode::All, {{0, "LINE"}});
@@ -395,7 +403,10 @@ TEST(SelectionModes, IndexedResultsEqualAFullScan) {
             if (k % 5 == 0) l.Erase();
             else l.SetStartPoint({u(rng), u(rng), 0});
         }
-        for (int k = 0; k < 100; ++k) lines.push_back(ms.AddLine({u(rng), u(rng), 0}, {u(rng), u(rng), 0}));
+        // A few new lines go into the tree one by one; a batch as large as
+        // a tenth of the plan has the tree packed anew.
+        const int added = round % 2 == 0 ? 100 : 400;
+        for (int k = 0; k < added; ++k) lines.push_back(ms.AddLine({u(rng), u(rng), 0}, {u(rng), u(rng), 0}));
     }
 }
 

@@ -35,7 +35,7 @@ TEST(DrawnView, DrawAndDrawAllLeaveTheViewOnTheSheetsTheyDrew) {
     DrawFrameState frame;
     model::CommandContext ctx = b.Context();
     std::size_t entitiesAtZoom = 0;
-    b.doc->SetViewListener([&](const cad::View&) { entitiesAtZoom = b.doc->drawing().entities.size(); });
+    b.doc->SetViewListener([&] { entitiesAtZoom = b.doc->drawing().entities.size(); });
 
     struct Step {
         const char* name;
