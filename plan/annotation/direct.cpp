@@ -82,11 +82,9 @@ CommandOutcome Run(AnnotationContext& ctx) {
             batch.InsertBlock(p1, kManholeBlock, 1, 1, 1, 0, nullptr, &look);
             continue;
         }
-        cad::BlockReference arrow =
-            InsertDefining(doc, kArrowBlock, middle, angle, [&] { DefineDirectBlocks(doc); });
+        cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, middle, angle, [&] { DefineDirectBlocks(doc); });
         mark(arrow);
-        cad::BlockReference marker =
-            InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
+        cad::BlockReference marker = InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
         mark(marker);
         if (arrowColour) arrow.SetColor(arrowColour);
         if (markerColour) marker.SetColor(markerColour);

@@ -128,8 +128,8 @@ TEST(Direct, BuildsTheDrawingTheSpaceCallAndSettersBuild) {
         bool record;
     };
     const std::vector<Line> lines = {
-        {{0, 0, 100}, {10, 0, 99}, 0.3f, 2, true},     {{10, 0, 99}, {10, 10, 98}, 0, 0, true},
-        {{10, 10, 98}, {0, 20, 97}, 3, 9, true},       {{0, 20, 97}, {-7, 13, 96}, 0.5f, 0, false},
+        {{0, 0, 100}, {10, 0, 99}, 0.3f, 2, true},        {{10, 0, 99}, {10, 10, 98}, 0, 0, true},
+        {{10, 10, 98}, {0, 20, 97}, 3, 9, true},          {{0, 20, 97}, {-7, 13, 96}, 0.5f, 0, false},
         {{-7, 13, 96}, {-7, 13.5, 95}, 1.5f, 1.5f, true}, {{5, 5, 0}, {5.25, 4, 0}, 0, 4, true},
     };
     // The record of each line, 0 for none.
@@ -161,8 +161,8 @@ TEST(Direct, BuildsTheDrawingTheSpaceCallAndSettersBuild) {
     for (cad::Line line : byCalls.LinesOn("SEWER")) {
         const int i = records[k++];
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
-        cad::BlockReference arrow = byCalls.doc->ModelSpace().InsertBlock(
-            {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, kArrowBlock, 1, 1, 1, line.Angle());
+        cad::BlockReference arrow = byCalls.doc->ModelSpace().InsertBlock({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
+                                                                          kArrowBlock, 1, 1, 1, line.Angle());
         Mark(arrow, kDirectMark);
         cad::BlockReference marker = byCalls.doc->ModelSpace().InsertBlock(p1, kManholeBlock, 1, 1, 1, 0);
         Mark(marker, kDirectMark);
