@@ -1,9 +1,6 @@
 #include "plan/annotation/direct.h"
 
-#include <cmath>
-
 #include "cad/cad_errors.h"
-#include "cad/entity_batch.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
@@ -45,8 +42,10 @@ CommandOutcome Run(AnnotationContext& ctx) {
     }
     const RecordLines records(ctx);
     const model::ProjectData& d = ctx.data;
-    // Nothing below changes the current layer or the two definitions.
-    cad::EntityBatch batch(doc.ModelSpace());
+    // The mark's group is made once and copied. The references themselves
+    // take the Space call and the setters, so they stay as tags: the
+    // extents that every later zoom walks read them as they are, where a
+    // packed reference would be unpacked each time.
     Marker mark(doc, kDirectMark);
     std::int64_t unpaired = 0;
     const auto n = static_cast<std::int64_t>(lines.size());
@@ -55,39 +54,22 @@ CommandOutcome Run(AnnotationContext& ctx) {
         const cad::Line line(lines[static_cast<std::size_t>(k)]);
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
         const std::int32_t i = records.RecordOf(line);
-        const cad::Point3 middle{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0};
-        const double angle = line.Angle();
 
-        int arrowColour = 0, markerColour = 0;
+        cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
+                                                   line.Angle(), [&] { DefineDirectBlocks(doc); });
+        mark(arrow);
+        cad::BlockReference marker = InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
+        mark(marker);
         if (i > 0) {
             const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
-            arrowColour = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd);
-            markerColour = MarkerColour(s.GrUp - s.InvUp);
+            if (int c = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd)) arrow.SetColor(c);
+            if (int c = MarkerColour(s.GrUp - s.InvUp)) marker.SetColor(c);
         } else {
             ++unpaired;
             rep.LogMessage("Direct: the line " + NameFromDrawing(line) +
                            " has no loaded record; its arrow and marker have no colour (run Get Data and Solve, then "
                            "Direct again)");
         }
-        // Once the mark is made each reference is built whole; the first
-        // (its mark registers the application) and one at an angle the
-        // Space call refuses take the Space call and the setters.
-        if (const cad::XDataGroup* made = mark.Made(); made && std::isfinite(angle)) {
-            cad::EntityBatch::InsertLook look;
-            look.layer = batch.Layer(layer);
-            look.xdata = made;
-            look.colour = arrowColour ? arrowColour : cad::kColorByLayer;
-            batch.InsertBlock(middle, kArrowBlock, 1, 1, 1, angle, nullptr, &look);
-            look.colour = markerColour ? markerColour : cad::kColorByLayer;
-            batch.InsertBlock(p1, kManholeBlock, 1, 1, 1, 0, nullptr, &look);
-            continue;
-        }
-        cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, middle, angle, [&] { DefineDirectBlocks(doc); });
-        mark(arrow);
-        cad::BlockReference marker = InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
-        mark(marker);
-        if (arrowColour) arrow.SetColor(arrowColour);
-        if (markerColour) marker.SetColor(markerColour);
         arrow.SetLayer(layer);
         marker.SetLayer(layer);
     }
