@@ -6,6 +6,8 @@
 #include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
 #include "cad/entities/line.h"
+#include "cad/entity_batch.h"
+#include "cad/procedures/made_mark.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/error_markers.h"
 #include "common/text.h"
@@ -59,18 +61,35 @@ void SetPackages(AttributeContext& ctx) {
             SetBar(rep, i + 1, texts.size());
         }
     }
-    // Every line starts at "0" with a marker at its midpoint.
+    // Every line starts at "0" with a marker at its midpoint. The reset
+    // group is made ready once and copied; once the first marker carries
+    // its mark (which registers the mark's application after the marker
+    // takes its handle), the others are built whole with it.
     const cad::XDataList reset = ResetPackageData();
     {
         std::vector<cad::Entity> lines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
+        cad::XDataGroup resetGroup;
+        cad::XDataGroup madeGroup;
+        cad::EntityBatch batch(doc.ModelSpace());
+        cad::EntityBatch::TextLook look;
+        look.height = 0.01;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             cad::Line l(lines[i]);
-            l.SetXData(reset);
+            if (resetGroup.Empty()) resetGroup.Assign(doc.drawing(), reset);
+            resetGroup.WriteTo(*l.record());
+            doc.MarkModified();
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
-            cad::Text m = doc.ModelSpace().AddText(
-                "Pack", {(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2}, 0.01);
-            m.SetLayer(ctx.sewerLayer);
-            TagAsMade(m, kCommand);
+            const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
+            if (!madeGroup.Empty()) {
+                batch.AddText("Pack", middle, look);
+            } else {
+                cad::Text m = doc.ModelSpace().AddText("Pack", middle, 0.01);
+                m.SetLayer(ctx.sewerLayer);
+                TagAsMade(m, kCommand);
+                madeGroup.Assign(doc.drawing(), cad::MadeMark(kCommand));
+                look.layer = batch.Layer(ctx.sewerLayer);
+                look.xdata = &madeGroup;
+            }
             SetBar(rep, i + 1, lines.size());
         }
     }
@@ -107,17 +126,20 @@ void SetPackages(AttributeContext& ctx) {
         std::vector<cad::Entity> markers;
         for (const cad::Entity& m : SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", ctx.sewerLayer)))
             if (IsPackageMarker(m)) markers.push_back(m);
+        // Every sewer line was reset above, so each one a marker finds
+        // takes the reset group with the code as its first item.
+        cad::XDataList coded = reset;
+        coded.values[1] = cad::XValue(code);
+        cad::XDataGroup codedGroup;
         for (std::size_t j = 0; j < markers.size(); ++j) {
             SetBar(rep, j + 1, markers.size());
             cad::Text m(markers[j]);
             m.SetTextString(code);
             const cad::Point3 p = m.InsertionPoint();
             for (cad::Entity& l : LinesAtLabel(ctx, p)) {
-                cad::XDataList g = l.GetXData(model::kPackageApp);
-                if (g.Size() < 2) g = reset;
-                g.codes[1] = model::kTextCode;
-                g.values[1] = cad::XValue(code);
-                l.SetXData(g);
+                if (codedGroup.Empty()) codedGroup.Assign(doc.drawing(), coded);
+                codedGroup.WriteTo(*l.record());
+                doc.MarkModified();
                 ThrowOnEsc(ctx);
             }
         }

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "attributes/drawing_ops.h"
 #include "attributes/packages.h"
+#include "attributes/pipe_labels.h"
+#include "attributes/placement.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/entities/line.h"
+#include "cad/procedures/error_markers.h"
 #include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
@@ -65,6 +71,98 @@ TEST(SetPackage, GivesEachLineTheCodeOfThePolygonHoldingItsMidpoint) {
     EXPECT_TRUE(list.complete);
     EXPECT_EQ(list.entries, (std::vector<std::string>{"All", "12", " 3", "*", "0"}));
     EXPECT_EQ(b.data.PathCount, 1);
+}
+
+// Set Package one entity at a time: each line's reset group and midpoint
+// marker, then per polygon its code written through each marker's lines.
+void SetPackagesStepByStep(AttributeContext& ctx) {
+    cad::CadDoc& doc = ctx.doc;
+    EnsureLayer(doc, cad::kErrorLayer);
+    cad::XDataList reset;
+    reset.codes.push_back(1001);
+    reset.values.emplace_back(model::kPackageApp);
+    for (int k = 1; k <= kPackageItems; ++k) {
+        reset.codes.push_back(model::kTextCode);
+        reset.values.emplace_back("0");
+    }
+    for (cad::Entity& e : SelectAll(doc, "S", TypeOn("LINE", ctx.sewerLayer))) {
+        cad::Line l(e);
+        l.SetXData(reset);
+        const cad::Point3 s = l.StartPoint(), t = l.EndPoint();
+        cad::Text m = doc.ModelSpace().AddText("Pack", {(s.x + t.x) / 2, (s.y + t.y) / 2, (s.z + t.z) / 2}, 0.01);
+        m.SetLayer(ctx.sewerLayer);
+        TagAsMade(m, "PACKAGE");
+    }
+    EnsureLayer(doc, "TEMP");
+    auto isMarker = [](const cad::Entity& e) {
+        const cad::XDataList g = e.GetXData(kMadeApp);
+        return g.Size() > 1 && g.values[1].ToText() == "PACKAGE";
+    };
+    for (const cad::Entity& polygon : SelectAll(doc, "S", {{0, "LWPOLYLINE"}, {8, "Package"}})) {
+        const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
+        std::string code = "*";
+        const auto texts = SelectInsidePolygon(doc, "S", at.vertices, TypeOn("TEXT", kPackageLayer));
+        if (texts.empty()) {
+            EnsureLayer(doc, "package");
+            doc.ModelSpace().AddText("Pack=*", at.point, 1).SetLayer("package");
+        }
+        for (const cad::Entity& t : texts)
+            if (auto c = PackageCode(cad::Text(t).TextString())) {
+                code = *c;
+                cad::Entity(t).SetColor(110);
+                break;
+            }
+        for (const cad::Entity& e : SelectInsidePolygon(doc, "S", at.vertices, TypeOn("TEXT", ctx.sewerLayer))) {
+            if (!isMarker(e)) continue;
+            cad::Text m(e);
+            m.SetTextString(code);
+            for (cad::Entity& l : LinesAtLabel(ctx, m.InsertionPoint())) {
+                cad::XDataList g = l.GetXData(model::kPackageApp);
+                if (g.Size() < 2) g = reset;
+                g.values[1] = cad::XValue(code);
+                l.SetXData(g);
+            }
+        }
+    }
+    for (cad::Entity& e : SelectAll(doc, "S", TypeOn("LINE", ctx.sewerLayer))) {
+        const cad::XDataList g = e.GetXData(model::kPackageApp);
+        if (g.Size() > 1 && model::ItemText(g.values[1]) == "*")
+            model::MarkError(ctx, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)");
+    }
+    for (cad::Entity& e : SelectAll(doc, "S", TypeOn("LINE", "temp"))) e.Erase();
+    for (cad::Entity& e : SelectAll(doc, "S", TypeOn("TEXT", ctx.sewerLayer)))
+        if (isMarker(e)) e.Erase();
+}
+
+// The groups made ready once and the markers built whole leave the drawing
+// the steps one entity at a time leave: the same groups, the same handles
+// (the markers take theirs before they go), placeholders and error marks.
+// Lines cross near their midpoints, so a marker finds more than its own line.
+TEST(SetPackage, LeavesTheDrawingTheStepsOneByOneLeave) {
+    auto build = [](Bench& b) {
+        b.Outline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, "Package");
+        b.Outline({{50, 0}, {150, 0}, {150, 100}, {50, 100}}, "Package");
+        b.Outline({{200, 0}, {300, 0}, {300, 100}, {200, 100}}, "Package");
+        b.Text("pack=12", {10, 90, 0}, "Package");
+        b.Text("PACK= 3", {120, 90, 0}, "Package");
+        int address = 1;
+        for (double x : {10.0, 40.0, 70.0, 95.0, 210.0, 260.0, 610.0}) {
+            b.NetworkLine({x, 50, 0}, {x + 20, 50, 0}, address++);
+            b.NetworkLine({x + 10, 45, 0}, {x + 10, 55, 0}, address++);   // crosses the midpoint above
+        }
+        b.Line({5, 5, 0}, {6, 6, 0}, "temp");
+    };
+    Bench byCommand;
+    build(byCommand);
+    AttributeContext ctx = byCommand.Context();
+    ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done);
+
+    Bench bySteps;
+    build(bySteps);
+    AttributeContext steps = bySteps.Context();
+    SetPackagesStepByStep(steps);
+    EXPECT_EQ(cad::WriteDxfText(byCommand.doc->drawing()), cad::WriteDxfText(bySteps.doc->drawing()));
+    EXPECT_EQ(byCommand.Markers(), (std::map<int, int>{{210, 4}}));
 }
 
 TEST(ScanPackages, ListsCodesOnceAndStopsOnEsc) {

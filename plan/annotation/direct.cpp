@@ -42,6 +42,11 @@ CommandOutcome Run(AnnotationContext& ctx) {
     }
     const RecordLines records(ctx);
     const model::ProjectData& d = ctx.data;
+    // The mark's group is made once and copied. The references themselves
+    // take the Space call and the setters, so they stay as tags: the
+    // extents that every later zoom walks read them as they are, where a
+    // packed reference would be unpacked each time.
+    Marker mark(doc, kDirectMark);
     std::int64_t unpaired = 0;
     const auto n = static_cast<std::int64_t>(lines.size());
     for (std::int64_t k = 0; k < n; ++k) {
@@ -52,10 +57,9 @@ CommandOutcome Run(AnnotationContext& ctx) {
 
         cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
                                                    line.Angle(), [&] { DefineDirectBlocks(doc); });
-        Mark(arrow, kDirectMark);
-        cad::BlockReference marker =
-            InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
-        Mark(marker, kDirectMark);
+        mark(arrow);
+        cad::BlockReference marker = InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
+        mark(marker);
         if (i > 0) {
             const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
             if (int c = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd)) arrow.SetColor(c);

@@ -12,13 +12,14 @@
 
 #include "cad/cad_errors.h"
 #include "common/text.h"
+#include "model/command_helpers.h"
 
 namespace talvo::plan {
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
-// The texts' plan boxes as the drawing's own index holds them, by ordinal.
+// The texts' plan boxes as the drawing's own index holds them, by position in texts_.
 struct NearTexts::Index {
     using Point = bg::model::d2::point_xy<double>;
     using Box = bg::model::box<Point>;
@@ -28,17 +29,15 @@ struct NearTexts::Index {
 
 NearTexts::NearTexts(cad::CadDoc& doc, std::string_view layer)
     : doc_(doc), blocks_(doc.drawing()), index_(std::make_unique<Index>()) {
-    const std::string wanted(common::Trim(layer));
+    // The host's own whole-drawing selection reads each record's type,
+    // space and layer without splitting it into tags; a drawing holds far
+    // more texts of other layers than of this one.
+    texts_ = model::SelectAll(doc_, "NEAR_TEXTS", model::TypeOn("TEXT", layer));
     std::vector<Index::Value> values;
-    const auto& records = doc_.drawing().entities;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const cad::Record& r = *records[i];
-        if (r.erased || !common::SameName(r.Type(), "TEXT")) continue;
-        const cad::Entity e = doc_.ObjectOf(records[i].get());
-        if (e.InPaperSpace() || !common::SameName(common::Trim(e.Layer()), wanted)) continue;
-        if (const auto b = cad::RecordBox(r, blocks_))
-            values.emplace_back(Index::Box({b->min.x, b->min.y}, {b->max.x, b->max.y}), std::uint32_t(i));
-    }
+    values.reserve(texts_.size());
+    for (std::size_t k = 0; k < texts_.size(); ++k)
+        if (const auto b = cad::RecordBox(*texts_[k].record(), blocks_))
+            values.emplace_back(Index::Box({b->min.x, b->min.y}, {b->max.x, b->max.y}), std::uint32_t(k));
     // The packing constructor builds a better tree than one-by-one inserts.
     index_->tree = bgi::rtree<Index::Value, bgi::rstar<16>>(values.begin(), values.end());
 }
@@ -54,16 +53,16 @@ std::vector<cad::Entity> NearTexts::Crossing(const cad::Point3& corner1, const c
     std::vector<Index::Value> hits;
     index_->tree.query(bgi::intersects(Index::Box({window.min.x, window.min.y}, {window.max.x, window.max.y})),
                        std::back_inserter(hits));
-    std::vector<std::uint32_t> ordinals;
-    ordinals.reserve(hits.size());
-    for (const Index::Value& h : hits) ordinals.push_back(h.second);
-    std::sort(ordinals.begin(), ordinals.end());
+    // Positions in texts_, which is in drawing order.
+    std::vector<std::uint32_t> positions;
+    positions.reserve(hits.size());
+    for (const Index::Value& h : hits) positions.push_back(h.second);
+    std::sort(positions.begin(), positions.end());
     std::vector<cad::Entity> out;
-    const auto& records = doc_.drawing().entities;
-    for (std::uint32_t i : ordinals) {
-        cad::Record& r = *records[i];
-        if (r.erased) continue;
-        if (cad::OutlineCrossesBox(cad::RecordOutline(r, blocks_), window)) out.push_back(doc_.ObjectOf(&r));
+    for (std::uint32_t k : positions) {
+        const cad::Entity& e = texts_[k];
+        if (e.Erased()) continue;
+        if (cad::OutlineCrossesBox(cad::RecordOutline(*e.record(), blocks_), window)) out.push_back(e);
     }
     return out;
 }

@@ -34,6 +34,7 @@ private:
     struct Index;
     cad::CadDoc& doc_;
     cad::BlockBoxCache blocks_;
+    std::vector<cad::Entity> texts_;   // the layer's texts, in drawing order
     std::unique_ptr<Index> index_;
 };
 

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cad/dxf/dxf_io.h"
 #include "cad/entities/attribute_definition.h"
 #include "plan/annotation/direct.h"
 #include "plan/annotation/ds_block.h"
+#include "plan/annotation/annotation_blocks.h"
+#include "plan/annotation/label_rules.h"
 #include "plan/annotation/latname.h"
 #include "plan/annotation/result_labels.h"
 #include "plan/annotation/set_data.h"
@@ -111,6 +114,67 @@ TEST(Direct, LineWithoutARecordIsNamedAndLeftUncoloured) {
     EXPECT_EQ(Direct(ctx), CommandOutcome::Stopped);
     EXPECT_EQ(net.Inserts("swd").size(), 2u);
     EXPECT_NE(net.reporter.log.find("N1 - N2 has no loaded record"), std::string::npos) << net.reporter.log;
+}
+
+// Direct builds its references whole once the first carries its mark; the
+// drawing must read exactly as when each reference takes the Space call, its
+// mark, colour and layer one by one: handles, colours left by layer, a line
+// without a record, every angle, and the mark's application registered by
+// the first reference.
+TEST(Direct, BuildsTheDrawingTheSpaceCallAndSettersBuild) {
+    struct Line {
+        cad::Point3 a, b;
+        float vd, depth;
+        bool record;
+    };
+    const std::vector<Line> lines = {
+        {{0, 0, 100}, {10, 0, 99}, 0.3f, 2, true},        {{10, 0, 99}, {10, 10, 98}, 0, 0, true},
+        {{10, 10, 98}, {0, 20, 97}, 3, 9, true},          {{0, 20, 97}, {-7, 13, 96}, 0.5f, 0, false},
+        {{-7, 13, 96}, {-7, 13.5, 95}, 1.5f, 1.5f, true}, {{5, 5, 0}, {5.25, 4, 0}, 0, 4, true},
+    };
+    // The record of each line, 0 for none.
+    auto build = [&](Net& net) {
+        std::vector<int> records;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Line& l = lines[k];
+            if (!l.record) {
+                net.Line(l.a, l.b);
+                records.push_back(0);
+                continue;
+            }
+            const int i = net.AddLine(l.a, l.b, "A" + std::to_string(k), "B" + std::to_string(k));
+            net.data.LineResults[i].Vd = l.vd;
+            net.data.SewerLines[i].InvUp = static_cast<float>(l.a.z) - l.depth;
+            records.push_back(i);
+        }
+        return records;
+    };
+    Net byCommand;
+    build(byCommand);
+    AnnotationContext ctx = byCommand.Context();
+    ASSERT_EQ(Direct(ctx), CommandOutcome::Stopped) << byCommand.reporter.log;
+
+    Net byCalls;
+    const std::vector<int> records = build(byCalls);
+    const std::string layer = AddLayer(*byCalls.doc, "direct");
+    std::size_t k = 0;
+    for (cad::Line line : byCalls.LinesOn("SEWER")) {
+        const int i = records[k++];
+        const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
+        cad::BlockReference arrow = byCalls.doc->ModelSpace().InsertBlock({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
+                                                                          kArrowBlock, 1, 1, 1, line.Angle());
+        Mark(arrow, kDirectMark);
+        cad::BlockReference marker = byCalls.doc->ModelSpace().InsertBlock(p1, kManholeBlock, 1, 1, 1, 0);
+        Mark(marker, kDirectMark);
+        if (i > 0) {
+            const model::SewerLine& s = byCalls.data.SewerLines[i];
+            if (int c = ArrowColour(byCalls.data.LineResults[i].Vd)) arrow.SetColor(c);
+            if (int c = MarkerColour(s.GrUp - s.InvUp)) marker.SetColor(c);
+        }
+        arrow.SetLayer(layer);
+        marker.SetLayer(layer);
+    }
+    EXPECT_EQ(cad::WriteDxfText(byCommand.doc->drawing()), cad::WriteDxfText(byCalls.doc->drawing()));
 }
 
 // ---- DS Block -------------------------------------------------------------

@@ -2,6 +2,7 @@
 // those a crossing selection gives: same texts, same order.
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "cad/cad_errors.h"
+#include "cad/entity_batch.h"
 #include "plan/tools/near_texts.h"
 #include "plan/tools/tests/tool_fixture.h"
 
 namespace talvo::plan {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ToolBench;
 
 TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
@@ -82,6 +85,44 @@ TEST(NearTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
     EXPECT_GT(nonEmpty, 50);
     const cad::Point3 middle1{19, 19, 0}, middle2{21, 21, 0};
     EXPECT_EQ(near.Crossing(middle1, middle2), model::SelectCrossing(*b.doc, "TEST3", middle1, middle2, filter));
+}
+
+// Texts as a drawing holds them after it is opened (kept as the text read)
+// or after a batch made them (packed) are read for their space and layer
+// without being split; they must answer as a crossing selection does, the
+// other layer, paper space and blanks around the layer's name included.
+TEST(NearTexts, SameAsACrossingSelectionOnTextsReadOrPacked) {
+    ToolBench made;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> at(0, 40);
+    const char* layers[] = {"MH-TEXT", "other", " MH-TEXT ", "mh-text"};
+    for (int k = 0; k < 200; ++k) made.Text("R" + std::to_string(k), {at(rng), at(rng), 0}, layers[k % 4]);
+    cad::Text paper = made.doc->PaperSpace().AddText("paper", {20, 20, 0}, 1);
+    paper.SetLayer("MH-TEXT");
+    fs::create_directories(TALVO_TEST_TMP);
+    const fs::path path = fs::path(TALVO_TEST_TMP) / "near-texts-read.dxf";
+    made.doc->SaveAs(path);
+
+    ToolBench b;
+    b.doc = &b.app.Open(path);
+    cad::EntityBatch batch(b.doc->ModelSpace());
+    cad::EntityBatch::TextLook look;
+    look.layer = batch.Layer("MH-TEXT");
+    for (int k = 0; k < 200; ++k) batch.AddText("P" + std::to_string(k), {at(rng), at(rng), 0}, look);
+    look.layer = batch.Layer("other");
+    for (int k = 0; k < 50; ++k) batch.AddText("O" + std::to_string(k), {at(rng), at(rng), 0}, look);
+
+    NearTexts near(*b.doc, "MH-TEXT");
+    const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
+    int nonEmpty = 0;
+    for (int k = 0; k < 200; ++k) {
+        const double x = at(rng), y = at(rng);
+        const cad::Point3 c1{x - 1.5, y - 1.5, 0}, c2{x + 1.5, y + 1.5, 0};
+        const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
+        EXPECT_EQ(near.Crossing(c1, c2), expected) << x << ", " << y;
+        nonEmpty += !expected.empty();
+    }
+    EXPECT_GT(nonEmpty, 50);
 }
 
 }  // namespace
