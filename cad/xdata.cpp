@@ -368,10 +368,14 @@ void XDataGroup::WriteTo(Record& r) const {
     if (tags_.empty()) throw InvalidInput("no XData group was made ready");
     auto [b, e] = FindGroup(r, registered_);
     if (b == std::string::npos) {
+        // Room for exactly the group: records gain their XData by the ten
+        // thousand, and a doubled array would stay half empty for good.
+        r.tags.reserve(r.tags.size() + tags_.size());
         for (const Tag& t : tags_) r.tags.push_back(t);
     } else if (e - b == tags_.size()) {
         std::copy(tags_.begin(), tags_.end(), r.tags.begin() + std::ptrdiff_t(b));
     } else {
+        r.tags.reserve(r.tags.size() - (e - b) + tags_.size());
         r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
         r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), tags_.begin(), tags_.end());
     }
