@@ -17,6 +17,7 @@
 #include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "common/free_memory.h"
 #include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
@@ -197,6 +198,10 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
     try {
+        // The old picture goes before the new one is built: the two, each as
+        // large as the drawing, are not held at once. (A view once shown
+        // keeps its place, so the empty picture moves nothing.)
+        if (pictureDoc_) view_->SetPicture({});
         view_->SetPicture(PictureOf(doc));
     } catch (const std::bad_alloc&) {
         // The drawing stays as it is; only its picture could not be made.
@@ -252,6 +257,7 @@ void PlanWindow::Refresh() {
         view_->SetPicture({});
         notShown_->clear();
         setWindowTitle(QStringLiteral("TALVO drawing"));
+        common::ReturnFreeMemory();
         return;
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
@@ -292,6 +298,7 @@ void PlanWindow::Refresh() {
             });
         });
     }
+    common::ReturnFreeMemory();
 }
 
 }  // namespace talvo::app

@@ -47,7 +47,9 @@ public:
     // Asks first when the drawing has changed; false when the user keeps it.
     bool CloseDrawing(cad::CadDoc& doc);
 
-    // Shows the active drawing as it is now: tabs, picture and view.
+    // Shows the active drawing as it is now: tabs, picture and view. Every
+    // command ends with it: what the command and the old picture freed then
+    // goes back to the system, rather than stay with the process.
     void Refresh();
     // View > Model Space, Paper Space: the active drawing shown in that space.
     void ShowSpace(cad::ActiveSpaceKind space);

@@ -240,6 +240,9 @@ void SetFieldText(Drawing& d, Record& r, int code, std::string_view value) {
         return;
     }
     const std::size_t at = InsertPosition(r, code);
+    // Room for the one tag: a record gains a field now and then, and a
+    // doubled array would stay half empty for good.
+    r.tags.reserve(r.tags.size() + 1);
     r.tags.insert(r.tags.begin() + std::ptrdiff_t(at), Tag(code, kept));
 }
 

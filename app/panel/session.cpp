@@ -9,7 +9,6 @@
 #include "app/panel/start.h"
 #include "cad/cad_app.h"
 #include "cad/cad_errors.h"
-#include "common/free_memory.h"
 #include "common/text.h"
 #include "model/config_file.h"
 #include "tables/report_file.h"
@@ -52,9 +51,6 @@ void Session::Click(Control button) {
     }
     // However a command ended, the bar does not stay where it stopped.
     reporter.ClearProgress();
-    // What the command built for its own work and dropped goes back to the
-    // system rather than stay with the process between commands.
-    common::ReturnFreeMemory();
 }
 
 cad::CadDoc& Session::BoundDocument() {
