@@ -233,8 +233,8 @@ TEST(SamplePicture, RefreshAfterACommandKeepsTheViewAndShowsTheNewEntity) {
     Program program(2018, QString::fromStdString(dir.string()));
     program.Show({});
     PlanWindow& window = program.planWindow();
-    ASSERT_TRUE(window.OpenDrawing(QString::fromStdString(
-        (fs::path(TALVO_SOURCE_DIR) / "samples" / "town-network.dxf").string())));
+    ASSERT_TRUE(window.OpenDrawing(
+        QString::fromStdString((fs::path(TALVO_SOURCE_DIR) / "samples" / "town-network.dxf").string())));
     picture::PlanView& view = *window.View();
     view.resize(800, 600);
     view.ZoomWindow(10, 20, 110, 95);
