@@ -46,12 +46,16 @@ TEST(FreeMemory, FreedMemoryGoesBackAndBlocksInUseStay) {
     const long before = ResidentKb();
     ReturnFreeMemory();
     const long after = ResidentKb();
-    for (std::size_t i = 0; i < kCount; ++i)
-        if (blocks[i])
-            for (std::size_t b = 0; b < kBlock; b += 512)
-                ASSERT_EQ(blocks[i][b], static_cast<unsigned char>(i + b)) << i << " " << b;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        if (!blocks[i]) continue;
+        for (std::size_t b = 0; b < kBlock; b += 512) {
+            ASSERT_EQ(blocks[i][b], static_cast<unsigned char>(i + b)) << i << " " << b;
+        }
+    }
 #if defined(__GLIBC__)
-    if (!UnderSanitizer() && before > 0) EXPECT_LT(after, before - 32 * 1024) << before << " kB before, " << after;
+    if (!UnderSanitizer() && before > 0) {
+        EXPECT_LT(after, before - 32 * 1024) << before << " kB before, " << after;
+    }
 #endif
 }
 
