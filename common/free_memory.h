@@ -8,8 +8,7 @@
 namespace talvo::common {
 
 // Returns the free memory the allocator holds to the system, keeping every
-// block in use as it is, once there is enough of it to be worth the calls;
-// nothing where the allocator has no such call.
+// block in use as it is; nothing where the allocator has no such call.
 void ReturnFreeMemory() noexcept;
 
 }  // namespace talvo::common
