@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <new>
+#include <optional>
 
 #include "app/panel/session.h"
 #include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "common/free_memory.h"
 #include "plan/picture/window/plan_view.h"
 
 namespace talvo::app {
@@ -189,16 +191,22 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
     view_->ZoomWindow(v.minX, v.minY, v.maxX, v.maxY);
 }
 
-picture::PlanPicture PlanWindow::PictureOf(const cad::CadDoc& doc) const {
-    // The space the drawing works in: paper space after a profile is drawn.
-    if (doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace) return picture::BuildPaperPicture(doc.drawing());
+std::optional<picture::PlanPicture> PlanWindow::UpdatedPicture(const cad::CadDoc& doc) const {
+    // Paper space (after a profile is drawn) is always made whole.
+    if (doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace) return std::nullopt;
     // Where every change since the picture shown said which entity it
     // touched, only the runs of the picture holding those are made anew.
     const picture::PlanPicture& shown = view_->Picture();
     if (&doc == pictureDoc_ && pictureSpace_ == cad::ActiveSpaceKind::ModelSpace && !shown.runs.empty())
         if (const auto changed = doc.EntitiesChangedSince(pictureRevision_, shown.runs.back().end))
             return picture::UpdatePlanPicture(shown, doc.drawing(), *changed);
-    return picture::BuildPlanPicture(doc.drawing());
+    return std::nullopt;
+}
+
+picture::PlanPicture PlanWindow::WholePicture(const cad::CadDoc& doc) {
+    // The space the drawing works in: paper space after a profile is drawn.
+    return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace ? picture::BuildPaperPicture(doc.drawing())
+                                                                   : picture::BuildPlanPicture(doc.drawing());
 }
 
 bool PlanWindow::PictureCurrent(const cad::CadDoc& doc) const {
@@ -207,7 +215,16 @@ bool PlanWindow::PictureCurrent(const cad::CadDoc& doc) const {
 
 void PlanWindow::ShowPicture(const cad::CadDoc& doc) {
     try {
-        view_->SetPicture(PictureOf(doc));
+        // An update shares the runs it keeps with the picture shown. A whole
+        // picture is built only after the old one went: the two, each as
+        // large as the drawing, are not held at once. (A view once shown
+        // keeps its place, so the empty picture moves nothing.)
+        if (std::optional<picture::PlanPicture> updated = UpdatedPicture(doc)) {
+            view_->SetPicture(std::move(*updated));
+        } else {
+            if (pictureDoc_) view_->SetPicture({});
+            view_->SetPicture(WholePicture(doc));
+        }
     } catch (const std::bad_alloc&) {
         // The drawing stays as it is; only its picture could not be made.
         // It is tried again once the drawing changes, not at every refresh.
@@ -267,6 +284,7 @@ void PlanWindow::Refresh() {
         view_->SetPicture({});
         notShown_->clear();
         setWindowTitle(QStringLiteral("TALVO drawing"));
+        common::ReturnFreeMemory();
         return;
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
@@ -307,6 +325,7 @@ void PlanWindow::Refresh() {
             });
         });
     }
+    common::ReturnFreeMemory();
 }
 
 }  // namespace talvo::app

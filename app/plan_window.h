@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QTabBar;
@@ -51,6 +52,8 @@ public:
 
     // Shows the active drawing as it is now: tabs, picture and view. The
     // picture is made anew only where the drawing changed since it was made.
+    // Every command ends with it: what the command and the old picture freed
+    // then goes back to the system, rather than stay with the process.
     void Refresh();
     // The next Refresh builds the whole picture anew.
     void ForgetPicture() { pictureDoc_ = nullptr; }
@@ -75,7 +78,10 @@ private:
     void FollowRunningCommand(cad::CadDoc& doc);
     // Draws the drawing anew and says in the status bar what it could not draw.
     void ShowPicture(const cad::CadDoc& doc);
-    picture::PlanPicture PictureOf(const cad::CadDoc& doc) const;
+    // The shown picture brought up to the drawing where the drawing says
+    // what changed since; none when a whole picture must be built.
+    std::optional<picture::PlanPicture> UpdatedPicture(const cad::CadDoc& doc) const;
+    static picture::PlanPicture WholePicture(const cad::CadDoc& doc);
     // Whether the picture shows the drawing as it is now.
     bool PictureCurrent(const cad::CadDoc& doc) const;
     cad::CadDoc* Active() const;

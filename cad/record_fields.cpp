@@ -166,6 +166,14 @@ long long FieldInt(const Record& r, int code, long long fallback) {
 }
 
 std::optional<std::string_view> FieldText(const Record& r, int code) {
+    // A layer is read of nearly every record a pass turns away: one still
+    // as read answers from what the reader noted, or from its text, rather
+    // than be split into tags it would then hold for good.
+    if (code == 8 && r.tags.Unsplit()) {
+        const TagList::Head head = r.tags.NotedHead();
+        if (head.noted) return head.layer;
+        if (r.tags.IsText()) return FindTagText(r.tags.Text(), 8);
+    }
     const Tag* t = r.Find(code);
     if (!t) return std::nullopt;
     return t->value();
@@ -232,6 +240,9 @@ void SetFieldText(Drawing& d, Record& r, int code, std::string_view value) {
         return;
     }
     const std::size_t at = InsertPosition(r, code);
+    // Room for the one tag: a record gains a field now and then, and a
+    // doubled array would stay half empty for good.
+    r.tags.reserve(r.tags.size() + 1);
     r.tags.insert(r.tags.begin() + std::ptrdiff_t(at), Tag(code, kept));
 }
 

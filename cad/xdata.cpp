@@ -361,11 +361,14 @@ std::string_view RegisteredName(Drawing& d, std::string_view app) {
 void WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& tags) {
     auto [b, e] = FindGroup(r, registered);
     if (b == std::string::npos) {
-        r.tags.reserve(r.tags.size() + tags.size());  // one allocation, not one per doubling
+        // Room for exactly the group: records gain their XData by the ten
+        // thousand, and a doubled array would stay half empty for good.
+        r.tags.reserve(r.tags.size() + tags.size());
         for (const Tag& t : tags) r.tags.push_back(t);
     } else if (e - b == tags.size()) {
         std::copy(tags.begin(), tags.end(), r.tags.begin() + std::ptrdiff_t(b));
     } else {
+        r.tags.reserve(r.tags.size() - (e - b) + tags.size());
         r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
         r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), tags.begin(), tags.end());
     }

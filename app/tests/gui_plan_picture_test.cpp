@@ -225,6 +225,35 @@ TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
     Save(window.grab().toImage(), "plan-window.png");
 }
 
+// A drawing shown anew after a command keeps the place the engineer
+// zoomed to, and shows what the command added.
+TEST(SamplePicture, RefreshAfterACommandKeepsTheViewAndShowsTheNewEntity) {
+    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("plan-refresh-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Program program(2018, QString::fromStdString(dir.string()));
+    program.Show({});
+    PlanWindow& window = program.planWindow();
+    ASSERT_TRUE(window.OpenDrawing(
+        QString::fromStdString((fs::path(TALVO_SOURCE_DIR) / "samples" / "town-network.dxf").string())));
+    picture::PlanView& view = *window.View();
+    view.resize(800, 600);
+    view.ZoomWindow(10, 20, 110, 95);
+    view.PanPixels(13, -7);
+    const picture::PlanPoint centre = view.Centre();
+    const double scale = view.Scale();
+    const std::size_t items = view.Picture().items.size();
+
+    cad::CadDoc& doc = program.host().ActiveDocument();
+    doc.ModelSpace().AddLine({-5000, -5000, 0}, {5000, 5000, 0});
+    window.Refresh();
+    EXPECT_EQ(view.Centre().x, centre.x);
+    EXPECT_EQ(view.Centre().y, centre.y);
+    EXPECT_EQ(view.Scale(), scale);
+    EXPECT_EQ(view.Picture().items.size(), items + 1);
+    EXPECT_FALSE(view.Picture().bounds.empty);
+    EXPECT_LE(view.Picture().bounds.minX, -5000);
+}
+
 TEST(SamplePicture, TownNetworkIsDrawnWhole) {
     const cad::Drawing drawing = cad::ReadDxfFile(fs::path(TALVO_SOURCE_DIR) / "samples" / "town-network.dxf");
     const picture::PlanPicture picture = picture::BuildPlanPicture(drawing);

@@ -90,7 +90,7 @@ std::string Entity::Linetype() const {
     return v ? std::string(*v) : std::string("BYLAYER");
 }
 
-bool Entity::InPaperSpace() const { return FieldInt(*rec_, 67, 0) == 1; }
+bool Entity::InPaperSpace() const { return cad::InPaperSpace(*rec_); }
 
 bool Entity::Erased() const { return rec_->erased; }
 

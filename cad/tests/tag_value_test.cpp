@@ -203,6 +203,37 @@ TEST(NotedHead, TheReaderNotesTheLayerAndSpaceFlagOnlyWhereTheyFit) {
     EXPECT_FALSE(split.tags.NotedHead().noted);
 }
 
+// A layer and the paper-space flag are read of nearly every record a pass
+// turns away: read of records still as read, they are what the split
+// records hold, and the records stay as read (split, each would hold its
+// tags for good). Layers noted by the reader, ones too far in to note, and
+// records with no layer at all.
+TEST(FieldText, LayerAndSpaceFlagReadAsTheSplitRecordHoldsThemWithoutSplitting) {
+    const std::string longLayer(300, 'L');
+    const std::string bodies[] = {
+        "  5\n1F\n  8\nsewer\n 10\n0.0\n",
+        "  5\n20\n 67\n1\n  8\n\n",
+        "  5\n21\n  8\nA\r\n  8\nB\n 67\n0\n",
+        "  5\n22\n 10\n0.0\n1001\nAPP\n  8\nlate\n 67\n1\n",
+        "  5\n23\n  8\n" + longLayer + "\n 67\n1\n",
+        "  5\n24\n" + std::string(4100, ' ').replace(0, 4, "999\n") + "\n  8\nfar\n",
+    };
+    std::string text = "  0\nSECTION\n  2\nENTITIES\n";
+    for (const std::string& body : bodies) text += "  0\nLINE\n" + body;
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    const Drawing asRead = ReadDxfText(text, "test");
+    const Drawing split = ReadDxfText(text, "test");
+    split.SplitEveryRecord();
+    ASSERT_EQ(asRead.entities.size(), std::size(bodies));
+    for (std::size_t i = 0; i < std::size(bodies); ++i) {
+        const Record& r = *asRead.entities[i];
+        const Record& s = *split.entities[i];
+        EXPECT_EQ(FieldText(r, 8), FieldText(s, 8)) << i;
+        EXPECT_EQ(InPaperSpace(r), FieldInt(s, 67, 0) == 1) << i;
+        EXPECT_TRUE(r.tags.IsText()) << i;
+    }
+}
+
 TEST(ReadPlainDecimal, ReadsPlainDecimalsAndLeavesTheRestToTheGeneralReader) {
     struct Case {
         const char* text;

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "common/format.h"
+#include "common/free_memory.h"
 #include "profile/plotter/qt/picture_target.h"
 
 namespace talvo::profile::editor {
@@ -187,6 +188,9 @@ QPushButton* ProfileWindow::MakeButton(const QString& caption, std::function<voi
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
         action();
+        // As after a panel command: the working memory of the button's
+        // command goes back to the system.
+        common::ReturnFreeMemory();
         if (picture_) picture_->setFocus();
     });
     return b;
