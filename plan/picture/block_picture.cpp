@@ -1,47 +1,12 @@
 #include "plan/picture/block_picture.h"
+#include "plan/picture/plan_index.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <utility>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
-
 namespace talvo::picture {
-
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-
-class BlockIndex {
-public:
-    using Point = bg::model::point<double, 2, bg::cs::cartesian>;
-    using Box = bg::model::box<Point>;
-    using Value = std::pair<Box, std::uint32_t>;
-    explicit BlockIndex(const std::vector<PlanBox>& boxes) {
-        std::vector<Value> values;
-        values.reserve(boxes.size());
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const PlanBox& b = boxes[i];
-            if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
-                values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(i));
-        }
-        tree_ = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());  // packed
-    }
-    // The items met, ascending (drawing order).
-    void Query(const PlanBox& b, std::vector<std::uint32_t>& out) const {
-        out.clear();
-        tree_.query(bgi::intersects(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY))),
-                    boost::make_function_output_iterator([&](const Value& v) { out.push_back(v.second); }));
-        std::sort(out.begin(), out.end());
-    }
-
-private:
-    bgi::rtree<Value, bgi::rstar<16>> tree_;
-};
 
 namespace {
 
@@ -168,7 +133,7 @@ void PlanBlockPicture::Finish() {
             AddPoint(core, b.maxX, b.maxY);
         }
     }
-    index = std::make_shared<const BlockIndex>(boxes);
+    index = std::make_shared<const PlanIndex>(boxes, 0);
 }
 
 PlanItem PlaceCircleOrArc(PlanItem item, const PlacedSource& s, const PlanAffine& xf) {

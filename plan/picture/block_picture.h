@@ -30,7 +30,7 @@ struct PlacedSource {
     double ex = 0, ey = 0;  // a fitted text's second point
 };
 
-class BlockIndex;
+class PlanIndex;
 
 struct PlanBlockPicture {
     std::vector<PlanItem> items;        // placed by the identity
@@ -43,7 +43,7 @@ struct PlanBlockPicture {
     // union and how far texts reach beyond their anchors per unit of
     // placement; made by Finish once the items are in.
     std::vector<PlanBox> boxes;
-    std::shared_ptr<const BlockIndex> index;
+    std::shared_ptr<const PlanIndex> index;
     PlanBox core{INFINITY, INFINITY, -INFINITY, -INFINITY};
     double reach = 0;
     void Finish();

@@ -3,45 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "cad/dxf/dxf_io.h"
 #include "plan/picture/plan_items.h"
 #include "plan/picture/tests/block_drawing.h"
+#include "test_support/plan_picture_text.h"
 
 namespace talvo::picture {
 namespace {
 
-// Everything a picture holds, numbers exact, as one text to compare.
-std::string Describe(const PlanPicture& picture) {
-    std::ostringstream out;
-    out << std::hexfloat;
-    out << picture.items.size() << " items, " << picture.notShown << " not shown, bounds " << picture.bounds.empty
-        << ' ' << picture.bounds.minX << ' ' << picture.bounds.minY << ' ' << picture.bounds.maxX << ' '
-        << picture.bounds.maxY << '\n';
-    for (const PlanItem& it : picture.items) {
-        out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
-            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' ' << it.rotation
-            << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign << it.vAlign << " [";
-        for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
-        out << " ] rings";
-        for (std::uint32_t e : it.ringEnds) out << ' ' << e;
-        out << " \"" << it.text << "\"\n";
-    }
-    for (const PlanBox& b : picture.boxes) out << b.minX << ' ' << b.minY << ' ' << b.maxX << ' ' << b.maxY << '\n';
-    if (picture.bounds.empty) return out.str();
-    const double w = picture.bounds.maxX - picture.bounds.minX, h = picture.bounds.maxY - picture.bounds.minY;
-    for (int gx = 0; gx < 5; ++gx)
-        for (int gy = 0; gy < 5; ++gy) {
-            const PlanBox q{picture.bounds.minX + w * gx / 5, picture.bounds.minY + h * gy / 5,
-                            picture.bounds.minX + w * (gx + 1) / 5, picture.bounds.minY + h * (gy + 1) / 5};
-            out << "query";
-            for (std::uint32_t k : picture.Query(q)) out << ' ' << k;
-            out << '\n';
-        }
-    return out.str();
-}
+// Everything a picture holds, with the index asked in a finer grid than
+// the default: instances are few and large.
+std::string Finely(const PlanPicture& picture) { return Describe(picture, 5); }
 
 // The pictures of the drawing with large blocks shared and with them copied.
 struct BothWays {
@@ -64,12 +38,12 @@ TEST(SharedBlocks, LaidOutTheyAreTheCopiesItemForItem) {
     EXPECT_TRUE(HasInstances(both.shared));
     EXPECT_FALSE(HasInstances(both.copied));
     EXPECT_LT(both.shared.items.size() * 4, both.copied.items.size());
-    EXPECT_EQ(Describe(FlattenInstances(both.shared)), Describe(both.copied));
+    EXPECT_EQ(Finely(FlattenInstances(both.shared)), Finely(both.copied));
     // Paper space: the reference on the sheet and the model seen through the viewport.
     EXPECT_TRUE(HasInstances(both.sharedPaper));
-    EXPECT_EQ(Describe(FlattenInstances(both.sharedPaper)), Describe(both.copiedPaper));
+    EXPECT_EQ(Finely(FlattenInstances(both.sharedPaper)), Finely(both.copiedPaper));
     // Built in many runs, each with blocks of its own.
-    EXPECT_EQ(Describe(FlattenInstances(BuildPlanPicture(both.drawing, 5))), Describe(both.copied));
+    EXPECT_EQ(Finely(FlattenInstances(BuildPlanPicture(both.drawing, 5))), Finely(both.copied));
 }
 
 TEST(SharedBlocks, ABlockBeyondWhatOneEntityMayExpandToIsCutShortAsItsCopies) {
@@ -79,7 +53,7 @@ TEST(SharedBlocks, ABlockBeyondWhatOneEntityMayExpandToIsCutShortAsItsCopies) {
     const PlanPicture copied = BuildPlanPicture(drawing);
     ShareLargeBlocks(true);
     EXPECT_GT(copied.notShown, 0u);
-    EXPECT_EQ(Describe(FlattenInstances(shared)), Describe(copied));
+    EXPECT_EQ(Finely(FlattenInstances(shared)), Finely(copied));
 }
 
 TEST(SharedBlocks, InstanceBoxesHoldTheirItemsAndWindowsFindThem) {
