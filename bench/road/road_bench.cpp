@@ -283,7 +283,11 @@ std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& fol
     // A road cut short at a command is saved there, so that its drawing
     // can be compared.
     if (road.throughReached) road.stopped = false;
-    road.Time("save", [&] { road.plan().Save(*s.doc); });
+    // The drawing opened is saved: a road stopped before Start has not
+    // given it to the session yet.
+    road.Time("save", [&] {
+        if (cad::CadDoc* doc = road.host().ActiveDocumentOrNull()) road.plan().Save(*doc);
+    });
     // What a refresh with nothing changed costs, and a whole picture built anew.
     road.Time("plan picture", [] {});
     road.Time("full picture", [&] { road.plan().ForgetPicture(); });
