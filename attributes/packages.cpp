@@ -77,7 +77,7 @@ void SetPackages(AttributeContext& ctx) {
             cad::Line l(lines[i]);
             if (resetGroup.Empty()) resetGroup.Assign(doc.drawing(), reset);
             resetGroup.WriteTo(*l.record());
-            doc.MarkModified();
+            doc.NoteEntityEdited(l.record(), false);
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
             if (!madeGroup.Empty()) {
@@ -139,7 +139,7 @@ void SetPackages(AttributeContext& ctx) {
             for (cad::Entity& l : LinesAtLabel(ctx, p)) {
                 if (codedGroup.Empty()) codedGroup.Assign(doc.drawing(), coded);
                 codedGroup.WriteTo(*l.record());
-                doc.MarkModified();
+                doc.NoteEntityEdited(l.record(), false);
                 ThrowOnEsc(ctx);
             }
         }

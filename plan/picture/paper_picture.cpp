@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
-
 #include "cad/record_fields.h"
 #include "plan/picture/plan_items.h"
 
@@ -216,13 +214,6 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
         });
     }
     endRun();
-    if (modelBuilt) {
-        // The model's picture and its grid were only the means: their
-        // memory goes back to the system, not to the heap's free lists.
-        grid.reset();
-        model = {};
-        malloc_trim(0);
-    }
     return out;
 }
 

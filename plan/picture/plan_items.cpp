@@ -1061,6 +1061,7 @@ PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& d
     }
     return Join(pieces, parts, &previous);
 }
+
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }
 
 PlanBox ItemBox(const PlanItem& item) {

@@ -12,6 +12,11 @@ namespace talvo::profile::editor {
 
 bool ProfileController::KeyDown(int key, int mods) {
     const std::int32_t L = SelectedLine();
+    // F3/F4 and F6/F7 step a spin bar down or up, as its arrows do.
+    auto StepSpin = [this](Spin s, int by) {
+        SetSpin(s, SpinOf(s).value + by);
+        return true;
+    };
     switch (key) {
         case kKeyEsc: return false;
         case kKeyTab:
@@ -82,27 +87,11 @@ bool ProfileController::KeyDown(int key, int mods) {
             return true;
         }
         case kKeyF2: StepSize(mods == kAlt); return true;
-        case kKeyF3: {
-            const Spin s = mods == kShift ? Spin::SlopeFine : Spin::Slope;
-            SetSpin(s, SpinOf(s).value - 1);
-            return true;
-        }
-        case kKeyF4: {
-            const Spin s = mods == kShift ? Spin::SlopeFine : Spin::Slope;
-            SetSpin(s, SpinOf(s).value + 1);
-            return true;
-        }
+        case kKeyF3: return StepSpin(mods == kShift ? Spin::SlopeFine : Spin::Slope, -1);
+        case kKeyF4: return StepSpin(mods == kShift ? Spin::SlopeFine : Spin::Slope, +1);
         case kKeyF5: ApplyZoom2(); return true;
-        case kKeyF6: {
-            const Spin s = mods == kShift ? Spin::CoverCoarse : Spin::Cover;
-            SetSpin(s, SpinOf(s).value - 1);
-            return true;
-        }
-        case kKeyF7: {
-            const Spin s = mods == kShift ? Spin::CoverCoarse : Spin::Cover;
-            SetSpin(s, SpinOf(s).value + 1);
-            return true;
-        }
+        case kKeyF6: return StepSpin(mods == kShift ? Spin::CoverCoarse : Spin::Cover, -1);
+        case kKeyF7: return StepSpin(mods == kShift ? Spin::CoverCoarse : Spin::Cover, +1);
         case kKeyF8: SearchButton(); return true;
         case kKeyF9: {
             const std::int32_t m = LineAt(view.SelEnd);

@@ -30,7 +30,7 @@ void MarkMade(cad::Entity& e, std::string_view what) { cad::WriteMadeMark(e, wha
 void Marker::Mark(cad::CadDoc& doc, cad::Entity& e) {
     if (group_.Empty()) group_.Assign(doc.drawing(), cad::MadeMark(what_));
     group_.WriteTo(*e.record());
-    doc.MarkModified();
+    doc.NoteEntityEdited(e.record(), false);
 }
 
 bool IsMade(const cad::Entity& e) { return cad::HasMadeMark(e); }

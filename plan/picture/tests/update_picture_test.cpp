@@ -113,7 +113,9 @@ TEST_F(UpdatePicture, EachEditGivesThePictureOfAWholeBuild) {
         ASSERT_TRUE(Update());
         // (Compared as a whole: the texts are too long to print.)
         EXPECT_TRUE(Describe(picture) == Describe(BuildPlanPicture(doc.drawing())));
-        if (step.fewRunsBuilt) EXPECT_GE(RunsTakenOver() + 2, picture.runs.size());
+        if (step.fewRunsBuilt) {
+            EXPECT_GE(RunsTakenOver() + 2, picture.runs.size());
+        }
     }
     // Nothing changed: every run is taken over.
     ASSERT_TRUE(Update());
