@@ -192,14 +192,16 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 }
 
 std::optional<picture::PlanPicture> PlanWindow::UpdatedPicture(const cad::CadDoc& doc) const {
-    // Paper space (after a profile is drawn) is always made whole.
-    if (doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace) return std::nullopt;
     // Where every change since the picture shown said which entity it
-    // touched, only the runs of the picture holding those are made anew.
+    // touched, only the runs of the picture holding those are made anew;
+    // the model picture goes on between model space and paper space's
+    // viewports.
     const picture::PlanPicture& shown = view_->Picture();
-    if (&doc == pictureDoc_ && pictureSpace_ == cad::ActiveSpaceKind::ModelSpace && !shown.runs.empty())
+    if (&doc == pictureDoc_ && !shown.runs.empty())
         if (const auto changed = doc.EntitiesChangedSince(pictureRevision_, shown.runs.back().end))
-            return picture::UpdatePlanPicture(shown, doc.drawing(), *changed);
+            return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace
+                       ? picture::UpdatePaperPicture(shown, doc.drawing(), *changed)
+                       : picture::UpdatePlanPicture(shown, doc.drawing(), *changed);
     return std::nullopt;
 }
 

@@ -218,6 +218,7 @@ PlanItem PlaceItem(const PlanItem& item, const PlacedSource& source, const PlanA
 }
 
 PlanBox InstanceBox(const PlanInstance& instance) {
+    if (instance.viewport) return instance.viewport->box;
     const PlanBox core = PlacedCore(instance);
     if (Empty(core)) return core;
     return Widened(core, instance.block->reach * Stretch(instance.xf));
@@ -226,6 +227,10 @@ PlanBox InstanceBox(const PlanInstance& instance) {
 void ForEachPlacedItem(const PlanItem& item, const PlanBox* within, const std::function<void(const PlanItem&)>& visit) {
     if (item.kind != PlanItem::Kind::Instance) {
         visit(item);
+        return;
+    }
+    if (item.instance && item.instance->viewport) {
+        ForEachViewportItem(*item.instance->viewport, within, visit);
         return;
     }
     if (!item.instance || !item.instance->block) return;

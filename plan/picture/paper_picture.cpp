@@ -1,12 +1,14 @@
 // Paper space for the plan window: its own entities and what each viewport
 // shows of model space.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "cad/record_fields.h"
+#include "plan/picture/plan_index.h"
 #include "plan/picture/plan_items.h"
 
 namespace talvo::picture {
@@ -14,6 +16,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kGrid = 128;   // cells per side of the model picture's index
+// Boxes mapped between model and paper are widened by this much of their
+// size, for the rounding of the two ways of mapping.
+constexpr double kSlack = 1e-9;
+std::atomic<bool> shareViewports{true};
 
 // The model items by cells of their extents, so that a viewport looks only
 // at what may fall inside it.
@@ -49,17 +55,21 @@ public:
                     cells_[static_cast<std::size_t>(cy * kGrid + cx)].push_back(static_cast<std::uint32_t>(i));
         }
     }
+    // The items near the box, in drawing order.
     template <class F>
     void Visit(double lx, double ly, double hx, double hy, F&& f) {
         if (cells_.empty()) return;
         ++round_;
+        std::vector<std::uint32_t> near;
         for (int cy = Cell(ly, y0_, ch_); cy <= Cell(hy, y0_, ch_); ++cy)
             for (int cx = Cell(lx, x0_, cw_); cx <= Cell(hx, x0_, cw_); ++cx)
                 for (std::uint32_t i : cells_[static_cast<std::size_t>(cy * kGrid + cx)])
                     if (stamp_[i] != round_) {
                         stamp_[i] = round_;
-                        f(*items_[i]);
+                        near.push_back(i);
                     }
+        std::sort(near.begin(), near.end());
+        for (std::uint32_t i : near) f(*items_[i]);
     }
 
 private:
@@ -96,29 +106,160 @@ bool Clip(PlanPoint& a, PlanPoint& b, double lx, double ly, double hx, double hy
     return true;
 }
 
+// Calls add with what a model item shows through the viewport: strokes cut
+// at its edges, fills whole inside it (else their outlines cut), and
+// anything else whole where its anchor lies inside.
+template <class Add>
+void ShowThrough(const PlanViewport& v, const PlanItem& it, Add&& add) {
+    const double lx = v.frame.minX, ly = v.frame.minY, hx = v.frame.maxX, hy = v.frame.maxY;
+    auto addClipped = [&](PlanPoint a, PlanPoint b) {
+        a = v.ToPaper(a);
+        b = v.ToPaper(b);
+        if (!Clip(a, b, lx, ly, hx, hy)) return;
+        PlanItem seg;
+        seg.points = {a, b};
+        seg.rgb = it.rgb;
+        seg.handle = it.handle;
+        add(std::move(seg));
+    };
+    if (it.points.empty()) return;
+    if (it.kind == PlanItem::Kind::Polyline) {
+        const std::size_t n = it.points.size();
+        const std::size_t segments = it.closed && n > 2 ? n : n - 1;
+        for (std::size_t k = 0; k < segments; ++k) addClipped(it.points[k], it.points[(k + 1) % n]);
+        return;
+    }
+    if (it.kind == PlanItem::Kind::Segments) {
+        for (std::size_t k = 0; k + 1 < it.points.size(); k += 2) addClipped(it.points[k], it.points[k + 1]);
+        return;
+    }
+    if (it.kind == PlanItem::Kind::Fill) {
+        PlanItem copy = it;
+        bool inside = true;
+        for (PlanPoint& p : copy.points) {
+            p = v.ToPaper(p);
+            inside = inside && p.x >= lx && p.x <= hx && p.y >= ly && p.y <= hy;
+        }
+        if (inside) {
+            add(std::move(copy));
+            return;
+        }
+        std::uint32_t begin = 0;
+        for (std::uint32_t end : it.ringEnds) {
+            for (std::uint32_t k = begin; k < end && end <= it.points.size(); ++k)
+                addClipped(it.points[k], it.points[k + 1 < end ? k + 1 : begin]);
+            begin = end;
+        }
+        return;
+    }
+    const PlanPoint at = v.ToPaper(it.points[0]);
+    if (at.x < lx || at.x > hx || at.y < ly || at.y > hy) return;
+    PlanItem copy = it;
+    const double s = v.scale, tw = v.twist;
+    copy.points = {at};
+    copy.radius *= s;
+    copy.height *= s;
+    copy.pitch *= s;
+    copy.fitWidth *= s;
+    copy.rotation += tw * 180 / kPi;
+    copy.startAngle += tw * 180 / kPi;
+    copy.endAngle += tw * 180 / kPi;
+    add(std::move(copy));
+}
+
+PlanBox Widened(const PlanBox& b) {
+    const double by = kSlack * (std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minY), std::abs(b.maxY)}) +
+                                (b.maxX - b.minX) + (b.maxY - b.minY));
+    return {b.minX - by, b.minY - by, b.maxX + by, b.maxY + by};
+}
+
+// The model box that holds every model point the viewport shows in a paper box.
+PlanBox ToModel(const PlanViewport& v, const PlanBox& b) {
+    PlanBox out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (auto [x, y] : {std::pair{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}}) {
+        const double px = (x - v.cx) / v.scale + v.vx, py = (y - v.cy) / v.scale + v.vy;
+        const double mx = v.cosT * px + v.sinT * py + v.tx, my = -v.sinT * px + v.cosT * py + v.ty;
+        out.minX = std::min(out.minX, mx), out.maxX = std::max(out.maxX, mx);
+        out.minY = std::min(out.minY, my), out.maxY = std::max(out.maxY, my);
+    }
+    return out;
+}
+
+bool Meets(const PlanBox& a, const PlanBox& b) {
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+void AddBox(PlanBox& to, const PlanBox& b) {
+    to.minX = std::min(to.minX, b.minX);
+    to.minY = std::min(to.minY, b.minY);
+    to.maxX = std::max(to.maxX, b.maxX);
+    to.maxY = std::max(to.maxY, b.maxY);
+}
+
+// Calls add with the viewport's items whose box may meet `within` (paper;
+// all with none), in the model's drawing order.
+template <class Add>
+void WalkViewport(const PlanViewport& v, const PlanBox* within, Add&& add) {
+    if (!v.model) return;
+    PlanBox query = Widened(v.window);
+    if (within) {
+        const PlanBox seen = Widened(ToModel(v, *within));
+        query = {std::max(query.minX, seen.minX), std::max(query.minY, seen.minY), std::min(query.maxX, seen.maxX),
+                 std::min(query.maxY, seen.maxY)};
+        if (!(query.minX <= query.maxX && query.minY <= query.maxY)) return;
+    }
+    const PlanPicture& model = *v.model;
+    for (std::uint32_t i : model.Query(query)) {
+        const PlanItem& item = model.items[i];
+        if (item.kind == PlanItem::Kind::Instance)
+            ForEachPlacedItem(item, &query, [&](const PlanItem& placed) { ShowThrough(v, placed, add); });
+        else
+            ShowThrough(v, item, add);
+    }
+}
+
 }  // namespace
 
-PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
-    PlanPicture out = BuildPaperSpaceItems(drawing);
-    PlanPicture model;
-    bool modelBuilt = false;
+void ShareViewports(bool on) { shareViewports = on; }
+
+void ForEachViewportItem(const PlanViewport& viewport, const PlanBox* within,
+                         const std::function<void(const PlanItem&)>& visit) {
+    WalkViewport(viewport, within, [&](PlanItem&& item) {
+        if (!within || Meets(ItemBox(item), *within)) visit(item);
+    });
+}
+
+namespace {
+
+// Paper space's entities with each viewport's outline and what it shows of
+// the model picture (made here when none is given and a viewport shows it).
+PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing, std::shared_ptr<const PlanPicture> model) {
+    IndexPicture(out);
+    const bool share = shareViewports;
+    bool used = false;
     std::unique_ptr<ItemGrid> grid;
-    std::vector<PlanItem> shown;   // of the viewport at hand
+    std::vector<PlanItem> shown;   // since the last run
+    std::vector<PlanBox> boxes;    // of those
     auto add = [&](PlanItem item) {
         for (const PlanPoint& p : item.points) {
             out.bounds.Add(p.x - item.radius, p.y - item.radius);
             out.bounds.Add(p.x + item.radius, p.y + item.radius);
         }
+        boxes.push_back(ItemBox(item));
         shown.push_back(std::move(item));
     };
-    // Each viewport's items join the picture as a run of their own: one
+    // The viewports' items join the picture in runs, each indexed: one
     // vector of them all would be moved whole each time it grows.
     auto endRun = [&] {
-        if (!shown.empty()) out.items.AddRun(std::move(shown));
+        if (shown.empty()) return;
+        out.index.push_back(std::make_shared<const PlanIndex>(boxes, out.items.size()));
+        out.boxes.insert(out.boxes.end(), boxes.begin(), boxes.end());
+        out.items.AddRun(std::move(shown));
         shown = {};
+        boxes = {};
     };
     for (const auto& e : drawing.entities) {
-        endRun();
+        if (shown.size() >= (1u << 16)) endRun();
         if (!e || e->erased || e->Type() != "VIEWPORT" || cad::FieldInt(*e, 67, 0) != 1) continue;
         // The viewport of paper space itself (id 1) frames the sheet, not a view.
         if (cad::FieldInt(*e, 69, 2) == 1) continue;
@@ -134,87 +275,72 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
         add(frame);
         if (cad::FieldInt(*e, 68, 1) <= 0) continue;   // display off
 
-        // Model point p shows at centre + s (R(twist) (p - target) - view centre).
         const double vh = cad::FieldReal(*e, 45, h);
         if (!(vh > 0)) continue;
-        const double s = h / vh;
-        const double tw = cad::FieldReal(*e, 51, 0) * kPi / 180;
-        const double c = std::cos(tw), sn = std::sin(tw);
-        const double tx = cad::FieldReal(*e, 17, 0), ty = cad::FieldReal(*e, 27, 0);
-        const double vx = cad::FieldReal(*e, 12, 0), vy = cad::FieldReal(*e, 22, 0);
-        auto toPaper = [&](PlanPoint p) {
-            const double mx = p.x - tx, my = p.y - ty;
-            return PlanPoint{cx + s * (c * mx - sn * my - vx), cy + s * (sn * mx + c * my - vy)};
-        };
-        // The viewport's window in model space: its corners mapped back.
-        double mlx = INFINITY, mly = INFINITY, mhx = -INFINITY, mhy = -INFINITY;
-        for (const PlanPoint& q : frame.points) {
-            const double px = (q.x - cx) / s + vx, py = (q.y - cy) / s + vy;
-            const double mx = c * px + sn * py + tx, my = -sn * px + c * py + ty;
-            mlx = std::min(mlx, mx), mhx = std::max(mhx, mx), mly = std::min(mly, my), mhy = std::max(mhy, my);
+        auto viewport = std::make_shared<PlanViewport>();
+        PlanViewport& v = *viewport;
+        v.cx = cx, v.cy = cy;
+        v.scale = h / vh;
+        v.twist = cad::FieldReal(*e, 51, 0) * kPi / 180;
+        v.cosT = std::cos(v.twist), v.sinT = std::sin(v.twist);
+        v.tx = cad::FieldReal(*e, 17, 0), v.ty = cad::FieldReal(*e, 27, 0);
+        v.vx = cad::FieldReal(*e, 12, 0), v.vy = cad::FieldReal(*e, 22, 0);
+        v.frame = {lx, ly, hx, hy};
+        v.window = ToModel(v, v.frame);
+        if (!model) model = std::make_shared<const PlanPicture>(BuildPlanPicture(drawing));
+        if (!share) {
+            if (!grid) grid = std::make_unique<ItemGrid>(*model);
+            grid->Visit(v.window.minX, v.window.minY, v.window.maxX, v.window.maxY,
+                        [&](const PlanItem& it) { ShowThrough(v, it, add); });
+            continue;
         }
-        if (!modelBuilt) {
-            model = BuildPlanPicture(drawing);
-            grid = std::make_unique<ItemGrid>(model);
-            modelBuilt = true;
-        }
-        grid->Visit(mlx, mly, mhx, mhy, [&](const PlanItem& it) {
-            auto addClipped = [&](PlanPoint a, PlanPoint b) {
-                a = toPaper(a);
-                b = toPaper(b);
-                if (!Clip(a, b, lx, ly, hx, hy)) return;
-                PlanItem seg;
-                seg.points = {a, b};
-                seg.rgb = it.rgb;
-                seg.handle = it.handle;
-                add(std::move(seg));
-            };
-            if (it.kind == PlanItem::Kind::Polyline) {
-                const std::size_t n = it.points.size();
-                const std::size_t segments = it.closed && n > 2 ? n : n - 1;
-                for (std::size_t k = 0; k < segments; ++k) addClipped(it.points[k], it.points[(k + 1) % n]);
-                return;
+        v.model = model;
+        used = true;
+        // What it shows counts in the extents, and its box holds all of it.
+        v.box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        bool any = false;
+        WalkViewport(v, nullptr, [&](PlanItem&& item) {
+            for (const PlanPoint& p : item.points) {
+                out.bounds.Add(p.x - item.radius, p.y - item.radius);
+                out.bounds.Add(p.x + item.radius, p.y + item.radius);
             }
-            if (it.kind == PlanItem::Kind::Segments) {
-                for (std::size_t k = 0; k + 1 < it.points.size(); k += 2) addClipped(it.points[k], it.points[k + 1]);
-                return;
-            }
-            if (it.kind == PlanItem::Kind::Fill) {
-                // Filled whole when it lies inside the viewport, else its outline cut at the edges.
-                PlanItem copy = it;
-                bool inside = true;
-                for (PlanPoint& p : copy.points) {
-                    p = toPaper(p);
-                    inside = inside && p.x >= lx && p.x <= hx && p.y >= ly && p.y <= hy;
-                }
-                if (inside) {
-                    add(std::move(copy));
-                    return;
-                }
-                std::uint32_t begin = 0;
-                for (std::uint32_t end : it.ringEnds) {
-                    for (std::uint32_t k = begin; k < end && end <= it.points.size(); ++k)
-                        addClipped(it.points[k], it.points[k + 1 < end ? k + 1 : begin]);
-                    begin = end;
-                }
-                return;
-            }
-            const PlanPoint at = toPaper(it.points[0]);
-            if (at.x < lx || at.x > hx || at.y < ly || at.y > hy) return;
-            PlanItem copy = it;
-            copy.points = {at};
-            copy.radius *= s;
-            copy.height *= s;
-            copy.pitch *= s;
-            copy.fitWidth *= s;
-            copy.rotation += tw * 180 / kPi;
-            copy.startAngle += tw * 180 / kPi;
-            copy.endAngle += tw * 180 / kPi;
-            add(std::move(copy));
+            AddBox(v.box, ItemBox(item));
+            any = true;
         });
+        if (!any) continue;
+        PlanItem item;
+        item.kind = PlanItem::Kind::Instance;
+        item.handle = e->Handle();
+        auto instance = std::make_shared<PlanInstance>();
+        instance->viewport = std::move(viewport);
+        item.instance = std::move(instance);
+        boxes.push_back(ItemBox(item));
+        shown.push_back(std::move(item));
     }
     endRun();
+    out.indexed = out.items.size();
+    out.paper = true;
+    if (used) out.model = std::move(model);
     return out;
+}
+
+}  // namespace
+
+PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
+    return AddViewports(BuildPaperSpaceItems(drawing), drawing, nullptr);
+}
+
+PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& drawing,
+                               const std::vector<std::size_t>& changed) {
+    if (!previous.paper)   // the model picture shown until now
+        return AddViewports(BuildPaperSpaceItems(drawing), drawing,
+                            std::make_shared<const PlanPicture>(UpdatePlanPicture(previous, drawing, changed)));
+    std::shared_ptr<const PlanPicture> model;
+    // Both were made of the same drawing at the same time.
+    if (previous.model && !previous.runs.empty() && !previous.model->runs.empty() &&
+        previous.model->runs.back().end == previous.runs.back().end)
+        model = std::make_shared<const PlanPicture>(UpdatePlanPicture(*previous.model, drawing, changed));
+    return AddViewports(UpdatePaperSpaceItems(previous, drawing, changed), drawing, std::move(model));
 }
 
 }  // namespace talvo::picture

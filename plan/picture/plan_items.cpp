@@ -962,7 +962,9 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
     std::vector<Piece> pieces;
     pieces.reserve(ranges.size());
     for (std::size_t k = 0; k < ranges.size(); ++k) pieces.push_back({ranges[k], k});
-    return Join(pieces, parts, nullptr);
+    PlanPicture picture = Join(pieces, parts, nullptr);
+    picture.paper = paper;
+    return picture;
 }
 
 // Whether the picture's runs, items, boxes and index were made together
@@ -994,13 +996,16 @@ PlanPicture FlattenInstances(const PlanPicture& picture) {
     PlanPicture out;
     out.bounds = picture.bounds;
     out.notShown = picture.notShown;
-    // Items added after the build (paper space's viewports) stay outside
-    // the boxes and the index, as they were.
+    // Items added after the build stay outside the boxes and the index, as
+    // they were.
     const std::size_t boxed = std::min(picture.boxes.size(), picture.items.size());
     std::size_t total = 0, totalBoxed = 0, i = 0;
     for (const PlanItem& item : picture.items) {
-        const std::size_t n =
-            item.kind == PlanItem::Kind::Instance ? (item.instance ? item.instance->block->flatCount : 0) : 1;
+        std::size_t n = 1;
+        if (item.kind == PlanItem::Kind::Instance && item.instance && item.instance->block)
+            n = item.instance->block->flatCount;
+        else if (item.kind == PlanItem::Kind::Instance)
+            n = 0, ForEachPlacedItem(item, nullptr, [&](const PlanItem&) { ++n; });
         total += n;
         if (i++ < boxed) totalBoxed += n;
     }
@@ -1026,10 +1031,13 @@ void ShareLargeBlocks(bool on) { shareLargeBlocks = on; }
 
 PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, false, runs); }
 
-PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
-                              const std::vector<std::size_t>& changed) {
+namespace {
+
+PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, const std::vector<std::size_t>& changed,
+                   bool paper) {
     const std::size_t n = drawing.entities.size();
-    if (!BuiltInRuns(previous) || previous.runs.back().end > n) return Build(drawing, false, 0);
+    if (!BuiltInRuns(previous) || previous.runs.back().end > n || previous.paper != paper)
+        return Build(drawing, paper, 0);
     common::ClearUpperVectorState();
     std::vector<Piece> pieces;
     std::vector<Range> ranges;   // to build
@@ -1057,9 +1065,41 @@ PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& d
     std::vector<Builder::Part> parts;
     if (!ranges.empty()) {
         const Tables tables(drawing);
-        parts = BuildParts(drawing, tables, false, ranges);
+        parts = BuildParts(drawing, tables, paper, ranges);
     }
-    return Join(pieces, parts, &previous);
+    PlanPicture picture = Join(pieces, parts, &previous);
+    picture.paper = paper;
+    return picture;
+}
+
+// The runs of paper-space entities of a paper picture, without the
+// viewports' items that follow them.
+PlanPicture PaperSpaceRuns(const PlanPicture& picture) {
+    PlanPicture out;
+    out.paper = true;
+    const std::size_t runs = std::min({picture.runs.size(), picture.items.RunCount(), picture.index.size()});
+    for (std::size_t k = 0; k < runs; ++k) out.items.AddRun(picture.items.RunAt(k));
+    const std::size_t n = out.items.size();
+    if (runs < picture.runs.size() || picture.boxes.size() < n || picture.indexed < n) return {};
+    out.boxes.assign(picture.boxes.begin(), picture.boxes.begin() + std::ptrdiff_t(n));
+    out.index.assign(picture.index.begin(), picture.index.begin() + std::ptrdiff_t(runs));
+    out.runs = picture.runs;
+    out.indexed = n;
+    return out;
+}
+
+}  // namespace
+
+PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
+                              const std::vector<std::size_t>& changed) {
+    // From paper space, the model picture its viewports showed.
+    if (previous.paper) return previous.model ? Update(*previous.model, drawing, changed, false) : Build(drawing, false, 0);
+    return Update(previous, drawing, changed, false);
+}
+
+PlanPicture UpdatePaperSpaceItems(const PlanPicture& previous, const cad::Drawing& drawing,
+                                  const std::vector<std::size_t>& changed) {
+    return previous.paper ? Update(PaperSpaceRuns(previous), drawing, changed, true) : Build(drawing, true, 0);
 }
 
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }

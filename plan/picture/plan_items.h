@@ -54,6 +54,7 @@ struct PlanAffine {
 };
 
 struct PlanBlockPicture;
+struct PlanViewport;
 
 // A reference to a large block, drawn from the block's one shared picture
 // instead of a copy of its items per reference.
@@ -68,6 +69,9 @@ struct PlanInstance {
     bool mirrored = false;
     bool direct = false;
     PlanAffine PlacedIn(const PlanAffine& outer) const;
+    // Or a paper-space viewport: the model picture seen through it (then
+    // no block).
+    std::shared_ptr<const PlanViewport> viewport;
 };
 
 struct PlanItem {
@@ -82,23 +86,25 @@ struct PlanItem {
     // Polyline: points, open or closed. Circle/Arc: centre and radius.
     // Text: insertion point. Fill: rings (ringEnds), filled. Point: one point.
     // Segments: separate strokes, points taken in pairs.
-    // Instance: a large block's items placed by `instance` (see ForEachPlacedItem).
-    enum class Kind { Polyline, Circle, Arc, Text, Fill, Point, Segments, Instance };
+    // Instance: a large block's items placed by `instance`, or what a
+    // viewport shows of the model picture (see ForEachPlacedItem).
+    // (The small fields sit together: a large drawing holds millions of items.)
+    enum class Kind : std::uint8_t { Polyline, Circle, Arc, Text, Fill, Point, Segments, Instance };
     Kind kind = Kind::Polyline;
-    PlanPoints points;
-    std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
     bool closed = false;
     bool evenOdd = true;                   // Fill: holes by the even-odd rule, else every ring filled
     std::uint8_t alpha = 255;              // Fill: light fills stand for patterns not drawn
+    std::uint32_t rgb = 0xFFFFFF;          // 0xRRGGBB
+    int hAlign = 0;   // Text: 0 left, 1 centre, 2 right (each line)
+    int vAlign = 0;   // Text: the anchor at: 0 first baseline, 1 last baseline, 2 middle, 3 top
+    PlanPoints points;
+    std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
     double radius = 0;
     double startAngle = 0, endAngle = 0;   // degrees, counter-clockwise
     // Text: cap height, angle (degrees), width factor, distance between the
     // baselines of its lines, and the width it is fitted to (0: its own).
     double height = 0, rotation = 0, widthFactor = 1, pitch = 0, fitWidth = 0;
-    int hAlign = 0;   // 0 left, 1 centre, 2 right (each line)
-    int vAlign = 0;   // the anchor at: 0 first baseline, 1 last baseline, 2 middle, 3 top
     std::string text;                      // lines separated by '\n'
-    std::uint32_t rgb = 0xFFFFFF;          // 0xRRGGBB
     std::uint64_t handle = 0;              // the model-space entity it belongs to
     std::shared_ptr<const PlanInstance> instance;
 };
@@ -204,6 +210,28 @@ struct PlanPicture {
         std::shared_ptr<const std::vector<const cad::Record*>> notShown;
     };
     std::vector<BuiltRun> runs;
+
+    // Paper space: the model picture its viewports show, when they show it
+    // as instances. The runs then describe the paper-space entities alone,
+    // and the viewports' items follow them.
+    std::shared_ptr<const PlanPicture> model;
+    bool paper = false;   // a picture of paper space
+};
+
+// A paper-space viewport showing the model picture: model point p shows at
+// centre + scale (R(twist) (p - target) - view centre), cut at its edges.
+struct PlanViewport {
+    std::shared_ptr<const PlanPicture> model;
+    double cx = 0, cy = 0, scale = 1, twist = 0;   // twist in radians
+    double cosT = 1, sinT = 0;
+    double tx = 0, ty = 0, vx = 0, vy = 0;         // target, view centre
+    PlanBox frame;                                  // paper
+    PlanBox window;                                 // model: the frame's corners mapped back
+    PlanBox box;                                    // paper: of all it shows
+    PlanPoint ToPaper(PlanPoint p) const {
+        const double mx = p.x - tx, my = p.y - ty;
+        return PlanPoint{cx + scale * (cosT * mx - sinT * my - vx), cy + scale * (sinT * mx + cosT * my - vy)};
+    }
 };
 
 // Items of every visible model-space entity, in drawing order. Entities on
@@ -223,9 +251,20 @@ void ShareLargeBlocks(bool on);
 // entities is in `changed` (ordinals of the entities edited or erased since,
 // ascending): those runs, and the entities added since, are built anew. A
 // drawing with fewer entities than before, or a previous picture not built
-// in runs, is built whole.
+// in runs, is built whole. From a paper picture, the model picture its
+// viewports show is taken over.
 PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
                               const std::vector<std::size_t>& changed);
+
+// The paper picture BuildPaperPicture makes of `drawing`, taking over from
+// `previous` as UpdatePlanPicture does: from a paper picture, the runs of
+// paper-space entities and the model picture its viewports show; from a
+// model-space picture, that picture for its viewports.
+PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& drawing,
+                               const std::vector<std::size_t>& changed);
+// The paper-space entities alone, taken over from a paper picture as above.
+PlanPicture UpdatePaperSpaceItems(const PlanPicture& previous, const cad::Drawing& drawing,
+                                  const std::vector<std::size_t>& changed);
 
 // Boxes and index for every item, when items were added after the build.
 void IndexPicture(PlanPicture& picture);
@@ -236,8 +275,18 @@ PlanBox ItemBox(const PlanItem& item);
 // Paper space as the plan window shows it while the drawing's active space
 // is paper space: its entities, each viewport's outline and, inside a
 // viewport that is on, the model-space items it shows (scaled, turned by
-// its twist, cut at its edges).
+// its twist, cut at its edges; in the model's drawing order).
 PlanPicture BuildPaperPicture(const cad::Drawing& drawing);
+
+// Whether viewports show the model picture as instances of it (the
+// default), or hold copies of its items cut at their edges.
+void ShareViewports(bool on);
+
+// Calls `visit` with each item a viewport shows, as a copy cut at its edges
+// would be, in drawing order; with `within` (paper), only those whose box
+// meets it.
+void ForEachViewportItem(const PlanViewport& viewport, const PlanBox* within,
+                         const std::function<void(const PlanItem&)>& visit);
 // The paper-space entities alone (no viewports).
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs = 0);
 

@@ -25,9 +25,11 @@ struct BothWays {
         shared = BuildPlanPicture(drawing);
         sharedPaper = BuildPaperPicture(drawing);
         ShareLargeBlocks(false);
+        ShareViewports(false);
         copied = BuildPlanPicture(drawing);
         copiedPaper = BuildPaperPicture(drawing);
         ShareLargeBlocks(true);
+        ShareViewports(true);
     }
 };
 

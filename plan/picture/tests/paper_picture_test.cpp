@@ -31,15 +31,17 @@ TEST(PaperPicture, ViewportsShowTheirPartOfModelSpaceTurnedAndCut) {
     EXPECT_EQ(BuildPlanPicture(doc.drawing()).items.size(), 3u);   // model space alone
     const PlanPicture p = BuildPaperPicture(doc.drawing());
     int texts = 0, frames = 0;
-    std::vector<const PlanItem*> segments;
-    for (const PlanItem& it : p.items) {
-        if (it.kind == PlanItem::Kind::Text) ++texts;
-        else if (it.closed) ++frames;
-        else segments.push_back(&it);
-    }
+    std::vector<PlanItem> shown;
+    for (const PlanItem& item : p.items)
+        ForEachPlacedItem(item, nullptr, [&](const PlanItem& it) {
+            if (it.kind == PlanItem::Kind::Text) ++texts;
+            else if (it.closed) ++frames;
+            else shown.push_back(it);
+        });
     EXPECT_EQ(texts, 1);
     EXPECT_EQ(frames, 1);
-    ASSERT_EQ(segments.size(), 2u);
+    ASSERT_EQ(shown.size(), 2u);
+    std::vector<const PlanItem*> segments{&shown[0], &shown[1]};
     auto span = [](const PlanItem* it) { return std::abs(it->points[0].x - it->points[1].x); };
     if (span(segments[0]) > span(segments[1])) std::swap(segments[0], segments[1]);
     // Turned a quarter: the horizontal line stands upright, 2 units long at 1:10.

@@ -165,5 +165,71 @@ TEST_F(UpdatePicture, ChangesThatNameNoEntityGiveNoList) {
     EXPECT_FALSE(other.EntitiesChangedSince(doc.Revision(), 0));
 }
 
+// The town seen in paper space through two viewports, one turned.
+std::string TownOnASheet() {
+    std::string d = Town(1500);
+    d.resize(d.size() - std::string("0\nENDSEC\n0\nEOF\n").size());
+    for (auto [c, v] : {std::pair{0, "VIEWPORT"}, {8, "0"}, {67, "1"}, {10, "100"}, {20, "100"}, {40, "80"},
+                        {41, "60"}, {68, "1"}, {69, "2"}, {17, "200"}, {27, "100"}, {45, "120"}, {0, "VIEWPORT"},
+                        {8, "0"}, {67, "1"}, {10, "300"}, {20, "100"}, {40, "60"}, {41, "60"}, {68, "1"}, {69, "3"},
+                        {17, "400"}, {27, "50"}, {12, "5"}, {22, "-3"}, {45, "70"}, {51, "30"}, {0, "ENDSEC"},
+                        {0, "EOF"}})
+        Tag(d, c, v);
+    return d;
+}
+
+// Everything a paper picture shows, the viewports' items laid out.
+std::string Shows(const PlanPicture& picture) { return Describe(FlattenInstances(picture)); }
+
+TEST(UpdatePaperPicture, EachEditGivesThePictureOfAWholeBuild) {
+    cad::CadDoc doc(cad::ReadDxfText(TownOnASheet(), "sheet.dxf"), "sheet.dxf");
+    auto at = [&](std::size_t ordinal) { return doc.ObjectOf(doc.drawing().entities[ordinal].get()); };
+    const std::size_t viewport = doc.drawing().entities.size() - 1;
+    ASSERT_EQ(at(viewport).Type(), "VIEWPORT");
+    PlanPicture shown = BuildPlanPicture(doc.drawing());
+    std::uint64_t revision = doc.Revision();
+    // Made as the drawing window makes it: the space shown, from the picture shown.
+    auto update = [&](bool paper) {
+        const auto changed = doc.EntitiesChangedSince(revision, shown.runs.back().end);
+        ASSERT_TRUE(changed);
+        PlanPicture next = paper ? UpdatePaperPicture(shown, doc.drawing(), *changed)
+                                 : UpdatePlanPicture(shown, doc.drawing(), *changed);
+        shown = std::move(next);
+        revision = doc.Revision();
+    };
+    // Into paper space: the viewports show the model picture shown until now.
+    const PlanPicture model = shown;
+    update(true);
+    ASSERT_TRUE(shown.model);
+    EXPECT_EQ(shown.model->items.RunAt(1), model.items.RunAt(1));
+    EXPECT_TRUE(Shows(shown) == Shows(BuildPaperPicture(doc.drawing())));
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"recolour a line in view", [&] { at(4 * 80).SetColor(1); }},
+        {"bend a sheet's polyline", [&] { cad::LWPolyline(at(4 * 9 + 3)).SetBulge(0, 0.5); }},
+        {"erase a text in view", [&] { at(4 * 81 + 1).Erase(); }},
+        {"add to both spaces",
+         [&] {
+             doc.ModelSpace().AddLine({150, 60, 0}, {260, 140, 0});
+             doc.PaperSpace().AddLine({0, 0, 0}, {400, 200, 0});
+         }},
+        {"scale a view", [&] { cad::Viewport(at(viewport)).SetViewHeight(50); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        update(true);
+        EXPECT_TRUE(Shows(shown) == Shows(BuildPaperPicture(doc.drawing())));
+        EXPECT_TRUE(Describe(shown) == Describe(BuildPaperPicture(doc.drawing())));
+    }
+    // Back to model space, from the model picture the viewports showed.
+    at(4 * 200).SetColor(3);
+    update(false);
+    EXPECT_TRUE(Describe(shown) == Describe(BuildPlanPicture(doc.drawing())));
+}
+
 }  // namespace
 }  // namespace talvo::picture

@@ -245,7 +245,8 @@ void PlanView::Render(QPainter& p, const QRect& area) {
             draw(ink, item, boxed ? &picture_.boxes[i] : nullptr);
             continue;
         }
-        if (boxed) {
+        // A viewport shows its items one by one, as copies of them would.
+        if (boxed && !(item.instance && item.instance->viewport)) {
             const PlanBox& box = picture_.boxes[i];
             const double w = (box.maxX - box.minX) * scale_, h = (box.maxY - box.minY) * scale_;
             if (w < 1 && h < 1) {
