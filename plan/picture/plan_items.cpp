@@ -8,6 +8,8 @@
 #include <string_view>
 #include <tuple>
 #include <exception>
+#include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -216,13 +218,52 @@ struct Tables {
     std::unordered_map<std::string, const cad::Block*> blocks;
 };
 
+// Shared pictures of large blocks, by block, layer "0" stands for, colour
+// "by block" stands for and depth; none for those that cannot be shared.
+// One build makes each once for all its runs: the first run that meets a
+// block makes it, others that meet it meanwhile wait for it. (A block
+// waits only for blocks deeper than itself, so no two wait on each other.)
+class BlockPictures {
+public:
+    using Key = std::tuple<const cad::Block*, std::string, std::uint32_t, int>;
+    using Picture = std::shared_ptr<const PlanBlockPicture>;
+    template <class Make>
+    Picture Get(const Key& key, Make&& make) {
+        std::promise<Picture> promise;
+        std::shared_future<Picture> made;
+        bool mine = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto [at, added] = made_.try_emplace(key);
+            if (added) {
+                at->second = promise.get_future().share();
+                mine = true;
+            }
+            made = at->second;
+        }
+        if (mine) {
+            try {
+                promise.set_value(make());
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+                throw;
+            }
+        }
+        return made.get();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<Key, std::shared_future<Picture>> made_;
+};
+
 // Builds the items of a run of model-space entities; runs are built side
 // by side and joined in drawing order.
 class Builder {
 public:
     // paper: the entities of paper space instead of model space.
-    Builder(const cad::Drawing& drawing, const Tables& tables, bool paper)
-        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper) {}
+    Builder(const cad::Drawing& drawing, const Tables& tables, BlockPictures& shared, bool paper)
+        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper), shared_(shared) {}
 
     void Run(std::size_t begin, std::size_t end) {
         items_.reserve((end - begin) * 5 / 4);
@@ -638,9 +679,12 @@ private:
     // made within the bounds a copy is held to.
     std::shared_ptr<const PlanBlockPicture> SharedBlock(const cad::Block& block, std::string_view insertLayer,
                                                         std::uint32_t rgb, int depth) {
-        auto key = std::make_tuple(&block, std::string(insertLayer), rgb, depth);
-        auto found = shared_.find(key);
-        if (found != shared_.end()) return found->second;
+        return shared_.Get(std::make_tuple(&block, std::string(insertLayer), rgb, depth),
+                           [&] { return MakeSharedBlock(block, insertLayer, rgb, depth); });
+    }
+
+    std::shared_ptr<const PlanBlockPicture> MakeSharedBlock(const cad::Block& block, std::string_view insertLayer,
+                                                            std::uint32_t rgb, int depth) {
         // Made in the builder's own rooms, those of the entity at hand set aside.
         std::vector<PlanItem> items;
         std::vector<PlacedSource> sources;
@@ -673,7 +717,6 @@ private:
         picture->Finish();
         std::shared_ptr<const PlanBlockPicture> made;
         if (usable) made = std::move(picture);
-        shared_.emplace(std::move(key), made);
         return made;
     }
 
@@ -770,10 +813,7 @@ private:
     // The fields of block entities, read once for all references of the block.
     std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
-    // Shared pictures of large blocks, by block, layer "0" stands for, colour
-    // "by block" stands for and depth; none for those that cannot be shared.
-    std::map<std::tuple<const cad::Block*, std::string, std::uint32_t, int>, std::shared_ptr<const PlanBlockPicture>>
-        shared_;
+    BlockPictures& shared_;
     bool inBlock_ = false;               // making a shared block's picture
     bool over_ = false;                  // ... which cannot be shared
     std::size_t records_ = 0;            // ... and the records it walks
@@ -865,9 +905,10 @@ std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables&
     // A run that fails (memory runs out on a huge drawing) stops the others
     // from taking more; its exception reaches the caller once all have ended.
     std::vector<std::exception_ptr> failed(threads);
+    BlockPictures shared;
     auto work = [&](std::size_t t) {
         try {
-            Builder builder(drawing, tables, paper);
+            Builder builder(drawing, tables, shared, paper);
             for (std::size_t k = next++; k < runs; k = next++) {
                 builder.Run(ranges[k].first, ranges[k].end);
                 parts[k] = builder.Take();

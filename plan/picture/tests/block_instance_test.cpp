@@ -44,7 +44,7 @@ TEST(SharedBlocks, LaidOutTheyAreTheCopiesItemForItem) {
     // Paper space: the reference on the sheet and the model seen through the viewport.
     EXPECT_TRUE(HasInstances(both.sharedPaper));
     EXPECT_EQ(Finely(FlattenInstances(both.sharedPaper)), Finely(both.copiedPaper));
-    // Built in many runs, each with blocks of its own.
+    // Built in many runs side by side, which share the blocks' pictures.
     EXPECT_EQ(Finely(FlattenInstances(BuildPlanPicture(both.drawing, 5))), Finely(both.copied));
 }
 
