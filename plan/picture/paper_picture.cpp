@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -232,9 +233,12 @@ void ForEachViewportItem(const PlanViewport& viewport, const PlanBox* within,
 namespace {
 
 // Paper space's entities with each viewport's outline and what it shows of
-// the model picture (made here when none is given and a viewport shows it).
-PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing, std::shared_ptr<const PlanPicture> model) {
+// the model picture, made by `makeModel` (or built whole when it gives
+// none) once a viewport shows it.
+PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
+                         const std::function<std::shared_ptr<const PlanPicture>()>& makeModel) {
     IndexPicture(out);
+    std::shared_ptr<const PlanPicture> model;
     const bool share = shareViewports;
     bool used = false;
     std::unique_ptr<ItemGrid> grid;
@@ -287,6 +291,7 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing, std::shar
         v.vx = cad::FieldReal(*e, 12, 0), v.vy = cad::FieldReal(*e, 22, 0);
         v.frame = {lx, ly, hx, hy};
         v.window = ToModel(v, v.frame);
+        if (!model && makeModel) model = makeModel();
         if (!model) model = std::make_shared<const PlanPicture>(BuildPlanPicture(drawing));
         if (!share) {
             if (!grid) grid = std::make_unique<ItemGrid>(*model);
@@ -332,15 +337,16 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
 
 PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& drawing,
                                const std::vector<std::size_t>& changed) {
-    if (!previous.paper)   // the model picture shown until now
-        return AddViewports(BuildPaperSpaceItems(drawing), drawing,
-                            std::make_shared<const PlanPicture>(UpdatePlanPicture(previous, drawing, changed)));
-    std::shared_ptr<const PlanPicture> model;
-    // Both were made of the same drawing at the same time.
-    if (previous.model && !previous.runs.empty() && !previous.model->runs.empty() &&
-        previous.model->runs.back().end == previous.runs.back().end)
-        model = std::make_shared<const PlanPicture>(UpdatePlanPicture(*previous.model, drawing, changed));
-    return AddViewports(UpdatePaperSpaceItems(previous, drawing, changed), drawing, std::move(model));
+    // The model picture from the one shown until now, or the one its
+    // viewports showed: both were made of the same drawing at the same time.
+    const PlanPicture* model = previous.paper ? previous.model.get() : &previous;
+    if (model && (previous.runs.empty() || model->runs.empty() || model->runs.back().end != previous.runs.back().end))
+        model = nullptr;
+    auto makeModel = [&]() -> std::shared_ptr<const PlanPicture> {
+        if (!model) return nullptr;
+        return std::make_shared<const PlanPicture>(UpdatePlanPicture(*model, drawing, changed));
+    };
+    return AddViewports(UpdatePaperSpaceItems(previous, drawing, changed), drawing, makeModel);
 }
 
 }  // namespace talvo::picture
