@@ -31,6 +31,51 @@
 
 namespace talvo::picture {
 
+// Shared pictures of large blocks, by block, layer "0" stands for, colour
+// "by block" stands for and depth; none for those that cannot be shared.
+// One build makes each once for all its runs, and a picture made up to date
+// from it takes them over (blocks and layers did not change, or it would be
+// built whole): the first run that meets a block makes it, others that meet
+// it meanwhile wait for it. (A block waits only for blocks deeper than
+// itself, so no two wait on each other.)
+class PlanBlockPictures {
+public:
+    using Key = std::tuple<const cad::Block*, std::string, std::uint32_t, int>;
+    using Picture = std::shared_ptr<const PlanBlockPicture>;
+    template <class Make>
+    Picture Get(const Key& key, Make&& make) {
+        std::promise<Picture> promise;
+        std::shared_future<Picture> made;
+        bool mine = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto [at, added] = made_.try_emplace(key);
+            if (added) {
+                at->second = promise.get_future().share();
+                mine = true;
+            }
+            made = at->second;
+        }
+        if (mine) {
+            try {
+                promise.set_value(make());
+            } catch (...) {
+                {   // a later build tries it again
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    made_.erase(key);
+                }
+                promise.set_exception(std::current_exception());
+                throw;
+            }
+        }
+        return made.get();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<Key, std::shared_future<Picture>> made_;
+};
+
 namespace {
 
 constexpr int kMaxBlockDepth = 16;
@@ -218,51 +263,12 @@ struct Tables {
     std::unordered_map<std::string, const cad::Block*> blocks;
 };
 
-// Shared pictures of large blocks, by block, layer "0" stands for, colour
-// "by block" stands for and depth; none for those that cannot be shared.
-// One build makes each once for all its runs: the first run that meets a
-// block makes it, others that meet it meanwhile wait for it. (A block
-// waits only for blocks deeper than itself, so no two wait on each other.)
-class BlockPictures {
-public:
-    using Key = std::tuple<const cad::Block*, std::string, std::uint32_t, int>;
-    using Picture = std::shared_ptr<const PlanBlockPicture>;
-    template <class Make>
-    Picture Get(const Key& key, Make&& make) {
-        std::promise<Picture> promise;
-        std::shared_future<Picture> made;
-        bool mine = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto [at, added] = made_.try_emplace(key);
-            if (added) {
-                at->second = promise.get_future().share();
-                mine = true;
-            }
-            made = at->second;
-        }
-        if (mine) {
-            try {
-                promise.set_value(make());
-            } catch (...) {
-                promise.set_exception(std::current_exception());
-                throw;
-            }
-        }
-        return made.get();
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<Key, std::shared_future<Picture>> made_;
-};
-
 // Builds the items of a run of model-space entities; runs are built side
 // by side and joined in drawing order.
 class Builder {
 public:
     // paper: the entities of paper space instead of model space.
-    Builder(const cad::Drawing& drawing, const Tables& tables, BlockPictures& shared, bool paper)
+    Builder(const cad::Drawing& drawing, const Tables& tables, PlanBlockPictures& shared, bool paper)
         : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper), shared_(shared) {}
 
     void Run(std::size_t begin, std::size_t end) {
@@ -813,7 +819,7 @@ private:
     // The fields of block entities, read once for all references of the block.
     std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
     std::optional<cad::Box3> known_;   // the top-level entity's box, when read while drawing it
-    BlockPictures& shared_;
+    PlanBlockPictures& shared_;
     bool inBlock_ = false;               // making a shared block's picture
     bool over_ = false;                  // ... which cannot be shared
     std::size_t records_ = 0;            // ... and the records it walks
@@ -894,7 +900,7 @@ void AddRanges(std::vector<Range>& ranges, std::size_t first, std::size_t end) {
 
 // The parts of the ranges, built side by side.
 std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables& tables, bool paper,
-                                      const std::vector<Range>& ranges) {
+                                      const std::vector<Range>& ranges, PlanBlockPictures& shared) {
     const std::size_t runs = ranges.size();
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, runs}));
@@ -905,7 +911,6 @@ std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables&
     // A run that fails (memory runs out on a huge drawing) stops the others
     // from taking more; its exception reaches the caller once all have ended.
     std::vector<std::exception_ptr> failed(threads);
-    BlockPictures shared;
     auto work = [&](std::size_t t) {
         try {
             Builder builder(drawing, tables, shared, paper);
@@ -999,12 +1004,14 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
     else
         AddRanges(ranges, 0, n);
     if (ranges.empty()) ranges.push_back({0, 0});
-    std::vector<Builder::Part> parts = BuildParts(drawing, tables, paper, ranges);
+    auto blocks = std::make_shared<PlanBlockPictures>();
+    std::vector<Builder::Part> parts = BuildParts(drawing, tables, paper, ranges, *blocks);
     std::vector<Piece> pieces;
     pieces.reserve(ranges.size());
     for (std::size_t k = 0; k < ranges.size(); ++k) pieces.push_back({ranges[k], k});
     PlanPicture picture = Join(pieces, parts, nullptr);
     picture.paper = paper;
+    picture.blocks = std::move(blocks);
     return picture;
 }
 
@@ -1103,13 +1110,15 @@ PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, con
     std::vector<Range> added;
     AddRanges(added, tail, n);
     for (const Range& range : added) rebuild(range);
+    std::shared_ptr<PlanBlockPictures> blocks = previous.blocks ? previous.blocks : std::make_shared<PlanBlockPictures>();
     std::vector<Builder::Part> parts;
     if (!ranges.empty()) {
         const Tables tables(drawing);
-        parts = BuildParts(drawing, tables, paper, ranges);
+        parts = BuildParts(drawing, tables, paper, ranges, *blocks);
     }
     PlanPicture picture = Join(pieces, parts, &previous);
     picture.paper = paper;
+    picture.blocks = std::move(blocks);
     return picture;
 }
 
@@ -1126,6 +1135,7 @@ PlanPicture PaperSpaceRuns(const PlanPicture& picture) {
     out.index.assign(picture.index.begin(), picture.index.begin() + std::ptrdiff_t(runs));
     out.runs = picture.runs;
     out.indexed = n;
+    out.blocks = picture.blocks;
     return out;
 }
 

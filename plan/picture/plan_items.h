@@ -116,6 +116,7 @@ struct PlanBounds {
 };
 
 class PlanIndex;
+class PlanBlockPictures;
 
 // The items in drawing order, kept in the runs they were built in so that
 // joining the runs moves nothing. A run may be shared with the picture it
@@ -216,6 +217,9 @@ struct PlanPicture {
     // and the viewports' items follow them.
     std::shared_ptr<const PlanPicture> model;
     bool paper = false;   // a picture of paper space
+    // The shared pictures of large blocks its build made, for pictures
+    // made up to date from it.
+    std::shared_ptr<PlanBlockPictures> blocks;
 };
 
 // A paper-space viewport showing the model picture: model point p shows at

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
 #include "plan/picture/plan_items.h"
 #include "plan/picture/tests/block_drawing.h"
@@ -46,6 +47,27 @@ TEST(SharedBlocks, LaidOutTheyAreTheCopiesItemForItem) {
     EXPECT_EQ(Finely(FlattenInstances(both.sharedPaper)), Finely(both.copiedPaper));
     // Built in many runs side by side, which share the blocks' pictures.
     EXPECT_EQ(Finely(FlattenInstances(BuildPlanPicture(both.drawing, 5))), Finely(both.copied));
+}
+
+TEST(SharedBlocks, APictureMadeUpToDateTakesOverTheBlocksPictures) {
+    cad::CadDoc doc(cad::ReadDxfText(testing::BlockDrawing(), "blocks.dxf"), "blocks.dxf");
+    const PlanPicture before = BuildPlanPicture(doc.drawing());
+    const std::uint64_t revision = doc.Revision();
+    auto blockOf = [](const PlanPicture& picture, std::uint64_t handle) -> const void* {
+        for (const PlanItem& item : picture.items)
+            if (item.handle == handle && item.instance) return item.instance->block.get();
+        return nullptr;
+    };
+    // A reference beside the turned one recoloured: their run is built anew.
+    doc.ObjectOf(doc.drawing().entities[0].get()).SetColor(6);
+    const cad::Entity turned = doc.ObjectOf(doc.drawing().entities[1].get());
+    const auto changed = doc.EntitiesChangedSince(revision, before.runs.back().end);
+    ASSERT_TRUE(changed);
+    const PlanPicture after = UpdatePlanPicture(before, doc.drawing(), *changed);
+    EXPECT_NE(after.items.RunAt(0), before.items.RunAt(0));
+    ASSERT_NE(blockOf(before, turned.Handle()), nullptr);
+    EXPECT_EQ(blockOf(after, turned.Handle()), blockOf(before, turned.Handle()));
+    EXPECT_EQ(Finely(FlattenInstances(after)), Finely(FlattenInstances(BuildPlanPicture(doc.drawing()))));
 }
 
 TEST(SharedBlocks, ABlockBeyondWhatOneEntityMayExpandToIsCutShortAsItsCopies) {
