@@ -1,0 +1,259 @@
+#include "attributes/plan_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "cad/geometry.h"
+#include "cad/record_fields.h"
+#include "common/text.h"
+#include "model/command_helpers.h"
+
+namespace talvo::attributes {
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgBox = bg::model::box<BgPoint>;
+using Value = std::pair<BgBox, std::uint32_t>;
+using Tree = bgi::rtree<Value, bgi::rstar<16>>;
+
+// The names a plain kind tests, or nullopt for a filter the lookup leaves
+// to the drawing.
+struct Names {
+    std::string_view type, layer, block;   // trimmed; empty: not tested
+};
+std::optional<Names> PlainNames(const cad::SelectionFilter& filter) {
+    Names n;
+    for (const cad::FilterItem& it : filter) {
+        const std::string_view v = cad::TrimBlanks(it.value);
+        if (v.empty() || it.value.find_first_of("*?,") != std::string::npos) return std::nullopt;
+        std::string_view* slot = it.code == 0 ? &n.type : it.code == 8 ? &n.layer : it.code == 2 ? &n.block : nullptr;
+        if (!slot || !slot->empty()) return std::nullopt;
+        // A block name that reads as a number is compared as one.
+        if (it.code == 2 && cad::ParseReal(it.value)) return std::nullopt;
+        *slot = v;
+    }
+    if (n.type.empty()) return std::nullopt;
+    return n;
+}
+
+BgBox ToBg(const cad::Box3& b) { return BgBox(BgPoint(b.min.x, b.min.y), BgPoint(b.max.x, b.max.y)); }
+
+bool Meets(const cad::Box3& a, const cad::Box3& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+bool Within(const cad::Box3& inner, const cad::Box3& outer) {
+    return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x && inner.min.y >= outer.min.y &&
+           inner.max.y <= outer.max.y;
+}
+
+// The points' plan box; nullopt when one is not a number (the drawing's
+// selection then says so).
+std::optional<cad::Box3> PointsBox(const std::vector<cad::Point3>& pts) {
+    cad::Box3 b;
+    for (const cad::Point3& p : pts) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        b.Add(p);
+    }
+    return b;
+}
+
+struct Candidate {
+    cad::Record* record = nullptr;
+    std::optional<cad::Box3> box;        // as the drawing's index holds it
+    std::optional<cad::Outline> outline; // made when first tested
+    cad::Box3 outlineBox;                // of the outline's points
+    bool gone = false;                   // no longer of the kind
+};
+
+struct KindData {
+    LookupKind kind;
+    Names names;
+    bool plain = false;
+    std::vector<Candidate> candidates;   // in drawing order
+    Tree tree;
+    std::unordered_map<const cad::Record*, std::uint32_t> place;
+};
+
+}  // namespace
+
+struct PlanLookup::Impl {
+    cad::CadDoc& doc;
+    LookupWay way;
+    std::vector<KindData> kinds;
+    std::size_t seen = 0;                         // entities of the drawing looked at
+    std::vector<cad::Record*> touched;            // since the last answer
+
+    Impl(cad::CadDoc& d, LookupWay w) : doc(d), way(w) {}
+
+    bool Shared(const KindData& k) const { return way == LookupWay::Shared && k.plain; }
+
+    // The selection filter's test of type, layer and block name for a plain kind.
+    bool OfKind(const KindData& k, const cad::Record& r) {
+        if (r.erased || cad::InPaperSpace(r)) return false;
+        if (!common::SameName(k.names.type, cad::TrimBlanks(r.Type()))) return false;
+        if (!k.names.layer.empty()) {
+            const std::string layer = doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer();
+            if (!common::SameName(k.names.layer, cad::TrimBlanks(layer))) return false;
+        }
+        if (!k.names.block.empty()) {
+            const std::optional<std::string_view> name = cad::FieldText(r, 2);
+            if (!name || !common::SameName(k.names.block, cad::TrimBlanks(*name))) return false;
+        }
+        return true;
+    }
+
+    void Add(KindData& k, cad::Record* r, cad::BlockBoxCache& blocks) {
+        const auto at = static_cast<std::uint32_t>(k.candidates.size());
+        Candidate c;
+        c.record = r;
+        c.box = cad::RecordBox(*r, blocks);
+        if (c.box) k.tree.insert(Value(ToBg(*c.box), at));
+        k.candidates.push_back(std::move(c));
+        k.place.emplace(r, at);
+    }
+
+    void Gather() {
+        for (KindData& k : kinds) {
+            if (!Shared(k)) continue;
+            std::vector<Value> values;
+            cad::BlockBoxCache blocks(doc.drawing());
+            for (const cad::Entity& e : model::SelectAll(doc, k.kind.setName, k.kind.filter)) {
+                const auto at = static_cast<std::uint32_t>(k.candidates.size());
+                Candidate c;
+                c.record = e.record();
+                c.box = cad::RecordBox(*c.record, blocks);
+                if (c.box) values.emplace_back(ToBg(*c.box), at);
+                k.candidates.push_back(std::move(c));
+                k.place.emplace(e.record(), at);
+            }
+            k.tree = Tree(values.begin(), values.end());
+        }
+        seen = doc.drawing().entities.size();
+    }
+
+    // Takes in what was drawn and edited since the last answer.
+    void CatchUp() {
+        const auto& ents = doc.drawing().entities;
+        if (seen == ents.size() && touched.empty()) return;
+        cad::BlockBoxCache blocks(doc.drawing());
+        for (cad::Record* r : touched)
+            for (KindData& k : kinds) {
+                if (!Shared(k)) continue;
+                auto it = k.place.find(r);
+                if (it == k.place.end()) {
+                    // An entity that became of the kind would need its place
+                    // in drawing order: from here on the drawing answers.
+                    if (OfKind(k, *r)) k.plain = false;
+                    continue;
+                }
+                Candidate& c = k.candidates[it->second];
+                if (c.box) k.tree.remove(Value(ToBg(*c.box), it->second));
+                c.outline.reset();
+                c.gone = !OfKind(k, *r);
+                c.box = c.gone ? std::nullopt : cad::RecordBox(*r, blocks);
+                if (c.box) k.tree.insert(Value(ToBg(*c.box), it->second));
+            }
+        touched.clear();
+        for (; seen < ents.size(); ++seen) {
+            cad::Record* r = ents[seen].get();
+            for (KindData& k : kinds)
+                if (Shared(k) && OfKind(k, *r)) Add(k, r, blocks);
+        }
+    }
+
+    // The candidates of k whose box meets `area`, in drawing order, that
+    // pass `test`.
+    template <class Test>
+    std::vector<cad::Entity> Answer(KindData& k, const cad::Box3& area, Test test) {
+        CatchUp();
+        std::vector<Value> hits;
+        k.tree.query(bgi::intersects(ToBg(area)), std::back_inserter(hits));
+        std::vector<std::uint32_t> order;
+        order.reserve(hits.size());
+        for (const Value& h : hits) order.push_back(h.second);
+        std::sort(order.begin(), order.end());
+        std::vector<cad::Entity> out;
+        std::optional<cad::BlockBoxCache> blocks;
+        for (std::uint32_t at : order) {
+            Candidate& c = k.candidates[at];
+            if (c.gone || c.record->erased) continue;
+            if (!c.outline) {
+                if (!blocks) blocks.emplace(doc.drawing());
+                c.outline = cad::RecordOutline(*c.record, *blocks);
+                c.outlineBox = cad::Box3{};
+                for (const auto& path : c.outline->paths)
+                    for (const cad::Point3& p : path) c.outlineBox.Add(p);
+            }
+            if (test(c)) out.push_back(doc.ObjectOf(c.record));
+        }
+        return out;
+    }
+};
+
+PlanLookup::PlanLookup(cad::CadDoc& doc, std::vector<LookupKind> kinds, LookupWay way)
+    : impl_(std::make_unique<Impl>(doc, way)) {
+    // The names point into the kinds' filters: no kind moves once made.
+    impl_->kinds.reserve(kinds.size());
+    for (LookupKind& kind : kinds) {
+        impl_->kinds.emplace_back();
+        KindData& k = impl_->kinds.back();
+        k.kind = std::move(kind);
+        const std::optional<Names> names = PlainNames(k.kind.filter);
+        k.plain = names.has_value();
+        if (names) k.names = *names;
+    }
+    impl_->Gather();
+}
+
+PlanLookup::~PlanLookup() = default;
+
+std::vector<cad::Entity> PlanLookup::Inside(std::size_t k, const std::vector<cad::Point3>& polygon) {
+    KindData& kind = impl_->kinds.at(k);
+    const std::optional<cad::Box3> area = PointsBox(polygon);
+    if (!impl_->Shared(kind) || !area || polygon.size() < 3)
+        return model::SelectInsidePolygon(impl_->doc, kind.kind.setName, polygon, kind.kind.filter);
+    // Wholly inside keeps every point of the outline within the polygon's box.
+    return impl_->Answer(kind, *area, [&](const Candidate& c) {
+        return Within(c.outlineBox, *area) && cad::OutlineInsidePolygon(*c.outline, polygon);
+    });
+}
+
+std::vector<cad::Entity> PlanLookup::Fence(std::size_t k, const std::vector<cad::Point3>& fence) {
+    KindData& kind = impl_->kinds.at(k);
+    const std::optional<cad::Box3> area = PointsBox(fence);
+    if (!impl_->Shared(kind) || !area || fence.size() < 2)
+        return model::SelectFence(impl_->doc, kind.kind.setName, fence, kind.kind.filter);
+    return impl_->Answer(kind, *area, [&](const Candidate& c) {
+        return Meets(c.outlineBox, *area) && cad::OutlineCrossesFence(*c.outline, fence);
+    });
+}
+
+std::vector<cad::Entity> PlanLookup::Crossing(std::size_t k, const cad::Point3& corner1, const cad::Point3& corner2) {
+    KindData& kind = impl_->kinds.at(k);
+    const std::optional<cad::Box3> area = PointsBox({corner1, corner2});
+    if (!impl_->Shared(kind) || !area)
+        return model::SelectCrossing(impl_->doc, kind.kind.setName, corner1, corner2, kind.kind.filter);
+    cad::Box3 window = *area;
+    window.min.z = -1e300;
+    window.max.z = 1e300;
+    return impl_->Answer(kind, window, [&](const Candidate& c) {
+        return Meets(c.outlineBox, window) && cad::OutlineCrossesBox(*c.outline, window);
+    });
+}
+
+void PlanLookup::Touched(const cad::Entity& e) {
+    if (e.record()) impl_->touched.push_back(e.record());
+}
+
+}  // namespace talvo::attributes
