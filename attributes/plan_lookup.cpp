@@ -26,24 +26,36 @@ using BgBox = bg::model::box<BgPoint>;
 using Value = std::pair<BgBox, std::uint32_t>;
 using Tree = bgi::rtree<Value, bgi::rstar<16>>;
 
-// The names a plain kind tests, or nullopt for a filter the lookup leaves
-// to the drawing.
+// The names a plain kind tests, each a list of alternatives, or nullopt
+// for a filter the lookup leaves to the drawing.
 struct Names {
-    std::string_view type, layer, block;   // trimmed; empty: not tested
+    using List = std::vector<std::string_view>;   // trimmed; empty: not tested
+    List type, layer, block;
 };
 std::optional<Names> PlainNames(const cad::SelectionFilter& filter) {
     Names n;
     for (const cad::FilterItem& it : filter) {
-        const std::string_view v = cad::TrimBlanks(it.value);
-        if (v.empty() || it.value.find_first_of("*?,") != std::string::npos) return std::nullopt;
-        std::string_view* slot = it.code == 0 ? &n.type : it.code == 8 ? &n.layer : it.code == 2 ? &n.block : nullptr;
-        if (!slot || !slot->empty()) return std::nullopt;
-        // A block name that reads as a number is compared as one.
-        if (it.code == 2 && cad::ParseReal(it.value)) return std::nullopt;
-        *slot = v;
+        Names::List* slot = it.code == 0 ? &n.type : it.code == 8 ? &n.layer : it.code == 2 ? &n.block : nullptr;
+        if (!slot || !slot->empty() || it.value.find_first_of("*?") != std::string::npos) return std::nullopt;
+        const std::string_view value = it.value;
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = value.find(',', start);
+            const std::string_view one =
+                cad::TrimBlanks(value.substr(start, comma == std::string_view::npos ? value.npos : comma - start));
+            // A block name that reads as a number is compared as one.
+            if (one.empty() || (it.code == 2 && cad::ParseReal(it.value))) return std::nullopt;
+            slot->push_back(one);
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
     }
     if (n.type.empty()) return std::nullopt;
     return n;
+}
+
+bool AnyOf(const Names::List& names, std::string_view value) {
+    value = cad::TrimBlanks(value);
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return common::SameName(n, value); });
 }
 
 BgBox ToBg(const cad::Box3& b) { return BgBox(BgPoint(b.min.x, b.min.y), BgPoint(b.max.x, b.max.y)); }
@@ -101,14 +113,12 @@ struct PlanLookup::Impl {
     // The selection filter's test of type, layer and block name for a plain kind.
     bool OfKind(const KindData& k, const cad::Record& r) {
         if (r.erased || cad::InPaperSpace(r)) return false;
-        if (!common::SameName(k.names.type, cad::TrimBlanks(r.Type()))) return false;
-        if (!k.names.layer.empty()) {
-            const std::string layer = doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer();
-            if (!common::SameName(k.names.layer, cad::TrimBlanks(layer))) return false;
-        }
+        if (!AnyOf(k.names.type, r.Type())) return false;
+        if (!k.names.layer.empty() && !AnyOf(k.names.layer, doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer()))
+            return false;
         if (!k.names.block.empty()) {
             const std::optional<std::string_view> name = cad::FieldText(r, 2);
-            if (!name || !common::SameName(k.names.block, cad::TrimBlanks(*name))) return false;
+            if (!name || !AnyOf(k.names.block, *name)) return false;
         }
         return true;
     }

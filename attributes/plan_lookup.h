@@ -27,8 +27,9 @@
 namespace talvo::attributes {
 
 // One kind: the filter a selection of it would take. A type (0) with a
-// layer (8) or a block name (2), each one name without wildcards or lists,
-// is answered from the lookup; any other filter asks the drawing each time.
+// layer (8) or a block name (2), each a name or a list of names without
+// wildcards, is answered from the lookup; any other filter asks the
+// drawing each time.
 struct LookupKind {
     cad::SelectionFilter filter;
     std::string setName;    // of the drawing's selection, when it is asked

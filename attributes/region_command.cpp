@@ -80,8 +80,11 @@ private:
     cad::CadDoc& doc_;
     cad::Reporter& rep_;
     LookupWay way_;
-    // What the regions of a pass look for, gathered once a pass.
-    enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines };
+    // What the passes look for, gathered once after the pipe labels are
+    // written: the texts of both layers, the region blocks, the network
+    // lines and the boundary lines. What the passes draw is none of these
+    // but the blocks of pass 1.
+    enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines, kBoundary };
     std::unique_ptr<PlanLookup> lookup_;
     long assigned_ = 0;   // lines given an area above 0
 };
@@ -140,8 +143,7 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
         doc_.ZoomWindow(s, e);
         doc_.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
         // One fence for the three boundary layers finds what three would.
-        const std::vector<cad::Entity> found =
-            SelectFence(doc_, "TEST_SS3", {s, e}, TypeOn("line", "AREA-DENSITY,area,Density"));
+        const std::vector<cad::Entity> found = lookup_->Fence(kBoundary, {s, e});
         bool startJoined = false, endJoined = false, coincidentSeen = false;
         for (const cad::Entity& je : found) {
             Poll();
@@ -150,19 +152,26 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
             if ((Near(js, s, 0.1) && Near(jend, e, 0.1)) || (Near(js, e, 0.1) && Near(jend, s, 0.1))) {
                 // One copy of a doubled boundary stays; the others go with
                 // the scratch layer at the end of the pass.
-                if (coincidentSeen) j.SetLayer(kTempLayer);
+                if (coincidentSeen) {
+                    j.SetLayer(kTempLayer);
+                    lookup_->Touched(j);
+                }
                 startJoined = endJoined = coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
                 j.SetStartPoint(s);
+                lookup_->Touched(j);
                 startJoined = true;
             } else if (Near(jend, s, 0.15)) {
                 j.SetEndPoint(s);
+                lookup_->Touched(j);
                 startJoined = true;
             } else if (Near(js, e, 0.15)) {
                 j.SetStartPoint(e);
+                lookup_->Touched(j);
                 endJoined = true;
             } else if (Near(jend, e, 0.15)) {
                 j.SetEndPoint(e);
+                lookup_->Touched(j);
                 endJoined = true;
             } else {
                 // A fence hit without a meeting point has nowhere to put a
@@ -186,8 +195,7 @@ void RegionRun::LabelCheck(const std::vector<cad::Line>& boundary) {
         rep_.ReportProgress(k + 1, n);
         const cad::Line& h = boundary[k];
         if (h.Erased()) continue;
-        for (const cad::Entity& t :
-             SelectFence(doc_, "TEST_SS3", {h.StartPoint(), h.EndPoint()}, TypeOn("TEXT", ctx_.sewerLayer))) {
+        for (const cad::Entity& t : lookup_->Fence(kLabels, {h.StartPoint(), h.EndPoint()})) {
             if (!IsPipeLabel(t)) continue;
             Mark(ReferencePoint(t), 10, "Line intersection (error #10)");
             break;
@@ -209,6 +217,7 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
             s.z = e.z = 0;
             l.SetStartPoint(s);
             l.SetEndPoint(e);
+            lookup_->Touched(l);
         }
         segments.push_back({{s.x, s.y}, {e.x, e.y}});
     }
@@ -216,12 +225,6 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
     std::vector<PlanRegion> regions = PolygonizeSegments(segments);
     const int count = static_cast<int>(regions.size());
     rep_.LogMessage("Analiz Regions dataPass " + std::to_string(pass) + "\r\n" + std::to_string(count) + " Regions");
-    // The texts of both layers, the region blocks from pass 2 on and the
-    // network lines in pass 3; what the regions draw is none of these.
-    std::vector<LookupKind> kinds{{TypeOn("TEXT", ctx_.sewerLayer), "reg_sset4"}, {TypeOn("TEXT", "Density"), "reg_sset4"}};
-    if (pass >= 2) kinds.push_back({{{0, "INSERT"}, {2, std::string(kRegionBlock)}}, "blk_sset4"});
-    if (pass == 3) kinds.push_back({TypeOn("LINE", ctx_.sewerLayer), "TEST_SSET2"});
-    lookup_ = std::make_unique<PlanLookup>(doc_, std::move(kinds), way_);
     rep_.ShowProgress(0);
     rep_.SetStatus("Analiz Regions dataPass " + std::to_string(pass));
     for (int i = 0; i < count; ++i) {
@@ -231,7 +234,6 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
         ProcessRegion(pass, i, regions[i]);
         Poll();
     }
-    lookup_.reset();
 }
 
 void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
@@ -425,7 +427,17 @@ void RegionRun::Run() {
             if (common::SameName(layer.Name(), name)) layer.SetLayerOn(true);
 
     for (int pass = 1; pass <= 3; ++pass) {
-        if (pass == 1 && !WritePipeLabels(ctx_, {})) throw EscCancel{};
+        if (pass == 1) {
+            if (!WritePipeLabels(ctx_, {})) throw EscCancel{};
+            lookup_ = std::make_unique<PlanLookup>(
+                doc_,
+                std::vector<LookupKind>{{TypeOn("TEXT", ctx_.sewerLayer), "reg_sset4"},
+                                        {TypeOn("TEXT", "Density"), "reg_sset4"},
+                                        {{{0, "INSERT"}, {2, std::string(kRegionBlock)}}, "blk_sset4"},
+                                        {TypeOn("LINE", ctx_.sewerLayer), "TEST_SSET2"},
+                                        {TypeOn("line", "AREA-DENSITY,area,Density"), "TEST_SS3"}},
+                way_);
+        }
         rep_.SetPercentText("");
         std::vector<cad::Line> boundary = BoundaryLines(pass);
         Poll();
