@@ -23,6 +23,7 @@ namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 using BgPoint = bg::model::d2::point_xy<double>;
 using BgBox = bg::model::box<BgPoint>;
+using BgPolygon = bg::model::polygon<BgPoint>;
 using Value = std::pair<BgBox, std::uint32_t>;
 using Tree = bgi::rtree<Value, bgi::rstar<16>>;
 
@@ -80,6 +81,33 @@ std::optional<cad::Box3> PointsBox(const std::vector<cad::Point3>& pts) {
     return b;
 }
 
+// A polygon asked about, as the selection test reads it (closed, its
+// orientation corrected), with the boxes of its edges.
+struct AskedPolygon {
+    std::vector<cad::Point3> points;
+    BgPolygon polygon;
+    bool valid = false;
+    std::vector<cad::Box3> edges;
+
+    void Set(const std::vector<cad::Point3>& pts) {
+        if (pts == points && !edges.empty()) return;
+        points = pts;
+        polygon.clear();
+        for (const cad::Point3& p : pts) bg::append(polygon.outer(), BgPoint(p.x, p.y));
+        bg::append(polygon.outer(), BgPoint(pts.front().x, pts.front().y));
+        bg::correct(polygon);
+        valid = bg::is_valid(polygon);
+        edges.clear();
+        const auto& ring = polygon.outer();
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+            cad::Box3 e;
+            e.Add(cad::Point3{ring[i].x(), ring[i].y(), 0});
+            e.Add(cad::Point3{ring[i + 1].x(), ring[i + 1].y(), 0});
+            edges.push_back(e);
+        }
+    }
+};
+
 struct Candidate {
     cad::Record* record = nullptr;
     std::optional<cad::Box3> box;        // as the drawing's index holds it
@@ -105,6 +133,7 @@ struct PlanLookup::Impl {
     std::vector<KindData> kinds;
     std::size_t seen = 0;                         // entities of the drawing looked at
     std::vector<cad::Record*> touched;            // since the last answer
+    AskedPolygon asked;                           // the polygon asked about last
 
     Impl(cad::CadDoc& d, LookupWay w) : doc(d), way(w) {}
 
@@ -233,9 +262,25 @@ std::vector<cad::Entity> PlanLookup::Inside(std::size_t k, const std::vector<cad
     const std::optional<cad::Box3> area = PointsBox(polygon);
     if (!impl_->Shared(kind) || !area || polygon.size() < 3)
         return model::SelectInsidePolygon(impl_->doc, kind.kind.setName, polygon, kind.kind.filter);
-    // Wholly inside keeps every point of the outline within the polygon's box.
+    AskedPolygon& asked = impl_->asked;
+    asked.Set(polygon);
     return impl_->Answer(kind, *area, [&](const Candidate& c) {
-        return Within(c.outlineBox, *area) && cad::OutlineInsidePolygon(*c.outline, polygon);
+        // Wholly inside keeps every point of the outline within the polygon's box.
+        if (!Within(c.outlineBox, *area)) return false;
+        // Most outlines lie far from every edge of a valid polygon: their box,
+        // which no edge meets, is then wholly inside or wholly outside, as any
+        // one of its points is. The others take the full test.
+        const auto& o = *c.outline;
+        const bool paths = (o.kind == cad::Outline::Kind::Lines || o.kind == cad::Outline::Kind::Area) &&
+                           !o.paths.empty() &&
+                           std::all_of(o.paths.begin(), o.paths.end(), [](const auto& p) { return p.size() >= 2; });
+        if (asked.valid && paths &&
+            std::none_of(asked.edges.begin(), asked.edges.end(),
+                         [&](const cad::Box3& e) { return Meets(e, c.outlineBox); })) {
+            const cad::Point3& p = o.paths.front().front();
+            return bg::within(BgPoint(p.x, p.y), asked.polygon);
+        }
+        return cad::OutlineInsidePolygon(o, polygon);
     });
 }
 
