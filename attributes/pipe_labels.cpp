@@ -9,8 +9,8 @@
 namespace talvo::attributes {
 
 double LabelItem(const cad::Entity& label, int k) {
-    const cad::XDataList d = label.GetXData(kPipeLabelApp);
-    return static_cast<int>(d.Size()) > k ? d.values[k].ToNumber().value_or(0) : 0;
+    const cad::XDataView d(*label.record(), kPipeLabelApp);
+    return static_cast<int>(d.Size()) > k ? d.Number(static_cast<std::size_t>(k)).value_or(0) : 0;
 }
 
 std::pair<cad::Point3, cad::Point3> LabelWindow(const cad::Point3& p) {

@@ -134,6 +134,18 @@ struct PlanLookup::Impl {
     std::size_t seen = 0;                         // entities of the drawing looked at
     std::vector<cad::Record*> touched;            // since the last answer
     AskedPolygon asked;                           // the polygon asked about last
+    // Block contents by name: kept while the drawing gains no block.
+    std::optional<cad::BlockBoxCache> blockBoxes;
+    std::size_t blockCount = 0;
+
+    cad::BlockBoxCache& Blocks() {
+        const std::size_t n = doc.drawing().blocks.size();
+        if (!blockBoxes || n != blockCount) {
+            blockBoxes.emplace(doc.drawing());
+            blockCount = n;
+        }
+        return *blockBoxes;
+    }
 
     Impl(cad::CadDoc& d, LookupWay w) : doc(d), way(w) {}
 
@@ -166,7 +178,7 @@ struct PlanLookup::Impl {
         for (KindData& k : kinds) {
             if (!Shared(k)) continue;
             std::vector<Value> values;
-            cad::BlockBoxCache blocks(doc.drawing());
+            cad::BlockBoxCache& blocks = Blocks();
             for (const cad::Entity& e : model::SelectAll(doc, k.kind.setName, k.kind.filter)) {
                 const auto at = static_cast<std::uint32_t>(k.candidates.size());
                 Candidate c;
@@ -185,7 +197,7 @@ struct PlanLookup::Impl {
     void CatchUp() {
         const auto& ents = doc.drawing().entities;
         if (seen == ents.size() && touched.empty()) return;
-        cad::BlockBoxCache blocks(doc.drawing());
+        cad::BlockBoxCache& blocks = Blocks();
         for (cad::Record* r : touched)
             for (KindData& k : kinds) {
                 if (!Shared(k)) continue;
@@ -223,13 +235,11 @@ struct PlanLookup::Impl {
         for (const Value& h : hits) order.push_back(h.second);
         std::sort(order.begin(), order.end());
         std::vector<cad::Entity> out;
-        std::optional<cad::BlockBoxCache> blocks;
         for (std::uint32_t at : order) {
             Candidate& c = k.candidates[at];
             if (c.gone || c.record->erased) continue;
             if (!c.outline) {
-                if (!blocks) blocks.emplace(doc.drawing());
-                c.outline = cad::RecordOutline(*c.record, *blocks);
+                c.outline = cad::RecordOutline(*c.record, Blocks());
                 c.outlineBox = cad::Box3{};
                 for (const auto& path : c.outline->paths)
                     for (const cad::Point3& p : path) c.outlineBox.Add(p);

@@ -11,8 +11,8 @@
 // What the pass draws meanwhile is looked at before the next answer (an
 // entity of a lookup's kind joins it). A geometry edit of an entity (an
 // attribute's text moves a reference's box) must be told with Touched; an
-// edit of an entity's colour or data, or a layer change of a block
-// reference, needs nothing.
+// edit of an entity's colour or data needs nothing. Block definitions may
+// be added while a lookup lives, not changed.
 
 #include <cstddef>
 #include <cstdint>
