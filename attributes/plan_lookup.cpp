@@ -114,6 +114,8 @@ struct Candidate {
     std::optional<cad::Outline> outline; // made when first tested
     cad::Box3 outlineBox;                // of the outline's points
     bool gone = false;                   // no longer of the kind
+    bool inTree = false;                 // the tree holds its box as it is
+    bool loose = false;                  // in the kind's loose list
 };
 
 struct KindData {
@@ -122,8 +124,37 @@ struct KindData {
     bool plain = false;
     std::vector<Candidate> candidates;   // in drawing order
     Tree tree;
+    // Candidates drawn or moved since the tree was packed, looked at one by
+    // one: an insert into the tree costs many times a place in a packing.
+    std::vector<std::uint32_t> loose;
     std::unordered_map<const cad::Record*, std::uint32_t> place;
+
+    void Loosen(std::uint32_t at) {
+        Candidate& c = candidates[at];
+        c.inTree = false;
+        if (!c.loose) loose.push_back(at);
+        c.loose = true;
+    }
+    // Packs the tree anew once the loose ones are many.
+    void Pack(bool always) {
+        if (!always && loose.size() < 64 + candidates.size() / 16) return;
+        std::vector<Value> values;
+        values.reserve(candidates.size());
+        for (std::uint32_t at = 0; at < candidates.size(); ++at) {
+            Candidate& c = candidates[at];
+            c.inTree = c.box.has_value();
+            c.loose = false;
+            if (c.box) values.emplace_back(ToBg(*c.box), at);
+        }
+        tree = Tree(values.begin(), values.end());
+        loose.clear();
+    }
 };
+
+bool SameBox(const std::optional<cad::Box3>& a, const std::optional<cad::Box3>& b) {
+    if (!a || !b) return !a && !b;
+    return a->min.x == b->min.x && a->min.y == b->min.y && a->max.x == b->max.x && a->max.y == b->max.y;
+}
 
 }  // namespace
 
@@ -169,26 +200,24 @@ struct PlanLookup::Impl {
         Candidate c;
         c.record = r;
         c.box = cad::RecordBox(*r, blocks);
-        if (c.box) k.tree.insert(Value(ToBg(*c.box), at));
         k.candidates.push_back(std::move(c));
         k.place.emplace(r, at);
+        k.Loosen(at);
     }
 
     void Gather() {
         for (KindData& k : kinds) {
             if (!Shared(k)) continue;
-            std::vector<Value> values;
             cad::BlockBoxCache& blocks = Blocks();
             for (const cad::Entity& e : model::SelectAll(doc, k.kind.setName, k.kind.filter)) {
                 const auto at = static_cast<std::uint32_t>(k.candidates.size());
                 Candidate c;
                 c.record = e.record();
                 c.box = cad::RecordBox(*c.record, blocks);
-                if (c.box) values.emplace_back(ToBg(*c.box), at);
                 k.candidates.push_back(std::move(c));
                 k.place.emplace(e.record(), at);
             }
-            k.tree = Tree(values.begin(), values.end());
+            k.Pack(true);
         }
         seen = doc.drawing().entities.size();
     }
@@ -209,11 +238,12 @@ struct PlanLookup::Impl {
                     continue;
                 }
                 Candidate& c = k.candidates[it->second];
-                if (c.box) k.tree.remove(Value(ToBg(*c.box), it->second));
                 c.outline.reset();
                 c.gone = !OfKind(k, *r);
-                c.box = c.gone ? std::nullopt : cad::RecordBox(*r, blocks);
-                if (c.box) k.tree.insert(Value(ToBg(*c.box), it->second));
+                std::optional<cad::Box3> now = c.gone ? std::nullopt : cad::RecordBox(*r, blocks);
+                if (SameBox(now, c.box)) continue;
+                c.box = now;
+                k.Loosen(it->second);
             }
         touched.clear();
         for (; seen < ents.size(); ++seen) {
@@ -221,6 +251,8 @@ struct PlanLookup::Impl {
             for (KindData& k : kinds)
                 if (Shared(k) && OfKind(k, *r)) Add(k, r, blocks);
         }
+        for (KindData& k : kinds)
+            if (Shared(k)) k.Pack(false);
     }
 
     // The candidates of k whose box meets `area`, in drawing order, that
@@ -231,8 +263,13 @@ struct PlanLookup::Impl {
         std::vector<Value> hits;
         k.tree.query(bgi::intersects(ToBg(area)), std::back_inserter(hits));
         std::vector<std::uint32_t> order;
-        order.reserve(hits.size());
-        for (const Value& h : hits) order.push_back(h.second);
+        order.reserve(hits.size() + k.loose.size());
+        for (const Value& h : hits)
+            if (k.candidates[h.second].inTree) order.push_back(h.second);
+        for (std::uint32_t at : k.loose) {
+            const Candidate& c = k.candidates[at];
+            if (c.box && Meets(*c.box, area)) order.push_back(at);
+        }
         std::sort(order.begin(), order.end());
         std::vector<cad::Entity> out;
         for (std::uint32_t at : order) {
