@@ -1,14 +1,14 @@
 #pragma once
 // The entities of a few kinds (texts on a layer, references to a block,
-// lines on a layer) that one pass of a catchment command asks for inside
-// hundreds of polygons, along fences and in small windows. The drawing's
+// lines on a layer) that a catchment command asks for inside hundreds of
+// polygons, along fences and in small windows. The drawing's
 // own selections look up every entity near each question in the index of
 // the whole drawing, and first take into that index, one by one, whatever
-// the pass drew since the last question. The lookup gathers the entities of
+// the command drew since the last question. The lookup gathers the entities of
 // its kinds once and answers from their own small trees, with the tests the
 // selections make, so the answers are theirs: each list in drawing order.
 //
-// What the pass draws meanwhile is looked at before the next answer (an
+// What the command draws meanwhile is looked at before the next answer (an
 // entity of a lookup's kind joins it). A geometry edit of an entity (an
 // attribute's text moves a reference's box) must be told with Touched; an
 // edit of an entity's colour or data needs nothing. Block definitions may

@@ -83,6 +83,8 @@ TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
     b.Text("new", {15, 30, 0}, "SEWER", 2);
     b.Text("elsewhere", {15, 35, 0}, "ERROR", 2);
     b.NetworkLine({31, 0, 0}, {31, 9, 0}, 3);
+    // Enough new texts that the lookup packs its tree anew.
+    for (int i = 0; i < 100; ++i) b.Text("n", {double(i % 10) * 9.5, double(i / 10) * 9.7 + 1, 0}, "SEWER", 2);
     b.On("TEXT", "SEWER")[2].Erase();
     ASSERT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{b.block.HandleText()});
     SetAttribute(b.block, "Zone", "a zone name far wider than the block");
