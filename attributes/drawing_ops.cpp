@@ -37,7 +37,10 @@ bool IsRegionWork(const cad::Entity& e) {
     return true;
 }
 
-bool IsPipeLabel(const cad::Entity& e) { return e.Type() == "TEXT" && !e.GetXData(kPipeLabelApp).Empty(); }
+bool IsPipeLabel(const cad::Entity& e) {
+    // Looked at over the record's tags: the group's values are not needed.
+    return e.Type() == "TEXT" && !cad::XDataView(*e.record(), kPipeLabelApp).Empty();
+}
 
 std::vector<std::vector<cad::Entity>> SelectAllOnLayers(cad::CadDoc& doc, std::string_view setName,
                                                         const std::vector<LayerRequest>& requests) {

@@ -9,13 +9,17 @@
 namespace talvo::attributes {
 
 double LabelItem(const cad::Entity& label, int k) {
-    const cad::XDataList d = label.GetXData(kPipeLabelApp);
-    return static_cast<int>(d.Size()) > k ? d.values[k].ToNumber().value_or(0) : 0;
+    const cad::XDataView d(*label.record(), kPipeLabelApp);
+    return static_cast<int>(d.Size()) > k ? d.Number(static_cast<std::size_t>(k)).value_or(0) : 0;
+}
+
+std::pair<cad::Point3, cad::Point3> LabelWindow(const cad::Point3& p) {
+    return {{p.x + 0.5, p.y + 0.5, p.z}, {p.x - 0.5, p.y - 0.5, p.z}};
 }
 
 std::vector<cad::Entity> LinesAtLabel(AttributeContext& ctx, const cad::Point3& p) {
-    return SelectCrossing(ctx.doc, "TEST_SSET2", {p.x + 0.5, p.y + 0.5, p.z}, {p.x - 0.5, p.y - 0.5, p.z},
-                          TypeOn("LINE", ctx.sewerLayer));
+    const auto [a, b] = LabelWindow(p);
+    return SelectCrossing(ctx.doc, "TEST_SSET2", a, b, TypeOn("LINE", ctx.sewerLayer));
 }
 
 bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {

@@ -3,6 +3,7 @@
 // carrying its address and rounded length ("TSEWER"), by which the
 // catchment commands find the lines inside a polygon.
 
+#include <utility>
 #include <vector>
 
 #include "attributes/attribute_context.h"
@@ -26,6 +27,8 @@ double LabelItem(const cad::Entity& label, int k);
 // The sewer-layer lines through the window of 0.5 around a label (or a
 // package marker) at p: the lines the label stands for.
 std::vector<cad::Entity> LinesAtLabel(AttributeContext& ctx, const cad::Point3& p);
+// The corners of that window, as LinesAtLabel selects crossing it.
+std::pair<cad::Point3, cad::Point3> LabelWindow(const cad::Point3& p);
 
 // The group of the second area and the density that Set Area keeps beside
 // the line data: item 1 the line's share of Area2 in hectares, item 2 the

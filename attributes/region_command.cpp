@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "attributes/geos_polygonize.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
+#include "attributes/plan_lookup.h"
 #include "attributes/set_area.h"
 #include "cad/cad_errors.h"
 #include "cad/entities/block_reference.h"
@@ -55,8 +57,8 @@ BgPolygon ToPolygon(const std::vector<PlanPoint>& ring) {
 
 class RegionRun {
 public:
-    explicit RegionRun(AttributeContext& ctx)
-        : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter) {}
+    RegionRun(AttributeContext& ctx, LookupWay way)
+        : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter), way_(way) {}
 
     void Run();
 
@@ -69,9 +71,6 @@ private:
     void LabelCheck(const std::vector<cad::Line>& boundary);
     void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
     void ProcessRegion(int pass, int index, const PlanRegion& region);
-    // Texts inside the ring on the sewer layer and on "Density", each in
-    // drawing order.
-    std::pair<std::vector<cad::Entity>, std::vector<cad::Entity>> TextsInside(const std::vector<cad::Point3>& ring);
     void DensityZone(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks);
     bool Catchment(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks,
                    const cad::Point3& inside);
@@ -80,6 +79,13 @@ private:
     AttributeContext& ctx_;
     cad::CadDoc& doc_;
     cad::Reporter& rep_;
+    LookupWay way_;
+    // What the passes look for, gathered once after the pipe labels are
+    // written: the texts of both layers, the region blocks, the network
+    // lines and the boundary lines. What the passes draw is none of these
+    // but the blocks of pass 1.
+    enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines, kBoundary };
+    std::unique_ptr<PlanLookup> lookup_;
     long assigned_ = 0;   // lines given an area above 0
 };
 
@@ -137,8 +143,7 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
         doc_.ZoomWindow(s, e);
         doc_.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
         // One fence for the three boundary layers finds what three would.
-        const std::vector<cad::Entity> found =
-            SelectFence(doc_, "TEST_SS3", {s, e}, TypeOn("line", "AREA-DENSITY,area,Density"));
+        const std::vector<cad::Entity> found = lookup_->Fence(kBoundary, {s, e});
         bool startJoined = false, endJoined = false, coincidentSeen = false;
         for (const cad::Entity& je : found) {
             Poll();
@@ -147,19 +152,26 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
             if ((Near(js, s, 0.1) && Near(jend, e, 0.1)) || (Near(js, e, 0.1) && Near(jend, s, 0.1))) {
                 // One copy of a doubled boundary stays; the others go with
                 // the scratch layer at the end of the pass.
-                if (coincidentSeen) j.SetLayer(kTempLayer);
+                if (coincidentSeen) {
+                    j.SetLayer(kTempLayer);
+                    lookup_->Touched(j);
+                }
                 startJoined = endJoined = coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
                 j.SetStartPoint(s);
+                lookup_->Touched(j);
                 startJoined = true;
             } else if (Near(jend, s, 0.15)) {
                 j.SetEndPoint(s);
+                lookup_->Touched(j);
                 startJoined = true;
             } else if (Near(js, e, 0.15)) {
                 j.SetStartPoint(e);
+                lookup_->Touched(j);
                 endJoined = true;
             } else if (Near(jend, e, 0.15)) {
                 j.SetEndPoint(e);
+                lookup_->Touched(j);
                 endJoined = true;
             } else {
                 // A fence hit without a meeting point has nowhere to put a
@@ -183,8 +195,7 @@ void RegionRun::LabelCheck(const std::vector<cad::Line>& boundary) {
         rep_.ReportProgress(k + 1, n);
         const cad::Line& h = boundary[k];
         if (h.Erased()) continue;
-        for (const cad::Entity& t :
-             SelectFence(doc_, "TEST_SS3", {h.StartPoint(), h.EndPoint()}, TypeOn("TEXT", ctx_.sewerLayer))) {
+        for (const cad::Entity& t : lookup_->Fence(kLabels, {h.StartPoint(), h.EndPoint()})) {
             if (!IsPipeLabel(t)) continue;
             Mark(ReferencePoint(t), 10, "Line intersection (error #10)");
             break;
@@ -206,6 +217,7 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
             s.z = e.z = 0;
             l.SetStartPoint(s);
             l.SetEndPoint(e);
+            lookup_->Touched(l);
         }
         segments.push_back({{s.x, s.y}, {e.x, e.y}});
     }
@@ -243,7 +255,8 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
                            [&](const BgPolygon& h) { return bg::within(BgPoint(p.x, p.y), h); });
     };
     // The pipe labels, then the texts of the density layer.
-    const auto [labels, density] = TextsInside(ring);
+    const std::vector<cad::Entity> labels = lookup_->Inside(kLabels, ring);
+    const std::vector<cad::Entity> density = lookup_->Inside(kDensityTexts, ring);
     std::vector<cad::Entity> texts;
     for (const cad::Entity& t : labels)
         if (IsPipeLabel(t) && !inHole(t)) texts.push_back(t);
@@ -251,8 +264,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
         if (!inHole(t)) texts.push_back(t);
     std::vector<cad::BlockReference> blocks;
     if (pass >= 2) {
-        for (const cad::Entity& b :
-             SelectInsidePolygon(doc_, "blk_sset4", ring, {{0, "INSERT"}, {2, std::string(kRegionBlock)}}))
+        for (const cad::Entity& b : lookup_->Inside(kBlocks, ring))
             if (!inHole(b)) blocks.emplace_back(b);
         cad::Polyline outline = doc_.ModelSpace().AddPolyline(ring);
         const double width = pass == 2 ? 1.2 : 0.3;
@@ -284,24 +296,6 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
     if (!hasPipe) Mark(anchor.inside, 11, "No Pipe in Zone (Error #11)");
 }
 
-std::pair<std::vector<cad::Entity>, std::vector<cad::Entity>> RegionRun::TextsInside(
-    const std::vector<cad::Point3>& ring) {
-    const std::string& sewer = ctx_.sewerLayer;
-    const bool plain = sewer.find_first_of("*?,") == std::string::npos && !cad::TrimBlanks(sewer).empty();
-    if (!plain)
-        return {SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", sewer)),
-                SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", "Density"))};
-    // One selection of both layers, split by layer in drawing order: each
-    // region is looked up in the index once for its texts.
-    std::pair<std::vector<cad::Entity>, std::vector<cad::Entity>> out;
-    for (const cad::Entity& t : SelectInsidePolygon(doc_, "reg_sset4", ring, TypeOn("TEXT", sewer + ",Density"))) {
-        const std::string layer = t.Layer();
-        if (common::SameName(cad::TrimBlanks(layer), cad::TrimBlanks(sewer))) out.first.push_back(t);
-        if (common::SameName(cad::TrimBlanks(layer), "Density")) out.second.push_back(t);
-    }
-    return out;
-}
-
 void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
                             const std::vector<cad::BlockReference>& blocks) {
     const auto n = static_cast<std::int64_t>(texts.size());
@@ -325,6 +319,7 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
         SetAttribute(b, "CZONE", zone);
         SetAttribute(b, "CVALUE", CadNumberText(common::RoundToDecimals(c, 2)));
         cad::BlockReference(b).SetLayer(kDenTextLayer);
+        lookup_->Touched(b);   // its attributes' texts change its box
     }
 }
 
@@ -349,6 +344,7 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
         SetAttribute(b, "CMEAN", CadNumberText(common::RoundToDecimals(cmean, 2)));
         SetAttribute(b, "CAREA", CadNumberText(carea));
         SetAttribute(b, "TAREA", CadNumberText(tarea));
+        lookup_->Touched(b);
     }
 
     // The lines: each label's window gives the catchment's values to the
@@ -372,7 +368,8 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
     for (std::size_t k = 0; k < labels.size(); ++k) {
         rep_.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(labels.size()));
         const cad::Point3 p = ReferencePoint(labels[k]);
-        std::vector<cad::Entity> lines = LinesAtLabel(ctx_, p);
+        const auto [corner1, corner2] = LabelWindow(p);
+        std::vector<cad::Entity> lines = lookup_->Crossing(kLines, corner1, corner2);
         if (lines.empty()) {
             // The label of a line that is not on the sewer layer.
             cad::Text note = doc_.ModelSpace().AddText("A=" + common::StrForm(LabelItem(labels[k], 3) / 10000), p, 0.5);
@@ -430,7 +427,17 @@ void RegionRun::Run() {
             if (common::SameName(layer.Name(), name)) layer.SetLayerOn(true);
 
     for (int pass = 1; pass <= 3; ++pass) {
-        if (pass == 1 && !WritePipeLabels(ctx_, {})) throw EscCancel{};
+        if (pass == 1) {
+            if (!WritePipeLabels(ctx_, {})) throw EscCancel{};
+            lookup_ = std::make_unique<PlanLookup>(
+                doc_,
+                std::vector<LookupKind>{{TypeOn("TEXT", ctx_.sewerLayer), "reg_sset4"},
+                                        {TypeOn("TEXT", "Density"), "reg_sset4"},
+                                        {{{0, "INSERT"}, {2, std::string(kRegionBlock)}}, "blk_sset4"},
+                                        {TypeOn("LINE", ctx_.sewerLayer), "TEST_SSET2"},
+                                        {TypeOn("line", "AREA-DENSITY,area,Density"), "TEST_SS3"}},
+                way_);
+        }
         rep_.SetPercentText("");
         std::vector<cad::Line> boundary = BoundaryLines(pass);
         Poll();
@@ -454,8 +461,8 @@ void RegionRun::Run() {
 
 }  // namespace
 
-CommandOutcome AssignAreasFromRegions(AttributeContext& ctx) {
-    return RunGuarded(ctx, [&] { RegionRun(ctx).Run(); });
+CommandOutcome AssignAreasFromRegions(AttributeContext& ctx, LookupWay way) {
+    return RunGuarded(ctx, [&] { RegionRun(ctx, way).Run(); });
 }
 
 }  // namespace talvo::attributes

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "attributes/attribute_context.h"
+#include "attributes/plan_lookup.h"
 
 namespace talvo::attributes {
 
-// The "Region" button.
-CommandOutcome AssignAreasFromRegions(AttributeContext& ctx);
+// The "Region" button. `way`: how the regions find their texts, blocks
+// and lines (PerQuestion only to compare with).
+CommandOutcome AssignAreasFromRegions(AttributeContext& ctx, LookupWay way = LookupWay::Shared);
 
 // A catchment's share for one line: length x total area / label length
 // sum, in hectares (areas in square drawing units). A sum of 0 gives 0.

@@ -10,6 +10,7 @@
 #include "attributes/drawing_ops.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
+#include "attributes/plan_lookup.h"
 #include "attributes/region_command.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
@@ -70,7 +71,7 @@ std::vector<std::string> LinesWithout(AttributeContext& ctx, const std::unordere
 
 }  // namespace
 
-CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
+CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     auto mark = [&](const cad::Point3& at, int code, std::string_view message) {
@@ -100,6 +101,16 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
         EnsureLayer(doc, "temp");
         EnsureLayer(doc, kAreaBlockLayer, 4);
 
+        // What the outlines look for, gathered once; what the run draws is
+        // none of it but the blocks it puts into outlines without one.
+        enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines };
+        PlanLookup lookup(doc,
+                          {{TypeOn("TEXT", ctx.sewerLayer), "reg_sset4"},
+                           {TypeOn("TEXT", "DENSITY"), "TEST_den1"},
+                           {{{0, "INSERT"}, {2, std::string(kAreaBlock)}}, "blk_sset4"},
+                           {TypeOn("LINE", ctx.sewerLayer), "TEST_SSET2"}},
+                          way);
+
         std::unordered_set<std::uint64_t> withArea;   // lines given an area above 0
         for (std::size_t k = 1; k <= outlines.size(); ++k) {
             const std::string zone = std::to_string(k);
@@ -111,11 +122,11 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
             doc.ZoomWindow(at.leftmost, at.rightmost);
             doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
 
-            for (const cad::Entity& t : SelectFence(doc, "TEST_SS3", poly, TypeOn("TEXT", ctx.sewerLayer)))
+            for (const cad::Entity& t : lookup.Fence(kLabels, poly))
                 if (IsPipeLabel(t)) mark(ReferencePoint(t), 21, "Intersect Polyline(Error #21)");
 
             double c = 0, d = 0;
-            for (const cad::Entity& t : SelectInsidePolygon(doc, "TEST_den1", poly, TypeOn("TEXT", "DENSITY"))) {
+            for (const cad::Entity& t : lookup.Inside(kDensityTexts, poly)) {
                 const std::string s = cad::Text(t).TextString();
                 if (common::StartsWithNoCase(s, "C=")) c = CatchmentTextValue(s);
                 else if (common::StartsWithNoCase(s, "D2")) d = CatchmentTextValue(s);
@@ -124,9 +135,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
             const double area = common::RoundHalfEven(OutlineArea(poly));
             double a1 = 0, a2 = 0, mc = 0, md = 0;
             std::vector<cad::BlockReference> blocks;
-            for (const cad::Entity& b :
-                 SelectInsidePolygon(doc, "blk_sset4", poly, {{0, "INSERT"}, {2, std::string(kAreaBlock)}}))
-                blocks.emplace_back(b);
+            for (const cad::Entity& b : lookup.Inside(kBlocks, poly)) blocks.emplace_back(b);
             if (!blocks.empty()) {
                 // Each block keeps its own coefficient and density; the
                 // zone's means weigh them by the block's areas.
@@ -149,6 +158,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
                 for (const cad::BlockReference& b : blocks) {
                     SetAttribute(b, "CVAL1", Rounded2(mc));
                     SetAttribute(b, "DEN2", Rounded2(md));
+                    lookup.Touched(b);   // its attributes' texts change its box
                 }
                 const cad::Point3 last = blocks.back().InsertionPoint();
                 if (a1 == 0) mark(last, 25, "ZONE *" + zone + " Total Area1=0 (#25)");
@@ -176,7 +186,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
 
             std::vector<cad::Entity> labels;
             double sum = 0;
-            for (cad::Entity& t : SelectInsidePolygon(doc, "reg_sset4", poly, TypeOn("TEXT", ctx.sewerLayer))) {
+            for (cad::Entity& t : lookup.Inside(kLabels, poly)) {
                 if (!IsPipeLabel(t)) continue;
                 sum += LabelItem(t, 2);
                 t.SetColor(130);
@@ -186,7 +196,8 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx) {
             for (std::size_t j = 0; j < labels.size(); ++j) {
                 SetBar(rep, j + 1, labels.size());
                 const cad::Point3 p = ReferencePoint(labels[j]);
-                for (cad::Entity& l : LinesAtLabel(ctx, p)) {
+                const auto [corner1, corner2] = LabelWindow(p);
+                for (cad::Entity& l : lookup.Crossing(kLines, corner1, corner2)) {
                     cad::XDataList data = l.GetXData(model::kLineApp);
                     if (data.Empty()) {
                         mark(p, 50, "Edit Error");

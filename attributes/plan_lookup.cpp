@@ -1,0 +1,361 @@
+#include "attributes/plan_lookup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "cad/geometry.h"
+#include "cad/record_fields.h"
+#include "common/text.h"
+#include "model/command_helpers.h"
+
+namespace talvo::attributes {
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgBox = bg::model::box<BgPoint>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using Value = std::pair<BgBox, std::uint32_t>;
+using Tree = bgi::rtree<Value, bgi::rstar<16>>;
+
+// The names a plain kind tests, each a list of alternatives, or nullopt
+// for a filter the lookup leaves to the drawing.
+struct Names {
+    using List = std::vector<std::string_view>;   // trimmed; empty: not tested
+    List type, layer, block;
+};
+std::optional<Names> PlainNames(const cad::SelectionFilter& filter) {
+    Names n;
+    for (const cad::FilterItem& it : filter) {
+        Names::List* slot = it.code == 0 ? &n.type : it.code == 8 ? &n.layer : it.code == 2 ? &n.block : nullptr;
+        if (!slot || !slot->empty() || it.value.find_first_of("*?") != std::string::npos) return std::nullopt;
+        const std::string_view value = it.value;
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = value.find(',', start);
+            const std::string_view one =
+                cad::TrimBlanks(value.substr(start, comma == std::string_view::npos ? value.npos : comma - start));
+            // A block name that reads as a number is compared as one.
+            if (one.empty() || (it.code == 2 && cad::ParseReal(it.value))) return std::nullopt;
+            slot->push_back(one);
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (n.type.empty()) return std::nullopt;
+    return n;
+}
+
+bool AnyOf(const Names::List& names, std::string_view value) {
+    value = cad::TrimBlanks(value);
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return common::SameName(n, value); });
+}
+
+BgBox ToBg(const cad::Box3& b) { return BgBox(BgPoint(b.min.x, b.min.y), BgPoint(b.max.x, b.max.y)); }
+
+bool Meets(const cad::Box3& a, const cad::Box3& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+bool Within(const cad::Box3& inner, const cad::Box3& outer) {
+    return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x && inner.min.y >= outer.min.y &&
+           inner.max.y <= outer.max.y;
+}
+
+// The points' plan box; nullopt when one is not a number (the drawing's
+// selection then says so).
+std::optional<cad::Box3> PointsBox(const std::vector<cad::Point3>& pts) {
+    cad::Box3 b;
+    for (const cad::Point3& p : pts) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+        b.Add(p);
+    }
+    return b;
+}
+
+// A polygon asked about, as the selection test reads it (closed, its
+// orientation corrected), with the boxes of its edges.
+struct AskedPolygon {
+    std::vector<cad::Point3> points;
+    BgPolygon polygon;
+    bool valid = false;
+    std::vector<cad::Box3> edges;
+
+    void Set(const std::vector<cad::Point3>& pts) {
+        if (pts == points && !edges.empty()) return;
+        points = pts;
+        polygon.clear();
+        for (const cad::Point3& p : pts) bg::append(polygon.outer(), BgPoint(p.x, p.y));
+        bg::append(polygon.outer(), BgPoint(pts.front().x, pts.front().y));
+        bg::correct(polygon);
+        valid = bg::is_valid(polygon);
+        edges.clear();
+        const auto& ring = polygon.outer();
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+            cad::Box3 e;
+            e.Add(cad::Point3{ring[i].x(), ring[i].y(), 0});
+            e.Add(cad::Point3{ring[i + 1].x(), ring[i + 1].y(), 0});
+            edges.push_back(e);
+        }
+    }
+};
+
+struct Candidate {
+    cad::Record* record = nullptr;
+    std::optional<cad::Box3> box;        // as the drawing's index holds it
+    std::optional<cad::Outline> outline; // made when first tested
+    cad::Box3 outlineBox;                // of the outline's points
+    bool gone = false;                   // no longer of the kind
+    bool inTree = false;                 // the tree holds its box as it is
+    bool loose = false;                  // in the kind's loose list
+};
+
+struct KindData {
+    LookupKind kind;
+    Names names;
+    bool plain = false;
+    std::vector<Candidate> candidates;   // in drawing order
+    Tree tree;
+    // Candidates drawn or moved since the tree was packed, looked at one by
+    // one: an insert into the tree costs many times a place in a packing.
+    std::vector<std::uint32_t> loose;
+    std::unordered_map<const cad::Record*, std::uint32_t> place;
+
+    void Loosen(std::uint32_t at) {
+        Candidate& c = candidates[at];
+        c.inTree = false;
+        if (!c.loose) loose.push_back(at);
+        c.loose = true;
+    }
+    // Packs the tree anew once the loose ones are many.
+    void Pack(bool always) {
+        if (!always && loose.size() < 64 + candidates.size() / 16) return;
+        std::vector<Value> values;
+        values.reserve(candidates.size());
+        for (std::uint32_t at = 0; at < candidates.size(); ++at) {
+            Candidate& c = candidates[at];
+            c.inTree = c.box.has_value();
+            c.loose = false;
+            if (c.box) values.emplace_back(ToBg(*c.box), at);
+        }
+        tree = Tree(values.begin(), values.end());
+        loose.clear();
+    }
+};
+
+bool SameBox(const std::optional<cad::Box3>& a, const std::optional<cad::Box3>& b) {
+    if (!a || !b) return !a && !b;
+    return a->min.x == b->min.x && a->min.y == b->min.y && a->max.x == b->max.x && a->max.y == b->max.y;
+}
+
+}  // namespace
+
+struct PlanLookup::Impl {
+    cad::CadDoc& doc;
+    LookupWay way;
+    std::vector<KindData> kinds;
+    std::size_t seen = 0;                         // entities of the drawing looked at
+    std::vector<cad::Record*> touched;            // since the last answer
+    AskedPolygon asked;                           // the polygon asked about last
+    // Block contents by name: kept while the drawing gains no block.
+    std::optional<cad::BlockBoxCache> blockBoxes;
+    std::size_t blockCount = 0;
+
+    cad::BlockBoxCache& Blocks() {
+        const std::size_t n = doc.drawing().blocks.size();
+        if (!blockBoxes || n != blockCount) {
+            blockBoxes.emplace(doc.drawing());
+            blockCount = n;
+        }
+        return *blockBoxes;
+    }
+
+    Impl(cad::CadDoc& d, LookupWay w) : doc(d), way(w) {}
+
+    bool Shared(const KindData& k) const { return way == LookupWay::Shared && k.plain; }
+
+    // The selection filter's test of type, layer and block name for a plain kind.
+    bool OfKind(const KindData& k, const cad::Record& r) {
+        if (r.erased || cad::InPaperSpace(r)) return false;
+        if (!AnyOf(k.names.type, r.Type())) return false;
+        if (!k.names.layer.empty() && !AnyOf(k.names.layer, doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer()))
+            return false;
+        if (!k.names.block.empty()) {
+            const std::optional<std::string_view> name = cad::FieldText(r, 2);
+            if (!name || !AnyOf(k.names.block, *name)) return false;
+        }
+        return true;
+    }
+
+    void Add(KindData& k, cad::Record* r, cad::BlockBoxCache& blocks) {
+        const auto at = static_cast<std::uint32_t>(k.candidates.size());
+        Candidate c;
+        c.record = r;
+        c.box = cad::RecordBox(*r, blocks);
+        k.candidates.push_back(std::move(c));
+        k.place.emplace(r, at);
+        k.Loosen(at);
+    }
+
+    void Gather() {
+        for (KindData& k : kinds) {
+            if (!Shared(k)) continue;
+            cad::BlockBoxCache& blocks = Blocks();
+            for (const cad::Entity& e : model::SelectAll(doc, k.kind.setName, k.kind.filter)) {
+                const auto at = static_cast<std::uint32_t>(k.candidates.size());
+                Candidate c;
+                c.record = e.record();
+                c.box = cad::RecordBox(*c.record, blocks);
+                k.candidates.push_back(std::move(c));
+                k.place.emplace(e.record(), at);
+            }
+            k.Pack(true);
+        }
+        seen = doc.drawing().entities.size();
+    }
+
+    // Takes in what was drawn and edited since the last answer.
+    void CatchUp() {
+        const auto& ents = doc.drawing().entities;
+        if (seen == ents.size() && touched.empty()) return;
+        cad::BlockBoxCache& blocks = Blocks();
+        for (cad::Record* r : touched)
+            for (KindData& k : kinds) {
+                if (!Shared(k)) continue;
+                auto it = k.place.find(r);
+                if (it == k.place.end()) {
+                    // An entity that became of the kind would need its place
+                    // in drawing order: from here on the drawing answers.
+                    if (OfKind(k, *r)) k.plain = false;
+                    continue;
+                }
+                Candidate& c = k.candidates[it->second];
+                c.outline.reset();
+                c.gone = !OfKind(k, *r);
+                std::optional<cad::Box3> now = c.gone ? std::nullopt : cad::RecordBox(*r, blocks);
+                if (SameBox(now, c.box)) continue;
+                c.box = now;
+                k.Loosen(it->second);
+            }
+        touched.clear();
+        for (; seen < ents.size(); ++seen) {
+            cad::Record* r = ents[seen].get();
+            for (KindData& k : kinds)
+                if (Shared(k) && OfKind(k, *r)) Add(k, r, blocks);
+        }
+        for (KindData& k : kinds)
+            if (Shared(k)) k.Pack(false);
+    }
+
+    // The candidates of k whose box meets `area`, in drawing order, that
+    // pass `test`.
+    template <class Test>
+    std::vector<cad::Entity> Answer(KindData& k, const cad::Box3& area, Test test) {
+        CatchUp();
+        std::vector<Value> hits;
+        k.tree.query(bgi::intersects(ToBg(area)), std::back_inserter(hits));
+        std::vector<std::uint32_t> order;
+        order.reserve(hits.size() + k.loose.size());
+        for (const Value& h : hits)
+            if (k.candidates[h.second].inTree) order.push_back(h.second);
+        for (std::uint32_t at : k.loose) {
+            const Candidate& c = k.candidates[at];
+            if (c.box && Meets(*c.box, area)) order.push_back(at);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<cad::Entity> out;
+        for (std::uint32_t at : order) {
+            Candidate& c = k.candidates[at];
+            if (c.gone || c.record->erased) continue;
+            if (!c.outline) {
+                c.outline = cad::RecordOutline(*c.record, Blocks());
+                c.outlineBox = cad::Box3{};
+                for (const auto& path : c.outline->paths)
+                    for (const cad::Point3& p : path) c.outlineBox.Add(p);
+            }
+            if (test(c)) out.push_back(doc.ObjectOf(c.record));
+        }
+        return out;
+    }
+};
+
+PlanLookup::PlanLookup(cad::CadDoc& doc, std::vector<LookupKind> kinds, LookupWay way)
+    : impl_(std::make_unique<Impl>(doc, way)) {
+    // The names point into the kinds' filters: no kind moves once made.
+    impl_->kinds.reserve(kinds.size());
+    for (LookupKind& kind : kinds) {
+        impl_->kinds.emplace_back();
+        KindData& k = impl_->kinds.back();
+        k.kind = std::move(kind);
+        const std::optional<Names> names = PlainNames(k.kind.filter);
+        k.plain = names.has_value();
+        if (names) k.names = *names;
+    }
+    impl_->Gather();
+}
+
+PlanLookup::~PlanLookup() = default;
+
+std::vector<cad::Entity> PlanLookup::Inside(std::size_t k, const std::vector<cad::Point3>& polygon) {
+    KindData& kind = impl_->kinds.at(k);
+    const std::optional<cad::Box3> area = PointsBox(polygon);
+    if (!impl_->Shared(kind) || !area || polygon.size() < 3)
+        return model::SelectInsidePolygon(impl_->doc, kind.kind.setName, polygon, kind.kind.filter);
+    AskedPolygon& asked = impl_->asked;
+    asked.Set(polygon);
+    return impl_->Answer(kind, *area, [&](const Candidate& c) {
+        // Wholly inside keeps every point of the outline within the polygon's box.
+        if (!Within(c.outlineBox, *area)) return false;
+        // Most outlines lie far from every edge of a valid polygon: their box,
+        // which no edge meets, is then wholly inside or wholly outside, as any
+        // one of its points is. The others take the full test.
+        const auto& o = *c.outline;
+        const bool paths = (o.kind == cad::Outline::Kind::Lines || o.kind == cad::Outline::Kind::Area) &&
+                           !o.paths.empty() &&
+                           std::all_of(o.paths.begin(), o.paths.end(), [](const auto& p) { return p.size() >= 2; });
+        if (asked.valid && paths &&
+            std::none_of(asked.edges.begin(), asked.edges.end(),
+                         [&](const cad::Box3& e) { return Meets(e, c.outlineBox); })) {
+            const cad::Point3& p = o.paths.front().front();
+            return bg::within(BgPoint(p.x, p.y), asked.polygon);
+        }
+        return cad::OutlineInsidePolygon(o, polygon);
+    });
+}
+
+std::vector<cad::Entity> PlanLookup::Fence(std::size_t k, const std::vector<cad::Point3>& fence) {
+    KindData& kind = impl_->kinds.at(k);
+    const std::optional<cad::Box3> area = PointsBox(fence);
+    if (!impl_->Shared(kind) || !area || fence.size() < 2)
+        return model::SelectFence(impl_->doc, kind.kind.setName, fence, kind.kind.filter);
+    return impl_->Answer(kind, *area, [&](const Candidate& c) {
+        return Meets(c.outlineBox, *area) && cad::OutlineCrossesFence(*c.outline, fence);
+    });
+}
+
+std::vector<cad::Entity> PlanLookup::Crossing(std::size_t k, const cad::Point3& corner1, const cad::Point3& corner2) {
+    KindData& kind = impl_->kinds.at(k);
+    const std::optional<cad::Box3> area = PointsBox({corner1, corner2});
+    if (!impl_->Shared(kind) || !area)
+        return model::SelectCrossing(impl_->doc, kind.kind.setName, corner1, corner2, kind.kind.filter);
+    cad::Box3 window = *area;
+    window.min.z = -1e300;
+    window.max.z = 1e300;
+    return impl_->Answer(kind, window, [&](const Candidate& c) {
+        return Meets(c.outlineBox, window) && cad::OutlineCrossesBox(*c.outline, window);
+    });
+}
+
+void PlanLookup::Touched(const cad::Entity& e) {
+    if (e.record()) impl_->touched.push_back(e.record());
+}
+
+}  // namespace talvo::attributes

@@ -1,0 +1,167 @@
+// The lookups of Region and Set Area answer as the drawing's selections
+// would, in drawing order, while the command draws and edits around them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "attributes/catchment_blocks.h"
+#include "attributes/plan_lookup.h"
+#include "attributes/region_command.h"
+#include "attributes/set_area.h"
+#include "cad/dxf/dxf_io.h"
+#include "test_support/attribute_fixture.h"
+
+namespace talvo::attributes {
+namespace {
+
+using testing::Bench;
+
+std::vector<std::string> Handles(const std::vector<cad::Entity>& found) {
+    std::vector<std::string> out;
+    for (const cad::Entity& e : found) out.push_back(e.HandleText());
+    return out;
+}
+
+// Texts on "SEWER" placed out of their drawing order, one astride the
+// polygons' edge, one on another layer, one in paper space; network lines;
+// a catchment block near an edge, whose attribute text can reach over it.
+struct LookupDrawing : Bench {
+    cad::BlockReference block;
+    LookupDrawing() {
+        for (double x : {50.0, 10.0, 30.0, 70.0, 20.0}) Text("t", {x, 10, 0}, "SEWER", 2);
+        Text("astride", {95, 30, 0}, "SEWER", 2);
+        Text("other", {40, 40, 0}, "Density", 2);
+        cad::Text paper = doc->PaperSpace().AddText("paper", {40, 20, 0}, 2);
+        paper.SetLayer("SEWER");
+        NetworkLine({60, 5, 0}, {0, 5, 0}, 1);
+        NetworkLine({5, 50, 0}, {5, 0, 0}, 2);
+        Line({0, 20, 0}, {100, 20, 0}, "Density");
+        block = InsertCatchmentBlock(*doc, kAreaBlock, {95, 50, 0}, 1);
+    }
+};
+
+TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
+    LookupDrawing b;
+    const std::vector<LookupKind> kinds{
+        {model::TypeOn("TEXT", "SEWER"), "a"},
+        {model::TypeOn("TEXT", " density"), "b"},
+        {{{0, "INSERT"}, {2, "areablock"}}, "c"},
+        {model::TypeOn("LINE", "SEWER"), "d"},
+        {model::TypeOn("TEXT", "SEW*"), "e"},   // a wildcard: asked of the drawing
+    };
+    PlanLookup shared(*b.doc, kinds, LookupWay::Shared);
+    PlanLookup plain(*b.doc, kinds, LookupWay::PerQuestion);
+
+    using Ask = std::function<std::vector<cad::Entity>(PlanLookup&, std::size_t)>;
+    const std::vector<cad::Point3> square{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    const std::vector<cad::Point3> narrow{{0, 0, 0}, {96, 0, 0}, {96, 100, 0}, {0, 100, 0}};
+    const std::vector<cad::Point3> ell{{0, 0, 0}, {60, 0, 0}, {60, 25, 0}, {25, 25, 0}, {25, 60, 0}, {0, 60, 0}};
+    const std::vector<std::pair<const char*, Ask>> questions{
+        {"inside the square", [&](PlanLookup& l, std::size_t k) { return l.Inside(k, square); }},
+        {"inside short of the astride text", [&](PlanLookup& l, std::size_t k) { return l.Inside(k, narrow); }},
+        {"inside an L", [&](PlanLookup& l, std::size_t k) { return l.Inside(k, ell); }},
+        {"a two-point polygon", [&](PlanLookup& l, std::size_t k) { return l.Inside(k, {{0, 0, 0}, {9, 9, 0}}); }},
+        {"along a fence", [&](PlanLookup& l, std::size_t k) { return l.Fence(k, {{0, 11, 0}, {96, 11, 0}, {96, 60, 0}}); }},
+        {"a window", [&](PlanLookup& l, std::size_t k) { return l.Crossing(k, {31, 4.5, 0}, {30, 5.5, 0}); }},
+        {"a window at a point", [&](PlanLookup& l, std::size_t k) { return l.Crossing(k, {5, 30, 0}, {5, 30, 0}); }},
+    };
+    auto compare = [&](const char* step) {
+        for (const auto& [name, ask] : questions)
+            for (std::size_t k = 0; k < kinds.size(); ++k)
+                EXPECT_EQ(Handles(ask(shared, k)), Handles(ask(plain, k))) << step << ": " << name << ", kind " << k;
+    };
+    compare("as gathered");
+    EXPECT_EQ(Handles(shared.Inside(0, square)).size(), 5u);
+
+    // Drawn after the gathering: a text of the kind joins, one of another
+    // layer does not; an erased text drops out; an attribute grown over
+    // the edge takes its block out of the narrow polygon.
+    b.Text("new", {15, 30, 0}, "SEWER", 2);
+    b.Text("elsewhere", {15, 35, 0}, "ERROR", 2);
+    b.NetworkLine({31, 0, 0}, {31, 9, 0}, 3);
+    // Enough new texts that the lookup packs its tree anew.
+    for (int i = 0; i < 100; ++i) b.Text("n", {double(i % 10) * 9.5, double(i / 10) * 9.7 + 1, 0}, "SEWER", 2);
+    b.On("TEXT", "SEWER")[2].Erase();
+    ASSERT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{b.block.HandleText()});
+    SetAttribute(b.block, "Zone", "a zone name far wider than the block");
+    shared.Touched(b.block);
+    const cad::BlockReference added = InsertCatchmentBlock(*b.doc, kAreaBlock, {50, 70, 0}, 1);
+    compare("after drawing and editing");
+    EXPECT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{added.HandleText()});
+}
+
+// Region and Set Area with their lookups give what they give when every
+// region asks the drawing, on drawings where drawing order and position
+// differ and each run edits what a later question finds.
+struct CommandRun {
+    std::string drawing;
+    std::vector<std::string> log;
+};
+
+CommandRun RegionOn(LookupWay way) {
+    Bench b;
+    auto box = [&](double x0, double y0, double x1, double y1, const std::string& layer) {
+        b.Line({x0, y0, 0}, {x1, y0, 0}, layer);
+        b.Line({x1, y0, 0}, {x1, y1, 0}, layer);
+        b.Line({x1, y1, 0}, {x0, y1, 0}, layer);
+        b.Line({x0, y1, 0}, {x0, y0, 0}, layer);
+    };
+    box(0, 0, 300, 100, "AREA-DENSITY");
+    box(300, 0, 500, 100, "area");
+    box(120, 30, 180, 70, "area");   // a catchment inside another
+    b.Line({200, 0, 0}, {200, 100, 0}, "Density");
+    b.Text("C=0.8", {250, 90, 0}, "Density");
+    b.Text("C=0.4", {20, 90, 0}, "Density");
+    b.Text("C=0.6", {150, 60, 0}, "Density");
+    int address = 1;
+    for (double x : {240.0, 20.0, 400.0, 130.0, 60.0, 330.0}) {
+        b.NetworkLine({x, 20, 0}, {x + 15, 20, 0}, address++);
+        b.NetworkLine({x + 15, 20, 0}, {x + 15, 40, 0}, address++);
+    }
+    b.NetworkLine({140, 50, 0}, {160, 50, 0}, address++);
+    AttributeContext ctx = b.Context();
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(AssignAreasFromRegions(ctx, way), CommandOutcome::Done);
+    return {cad::WriteDxfText(b.doc->drawing()), b.reporter.logLines};
+}
+
+CommandRun SetAreaOn(LookupWay way) {
+    Bench b;
+    // The second outline overlaps the first: the block the first gets lies
+    // in both, and the second edits it.
+    b.Outline({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, "Area-pline");
+    b.Outline({{-10, -10}, {60, -10}, {60, 60}, {-10, 60}}, "Area-pline");
+    b.Outline({{200, 0}, {300, 0}, {300, 50}, {200, 50}}, "Area-pline");
+    cad::BlockReference blk = InsertCatchmentBlock(*b.doc, kAreaBlock, {280, 40, 0}, 1);
+    for (auto [tag, v] : std::vector<std::pair<std::string, std::string>>{{"Area1", "3000"}, {"Area2", "5000"}})
+        SetAttribute(blk, tag, v);
+    b.Text("C= 0.5", {250, 45, 0}, "DENSITY");
+    b.Text("D2=120", {255, 45, 0}, "DENSITY");
+    b.Text("C= 0.7", {20, 45, 0}, "DENSITY");
+    int address = 1;
+    for (double x : {250.0, 30.0, 70.0, 5.0, 220.0})
+        b.NetworkLine({x, 20, 0}, {x + 10, 20, 0}, address++);
+    AttributeContext ctx = b.Context();
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(AssignAreasFromPolylines(ctx, way), CommandOutcome::Done);
+    return {cad::WriteDxfText(b.doc->drawing()), b.reporter.logLines};
+}
+
+TEST(PlanLookup, RegionAndSetAreaGiveWhatPerQuestionSelectionsGive) {
+    for (auto* command : {&RegionOn, &SetAreaOn}) {
+        SCOPED_TRACE(command == &RegionOn ? "Region" : "Set Area");
+        const CommandRun shared = command(LookupWay::Shared), plain = command(LookupWay::PerQuestion);
+        EXPECT_EQ(shared.log, plain.log);
+        EXPECT_TRUE(shared.drawing == plain.drawing);
+        // The drawings give the runs something to share.
+        const std::string assigned = command == &RegionOn ? "line areas assigned" : "lines got an area";
+        EXPECT_NE(std::find_if(shared.log.begin(), shared.log.end(),
+                               [&](const std::string& l) { return l.find(assigned) != std::string::npos; }),
+                  shared.log.end());
+    }
+}
+
+}  // namespace
+}  // namespace talvo::attributes
