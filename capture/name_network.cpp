@@ -72,6 +72,8 @@ private:
     CommandOutcome RecreateInLateralOrder();
     void LabelLaterals();
     void SetColour(cad::Entity e, int colour);
+    cad::XDataList LinkDataOf(std::int32_t i) const;
+    void RequireLayer(std::string_view layer);
     std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
 
     CaptureContext& ctx_;
@@ -79,6 +81,11 @@ private:
     int mode_, option_;
     NamingTables t_;
     std::vector<cad::Line> lines_;  // by address, [0] unused
+    // Lines re-created in lateral order, by address: their data goes to the
+    // copies only, as the lines themselves are erased.
+    std::vector<std::uint8_t> recreated_;
+    std::vector<cad::XDataList> copyLink_, copyDesign_;  // by address, for those lines
+    cad::XDataGroup check_;
     DrawingJournal journal_;
     StepHandler handler_;
 };
@@ -96,6 +103,24 @@ void Naming::SetColour(cad::Entity e, int colour) {
     if (e.Color() == colour) return;
     journal_.Keep(e);
     Step([&] { e.SetColor(colour); });
+}
+
+// The link data NameLaterals gives line i: levels, the walk's name and the
+// marking's choice over what the line holds.
+cad::XDataList Naming::LinkDataOf(std::int32_t i) const {
+    cad::XDataList dor = lines_[i].GetXData(model::kLinkApp);
+    for (int k = kAddress; k <= kUp6; ++k) SetItemNumber(dor, k, t_.links[i][k]);
+    SetItemNumber(dor, 7, t_.links[i][kLevel]);
+    SetItemText(dor, 8, t_.latNames[i]);
+    SetItemNumber(dor, 9, t_.links[i][kAddress]);
+    return dor;
+}
+
+// Fails as a move of an entity to the layer would, so that a missing layer
+// gets the handler's message and is added as then.
+void Naming::RequireLayer(std::string_view layer) {
+    if (ctx_.doc.drawing().FindTable("LAYER") && !ctx_.doc.Layers().Find(layer))
+        throw cad::LayerNotFound(std::string(layer));
 }
 
 void Naming::WriteColours() {
@@ -325,17 +350,28 @@ CommandOutcome Naming::NameLaterals() {
     }
     WriteColours();
 
-    // Levels, names and the marking's choice into the lines' data.
+    // Levels, names and the marking's choice into the lines' data. A line
+    // re-created below is erased: its data, checked here as a write would
+    // check it, goes to its copy only.
+    recreated_.assign(t_.n + 1, 0);
+    for (std::int32_t j : LinesInLateralOrder(t_)) recreated_[j] = 1;
+    copyLink_.assign(t_.n + 1, {});
+    copyDesign_.assign(t_.n + 1, {});
     for (std::int32_t i = 1; i <= t_.n; ++i) {
         cad::Line& l = lines_[i];
         journal_.Keep(l);
-        cad::XDataList dor = l.GetXData(model::kLinkApp);
-        for (int k = kAddress; k <= kUp6; ++k) SetItemNumber(dor, k, t_.links[i][k]);
-        SetItemNumber(dor, 7, t_.links[i][kLevel]);
-        SetItemText(dor, 8, t_.latNames[i]);
-        SetItemNumber(dor, 9, t_.links[i][kAddress]);
-        Step([&] { l.SetXData(dor); });
+        cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
+        if (recreated_[i]) {
+            Step([&] { check_.Assign(doc.drawing(), dor); });
+            copyLink_[i] = std::move(dor);
+            if (design.Size() < 2) continue;
+            SetItemText(design, 8, t_.latNames[i]);
+            Step([&] { check_.Assign(doc.drawing(), design); });
+            copyDesign_[i] = std::move(design);
+            continue;
+        }
+        Step([&] { l.SetXData(dor); });
         if (design.Size() < 2) continue;
         SetItemText(design, 8, t_.latNames[i]);
         Step([&] { l.SetXData(design); });
@@ -352,26 +388,27 @@ CommandOutcome Naming::NameLaterals() {
 CommandOutcome Naming::RecreateInLateralOrder() {
     cad::CadDoc& doc = ctx_.doc;
     cad::Space space = doc.ModelSpace();
-    for (std::int32_t j : LinesInLateralOrder(t_)) {
+    const std::vector<std::int32_t> order = LinesInLateralOrder(t_);
+    // The replaced lines are erased rather than moved to "temp" first; the
+    // layer is still asked for, as the moves did.
+    if (!order.empty()) Step([&] { RequireLayer(kReplacedLayer); });
+    for (std::int32_t j : order) {
         cad::Line& old = lines_[j];
         journal_.Keep(old);
         cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
-        cad::XDataList dor = old.GetXData(model::kLinkApp);
-        Step([&] { copy.SetXData(dor); });
-        SetItemNumber(dor, 1, -1);
-        Step([&] { old.SetXData(dor); });
-        cad::XDataList design = old.GetXData(model::kLineApp);
+        Step([&] { copy.SetXData(copyLink_[j]); });
+        cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
             Step([&] { copy.SetXData(design); });
         }
-        Step([&] { old.SetLayer(kReplacedLayer); });
         Step([&] { copy.SetLayer(ctx_.sewerLayer); });
         Step([&] { copy.SetColor(old.Color()); });
     }
+    for (std::int32_t j : order) lines_[j].Erase();
 
-    // The replaced lines go, and with them anything else left on "temp".
+    // Anything else left on "temp" goes too.
     std::vector<cad::Entity> found;
     Step([&] { found = model::SelectAll(doc, "TEST_SS1", LinesOn(kReplacedLayer)); });
     for (cad::Entity& e : found) {

@@ -44,5 +44,38 @@ TEST(GroupItems, ReadAsTheListGivesThem) {
     EXPECT_EQ(ItemString(dor, 4), "MH 4");
 }
 
+// By Len writes a line's changed link data straight onto its copy, where it
+// once wrote it on the line and copied what it read back: both must leave
+// the same data.
+TEST(GroupItems, DataWrittenOnceOrCopiedFromAReadBackAgree) {
+    // The odd line without the items no write accepts (nan, 1e999).
+    std::string text = kOddLine;
+    for (const char* item : {"1040\nnan\n", "1040\n1e999\n"}) text.erase(text.find(item), std::string(item).size());
+    cad::CadDoc doc(cad::ReadDxfText(text, "t"), {}, "t.dxf");
+    cad::Entity line = doc.ModelSpace().Item(0);
+    cad::Space space = doc.ModelSpace();
+    for (const char* app : {"DOR", "talvo"}) {
+        cad::XDataList data = line.GetXData(app);
+        SetItemNumber(data, 1, 7);
+        SetItemNumber(data, 2, 2.5);
+        SetItemText(data, 8, "0102");
+        SetItemNumber(data, 9, 12);
+        SetItemNumber(data, 14, -1);
+        cad::Line viaReadBack = space.AddLine({0, 0, 0}, {1, 0, 0});
+        cad::Line direct = space.AddLine({0, 0, 0}, {1, 0, 0});
+        cad::Line first = space.AddLine({0, 0, 0}, {1, 0, 0});
+        first.SetXData(data);
+        viaReadBack.SetXData(first.GetXData(app));
+        direct.SetXData(data);
+        const cad::XDataList a = viaReadBack.GetXData(app), b = direct.GetXData(app);
+        ASSERT_EQ(a.Size(), b.Size()) << app;
+        for (std::size_t k = 0; k < a.Size(); ++k) {
+            EXPECT_EQ(a.codes[k], b.codes[k]) << app << " item " << k;
+            EXPECT_EQ(a.values[k].ToText(), b.values[k].ToText()) << app << " item " << k;
+            EXPECT_EQ(a.values[k].IsText(), b.values[k].IsText()) << app << " item " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvo::capture
