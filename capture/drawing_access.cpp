@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "cad/geometry.h"
+#include "cad/record_fields.h"
 #include "common/rounding.h"
+#include "common/text.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::capture {
@@ -76,6 +79,37 @@ cad::XDataList DefaultLinkXData(std::int64_t number) {
         }
     }
     return l;
+}
+
+LinesThroughPoint::LinesThroughPoint(cad::CadDoc& doc, const std::vector<cad::Line>& lines, std::string_view layer)
+    : doc_(doc), lines_(lines), layer_(layer), plainName_(layer.find_first_of("*?,") == std::string_view::npos) {}
+
+std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string_view setName) {
+    if (!plainName_ || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return model::SelectCrossing(doc_, setName, p, p, LinesOn(layer_));
+    if (boxes_.empty()) {
+        // A line's plan box is the box of its ends, as the index holds it.
+        boxes_.resize(lines_.size());
+        for (std::size_t k = 1; k < lines_.size(); ++k) {
+            boxes_[k].Add(lines_[k].StartPoint());
+            boxes_[k].Add(lines_[k].EndPoint());
+        }
+    }
+    cad::Box3 window;
+    window.Add(p);
+    window.min.z = -1e300;
+    window.max.z = 1e300;
+    const std::string_view name = cad::TrimBlanks(layer_);
+    std::vector<cad::Entity> out;
+    cad::BlockBoxCache blocks(doc_.drawing());
+    for (std::size_t k = 1; k < lines_.size(); ++k) {
+        const cad::Box3& b = boxes_[k];
+        if (p.x < b.min.x || p.x > b.max.x || p.y < b.min.y || p.y > b.max.y) continue;
+        const cad::Line& l = lines_[k];
+        if (!common::SameName(name, cad::TrimBlanks(l.Layer()))) continue;
+        if (cad::OutlineCrossesBox(cad::RecordOutline(*l.record(), blocks), window)) out.push_back(l);
+    }
+    return out;
 }
 
 void DrawingJournal::Keep(const cad::Entity& e) {

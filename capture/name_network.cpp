@@ -1,6 +1,7 @@
 #include "capture/name_network.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ private:
     std::vector<std::uint8_t> recreated_;
     std::vector<cad::XDataList> copyLink_, copyDesign_;  // by address, for those lines
     cad::XDataGroup check_;
+    std::optional<LinesThroughPoint> linesThrough_;  // over lines_, for the blocks' look-ups
     DrawingJournal journal_;
     StepHandler handler_;
 };
@@ -139,8 +141,9 @@ void Naming::KeepPathTable() {
 }
 
 std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName) {
+    if (!linesThrough_) linesThrough_.emplace(ctx_.doc, lines_, ctx_.sewerLayer);
     std::vector<cad::Entity> found;
-    Step([&] { found = model::SelectCrossing(ctx_.doc, setName, p, p, LinesOn(ctx_.sewerLayer)); });
+    Step([&] { found = linesThrough_->At(p, setName); });
     std::vector<std::int32_t> out;
     for (const cad::Entity& e : found) {
         std::int32_t a = ItemInt(GroupOf(e, model::kLinkApp), 1);

@@ -5,6 +5,7 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "capture/drawing_access.h"
+#include "test_support/drawing_fixture.h"
 
 namespace talvo::capture {
 namespace {
@@ -74,6 +75,31 @@ TEST(GroupItems, DataWrittenOnceOrCopiedFromAReadBackAgree) {
             EXPECT_EQ(a.values[k].ToText(), b.values[k].ToText()) << app << " item " << k;
             EXPECT_EQ(a.values[k].IsText(), b.values[k].IsText()) << app << " item " << k;
         }
+    }
+}
+
+// The look-up among the network lines finds what the crossing selection of
+// the point finds, in its order.
+TEST(LinesThroughPoint, FindsWhatTheCrossingSelectionFinds) {
+    testing::DrawingBench b;
+    b.Line({0, 0, 0}, {10, 0, 0});
+    b.Line({10, 0, 0}, {10, 10, 0});
+    b.Line({10, 10, 5}, {0, 0, 2});                // diagonal, with levels
+    b.Line({10, 0, 0}, {20, 0, 0}, "EDIT");        // of the network, not of the layer
+    b.Line({5, -5, 0}, {5, 5, 0});                 // crosses the first mid-way
+    b.Line({3, 3, 0}, {3, 3, 0});                  // no length
+    b.Line({10.0000001, 0, 0}, {30, 0, 0}, "sewer ");  // the layer's other spelling
+    std::vector<cad::Line> lines(1);
+    for (const cad::Entity& e : model::SelectAll(*b.doc, "t", {{0, "LINE"}})) lines.emplace_back(e);
+    LinesThroughPoint through(*b.doc, lines, "SEWER");
+    const cad::Point3 points[] = {{0, 0, 0},  {10, 0, 0}, {5, 0, 0},  {5, 5, 0}, {3, 3, 0},  {10, 10, 0},
+                                  {20, 0, 0}, {15, 0, 0}, {7, 7, 9}, {5, 0.5, 0}, {30, 0, 0}, {-1, 0, 0},
+                                  {10.00000005, 0, 0}};
+    for (const cad::Point3& p : points) {
+        const std::vector<cad::Entity> plain = model::SelectCrossing(*b.doc, "t", p, p, LinesOn("SEWER"));
+        const std::vector<cad::Entity> found = through.At(p, "t");
+        ASSERT_EQ(found.size(), plain.size()) << p.x << "," << p.y;
+        for (std::size_t k = 0; k < found.size(); ++k) EXPECT_EQ(found[k].record(), plain[k].record()) << p.x;
     }
 }
 
