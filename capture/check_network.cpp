@@ -1,5 +1,7 @@
 #include "capture/check_network.h"
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "cad/procedures/selection_rule.h"
 #include "capture/drawing_access.h"
 #include "capture/geometry.h"
+#include "capture/network_index.h"
 #include "capture/orientation.h"
 #include "common/leading_number.h"
 #include "common/text.h"
@@ -26,11 +29,15 @@ constexpr double kShortLength = 4;   // a line shorter than this is flagged
 constexpr std::string_view kTempLayer = "TEMP";
 constexpr std::string_view kOutletTag = "Mh Name";
 
+bool Finite(const cad::Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // The drawing as the orientation walk sees it.
 class DrawingNetwork : public OrientationNetwork {
 public:
-    DrawingNetwork(CaptureContext& ctx, std::vector<cad::Line> lines)
-        : ctx_(ctx), lines_(std::move(lines)) {
+    // `index` holds `lines`.
+    DrawingNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, NetworkIndex& index)
+        : ctx_(ctx), lines_(lines), index_(index) {
+        if (index_.Usable()) return;
         for (std::size_t k = 1; k < lines_.size(); ++k) number_[lines_[k].record()] = static_cast<std::int32_t>(k);
     }
     std::int32_t LineCount() const override { return static_cast<std::int32_t>(lines_.size()) - 1; }
@@ -39,6 +46,7 @@ public:
     void SetPoints(std::int32_t k, const Point3& s, const Point3& e) override {
         lines_[k].SetStartPoint(s);
         lines_[k].SetEndPoint(e);
+        index_.Moved(k);
     }
     double Length(std::int32_t k) const override { return lines_[k].Length(); }
     std::int32_t LinkNumber(std::int32_t k) const override {
@@ -47,11 +55,9 @@ public:
         std::int32_t number = ItemInt(dor, 1);
         return (number >= 1 && number <= LineCount()) ? number : 0;
     }
-    std::vector<std::int32_t> LinesThrough(const Point3& p) override {
-        return Numbers(model::SelectCrossing(ctx_.doc, "Edit1", p, p, LinesOn(ctx_.sewerLayer)));
-    }
+    std::vector<std::int32_t> LinesThrough(const Point3& p) override { return InWindow(p, p, "Edit1"); }
     std::vector<std::int32_t> LinesInWindow(const Point3& low, const Point3& high) override {
-        return Numbers(model::SelectCrossing(ctx_.doc, "TEST_SSET2", low, high, LinesOn(ctx_.sewerLayer)));
+        return InWindow(low, high, "TEST_SSET2");
     }
     void SetDownstreamName(std::int32_t k, const std::string& name) override {
         cad::XDataList design = lines_[k].GetXData(model::kLineApp);
@@ -71,8 +77,12 @@ public:
     bool EscPressed() override { return ctx_.esc.EscPressed(); }
 
 private:
-    // Found lines by their position in the network selection; the walk reads
-    // their numbers from the link data itself.
+    // The network's lines crossing the window, by their position in the
+    // network selection; the walk reads their numbers from the link data itself.
+    std::vector<std::int32_t> InWindow(const Point3& c1, const Point3& c2, std::string_view setName) {
+        if (index_.Usable() && Finite(c1) && Finite(c2)) return index_.Crossing(c1, c2);
+        return Numbers(model::SelectCrossing(ctx_.doc, setName, c1, c2, LinesOn(ctx_.sewerLayer)));
+    }
     std::vector<std::int32_t> Numbers(const std::vector<cad::Entity>& found) const {
         std::vector<std::int32_t> out;
         out.reserve(found.size());
@@ -84,8 +94,9 @@ private:
     }
 
     CaptureContext& ctx_;
-    std::vector<cad::Line> lines_;  // [0] unused
-    std::unordered_map<const cad::Record*, std::int32_t> number_;
+    std::vector<cad::Line>& lines_;  // [0] unused
+    NetworkIndex& index_;
+    std::unordered_map<const cad::Record*, std::int32_t> number_;   // where the index cannot serve
 };
 
 std::vector<Outlet> ReadOutlets(cad::CadDoc& doc) {
@@ -107,7 +118,10 @@ std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
 }
 
 // The steps before the orientation; false when the command ends there.
-bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandOutcome& outcome) {
+// `network` gets the lines by number ([0] unused) and `index` holds them.
+bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::unique_ptr<NetworkIndex>& index,
+                    CommandOutcome& outcome) {
+    std::vector<cad::Line> lines;
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     const std::string sewerUpper = common::ToUpper(ctx.sewerLayer);
@@ -175,6 +189,9 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         return false;
     }
     ctx.data.LineEntities.assign(n + 1, 0);
+    network.assign(1, cad::Line());
+    network.insert(network.end(), lines.begin(), lines.end());
+    index = std::make_unique<NetworkIndex>(doc, network, ctx.sewerLayer);
 
     // Crossings and duplicates, each line against the lines its fence meets.
     rep.ShowProgress(0);
@@ -190,7 +207,13 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         cad::Line& l0 = lines[i - 1];
         const cad::Point3 s0 = l0.StartPoint(), e0 = l0.EndPoint();
         bool copyMet = false;
-        for (const cad::Entity& found : model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer))) {
+        std::vector<cad::Entity> met;
+        if (index->Usable() && Finite(s0) && Finite(e0)) {
+            for (std::int32_t k : index->Fence({s0, e0})) met.push_back(network[k]);
+        } else {
+            met = model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer));
+        }
+        for (const cad::Entity& found : met) {
             if (ctx.esc.EscPressed()) {
                 model::EndCancelled(ctx, false);
                 outcome = CommandOutcome::Cancelled;
@@ -257,13 +280,12 @@ CommandOutcome CheckNetwork(CaptureContext& ctx) {
         ctx.doc.Layers().Add(kTempLayer);
         rep.SetStatus("Edit");
 
-        std::vector<cad::Line> lines;
+        std::vector<cad::Line> byNumber;
+        std::unique_ptr<NetworkIndex> index;
         CommandOutcome outcome = CommandOutcome::Done;
-        if (!PrepareNetwork(ctx, lines, outcome)) return outcome;
+        if (!PrepareNetwork(ctx, byNumber, index, outcome)) return outcome;
 
-        std::vector<cad::Line> byNumber(1);
-        byNumber.insert(byNumber.end(), lines.begin(), lines.end());
-        DrawingNetwork net(ctx, std::move(byNumber));
+        DrawingNetwork net(ctx, byNumber, *index);
         orienting = true;
         OrientTowardsOutlets(net, ReadOutlets(ctx.doc), orient);
         orienting = false;
