@@ -36,7 +36,7 @@ class DrawingNetwork : public OrientationNetwork {
 public:
     // `index` holds `lines`.
     DrawingNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, NetworkIndex& index)
-        : ctx_(ctx), lines_(lines), index_(index) {
+        : ctx_(ctx), lines_(lines), index_(index), linkNumber_(lines.size(), -1) {
         if (index_.Usable()) return;
         for (std::size_t k = 1; k < lines_.size(); ++k) number_[lines_[k].record()] = static_cast<std::int32_t>(k);
     }
@@ -49,11 +49,14 @@ public:
         index_.Moved(k);
     }
     double Length(std::int32_t k) const override { return lines_[k].Length(); }
+    // The walk writes no link data: each line's number is read once.
     std::int32_t LinkNumber(std::int32_t k) const override {
+        std::int32_t& number = linkNumber_[k];
+        if (number >= 0) return number;
         const cad::XDataView dor = GroupOf(lines_[k], model::kLinkApp);
-        if (dor.Size() < 2) return 0;
-        std::int32_t number = ItemInt(dor, 1);
-        return (number >= 1 && number <= LineCount()) ? number : 0;
+        const std::int32_t item = dor.Size() < 2 ? 0 : ItemInt(dor, 1);
+        number = (item >= 1 && item <= LineCount()) ? item : 0;
+        return number;
     }
     std::vector<std::int32_t> LinesThrough(const Point3& p) override { return InWindow(p, p, "Edit1"); }
     std::vector<std::int32_t> LinesInWindow(const Point3& low, const Point3& high) override {
@@ -96,6 +99,7 @@ private:
     CaptureContext& ctx_;
     std::vector<cad::Line>& lines_;  // [0] unused
     NetworkIndex& index_;
+    mutable std::vector<std::int32_t> linkNumber_;   // by line, -1 until read
     std::unordered_map<const cad::Record*, std::int32_t> number_;   // where the index cannot serve
 };
 
@@ -240,6 +244,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     rep.SetStatus("Set Xdata [Esc=Cancel]");
     rep.LogMessage("Set Xdata ");
     doc.Layers().Add(ctx.sewerLayer);
+    DefaultData defaults;
     for (std::int64_t k = 1; k <= n; ++k) {
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, true);
@@ -251,11 +256,11 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
         ctx.data.LineEntities[k] = l.Handle();
         const std::string layer = common::ToUpper(l.Layer());
         if (layer == "EDIT") {
-            l.SetXData(model::DefaultLineXData(k));
-            l.SetXData(DefaultLinkXData(k));
+            l.SetXData(defaults.Design(k));
+            l.SetXData(defaults.Link(k));
             l.SetLayer(ctx.sewerLayer);
         } else if (layer == sewerUpper) {
-            if (!GroupOf(l, model::kLinkApp).Empty()) l.SetXData(DefaultLinkXData(k));
+            if (!GroupOf(l, model::kLinkApp).Empty()) l.SetXData(defaults.Link(k));
         }
     }
     return true;

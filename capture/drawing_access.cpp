@@ -112,6 +112,18 @@ std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string
     return out;
 }
 
+DefaultData::DefaultData() : design_(model::DefaultLineXData(0)), link_(DefaultLinkXData(0)) {}
+
+const cad::XDataList& DefaultData::Design(std::int64_t number) {
+    design_.values[1] = cad::XValue("* " + std::to_string(number));
+    return design_;
+}
+
+const cad::XDataList& DefaultData::Link(std::int64_t number) {
+    link_.values[1] = cad::XValue(static_cast<double>(number));
+    return link_;
+}
+
 void DrawingJournal::Keep(const cad::Entity& e) {
     cad::Record* r = e.record();
     if (!r || created_.count(r) || saved_.count(r)) return;

@@ -39,6 +39,18 @@ void SetItemText(cad::XDataList& list, int k, const std::string& value);
 // and 9 zero, items 8 and 10 the text "0".
 cad::XDataList DefaultLinkXData(std::int64_t number);
 
+// Edit's default design and link data, made once and given each line's
+// number in turn: they differ only in item 1.
+class DefaultData {
+public:
+    DefaultData();
+    const cad::XDataList& Design(std::int64_t number);   // model::DefaultLineXData
+    const cad::XDataList& Link(std::int64_t number);     // DefaultLinkXData
+
+private:
+    cad::XDataList design_, link_;
+};
+
 inline cad::SelectionFilter LinesOn(std::string_view layer) { return model::TypeOn("LINE", layer); }
 
 // The lines of a network through given points, as a crossing selection of

@@ -18,6 +18,11 @@ constexpr int kLinkItemsWritten = 6;
 }  // namespace
 
 CommandOutcome MatchNetwork(CaptureContext& ctx) {
+    std::vector<cad::Line> matched;
+    return MatchNetwork(ctx, matched);
+}
+
+CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched) {
     cad::Reporter& rep = ctx.reporter;
     ctx.esc.Open();
     rep.LogMessage("Match ");
@@ -80,6 +85,7 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
         }
         rep.ClearProgress();
         rep.LogMessage("Match...");
+        matched = std::move(lines);
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         ctx.prompter.Message(e.what());

@@ -3,10 +3,16 @@
 // in the network selection) and its downstream and upstream neighbours,
 // found by end points within 0.1, in items 1 to 6 of its link data.
 
+#include <vector>
+
+#include "cad/entities/line.h"
 #include "capture/capture_context.h"
 
 namespace talvo::capture {
 
 CommandOutcome MatchNetwork(CaptureContext& ctx);
+// The same; once done, `matched` holds the lines by address ([0] unused),
+// the entities LineEntities names.
+CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched);
 
 }  // namespace talvo::capture

@@ -71,7 +71,7 @@ private:
     CommandOutcome NameManholes();
     CommandOutcome NameLaterals();
     CommandOutcome RecreateInLateralOrder();
-    void LabelLaterals();
+    void LabelLaterals(const std::vector<cad::Line>& network);
     void SetColour(cad::Entity e, int colour);
     cad::XDataList LinkDataOf(std::int32_t i) const;
     void RequireLayer(std::string_view layer);
@@ -426,19 +426,21 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     }
 
     // Match numbers the copies afresh; the command stands or falls with it.
-    const CommandOutcome matched = MatchNetwork(ctx_);
+    std::vector<cad::Line> network;
+    const CommandOutcome matched = MatchNetwork(ctx_, network);
     if (matched != CommandOutcome::Done) {
         ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
         return matched;
     }
-    LabelLaterals();
+    LabelLaterals(network);
     journal_.Forget();
     rep_.SetProgress(0);
     rep_.LogMessage("Set Lateral ...");
     return CommandOutcome::Done;
 }
 
-void Naming::LabelLaterals() {
+// `network`: the lines by address as the re-match numbered them.
+void Naming::LabelLaterals(const std::vector<cad::Line>& network) {
     cad::CadDoc& doc = ctx_.doc;
     std::vector<cad::Entity> found;
     Step([&] { found = model::SelectAll(doc, "TEST_SS1", {{0, "TEXT"}, {8, std::string(kLateralLayer)}}); });
@@ -448,13 +450,10 @@ void Naming::LabelLaterals() {
     }
     rep_.SetStatus("Set Latname Text");
     cad::Space space = doc.ModelSpace();
-    const auto& entities = ctx_.data.LineEntities;
-    const std::int32_t count = std::min<std::int32_t>(t_.n, static_cast<std::int32_t>(entities.size()) - 1);
+    const std::int32_t count = std::min<std::int32_t>(t_.n, static_cast<std::int32_t>(network.size()) - 1);
     for (std::int32_t i = 1; i <= count; ++i) {
         rep_.ReportProgress(i, count);
-        cad::Entity e = doc.HandleToObject(entities[i]);
-        if (!e) continue;
-        cad::Line l(e);
+        const cad::Line& l = network[i];
         const cad::XDataView design = GroupOf(l, model::kLineApp);
         if (design.Size() < 2) continue;
         const LabelPlace place = LateralLabelPlace(l.StartPoint(), l.EndPoint());

@@ -5,6 +5,7 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "capture/drawing_access.h"
+#include "model/xdata_formats.h"
 #include "test_support/drawing_fixture.h"
 
 namespace talvo::capture {
@@ -74,6 +75,21 @@ TEST(GroupItems, DataWrittenOnceOrCopiedFromAReadBackAgree) {
             EXPECT_EQ(a.codes[k], b.codes[k]) << app << " item " << k;
             EXPECT_EQ(a.values[k].ToText(), b.values[k].ToText()) << app << " item " << k;
             EXPECT_EQ(a.values[k].IsText(), b.values[k].IsText()) << app << " item " << k;
+        }
+    }
+}
+
+TEST(DefaultData, RenumberedAsMadeAfresh) {
+    DefaultData defaults;
+    for (std::int64_t k : std::vector<std::int64_t>{1, 7, 9, 10, 4096, 32767, 2147483648LL}) {
+        for (const auto& [kept, fresh] : {std::pair{defaults.Design(k), model::DefaultLineXData(k)},
+                                          std::pair{defaults.Link(k), DefaultLinkXData(k)}}) {
+            ASSERT_EQ(kept.codes, fresh.codes) << k;
+            ASSERT_EQ(kept.values.size(), fresh.values.size()) << k;
+            for (std::size_t i = 0; i < kept.values.size(); ++i) {
+                EXPECT_EQ(kept.values[i].ToText(), fresh.values[i].ToText()) << k << " item " << i;
+                EXPECT_EQ(kept.values[i].IsText(), fresh.values[i].IsText()) << k << " item " << i;
+            }
         }
     }
 }
