@@ -59,6 +59,14 @@ void SetItemNumber(cad::XDataList& list, int k, double value) {
     }
 }
 
+bool ItemHolds(const cad::XDataView& group, int k, double value) {
+    if (k < 1 || k >= static_cast<int>(group.Size())) return false;
+    const auto at = static_cast<std::size_t>(k);
+    const cad::XValue now = group.Value(at);
+    if (group.Code(at) == model::kTextCode) return now == cad::XValue(cad::XValue(value).ToText());
+    return group.Code(at) == model::kRealCode && now == cad::XValue(value);
+}
+
 void SetItemText(cad::XDataList& list, int k, const std::string& value) {
     Extend(list, k);
     list.codes[k] = model::kTextCode;

@@ -33,6 +33,9 @@ inline cad::XDataView GroupOf(const cad::Entity& e, std::string_view application
 // under a text code is written as its text; a text under a number code
 // takes the text code. Missing items up to k are added.
 void SetItemNumber(cad::XDataList& list, int k, double value);
+// Item k of the group is already what SetItemNumber(list, k, value) leaves
+// in the group's list.
+bool ItemHolds(const cad::XDataView& group, int k, double value);
 void SetItemText(cad::XDataList& list, int k, const std::string& value);
 
 // The link data ("DOR") Edit gives a line: item 1 its number, items 2 to 7

@@ -15,6 +15,14 @@ namespace {
 // Items 1 to 6 of the link data hold the address and the neighbours.
 constexpr int kLinkItemsWritten = 6;
 
+// Items 1 to 6 already as the match writes them.
+bool HoldsRow(const cad::XDataView& dor, const MatchRow& row) {
+    if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) return false;
+    for (int k = 1; k <= kLinkItemsWritten; ++k)
+        if (!ItemHolds(dor, k, row[k])) return false;
+    return true;
+}
+
 }  // namespace
 
 CommandOutcome MatchNetwork(CaptureContext& ctx) {
@@ -22,7 +30,8 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
     return MatchNetwork(ctx, matched);
 }
 
-CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched) {
+CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched,
+                            const std::unordered_set<const cad::Record*>* fresh) {
     cad::Reporter& rep = ctx.reporter;
     ctx.esc.Open();
     rep.LogMessage("Match ");
@@ -73,6 +82,10 @@ CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched
             for (; overflow < links.overflows.size() && links.overflows[overflow].line == i; ++overflow) {
                 const cad::Point3 junction = lines[links.overflows[overflow].extra].EndPoint();
                 model::MarkError(ctx, junction, 44, "More branches! (Error #44)");
+            }
+            if (fresh && fresh->count(lines[i].record()) && HoldsRow(GroupOf(lines[i], model::kLinkApp), links.rows[i])) {
+                rep.ReportProgress(i, n);
+                continue;
             }
             cad::XDataList dor = lines[i].GetXData(model::kLinkApp);
             if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) {

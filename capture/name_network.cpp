@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -18,6 +19,7 @@
 #include "capture/lateral_naming.h"
 #include "capture/lateral_order.h"
 #include "capture/manhole_naming.h"
+#include "capture/match_links.h"
 #include "capture/match_network.h"
 #include "capture/step_handler.h"
 #include "common/text.h"
@@ -71,6 +73,7 @@ private:
     CommandOutcome NameManholes();
     CommandOutcome NameLaterals();
     CommandOutcome RecreateInLateralOrder();
+    void PredictMatch(const std::vector<std::int32_t>& order);
     void LabelLaterals(const std::vector<cad::Line>& network);
     void SetColour(cad::Entity e, int colour);
     cad::XDataList LinkDataOf(std::int32_t i) const;
@@ -91,6 +94,27 @@ private:
     DrawingJournal journal_;
     StepHandler handler_;
 };
+
+// Items 1 to 6 of the copies as the re-match will find them, so that each
+// copy is written once. The network then is the lines not re-created, in
+// their order, and the copies after them in lateral order; should the
+// re-match find otherwise, it writes what it finds.
+void Naming::PredictMatch(const std::vector<std::int32_t>& order) {
+    std::vector<MatchLine> table(1);
+    table.reserve(t_.n + 1);
+    auto add = [&](std::int32_t i, std::string key) {
+        const cad::Point3 s = lines_[i].StartPoint(), e = lines_[i].EndPoint();
+        table.push_back({s.x, s.y, e.x, e.y, std::move(key)});
+    };
+    for (std::int32_t i = 1; i <= t_.n; ++i)
+        if (!recreated_[i]) add(i, ItemString(GroupOf(lines_[i], model::kLinkApp), 8));
+    const std::size_t first = table.size();
+    for (std::int32_t j : order) add(j, ItemString(copyLink_[j], 8));
+    const MatchLinks links = ComputeMatchLinks(table);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        for (int c = 1; c < static_cast<int>(MatchRow().size()); ++c)
+            SetItemNumber(copyLink_[order[k]], c, links.rows[first + k][c]);
+}
 
 void Naming::DefineLateralBlock() {
     cad::BlockDef b = ctx_.doc.Blocks().Add({0, 0, 0}, kLateralBlock);
@@ -395,11 +419,14 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     // The replaced lines are erased rather than moved to "temp" first; the
     // layer is still asked for, as the moves did.
     if (!order.empty()) Step([&] { RequireLayer(kReplacedLayer); });
+    PredictMatch(order);
+    std::unordered_set<const cad::Record*> copies;
     for (std::int32_t j : order) {
         cad::Line& old = lines_[j];
         journal_.Keep(old);
         cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
+        copies.insert(copy.record());
         Step([&] { copy.SetXData(copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
@@ -427,7 +454,7 @@ CommandOutcome Naming::RecreateInLateralOrder() {
 
     // Match numbers the copies afresh; the command stands or falls with it.
     std::vector<cad::Line> network;
-    const CommandOutcome matched = MatchNetwork(ctx_, network);
+    const CommandOutcome matched = MatchNetwork(ctx_, network, &copies);
     if (matched != CommandOutcome::Done) {
         ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
         return matched;

@@ -79,6 +79,23 @@ TEST(GroupItems, DataWrittenOnceOrCopiedFromAReadBackAgree) {
     }
 }
 
+// The re-match skips a write where the item already holds the number: that
+// is, where setting it would leave the list as it is.
+TEST(GroupItems, ItemHoldsWhereSettingChangesNothing) {
+    cad::CadDoc doc(cad::ReadDxfText(kOddLine, "t"), {}, "t.dxf");
+    const cad::Entity line = doc.ModelSpace().Item(0);
+    const cad::XDataList list = line.GetXData("DOR");
+    const cad::XDataView view = GroupOf(line, "DOR");
+    for (int k = 0; k <= static_cast<int>(list.Size()) + 1; ++k) {
+        for (double v : {12.5, 12.0, 2.5, -3.0, 0.0, 3.5, 70000.0, 9e12}) {
+            cad::XDataList set = list;
+            SetItemNumber(set, k, v);
+            const bool unchanged = k >= 1 && set.codes == list.codes && set.values == list.values;
+            EXPECT_EQ(ItemHolds(view, k, v), unchanged) << "item " << k << " value " << v;
+        }
+    }
+}
+
 TEST(DefaultData, RenumberedAsMadeAfresh) {
     DefaultData defaults;
     for (std::int64_t k : std::vector<std::int64_t>{1, 7, 9, 10, 4096, 32767, 2147483648LL}) {
