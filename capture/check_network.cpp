@@ -12,6 +12,7 @@
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
 #include "cad/procedures/selection_rule.h"
+#include "cad/record_fields.h"
 #include "capture/drawing_access.h"
 #include "capture/geometry.h"
 #include "capture/network_index.h"
@@ -153,7 +154,12 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     }
 
     // Lines without design data wait on "EDIT"; the extents of the network.
-    lines = NetworkLinesOf(ctx);
+    // The network selection again is the lines left, where the error
+    // markers just drawn cannot be among them.
+    const bool selectionIsLinesLeft = sewerUpper.find_first_of("*?,") == std::string::npos &&
+                                      !common::SameName(cad::TrimBlanks(sewerUpper), cad::kErrorLayer);
+    if (selectionIsLinesLeft) std::erase_if(lines, [](const cad::Line& l) { return l.Erased(); });
+    else lines = NetworkLinesOf(ctx);
     doc.Layers().Add(cad::kEditLayer);
     cad::Point3 low{0, 0, 0}, high{0, 0, 0};
     for (cad::Line& l : lines) {
@@ -178,8 +184,9 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
         doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
     }
 
-    // The network selection; its order numbers the lines for this run.
-    lines = NetworkLinesOf(ctx);
+    // The network selection (the same lines: moving to "EDIT" keeps a line
+    // in it); its order numbers the lines for this run.
+    if (!selectionIsLinesLeft) lines = NetworkLinesOf(ctx);
     const auto n = static_cast<std::int64_t>(lines.size());
     rep.LogMessage(std::to_string(n) + " Line");
     if (n == 0) {
