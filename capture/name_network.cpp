@@ -73,7 +73,7 @@ private:
     CommandOutcome NameManholes();
     CommandOutcome NameLaterals();
     CommandOutcome RecreateInLateralOrder();
-    void PredictMatch(const std::vector<std::int32_t>& order);
+    void PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast);
     void LabelLaterals(const std::vector<cad::Line>& network);
     void SetColour(cad::Entity e, int colour);
     cad::XDataList LinkDataOf(std::int32_t i) const;
@@ -99,8 +99,9 @@ private:
 // copy is written once. The network then is the lines not re-created, in
 // their order, and the copies after them in lateral order; should the
 // re-match find otherwise, it writes what it finds.
-void Naming::PredictMatch(const std::vector<std::int32_t>& order) {
-    std::vector<MatchLine> table(1);
+void Naming::PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast) {
+    std::vector<MatchLine>& table = forecast.table;
+    table.assign(1, MatchLine{});
     table.reserve(t_.n + 1);
     auto add = [&](std::int32_t i, std::string key) {
         const cad::Point3 s = lines_[i].StartPoint(), e = lines_[i].EndPoint();
@@ -110,10 +111,10 @@ void Naming::PredictMatch(const std::vector<std::int32_t>& order) {
         if (!recreated_[i]) add(i, ItemString(GroupOf(lines_[i], model::kLinkApp), 8));
     const std::size_t first = table.size();
     for (std::int32_t j : order) add(j, ItemString(copyLink_[j], 8));
-    const MatchLinks links = ComputeMatchLinks(table);
+    forecast.links = ComputeMatchLinks(table);
     for (std::size_t k = 0; k < order.size(); ++k)
         for (int c = 1; c < static_cast<int>(MatchRow().size()); ++c)
-            SetItemNumber(copyLink_[order[k]], c, links.rows[first + k][c]);
+            SetItemNumber(copyLink_[order[k]], c, forecast.links.rows[first + k][c]);
 }
 
 void Naming::DefineLateralBlock() {
@@ -419,14 +420,14 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     // The replaced lines are erased rather than moved to "temp" first; the
     // layer is still asked for, as the moves did.
     if (!order.empty()) Step([&] { RequireLayer(kReplacedLayer); });
-    PredictMatch(order);
-    std::unordered_set<const cad::Record*> copies;
+    MatchForecast forecast;
+    PredictMatch(order, forecast);
     for (std::int32_t j : order) {
         cad::Line& old = lines_[j];
         journal_.Keep(old);
         cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
-        copies.insert(copy.record());
+        forecast.fresh.insert(copy.record());
         Step([&] { copy.SetXData(copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
@@ -454,7 +455,7 @@ CommandOutcome Naming::RecreateInLateralOrder() {
 
     // Match numbers the copies afresh; the command stands or falls with it.
     std::vector<cad::Line> network;
-    const CommandOutcome matched = MatchNetwork(ctx_, network, &copies);
+    const CommandOutcome matched = MatchNetwork(ctx_, network, &forecast);
     if (matched != CommandOutcome::Done) {
         ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
         return matched;
