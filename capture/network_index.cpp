@@ -26,8 +26,7 @@ using PlanBox = bg::model::box<PlanPoint>;
 using Entry = std::pair<PlanBox, std::int32_t>;
 
 // A line's plan box is the box of its ends, as the drawing's index holds it.
-PlanBox BoxOfLine(const cad::Line& l) {
-    const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+PlanBox BoxOfEnds(const cad::Point3& s, const cad::Point3& e) {
     return PlanBox(PlanPoint(std::min(s.x, e.x), std::min(s.y, e.y)), PlanPoint(std::max(s.x, e.x), std::max(s.y, e.y)));
 }
 
@@ -55,7 +54,7 @@ NetworkIndex::NetworkIndex(cad::CadDoc& doc, const std::vector<cad::Line>& lines
             usable_ = false;
             return;
         }
-        tree_->boxes[k] = BoxOfLine(lines[k]);
+        tree_->boxes[k] = BoxOfEnds(s, e);
         entries.emplace_back(tree_->boxes[k], static_cast<std::int32_t>(k));
     }
     tree_->tree = decltype(tree_->tree)(entries.begin(), entries.end());
@@ -66,7 +65,7 @@ NetworkIndex::~NetworkIndex() = default;
 void NetworkIndex::Moved(std::int32_t k) {
     if (!usable_ || k < 1 || k >= static_cast<std::int32_t>(lines_.size())) return;
     PlanBox& box = tree_->boxes[k];
-    const PlanBox now = BoxOfLine(lines_[k]);
+    const PlanBox now = BoxOfEnds(lines_[k].StartPoint(), lines_[k].EndPoint());
     if (bg::equals(box, now)) return;
     tree_->tree.remove(Entry(box, k));
     box = now;
