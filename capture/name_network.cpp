@@ -89,7 +89,7 @@ private:
     // copies only, as the lines themselves are erased.
     std::vector<std::uint8_t> recreated_;
     std::vector<cad::XDataList> copyLink_, copyDesign_;  // by address, for those lines
-    cad::XDataGroup check_;
+    cad::XDataGroup checkLink_, checkDesign_;   // one per application, each registering it once
     std::optional<LinesThroughPoint> linesThrough_;  // over lines_, for the blocks' look-ups
     DrawingJournal journal_;
     StepHandler handler_;
@@ -391,11 +391,11 @@ CommandOutcome Naming::NameLaterals() {
         cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
         if (recreated_[i]) {
-            Step([&] { check_.Assign(doc.drawing(), dor); });
+            Step([&] { checkLink_.Assign(doc.drawing(), dor); });
             copyLink_[i] = std::move(dor);
             if (design.Size() < 2) continue;
             SetItemText(design, 8, t_.latNames[i]);
-            Step([&] { check_.Assign(doc.drawing(), design); });
+            Step([&] { checkDesign_.Assign(doc.drawing(), design); });
             copyDesign_[i] = std::move(design);
             continue;
         }
