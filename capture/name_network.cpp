@@ -436,7 +436,12 @@ CommandOutcome Naming::RecreateInLateralOrder() {
         }
         Step([&] { copy.SetLayer(ctx_.sewerLayer); });
         Step([&] { copy.SetColor(old.Color()); });
+        // Written: the room goes to the entities still to be made.
+        copyLink_[j] = cad::XDataList{};
+        copyDesign_[j] = cad::XDataList{};
     }
+    copyLink_ = {};
+    copyDesign_ = {};
     for (std::int32_t j : order) lines_[j].Erase();
 
     // Anything else left on "temp" goes too.
