@@ -41,17 +41,19 @@ public:
     explicit GroundTextIndex(std::vector<cad::Entity> texts)
         : texts_(std::move(texts)), points_(InsertionPoints(texts_)), index_(PointBoxes(points_)) {}
 
-    // Texts whose insertion point lies strictly within `tol` of p in x and
-    // in y, in selection order.
-    std::vector<cad::Text> Near(const cad::Point3& p, double tol) const {
+    // Positions of the texts whose insertion point lies strictly within
+    // `tol` of p in x and in y, in selection order.
+    const std::vector<std::uint32_t>& Near(const cad::Point3& p, double tol) const {
         index_.Window(p.x - tol, p.y - tol, p.x + tol, p.y + tol, hits_);
-        std::vector<cad::Text> out;
+        near_.clear();
         for (std::uint32_t k : hits_) {
             const cad::Point3& q = points_[k];
-            if (std::abs(p.x - q.x) < tol && std::abs(p.y - q.y) < tol) out.emplace_back(texts_[k]);
+            if (std::abs(p.x - q.x) < tol && std::abs(p.y - q.y) < tol) near_.push_back(k);
         }
-        return out;
+        return near_;
     }
+    cad::Text TextAt(std::uint32_t k) const { return cad::Text(texts_[k]); }
+    std::size_t Size() const { return texts_.size(); }
 
 private:
     static std::vector<cad::Point3> InsertionPoints(const std::vector<cad::Entity>& texts) {
@@ -69,16 +71,20 @@ private:
     std::vector<cad::Entity> texts_;
     std::vector<cad::Point3> points_;
     OrdinalIndex index_;
-    mutable std::vector<std::uint32_t> hits_;
+    mutable std::vector<std::uint32_t> hits_, near_;
 };
 
 // Reads the level of every text in tolerance of `p` into p.z (the last
-// one decides) and recolours them; false when there was none.
-bool TakeLevel(const GroundTextIndex& index, cad::Point3& p, double tol) {
+// one decides) and recolours them; false when there was none. A text met
+// again (at a junction, by the start and the end passes) already has the
+// colour this run gave it: `recoloured` by position.
+bool TakeLevel(const GroundTextIndex& index, cad::Point3& p, double tol, std::vector<std::uint8_t>& recoloured) {
     bool any = false;
-    for (cad::Text& t : index.Near(p, tol)) {
+    for (std::uint32_t k : index.Near(p, tol)) {
+        cad::Text t = index.TextAt(k);
         p.z = common::ReadLeadingNumber(t.TextString());
-        t.SetColor(120);
+        if (!recoloured[k]) t.SetColor(120);
+        recoloured[k] = 1;
         any = true;
     }
     return any;
@@ -122,6 +128,7 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         const std::vector<cad::Entity> network = model::NetworkLines(ctx);
         std::vector<cad::Line> lines(network.begin(), network.end());
         const GroundTextIndex texts(SelectAll(doc, "TEST2", TypeOn("TEXT", kGroundTextLayer)));
+        std::vector<std::uint8_t> recoloured(texts.Size(), 0);
         rep.ShowProgress(0);
         rep.SetStatus("Set GELV [Esc=Cancel]");
         rep.LogMessage("Set Ground elevation From Gelv Text \r\nGelv Text is a text in `Gelv` Layer that inserted end "
@@ -135,7 +142,7 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
             cad::Line& l = lines[k];
             cad::Point3 s = l.StartPoint();
             s.z = 0;
-            TakeLevel(texts, s, kStartTolerance);
+            TakeLevel(texts, s, kStartTolerance, recoloured);
             l.SetStartPoint(s);
         }
 
@@ -147,7 +154,7 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
             if (ctx.esc.EscPressed()) return cancel();
             cad::Line& l = lines[k];
             cad::Point3 e = l.EndPoint();
-            if (TakeLevel(texts, e, kEndTolerance)) l.SetEndPoint(e);
+            if (TakeLevel(texts, e, kEndTolerance, recoloured)) l.SetEndPoint(e);
         }
 
         // Pass 3: the check.

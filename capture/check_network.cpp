@@ -1,5 +1,7 @@
 #include "capture/check_network.h"
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,8 +12,10 @@
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
 #include "cad/procedures/selection_rule.h"
+#include "cad/record_fields.h"
 #include "capture/drawing_access.h"
 #include "capture/geometry.h"
+#include "capture/network_index.h"
 #include "capture/orientation.h"
 #include "common/leading_number.h"
 #include "common/text.h"
@@ -26,11 +30,15 @@ constexpr double kShortLength = 4;   // a line shorter than this is flagged
 constexpr std::string_view kTempLayer = "TEMP";
 constexpr std::string_view kOutletTag = "Mh Name";
 
+bool Finite(const cad::Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // The drawing as the orientation walk sees it.
 class DrawingNetwork : public OrientationNetwork {
 public:
-    DrawingNetwork(CaptureContext& ctx, std::vector<cad::Line> lines)
-        : ctx_(ctx), lines_(std::move(lines)) {
+    // `index` holds `lines`.
+    DrawingNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, NetworkIndex& index)
+        : ctx_(ctx), lines_(lines), index_(index), linkNumber_(lines.size(), -1) {
+        if (index_.Usable()) return;
         for (std::size_t k = 1; k < lines_.size(); ++k) number_[lines_[k].record()] = static_cast<std::int32_t>(k);
     }
     std::int32_t LineCount() const override { return static_cast<std::int32_t>(lines_.size()) - 1; }
@@ -39,19 +47,21 @@ public:
     void SetPoints(std::int32_t k, const Point3& s, const Point3& e) override {
         lines_[k].SetStartPoint(s);
         lines_[k].SetEndPoint(e);
+        index_.Moved(k);
     }
     double Length(std::int32_t k) const override { return lines_[k].Length(); }
+    // The walk writes no link data: each line's number is read once.
     std::int32_t LinkNumber(std::int32_t k) const override {
+        std::int32_t& number = linkNumber_[k];
+        if (number >= 0) return number;
         const cad::XDataView dor = GroupOf(lines_[k], model::kLinkApp);
-        if (dor.Size() < 2) return 0;
-        std::int32_t number = ItemInt(dor, 1);
-        return (number >= 1 && number <= LineCount()) ? number : 0;
+        const std::int32_t item = dor.Size() < 2 ? 0 : ItemInt(dor, 1);
+        number = (item >= 1 && item <= LineCount()) ? item : 0;
+        return number;
     }
-    std::vector<std::int32_t> LinesThrough(const Point3& p) override {
-        return Numbers(model::SelectCrossing(ctx_.doc, "Edit1", p, p, LinesOn(ctx_.sewerLayer)));
-    }
+    std::vector<std::int32_t> LinesThrough(const Point3& p) override { return InWindow(p, p, "Edit1"); }
     std::vector<std::int32_t> LinesInWindow(const Point3& low, const Point3& high) override {
-        return Numbers(model::SelectCrossing(ctx_.doc, "TEST_SSET2", low, high, LinesOn(ctx_.sewerLayer)));
+        return InWindow(low, high, "TEST_SSET2");
     }
     void SetDownstreamName(std::int32_t k, const std::string& name) override {
         cad::XDataList design = lines_[k].GetXData(model::kLineApp);
@@ -71,8 +81,12 @@ public:
     bool EscPressed() override { return ctx_.esc.EscPressed(); }
 
 private:
-    // Found lines by their position in the network selection; the walk reads
-    // their numbers from the link data itself.
+    // The network's lines crossing the window, by their position in the
+    // network selection; the walk reads their numbers from the link data itself.
+    std::vector<std::int32_t> InWindow(const Point3& c1, const Point3& c2, std::string_view setName) {
+        if (index_.Usable() && Finite(c1) && Finite(c2)) return index_.Crossing(c1, c2);
+        return Numbers(model::SelectCrossing(ctx_.doc, setName, c1, c2, LinesOn(ctx_.sewerLayer)));
+    }
     std::vector<std::int32_t> Numbers(const std::vector<cad::Entity>& found) const {
         std::vector<std::int32_t> out;
         out.reserve(found.size());
@@ -84,8 +98,10 @@ private:
     }
 
     CaptureContext& ctx_;
-    std::vector<cad::Line> lines_;  // [0] unused
-    std::unordered_map<const cad::Record*, std::int32_t> number_;
+    std::vector<cad::Line>& lines_;  // [0] unused
+    NetworkIndex& index_;
+    mutable std::vector<std::int32_t> linkNumber_;   // by line, -1 until read
+    std::unordered_map<const cad::Record*, std::int32_t> number_;   // where the index cannot serve
 };
 
 std::vector<Outlet> ReadOutlets(cad::CadDoc& doc) {
@@ -107,7 +123,10 @@ std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
 }
 
 // The steps before the orientation; false when the command ends there.
-bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandOutcome& outcome) {
+// `network` gets the lines by number ([0] unused) and `index` holds them.
+bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::unique_ptr<NetworkIndex>& index,
+                    CommandOutcome& outcome) {
+    std::vector<cad::Line> lines;
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     const std::string sewerUpper = common::ToUpper(ctx.sewerLayer);
@@ -135,7 +154,12 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
     }
 
     // Lines without design data wait on "EDIT"; the extents of the network.
-    lines = NetworkLinesOf(ctx);
+    // The network selection again is the lines left, where the error
+    // markers just drawn cannot be among them.
+    const bool selectionIsLinesLeft = sewerUpper.find_first_of("*?,") == std::string::npos &&
+                                      !common::SameName(cad::TrimBlanks(sewerUpper), cad::kErrorLayer);
+    if (selectionIsLinesLeft) std::erase_if(lines, [](const cad::Line& l) { return l.Erased(); });
+    else lines = NetworkLinesOf(ctx);
     doc.Layers().Add(cad::kEditLayer);
     cad::Point3 low{0, 0, 0}, high{0, 0, 0};
     for (cad::Line& l : lines) {
@@ -160,8 +184,9 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
     }
 
-    // The network selection; its order numbers the lines for this run.
-    lines = NetworkLinesOf(ctx);
+    // The network selection (the same lines: moving to "EDIT" keeps a line
+    // in it); its order numbers the lines for this run.
+    if (!selectionIsLinesLeft) lines = NetworkLinesOf(ctx);
     const auto n = static_cast<std::int64_t>(lines.size());
     rep.LogMessage(std::to_string(n) + " Line");
     if (n == 0) {
@@ -175,6 +200,9 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         return false;
     }
     ctx.data.LineEntities.assign(n + 1, 0);
+    network.assign(1, cad::Line());
+    network.insert(network.end(), lines.begin(), lines.end());
+    index = std::make_unique<NetworkIndex>(doc, network, ctx.sewerLayer);
 
     // Crossings and duplicates, each line against the lines its fence meets.
     rep.ShowProgress(0);
@@ -190,7 +218,13 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         cad::Line& l0 = lines[i - 1];
         const cad::Point3 s0 = l0.StartPoint(), e0 = l0.EndPoint();
         bool copyMet = false;
-        for (const cad::Entity& found : model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer))) {
+        std::vector<cad::Entity> met;
+        if (index->Usable() && Finite(s0) && Finite(e0)) {
+            for (std::int32_t k : index->Fence({s0, e0})) met.push_back(network[k]);
+        } else {
+            met = model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer));
+        }
+        for (const cad::Entity& found : met) {
             if (ctx.esc.EscPressed()) {
                 model::EndCancelled(ctx, false);
                 outcome = CommandOutcome::Cancelled;
@@ -217,6 +251,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
     rep.SetStatus("Set Xdata [Esc=Cancel]");
     rep.LogMessage("Set Xdata ");
     doc.Layers().Add(ctx.sewerLayer);
+    DefaultData defaults;
     for (std::int64_t k = 1; k <= n; ++k) {
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, true);
@@ -228,11 +263,11 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& lines, CommandO
         ctx.data.LineEntities[k] = l.Handle();
         const std::string layer = common::ToUpper(l.Layer());
         if (layer == "EDIT") {
-            l.SetXData(model::DefaultLineXData(k));
-            l.SetXData(DefaultLinkXData(k));
+            l.SetXData(defaults.Design(k));
+            l.SetXData(defaults.Link(k));
             l.SetLayer(ctx.sewerLayer);
         } else if (layer == sewerUpper) {
-            if (!GroupOf(l, model::kLinkApp).Empty()) l.SetXData(DefaultLinkXData(k));
+            if (!GroupOf(l, model::kLinkApp).Empty()) l.SetXData(defaults.Link(k));
         }
     }
     return true;
@@ -257,13 +292,12 @@ CommandOutcome CheckNetwork(CaptureContext& ctx) {
         ctx.doc.Layers().Add(kTempLayer);
         rep.SetStatus("Edit");
 
-        std::vector<cad::Line> lines;
+        std::vector<cad::Line> byNumber;
+        std::unique_ptr<NetworkIndex> index;
         CommandOutcome outcome = CommandOutcome::Done;
-        if (!PrepareNetwork(ctx, lines, outcome)) return outcome;
+        if (!PrepareNetwork(ctx, byNumber, index, outcome)) return outcome;
 
-        std::vector<cad::Line> byNumber(1);
-        byNumber.insert(byNumber.end(), lines.begin(), lines.end());
-        DrawingNetwork net(ctx, std::move(byNumber));
+        DrawingNetwork net(ctx, byNumber, *index);
         orienting = true;
         OrientTowardsOutlets(net, ReadOutlets(ctx.doc), orient);
         orienting = false;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "cad/geometry.h"
+#include "cad/record_fields.h"
 #include "common/rounding.h"
+#include "common/text.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::capture {
@@ -56,6 +59,14 @@ void SetItemNumber(cad::XDataList& list, int k, double value) {
     }
 }
 
+bool ItemHolds(const cad::XDataView& group, int k, double value) {
+    if (k < 1 || k >= static_cast<int>(group.Size())) return false;
+    const auto at = static_cast<std::size_t>(k);
+    const cad::XValue now = group.Value(at);
+    if (group.Code(at) == model::kTextCode) return now == cad::XValue(cad::XValue(value).ToText());
+    return group.Code(at) == model::kRealCode && now == cad::XValue(value);
+}
+
 void SetItemText(cad::XDataList& list, int k, const std::string& value) {
     Extend(list, k);
     list.codes[k] = model::kTextCode;
@@ -76,6 +87,49 @@ cad::XDataList DefaultLinkXData(std::int64_t number) {
         }
     }
     return l;
+}
+
+LinesThroughPoint::LinesThroughPoint(cad::CadDoc& doc, const std::vector<cad::Line>& lines, std::string_view layer)
+    : doc_(doc), lines_(lines), layer_(layer), plainName_(layer.find_first_of("*?,") == std::string_view::npos) {}
+
+std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string_view setName) {
+    if (!plainName_ || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return model::SelectCrossing(doc_, setName, p, p, LinesOn(layer_));
+    if (boxes_.empty()) {
+        // A line's plan box is the box of its ends, as the index holds it.
+        boxes_.resize(lines_.size());
+        for (std::size_t k = 1; k < lines_.size(); ++k) {
+            boxes_[k].Add(lines_[k].StartPoint());
+            boxes_[k].Add(lines_[k].EndPoint());
+        }
+    }
+    cad::Box3 window;
+    window.Add(p);
+    window.min.z = -1e300;
+    window.max.z = 1e300;
+    const std::string_view name = cad::TrimBlanks(layer_);
+    std::vector<cad::Entity> out;
+    cad::BlockBoxCache blocks(doc_.drawing());
+    for (std::size_t k = 1; k < lines_.size(); ++k) {
+        const cad::Box3& b = boxes_[k];
+        if (p.x < b.min.x || p.x > b.max.x || p.y < b.min.y || p.y > b.max.y) continue;
+        const cad::Line& l = lines_[k];
+        if (!common::SameName(name, cad::TrimBlanks(l.Layer()))) continue;
+        if (cad::OutlineCrossesBox(cad::RecordOutline(*l.record(), blocks), window)) out.push_back(l);
+    }
+    return out;
+}
+
+DefaultData::DefaultData() : design_(model::DefaultLineXData(0)), link_(DefaultLinkXData(0)) {}
+
+const cad::XDataList& DefaultData::Design(std::int64_t number) {
+    design_.values[1] = cad::XValue("* " + std::to_string(number));
+    return design_;
+}
+
+const cad::XDataList& DefaultData::Link(std::int64_t number) {
+    link_.values[1] = cad::XValue(static_cast<double>(number));
+    return link_;
 }
 
 void DrawingJournal::Keep(const cad::Entity& e) {

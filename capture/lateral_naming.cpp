@@ -134,22 +134,69 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
     return inserted;
 }
 
+namespace {
+
+// The positions p..pathCount of the lateral table with, for any range, the
+// position the exchange sort would pick there: the greatest head name, and
+// of equal names the last position (the sort scans from the bottom up and
+// takes only a greater name). A tree of winners answers each step in a
+// logarithmic number of comparisons instead of a scan of the rest.
+class GreatestHead {
+public:
+    explicit GreatestHead(const NamingTables& t) : t_(t), size_(1) {
+        const std::int32_t count = t.PathCount();
+        while (size_ < count + 1) size_ *= 2;
+        tree_.assign(2 * size_, 0);
+        for (std::int32_t p = 1; p <= count; ++p) tree_[size_ + p] = p;
+        for (std::int32_t k = size_ - 1; k >= 1; --k) tree_[k] = Better(tree_[2 * k], tree_[2 * k + 1]);
+    }
+
+    // Position p's head changed.
+    void Renew(std::int32_t p) {
+        for (std::int32_t k = (size_ + p) / 2; k >= 1; k /= 2) tree_[k] = Better(tree_[2 * k], tree_[2 * k + 1]);
+    }
+
+    // The winner among positions first..last.
+    std::int32_t Among(std::int32_t first, std::int32_t last) const {
+        std::int32_t best = 0;
+        for (std::int32_t lo = size_ + first, hi = size_ + last + 1; lo < hi; lo /= 2, hi /= 2) {
+            if (lo & 1) best = Better(best, tree_[lo++]);
+            if (hi & 1) best = Better(best, tree_[--hi]);
+        }
+        return best;
+    }
+
+private:
+    const std::string& Name(std::int32_t p) const { return t_.latNames[t_.paths[p].head]; }
+    // 0 stands for no position.
+    std::int32_t Better(std::int32_t a, std::int32_t b) const {
+        if (a == 0 || b == 0) return a + b;
+        const int c = Name(a).compare(Name(b));
+        if (c != 0) return c > 0 ? a : b;
+        return std::max(a, b);
+    }
+
+    const NamingTables& t_;
+    std::int32_t size_;
+    std::vector<std::int32_t> tree_;
+};
+
+}  // namespace
+
 std::vector<std::string> SortLaterals(NamingTables& t) {
     std::vector<std::string> logged;
     const std::int32_t pathCount = t.PathCount();
     auto headName = [&t](std::int32_t p) -> const std::string& { return t.latNames[t.paths[p].head]; };
+    GreatestHead greatest(t);
+    logged.reserve(pathCount);
     for (std::int32_t p = 1; p <= pathCount; ++p) {
-        std::string best = headName(p);
-        std::int32_t found = 0;
-        for (std::int32_t q = pathCount; q >= p; --q) {
-            if (headName(q) > best) {
-                best = headName(q);
-                found = q;
-            }
-        }
-        if (found) {
+        // The exchange sort swaps only for a greater name than p's own.
+        const std::int32_t found = greatest.Among(p, pathCount);
+        if (found != p && headName(found) > headName(p)) {
             std::swap(t.paths[p].head, t.paths[found].head);
             std::swap(t.paths[p].end, t.paths[found].end);
+            greatest.Renew(p);
+            greatest.Renew(found);
         }
         logged.push_back(headName(p));
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "capture/lateral_naming.h"
 #include "common/leading_number.h"
@@ -59,6 +60,15 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
     if (option >= 10 && option <= 13) {
         const bool prefixScheme = option >= 12;
         std::optional<std::string> value;
+        // The marked paths, beside their marks: a pass visits them in
+        // ascending order as a scan of the whole table would, a mark set
+        // behind the pass waiting for the next one.
+        std::set<std::int32_t> marked;
+        auto mark = [&](std::int32_t p, std::int32_t m) {
+            t.paths[p].mark = m;
+            if (m == 1) marked.insert(p);
+            else marked.erase(p);
+        };
         for (const ManholeBlock& b : blocks) {
             if (b.value) value = b.value;
             if (!prefixScheme) {
@@ -81,27 +91,25 @@ std::vector<std::string> NameManholes(NamingTables& t, int option, const std::ve
             for (std::int32_t line : b.lines) {
                 std::int32_t start = pathOf(line);
                 if (!start) continue;
-                t.paths[start].mark = 1;
+                mark(start, 1);
                 // Passes while a branch is still marked: each names at least
                 // one path, so the number of lines bounds them.
-                bool marked = true;
-                for (std::int32_t pass = 0; marked && pass <= t.n; ++pass) {
-                    marked = false;
-                    for (std::int32_t p = 1; p <= pathCount; ++p) {
-                        if (t.paths[p].mark != 1) continue;
+                for (std::int32_t pass = 0; !marked.empty() && pass <= t.n; ++pass) {
+                    for (auto it = marked.begin(); it != marked.end();) {
+                        const std::int32_t p = *it;
                         const bool atOutlet = p == start && t.paths[p].end == line && t.links[line][kDown] == 0;
                         const bool sameOutlet = atOutlet && !outletName.empty();
                         for (std::int32_t j : LinesUpFromEnd(t, p)) {
-                            if (std::int32_t own = pathOf(j)) t.paths[own].mark = 0;
+                            if (std::int32_t own = pathOf(j)) mark(own, 0);
                             names[j].down = sameOutlet && j == line ? outletName : nameOf();
                             if (atOutlet && j == line && outletName.empty()) outletName = names[j].down;
                             counter += 1;
                             names[j].up = nameOf();
                             for (int c : {kUp4, kUp5})
-                                if (std::int32_t side = pathOf(t.links[j][c])) t.paths[side].mark = 1;
+                                if (std::int32_t side = pathOf(t.links[j][c])) mark(side, 1);
                         }
+                        it = marked.upper_bound(p);
                     }
-                    for (std::int32_t p = 1; p <= pathCount && !marked; ++p) marked = t.paths[p].mark == 1;
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "capture/match_network.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,34 @@ namespace {
 // Items 1 to 6 of the link data hold the address and the neighbours.
 constexpr int kLinkItemsWritten = 6;
 
+bool SameTable(const std::vector<MatchLine>& a, const std::vector<MatchLine>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t p = 1; p < a.size(); ++p) {
+        const MatchLine &x = a[p], &y = b[p];
+        // Bit for bit: a not-a-number end must be one too.
+        if (std::memcmp(&x.x1, &y.x1, sizeof x.x1) || std::memcmp(&x.y1, &y.y1, sizeof x.y1) ||
+            std::memcmp(&x.x2, &y.x2, sizeof x.x2) || std::memcmp(&x.y2, &y.y2, sizeof x.y2) || x.key != y.key)
+            return false;
+    }
+    return true;
+}
+
+// Items 1 to 6 already as the match writes them.
+bool HoldsRow(const cad::XDataView& dor, const MatchRow& row) {
+    if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) return false;
+    for (int k = 1; k <= kLinkItemsWritten; ++k)
+        if (!ItemHolds(dor, k, row[k])) return false;
+    return true;
+}
+
 }  // namespace
 
 CommandOutcome MatchNetwork(CaptureContext& ctx) {
+    std::vector<cad::Line> matched;
+    return MatchNetwork(ctx, matched);
+}
+
+CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched, const MatchForecast* forecast) {
     cad::Reporter& rep = ctx.reporter;
     ctx.esc.Open();
     rep.LogMessage("Match ");
@@ -62,12 +88,20 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
         rep.SetStatus("Match SewerNet Address");
         rep.LogMessage("Match SewerNet Address");
         rep.SetProgress(0);
-        const MatchLinks links = ComputeMatchLinks(table);
+        MatchLinks computed;
+        const bool foreseen = forecast && SameTable(forecast->table, table);
+        if (!foreseen) computed = ComputeMatchLinks(table);
+        const MatchLinks& links = foreseen ? forecast->links : computed;
         std::size_t overflow = 0;
         for (std::int64_t i = 1; i <= n; ++i) {
             for (; overflow < links.overflows.size() && links.overflows[overflow].line == i; ++overflow) {
                 const cad::Point3 junction = lines[links.overflows[overflow].extra].EndPoint();
                 model::MarkError(ctx, junction, 44, "More branches! (Error #44)");
+            }
+            if (forecast && forecast->fresh.count(lines[i].record()) &&
+                HoldsRow(GroupOf(lines[i], model::kLinkApp), links.rows[i])) {
+                rep.ReportProgress(i, n);
+                continue;
             }
             cad::XDataList dor = lines[i].GetXData(model::kLinkApp);
             if (static_cast<int>(dor.Size()) <= kLinkItemsWritten) {
@@ -80,6 +114,7 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
         }
         rep.ClearProgress();
         rep.LogMessage("Match...");
+        matched = std::move(lines);
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         ctx.prompter.Message(e.what());

@@ -1,7 +1,9 @@
 #include "capture/name_network.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -17,6 +19,7 @@
 #include "capture/lateral_naming.h"
 #include "capture/lateral_order.h"
 #include "capture/manhole_naming.h"
+#include "capture/match_links.h"
 #include "capture/match_network.h"
 #include "capture/step_handler.h"
 #include "common/text.h"
@@ -70,8 +73,11 @@ private:
     CommandOutcome NameManholes();
     CommandOutcome NameLaterals();
     CommandOutcome RecreateInLateralOrder();
-    void LabelLaterals();
+    void PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast);
+    void LabelLaterals(const std::vector<cad::Line>& network);
     void SetColour(cad::Entity e, int colour);
+    cad::XDataList LinkDataOf(std::int32_t i) const;
+    void RequireLayer(std::string_view layer);
     std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
 
     CaptureContext& ctx_;
@@ -79,9 +85,37 @@ private:
     int mode_, option_;
     NamingTables t_;
     std::vector<cad::Line> lines_;  // by address, [0] unused
+    // Lines re-created in lateral order, by address: their data goes to the
+    // copies only, as the lines themselves are erased.
+    std::vector<std::uint8_t> recreated_;
+    std::vector<cad::XDataList> copyLink_, copyDesign_;  // by address, for those lines
+    cad::XDataGroup checkLink_, checkDesign_;   // one per application, each registering it once
+    std::optional<LinesThroughPoint> linesThrough_;  // over lines_, for the blocks' look-ups
     DrawingJournal journal_;
     StepHandler handler_;
 };
+
+// Items 1 to 6 of the copies as the re-match will find them, so that each
+// copy is written once. The network then is the lines not re-created, in
+// their order, and the copies after them in lateral order; should the
+// re-match find otherwise, it writes what it finds.
+void Naming::PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast) {
+    std::vector<MatchLine>& table = forecast.table;
+    table.assign(1, MatchLine{});
+    table.reserve(t_.n + 1);
+    auto add = [&](std::int32_t i, std::string key) {
+        const cad::Point3 s = lines_[i].StartPoint(), e = lines_[i].EndPoint();
+        table.push_back({s.x, s.y, e.x, e.y, std::move(key)});
+    };
+    for (std::int32_t i = 1; i <= t_.n; ++i)
+        if (!recreated_[i]) add(i, ItemString(GroupOf(lines_[i], model::kLinkApp), 8));
+    const std::size_t first = table.size();
+    for (std::int32_t j : order) add(j, ItemString(copyLink_[j], 8));
+    forecast.links = ComputeMatchLinks(table);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        for (int c = 1; c < static_cast<int>(MatchRow().size()); ++c)
+            SetItemNumber(copyLink_[order[k]], c, forecast.links.rows[first + k][c]);
+}
 
 void Naming::DefineLateralBlock() {
     cad::BlockDef b = ctx_.doc.Blocks().Add({0, 0, 0}, kLateralBlock);
@@ -96,6 +130,24 @@ void Naming::SetColour(cad::Entity e, int colour) {
     if (e.Color() == colour) return;
     journal_.Keep(e);
     Step([&] { e.SetColor(colour); });
+}
+
+// The link data NameLaterals gives line i: levels, the walk's name and the
+// marking's choice over what the line holds.
+cad::XDataList Naming::LinkDataOf(std::int32_t i) const {
+    cad::XDataList dor = lines_[i].GetXData(model::kLinkApp);
+    for (int k = kAddress; k <= kUp6; ++k) SetItemNumber(dor, k, t_.links[i][k]);
+    SetItemNumber(dor, 7, t_.links[i][kLevel]);
+    SetItemText(dor, 8, t_.latNames[i]);
+    SetItemNumber(dor, 9, t_.links[i][kAddress]);
+    return dor;
+}
+
+// Fails as a move of an entity to the layer would, so that a missing layer
+// gets the handler's message and is added as then.
+void Naming::RequireLayer(std::string_view layer) {
+    if (ctx_.doc.drawing().FindTable("LAYER") && !ctx_.doc.Layers().Find(layer))
+        throw cad::LayerNotFound(std::string(layer));
 }
 
 void Naming::WriteColours() {
@@ -114,8 +166,9 @@ void Naming::KeepPathTable() {
 }
 
 std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName) {
+    if (!linesThrough_) linesThrough_.emplace(ctx_.doc, lines_, ctx_.sewerLayer);
     std::vector<cad::Entity> found;
-    Step([&] { found = model::SelectCrossing(ctx_.doc, setName, p, p, LinesOn(ctx_.sewerLayer)); });
+    Step([&] { found = linesThrough_->At(p, setName); });
     std::vector<std::int32_t> out;
     for (const cad::Entity& e : found) {
         std::int32_t a = ItemInt(GroupOf(e, model::kLinkApp), 1);
@@ -325,17 +378,28 @@ CommandOutcome Naming::NameLaterals() {
     }
     WriteColours();
 
-    // Levels, names and the marking's choice into the lines' data.
+    // Levels, names and the marking's choice into the lines' data. A line
+    // re-created below is erased: its data, checked here as a write would
+    // check it, goes to its copy only.
+    recreated_.assign(t_.n + 1, 0);
+    for (std::int32_t j : LinesInLateralOrder(t_)) recreated_[j] = 1;
+    copyLink_.assign(t_.n + 1, {});
+    copyDesign_.assign(t_.n + 1, {});
     for (std::int32_t i = 1; i <= t_.n; ++i) {
         cad::Line& l = lines_[i];
         journal_.Keep(l);
-        cad::XDataList dor = l.GetXData(model::kLinkApp);
-        for (int k = kAddress; k <= kUp6; ++k) SetItemNumber(dor, k, t_.links[i][k]);
-        SetItemNumber(dor, 7, t_.links[i][kLevel]);
-        SetItemText(dor, 8, t_.latNames[i]);
-        SetItemNumber(dor, 9, t_.links[i][kAddress]);
-        Step([&] { l.SetXData(dor); });
+        cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
+        if (recreated_[i]) {
+            Step([&] { checkLink_.Assign(doc.drawing(), dor); });
+            copyLink_[i] = std::move(dor);
+            if (design.Size() < 2) continue;
+            SetItemText(design, 8, t_.latNames[i]);
+            Step([&] { checkDesign_.Assign(doc.drawing(), design); });
+            copyDesign_[i] = std::move(design);
+            continue;
+        }
+        Step([&] { l.SetXData(dor); });
         if (design.Size() < 2) continue;
         SetItemText(design, 8, t_.latNames[i]);
         Step([&] { l.SetXData(design); });
@@ -352,26 +416,35 @@ CommandOutcome Naming::NameLaterals() {
 CommandOutcome Naming::RecreateInLateralOrder() {
     cad::CadDoc& doc = ctx_.doc;
     cad::Space space = doc.ModelSpace();
-    for (std::int32_t j : LinesInLateralOrder(t_)) {
+    const std::vector<std::int32_t> order = LinesInLateralOrder(t_);
+    // The replaced lines are erased rather than moved to "temp" first; the
+    // layer is still asked for, as the moves did.
+    if (!order.empty()) Step([&] { RequireLayer(kReplacedLayer); });
+    MatchForecast forecast;
+    PredictMatch(order, forecast);
+    for (std::int32_t j : order) {
         cad::Line& old = lines_[j];
         journal_.Keep(old);
         cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
-        cad::XDataList dor = old.GetXData(model::kLinkApp);
-        Step([&] { copy.SetXData(dor); });
-        SetItemNumber(dor, 1, -1);
-        Step([&] { old.SetXData(dor); });
-        cad::XDataList design = old.GetXData(model::kLineApp);
+        forecast.fresh.insert(copy.record());
+        Step([&] { copy.SetXData(copyLink_[j]); });
+        cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
             Step([&] { copy.SetXData(design); });
         }
-        Step([&] { old.SetLayer(kReplacedLayer); });
         Step([&] { copy.SetLayer(ctx_.sewerLayer); });
         Step([&] { copy.SetColor(old.Color()); });
+        // Written: the room goes to the entities still to be made.
+        copyLink_[j] = cad::XDataList{};
+        copyDesign_[j] = cad::XDataList{};
     }
+    copyLink_ = {};
+    copyDesign_ = {};
+    for (std::int32_t j : order) lines_[j].Erase();
 
-    // The replaced lines go, and with them anything else left on "temp".
+    // Anything else left on "temp" goes too.
     std::vector<cad::Entity> found;
     Step([&] { found = model::SelectAll(doc, "TEST_SS1", LinesOn(kReplacedLayer)); });
     for (cad::Entity& e : found) {
@@ -386,19 +459,21 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     }
 
     // Match numbers the copies afresh; the command stands or falls with it.
-    const CommandOutcome matched = MatchNetwork(ctx_);
+    std::vector<cad::Line> network;
+    const CommandOutcome matched = MatchNetwork(ctx_, network, &forecast);
     if (matched != CommandOutcome::Done) {
         ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
         return matched;
     }
-    LabelLaterals();
+    LabelLaterals(network);
     journal_.Forget();
     rep_.SetProgress(0);
     rep_.LogMessage("Set Lateral ...");
     return CommandOutcome::Done;
 }
 
-void Naming::LabelLaterals() {
+// `network`: the lines by address as the re-match numbered them.
+void Naming::LabelLaterals(const std::vector<cad::Line>& network) {
     cad::CadDoc& doc = ctx_.doc;
     std::vector<cad::Entity> found;
     Step([&] { found = model::SelectAll(doc, "TEST_SS1", {{0, "TEXT"}, {8, std::string(kLateralLayer)}}); });
@@ -408,13 +483,10 @@ void Naming::LabelLaterals() {
     }
     rep_.SetStatus("Set Latname Text");
     cad::Space space = doc.ModelSpace();
-    const auto& entities = ctx_.data.LineEntities;
-    const std::int32_t count = std::min<std::int32_t>(t_.n, static_cast<std::int32_t>(entities.size()) - 1);
+    const std::int32_t count = std::min<std::int32_t>(t_.n, static_cast<std::int32_t>(network.size()) - 1);
     for (std::int32_t i = 1; i <= count; ++i) {
         rep_.ReportProgress(i, count);
-        cad::Entity e = doc.HandleToObject(entities[i]);
-        if (!e) continue;
-        cad::Line l(e);
+        const cad::Line& l = network[i];
         const cad::XDataView design = GroupOf(l, model::kLineApp);
         if (design.Size() < 2) continue;
         const LabelPlace place = LateralLabelPlace(l.StartPoint(), l.EndPoint());

@@ -4,6 +4,7 @@
 
 #include "cad/entities/text.h"
 #include "capture/check_network.h"
+#include "capture/drawing_access.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
 #include "test_support/drawing_fixture.h"
@@ -102,6 +103,44 @@ TEST(MatchCommand, WritesAddressesAndNeighbours) {
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(LinkItem(lines[i - 1], k), expected[i][k - 1]) << i << "/" << k;
     ASSERT_EQ(b.data.LineEntities.size(), 7u);
     EXPECT_EQ(b.data.LineEntities[3], lines[2].Handle());
+}
+
+// A forecast that does not fit the network read is not taken; one that
+// fits spares the writes and leaves what the plain match leaves.
+TEST(MatchCommand, AForecastChangesNothingButTheWork) {
+    auto matchedTee = [](bool forecastFits) {
+        DrawingBench b;
+        DrawTee(b);
+        CaptureContext ctx = b.Context();
+        EXPECT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+        std::vector<cad::Line> lines;
+        EXPECT_EQ(MatchNetwork(ctx, lines), CommandOutcome::Done);
+        MatchForecast forecast;
+        forecast.table.resize(1);
+        for (std::size_t p = 1; p < lines.size(); ++p) {
+            forecast.fresh.insert(lines[p].record());
+            const cad::Point3 s = lines[p].StartPoint(), e = lines[p].EndPoint();
+            forecast.table.push_back({s.x, s.y, e.x, e.y, ItemString(lines[p].GetXData("DOR"), 8)});
+        }
+        if (!forecastFits) forecast.table[2].x1 += 1;
+        forecast.links = ComputeMatchLinks(forecast.table);
+        // The drawing's link data as the first match left it, the second
+        // with its numbers turned round.
+        for (std::size_t p = 1; p < lines.size(); ++p) {
+            cad::XDataList dor = lines[p].GetXData("DOR");
+            SetItemNumber(dor, 1, static_cast<double>(lines.size() - p));
+            lines[p].SetXData(dor);
+        }
+        EXPECT_EQ(MatchNetwork(ctx, lines, &forecast), CommandOutcome::Done);
+        return b.Signature();
+    };
+    DrawingBench plain;
+    DrawTee(plain);
+    CaptureContext ctx = plain.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
+    EXPECT_EQ(matchedTee(true), plain.Signature());
+    EXPECT_EQ(matchedTee(false), plain.Signature());
 }
 
 TEST(MatchCommand, MarksAJunctionWithMoreLinesThanSlots) {

@@ -89,6 +89,55 @@ TEST(LateralNaming, SortIsByCharacterCodesGreatestFirst) {
     EXPECT_EQ(SortLaterals(t), (std::vector<std::string>{"02", "0102", "0101", "0101"}));
 }
 
+// The exchange sort as first written: each step scans the rest of the
+// table from the bottom for a greater name.
+std::vector<std::string> ExchangeSortByScan(NamingTables& t) {
+    std::vector<std::string> logged;
+    const std::int32_t pathCount = t.PathCount();
+    auto headName = [&t](std::int32_t p) { return t.latNames[t.paths[p].head]; };
+    for (std::int32_t p = 1; p <= pathCount; ++p) {
+        std::string best = headName(p);
+        std::int32_t found = 0;
+        for (std::int32_t q = pathCount; q >= p; --q) {
+            if (headName(q) > best) {
+                best = headName(q);
+                found = q;
+            }
+        }
+        if (found) {
+            std::swap(t.paths[p].head, t.paths[found].head);
+            std::swap(t.paths[p].end, t.paths[found].end);
+        }
+        logged.push_back(headName(p));
+    }
+    return logged;
+}
+
+TEST(LateralNaming, SortLeavesEqualNamesWhereTheExchangeSortDoes) {
+    // Few distinct names, so that most of them tie: equal names end in the
+    // order the exchanges leave them, which the log and the re-creation follow.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int count : {1, 2, 3, 7, 16, 33, 200}) {
+        for (int distinct : {1, 2, 5, 40}) {
+            NamingTables t;
+            t.Resize(count);
+            t.paths.assign(count + 1, LateralRow{});
+            for (int p = 1; p <= count; ++p) {
+                t.latNames[p] = "0" + std::to_string(next() % distinct);
+                t.paths[p] = {p, count + 1 - p, static_cast<std::int32_t>(next() % 2)};
+            }
+            NamingTables plain = t;
+            EXPECT_EQ(SortLaterals(t), ExchangeSortByScan(plain)) << count << " laterals, " << distinct << " names";
+            for (int p = 1; p <= count; ++p) {
+                EXPECT_EQ(t.paths[p].head, plain.paths[p].head) << p;
+                EXPECT_EQ(t.paths[p].end, plain.paths[p].end) << p;
+                EXPECT_EQ(t.paths[p].mark, plain.paths[p].mark) << p;
+            }
+        }
+    }
+}
+
 TEST(LateralNaming, LateralsDeeperThanSixLevelsAreWalkedToo) {
     // Laterals of two lines (end, head), each joining the one below as its
     // second further line, so two levels deeper each time: 1, 3, 5, 7.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/lateral_marking.h"
+#include "capture/lateral_naming.h"
 #include "capture/tests/naming_fixture.h"
 
 namespace talvo::capture {
@@ -114,6 +115,89 @@ TEST(ManholeNaming, NumbersKeepTheirDecimals) {
     EXPECT_EQ(ShortNumberText(100), "100");
     EXPECT_EQ(ShortNumberText(-3), "-3");
     EXPECT_EQ(ShortNumberText(0.5), "0.5");
+}
+
+// The outlet schemes' passes as first written: every pass scans the whole
+// lateral table for marked laterals.
+void NameByScanningPasses(NamingTables& t, int option, const std::vector<ManholeBlock>& blocks,
+                          std::vector<ManholeNames>& names) {
+    const std::int32_t pathCount = t.PathCount();
+    for (LateralRow& row : t.paths) row.mark = 0;
+    auto pathOf = [&t, pathCount](std::int32_t line) -> std::int32_t {
+        if (line < 1 || line > t.n) return 0;
+        std::int32_t p = t.links[line][kPath];
+        return (p >= 1 && p <= pathCount) ? p : 0;
+    };
+    double counter = 0;
+    std::string prefix;
+    auto nameOf = [&]() { return prefix + ShortNumberText(counter); };
+    for (const ManholeBlock& b : blocks) {
+        // Every block of the table carries a number.
+        if (option >= 12) prefix = *b.value;
+        counter = option >= 12 ? counter + 100 : std::stod(*b.value);
+        std::string outletName;
+        for (std::int32_t line : b.lines) {
+            std::int32_t start = pathOf(line);
+            if (!start) continue;
+            t.paths[start].mark = 1;
+            bool marked = true;
+            for (std::int32_t pass = 0; marked && pass <= t.n; ++pass) {
+                marked = false;
+                for (std::int32_t p = 1; p <= pathCount; ++p) {
+                    if (t.paths[p].mark != 1) continue;
+                    const bool atOutlet = p == start && t.paths[p].end == line && t.links[line][kDown] == 0;
+                    const bool sameOutlet = atOutlet && !outletName.empty();
+                    for (std::int32_t j : LinesUpFromEnd(t, p)) {
+                        if (std::int32_t own = pathOf(j)) t.paths[own].mark = 0;
+                        names[j].down = sameOutlet && j == line ? outletName : nameOf();
+                        if (atOutlet && j == line && outletName.empty()) outletName = names[j].down;
+                        counter += 1;
+                        names[j].up = nameOf();
+                        for (int c : {kUp4, kUp5})
+                            if (std::int32_t side = pathOf(t.links[j][c])) t.paths[side].mark = 1;
+                    }
+                }
+                for (std::int32_t p = 1; p <= pathCount && !marked; ++p) marked = t.paths[p].mark == 1;
+            }
+        }
+    }
+}
+
+TEST(ManholeNaming, PassesNameAsScansOfTheWholeTableDid) {
+    // Random trees draining to two outlets (lines 1 and 2), every junction
+    // taking up to three lines, so that laterals are numbered out of the
+    // order the passes reach them.
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int n : {2, 5, 40, 300}) {
+        for (int option : {10, 12}) {
+            NamingTables t;
+            t.Resize(n);
+            for (std::int32_t i = 1; i <= n; ++i) t.links[i][kAddress] = i;
+            for (std::int32_t i = 3; i <= n; ++i) {
+                for (int tries = 0; tries < 50; ++tries) {
+                    const std::int32_t d = 1 + static_cast<std::int32_t>(next() % (i - 1));
+                    const int c = t.links[d][kMainUp] == 0 ? kMainUp : t.links[d][kUp4] == 0 ? kUp4
+                                                                     : t.links[d][kUp5] == 0 ? kUp5 : 0;
+                    if (!c) continue;
+                    t.links[d][c] = i;
+                    t.links[i][kDown] = d;
+                    break;
+                }
+            }
+            NumberLaterals(t);
+            NamingTables plain = t;
+            const std::vector<ManholeBlock> blocks = {{std::string("1000"), {1}}, {std::string("2000"), {2, 1}}};
+            std::vector<ManholeNames> names(n + 1, ManholeNames{"old", "old"}), plainNames = names;
+            NameManholes(t, option, blocks, std::vector<std::string>(n + 1), names);
+            NameByScanningPasses(plain, option, blocks, plainNames);
+            for (std::int32_t i = 1; i <= n; ++i) {
+                EXPECT_EQ(names[i].up, plainNames[i].up) << n << " lines, scheme " << option << ", line " << i;
+                EXPECT_EQ(names[i].down, plainNames[i].down) << n << " lines, scheme " << option << ", line " << i;
+            }
+            for (std::int32_t p = 1; p <= t.PathCount(); ++p) EXPECT_EQ(t.paths[p].mark, plain.paths[p].mark);
+        }
+    }
 }
 
 }  // namespace
