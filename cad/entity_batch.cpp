@@ -264,7 +264,10 @@ double EntityBatch::StyleWidth(std::string_view style) {
     const bool noted = std::any_of(drawn.styleWidths.begin(), drawn.styleWidths.end(), [&](const auto& w) {
         return w.first == name && std::memcmp(&w.second, &width, sizeof width) == 0;
     });
-    if (!noted) drawn.styleWidths.emplace_back(std::string(name), width);
+    if (!noted) {
+        drawn.styleWidths.emplace_back(std::string(name), width);
+        drawn.revision = doc_.Revision();
+    }
     styleWidths_.push_back({std::string(style), width});
     return width;
 }
@@ -281,6 +284,7 @@ const EntityBatch::BlockBox& EntityBatch::BoxOf(const cad::Block& block, std::st
     BlockBoxCache fresh(d_);
     *kept = BlockBox{&block, block.entities.size(), drawn.epoch, fresh.Get(name), fresh.Base(name)};
     drawn.blocks.push_back({std::string(name), kept->box, kept->base});
+    drawn.revision = doc_.Revision();
     return *kept;
 }
 

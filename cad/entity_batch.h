@@ -141,6 +141,9 @@ struct EntityBatchMemo {
         std::vector<DrawnBlock> blocks;
         std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
         std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again
+        // The drawing's revision when a block or style was noted last: while
+        // no change since left the entities unnamed, none of them changed.
+        std::uint64_t revision = 0;
         void Clear() {
             runs.clear();
             runs.shrink_to_fit();

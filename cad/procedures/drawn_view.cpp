@@ -15,8 +15,11 @@ bool SameBits(const Point3& a, const Point3& b) {
 }
 
 // Whether the blocks and styles the noted boxes took from still give what
-// they gave.
-bool NotesHold(const Drawing& d, const EntityBatchMemo::Drawn& drawn) {
+// they gave: surely so when the drawing has changed since in named
+// entities only (blocks and tables change unnamed), else as they give it now.
+bool NotesHold(const CadDoc& doc, const EntityBatchMemo::Drawn& drawn) {
+    if (doc.EntitiesChangedSince(drawn.revision, 0)) return true;
+    const Drawing& d = doc.drawing();
     BlockBoxCache now(d);
     for (const EntityBatchMemo::DrawnBlock& b : drawn.blocks) {
         const std::optional<Box3> box = now.Get(b.name);
@@ -43,7 +46,7 @@ Box3 DrawnPaperExtents(CadDoc& doc, std::size_t firstEntity, bool noted) {
     const Drawing& d = doc.drawing();
     const EntityBatchMemo::Drawn& drawn = doc.BatchMemo().drawn;
     const std::vector<EntityBatchMemo::DrawnRun>* runs = noted ? &drawn.runs : nullptr;
-    if (runs && !NotesHold(d, drawn)) runs = nullptr;
+    if (runs && !NotesHold(doc, drawn)) runs = nullptr;
     Box3 box;
     BlockBoxCache blocks(d);
     std::size_t run = 0;
