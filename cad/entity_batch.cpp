@@ -24,6 +24,10 @@ namespace {
 // The layer name NewEntityHead writes.
 std::string_view HeadLayer(std::string_view layer) { return layer.empty() ? std::string_view("0") : layer; }
 
+// A value as its record reads it back: a zero of either sign reads 0.
+double Read(double v) { return v == 0 ? 0.0 : v; }
+Point3 Read(const Point3& p) { return {Read(p.x), Read(p.y), Read(p.z)}; }
+
 void CheckColour(int aci) {
     if (aci < 0 || aci > 256) throw InvalidInput("colour " + std::to_string(aci) + " is not between 0 and 256");
 }
@@ -216,7 +220,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     }
 }
 
-[[gnu::always_inline]] inline Entity EntityBatch::Place(std::unique_ptr<Record> owned) {
+[[gnu::always_inline]] inline Entity EntityBatch::Place(std::unique_ptr<Record> owned, const Box3* box) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
@@ -226,8 +230,72 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;
         doc_.NoteEntityAdded(p, false);
+        if (paper_) NoteDrawn(p, box);
     }
     return Entity(&doc_, p);
+}
+
+void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
+    std::vector<EntityBatchMemo::DrawnRun>& runs = memo_.drawn.runs;
+    const std::size_t at = d_.entities.size() - 1;
+    if (runs.empty() || runs.back().to != at) runs.push_back({at, at, record, record, {}});
+    EntityBatchMemo::DrawnRun& run = runs.back();
+    run.to = at + 1;
+    run.last = record;
+    if (box) run.box.Add(*box);
+}
+
+BlockBoxCache& EntityBatch::Boxes() {
+    if (!boxes_) boxes_ = std::make_unique<BlockBoxCache>(d_);
+    return *boxes_;
+}
+
+double EntityBatch::StyleWidth(std::string_view style) {
+    EntityBatchMemo::Drawn& drawn = memo_.drawn;
+    if (styleEpoch_ != drawn.epoch) {
+        styleWidths_.clear();
+        styleEpoch_ = drawn.epoch;
+    }
+    // A few styles, with short names.
+    for (const StyleSeen& seen : styleWidths_)
+        if (seen.name == style) return seen.width;
+    const std::string_view name = TrimBlanks(style);
+    const double width = Boxes().StyleWidth(name);
+    const bool noted = std::any_of(drawn.styleWidths.begin(), drawn.styleWidths.end(), [&](const auto& w) {
+        return w.first == name && std::memcmp(&w.second, &width, sizeof width) == 0;
+    });
+    if (!noted) {
+        drawn.styleWidths.emplace_back(std::string(name), width);
+        drawn.revision = doc_.Revision();
+    }
+    styleWidths_.push_back({std::string(style), width});
+    return width;
+}
+
+const EntityBatch::BlockBox& EntityBatch::BoxOf(const cad::Block& block, std::string_view name) {
+    EntityBatchMemo::Drawn& drawn = memo_.drawn;
+    BlockBox* kept = nullptr;
+    for (BlockBox& b : blockBoxes_)
+        if (b.block == &block) kept = &b;
+    if (kept && kept->entities == block.entities.size() && kept->epoch == drawn.epoch) return *kept;
+    if (!kept) kept = &blockBoxes_.emplace_back();
+    // A cache of its own: the batch's may have boxed the block before it
+    // gained entities.
+    BlockBoxCache fresh(d_);
+    *kept = BlockBox{&block, block.entities.size(), drawn.epoch, fresh.Get(name), fresh.Base(name)};
+    drawn.blocks.push_back({std::string(name), kept->box, kept->base});
+    drawn.revision = doc_.Revision();
+    return *kept;
+}
+
+Turn EntityBatch::TurnOf(double degrees) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &degrees, sizeof bits);
+    for (const TurnSeen& seen : turns_)
+        if (seen.bits == bits) return seen.turn;
+    turns_[1] = turns_[0];
+    turns_[0] = {bits, TurnOfDegrees(degrees)};
+    return turns_[0].turn;
 }
 
 Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_view layer, int colour) {
@@ -244,7 +312,12 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     if (markers_) text_.Put(100, "AcDbLine");
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
-    return PlaceKept(h);
+    Box3 box;
+    if (paper_) {
+        box.Add(Read(start));
+        box.Add(Read(end));
+    }
+    return PlaceKept(h, &box);
 }
 
 Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_view layer, int colour) {
@@ -258,7 +331,10 @@ Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_v
     Head("SOLID", h, owner_, on, colour);
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
-    return PlaceKept(h);
+    Box3 box;
+    if (paper_)
+        for (const Point3& p : corners) box.Add(Read(p));
+    return PlaceKept(h, &box);
 }
 
 Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, const TextLook& look) {
@@ -306,7 +382,19 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (vertical == kOpenCode) text_.Int(73, look.vertical);
     else if (vertical) text_.IntLiteral(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    return PlaceKept(h);
+    if (!paper_) return PlaceKept(h, nullptr);
+    TextBoxValues values;
+    values.at = Read(insertion);
+    values.alignment = look.alignmentPoint ? Read(*look.alignmentPoint) : values.at;
+    values.height = look.height;
+    values.widthFactor = StyleWidth(style);
+    values.length = VisibleLength(text);
+    values.turn = TurnOf(Read(look.rotation.value_or(0)));
+    values.horizontal = look.horizontal;
+    values.vertical = look.vertical;
+    Box3 box;
+    AddTextBox(box, values);
+    return PlaceKept(h, &box);
 }
 
 namespace {
@@ -372,9 +460,11 @@ EntityBatch::BlockTemplate& EntityBatch::MakeTemplate(cad::Block& block, BlockTe
         a.at = FieldPoint(*ad, 10).value_or(Point3{});
         a.height = FieldReal(*ad, 40, 1.0);
         a.heightText = FormatReal(a.height);
+        a.heightRead = ParseReal(a.heightText).value_or(1.0);
         a.text = FieldText(*ad, 1).value_or("");
         a.rotation = FieldReal(*ad, 50, 0.0);
         a.width = FieldText(*ad, 41);
+        a.ownWidth = a.width ? ParseReal(*a.width) : std::nullopt;
         a.style = FieldText(*ad, 7);
         a.horizontal = FieldText(*ad, 72);
         a.alignment = FieldPoint(*ad, 11);
@@ -445,6 +535,20 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     if (!t.attributes.empty()) r.subs.reserve(t.attributes.size() + 1);
 
     const InsertPlacement placement(t.base, insertion, xs, ys, zs, rotation);
+    // The box as read back from the records: the block's placed, with each
+    // visible attribute's text.
+    Box3 box;
+    if (paper_) {
+        const BlockBox& inner = BoxOf(*def, t.name);
+        const Point3 at = Read(insertion);
+        if (!inner.box) {
+            box.Add(at);
+        } else {
+            const auto scale = [](double s) { return s == 1 ? 1.0 : Read(s); };
+            const InsertPlacement read(inner.base, at, scale(xs), scale(ys), scale(zs), BoxRadians(Read(degrees)));
+            AddPlacedBox(box, *inner.box, read, 0.0, 0.0);
+        }
+    }
     for (std::size_t k = 0; k < t.attributes.size(); ++k) {
         const AttributeTemplate& a = t.attributes[k];
         const std::uint64_t ah = handles_ ? d_.NewHandle() : 0;
@@ -495,6 +599,18 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
                                                 a.lookHorizontal, a.lookVertical});
+        if (paper_ && !(a.flags & 1)) {
+            TextBoxValues values;
+            values.at = Read(at);
+            values.alignment = p11 ? Read(*p11) : values.at;
+            values.height = ownHeight ? a.heightRead : Read(height);
+            values.widthFactor = a.ownWidth ? *a.ownWidth : StyleWidth(a.lookStyle);
+            values.length = VisibleLength(texts_[k] ? std::string_view(*texts_[k]) : a.text);
+            values.turn = TurnOf(Read(rot));
+            values.horizontal = int(a.lookHorizontal);
+            values.vertical = int(a.lookVertical);
+            AddTextBox(box, values);
+        }
     }
     if (!t.attributes.empty()) {
         const std::uint64_t sh = handles_ ? d_.NewHandle() : 0;
@@ -504,7 +620,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    BlockReference made(Place(std::move(owned)), BlockReference::MadeInsert{});
+    BlockReference made(Place(std::move(owned), paper_ ? &box : nullptr), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;
 }
@@ -625,7 +741,12 @@ Entity EntityBatch::AddViewport(const ViewportLook& look) {
     text_.Put(79, "0");
     text_.Put(146, "0.0");
     if (look.xdata) AppendXData(*look.xdata);
-    return PlaceKept(h);
+    const Point3 c = Read(look.center);
+    const double w = look.width / 2, hh = look.height / 2;
+    Box3 box;
+    box.Add(Point3{c.x - w, c.y - hh, c.z});
+    box.Add(Point3{c.x + w, c.y + hh, c.z});
+    return PlaceKept(h, &box);
 }
 
 }  // namespace talvo::cad

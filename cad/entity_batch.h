@@ -19,6 +19,7 @@
 #include "cad/cad_types.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/entity.h"
+#include "cad/geometry.h"
 #include "cad/record_factory.h"
 #include "cad/space.h"
 #include "cad/xdata.h"
@@ -38,6 +39,8 @@ struct EntityBatchMemo {
         double height = 1, rotation = 0;
         long long flags = 0;
         std::string heightText, flagsText;   // as groups 40 and 70 read
+        double heightRead = 1;               // heightText read back
+        std::optional<double> ownWidth;      // width read back as a number
         std::string_view lookStyle;
         int lookColour = 256;
         long long lookHorizontal = 0, lookVertical = 0;
@@ -117,7 +120,40 @@ struct EntityBatchMemo {
         unsigned taken_ = 0;
     };
     SharedReals textHeights, textRotations, attributeHeights, attributeRotations;
+
+    // The extents of the paper-space entities the batches made, noted as
+    // they were built, so that a command that zooms to what it drew reads
+    // none of them back (see DrawnPaperExtents). Runs of entities made one
+    // after another, each with the box of those of them with extents.
+    struct DrawnRun {
+        std::size_t from = 0, to = 0;   // positions in the drawing's entities
+        const Record* first = nullptr;
+        const Record* last = nullptr;
+        Box3 box;
+    };
+    struct DrawnBlock {   // what the boxes of references took from a block
+        std::string name;
+        std::optional<Box3> box;
+        Point3 base;
+    };
+    struct Drawn {
+        std::vector<DrawnRun> runs;
+        std::vector<DrawnBlock> blocks;
+        std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
+        std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again
+        // The drawing's revision when a block or style was noted last: while
+        // no change since left the entities unnamed, none of them changed.
+        std::uint64_t revision = 0;
+        void Clear() {
+            runs.clear();
+            runs.shrink_to_fit();
+            blocks.clear();
+            styleWidths.clear();
+            ++epoch;
+        }
+    } drawn;
 };
+
 
 // Many entities added to one space by one command. Each record is built
 // whole with the look that the Space call and the setters after it would
@@ -292,9 +328,41 @@ private:
     // Group 11 of a text: each coordinate equal to the insertion point's
     // (group 10, written before) is kept as that one, in no bytes.
     void AlignmentPoint(const Point3& p, const Point3& insertion);
-    // The record kept last, made where it is to live, and placed.
-    Entity PlaceKept(std::uint64_t handle) { return Place(std::unique_ptr<Record>(new Record(Kept(handle)))); }
-    Entity Place(std::unique_ptr<Record> owned);
+    // The record kept last, made where it is to live, and placed; `box`:
+    // its extents as read back (nullptr: none).
+    Entity PlaceKept(std::uint64_t handle, const Box3* box) {
+        return Place(std::unique_ptr<Record>(new Record(Kept(handle))), box);
+    }
+    Entity Place(std::unique_ptr<Record> owned, const Box3* box);
+    // Notes the extents of a paper-space entity just placed.
+    void NoteDrawn(const Record* record, const Box3* box);
+
+    // What the boxes of records take from outside them, looked up once a
+    // batch and noted with the drawn extents (see EntityBatchMemo::Drawn).
+    BlockBoxCache& Boxes();
+    double StyleWidth(std::string_view style);   // of the style as group 7 names it
+    struct BlockBox {
+        const cad::Block* block = nullptr;
+        std::size_t entities = 0;   // the block's count when boxed
+        std::uint64_t epoch = 0;    // of the noted extents it was noted with
+        std::optional<Box3> box;
+        Point3 base;
+    };
+    const BlockBox& BoxOf(const cad::Block& block, std::string_view name);
+    Turn TurnOf(double degrees);
+    std::unique_ptr<BlockBoxCache> boxes_;
+    std::vector<BlockBox> blockBoxes_;
+    struct StyleSeen {
+        std::string name;
+        double width = 1;
+    };
+    std::vector<StyleSeen> styleWidths_;
+    std::uint64_t styleEpoch_ = ~std::uint64_t{0};
+    struct TurnSeen {
+        std::uint64_t bits = 0;
+        Turn turn;
+    };
+    TurnSeen turns_[2] = {};
 
     std::optional<ShapeKey> started_;   // the key of the record started and not found
 

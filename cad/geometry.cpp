@@ -165,6 +165,8 @@ double StyleWidth(const Drawing& d, std::string_view style) {
     return 1.0;
 }
 
+}  // namespace
+
 // Character count of a text, control codes (%%c, %%d, %%p) counted as one.
 std::size_t VisibleLength(std::string_view s) {
     std::size_t n = 0;
@@ -176,20 +178,19 @@ std::size_t VisibleLength(std::string_view s) {
     return n;
 }
 
-// Corners of a text's box in order round; styleWidth(name) gives its
-// style's width factor, asked only for a text without one of its own.
-template <class StyleWidthOf>
-std::array<Point3, 4> TextBoxCorners(const Fields& r, StyleWidthOf styleWidth) {
-    const double h = r.Real(40, 1.0);
-    std::string_view style = r.Text(7).value_or("Standard");
-    const std::optional<double> own = r.Real(41);
-    const double wf = own ? *own : styleWidth(TrimBlanks(style));
-    const double width = 0.8 * h * std::fabs(wf) * double(VisibleLength(r.Text(1).value_or("")));
-    const double rot = r.Real(50, 0.0) * kPi / 180;
-    const int ha = int(r.Int(72, 0));
-    const int va = int(r.Int(r.Type() == "TEXT" ? 73 : 74, 0));
-    const Point3 p10 = r.Point(10).value_or(Point3{});
-    const Point3 p11 = r.Point(11).value_or(p10);
+double BoxRadians(double degrees) { return degrees * kPi / 180; }
+
+Turn TurnOfDegrees(double degrees) {
+    const double rot = BoxRadians(degrees);
+    return {std::cos(rot), std::sin(rot)};
+}
+
+std::array<Point3, 4> TextBoxCorners(const TextBoxValues& t) {
+    const double h = t.height;
+    const double width = 0.8 * h * std::fabs(t.widthFactor) * double(t.length);
+    const int ha = t.horizontal, va = t.vertical;
+    const Point3 p10 = t.at;
+    const Point3 p11 = t.alignment;
     Point3 anchor = p10;
     double x0 = 0, y0 = 0, w = width;
     if (ha == 3 || ha == 5) {              // aligned and fit run from p10 to p11
@@ -207,12 +208,36 @@ std::array<Point3, 4> TextBoxCorners(const Fields& r, StyleWidthOf styleWidth) {
     else if (va == 1) y0 = 0;              // bottom: descenders ignored
     else if (va == 2) y0 = -h / 2;
     else if (va == 3) y0 = -h;
-    const double c = std::cos(rot), s = std::sin(rot);
+    const double c = t.turn.c, s = t.turn.s;
     std::array<Point3, 4> out;
     std::size_t k = 0;
     for (auto [u, v] : {std::pair{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}})
         out[k++] = {anchor.x + u * c - v * s, anchor.y + u * s + v * c, anchor.z};
     return out;
+}
+
+void AddTextBox(Box3& box, const TextBoxValues& t) {
+    for (const Point3& p : TextBoxCorners(t)) box.Add(p);
+}
+
+namespace {
+
+// Corners of a text's box in order round; styleWidth(name) gives its
+// style's width factor, asked only for a text without one of its own.
+template <class StyleWidthOf>
+std::array<Point3, 4> TextBoxCorners(const Fields& r, StyleWidthOf styleWidth) {
+    TextBoxValues t;
+    t.height = r.Real(40, 1.0);
+    std::string_view style = r.Text(7).value_or("Standard");
+    const std::optional<double> own = r.Real(41);
+    t.widthFactor = own ? *own : styleWidth(TrimBlanks(style));
+    t.length = VisibleLength(r.Text(1).value_or(""));
+    t.turn = TurnOfDegrees(r.Real(50, 0.0));
+    t.horizontal = int(r.Int(72, 0));
+    t.vertical = int(r.Int(r.Type() == "TEXT" ? 73 : 74, 0));
+    t.at = r.Point(10).value_or(Point3{});
+    t.alignment = r.Point(11).value_or(t.at);
+    return TextBoxCorners(t);
 }
 
 }  // namespace
@@ -421,22 +446,24 @@ void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth) 
         box.Add(at);
         return;
     }
-    const double rot = r.Real(50, 0.0) * kPi / 180;
+    const double rot = BoxRadians(r.Real(50, 0.0));
     const InsertPlacement t(blocks.Base(name), at, r.Real(41, 1.0), r.Real(42, 1.0), r.Real(43, 1.0), rot);
     // Only block references repeat as arrays; a table's 70 and 71 mean other things.
     const bool array = r.Type() == "INSERT";
     const long long cols = array ? std::clamp(r.Int(70, 1), 1LL, 100000LL) : 1;
     const long long rows = array ? std::clamp(r.Int(71, 1), 1LL, 100000LL) : 1;
     const double dc = r.Real(44, 0.0) * double(cols - 1), dr = r.Real(45, 0.0) * double(rows - 1);
-    const double c = std::cos(rot), s = std::sin(rot);
-    for (const Point3& p : BoxCorners(*inner)) {
+    AddPlacedBox(box, *inner, t, dc, dr);
+}
+
+void AddPlacedBox(Box3& box, const Box3& inner, const InsertPlacement& t, double dc, double dr) {
+    const double c = t.Cos(), s = t.Sin();
+    for (const Point3& p : BoxCorners(inner)) {
         const Point3 q = t.ToDrawing(p);
         for (auto [u, v] : {std::pair{0.0, 0.0}, {dc, 0.0}, {0.0, dr}, {dc, dr}})
             box.Add(Point3{q.x + u * c - v * s, q.y + u * s + v * c, q.z});
     }
 }
-
-
 
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth) {
     if (r.erased) return std::nullopt;

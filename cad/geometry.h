@@ -8,6 +8,7 @@
 // Boost.Geometry model: their intersections are solved here directly, and
 // for selection they are taken as fine polygons (64 sides to a full turn).
 
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -85,6 +86,8 @@ public:
     Point3 ToBlock(const Point3& drawingPoint) const;
     double rotation() const { return rot_; }
     double yScale() const { return sy_; }
+    double Cos() const { return c_; }
+    double Sin() const { return s_; }
 
 private:
     Point3 base_, at_;
@@ -94,8 +97,34 @@ private:
 // Adds the box of a block reference's block (each copy of an array), or its
 // insertion point when the block is unknown or empty; attributes aside.
 void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth = 0);
+// The same for a block whose contents span `inner` (block coordinates),
+// placed by `placement`; dc and dr: the array's spans along its columns
+// and rows (0 for a single copy).
+void AddPlacedBox(Box3& box, const Box3& inner, const InsertPlacement& placement, double dc, double dr);
 // Adds the box of a TEXT, ATTRIB or ATTDEF.
 void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks);
+// A rotation in degrees as a box turns by it.
+struct Turn {
+    double c = 1, s = 0;
+};
+Turn TurnOfDegrees(double degrees);
+// Group 50 (degrees) as the boxes turn by it, in radians.
+double BoxRadians(double degrees);
+// What a text's box is made from, as its record reads back: a record's
+// values give the same box whether read from it or known as it is built.
+struct TextBoxValues {
+    Point3 at;                  // group 10
+    Point3 alignment;           // group 11; group 10 when it has none
+    double height = 1;          // group 40
+    double widthFactor = 1;     // its own (group 41), else its style's
+    std::size_t length = 0;     // VisibleLength of its text
+    Turn turn;                  // of group 50
+    int horizontal = 0, vertical = 0;   // groups 72 and 73 (74 of an attribute)
+};
+void AddTextBox(Box3& box, const TextBoxValues& t);
+std::array<Point3, 4> TextBoxCorners(const TextBoxValues& t);
+// Characters of a text as its box counts them (%%c, %%d, %%p as one).
+std::size_t VisibleLength(std::string_view text);
 // Extents of one entity record (an INSERT with its attributes).
 std::optional<Box3> RecordBox(const Record& r, BlockBoxCache& blocks, int depth = 0);
 std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth = 0);

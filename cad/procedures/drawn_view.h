@@ -8,10 +8,16 @@
 
 namespace talvo::cad {
 
-// Makes paper space the active space and zooms to the extents of the
-// paper-space entities from position `firstEntity` of the drawing's
-// entities on (those the command added). False, with the view as it was,
-// when none of them has extents.
+// Extents of the live paper-space entities from position `firstEntity` of
+// the drawing's entities on; an empty box when none has any. `noted`: the
+// boxes the entity batches noted as they made their entities are taken
+// where those entities are still as made (see EntityBatchMemo::Drawn), the
+// others read; false: every entity is read. Both give the same box.
+Box3 DrawnPaperExtents(CadDoc& doc, std::size_t firstEntity, bool noted = true);
+
+// Makes paper space the active space and zooms to DrawnPaperExtents. False,
+// with the view as it was, when none of those entities has extents. The
+// batches' notes are let go of.
 bool ShowDrawnPaperSpace(CadDoc& doc, std::size_t firstEntity);
 
 }  // namespace talvo::cad

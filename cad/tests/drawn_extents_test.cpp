@@ -1,0 +1,207 @@
+// The extents of what a command drew into paper space, from the boxes its
+// entity batches noted as they built the records, against the boxes read
+// back from the records themselves: the same to the bit, whatever changed
+// after the batch made them.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cad/geometry.h"
+#include "cad/procedures/drawn_view.h"
+#include "cad/record_fields.h"
+#include "cad/tests/api_test_util.h"
+
+namespace talvo::cad {
+namespace {
+
+using test::NewDoc;
+
+bool SameBits(const Box3& a, const Box3& b) {
+    return std::memcmp(&a.min, &b.min, sizeof a.min) == 0 && std::memcmp(&a.max, &b.max, sizeof a.max) == 0;
+}
+
+std::string Show(const Box3& b) {
+    return FormatReal(b.min.x) + "," + FormatReal(b.min.y) + "," + FormatReal(b.min.z) + " " + FormatReal(b.max.x) +
+           "," + FormatReal(b.max.y) + "," + FormatReal(b.max.z);
+}
+
+// Blocks whose references read their box from every kind of attribute:
+// turned, aligned, in a style of its own width, of its own width, hidden.
+void DefineBlocks(CadDoc& doc) {
+    doc.TextStyles().Add("Slim").SetWidth(0.8);
+    BlockDef tag = doc.Blocks().Add({1, 2, 0}, "TAG");
+    tag.AddLine({0, 0, 0}, {4, 0, 0});
+    tag.AddAttribute(0.25, kAttributeNormal, "Name", {0.5, 0.5, 0}, "NAME", "n%%c1");
+    AttributeDefinition turned = tag.AddAttribute(0.3, kAttributeNormal, "Level", {2, 1, 0}, "LEVEL", "0.00");
+    turned.SetRotation(0.5);
+    turned.SetStyleName("Slim");
+    turned.SetAlignment(TextAlignment::MiddleCenter);
+    turned.SetTextAlignmentPoint({2.5, 1.25, 0});
+    AttributeDefinition wide = tag.AddAttribute(0.2, kAttributeNormal, "Wide", {-3, 0, 0}, "WIDE", "wide text");
+    SetFieldReal(doc.drawing(), *wide.record(), 41, 2.5);
+    tag.AddAttribute(0.2, kAttributeInvisible, "Hidden", {-90, 0, 0}, "HIDDEN", "far out of sight");
+    tag.AddAttribute(0.2, kAttributeConstant, "Fixed", {0, 3, 0}, "FIXED", "k");
+    doc.Blocks().Add({0, 0, 0}, "BARE").AddLine({-1, -1, 0}, {1, 1, 0});
+    doc.Blocks().Add({5, 5, 0}, "EMPTY");
+}
+
+TEST(DrawnExtents, NotesTheBoxEachRecordReadsBack) {
+    EntityBatch::TextLook plain;
+    plain.height = 2.5;
+    const auto text = [](std::string s, Point3 at, std::function<void(EntityBatch&, EntityBatch::TextLook&)> look) {
+        return [=](EntityBatch& b) {
+            EntityBatch::TextLook l;
+            l.height = 0.35;
+            look(b, l);
+            b.AddText(s, at, l);
+        };
+    };
+    const auto insert = [](const char* name, Point3 at, double xs, double ys, double rotation,
+                           std::function<std::optional<std::string>(std::string_view)> texts = nullptr) {
+        return [=](EntityBatch& b) {
+            EntityBatch::InsertLook look;
+            look.text = texts;
+            b.InsertBlock(at, name, xs, ys, 1, rotation, nullptr, &look);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void(EntityBatch&)>>> makes = {
+        {"line", [](EntityBatch& b) { b.AddLine({1, 2, 0}, {-3.25, 4.5, 0.125}, "", 256); }},
+        {"line of signed zeros", [](EntityBatch& b) { b.AddLine({-0.0, 0, -0.0}, {0, -0.0, 0}, "", 256); }},
+        {"solid", [](EntityBatch& b) { b.AddSolid({Point3{0, 0, 0}, {1.5, -0.0, 0}, {0, 1, 0}, {1e7, 1, 0}}, "", 3); }},
+        {"text", text("Pipe 300", {10.1, 20.2, 0}, [](EntityBatch&, EntityBatch::TextLook&) {})},
+        {"text turned", text("%%c300 ü", {10.1, -0.0, 0}, [](EntityBatch&, EntityBatch::TextLook& l) {
+             l.rotation = 33.3;
+         })},
+        {"text turned by minus zero",
+         text("x", {1, 2, 0}, [](EntityBatch&, EntityBatch::TextLook& l) { l.rotation = -0.0; })},
+        {"text in a slim style", text("Slim", {3, 4, 0}, [](EntityBatch& b, EntityBatch::TextLook& l) {
+             l.style = b.Style("slim");
+             l.rotation = 90;
+         })},
+        {"text centred", text("mid", {3, 4, 0}, [](EntityBatch&, EntityBatch::TextLook& l) {
+             l.horizontal = 1, l.vertical = 2;
+             l.alignmentPoint = Point3{7, -0.0, 0};
+         })},
+        {"text aligned", text("aligned", {3, 4, 0}, [](EntityBatch&, EntityBatch::TextLook& l) {
+             l.horizontal = 3;
+             l.alignmentPoint = Point3{9, 8, 0};
+         })},
+        {"text right on top", text("top", {3, 4, 0}, [](EntityBatch&, EntityBatch::TextLook& l) {
+             l.horizontal = 2, l.vertical = 3;
+             l.alignmentPoint = Point3{3, 4, 0};
+             l.rotation = -45;
+         })},
+        {"text middle", text("m", {3, 4, 0}, [](EntityBatch&, EntityBatch::TextLook& l) {
+             l.horizontal = 4;
+             l.alignmentPoint = Point3{5, 4, 0};
+         })},
+        {"reference", insert("tag", {7, 8, 0}, 2, 1.5, 0.25)},
+        {"reference mirrored", insert("TAG", {-0.0, 8, 0}, -1, 1, 0)},
+        {"reference with texts", insert("tag", {7, 8, 0}, 1, 1, -2.5,
+                                        [](std::string_view tag) -> std::optional<std::string> {
+                                            if (tag == "WIDE") return std::string("a much longer text");
+                                            if (tag == "NAME") return std::string("");
+                                            return std::nullopt;
+                                        })},
+        {"reference of a bare block", insert("bare", {100, -50, 0}, 3, 3, 1)},
+        {"reference of an empty block", insert("empty", {-4, 5, 0}, 1, 1, 0)},
+        {"viewport",
+         [](EntityBatch& b) {
+             EntityBatch::ViewportLook v;
+             v.center = {10, -0.0, 0};
+             v.width = 42.7;
+             v.height = 16;
+             v.scale = 0.1;
+             b.AddViewport(v);
+         }},
+    };
+    auto doc = NewDoc();
+    DefineBlocks(*doc);
+    EntityBatch batch(doc->PaperSpace());
+    // Twice: the second time every record takes a shape kept the first time.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [what, make] : makes) {
+            SCOPED_TRACE(what);
+            doc->BatchMemo().drawn.Clear();
+            const std::size_t i = doc->drawing().entities.size();
+            make(batch);
+            ASSERT_EQ(doc->drawing().entities.size(), i + 1);
+            ASSERT_EQ(doc->BatchMemo().drawn.runs.size(), 1u);
+            EXPECT_EQ(doc->BatchMemo().drawn.runs[0].from, i);
+            BlockBoxCache blocks(doc->drawing());
+            const std::optional<Box3> read = RecordBox(*doc->drawing().entities[i], blocks);
+            ASSERT_TRUE(read);
+            const Box3 noted = DrawnPaperExtents(*doc, i);
+            EXPECT_TRUE(SameBits(noted, *read)) << Show(noted) << " against " << Show(*read);
+        }
+}
+
+// A few of each, then a change: the noted boxes that no longer hold are
+// read again, so that the extents are those the records give now.
+TEST(DrawnExtents, ReadsAgainWhatChangedSinceTheBatchNotedIt) {
+    struct Change {
+        const char* what;
+        std::function<void(CadDoc&, std::size_t first)> apply;
+        bool moves;   // whether the extents change (the fixture shows the fault)
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](CadDoc&, std::size_t) {}, false},
+        {"a record read, not changed",
+         [](CadDoc& doc, std::size_t first) { (void)Fields(*doc.drawing().entities[first + 1]).Type(); }, false},
+        {"a line moved",
+         [](CadDoc& doc, std::size_t first) {
+             Line(doc.ObjectOf(doc.drawing().entities[first].get())).SetEndPoint({500, 500, 0});
+         },
+         true},
+        {"the farthest text erased",
+         [](CadDoc& doc, std::size_t first) { doc.ObjectOf(doc.drawing().entities[first + 2].get()).Erase(); }, true},
+        {"an attribute's text",
+         [](CadDoc& doc, std::size_t first) {
+             BlockReference ref(doc.ObjectOf(doc.drawing().entities[first + 3].get()));
+             for (Attribute& a : ref.GetAttributes())
+                 if (a.TagString() == "WIDE") a.SetTextString(std::string(300, 'w'));
+         },
+         true},
+        {"the block grown",
+         [](CadDoc& doc, std::size_t) { doc.Blocks().Item("TAG").AddLine({0, 0, 0}, {0, -900, 0}); }, true},
+        {"the style widened", [](CadDoc& doc, std::size_t) { doc.TextStyles().Item("Slim").SetWidth(30); }, true},
+        {"more made the plain way",
+         [](CadDoc& doc, std::size_t) { doc.PaperSpace().AddLine({0, 0, 0}, {-700, 0, 0}); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto doc = NewDoc();
+        DefineBlocks(*doc);
+        doc->PaperSpace().AddLine({0, 0, 0}, {1, 1, 0});   // before the command
+        const std::size_t first = doc->drawing().entities.size();
+        {
+            EntityBatch batch(doc->PaperSpace());
+            batch.AddLine({1, 2, 0}, {3, 4, 0}, "", 256);
+            batch.AddLine({-1, 2, 0}, {3, 4, 0}, "", 256);
+            EntityBatch::TextLook look;
+            look.height = 2;
+            look.style = batch.Style("Slim");
+            batch.AddText("the farthest text", {50, 60, 0}, look);
+            batch.InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+            batch.AddLine({5, 2, 0}, {3, 4, 0}, "", 256);
+        }
+        const Box3 before = DrawnPaperExtents(*doc, first, false);
+        c.apply(*doc, first);
+        const Box3 plain = DrawnPaperExtents(*doc, first, false);
+        const Box3 noted = DrawnPaperExtents(*doc, first);
+        EXPECT_TRUE(SameBits(noted, plain)) << Show(noted) << " against " << Show(plain);
+        EXPECT_EQ(!SameBits(plain, before), c.moves) << Show(plain);
+        // What the batch noted is let go of with the view shown.
+        EXPECT_TRUE(ShowDrawnPaperSpace(*doc, first));
+        EXPECT_TRUE(doc->BatchMemo().drawn.runs.empty());
+        EXPECT_DOUBLE_EQ(doc->GetView().minX, plain.min.x);
+        EXPECT_DOUBLE_EQ(doc->GetView().maxY, plain.max.y);
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad
