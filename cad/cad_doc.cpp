@@ -295,8 +295,7 @@ void CadDoc::NoteGeometryChanged(Record* record) {
     // Not a top-level entity: an attribute of a reference (its text moves the
     // reference's box a little; not worth a rebuild) or a block's entity.
     const std::string_view type = record->Type();
-    if (type == "VERTEX" || type == "SEQEND") verticesMoved_ = true;
-    else if (type != "ATTRIB") blockChanged_ = true;
+    if (type != "ATTRIB" && type != "VERTEX" && type != "SEQEND") blockChanged_ = true;
 }
 
 void CadDoc::NoteErased(Record* record) {
@@ -308,7 +307,6 @@ void CadDoc::InvalidateSpatialIndex() {
     ForgetExtents();
     NoteUnknownChange();
     index_.Invalidate();
-    verticesMoved_ = false;
     std::vector<std::uint8_t>().swap(kinds_);
     ++entityGeneration_;
 }
@@ -324,10 +322,8 @@ bool ShowsABlock(const Record& r) {
 // After a block changed only the entities that show one can have another
 // box: those are boxed anew. The kinds pick them out without reading the
 // records of the common types that show no block.
-void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::vector<std::uint8_t>& kinds,
-                       bool verticesMoved) {
+void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::vector<std::uint8_t>& kinds) {
     if (!index.Built()) return;
-    constexpr std::size_t kRebuildShare = 16;
     const std::uint8_t insert = CadDoc::TypeKind("INSERT"), dimension = CadDoc::TypeKind("DIMENSION");
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -336,12 +332,6 @@ void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::v
         const Record& r = *drawing.entities[i];
         if (!r.erased && ShowsABlock(r)) shown.push_back(i);
     }
-    // A polyline whose vertex moved keeps its old box until the trees are
-    // built afresh, which a change of many block references does.
-    if (verticesMoved && shown.size() * kRebuildShare >= drawing.entities.size()) {
-        index.Invalidate();
-        return;
-    }
     index.Rebox(drawing, shown);
 }
 
@@ -349,8 +339,7 @@ void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::v
 
 SpatialIndex& CadDoc::Index() {
     if (blockChanged_) {
-        FollowBlockChange(index_, drawing_, EntityKinds(), verticesMoved_);
-        if (!index_.Built()) verticesMoved_ = false;
+        FollowBlockChange(index_, drawing_, EntityKinds());
         blockChanged_ = false;
     }
     index_.Sync(drawing_);
@@ -359,8 +348,7 @@ SpatialIndex& CadDoc::Index() {
 
 std::vector<std::uint32_t> CadDoc::QueryIndex(const Box3& box, bool paper) {
     if (blockChanged_) {
-        FollowBlockChange(index_, drawing_, EntityKinds(), verticesMoved_);
-        if (!index_.Built()) verticesMoved_ = false;
+        FollowBlockChange(index_, drawing_, EntityKinds());
         blockChanged_ = false;
     }
     index_.Sync(drawing_, paper);

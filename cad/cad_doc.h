@@ -245,7 +245,6 @@ private:
     std::vector<EntityChange> changes_;
     std::uint64_t changesFloor_;
     bool blockChanged_ = false;
-    bool verticesMoved_ = false;   // a vertex of an indexed polyline moved since the trees were built
     std::vector<std::uint8_t> kinds_;   // see EntityKinds
     std::vector<Record*> spaceCache_[2];
     unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};
