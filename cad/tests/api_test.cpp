@@ -452,6 +452,28 @@ TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
     }
 }
 
+// One box cache asked for texts of several styles in turn, spelt in other
+// cases too, gives each text the box a cache of its own gives it.
+TEST(View, TextBoxesFollowTheirStyleInASharedCache) {
+    auto doc = NewDoc();
+    doc->TextStyles().Add("Wide").SetWidth(3);
+    doc->TextStyles().Add("Narrow").SetWidth(0.5);
+    Space ms = doc->ModelSpace();
+    std::vector<Text> texts;
+    for (const char* style : {"Wide", "Wide", "Narrow", "WIDE", "Standard", "narrow", "Narrow"}) {
+        texts.push_back(ms.AddText("ABCDEF", {0, 0, 0}, 2));
+        texts.back().SetStyleName(style);
+    }
+    BlockBoxCache shared(doc->drawing());
+    for (const Text& t : texts) {
+        BlockBoxCache own(doc->drawing());
+        const auto a = RecordBox(*t.record(), shared), b = RecordBox(*t.record(), own);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->max, b->max) << t.StyleName();
+    }
+    EXPECT_GT(RecordBox(*texts[0].record(), shared)->max.x, 5 * RecordBox(*texts[2].record(), shared)->max.x);
+}
+
 TEST(Application, DocumentsOpenSaveAndStayActive) {
     const auto dir = test::ApiScratch("app");
     CadApp app;
