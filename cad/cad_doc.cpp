@@ -183,12 +183,20 @@ const View& CadDoc::GetView() const {
 }
 
 Box3 CadDoc::ModelExtents() const {
-    Box3 box;
+    const auto& ents = drawing_.entities;
+    // A list that shrank or was replaced is walked whole.
+    if (extentsCovered_ > ents.size() || (extentsCovered_ > 0 && ents[extentsCovered_ - 1].get() != extentsLast_))
+        ForgetExtents();
+    if (extentsCovered_ == ents.size()) return extents_;
     BlockBoxCache blocks(drawing_);
-    for (const auto& e : drawing_.entities)
-        if (!e->erased && !InPaperSpace(*e))
-            if (auto b = RecordBox(*e, blocks)) box.Add(*b);
-    return box;
+    for (std::size_t i = extentsCovered_; i < ents.size(); ++i) {
+        const Record& e = *ents[i];
+        if (!e.erased && !InPaperSpace(e))
+            if (auto b = RecordBox(e, blocks)) extents_.Add(*b);
+    }
+    extentsCovered_ = ents.size();
+    extentsLast_ = ents.back().get();
+    return extents_;
 }
 
 void CadDoc::ZoomExtents() {
@@ -230,6 +238,7 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
         ordinalsCovered_ = 0;
         index_.Invalidate();
         kinds_.clear();
+        ForgetExtents();
         found = std::string::npos;
     }
     if (found != std::string::npos) return found;
@@ -276,6 +285,7 @@ void CadDoc::NoteEntityEdited(Record* record, bool geometry) {
 }
 
 void CadDoc::NoteGeometryChanged(Record* record) {
+    ForgetExtents();
     const std::size_t i = NoteEntityChange(record);
     if (!index_.Built()) return;
     if (i != std::string::npos) {
@@ -294,6 +304,7 @@ void CadDoc::NoteErased(Record* record) {
 }
 
 void CadDoc::InvalidateSpatialIndex() {
+    ForgetExtents();
     NoteUnknownChange();
     index_.Invalidate();
     std::vector<std::uint8_t>().swap(kinds_);
@@ -309,28 +320,26 @@ bool ShowsABlock(const Record& r) {
 }
 
 // After a block changed only the entities that show one can have another
-// box: those are boxed anew, unless they are so many that building the
-// trees afresh costs less.
-void FollowBlockChange(SpatialIndex& index, const Drawing& drawing) {
+// box: those are boxed anew. The kinds pick them out without reading the
+// records of the common types that show no block.
+void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::vector<std::uint8_t>& kinds) {
     if (!index.Built()) return;
-    constexpr std::size_t kRebuildShare = 16;
+    const std::uint8_t insert = CadDoc::TypeKind("INSERT"), dimension = CadDoc::TypeKind("DIMENSION");
     std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const std::uint8_t type = kinds[i] & ~CadDoc::kPaperKind;
+        if (type != 0 && type != insert && type != dimension) continue;
         const Record& r = *drawing.entities[i];
         if (!r.erased && ShowsABlock(r)) shown.push_back(i);
     }
-    if (shown.size() * kRebuildShare >= drawing.entities.size()) {
-        index.Invalidate();
-        return;
-    }
-    for (std::size_t i : shown) index.Update(drawing, i);
+    index.Rebox(drawing, shown);
 }
 
 }  // namespace
 
 SpatialIndex& CadDoc::Index() {
     if (blockChanged_) {
-        FollowBlockChange(index_, drawing_);
+        FollowBlockChange(index_, drawing_, EntityKinds());
         blockChanged_ = false;
     }
     index_.Sync(drawing_);
@@ -339,7 +348,7 @@ SpatialIndex& CadDoc::Index() {
 
 std::vector<std::uint32_t> CadDoc::QueryIndex(const Box3& box, bool paper) {
     if (blockChanged_) {
-        FollowBlockChange(index_, drawing_);
+        FollowBlockChange(index_, drawing_, EntityKinds());
         blockChanged_ = false;
     }
     index_.Sync(drawing_, paper);

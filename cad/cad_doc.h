@@ -50,6 +50,7 @@ public:
     // the drawing makes it anew.
     void MarkModified() {
         modified_ = true;
+        ForgetExtents();
         NoteUnknownChange();
     }
     // Writes through a temporary file and a rename (WriteDxfFile); throws
@@ -92,7 +93,9 @@ public:
     // told only that the view moved: a listener that shows it reads
     // GetView, so a zoom to the extents costs nothing until then.
     void SetViewListener(std::function<void()> listener) { viewListener_ = std::move(listener); }
-    // Extents of the live model space entities; empty box for none.
+    // Extents of the live model space entities; empty box for none. Kept
+    // between reads: entities appended since are added to it in drawing
+    // order, as a walk of the whole drawing would add them.
     Box3 ModelExtents() const;
 
     Drawing& drawing() { return drawing_; }
@@ -129,6 +132,7 @@ public:
     EntityBatchMemo& BatchMemo() { return batchMemo_; }
     void NoteBlockChanged() {
         blockChanged_ = true;
+        ForgetExtents();
         blockHandlesStale_ = true;
         NoteUnknownChange();
     }
@@ -180,6 +184,12 @@ private:
     // Lists the change of an entity; its ordinal, or npos for a record that
     // is no top-level entity (then counted as an unknown change).
     std::size_t NoteEntityChange(const Record* record);
+    // An edit or erasure may have shrunk the extents, or a change of a
+    // table or block moved them: the next read walks the drawing anew.
+    void ForgetExtents() const {
+        extents_ = Box3();
+        extentsCovered_ = 0;
+    }
     void SetView(double minX, double minY, double maxX, double maxY);
     void StoreView(double minX, double minY, double maxX, double maxY) const;
 
@@ -191,6 +201,11 @@ private:
     bool mspace_ = false;
     mutable View view_;
     mutable bool extentsPending_ = false;
+    // See ModelExtents: the box of the first extentsCovered_ entities, the
+    // last of them extentsLast_.
+    mutable Box3 extents_;
+    mutable std::size_t extentsCovered_ = 0;
+    mutable const Record* extentsLast_ = nullptr;
     std::function<void()> viewListener_;
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.

@@ -383,9 +383,17 @@ Point3 BlockBoxCache::Base(std::string_view blockName) {
 }
 
 double BlockBoxCache::StyleWidth(std::string_view style) {
-    if (auto it = styleWidths_.find(style); it != styleWidths_.end()) return it->second;
-    const double width = talvo::cad::StyleWidth(d_, style);
-    styleWidths_.emplace(std::string(style), width);
+    // Texts in a row mostly share one style, spelt alike.
+    if (lastStyleWidth_ && style == lastStyle_) return *lastStyleWidth_;
+    double width;
+    if (auto it = styleWidths_.find(style); it != styleWidths_.end()) {
+        width = it->second;
+    } else {
+        width = talvo::cad::StyleWidth(d_, style);
+        styleWidths_.emplace(std::string(style), width);
+    }
+    lastStyle_.assign(style);
+    lastStyleWidth_ = width;
     return width;
 }
 

@@ -72,6 +72,8 @@ private:
     const Drawing& d_;
     std::unordered_map<std::string_view, Entry, NameHash, NameEqual> blocks_;   // by the drawing's names
     std::unordered_map<std::string, double, NameHash, NameEqual> styleWidths_;
+    std::string lastStyle_;                  // the style asked for last, as spelt
+    std::optional<double> lastStyleWidth_;   // and its width
     bool indexed_ = false;
 };
 

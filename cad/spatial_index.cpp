@@ -160,6 +160,42 @@ void SpatialIndex::Update(const Drawing& drawing, std::size_t ordinal) {
     }
 }
 
+void SpatialIndex::Rebox(const Drawing& drawing, const std::vector<std::size_t>& ordinals) {
+    BlockBoxCache blocks(drawing);
+    for (SpaceTree& s : impl_->spaces) {
+        if (!s.built) continue;
+        struct Moved {
+            std::size_t place;
+            std::optional<BgBox> box;
+        };
+        std::vector<Moved> moved;
+        for (const std::size_t ordinal : ordinals) {
+            if (ordinal >= s.covered) break;
+            const std::size_t place = s.Find(std::uint32_t(ordinal));
+            if (place == std::size_t(-1)) continue;
+            std::optional<BgBox> now = BoxOf(*drawing.entities[ordinal], blocks);
+            if (!SamePlanBox(s.boxes[place], now)) moved.push_back({place, now});
+        }
+        if (moved.empty()) continue;
+        if (moved.size() * kRepackShare >= s.ordinals.size()) {
+            std::vector<Value> values;
+            values.reserve(s.ordinals.size());
+            for (const Moved& m : moved) s.boxes[m.place] = m.box;
+            for (std::size_t k = 0; k < s.ordinals.size(); ++k)
+                if (s.boxes[k]) values.emplace_back(*s.boxes[k], s.ordinals[k]);
+            s.tree = Tree(values.begin(), values.end());
+            continue;
+        }
+        for (const Moved& m : moved) {
+            std::optional<BgBox>& box = s.boxes[m.place];
+            const std::uint32_t at = s.ordinals[m.place];
+            if (box) s.tree.remove(Value(*box, at));
+            box = m.box;
+            if (box) s.tree.insert(Value(*box, at));
+        }
+    }
+}
+
 std::vector<std::uint32_t> SpatialIndex::Query(const Box3& box, bool paper) const {
     std::vector<std::uint32_t> out;
     if (box.Empty()) return out;

@@ -36,6 +36,10 @@ public:
     // Geometry of the entity at this ordinal changed, or it was erased;
     // ignored by a tree not built or that has not reached the ordinal.
     void Update(const Drawing& drawing, std::size_t ordinal);
+    // The same for many entities (ascending ordinals of entities that stay
+    // in their space), with one look at each block: a tree where many boxes
+    // moved is packed anew rather than edited box by box.
+    void Rebox(const Drawing& drawing, const std::vector<std::size_t>& ordinals);
 
     // Ordinals of live entities of the space whose box meets the query box
     // (in plan), ascending, that is in drawing order.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
 
@@ -382,6 +383,95 @@ TEST(View, ZoomCallsSetTheWindowThePlanFollows) {
     EXPECT_EQ(doc.GetView().Width(), 40);
     EXPECT_EQ(doc.GetView().Center(), (Point3{20, 30, 0}));
     EXPECT_EQ(calls, 3);
+}
+
+// The extents kept between zooms against a walk of every entity, read after
+// each change: growth, shrinking, erasure, edits through entities, blocks,
+// attributes and styles, records rewritten behind the entities' back, and
+// paper space, which never counts.
+TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
+    auto doc = NewDoc();
+    auto walked = [&] {
+        Box3 box;
+        BlockBoxCache blocks(doc->drawing());
+        for (const auto& e : doc->drawing().entities)
+            if (!e->erased && !InPaperSpace(*e))
+                if (auto b = RecordBox(*e, blocks)) box.Add(*b);
+        return box;
+    };
+    Space ms = doc->ModelSpace();
+    Line line;
+    Text text;
+    Polyline poly;
+    BlockReference mark;
+    Record saved;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"empty", [] {}},
+        {"a line", [&] { line = ms.AddLine({0, 0, 0}, {100, 50, 3}); }},
+        {"paper space far off", [&] { doc->PaperSpace().AddLine({-900, -900, 0}, {900, 900, 0}); }},
+        {"a text beyond", [&] { text = ms.AddText("far", {150, 60, 0}, 5); }},
+        {"the text shrinks", [&] { text.SetTextString("f"); }},
+        {"the line drawn in", [&] { line.SetEndPoint({10, 5, 0}); }},
+        {"the text erased", [&] { text.Erase(); }},
+        {"a block reference", [&] {
+             BlockDef b = doc->Blocks().Add({0, 0, 0}, "Mark");
+             b.AddCircle({0, 0, 0}, 1);
+             b.AddAttribute(2, kAttributeNormal, "Name", {1, 1, 0}, "NAME", "A");
+             mark = ms.InsertBlock({200, 200, 0}, "Mark", 1, 1, 1, 0);
+         }},
+        {"its block grows", [&] { doc->Blocks().Item("Mark").AddLine({0, 0, 0}, {0, 300, 0}); }},
+        {"its attribute lengthens", [&] { mark.GetAttributes().front().SetTextString("A LONG NAME INDEED"); }},
+        {"its attribute shortens", [&] { mark.GetAttributes().front().SetTextString("A"); }},
+        {"a wider style", [&] { doc->TextStyles().Item("Standard").SetWidth(40); }},
+        {"a polyline", [&] { poly = ms.AddPolyline(std::vector<Point3>{{0, 0, 0}, {-50, -50, 0}, {-60, 0, 0}}); }},
+        {"a vertex out", [&] { poly.SetCoordinate(1, {-500, -500, 0}); }},
+        {"the vertex back", [&] { poly.SetCoordinate(1, {-50, -50, 0}); }},
+        {"the reference moved", [&] {
+             saved = *mark.record();
+             mark.SetInsertionPoint({1000, 1000, 0});
+         }},
+        {"its record put back", [&] {
+             *mark.record() = saved;
+             doc->InvalidateSpatialIndex();
+         }},
+        {"the reference erased", [&] { mark.Erase(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        const Box3 kept = doc->ModelExtents(), walk = walked();
+        EXPECT_EQ(kept.min, walk.min) << name;
+        EXPECT_EQ(kept.max, walk.max) << name;
+        doc->ZoomExtents();
+        const View& v = doc->GetView();
+        if (!walk.Empty() && walk.max.x > walk.min.x && walk.max.y > walk.min.y) {
+            EXPECT_EQ(v.minX, walk.min.x) << name;
+            EXPECT_EQ(v.minY, walk.min.y) << name;
+            EXPECT_EQ(v.maxX, walk.max.x) << name;
+            EXPECT_EQ(v.maxY, walk.max.y) << name;
+        }
+    }
+}
+
+// One box cache asked for texts of several styles in turn, spelt in other
+// cases too, gives each text the box a cache of its own gives it.
+TEST(View, TextBoxesFollowTheirStyleInASharedCache) {
+    auto doc = NewDoc();
+    doc->TextStyles().Add("Wide").SetWidth(3);
+    doc->TextStyles().Add("Narrow").SetWidth(0.5);
+    Space ms = doc->ModelSpace();
+    std::vector<Text> texts;
+    for (const char* style : {"Wide", "Wide", "Narrow", "WIDE", "Standard", "narrow", "Narrow"}) {
+        texts.push_back(ms.AddText("ABCDEF", {0, 0, 0}, 2));
+        texts.back().SetStyleName(style);
+    }
+    BlockBoxCache shared(doc->drawing());
+    for (const Text& t : texts) {
+        BlockBoxCache own(doc->drawing());
+        const auto a = RecordBox(*t.record(), shared), b = RecordBox(*t.record(), own);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->max, b->max) << t.StyleName();
+    }
+    EXPECT_GT(RecordBox(*texts[0].record(), shared)->max.x, 5 * RecordBox(*texts[2].record(), shared)->max.x);
 }
 
 TEST(Application, DocumentsOpenSaveAndStayActive) {

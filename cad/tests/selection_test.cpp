@@ -323,6 +323,44 @@ TEST(SelectionModes, TheIndexFollowsEditsAdditionsAndErasures) {
     EXPECT_EQ(plan.doc->ModelSpace().Count(), 4u);   // c1 t1 b1 p1 left
 }
 
+// A drawing made mostly of block references: a change of their blocks moves
+// most boxes at once (the trees are packed anew), nested blocks follow, and a
+// polyline moved in between is found where it is now. Each selection is
+// checked against a scan of every entity.
+TEST(SelectionModes, TheIndexFollowsBlocksOfManyReferences) {
+    auto doc = NewDoc();
+    BlockDef dot = doc->Blocks().Add({0, 0, 0}, "Dot");
+    dot.AddCircle({0, 0, 0}, 0.5);
+    doc->Blocks().Add({0, 0, 0}, "Pair").InsertBlock({3, 0, 0}, "Dot", 1, 1, 1, 0);
+    Space ms = doc->ModelSpace();
+    for (int i = 0; i < 60; ++i) {
+        ms.InsertBlock({10.0 * i, 0, 0}, i % 3 == 0 ? "Pair" : "Dot", 1, 1, 1, 0);
+        if (i % 10 == 0) ms.AddLine({10.0 * i, 20, 0}, {10.0 * i + 5, 25, 0});
+    }
+    Polyline poly = ms.AddPolyline(std::vector<Point3>{{0, 40, 0}, {5, 45, 0}, {10, 40, 0}});
+    auto check = [&](const char* when) {
+        BlockBoxCache blocks(doc->drawing());
+        for (const Box3& win : {Box3{{-1, 1, -1e300}, {700, 9, 1e300}}, Box3{{-1, 105, -1e300}, {700, 120, 1e300}},
+                                Box3{{2, -1, -1e300}, {4, 1, 1e300}}}) {
+            SelectionSet s = doc->SelectionSets().Add("w");
+            s.Select(SelectMode::Crossing, win.min, win.max);
+            std::vector<Entity> scan;
+            for (Entity e : ms.Entities())
+                if (OutlineCrossesBox(RecordOutline(*e.record(), blocks), win)) scan.push_back(e);
+            EXPECT_EQ(s.Entities(), scan) << when;
+            s.Delete();
+        }
+    };
+    check("built");
+    dot.AddLine({0, 0, 0}, {0, 8, 0});    // every reference reaches up
+    check("the block grew");
+    dot.AddLine({0, 0, 0}, {0, 100, 0});  // and the nested ones with it
+    check("the block grew again");
+    poly.SetCoordinate(1, {5, 110, 0});
+    doc->Blocks().Item("Pair").AddCircle({0, 0, 0}, 0.1);
+    check("a polyline moved, then a block changed");
+}
+
 // An edit that leaves a line's box as it was (turned round) keeps its place
 // in the tree; one that moves a corner by the least a double can, which a
 // comparison with a tolerance would call the same, is followed.
