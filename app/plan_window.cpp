@@ -194,12 +194,12 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 std::optional<picture::PlanPicture> PlanWindow::UpdatedPicture(const cad::CadDoc& doc) const {
     // Paper space (after a profile is drawn) is always made whole.
     if (doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace) return std::nullopt;
-    // Where every change since the picture shown said which entity it
-    // touched, only the runs of the picture holding those are made anew.
+    // Where every change since the picture shown said which entity or
+    // which new table entry it touched, only the runs of the picture
+    // holding those entities, or naming those entries, are made anew.
     const picture::PlanPicture& shown = view_->Picture();
-    if (&doc == pictureDoc_ && pictureSpace_ == cad::ActiveSpaceKind::ModelSpace && !shown.runs.empty())
-        if (const auto changed = doc.EntitiesChangedSince(pictureRevision_, shown.runs.back().end))
-            return picture::UpdatePlanPicture(shown, doc.drawing(), *changed);
+    if (&doc == pictureDoc_ && pictureSpace_ == cad::ActiveSpaceKind::ModelSpace)
+        return picture::UpdatePlanPicture(shown, doc, pictureRevision_);
     return std::nullopt;
 }
 
