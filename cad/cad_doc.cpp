@@ -22,9 +22,31 @@ std::uint64_t NextRevisionBase() {
     return (drawings.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
 }
 
-// Entity changes listed at most; past it the older half is dropped (a
-// reader that far behind builds everything anew, cheaper than the list).
-constexpr std::size_t kMaxListedChanges = std::size_t(1) << 16;
+// Entity changes listed at most; past it each entity keeps its latest
+// change alone (which tells every reader as much) and, were that still
+// more than half the bound, the older changes go (a reader that far behind
+// builds everything anew, cheaper than the list).
+constexpr std::size_t kMaxListedChanges = std::size_t(1) << 18;
+
+template <class Changes>
+void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities) {
+    std::vector<bool> seen(entities);
+    std::size_t kept = changes.size();
+    for (std::size_t i = changes.size(); i-- > 0;) {
+        const std::size_t ordinal = changes[i].ordinal;
+        if (ordinal < seen.size()) {
+            if (seen[ordinal]) continue;
+            seen[ordinal] = true;
+        }
+        changes[--kept] = changes[i];
+    }
+    changes.erase(changes.begin(), changes.begin() + std::ptrdiff_t(kept));
+    if (changes.size() > kMaxListedChanges / 2) {
+        const std::size_t drop = changes.size() - kMaxListedChanges / 2;
+        floor = changes[drop - 1].revision;
+        changes.erase(changes.begin(), changes.begin() + std::ptrdiff_t(drop));
+    }
+}
 
 }  // namespace
 
@@ -287,12 +309,10 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
         NoteUnknownChange();
         return i;
     }
-    changes_.push_back({++revision_, listed});
-    if (changes_.size() > kMaxListedChanges) {
-        const std::size_t drop = changes_.size() / 2;
-        changesFloor_ = changes_[drop - 1].revision;
-        changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(drop));
-    }
+    // An entity set up change after change is listed once.
+    if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
+    else changes_.push_back({++revision_, listed});
+    if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }
 

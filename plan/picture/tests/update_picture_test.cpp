@@ -152,16 +152,28 @@ TEST_F(UpdatePicture, ChangesThatNameNoEntityGiveNoList) {
         picture = BuildPlanPicture(doc.drawing());
         revision = doc.Revision();
     }
-    // A reader so far behind that the oldest changes were let go gets no
-    // list; one that read since still gets its own, whole.
+    // However often a few entities changed, a reader gets each of them once.
     const std::uint64_t longAgo = doc.Revision();
-    for (int i = 0; i < 100000; ++i) At(std::size_t(i % 5) * 4).SetColor(i % 200 + 1);
-    const std::uint64_t lately = doc.Revision();
+    for (int i = 0; i < 300000; ++i) At(std::size_t(i % 5) * 4).SetColor(i % 200 + 1);
+    std::uint64_t lately = doc.Revision();
     At(8).SetColor(2);
     At(4004).SetLayer("OFF");
-    EXPECT_FALSE(doc.EntitiesChangedSince(longAgo, 6000));
+    EXPECT_EQ(doc.EntitiesChangedSince(longAgo, 6000), (std::vector<std::size_t>{0, 4, 8, 12, 16, 4004}));
     EXPECT_EQ(doc.EntitiesChangedSince(lately, 6000), (std::vector<std::size_t>{8, 4004}));
     EXPECT_EQ(doc.EntitiesChangedSince(lately, 4000), (std::vector<std::size_t>{8}));
+    // A reader so far behind that more entities changed than are kept gets
+    // no list; one that read since still gets its own, whole.
+    const std::size_t count = doc.drawing().entities.size();
+    {
+        cad::EntityBatch batch(doc.ModelSpace());
+        for (int i = 0; i < 300000; ++i) batch.AddLine({i * 1.0, -100, 0}, {i * 1.0, -90, 0}, "0", cad::kColorByLayer);
+    }
+    for (std::size_t i = count; i < doc.drawing().entities.size(); ++i) At(i).SetColor(3);
+    lately = doc.Revision();
+    At(8).SetColor(2);
+    At(count + 5).SetColor(4);
+    EXPECT_FALSE(doc.EntitiesChangedSince(longAgo, 6000));
+    EXPECT_EQ(doc.EntitiesChangedSince(lately, count + 6), (std::vector<std::size_t>{8, count + 5}));
     // A revision of another drawing says nothing of this one.
     cad::CadDoc other(cad::ReadDxfText(Town(3), "other.dxf"), "other.dxf");
     EXPECT_FALSE(doc.EntitiesChangedSince(other.Revision(), 0));
