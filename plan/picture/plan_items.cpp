@@ -1043,6 +1043,35 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
     return picture;
 }
 
+// Calls work(k) for every k below n on threads side by side; a failure
+// stops the others from taking more and is rethrown once all have ended.
+void SideBySide(std::size_t n, const std::function<void(std::size_t)>& work) {
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n}));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failed(threads);
+    auto run = [&](std::size_t t) {
+        try {
+            for (std::size_t k = next++; k < n; k = next++) work(k);
+        } catch (...) {
+            failed[t] = std::current_exception();
+            next = n;
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        try {
+            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+        } catch (const std::system_error&) {
+            // No more threads: the work left is done by those started.
+        }
+        run(0);
+        for (std::thread& w : workers) w.join();
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+}
+
 // Patching a run copies its other items: worth it while few of its entities changed.
 constexpr std::size_t kPatchShare = 4;
 
@@ -1244,13 +1273,17 @@ PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& d
         for (const Patch& patch : patches)
             some.push_back({patch.entities.front(), patch.entities.back() + 1, &patch.entities});
         std::vector<Builder::Part> made = BuildParts(drawing, *tables, false, some);
+        std::vector<std::optional<Builder::Part>> patchParts(patches.size());
+        SideBySide(patches.size(), [&](std::size_t p) {
+            patchParts[p] = PatchRun(previous, patches[p].run, patches[p].entities, made[p]);
+        });
         for (std::size_t p = 0; p < patches.size(); ++p) {
             const Patch& patch = patches[p];
             Piece& piece = pieces[patch.piece];
             piece.built = true;
-            if (std::optional<Builder::Part> part = PatchRun(previous, patch.run, patch.entities, made[p])) {
+            if (patchParts[p]) {
                 patchedPieces.emplace_back(patch.piece, patched.size());
-                patched.push_back(std::move(*part));
+                patched.push_back(std::move(*patchParts[p]));
             } else {
                 piece.part = ranges.size();
                 ranges.push_back(piece.range);
