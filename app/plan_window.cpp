@@ -192,16 +192,16 @@ void PlanWindow::FollowView(cad::CadDoc& doc) {
 }
 
 std::optional<picture::PlanPicture> PlanWindow::UpdatedPicture(const cad::CadDoc& doc) const {
-    // Where every change since the picture shown said which entity it
-    // touched, only the runs of the picture holding those are made anew;
-    // the model picture goes on between model space and paper space's
+    // Where every change since the picture shown said which entity or
+    // which new table entry it touched, only the runs of the picture
+    // holding those entities, or naming those entries, are made anew; the
+    // model picture goes on between model space and paper space's
     // viewports.
     const picture::PlanPicture& shown = view_->Picture();
-    if (&doc == pictureDoc_ && !shown.runs.empty())
-        if (const auto changed = doc.EntitiesChangedSince(pictureRevision_, shown.runs.back().end))
-            return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace
-                       ? picture::UpdatePaperPicture(shown, doc.drawing(), *changed)
-                       : picture::UpdatePlanPicture(shown, doc.drawing(), *changed);
+    if (&doc == pictureDoc_)
+        return doc.ActiveSpace() == cad::ActiveSpaceKind::PaperSpace
+                   ? picture::UpdatePaperPicture(shown, doc, pictureRevision_)
+                   : picture::UpdatePlanPicture(shown, doc, pictureRevision_);
     return std::nullopt;
 }
 

@@ -83,7 +83,7 @@ BlockDef BlockTable::Add(const Point3& origin, std::string_view rawName) {
     AppendSubclass(d, b->end, "AcDbBlockEnd");
     d.blocks.push_back(std::move(b));
     d.hasBlocks = true;
-    doc_->MarkModified();
+    doc_->NoteNameAdded(CadDoc::NameTable::Block, name);
     return BlockDef(doc_, d.blocks.back().get());
 }
 

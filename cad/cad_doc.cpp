@@ -22,9 +22,31 @@ std::uint64_t NextRevisionBase() {
     return (drawings.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
 }
 
-// Entity changes listed at most; past it the older half is dropped (a
-// reader that far behind builds everything anew, cheaper than the list).
-constexpr std::size_t kMaxListedChanges = std::size_t(1) << 16;
+// Entity changes listed at most; past it each entity keeps its latest
+// change alone (which tells every reader as much) and, were that still
+// more than half the bound, the older changes go (a reader that far behind
+// builds everything anew, cheaper than the list).
+constexpr std::size_t kMaxListedChanges = std::size_t(1) << 18;
+
+template <class Changes>
+void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities) {
+    std::vector<bool> seen(entities);
+    std::size_t kept = changes.size();
+    for (std::size_t i = changes.size(); i-- > 0;) {
+        const std::size_t ordinal = changes[i].ordinal;
+        if (ordinal < seen.size()) {
+            if (seen[ordinal]) continue;
+            seen[ordinal] = true;
+        }
+        changes[--kept] = changes[i];
+    }
+    changes.erase(changes.begin(), changes.begin() + std::ptrdiff_t(kept));
+    if (changes.size() > kMaxListedChanges / 2) {
+        const std::size_t drop = changes.size() - kMaxListedChanges / 2;
+        floor = changes[drop - 1].revision;
+        changes.erase(changes.begin(), changes.begin() + std::ptrdiff_t(drop));
+    }
+}
 
 }  // namespace
 
@@ -71,7 +93,7 @@ void CadDoc::SetActiveLayer(std::string_view layer) {
     auto found = LayerTable(this).Find(layer);
     if (!found) throw LayerNotFound(std::string(layer));
     drawing_.SetHeaderVar("$CLAYER", {Tag(8, drawing_.Keep(found->Name()))});
-    MarkModified();
+    NoteChangeOffEntities();
 }
 
 std::string CadDoc::ActiveTextStyle() const {
@@ -113,13 +135,7 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
     // indexed only when the handle is not found (long passes that add
     // thousands of entities look up the ones they started from).
     if (Record* r = indexed()) return Entity(this, r);
-    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
-        Record* e = ents[entityHandlesCovered_].get();
-        if (std::uint64_t h = e->Handle()) entityHandles_.try_emplace(h, HandleSlot{e, -1});
-        for (std::size_t k = 0; k < e->subs.size(); ++k)
-            if (std::uint64_t h = e->subs[k].Handle())
-                entityHandles_.try_emplace(h, HandleSlot{e, static_cast<std::int32_t>(k)});
-    }
+    IndexEntityHandles();
     if (Record* r = indexed()) return Entity(this, r);
     if (blockHandlesStale_) {
         blockEntityHandles_.clear();
@@ -131,6 +147,30 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (auto it = blockEntityHandles_.find(handle); it != blockEntityHandles_.end() && it->second->Handle() == handle)
         return Entity(this, it->second);
     return {};
+}
+
+void CadDoc::IndexEntityHandles() {
+    auto& ents = drawing_.entities;
+    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
+        Record* e = ents[entityHandlesCovered_].get();
+        if (std::uint64_t h = e->Handle()) entityHandles_.try_emplace(h, HandleSlot{e, -1});
+        for (std::size_t k = 0; k < e->subs.size(); ++k)
+            if (std::uint64_t h = e->subs[k].Handle())
+                entityHandles_.try_emplace(h, HandleSlot{e, static_cast<std::int32_t>(k)});
+    }
+}
+
+const CadDoc::HandleSlot* CadDoc::FindHandleSlot(std::uint64_t handle) {
+    if (entityHandlesCovered_ > drawing_.entities.size()) {
+        entityHandles_.clear();
+        entityHandlesCovered_ = 0;
+    }
+    auto it = entityHandles_.find(handle);
+    if (it == entityHandles_.end()) {
+        IndexEntityHandles();
+        it = entityHandles_.find(handle);
+    }
+    return it == entityHandles_.end() ? nullptr : &it->second;
 }
 
 long long CadDoc::TakeViewportId() {
@@ -248,27 +288,49 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
     return found == std::size_t(-2) ? std::string::npos : found;
 }
 
+std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
+    // Mostly an attribute of the reference just added.
+    const auto& ents = drawing_.entities;
+    if (!ents.empty()) {
+        const SubRecords& subs = ents.back()->subs;
+        if (!subs.empty() && std::less_equal<>()(subs.begin(), record) && std::less<>()(record, subs.begin() + subs.size()))
+            return ents.size() - 1;
+    }
+    const std::uint64_t handle = record->Handle();
+    const HandleSlot* slot = handle ? FindHandleSlot(handle) : nullptr;
+    if (!slot || slot->sub < 0) return std::string::npos;
+    const SubRecords& subs = slot->owner->subs;
+    if (static_cast<std::size_t>(slot->sub) >= subs.size() || &subs[static_cast<std::size_t>(slot->sub)] != record)
+        return std::string::npos;
+    return OrdinalOf(slot->owner);
+}
+
 std::size_t CadDoc::NoteEntityChange(const Record* record) {
     modified_ = true;
     // Mostly the entity just added, which needs no look-up.
     const auto& ents = drawing_.entities;
     const std::size_t i = !ents.empty() && ents.back().get() == record ? ents.size() - 1 : OrdinalOf(record);
-    if (i == std::string::npos) {   // an attribute, a vertex or a block's entity
+    std::size_t listed = i;
+    // An attribute or a vertex changes the look of the entity holding it;
+    // a block's entity is not followed to the references of its block.
+    if (i == std::string::npos) listed = HolderOrdinalOf(record);
+    if (listed == std::string::npos) {
         NoteUnknownChange();
         return i;
     }
-    changes_.push_back({++revision_, i});
-    if (changes_.size() > kMaxListedChanges) {
-        const std::size_t drop = changes_.size() / 2;
-        changesFloor_ = changes_[drop - 1].revision;
-        changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(drop));
-    }
+    // An entity set up change after change is listed once.
+    if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
+    else changes_.push_back({++revision_, listed});
+    if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }
 
 std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count) const {
     // A revision of another drawing, or one older than what is listed, says nothing.
     if (since > revision_ || since < changesFloor_ || since < unknownRevision_) return std::nullopt;
+    // An entry that was there at `since` and changed after.
+    for (auto it = addedEntryChanges_.begin(); it != addedEntryChanges_.end() && it->first <= since; ++it)
+        if (it->second > since) return std::nullopt;
     auto first = std::upper_bound(changes_.begin(), changes_.end(), since,
                                   [](std::uint64_t r, const EntityChange& c) { return r < c.revision; });
     std::vector<std::size_t> ordinals;
@@ -277,6 +339,60 @@ std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64
     std::sort(ordinals.begin(), ordinals.end());
     ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
     return ordinals;
+}
+
+std::string CadDoc::NameKey(NameTable table, std::string_view name) {
+    std::string key{static_cast<char>(table), ':'};
+    key += common::ToUpper(TrimBlanks(name));
+    return key;
+}
+
+void CadDoc::NoteNameAdded(NameTable table, std::string_view name) {
+    modified_ = true;
+    // A block or style that texts and references named before changes their boxes.
+    ForgetExtents();
+    std::string key = NameKey(table, name);
+    const std::uint64_t r = ++revision_;
+    nameAddedAt_[key] = r;
+    namesAdded_.emplace_back(r, std::move(key));
+    changedBlock_ = nullptr;
+}
+
+void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
+    modified_ = true;
+    ForgetExtents();
+    auto found = nameAddedAt_.find(NameKey(table, name));
+    // An entry the drawing came with.
+    if (found == nameAddedAt_.end()) {
+        NoteUnknownChange();
+        return;
+    }
+    addedEntryChanges_[found->second] = ++revision_;
+}
+
+void CadDoc::NoteBlockChanged(const cad::Block& block) {
+    blockChanged_ = true;
+    ForgetExtents();
+    blockHandlesStale_ = true;
+    // A definition is filled an entity at a time: its addition is looked up once.
+    if (&block != changedBlock_) {
+        auto found = nameAddedAt_.find(NameKey(NameTable::Block, block.Name()));
+        changedBlock_ = &block;
+        changedBlockAdded_ = found == nameAddedAt_.end() ? 0 : found->second;
+    }
+    modified_ = true;
+    if (changedBlockAdded_ == 0) NoteUnknownChange();
+    else addedEntryChanges_[changedBlockAdded_] = ++revision_;
+}
+
+std::vector<std::string> CadDoc::NamesAddedSince(std::uint64_t since) const {
+    auto first = std::upper_bound(namesAdded_.begin(), namesAdded_.end(), since,
+                                  [](std::uint64_t r, const auto& added) { return r < added.first; });
+    std::vector<std::string> keys;
+    for (auto it = first; it != namesAdded_.end(); ++it) keys.push_back(it->second);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 void CadDoc::NoteEntityEdited(Record* record, bool geometry) {

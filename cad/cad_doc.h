@@ -53,6 +53,27 @@ public:
         ForgetExtents();
         NoteUnknownChange();
     }
+    // A change that no entity's look depends on (the header's current
+    // layer, dictionaries, an entity's XData): the drawing is modified and
+    // its revision moves, but no entity is counted as changed.
+    void NoteChangeOffEntities() {
+        modified_ = true;
+        ++revision_;
+    }
+    // The tables whose entries entities name: a layer, text style or block
+    // definition is known by its table and name (see NameKey).
+    enum class NameTable : char { Layer = 'L', Block = 'B', TextStyle = 'S' };
+    // The table's letter, ':' and the name upper-cased without its outer blanks.
+    static std::string NameKey(NameTable table, std::string_view name);
+    // A new layer, text style or block definition: only what named it
+    // before, and found nothing then, can look otherwise now.
+    void NoteNameAdded(NameTable table, std::string_view name);
+    // The values of a layer or text style, or the entities of a block
+    // definition, changed. To a reader from before the entry was added this
+    // is part of the addition; to any other, an unknown change.
+    void NoteNameChanged(NameTable table, std::string_view name);
+    // The keys (NameKey) of the entries added since that revision, each once.
+    std::vector<std::string> NamesAddedSince(std::uint64_t since) const;
     // Writes through a temporary file and a rename (WriteDxfFile); throws
     // InvalidInput when the drawing has no path yet and DxfError on a
     // failure, leaving the file on disk as it was.
@@ -136,6 +157,8 @@ public:
         blockHandlesStale_ = true;
         NoteUnknownChange();
     }
+    // An entity was added to that block definition.
+    void NoteBlockChanged(const cad::Block& block);
     void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // both spaces synced with the drawing
     // Ordinals of the live entities of paper space (paper = true) or of
@@ -170,7 +193,9 @@ public:
     // revision `since`) edited or erased since then, by ordinal, ascending
     // and each once; those beyond `count` were added since. nullopt when a
     // change since then did not say which entity it touched, or when too
-    // many changed to be listed: everything may have changed.
+    // many changed to be listed: everything may have changed. An edit of an
+    // attribute or vertex lists the entity that holds it. Entries added to
+    // the tables since are not entities: see NamesAddedSince.
     std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count) const;
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
@@ -182,7 +207,8 @@ public:
 private:
     void NoteUnknownChange() { unknownRevision_ = ++revision_; }
     // Lists the change of an entity; its ordinal, or npos for a record that
-    // is no top-level entity (then counted as an unknown change).
+    // is no top-level entity (then the entity holding it is listed, or,
+    // when there is none, the change is counted as unknown).
     std::size_t NoteEntityChange(const Record* record);
     // An edit or erasure may have shrunk the extents, or a change of a
     // table or block moved them: the next read walks the drawing anew.
@@ -190,6 +216,8 @@ private:
         extents_ = Box3();
         extentsCovered_ = 0;
     }
+    // The ordinal of the entity whose subs hold the record, or npos.
+    std::size_t HolderOrdinalOf(const Record* record);
     void SetView(double minX, double minY, double maxX, double maxY);
     void StoreView(double minX, double minY, double maxX, double maxY) const;
 
@@ -223,6 +251,10 @@ private:
         std::int32_t sub;   // -1: the owner itself
     };
     std::unordered_map<std::uint64_t, HandleSlot> entityHandles_;
+    // The slot of a handle, indexing the entities added since the last
+    // look-up when it is not found; nullptr for none.
+    const HandleSlot* FindHandleSlot(std::uint64_t handle);
+    void IndexEntityHandles();
     std::size_t entityHandlesCovered_ = 0;
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
@@ -244,6 +276,15 @@ private:
     };
     std::vector<EntityChange> changes_;
     std::uint64_t changesFloor_;
+    // Table entries added, in order, and each key's latest addition.
+    std::vector<std::pair<std::uint64_t, std::string>> namesAdded_;
+    std::unordered_map<std::string, std::uint64_t> nameAddedAt_;
+    // Changes of entries added while the drawing was open: by the revision
+    // of the entry's addition, the revision of its latest change.
+    std::map<std::uint64_t, std::uint64_t> addedEntryChanges_;
+    // The block last changed and its addition's revision (0: none seen).
+    const cad::Block* changedBlock_ = nullptr;
+    std::uint64_t changedBlockAdded_ = 0;
     bool blockChanged_ = false;
     std::vector<std::uint8_t> kinds_;   // see EntityKinds
     std::vector<Record*> spaceCache_[2];

@@ -81,7 +81,7 @@ Record* RootRecord(CadDoc& doc) {
     // An R2000+ file written without OBJECTS: start the root dictionary.
     d.objects.insert(d.objects.begin(), std::make_unique<Record>(NewDictionaryRecord(d, 0)));
     d.hasObjects = true;
-    doc.MarkModified();
+    doc.NoteChangeOffEntities();
     return d.objects.front().get();
 }
 
@@ -111,7 +111,7 @@ void XRecord::SetXRecordData(const std::vector<int>& codes, const std::vector<XV
 
 void XRecord::SetXRecordData(const XDataList& data) {
     WriteXRecordData(doc_->drawing(), *rec_, data);
-    doc_->MarkModified();
+    doc_->NoteChangeOffEntities();
 }
 
 // ---- Dictionary
@@ -156,7 +156,7 @@ XRecord Dictionary::AddXRecord(std::string_view key) {
     const std::uint64_t h = x.Handle();
     AddEntry(d, *rec_, TrimBlanks(key), h);
     d.objects.push_back(std::make_unique<Record>(std::move(x)));
-    doc_->MarkModified();
+    doc_->NoteChangeOffEntities();
     return XRecord(doc_, d.objects.back().get());
 }
 
@@ -174,7 +174,7 @@ bool Dictionary::Remove(std::string_view key) {
     if (!e) return false;
     if (Record* r = doc_->FindObjectRecord(e->handle)) r->erased = true;
     DropEntry(*rec_, *e);
-    doc_->MarkModified();
+    doc_->NoteChangeOffEntities();
     return true;
 }
 
@@ -215,7 +215,7 @@ Dictionary DictionaryTable::Add(std::string_view name) {
     Record r = NewDictionaryRecord(d, root.record()->Handle());
     AddEntry(d, *root.record(), TrimBlanks(name), r.Handle());
     d.objects.push_back(std::make_unique<Record>(std::move(r)));
-    doc_->MarkModified();
+    doc_->NoteChangeOffEntities();
     return Dictionary(doc_, d.objects.back().get());
 }
 

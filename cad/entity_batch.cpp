@@ -224,8 +224,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
-        doc_.MarkModified();
-        doc_.NoteBlockChanged();
+        doc_.NoteBlockChanged(*space_.block());
     } else {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;

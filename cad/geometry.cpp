@@ -158,11 +158,16 @@ void AddArcBox(Box3& box, const Piece& p) {
     }
 }
 
-double StyleWidth(const Drawing& d, std::string_view style) {
+const Record* FindStyle(const Drawing& d, std::string_view style) {
     for (const Table& t : d.tables)
         if (SameName(t.Name(), "STYLE"))
-            if (const Record* e = FindTableEntry(t, style)) return FieldReal(*e, 41, 1.0);
-    return 1.0;
+            if (const Record* e = FindTableEntry(t, style)) return e;
+    return nullptr;
+}
+
+double StyleWidth(const Drawing& d, std::string_view style) {
+    const Record* e = FindStyle(d, style);
+    return e ? FieldReal(*e, 41, 1.0) : 1.0;
 }
 
 }  // namespace
@@ -358,20 +363,43 @@ BlockBoxCache::Entry* BlockBoxCache::Find(std::string_view name) {
         indexed_ = true;
     }
     auto it = blocks_.find(TrimBlanks(name));
-    return it == blocks_.end() ? nullptr : &it->second;
+    if (it != blocks_.end()) return &it->second;
+    NoteUnfound(true, TrimBlanks(name));
+    return nullptr;
+}
+
+void BlockBoxCache::NoteUnfound(bool block, std::string_view name) {
+    NameSet& names = block ? unfoundBlocks_ : unfoundStyles_;
+    if (names.find(name) == names.end()) names.emplace(name);
+    if (!making_.empty()) making_.back()->emplace_back(block, std::string(name));
 }
 
 std::optional<Box3> BlockBoxCache::Get(std::string_view blockName, int depth) {
     if (depth > kMaxBlockDepth) return std::nullopt;
     Entry* entry = Find(blockName);
     if (!entry) return std::nullopt;
-    if (entry->boxRead) return entry->box;
+    if (entry->boxRead) {
+        for (const auto& [block, name] : entry->unfound) NoteUnfound(block, name);
+        return entry->box;
+    }
     entry->boxRead = true;    // a block that contains itself ends here
     Box3 box;
-    for (const auto& e : entry->block->entities)
-        if (!e->erased)
-            if (auto b = RecordBox(*e, *this, depth + 1)) box.Add(*b);
+    std::vector<std::pair<bool, std::string>> unfound;
+    making_.push_back(&unfound);
+    struct Made {
+        std::vector<std::vector<std::pair<bool, std::string>>*>& making;
+        ~Made() { making.pop_back(); }
+    };
+    {
+        Made made{making_};
+        for (const auto& e : entry->block->entities)
+            if (!e->erased)
+                if (auto b = RecordBox(*e, *this, depth + 1)) box.Add(*b);
+    }
     if (!box.Empty()) entry->box = box;
+    // What the box asked for, the block holding this one asked for too.
+    if (!making_.empty()) making_.back()->insert(making_.back()->end(), unfound.begin(), unfound.end());
+    entry->unfound = std::move(unfound);
     return entry->box;
 }
 
@@ -384,17 +412,15 @@ Point3 BlockBoxCache::Base(std::string_view blockName) {
 
 double BlockBoxCache::StyleWidth(std::string_view style) {
     // Texts in a row mostly share one style, spelt alike.
-    if (lastStyleWidth_ && style == lastStyle_) return *lastStyleWidth_;
-    double width;
-    if (auto it = styleWidths_.find(style); it != styleWidths_.end()) {
-        width = it->second;
-    } else {
-        width = talvo::cad::StyleWidth(d_, style);
-        styleWidths_.emplace(std::string(style), width);
+    if (!lastStyleEntry_ || style != lastStyle_) {
+        auto it = styleWidths_.find(style);
+        if (it == styleWidths_.end())
+            it = styleWidths_.emplace(std::string(style), std::pair{talvo::cad::StyleWidth(d_, style), FindStyle(d_, style) != nullptr}).first;
+        lastStyle_.assign(style);
+        lastStyleEntry_ = &it->second;
     }
-    lastStyle_.assign(style);
-    lastStyleWidth_ = width;
-    return width;
+    if (!lastStyleEntry_->second) NoteUnfound(false, style);
+    return lastStyleEntry_->first;
 }
 
 void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<double>& bulges, bool closed) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/cad_types.h"
@@ -51,7 +52,6 @@ public:
     double StyleWidth(std::string_view style);
     const Drawing& drawing() const { return d_; }
 
-private:
     // Names compare as SameName does, so that a look-up makes no upper-cased copy.
     struct NameHash {
         using is_transparent = void;
@@ -61,19 +61,37 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
     };
+    using NameSet = std::unordered_set<std::string, NameHash, NameEqual>;
+    // Blocks and text styles asked for that the drawing lacks, since the
+    // cache was made or last forgot them, those asked for while a box kept
+    // here was first made included: the boxes given since change when one
+    // of them is added.
+    const NameSet& UnfoundBlocks() const { return unfoundBlocks_; }
+    const NameSet& UnfoundStyles() const { return unfoundStyles_; }
+    void ForgetUnfound() {
+        unfoundBlocks_.clear();
+        unfoundStyles_.clear();
+    }
+
+private:
     struct Entry {
         const Block* block = nullptr;
         bool boxRead = false;
         std::optional<Box3> box;
         std::optional<Point3> base;
+        std::vector<std::pair<bool, std::string>> unfound;   // (a block?, name) asked for in its box
     };
     Entry* Find(std::string_view name);
+    void NoteUnfound(bool block, std::string_view name);
 
     const Drawing& d_;
     std::unordered_map<std::string_view, Entry, NameHash, NameEqual> blocks_;   // by the drawing's names
-    std::unordered_map<std::string, double, NameHash, NameEqual> styleWidths_;
-    std::string lastStyle_;                  // the style asked for last, as spelt
-    std::optional<double> lastStyleWidth_;   // and its width
+    std::unordered_map<std::string, std::pair<double, bool>, NameHash, NameEqual> styleWidths_;   // width, found
+    std::string lastStyle_;                                   // the style asked for last, as spelt
+    const std::pair<double, bool>* lastStyleEntry_ = nullptr;   // and its entry
+    NameSet unfoundBlocks_, unfoundStyles_;
+    // The unfound names of the boxes being made, innermost last.
+    std::vector<std::vector<std::pair<bool, std::string>>*> making_;
     bool indexed_ = false;
 };
 

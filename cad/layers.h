@@ -31,6 +31,9 @@ public:
     std::string Linetype() const;
 
 private:
+    // Group 62 as the file holds it: negative for a layer that is off.
+    void SetStoredColour(long long stored);
+
     CadDoc* doc_ = nullptr;
     Record* rec_ = nullptr;
 };

@@ -75,8 +75,7 @@ struct Builder {
         Record* p = owned.get();
         if (kind == Space::Kind::Block) {
             block->entities.push_back(std::move(owned));
-            doc.MarkModified();
-            doc.NoteBlockChanged();
+            doc.NoteBlockChanged(*block);
         } else {
             AppendEntity(d, std::move(owned));
             doc.NoteEntityAdded(p, false);

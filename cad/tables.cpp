@@ -34,16 +34,22 @@ int LayerEntry::Color() const { return int(std::llabs(FieldInt(*rec_, 62, 7))); 
 void LayerEntry::SetColor(int aci) {
     if (aci == 0 || std::abs(aci) > 255) throw InvalidInput("layer colour " + std::to_string(aci) + " is not 1 to 255");
     const bool on = aci > 0 && LayerOn();
-    SetFieldInt(doc_->drawing(), *rec_, 62, on ? std::abs(aci) : -std::abs(aci));
-    doc_->MarkModified();
+    SetStoredColour(on ? std::abs(aci) : -std::abs(aci));
+}
+
+void LayerEntry::SetStoredColour(long long stored) {
+    const bool same = FieldInt(*rec_, 62, 7) == stored;
+    SetFieldInt(doc_->drawing(), *rec_, 62, stored);
+    // Set again as it was, the layer looks as it did.
+    if (same) doc_->NoteChangeOffEntities();
+    else doc_->NoteNameChanged(CadDoc::NameTable::Layer, Name());
 }
 
 bool LayerEntry::LayerOn() const { return FieldInt(*rec_, 62, 7) >= 0; }
 
 void LayerEntry::SetLayerOn(bool on) {
     const int c = Color();
-    SetFieldInt(doc_->drawing(), *rec_, 62, on ? c : -c);
-    doc_->MarkModified();
+    SetStoredColour(on ? c : -c);
 }
 
 bool LayerEntry::Frozen() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
@@ -68,7 +74,7 @@ LayerEntry LayerTable::Add(std::string_view name) {
     }
     t.entries.push_back(std::make_unique<Record>(std::move(r)));
     UpdateTableCount(d, t);
-    doc_->MarkModified();
+    doc_->NoteNameAdded(CadDoc::NameTable::Layer, TrimBlanks(name));
     return LayerEntry(doc_, t.entries.back().get());
 }
 
@@ -99,19 +105,19 @@ std::string TextStyleEntry::FontFile() const { return std::string(FieldText(*rec
 void TextStyleEntry::SetFontFile(std::string_view file) {
     if (file.find_first_of("\r\n") != std::string_view::npos) throw InvalidInput("a font file name with a line break");
     SetFieldText(doc_->drawing(), *rec_, 3, file);
-    doc_->MarkModified();
+    doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 double TextStyleEntry::Height() const { return FieldReal(*rec_, 40, 0.0); }
 void TextStyleEntry::SetHeight(double h) {
     if (h < 0) throw InvalidInput("a text style height below 0");
     SetFieldReal(doc_->drawing(), *rec_, 40, h);
-    doc_->MarkModified();
+    doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 double TextStyleEntry::Width() const { return FieldReal(*rec_, 41, 1.0); }
 void TextStyleEntry::SetWidth(double f) {
     if (!(f > 0)) throw InvalidInput("a width factor must be above 0");
     SetFieldReal(doc_->drawing(), *rec_, 41, f);
-    doc_->MarkModified();
+    doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 
 TextStyleEntry TextStyleTable::Add(std::string_view name) {
@@ -129,7 +135,7 @@ TextStyleEntry TextStyleTable::Add(std::string_view name) {
     AppendText(d, r, 4, "");
     t.entries.push_back(std::make_unique<Record>(std::move(r)));
     UpdateTableCount(d, t);
-    doc_->MarkModified();
+    doc_->NoteNameAdded(CadDoc::NameTable::TextStyle, TrimBlanks(name));
     return TextStyleEntry(doc_, t.entries.back().get());
 }
 

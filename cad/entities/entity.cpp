@@ -108,7 +108,7 @@ void Entity::SetXData(const std::vector<int>& codes, const std::vector<XValue>& 
 
 void Entity::SetXData(const XDataList& data) {
     WriteXData(drawing(), *rec_, data);
-    Touched(false);
+    doc_->NoteChangeOffEntities();   // nothing drawn reads XData
 }
 
 std::optional<Box3> Entity::BoundingBox() const {

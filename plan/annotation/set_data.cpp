@@ -270,7 +270,7 @@ private:
             WriteRecordItems(w.g, s);
             lineGroup_.Assign(ctx_.doc.drawing(), w.g);
             lineGroup_.WriteTo(rec);
-            ctx_.doc.NoteEntityEdited(&rec, false);
+            ctx_.doc.NoteChangeOffEntities();   // its data only: the line looks as it did
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
         }

@@ -38,6 +38,10 @@ struct PlanBlockPicture {
     std::size_t flatCount = 0;          // items it shows, those of nested instances counted through
     std::size_t records = 0;            // entities walked to make it, nested ones counted through
     std::vector<const void*> notShown;  // records of the drawing it cannot draw
+    // Layers, blocks and text styles its entities (nested blocks' too) name
+    // that the drawing lacked (keys of CadDoc::NameKey, ascending): a run
+    // showing it names them as well.
+    std::vector<std::string> unfound;
 
     // Boxes (texts by their anchors alone), the index over them, their
     // union and how far texts reach beyond their anchors per unit of

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "cad/cad_doc.h"
 #include "cad/record_fields.h"
 #include "plan/picture/plan_index.h"
 #include "plan/picture/plan_items.h"
@@ -336,7 +337,7 @@ PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
 }
 
 PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& drawing,
-                               const std::vector<std::size_t>& changed) {
+                               const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded) {
     // The model picture from the one shown until now, or the one its
     // viewports showed: both were made of the same drawing at the same time.
     const PlanPicture* model = previous.paper ? previous.model.get() : &previous;
@@ -344,9 +345,16 @@ PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& 
         model = nullptr;
     auto makeModel = [&]() -> std::shared_ptr<const PlanPicture> {
         if (!model) return nullptr;
-        return std::make_shared<const PlanPicture>(UpdatePlanPicture(*model, drawing, changed));
+        return std::make_shared<const PlanPicture>(UpdatePlanPicture(*model, drawing, changed, namesAdded));
     };
-    return AddViewports(UpdatePaperSpaceItems(previous, drawing, changed), drawing, makeModel);
+    return AddViewports(UpdatePaperSpaceItems(previous, drawing, changed, namesAdded), drawing, makeModel);
+}
+
+std::optional<PlanPicture> UpdatePaperPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since) {
+    if (previous.runs.empty()) return std::nullopt;
+    const auto changed = doc.EntitiesChangedSince(since, previous.runs.back().end);
+    if (!changed) return std::nullopt;
+    return UpdatePaperPicture(previous, doc.drawing(), *changed, doc.NamesAddedSince(since));
 }
 
 }  // namespace talvo::picture

@@ -1,10 +1,14 @@
 #include "plan/picture/plan_items.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <tuple>
 #include <exception>
@@ -20,6 +24,7 @@
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "cad/cad_doc.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "cad/shapes.h"
@@ -34,9 +39,9 @@ namespace talvo::picture {
 // Shared pictures of large blocks, by block, layer "0" stands for, colour
 // "by block" stands for and depth; none for those that cannot be shared.
 // One build makes each once for all its runs, and a picture made up to date
-// from it takes them over (blocks and layers did not change, or it would be
-// built whole): the first run that meets a block makes it, others that meet
-// it meanwhile wait for it. (A block waits only for blocks deeper than
+// from it takes them over, less those that looked up a name added since
+// (other changes of blocks and layers build it whole): the first run that
+// meets a block makes it, others that meet it meanwhile wait for it. (A block waits only for blocks deeper than
 // itself, so no two wait on each other.)
 class PlanBlockPictures {
 public:
@@ -69,6 +74,30 @@ public:
             }
         }
         return made.get();
+    }
+
+    // The pictures made, less those that looked up one of `names` (keys of
+    // CadDoc::NameKey, ascending) in vain and any that could not be shared,
+    // for a picture made up to date after those names were added.
+    std::shared_ptr<PlanBlockPictures> Without(const std::vector<std::string>& names) {
+        auto out = std::make_shared<PlanBlockPictures>();
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [key, made] : made_) {
+            if (made.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+            Picture picture;
+            try {
+                picture = made.get();
+            } catch (...) {
+                continue;
+            }
+            if (!picture) continue;
+            const std::vector<std::string>& unfound = picture->unfound;
+            const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                return std::binary_search(unfound.begin(), unfound.end(), name);
+            });
+            if (!named) out->made_.emplace(key, made);
+        }
+        return out;
     }
 
 private:
@@ -252,11 +281,11 @@ struct Tables {
         return it == arrowSizes.end() ? 2.5 : it->second;
     }
     std::unordered_map<std::string, double> arrowSizes;
-    // A text without a width factor of its own takes its style's.
-    double StyleWidth(const cad::Fields& text) const {
-        const cad::Tag* style = text.Find(7);
-        auto it = styleWidths.find(LayerKey(style ? style->value() : std::string_view("Standard")));
-        return it == styleWidths.end() ? 1.0 : it->second;
+    // The width factor of a style, which a text without one of its own
+    // takes; nullptr when the drawing lacks the style.
+    const double* StyleWidth(std::string_view style) const {
+        auto it = styleWidths.find(LayerKey(style));
+        return it == styleWidths.end() ? nullptr : &it->second;
     }
     std::unordered_map<std::string, Layer> layers;
     std::unordered_map<std::string, double> styleWidths;
@@ -272,27 +301,54 @@ public:
         : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper), shared_(shared) {}
 
     void Run(std::size_t begin, std::size_t end) {
-        items_.reserve((end - begin) * 5 / 4);
-        picture_.boxes.reserve((end - begin) * 5 / 4);
-        for (std::size_t i = begin; i < end; ++i) {
-            const cad::Record* e = drawing_.entities[i].get();
-            if (!e || e->erased) continue;
-            const cad::Fields fields(*e, entityTags_);
-            if ((Int(fields, 67) == 1) != paper_) continue;
-            Context top;
-            top.handle = e->Handle();
-            known_.reset();
-            top_ = e;
-            budget_ = kMaxRecordsPerEntity;
-            Emit(fields, top, 0);
-            // The host's box, from the shapes already read where the host reads the same.
-            const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(fields, blockBoxes_);
-            if (box && !box->Empty()) {
-                picture_.bounds.Add(box->min.x, box->min.y);
-                picture_.bounds.Add(box->max.x, box->max.y);
-            }
-        }
+        Start(end - begin);
+        for (std::size_t i = begin; i < end; ++i) AddEntity(i);
+        itemStarts_->push_back(std::uint32_t(items_.size()));
         index_ = std::make_shared<PlanIndex>(picture_.boxes, 0);
+    }
+    // The items of those entities of a run alone, with no index.
+    void RunSome(const std::vector<std::size_t>& entities) {
+        Start(entities.size());
+        for (std::size_t i : entities) AddEntity(i);
+        itemStarts_->push_back(std::uint32_t(items_.size()));
+    }
+
+    void Start(std::size_t entities) {
+        runUnfound_.clear();
+        blockBoxes_.ForgetUnfound();
+        items_.reserve(entities * 5 / 4);
+        picture_.boxes.reserve(entities * 5 / 4);
+        itemStarts_ = std::make_shared<std::vector<std::uint32_t>>();
+        itemStarts_->reserve(entities + 1);
+        reachedBy_ = {PlanPicture::BuiltRun::npos, PlanPicture::BuiltRun::npos, PlanPicture::BuiltRun::npos,
+                      PlanPicture::BuiltRun::npos};
+    }
+
+    void AddEntity(std::size_t i) {
+        itemStarts_->push_back(std::uint32_t(items_.size()));
+        const cad::Record* e = drawing_.entities[i].get();
+        if (!e || e->erased) return;
+        const cad::Fields fields(*e, entityTags_);
+        if ((Int(fields, 67) == 1) != paper_) return;
+        Context top;
+        top.handle = e->Handle();
+        known_.reset();
+        top_ = e;
+        budget_ = kMaxRecordsPerEntity;
+        Emit(fields, top, 0);
+        // The host's box, from the shapes already read where the host reads the same.
+        const std::optional<cad::Box3> box = known_ ? known_ : cad::RecordBox(fields, blockBoxes_);
+        if (box && !box->Empty()) {
+            const PlanBounds before = picture_.bounds;
+            PlanBounds& b = picture_.bounds;
+            b.Add(box->min.x, box->min.y);
+            b.Add(box->max.x, box->max.y);
+            const bool was = !before.empty;
+            if (!b.empty && (!was || b.minX != before.minX)) reachedBy_[0] = i;
+            if (!b.empty && (!was || b.minY != before.minY)) reachedBy_[1] = i;
+            if (!b.empty && (!was || b.maxX != before.maxX)) reachedBy_[2] = i;
+            if (!b.empty && (!was || b.maxY != before.maxY)) reachedBy_[3] = i;
+        }
     }
     // What the last run made; the builder is then ready for the next run.
     struct Part {
@@ -301,9 +357,13 @@ public:
         PlanBounds bounds;
         std::shared_ptr<PlanIndex> index;   // counted from the run's first item
         std::unordered_set<const cad::Record*> notShown;
+        std::shared_ptr<const std::vector<std::string>> unfound;
+        std::shared_ptr<const std::vector<std::uint32_t>> itemStarts;
+        std::array<std::size_t, 4> reachedBy;
     };
     Part Take() {
-        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_)};
+        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_),
+                  Unfound(), std::move(itemStarts_), reachedBy_};
         items_ = {};
         picture_ = {};
         index_ = {};
@@ -321,17 +381,54 @@ private:
         std::uint64_t handle = 0;
     };
 
-    const cad::Block* FindBlock(std::string_view name) const {
+    // A layer, block or text style the drawing lacks, named by an entity of
+    // the run, or of a block (whose walks later runs of the builder reuse).
+    void NoteUnfound(std::string key) {
+        std::set<std::string>& names = blockLevel_ > 0 ? blockUnfound_ : runUnfound_;
+        if (names.find(key) == names.end()) names.insert(std::move(key));
+    }
+
+    const cad::Block* FindBlock(std::string_view name) {
         auto it = tables_.blocks.find(common::ToUpper(cad::TrimBlanks(name)));
-        return it == tables_.blocks.end() ? nullptr : it->second;
+        if (it != tables_.blocks.end()) return it->second;
+        NoteUnfound(cad::CadDoc::NameKey(cad::CadDoc::NameTable::Block, name));
+        return nullptr;
     }
 
     // Layers by the name as stored, so that each spelling is upper-cased once.
     const Layer& LayerNamed(std::string_view stored) {
         auto it = seenLayers_.find(stored);
-        if (it != seenLayers_.end()) return it->second;
-        auto known = tables_.layers.find(LayerKey(stored));
-        return seenLayers_.emplace(stored, known != tables_.layers.end() ? known->second : Layer{}).first->second;
+        if (it == seenLayers_.end()) {
+            auto known = tables_.layers.find(LayerKey(stored));
+            SeenLayer seen;
+            if (known != tables_.layers.end()) seen.layer = known->second;
+            else seen.unfound = cad::CadDoc::NameKey(cad::CadDoc::NameTable::Layer, stored);
+            it = seenLayers_.emplace(stored, std::move(seen)).first;
+        }
+        if (!it->second.unfound.empty()) NoteUnfound(it->second.unfound);
+        return it->second.layer;
+    }
+
+    double StyleWidth(const cad::Fields& text) {
+        const cad::Tag* style = text.Find(7);
+        const std::string_view name = style ? style->value() : std::string_view("Standard");
+        if (const double* width = tables_.StyleWidth(name)) return *width;
+        NoteUnfound(cad::CadDoc::NameKey(cad::CadDoc::NameTable::TextStyle, name));
+        return 1.0;
+    }
+
+    // The names the run looked up in vain: the run may look otherwise once
+    // one of them is added.
+    std::shared_ptr<const std::vector<std::string>> Unfound() {
+        std::set<std::string> names = blockUnfound_;
+        names.insert(runUnfound_.begin(), runUnfound_.end());
+        for (const std::string& name : blockBoxes_.UnfoundBlocks())
+            names.insert(cad::CadDoc::NameKey(cad::CadDoc::NameTable::Block, name));
+        for (const std::string& name : blockBoxes_.UnfoundStyles())
+            names.insert(cad::CadDoc::NameKey(cad::CadDoc::NameTable::TextStyle, name));
+        if (!unfoundList_ || !std::equal(unfoundList_->begin(), unfoundList_->end(), names.begin(), names.end()))
+            unfoundList_ = std::make_shared<const std::vector<std::string>>(names.begin(), names.end());
+        return unfoundList_;
     }
 
     bool Resolve(const cad::Fields& r, const Context& ctx, int depth, std::uint32_t& rgb) {
@@ -416,7 +513,7 @@ private:
         source.size = std::abs(Num(r, 40, 1));
         source.a0 = Num(r, 50);
         const cad::Tag* wf = r.Find(41);
-        item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : tables_.StyleWidth(r)), 0.01, 100.0);
+        item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0);
         item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
         item.vAlign = h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0;
         if ((h == 3 || h == 5) && r.Find(11)) {
@@ -677,6 +774,11 @@ private:
         if (added)
             for (const auto& e : block.entities)
                 if (e && !e->erased) at->second.emplace_back(*e);
+        ++blockLevel_;
+        struct Leave {
+            int& level;
+            ~Leave() { --level; }
+        } leave{blockLevel_};
         for (const cad::Fields& e : at->second) Emit(e, inner, depth + 1);
     }
 
@@ -700,6 +802,9 @@ private:
         std::swap(skipped, notShown_);
         const bool wasInBlock = inBlock_, wasOver = over_;
         const std::size_t wasRecords = records_;
+        // The names the block looks up in vain, apart from the builder's.
+        std::set<std::string> wasUnfound;
+        std::swap(wasUnfound, blockUnfound_);
         inBlock_ = true;
         over_ = false;
         records_ = 0;
@@ -711,6 +816,8 @@ private:
         picture->sources = std::move(sources_);
         picture->records = records_;
         picture->notShown.assign(notShown_.begin(), notShown_.end());
+        picture->unfound.assign(blockUnfound_.begin(), blockUnfound_.end());
+        blockUnfound_.insert(wasUnfound.begin(), wasUnfound.end());
         const bool usable = !over_ && records_ <= kMaxRecordsPerEntity;
         items_ = std::move(items);
         sources_ = std::move(sources);
@@ -751,6 +858,8 @@ private:
         instance->direct = direct;
         instance->xf = instance->PlacedIn(ctx.xf);
         for (const void* skipped : shared->notShown) notShown_.insert(static_cast<const cad::Record*>(skipped));
+        // What the block looked up in vain, though another run may have made its picture.
+        for (const std::string& name : shared->unfound) NoteUnfound(name);
         instance->block = std::move(shared);
         PlanItem item = Item(PlanItem::Kind::Instance, ctx, rgb);
         item.instance = std::move(instance);
@@ -813,8 +922,19 @@ private:
     const cad::Drawing& drawing_;
     const Tables& tables_;
     cad::BlockBoxCache blockBoxes_;
+    // Keys (CadDoc::NameKey) of the names looked up in vain by the run, and
+    // inside blocks by every run so far; the last list made of them.
+    std::set<std::string> runUnfound_, blockUnfound_;
+    std::shared_ptr<const std::vector<std::string>> unfoundList_;
+    int blockLevel_ = 0;   // blocks being walked
+    std::shared_ptr<std::vector<std::uint32_t>> itemStarts_;   // of the run
+    std::array<std::size_t, 4> reachedBy_{};
     bool paper_ = false;
-    std::unordered_map<std::string_view, Layer> seenLayers_;
+    struct SeenLayer {
+        Layer layer;
+        std::string unfound;   // the key of a layer the drawing lacks
+    };
+    std::unordered_map<std::string_view, SeenLayer> seenLayers_;
     std::unordered_set<const cad::Record*> notShown_;
     // The fields of block entities, read once for all references of the block.
     std::unordered_map<const cad::Block*, std::vector<cad::Fields>> blockFields_;
@@ -887,6 +1007,8 @@ constexpr std::size_t kRunEntities = 2048;
 
 struct Range {
     std::size_t first = 0, end = 0;
+    // Only these entities of the range, when given (see Builder::RunSome).
+    const std::vector<std::size_t>* only = nullptr;
 };
 
 // The runs of entity ordinals from `first` to `end`, each ending at a multiple of kRunEntities.
@@ -915,7 +1037,8 @@ std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables&
         try {
             Builder builder(drawing, tables, shared, paper);
             for (std::size_t k = next++; k < runs; k = next++) {
-                builder.Run(ranges[k].first, ranges[k].end);
+                if (ranges[k].only) builder.RunSome(*ranges[k].only);
+                else builder.Run(ranges[k].first, ranges[k].end);
                 parts[k] = builder.Take();
             }
         } catch (...) {
@@ -970,6 +1093,9 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
             run.bounds = part.bounds;
             run.notShown = std::make_shared<const std::vector<const cad::Record*>>(part.notShown.begin(),
                                                                                  part.notShown.end());
+            run.unfound = part.unfound;
+            run.itemStarts = part.itemStarts;
+            run.reachedBy = part.reachedBy;
         } else {
             const std::size_t k = piece.previousRun;
             const std::shared_ptr<const PlanIndex>& index = previous->index[k];
@@ -979,6 +1105,9 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
             picture.boxes.insert(picture.boxes.end(), from, from + std::ptrdiff_t(previous->items.RunAt(k)->size()));
             run.bounds = previous->runs[k].bounds;
             run.notShown = previous->runs[k].notShown;
+            run.unfound = previous->runs[k].unfound;
+            run.itemStarts = previous->runs[k].itemStarts;
+            run.reachedBy = previous->runs[k].reachedBy;
         }
         if (!run.bounds.empty) {
             picture.bounds.Add(run.bounds.minX, run.bounds.minY);
@@ -990,6 +1119,104 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
     picture.notShown = notShown.size();
     picture.indexed = picture.items.size();
     return picture;
+}
+
+// Calls work(k) for every k below n on threads side by side; a failure
+// stops the others from taking more and is rethrown once all have ended.
+void SideBySide(std::size_t n, const std::function<void(std::size_t)>& work) {
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n}));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failed(threads);
+    auto run = [&](std::size_t t) {
+        try {
+            for (std::size_t k = next++; k < n; k = next++) work(k);
+        } catch (...) {
+            failed[t] = std::current_exception();
+            next = n;
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        try {
+            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+        } catch (const std::system_error&) {
+            // No more threads: the work left is done by those started.
+        }
+        run(0);
+        for (std::thread& w : workers) w.join();
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+}
+
+// Patching a run copies its other items: worth it while few of its entities changed.
+constexpr std::size_t kPatchShare = 4;
+
+bool Patchable(const PlanPicture::BuiltRun& run, std::size_t changed) {
+    // Which entity of the run each record it could not draw came from is
+    // not kept: such a run is built anew.
+    return run.itemStarts && run.itemStarts->size() == run.end - run.first + 1 && run.notShown->empty() &&
+           changed * kPatchShare <= run.end - run.first;
+}
+
+// Run k of `previous` with the items of `entities` (ascending) replaced by
+// those `made` of them now; nullopt where that could differ from the run
+// built anew: the new items hold what cannot be drawn, or the extents of
+// the run could have moved (an entity that reached them changed, or one
+// reaches beyond them now).
+std::optional<Builder::Part> PatchRun(const PlanPicture& previous, std::size_t k,
+                                      const std::vector<std::size_t>& entities, Builder::Part& made) {
+    const PlanPicture::BuiltRun& run = previous.runs[k];
+    if (!made.notShown.empty()) return std::nullopt;
+    for (std::size_t i : entities)
+        if (std::find(run.reachedBy.begin(), run.reachedBy.end(), i) != run.reachedBy.end()) return std::nullopt;
+    const PlanBounds& b = made.bounds;
+    const PlanBounds& r = run.bounds;
+    if (!b.empty && (r.empty || b.minX < r.minX || b.minY < r.minY || b.maxX > r.maxX || b.maxY > r.maxY))
+        return std::nullopt;
+
+    const std::vector<PlanItem>& items = *previous.items.RunAt(k);
+    const auto boxes = previous.boxes.begin() + std::ptrdiff_t(previous.items.RunStart(k));
+    const std::vector<std::uint32_t>& starts = *run.itemStarts;
+    const std::vector<std::uint32_t>& madeStarts = *made.itemStarts;
+    Builder::Part part;
+    part.items.reserve(items.size() + made.items.size());
+    part.boxes.reserve(items.size() + made.items.size());
+    auto newStarts = std::make_shared<std::vector<std::uint32_t>>();
+    newStarts->reserve(starts.size());
+    std::size_t from = 0;   // the run's next entity (counted from its first) to take over
+    auto takeOver = [&](std::size_t to) {
+        const std::size_t base = part.items.size();
+        for (std::size_t e = from; e < to; ++e) newStarts->push_back(std::uint32_t(base + starts[e] - starts[from]));
+        part.items.insert(part.items.end(), items.begin() + starts[from], items.begin() + starts[to]);
+        part.boxes.insert(part.boxes.end(), boxes + starts[from], boxes + starts[to]);
+    };
+    for (std::size_t m = 0; m < entities.size(); ++m) {
+        const std::size_t local = entities[m] - run.first;
+        takeOver(local);
+        newStarts->push_back(std::uint32_t(part.items.size()));
+        part.items.insert(part.items.end(), std::make_move_iterator(made.items.begin() + madeStarts[m]),
+                          std::make_move_iterator(made.items.begin() + madeStarts[m + 1]));
+        part.boxes.insert(part.boxes.end(), made.boxes.begin() + madeStarts[m], made.boxes.begin() + madeStarts[m + 1]);
+        from = local + 1;
+    }
+    takeOver(run.end - run.first);
+    newStarts->push_back(std::uint32_t(part.items.size()));
+    part.index = std::make_shared<PlanIndex>(part.boxes, 0);
+    part.bounds = run.bounds;
+    part.itemStarts = std::move(newStarts);
+    part.reachedBy = run.reachedBy;
+    // The names looked up in vain: the run's, and any the new items looked up.
+    const std::vector<std::string>& had = *run.unfound;
+    if (std::includes(had.begin(), had.end(), made.unfound->begin(), made.unfound->end())) {
+        part.unfound = run.unfound;
+    } else {
+        std::vector<std::string> names;
+        std::set_union(had.begin(), had.end(), made.unfound->begin(), made.unfound->end(), std::back_inserter(names));
+        part.unfound = std::make_shared<const std::vector<std::string>>(std::move(names));
+    }
+    return part;
 }
 
 PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked) {
@@ -1024,7 +1251,7 @@ bool BuiltInRuns(const PlanPicture& picture) {
         return false;
     for (std::size_t k = 0; k < runs; ++k)
         if (!picture.index[k] || picture.index[k]->First() != picture.items.RunStart(k) ||
-            !picture.runs[k].notShown || (k > 0 && picture.runs[k].first != picture.runs[k - 1].end))
+            !picture.runs[k].notShown || !picture.runs[k].unfound || (k > 0 && picture.runs[k].first != picture.runs[k - 1].end))
             return false;
     return picture.runs[0].first == 0;
 }
@@ -1082,7 +1309,7 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs) { re
 namespace {
 
 PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, const std::vector<std::size_t>& changed,
-                   bool paper) {
+                   const std::vector<std::string>& namesAdded, bool paper) {
     const std::size_t n = drawing.entities.size();
     if (!BuiltInRuns(previous) || previous.runs.back().end > n || previous.paper != paper)
         return Build(drawing, paper, 0);
@@ -1100,23 +1327,76 @@ PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, con
         --runs;
         tail = previous.runs.back().first;
     }
+    // Runs where a few entities changed are patched: the items of those
+    // alone are made, where that leaves the run's extents as they were.
+    struct Patch {
+        std::size_t piece, run;
+        std::vector<std::size_t> entities;
+    };
+    std::vector<Patch> patches;
     auto next = changed.begin();
     for (std::size_t k = 0; k < runs; ++k) {
         const PlanPicture::BuiltRun& run = previous.runs[k];
         while (next != changed.end() && *next < run.first) ++next;
-        if (next != changed.end() && *next < run.end) rebuild({run.first, run.end});
-        else pieces.push_back({{run.first, run.end}, 0, k, false});
+        std::vector<std::size_t> here;
+        for (; next != changed.end() && *next < run.end; ++next) here.push_back(*next);
+        const bool named = std::any_of(namesAdded.begin(), namesAdded.end(), [&](const std::string& name) {
+            return std::binary_search(run.unfound->begin(), run.unfound->end(), name);
+        });
+        if (!named && here.empty()) {
+            pieces.push_back({{run.first, run.end}, 0, k, false});
+        } else if (!named && Patchable(run, here.size())) {
+            patches.push_back({pieces.size(), k, std::move(here)});
+            pieces.push_back({{run.first, run.end}, 0, k, false});   // settled below
+        } else {
+            rebuild({run.first, run.end});
+        }
+    }
+    // The shared block pictures of the one before, unless one of them
+    // looked up a name added since.
+    std::shared_ptr<PlanBlockPictures> blocks = !previous.blocks ? std::make_shared<PlanBlockPictures>()
+                                                : namesAdded.empty() ? previous.blocks
+                                                                     : previous.blocks->Without(namesAdded);
+    std::optional<Tables> tables;
+    std::vector<Builder::Part> patched;
+    std::vector<std::pair<std::size_t, std::size_t>> patchedPieces;   // piece, part of `patched`
+    if (!patches.empty()) {
+        tables.emplace(drawing);
+        std::vector<Range> some;
+        for (const Patch& patch : patches)
+            some.push_back({patch.entities.front(), patch.entities.back() + 1, &patch.entities});
+        std::vector<Builder::Part> made = BuildParts(drawing, *tables, paper, some, *blocks);
+        std::vector<std::optional<Builder::Part>> patchParts(patches.size());
+        SideBySide(patches.size(), [&](std::size_t p) {
+            patchParts[p] = PatchRun(previous, patches[p].run, patches[p].entities, made[p]);
+        });
+        for (std::size_t p = 0; p < patches.size(); ++p) {
+            const Patch& patch = patches[p];
+            Piece& piece = pieces[patch.piece];
+            piece.built = true;
+            if (patchParts[p]) {
+                patchedPieces.emplace_back(patch.piece, patched.size());
+                patched.push_back(std::move(*patchParts[p]));
+            } else {
+                piece.part = ranges.size();
+                ranges.push_back(piece.range);
+            }
+        }
     }
     std::vector<Range> added;
     AddRanges(added, tail, n);
     for (const Range& range : added) rebuild(range);
-    std::shared_ptr<PlanBlockPictures> blocks = previous.blocks ? previous.blocks : std::make_shared<PlanBlockPictures>();
     std::vector<Builder::Part> parts;
     if (!ranges.empty()) {
-        const Tables tables(drawing);
-        parts = BuildParts(drawing, tables, paper, ranges, *blocks);
+        if (!tables) tables.emplace(drawing);
+        parts = BuildParts(drawing, *tables, paper, ranges, *blocks);
+    }
+    for (const auto& [piece, part] : patchedPieces) {
+        pieces[piece].part = parts.size();
+        parts.push_back(std::move(patched[part]));
     }
     PlanPicture picture = Join(pieces, parts, &previous);
+    picture.runsPatched = patchedPieces.size();
     picture.paper = paper;
     picture.blocks = std::move(blocks);
     return picture;
@@ -1142,15 +1422,24 @@ PlanPicture PaperSpaceRuns(const PlanPicture& picture) {
 }  // namespace
 
 PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
-                              const std::vector<std::size_t>& changed) {
+                              const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded) {
     // From paper space, the model picture its viewports showed.
-    if (previous.paper) return previous.model ? Update(*previous.model, drawing, changed, false) : Build(drawing, false, 0);
-    return Update(previous, drawing, changed, false);
+    if (previous.paper)
+        return previous.model ? Update(*previous.model, drawing, changed, namesAdded, false) : Build(drawing, false, 0);
+    return Update(previous, drawing, changed, namesAdded, false);
 }
 
 PlanPicture UpdatePaperSpaceItems(const PlanPicture& previous, const cad::Drawing& drawing,
-                                  const std::vector<std::size_t>& changed) {
-    return previous.paper ? Update(PaperSpaceRuns(previous), drawing, changed, true) : Build(drawing, true, 0);
+                                  const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded) {
+    return previous.paper ? Update(PaperSpaceRuns(previous), drawing, changed, namesAdded, true)
+                          : Build(drawing, true, 0);
+}
+
+std::optional<PlanPicture> UpdatePlanPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since) {
+    if (previous.runs.empty()) return std::nullopt;
+    const auto changed = doc.EntitiesChangedSince(since, previous.runs.back().end);
+    if (!changed) return std::nullopt;
+    return UpdatePlanPicture(previous, doc.drawing(), *changed, doc.NamesAddedSince(since));
 }
 
 PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }

@@ -8,12 +8,14 @@
 // that it is checked without a display.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@
 
 #include "cad/cad_types.h"
 #include "cad/dxf/drawing.h"
+
+namespace talvo::cad {
+class CadDoc;
+}
 
 namespace talvo::picture {
 
@@ -209,6 +215,18 @@ struct PlanPicture {
         std::size_t first = 0, end = 0;
         PlanBounds bounds;
         std::shared_ptr<const std::vector<const cad::Record*>> notShown;
+        // Layers, blocks and text styles the run's entities name that the
+        // drawing lacked (keys of CadDoc::NameKey, ascending).
+        std::shared_ptr<const std::vector<std::string>> unfound;
+        // Where each entity's items start among the run's, and where they
+        // end (end - first + 1 entries): the items of a few edited entities
+        // are replaced without building the run anew.
+        std::shared_ptr<const std::vector<std::uint32_t>> itemStarts;
+        // An entity whose box reaches each side of `bounds` (min x, min y,
+        // max x, max y), or npos: one that does not may change without
+        // moving them.
+        std::array<std::size_t, 4> reachedBy{npos, npos, npos, npos};
+        static constexpr std::size_t npos = std::size_t(-1);
     };
     std::vector<BuiltRun> runs;
 
@@ -220,6 +238,8 @@ struct PlanPicture {
     // The shared pictures of large blocks its build made, for pictures
     // made up to date from it.
     std::shared_ptr<PlanBlockPictures> blocks;
+    // Runs that the update making the picture patched (UpdatePlanPicture).
+    std::size_t runsPatched = 0;
 };
 
 // A paper-space viewport showing the model picture: model point p shows at
@@ -253,22 +273,33 @@ void ShareLargeBlocks(bool on);
 // `previous` (BuildPlanPicture's or this one's picture of the same drawing,
 // then holding previous.runs.back().end entities) every run none of whose
 // entities is in `changed` (ordinals of the entities edited or erased since,
-// ascending): those runs, and the entities added since, are built anew. A
-// drawing with fewer entities than before, or a previous picture not built
-// in runs, is built whole. From a paper picture, the model picture its
-// viewports show is taken over.
+// ascending) and that named none of `namesAdded` (the layers, blocks and
+// text styles added since, as CadDoc::NamesAddedSince gives them): those
+// runs, and the entities added since, are built anew; in a run where a few
+// entities changed, only their items are, where that gives the same run.
+// A drawing with fewer entities than before, or a previous picture not
+// built in runs, is built whole. Changes of the tables' entries other than
+// additions are not told here: the picture is then built whole. From a
+// paper picture, the model picture its viewports show is taken over.
 PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& drawing,
-                              const std::vector<std::size_t>& changed);
+                              const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded);
+// The same for a document whose model-space picture `previous` was made at
+// its revision `since`; nullopt when the document cannot say what changed
+// since then (the picture is to be built whole).
+std::optional<PlanPicture> UpdatePlanPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since);
 
 // The paper picture BuildPaperPicture makes of `drawing`, taking over from
 // `previous` as UpdatePlanPicture does: from a paper picture, the runs of
 // paper-space entities and the model picture its viewports show; from a
 // model-space picture, that picture for its viewports.
 PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& drawing,
-                               const std::vector<std::size_t>& changed);
+                               const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded);
+// The same for a document whose picture `previous` (of either space) was
+// made at its revision `since`; nullopt as for UpdatePlanPicture.
+std::optional<PlanPicture> UpdatePaperPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since);
 // The paper-space entities alone, taken over from a paper picture as above.
 PlanPicture UpdatePaperSpaceItems(const PlanPicture& previous, const cad::Drawing& drawing,
-                                  const std::vector<std::size_t>& changed);
+                                  const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded);
 
 // Boxes and index for every item, when items were added after the build.
 void IndexPicture(PlanPicture& picture);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "cad/cad.h"
@@ -61,13 +62,64 @@ TEST(SharedBlocks, APictureMadeUpToDateTakesOverTheBlocksPictures) {
     // A reference beside the turned one recoloured: their run is built anew.
     doc.ObjectOf(doc.drawing().entities[0].get()).SetColor(6);
     const cad::Entity turned = doc.ObjectOf(doc.drawing().entities[1].get());
-    const auto changed = doc.EntitiesChangedSince(revision, before.runs.back().end);
-    ASSERT_TRUE(changed);
-    const PlanPicture after = UpdatePlanPicture(before, doc.drawing(), *changed);
+    const std::optional<PlanPicture> updated = UpdatePlanPicture(before, doc, revision);
+    ASSERT_TRUE(updated);
+    const PlanPicture& after = *updated;
     EXPECT_NE(after.items.RunAt(0), before.items.RunAt(0));
     ASSERT_NE(blockOf(before, turned.Handle()), nullptr);
     EXPECT_EQ(blockOf(after, turned.Handle()), blockOf(before, turned.Handle()));
     EXPECT_EQ(Finely(FlattenInstances(after)), Finely(FlattenInstances(BuildPlanPicture(doc.drawing()))));
+}
+
+// Two runs of references to a large block with a line on a layer the
+// drawing lacks, and to one without; the first run starts with the latter.
+std::string LateLayerDrawing() {
+    using testing::Tags;
+    std::string dxf = Tags({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "0"},
+                            {70, "0"}, {62, "7"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+    for (const char* name : {"LATE", "STEADY"}) {
+        dxf += Tags({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}});
+        for (int i = 0; i < 80; ++i)
+            dxf += Tags({{0, "LINE"}, {8, "0"}, {10, std::to_string(i * 0.1)}, {20, "0"},
+                         {11, std::to_string(i * 0.1)}, {21, "3"}});
+        if (std::string(name) == "LATE")
+            dxf += Tags({{0, "LINE"}, {8, "NOTYET"}, {10, "0"}, {20, "5"}, {11, "8"}, {21, "5"}});
+        dxf += Tags({{0, "ENDBLK"}, {8, "0"}});
+    }
+    dxf += Tags({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    for (int i = 0; i < 2100; ++i)
+        dxf += Tags({{0, "INSERT"}, {8, "0"}, {2, i == 0 ? "STEADY" : "LATE"}, {10, std::to_string(i % 50 * 10)},
+                     {20, std::to_string(i / 50 * 10)}});
+    return dxf + Tags({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+TEST(SharedBlocks, ALayerAddedSinceReachesTheBlocksPicturesThatNamedIt) {
+    cad::CadDoc doc(cad::ReadDxfText(LateLayerDrawing(), "late.dxf"), "late.dxf");
+    PlanPicture picture = BuildPlanPicture(doc.drawing());
+    ASSERT_EQ(picture.runs.size(), 2u);
+    ASSERT_TRUE(HasInstances(picture));
+    std::uint64_t revision = doc.Revision();
+    auto update = [&] {
+        std::optional<PlanPicture> updated = UpdatePlanPicture(picture, doc, revision);
+        ASSERT_TRUE(updated);
+        picture = std::move(*updated);
+        revision = doc.Revision();
+    };
+    auto blockOf = [](const PlanPicture& p) { return p.items.RunAt(0)->front().instance->block.get(); };
+    const void* steady = blockOf(picture);
+    // The second run built anew (half its references erased) takes the
+    // block's picture over: it names the missing layer through it all the
+    // same. (Compared as a whole: the pictures are large.)
+    for (std::size_t i = picture.runs[1].first; i < picture.runs[1].end; i += 2)
+        doc.ObjectOf(doc.drawing().entities[i].get()).Erase();
+    update();
+    EXPECT_TRUE(Finely(FlattenInstances(picture)) == Finely(FlattenInstances(BuildPlanPicture(doc.drawing()))));
+    // The layer added, coloured: no reference keeps the block as it was.
+    doc.Layers().Add("NotYet").SetColor(3);
+    update();
+    EXPECT_TRUE(Finely(FlattenInstances(picture)) == Finely(FlattenInstances(BuildPlanPicture(doc.drawing()))));
+    // The block that named no missing layer keeps its picture.
+    EXPECT_EQ(blockOf(picture), steady);
 }
 
 TEST(SharedBlocks, ABlockBeyondWhatOneEntityMayExpandToIsCutShortAsItsCopies) {
