@@ -236,7 +236,15 @@ Box3 CadDoc::ModelExtents() const {
     }
     extentsCovered_ = ents.size();
     extentsLast_ = ents.back().get();
+    blocks.ForEachNameAsked([&](bool block, std::string_view name) {
+        extentsNames_.insert(NameKey(block ? NameTable::Block : NameTable::TextStyle, name));
+    });
     return extents_;
+}
+
+void CadDoc::ForgetExtentsNaming(NameTable table, std::string_view name) const {
+    // Layers do not move boxes.
+    if (table != NameTable::Layer && extentsNames_.count(NameKey(table, name))) ForgetExtents();
 }
 
 void CadDoc::ZoomExtents() {
@@ -350,7 +358,7 @@ std::string CadDoc::NameKey(NameTable table, std::string_view name) {
 void CadDoc::NoteNameAdded(NameTable table, std::string_view name) {
     modified_ = true;
     // A block or style that texts and references named before changes their boxes.
-    ForgetExtents();
+    ForgetExtentsNaming(table, name);
     std::string key = NameKey(table, name);
     const std::uint64_t r = ++revision_;
     nameAddedAt_[key] = r;
@@ -360,7 +368,7 @@ void CadDoc::NoteNameAdded(NameTable table, std::string_view name) {
 
 void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
     modified_ = true;
-    ForgetExtents();
+    ForgetExtentsNaming(table, name);
     auto found = nameAddedAt_.find(NameKey(table, name));
     // An entry the drawing came with.
     if (found == nameAddedAt_.end()) {
@@ -372,7 +380,7 @@ void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
 
 void CadDoc::NoteBlockChanged(const cad::Block& block) {
     blockChanged_ = true;
-    ForgetExtents();
+    ForgetExtentsNaming(NameTable::Block, block.Name());
     blockHandlesStale_ = true;
     // A definition is filled an entity at a time: its addition is looked up once.
     if (&block != changedBlock_) {

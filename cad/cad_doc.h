@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/blocks.h"
@@ -215,7 +216,11 @@ private:
     void ForgetExtents() const {
         extents_ = Box3();
         extentsCovered_ = 0;
+        extentsNames_.clear();
     }
+    // A block or text style was added or changed: the kept extents go only
+    // when an entity they cover named it.
+    void ForgetExtentsNaming(NameTable table, std::string_view name) const;
     // The ordinal of the entity whose subs hold the record, or npos.
     std::size_t HolderOrdinalOf(const Record* record);
     void SetView(double minX, double minY, double maxX, double maxY);
@@ -234,6 +239,8 @@ private:
     mutable Box3 extents_;
     mutable std::size_t extentsCovered_ = 0;
     mutable const Record* extentsLast_ = nullptr;
+    // The NameKeys of the blocks and text styles those entities named.
+    mutable std::unordered_set<std::string> extentsNames_;
     std::function<void()> viewListener_;
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.

@@ -72,6 +72,15 @@ public:
         unfoundBlocks_.clear();
         unfoundStyles_.clear();
     }
+    // Every block and text style asked for, found or not, as (a block?, name):
+    // the boxes given so far change only when one of these is added or changed.
+    template <class F>
+    void ForEachNameAsked(F&& f) const {
+        for (const auto& [name, entry] : blocks_)
+            if (entry.boxRead || entry.base) f(true, name);
+        for (const std::string& name : unfoundBlocks_) f(true, std::string_view(name));
+        for (const auto& entry : styleWidths_) f(false, std::string_view(entry.first));
+    }
 
 private:
     struct Entry {

@@ -435,6 +435,18 @@ TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
              doc->InvalidateSpatialIndex();
          }},
         {"the reference erased", [&] { mark.Erase(); }},
+        {"a block nobody shows", [&] { doc->Blocks().Add({0, 0, 0}, "Unseen").AddLine({0, 0, 0}, {5000, 5000, 0}); }},
+        {"a style added and used", [&] {
+             doc->TextStyles().Add("Later").SetWidth(1);
+             text = ms.AddText("LATER", {0, 700, 0}, 10);
+             text.SetStyleName("Later");
+         }},
+        {"that style widened", [&] { doc->TextStyles().Item("Later").SetWidth(60); }},
+        {"a block added and shown", [&] {
+             doc->Blocks().Add({0, 0, 0}, "Grown").AddCircle({0, 0, 0}, 1);
+             ms.InsertBlock({-700, 0, 0}, "Grown", 1, 1, 1, 0);
+         }},
+        {"that block grown", [&] { doc->Blocks().Item("Grown").AddLine({0, 0, 0}, {0, -3000, 0}); }},
     };
     for (const auto& [name, step] : steps) {
         step();
