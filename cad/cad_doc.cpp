@@ -323,6 +323,13 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
     // a block's entity is not followed to the references of its block.
     if (i == std::string::npos) listed = HolderOrdinalOf(record);
     if (listed == std::string::npos) {
+        // The entity just added to a definition added since, being set up:
+        // part of filling that definition.
+        if (changedBlock_ && changedBlockAdded_ != 0 && !changedBlock_->entities.empty() &&
+            changedBlock_->entities.back().get() == record) {
+            addedEntryChanges_[changedBlockAdded_] = ++revision_;
+            return i;
+        }
         NoteUnknownChange();
         return i;
     }

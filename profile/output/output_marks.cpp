@@ -40,7 +40,7 @@ bool IsMadeAs(const cad::Entity& e, std::string_view what) { return cad::HasMade
 void MarkBlockMade(cad::CadDoc& doc, std::string_view blockName) {
     if (cad::Record* r = BlockMarkRecord(doc, blockName)) {
         cad::WriteXData(doc.drawing(), *r, cad::MadeMark(kMarkFormat));
-        doc.MarkModified();
+        doc.NoteChangeOffEntities();   // a mark in XData changes no entity's look
     }
 }
 

@@ -322,6 +322,17 @@ TEST_F(UpdatePictureTables, EachTableEditGivesThePictureOfAWholeBuild) {
          Expect::NoRun, false},
         {"a layer no entity is on, coloured", [&] { doc.Layers().Add("NEWLAYER").SetColor(3); }, Expect::NoRun, false},
         {"a text style no text has", [&] { doc.TextStyles().Add("NEWSTYLE").SetWidth(2); }, Expect::NoRun, false},
+        {"a block set up entity by entity",
+         [&] {
+             cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "SETUP");
+             cad::Line line = def.AddLine({0, 0, 0}, {3, 3, 0});
+             line.SetLayer("NEWLAYER");
+             line.SetColor(5);
+             line.SetEndPoint({4, 4, 0});
+         },
+         Expect::NoRun, false},
+        {"that block referenced", [&] { doc.ModelSpace().InsertBlock({-70, 0, 0}, "SETUP", 1, 1, 1, 0); },
+         Expect::OneRun, false},
         {"the current layer", [&] { doc.SetActiveLayer("NEWLAYER"); }, Expect::NoRun, false},
         {"an attribute edited",
          [&] {
