@@ -1020,44 +1020,51 @@ void AddRanges(std::vector<Range>& ranges, std::size_t first, std::size_t end) {
     }
 }
 
-// The parts of the ranges, built side by side.
-std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables& tables, bool paper,
-                                      const std::vector<Range>& ranges, PlanBlockPictures& shared) {
-    const std::size_t runs = ranges.size();
+// Calls work(thread, k) for every k below n on threads side by side (the
+// thread's slot, below kMostThreads, lets each keep its own tools). Work is
+// taken in turn: a thread the system starts late, or that shares its
+// processor, does less. A failure (memory runs out on a huge drawing) stops
+// the others from taking more and is rethrown once all have ended.
+constexpr std::size_t kMostThreads = 8;
+void SideBySide(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work) {
     const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, runs}));
-    // Runs are taken in turn: a thread the system starts late, or that
-    // shares its processor, builds fewer of them.
-    std::vector<Builder::Part> parts(runs);
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), kMostThreads, n}));
     std::atomic<std::size_t> next{0};
-    // A run that fails (memory runs out on a huge drawing) stops the others
-    // from taking more; its exception reaches the caller once all have ended.
     std::vector<std::exception_ptr> failed(threads);
-    auto work = [&](std::size_t t) {
+    auto run = [&](std::size_t t) {
         try {
-            Builder builder(drawing, tables, shared, paper);
-            for (std::size_t k = next++; k < runs; k = next++) {
-                if (ranges[k].only) builder.RunSome(*ranges[k].only);
-                else builder.Run(ranges[k].first, ranges[k].end);
-                parts[k] = builder.Take();
-            }
+            for (std::size_t k = next++; k < n; k = next++) work(t, k);
         } catch (...) {
             failed[t] = std::current_exception();
-            next = runs;
+            next = n;
         }
     };
     {
         std::vector<std::thread> workers;
         try {
-            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work, t);
+            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
         } catch (const std::system_error&) {
-            // No more threads: the runs left are built by those started.
+            // No more threads: the work left is done by those started.
         }
-        work(0);   // this thread too
+        run(0);
         for (std::thread& w : workers) w.join();
     }
     for (const std::exception_ptr& e : failed)
         if (e) std::rethrow_exception(e);
+}
+
+// The parts of the ranges, built side by side, a builder for each thread.
+std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables& tables, bool paper,
+                                      const std::vector<Range>& ranges, PlanBlockPictures& shared) {
+    std::vector<Builder::Part> parts(ranges.size());
+    std::vector<std::optional<Builder>> builders(kMostThreads);
+    SideBySide(ranges.size(), [&](std::size_t t, std::size_t k) {
+        std::optional<Builder>& builder = builders[t];
+        if (!builder) builder.emplace(drawing, tables, shared, paper);
+        if (ranges[k].only) builder->RunSome(*ranges[k].only);
+        else builder->Run(ranges[k].first, ranges[k].end);
+        parts[k] = builder->Take();
+    });
     return parts;
 }
 
@@ -1119,35 +1126,6 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
     picture.notShown = notShown.size();
     picture.indexed = picture.items.size();
     return picture;
-}
-
-// Calls work(k) for every k below n on threads side by side; a failure
-// stops the others from taking more and is rethrown once all have ended.
-void SideBySide(std::size_t n, const std::function<void(std::size_t)>& work) {
-    const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, n}));
-    std::atomic<std::size_t> next{0};
-    std::vector<std::exception_ptr> failed(threads);
-    auto run = [&](std::size_t t) {
-        try {
-            for (std::size_t k = next++; k < n; k = next++) work(k);
-        } catch (...) {
-            failed[t] = std::current_exception();
-            next = n;
-        }
-    };
-    {
-        std::vector<std::thread> workers;
-        try {
-            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
-        } catch (const std::system_error&) {
-            // No more threads: the work left is done by those started.
-        }
-        run(0);
-        for (std::thread& w : workers) w.join();
-    }
-    for (const std::exception_ptr& e : failed)
-        if (e) std::rethrow_exception(e);
 }
 
 // Patching a run copies its other items: worth it while few of its entities changed.
@@ -1367,7 +1345,7 @@ PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, con
             some.push_back({patch.entities.front(), patch.entities.back() + 1, &patch.entities});
         std::vector<Builder::Part> made = BuildParts(drawing, *tables, paper, some, *blocks);
         std::vector<std::optional<Builder::Part>> patchParts(patches.size());
-        SideBySide(patches.size(), [&](std::size_t p) {
+        SideBySide(patches.size(), [&](std::size_t, std::size_t p) {
             patchParts[p] = PatchRun(previous, patches[p].run, patches[p].entities, made[p]);
         });
         for (std::size_t p = 0; p < patches.size(); ++p) {
