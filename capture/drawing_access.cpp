@@ -19,15 +19,19 @@ void Extend(cad::XDataList& list, int k) {
     }
 }
 
-}  // namespace
-
-std::int32_t ItemInt(const cad::XDataList& list, int k) {
-    if (k < 0 || k >= static_cast<int>(list.Size())) return 0;
-    std::optional<double> v = list.values[k].ToNumber();
+// An item's number as a whole number, 0 for none or one past 32 bits.
+std::int32_t WholeOf(std::optional<double> v) {
     if (!v || !std::isfinite(*v)) return 0;
     const double r = common::RoundHalfEven(*v);
     if (r < -2147483648.0 || r > 2147483647.0) return 0;
     return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+std::int32_t ItemInt(const cad::XDataList& list, int k) {
+    if (k < 0 || k >= static_cast<int>(list.Size())) return 0;
+    return WholeOf(list.values[k].ToNumber());
 }
 
 std::string ItemString(const cad::XDataList& list, int k) {
@@ -37,11 +41,7 @@ std::string ItemString(const cad::XDataList& list, int k) {
 
 std::int32_t ItemInt(const cad::XDataView& group, int k) {
     if (k < 0 || k >= static_cast<int>(group.Size())) return 0;
-    std::optional<double> v = group.Number(static_cast<std::size_t>(k));
-    if (!v || !std::isfinite(*v)) return 0;
-    const double r = common::RoundHalfEven(*v);
-    if (r < -2147483648.0 || r > 2147483647.0) return 0;
-    return static_cast<std::int32_t>(r);
+    return WholeOf(group.Number(static_cast<std::size_t>(k)));
 }
 
 std::string ItemString(const cad::XDataView& group, int k) {
