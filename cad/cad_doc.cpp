@@ -15,6 +15,10 @@ namespace talvo::cad {
 
 namespace {
 
+// Blocks changed between two looks of the index, named one by one; beyond
+// this many every reference is boxed anew.
+constexpr std::size_t kMaxChangedBlocks = 1024;
+
 // Revisions of one drawing count up from its base; 2^40 changes of one
 // drawing are out of reach, so the ranges of two drawings never meet.
 std::uint64_t NextRevisionBase() {
@@ -387,6 +391,15 @@ void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
 
 void CadDoc::NoteBlockChanged(const cad::Block& block) {
     blockChanged_ = true;
+    // A definition is filled an entity at a time: its name is kept once.
+    if (!blockChangeUnnamed_ && (changedBlocks_.empty() || !SameName(changedBlocks_.back(), block.Name()))) {
+        if (changedBlocks_.size() >= kMaxChangedBlocks) {
+            blockChangeUnnamed_ = true;
+            std::vector<std::string>().swap(changedBlocks_);
+        } else {
+            changedBlocks_.emplace_back(block.Name());
+        }
+    }
     ForgetExtentsNaming(NameTable::Block, block.Name());
     blockHandlesStale_ = true;
     // A definition is filled an entity at a time: its addition is looked up once.
@@ -426,7 +439,7 @@ void CadDoc::NoteGeometryChanged(Record* record) {
     // Not a top-level entity: an attribute of a reference (its text moves the
     // reference's box a little; not worth a rebuild) or a block's entity.
     const std::string_view type = record->Type();
-    if (type != "ATTRIB" && type != "VERTEX" && type != "SEQEND") blockChanged_ = true;
+    if (type != "ATTRIB" && type != "VERTEX" && type != "SEQEND") blockChanged_ = blockChangeUnnamed_ = true;
 }
 
 void CadDoc::NoteErased(Record* record) {
@@ -438,6 +451,7 @@ void CadDoc::InvalidateSpatialIndex() {
     ForgetExtents();
     NoteUnknownChange();
     index_.Invalidate();
+    batchMemo_.placed.Clear();
     std::vector<std::uint8_t>().swap(kinds_);
     ++entityGeneration_;
 }
@@ -450,40 +464,91 @@ bool ShowsABlock(const Record& r) {
     return type == "INSERT" || type == "DIMENSION" || type == "ACAD_TABLE";
 }
 
+// The block an entity that shows one names, as a box looks it up.
+std::string_view ShownBlock(const Record& r) { return TrimBlanks(FieldText(r, 2).value_or("")); }
+
+// The blocks whose contents change with those changed: these, and every
+// block that holds a reference (nested to any depth) to one of them.
+BlockBoxCache::NameSet BlocksShowing(const Drawing& drawing, const std::vector<std::string>& changed) {
+    BlockBoxCache::NameSet out;
+    for (const std::string& name : changed) out.emplace(TrimBlanks(name));
+    // Each pass takes in at least one block more, or ends.
+    for (std::size_t pass = 0; pass <= drawing.blocks.size(); ++pass) {
+        bool grew = false;
+        for (const auto& b : drawing.blocks) {
+            if (b->begin.erased || out.count(b->Name())) continue;
+            for (const auto& e : b->entities)
+                if (!e->erased && ShowsABlock(*e) && out.count(ShownBlock(*e))) {
+                    out.emplace(TrimBlanks(b->Name()));
+                    grew = true;
+                    break;
+                }
+        }
+        if (!grew) break;
+    }
+    return out;
+}
+
 // After a block changed only the entities that show one can have another
-// box: those are boxed anew. The kinds pick them out without reading the
-// records of the common types that show no block.
-void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::vector<std::uint8_t>& kinds) {
+// box: those are boxed anew, or only those showing one of the `changed`
+// blocks where the change named them all. The kinds pick them out without
+// reading the records of the common types that show no block.
+void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::vector<std::uint8_t>& kinds,
+                       const std::vector<std::string>* changed) {
     if (!index.Built()) return;
+    std::optional<BlockBoxCache::NameSet> showing;
+    if (changed) showing = BlocksShowing(drawing, *changed);
     const std::uint8_t insert = CadDoc::TypeKind("INSERT"), dimension = CadDoc::TypeKind("DIMENSION");
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const std::uint8_t type = kinds[i] & ~CadDoc::kPaperKind;
         if (type != 0 && type != insert && type != dimension) continue;
         const Record& r = *drawing.entities[i];
-        if (!r.erased && ShowsABlock(r)) shown.push_back(i);
+        if (!r.erased && ShowsABlock(r) && (!showing || showing->count(ShownBlock(r)))) shown.push_back(i);
     }
-    index.Rebox(drawing, shown);
+    if (!shown.empty()) index.Rebox(drawing, shown);
 }
 
 }  // namespace
 
+void CadDoc::FollowBlockChanges() {
+    if (!blockChanged_) return;
+    FollowBlockChange(index_, drawing_, EntityKinds(), blockChangeUnnamed_ ? nullptr : &changedBlocks_);
+    blockChanged_ = blockChangeUnnamed_ = false;
+    std::vector<std::string>().swap(changedBlocks_);
+}
+
 SpatialIndex& CadDoc::Index() {
-    if (blockChanged_) {
-        FollowBlockChange(index_, drawing_, EntityKinds());
-        blockChanged_ = false;
-    }
-    index_.Sync(drawing_);
+    FollowBlockChanges();
+    SyncIndex(false);
+    SyncIndex(true);
     return index_;
 }
 
 std::vector<std::uint32_t> CadDoc::QueryIndex(const Box3& box, bool paper) {
-    if (blockChanged_) {
-        FollowBlockChange(index_, drawing_, EntityKinds());
-        blockChanged_ = false;
-    }
-    index_.Sync(drawing_, paper);
+    FollowBlockChanges();
+    SyncIndex(paper);
     return index_.Query(box, paper);
+}
+
+void CadDoc::SyncIndex(bool paper) {
+    static_assert(SpatialIndex::kPaperKind == kPaperKind);
+    std::vector<SpatialIndex::KnownBoxes> known;
+    EntityBatchMemo::Drawn& placed = batchMemo_.placed;
+    if (!paper && !placed.runs.empty() && placed.Holds(*this))
+        for (const EntityBatchMemo::DrawnRun& run : placed.runs) {
+            if (run.each.size() != run.to - run.from || !EntityBatchMemo::Drawn::SameRecords(drawing_, run)) continue;
+            // The records edited since are read; the others as noted.
+            for (std::size_t k = run.from; k < run.to;) {
+                while (k < run.to && !EntityBatchMemo::Drawn::AsMade(*drawing_.entities[k])) ++k;
+                const std::size_t from = k;
+                while (k < run.to && EntityBatchMemo::Drawn::AsMade(*drawing_.entities[k])) ++k;
+                if (k > from) known.push_back({from, k, run.each.data() + (from - run.from)});
+            }
+        }
+    index_.Sync(drawing_, paper, EntityKinds(), known);
+    // Taken in: the batches note anew from here.
+    if (!paper && !placed.runs.empty()) placed.Clear();
 }
 
 Record* CadDoc::FindObjectRecord(std::uint64_t handle) {

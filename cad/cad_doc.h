@@ -154,6 +154,7 @@ public:
     EntityBatchMemo& BatchMemo() { return batchMemo_; }
     void NoteBlockChanged() {
         blockChanged_ = true;
+        blockChangeUnnamed_ = true;
         ForgetExtents();
         blockHandlesStale_ = true;
         NoteUnknownChange();
@@ -166,6 +167,10 @@ public:
     // model space whose box meets `box` in plan, ascending; only that
     // space's tree is brought up to the drawing.
     std::vector<std::uint32_t> QueryIndex(const Box3& box, bool paper);
+    // Whether the index of that space is built (without bringing it up to
+    // the drawing): the entity batches of model space note their boxes for
+    // it then.
+    bool SpatialIndexBuilt(bool paper) const { return index_.Built(paper); }
     // The live record of an object handle in the OBJECTS section, or nullptr.
     Record* FindObjectRecord(std::uint64_t handle);
     // Position of a record in the drawing's entity list, or npos.
@@ -207,6 +212,9 @@ public:
 
 private:
     void NoteUnknownChange() { unknownRevision_ = ++revision_; }
+    // Brings the index of the space up to the drawing, taking the boxes the
+    // batches noted where they still hold.
+    void SyncIndex(bool paper);
     // Lists the change of an entity; its ordinal, or npos for a record that
     // is no top-level entity (then the entity holding it is listed, or,
     // when there is none, the change is counted as unknown).
@@ -293,6 +301,13 @@ private:
     const cad::Block* changedBlock_ = nullptr;
     std::uint64_t changedBlockAdded_ = 0;
     bool blockChanged_ = false;
+    // The blocks changed since the index last followed, by name (each run
+    // of changes to one block once); unnamed: a change that did not say
+    // which block, after which every reference is boxed anew.
+    std::vector<std::string> changedBlocks_;
+    bool blockChangeUnnamed_ = false;
+    // Follows the block changes noted into the index.
+    void FollowBlockChanges();
     std::vector<std::uint8_t> kinds_;   // see EntityKinds
     std::vector<Record*> spaceCache_[2];
     unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};

@@ -141,6 +141,8 @@ EntityBatch::EntityBatch(Space space, bool checkShapes)
       shapes_(memo_.shapes[{owner_, int(handles_) | int(markers_) << 1 | int(paper_) << 2}]),
       currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {
     text_.CheckShapes(checkShapes);
+    if (paper_) notes_ = &memo_.drawn;
+    else if (space.kind() == Space::Kind::Model && doc_.SpatialIndexBuilt(false)) notes_ = &memo_.placed;
 }
 
 template <class Find>
@@ -229,19 +231,61 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;
         doc_.NoteEntityAdded(p, false);
-        if (paper_) NoteDrawn(p, box);
+        if (notes_) NoteDrawn(p, box);
     }
     return Entity(&doc_, p);
 }
 
 void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
-    std::vector<EntityBatchMemo::DrawnRun>& runs = memo_.drawn.runs;
+    std::vector<EntityBatchMemo::DrawnRun>& runs = notes_->runs;
     const std::size_t at = d_.entities.size() - 1;
-    if (runs.empty() || runs.back().to != at) runs.push_back({at, at, record, record, {}});
+    if (runs.empty() || runs.back().to != at) runs.push_back({at, at, record, record, {}, {}});
     EntityBatchMemo::DrawnRun& run = runs.back();
     run.to = at + 1;
     run.last = record;
     if (box) run.box.Add(*box);
+    if (notes_->eachBox)
+        run.each.push_back(box && !box->Empty() ? PlanBox{box->min.x, box->min.y, box->max.x, box->max.y} : PlanBox{});
+}
+
+bool EntityBatchMemo::Drawn::Holds(const CadDoc& doc) const {
+    // Surely so when the drawing has changed since in named entities only
+    // (blocks and tables change unnamed), else as they give it now.
+    if (doc.EntitiesChangedSince(revision, 0)) return true;
+    BlockBoxCache now(doc.drawing());
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto samePoint = [&](const Point3& a, const Point3& b) {
+        return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+    };
+    for (const DrawnBlock& b : blocks) {
+        const std::optional<Box3> box = now.Get(b.name);
+        if (box.has_value() != b.box.has_value() || !samePoint(now.Base(b.name), b.base)) return false;
+        if (box && (!samePoint(box->min, b.box->min) || !samePoint(box->max, b.box->max))) return false;
+    }
+    for (const auto& [style, width] : styleWidths)
+        if (!same(now.StyleWidth(style), width)) return false;
+    return true;
+}
+
+bool EntityBatchMemo::Drawn::AsMade(const Record& r) {
+    // An edit splits the packed tags.
+    if (r.erased || !r.tags.IsPacked()) return false;
+    for (const Record& sub : r.subs)
+        if (sub.erased || !sub.tags.IsPacked()) return false;
+    return true;
+}
+
+bool EntityBatchMemo::Drawn::SameRecords(const Drawing& d, const DrawnRun& run) {
+    // The list only grows: its ends in place, so is all between.
+    return run.to <= d.entities.size() && run.from < run.to && d.entities[run.from].get() == run.first &&
+           d.entities[run.to - 1].get() == run.last;
+}
+
+bool EntityBatchMemo::Drawn::RunHolds(const Drawing& d, const DrawnRun& run) {
+    if (!SameRecords(d, run)) return false;
+    for (std::size_t k = run.from; k < run.to; ++k)
+        if (!AsMade(*d.entities[k])) return false;
+    return true;
 }
 
 BlockBoxCache& EntityBatch::Boxes() {
@@ -250,7 +294,7 @@ BlockBoxCache& EntityBatch::Boxes() {
 }
 
 double EntityBatch::StyleWidth(std::string_view style) {
-    EntityBatchMemo::Drawn& drawn = memo_.drawn;
+    EntityBatchMemo::Drawn& drawn = *notes_;
     if (styleEpoch_ != drawn.epoch) {
         styleWidths_.clear();
         styleEpoch_ = drawn.epoch;
@@ -265,14 +309,14 @@ double EntityBatch::StyleWidth(std::string_view style) {
     });
     if (!noted) {
         drawn.styleWidths.emplace_back(std::string(name), width);
-        drawn.revision = doc_.Revision();
+        if (!drawn.revision) drawn.revision = doc_.Revision();
     }
     styleWidths_.push_back({std::string(style), width});
     return width;
 }
 
 const EntityBatch::BlockBox& EntityBatch::BoxOf(const cad::Block& block, std::string_view name) {
-    EntityBatchMemo::Drawn& drawn = memo_.drawn;
+    EntityBatchMemo::Drawn& drawn = *notes_;
     BlockBox* kept = nullptr;
     for (BlockBox& b : blockBoxes_)
         if (b.block == &block) kept = &b;
@@ -283,7 +327,7 @@ const EntityBatch::BlockBox& EntityBatch::BoxOf(const cad::Block& block, std::st
     BlockBoxCache fresh(d_);
     *kept = BlockBox{&block, block.entities.size(), drawn.epoch, fresh.Get(name), fresh.Base(name)};
     drawn.blocks.push_back({std::string(name), kept->box, kept->base});
-    drawn.revision = doc_.Revision();
+    if (!drawn.revision) drawn.revision = doc_.Revision();
     return *kept;
 }
 
@@ -312,7 +356,7 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
     Box3 box;
-    if (paper_) {
+    if (notes_) {
         box.Add(Read(start));
         box.Add(Read(end));
     }
@@ -331,7 +375,7 @@ Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_v
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
     Box3 box;
-    if (paper_)
+    if (notes_)
         for (const Point3& p : corners) box.Add(Read(p));
     return PlaceKept(h, &box);
 }
@@ -381,7 +425,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (vertical == kOpenCode) text_.Int(73, look.vertical);
     else if (vertical) text_.IntLiteral(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    if (!paper_) return PlaceKept(h, nullptr);
+    if (!notes_) return PlaceKept(h, nullptr);
     TextBoxValues values;
     values.at = Read(insertion);
     values.alignment = look.alignmentPoint ? Read(*look.alignmentPoint) : values.at;
@@ -537,7 +581,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     // The box as read back from the records: the block's placed, with each
     // visible attribute's text.
     Box3 box;
-    if (paper_) {
+    if (notes_) {
         const BlockBox& inner = BoxOf(*def, t.name);
         const Point3 at = Read(insertion);
         if (!inner.box) {
@@ -598,7 +642,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
                                                 a.lookHorizontal, a.lookVertical});
-        if (paper_ && !(a.flags & 1)) {
+        if (notes_ && !(a.flags & 1)) {
             TextBoxValues values;
             values.at = Read(at);
             values.alignment = p11 ? Read(*p11) : values.at;
@@ -619,7 +663,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    BlockReference made(Place(std::move(owned), paper_ ? &box : nullptr), BlockReference::MadeInsert{});
+    BlockReference made(Place(std::move(owned), notes_ ? &box : nullptr), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;
 }

@@ -22,6 +22,7 @@
 #include "cad/geometry.h"
 #include "cad/record_factory.h"
 #include "cad/space.h"
+#include "cad/spatial_index.h"
 #include "cad/xdata.h"
 
 namespace talvo::cad {
@@ -121,15 +122,18 @@ struct EntityBatchMemo {
     };
     SharedReals textHeights, textRotations, attributeHeights, attributeRotations;
 
-    // The extents of the paper-space entities the batches made, noted as
-    // they were built, so that a command that zooms to what it drew reads
-    // none of them back (see DrawnPaperExtents). Runs of entities made one
-    // after another, each with the box of those of them with extents.
+    // The extents of the entities the batches made, noted as they were
+    // built, so that what asks for them reads none of them back: in paper
+    // space a command that zooms to what it drew (see DrawnPaperExtents),
+    // in model space the spatial index (see CadDoc::QueryIndex). Runs of
+    // entities made one after another, each with the box of those of them
+    // with extents, and in model space each entity's own plan box.
     struct DrawnRun {
         std::size_t from = 0, to = 0;   // positions in the drawing's entities
         const Record* first = nullptr;
         const Record* last = nullptr;
         Box3 box;
+        std::vector<PlanBox> each;      // by position from `from` (Drawn::eachBox)
     };
     struct DrawnBlock {   // what the boxes of references took from a block
         std::string name;
@@ -137,21 +141,47 @@ struct EntityBatchMemo {
         Point3 base;
     };
     struct Drawn {
+        bool eachBox = false;   // each entity's plan box is kept too
         std::vector<DrawnRun> runs;
         std::vector<DrawnBlock> blocks;
         std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
         std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again
-        // The drawing's revision when a block or style was noted last: while
-        // no change since left the entities unnamed, none of them changed.
+        // The drawing's revision when the first block or style was noted
+        // (0: none yet): while no change since left the entities unnamed,
+        // none of them changed. A block or style noted again after it
+        // changed leaves its first note, which no longer holds.
         std::uint64_t revision = 0;
         void Clear() {
             runs.clear();
             runs.shrink_to_fit();
             blocks.clear();
             styleWidths.clear();
+            revision = 0;
             ++epoch;
         }
-    } drawn;
+        // Whether the blocks and styles the noted boxes took from still give
+        // what they gave.
+        bool Holds(const CadDoc& doc) const;
+        // Whether the run's entities are still those the batches made, as
+        // made: neither erased nor edited (an edit splits the packed tags).
+        static bool RunHolds(const Drawing& d, const DrawnRun& run);
+        // Whether the run's places still hold the records the batches made.
+        static bool SameRecords(const Drawing& d, const DrawnRun& run);
+        // A record as a batch made it: neither erased nor edited, nor its
+        // attributes.
+        static bool AsMade(const Record& r);
+    };
+    Drawn drawn;    // paper space
+    // Model space, noted only while the drawing's spatial index of model
+    // space is built: its next sync takes them (and they are let go of).
+    Drawn placed = EachBox();
+
+private:
+    static Drawn EachBox() {
+        Drawn d;
+        d.eachBox = true;
+        return d;
+    }
 };
 
 
@@ -334,7 +364,7 @@ private:
         return Place(std::unique_ptr<Record>(new Record(Kept(handle))), box);
     }
     Entity Place(std::unique_ptr<Record> owned, const Box3* box);
-    // Notes the extents of a paper-space entity just placed.
+    // Notes the extents of an entity just placed in the space of notes_.
     void NoteDrawn(const Record* record, const Box3* box);
 
     // What the boxes of records take from outside them, looked up once a
@@ -370,6 +400,9 @@ private:
     CadDoc& doc_;
     Drawing& d_;
     bool handles_, markers_, paper_;
+    // Where the boxes of the records made are noted; nullptr: nowhere, and
+    // no box is worked out.
+    EntityBatchMemo::Drawn* notes_ = nullptr;
     std::uint64_t owner_;
     std::string ownerText_;
     EntityBatchMemo& memo_;

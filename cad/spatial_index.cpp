@@ -76,20 +76,40 @@ SpatialIndex::SpatialIndex(SpatialIndex&&) noexcept = default;
 SpatialIndex& SpatialIndex::operator=(SpatialIndex&&) noexcept = default;
 
 void SpatialIndex::Sync(const Drawing& drawing, bool paper) {
+    Sync(drawing, paper, {}, {});
+}
+
+void SpatialIndex::Sync(const Drawing& drawing, bool paper, const std::vector<std::uint8_t>& kinds,
+                        const std::vector<KnownBoxes>& known) {
     SpaceTree& s = impl_->spaces[paper ? 1 : 0];
     const std::size_t n = drawing.entities.size();
     if (s.built && s.covered == n) return;
     BlockBoxCache blocks(drawing);
+    const bool byKind = kinds.size() == n;
+    auto inSpace = [&](std::size_t i) {
+        return (byKind ? (kinds[i] & kPaperKind) != 0 : InPaperSpace(*drawing.entities[i])) == paper;
+    };
+    // The known box of the entity, read only when none is known.
+    auto run = known.begin();
+    auto boxAt = [&](std::size_t i) -> std::optional<BgBox> {
+        while (run != known.end() && run->to <= i) ++run;
+        if (run != known.end() && run->from <= i) {
+            const PlanBox& b = run->boxes[i - run->from];
+            if (b.Empty()) return std::nullopt;
+            return BgBox(BgPoint(b.x0, b.y0), BgPoint(b.x1, b.y1));
+        }
+        return BoxOf(*drawing.entities[i], blocks);
+    };
     if (!s.built || n < s.covered) {
         s.Clear();
         // The space's entities first, so that the boxes take no more room than they need.
         for (std::size_t i = 0; i < n; ++i)
-            if (InPaperSpace(*drawing.entities[i]) == paper) s.ordinals.push_back(std::uint32_t(i));
+            if (inSpace(i)) s.ordinals.push_back(std::uint32_t(i));
         s.boxes.reserve(s.ordinals.size());
         std::vector<Value> values;
         values.reserve(s.ordinals.size());
         for (const std::uint32_t i : s.ordinals) {
-            s.boxes.push_back(BoxOf(*drawing.entities[i], blocks));
+            s.boxes.push_back(boxAt(i));
             if (s.boxes.back()) values.emplace_back(*s.boxes.back(), i);
         }
         // The packing constructor builds a better tree than one-by-one inserts.
@@ -100,10 +120,9 @@ void SpatialIndex::Sync(const Drawing& drawing, bool paper) {
     }
     const std::size_t held = s.ordinals.size();
     for (std::size_t i = s.covered; i < n; ++i) {
-        const Record& r = *drawing.entities[i];
-        if (InPaperSpace(r) != paper) continue;
+        if (!inSpace(i)) continue;
         s.ordinals.push_back(std::uint32_t(i));
-        s.boxes.push_back(BoxOf(r, blocks));
+        s.boxes.push_back(boxAt(i));
     }
     s.covered = n;
     // One by one, an insert costs many times its share of a packed build:

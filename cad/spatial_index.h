@@ -18,8 +18,25 @@
 
 namespace talvo::cad {
 
+// An entity's box in plan as the index holds it; empty (x0 > x1) for an
+// entity without extents.
+struct PlanBox {
+    double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 > x1; }
+};
+
 class SpatialIndex {
 public:
+    // The boxes of a run of entities [from, to), known without reading
+    // their records: each as RecordBox gives it, in plan.
+    struct KnownBoxes {
+        std::size_t from = 0, to = 0;
+        const PlanBox* boxes = nullptr;
+    };
+    // Per entity: its kind as CadDoc::EntityKinds gives it, of which only
+    // this bit is read here (set for an entity of paper space).
+    static constexpr std::uint8_t kPaperKind = 0x80;
+
     SpatialIndex();
     ~SpatialIndex();
     SpatialIndex(SpatialIndex&&) noexcept;
@@ -29,6 +46,11 @@ public:
     // the drawing: a full build the first time (or after Invalidate), else
     // the entities appended since its last sync.
     void Sync(const Drawing& drawing, bool paper);
+    // The same, telling the spaces of the entities by `kinds` (one per
+    // entity of the drawing) rather than by their records, and taking the
+    // boxes of `known` (ascending runs) as they are.
+    void Sync(const Drawing& drawing, bool paper, const std::vector<std::uint8_t>& kinds,
+              const std::vector<KnownBoxes>& known);
     // Both spaces.
     void Sync(const Drawing& drawing);
     // Forgets everything; the next Sync of each space builds afresh.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -49,9 +51,11 @@ void DefineBlocks(CadDoc& doc) {
     doc.Blocks().Add({5, 5, 0}, "EMPTY");
 }
 
-TEST(DrawnExtents, NotesTheBoxEachRecordReadsBack) {
-    EntityBatch::TextLook plain;
-    plain.height = 2.5;
+using Make = std::pair<const char*, std::function<void(EntityBatch&)>>;
+
+// One record of each kind and look a batch makes; the viewport in paper
+// space only.
+std::vector<Make> Makes(bool paper) {
     const auto text = [](std::string s, Point3 at, std::function<void(EntityBatch&, EntityBatch::TextLook&)> look) {
         return [=](EntityBatch& b) {
             EntityBatch::TextLook l;
@@ -68,7 +72,7 @@ TEST(DrawnExtents, NotesTheBoxEachRecordReadsBack) {
             b.InsertBlock(at, name, xs, ys, 1, rotation, nullptr, &look);
         };
     };
-    const std::vector<std::pair<const char*, std::function<void(EntityBatch&)>>> makes = {
+    std::vector<Make> makes = {
         {"line", [](EntityBatch& b) { b.AddLine({1, 2, 0}, {-3.25, 4.5, 0.125}, "", 256); }},
         {"line of signed zeros", [](EntityBatch& b) { b.AddLine({-0.0, 0, -0.0}, {0, -0.0, 0}, "", 256); }},
         {"solid", [](EntityBatch& b) { b.AddSolid({Point3{0, 0, 0}, {1.5, -0.0, 0}, {0, 1, 0}, {1e7, 1, 0}}, "", 3); }},
@@ -119,6 +123,12 @@ TEST(DrawnExtents, NotesTheBoxEachRecordReadsBack) {
              b.AddViewport(v);
          }},
     };
+    if (!paper) makes.pop_back();
+    return makes;
+}
+
+TEST(DrawnExtents, NotesTheBoxEachRecordReadsBack) {
+    const std::vector<Make> makes = Makes(true);
     auto doc = NewDoc();
     DefineBlocks(*doc);
     EntityBatch batch(doc->PaperSpace());
@@ -201,6 +211,129 @@ TEST(DrawnExtents, ReadsAgainWhatChangedSinceTheBatchNotedIt) {
         EXPECT_DOUBLE_EQ(doc->GetView().minX, plain.min.x);
         EXPECT_DOUBLE_EQ(doc->GetView().maxY, plain.max.y);
     }
+}
+
+// Model space: while the drawing's spatial index is built, a batch notes
+// each entity's box in plan, and the index's next sync takes it as the
+// record would give it.
+TEST(DrawnExtents, NotesForTheIndexTheBoxEachModelRecordReadsBack) {
+    auto doc = NewDoc();
+    DefineBlocks(*doc);
+    doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    {
+        // Not built yet: nothing is noted.
+        EntityBatch batch(doc->ModelSpace());
+        batch.AddLine({1, 2, 0}, {3, 4, 0}, "", 256);
+        EXPECT_TRUE(doc->BatchMemo().placed.runs.empty());
+    }
+    (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+    ASSERT_TRUE(doc->SpatialIndexBuilt(false));
+    EntityBatch batch(doc->ModelSpace());
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [what, make] : Makes(false)) {
+            SCOPED_TRACE(what);
+            const std::size_t i = doc->drawing().entities.size();
+            make(batch);
+            const EntityBatchMemo::Drawn& placed = doc->BatchMemo().placed;
+            ASSERT_FALSE(placed.runs.empty());
+            const EntityBatchMemo::DrawnRun& run = placed.runs.back();
+            ASSERT_EQ(run.to, i + 1);
+            ASSERT_EQ(run.each.size(), run.to - run.from);
+            BlockBoxCache blocks(doc->drawing());
+            const std::optional<Box3> read = RecordBox(*doc->drawing().entities[i], blocks);
+            ASSERT_TRUE(read);
+            const PlanBox& noted = run.each.back();
+            const double want[] = {read->min.x, read->min.y, read->max.x, read->max.y};
+            const double got[] = {noted.x0, noted.y0, noted.x1, noted.y1};
+            EXPECT_EQ(std::memcmp(want, got, sizeof want), 0) << Show(*read);
+        }
+    // Taken in by the next query, and let go of.
+    (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+    EXPECT_TRUE(doc->BatchMemo().placed.runs.empty());
+}
+
+// The index with the noted boxes finds what an index built afresh from the
+// records finds, whatever changed after the batch made them; at each
+// corner of each entity's box and just outside it, so that a box off by
+// the last bit shows.
+TEST(DrawnExtents, IndexTakesNotedBoxesOnlyWhereTheyHold) {
+    struct Change {
+        const char* what;
+        std::function<void(CadDoc&, std::size_t first)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](CadDoc&, std::size_t) {}},
+        {"a line moved",
+         [](CadDoc& doc, std::size_t first) {
+             Line(doc.ObjectOf(doc.drawing().entities[first].get())).SetEndPoint({500, 500, 0});
+         }},
+        {"the text erased",
+         [](CadDoc& doc, std::size_t first) { doc.ObjectOf(doc.drawing().entities[first + 2].get()).Erase(); }},
+        {"an attribute's text",
+         [](CadDoc& doc, std::size_t first) {
+             BlockReference ref(doc.ObjectOf(doc.drawing().entities[first + 3].get()));
+             for (Attribute& a : ref.GetAttributes())
+                 if (a.TagString() == "WIDE") a.SetTextString(std::string(300, 'w'));
+         }},
+        {"the block grown",
+         [](CadDoc& doc, std::size_t) { doc.Blocks().Item("TAG").AddLine({0, 0, 0}, {0, -900, 0}); }},
+        {"the style widened", [](CadDoc& doc, std::size_t) { doc.TextStyles().Item("Slim").SetWidth(30); }},
+        {"more made the plain way between",
+         [](CadDoc& doc, std::size_t) { doc.ModelSpace().AddLine({0, 0, 0}, {-700, 0, 0}); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto doc = NewDoc();
+        DefineBlocks(*doc);
+        doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+        const std::size_t first = doc->drawing().entities.size();
+        {
+            EntityBatch batch(doc->ModelSpace());
+            batch.AddLine({1, 2, 0}, {3, 4, 0}, "", 256);
+            batch.AddLine({-1, 2, 0}, {3, 4, 0}, "", 256);
+            EntityBatch::TextLook look;
+            look.height = 2;
+            look.style = batch.Style("Slim");
+            batch.AddText("the farthest text", {50, 60, 0}, look);
+            batch.InsertBlock({7, 8, 0}, "tag", 2, 1.5, 1, 0.25);
+            c.apply(*doc, first);
+            batch.AddLine({5, 2, 0}, {3, 4, 0}, "", 256);
+            for (const Make& m : Makes(false)) m.second(batch);
+        }
+        // Points at and just beyond the corners of every entity's box as read.
+        std::vector<Box3> queries;
+        BlockBoxCache blocks(doc->drawing());
+        for (const auto& e : doc->drawing().entities)
+            if (auto b = RecordBox(*e, blocks)) {
+                const Point3 below{std::nextafter(b->min.x, -1e300), std::nextafter(b->min.y, -1e300), 0};
+                const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
+                for (const Point3& p : {b->min, b->max, below, above}) queries.push_back(Box3{p, p});
+            }
+        queries.push_back(Box3{{-1e9, -1e9, 0}, {1e9, 1e9, 0}});
+        std::vector<std::vector<std::uint32_t>> noted, plain;
+        for (const Box3& q : queries) noted.push_back(doc->QueryIndex(q, false));
+        doc->InvalidateSpatialIndex();
+        for (const Box3& q : queries) plain.push_back(doc->QueryIndex(q, false));
+        EXPECT_EQ(noted, plain);
+    }
+}
+
+// The sync takes the noted box as it is, without reading the record: a
+// box noted far away is where the index finds the entity.
+TEST(DrawnExtents, IndexSyncTakesTheNotedBox) {
+    auto doc = NewDoc();
+    doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+    (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+    std::size_t line;
+    {
+        EntityBatch batch(doc->ModelSpace());
+        line = doc->drawing().entities.size();
+        batch.AddLine({1, 2, 0}, {3, 4, 0}, "", 256);
+    }
+    doc->BatchMemo().placed.runs.at(0).each.at(0) = PlanBox{1000, 1000, 1001, 1001};
+    EXPECT_EQ(doc->QueryIndex(Box3{{999, 999, 0}, {1002, 1002, 0}}, false), std::vector<std::uint32_t>{std::uint32_t(line)});
+    EXPECT_TRUE(doc->QueryIndex(Box3{{2, 3, 0}, {2, 3, 0}}, false).empty());
 }
 
 }  // namespace

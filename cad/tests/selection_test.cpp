@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -359,6 +360,70 @@ TEST(SelectionModes, TheIndexFollowsBlocksOfManyReferences) {
     poly.SetCoordinate(1, {5, 110, 0});
     doc->Blocks().Item("Pair").AddCircle({0, 0, 0}, 0.1);
     check("a polyline moved, then a block changed");
+}
+
+// After blocks change, the index boxes anew only the references that show
+// one of them (nested to any depth); it then finds what an index built
+// afresh from the records finds, at each corner of each box and just
+// outside it.
+TEST(SelectionModes, TheIndexFollowsOnlyTheBlocksThatChanged) {
+    struct Change {
+        const char* what;
+        std::function<void(CadDoc&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a block of many references grew", [](CadDoc& d) { d.Blocks().Item("Dot").AddLine({0, 0, 0}, {0, 8, 0}); }},
+        {"a block three deep grew", [](CadDoc& d) { d.Blocks().Item("Inner").AddLine({0, 0, 0}, {90, 0, 0}); }},
+        {"a block no reference shows grew", [](CadDoc& d) { d.Blocks().Item("Spare").AddLine({0, 0, 0}, {50, 50, 0}); }},
+        {"an empty block filled", [](CadDoc& d) { d.Blocks().Item("later").AddCircle({0, 0, 0}, 7); }},
+        {"two blocks grew, one after the other",
+         [](CadDoc& d) {
+             d.Blocks().Item("Spare").AddLine({0, 0, 0}, {50, 50, 0});
+             d.Blocks().Item("Pair").AddCircle({0, 0, 0}, 30);
+             d.Blocks().Item("Spare").AddLine({0, 0, 0}, {-50, 50, 0});
+         }},
+        {"a block's entity moved (no name said)",
+         [](CadDoc& d) {
+             Line(d.ObjectOf(d.drawing().FindBlock("Spare")->entities.front().get())).SetEndPoint({0, 70, 0});
+             Line(d.ObjectOf(d.drawing().FindBlock("Inner")->entities.front().get())).SetEndPoint({0, -70, 0});
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto doc = NewDoc();
+        doc->Blocks().Add({0, 0, 0}, "Inner").AddLine({0, 0, 0}, {1, 0, 0});
+        doc->Blocks().Add({0, 0, 0}, "Middle").InsertBlock({2, 0, 0}, "inner", 1, 1, 1, 0);
+        doc->Blocks().Add({0, 0, 0}, "Outer").InsertBlock({0, 2, 0}, "MIDDLE", 2, 2, 1, 0.5);
+        doc->Blocks().Add({0, 0, 0}, "Dot").AddCircle({0, 0, 0}, 0.5);
+        doc->Blocks().Add({0, 0, 0}, "Pair").InsertBlock({3, 0, 0}, "Dot", 1, 1, 1, 0);
+        doc->Blocks().Add({0, 0, 0}, "Spare").AddLine({0, 0, 0}, {1, 1, 0});
+        doc->Blocks().Add({1, 1, 0}, "Later");
+        Space ms = doc->ModelSpace();
+        for (int i = 0; i < 12; ++i) {
+            const char* names[] = {"Dot", "pair", "Outer", "Middle", "Later"};
+            ms.InsertBlock({10.0 * i, 5.0 * i, 0}, names[i % 5], 1, 1, 1, 0.1 * i);
+            ms.AddLine({10.0 * i, 0, 0}, {10.0 * i + 5, 3, 0});
+        }
+        doc->PaperSpace().InsertBlock({4, 4, 0}, "Outer", 1, 1, 1, 0);
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, true);
+        c.apply(*doc);
+        std::vector<Box3> queries;
+        BlockBoxCache blocks(doc->drawing());
+        for (const auto& e : doc->drawing().entities)
+            if (auto b = RecordBox(*e, blocks)) {
+                const Point3 below{std::nextafter(b->min.x, -1e300), std::nextafter(b->min.y, -1e300), 0};
+                const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
+                for (const Point3& p : {b->min, b->max, below, above}) queries.push_back(Box3{p, p});
+            }
+        std::vector<std::vector<std::uint32_t>> followed, fresh;
+        for (bool paper : {false, true})
+            for (const Box3& q : queries) followed.push_back(doc->QueryIndex(q, paper));
+        doc->InvalidateSpatialIndex();
+        for (bool paper : {false, true})
+            for (const Box3& q : queries) fresh.push_back(doc->QueryIndex(q, paper));
+        EXPECT_EQ(followed, fresh);
+    }
 }
 
 // An edit that leaves a line's box as it was (turned round) keeps its place
