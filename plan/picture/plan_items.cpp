@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
+#include <new>
 #include <chrono>
 #include <cmath>
 #include <iterator>
@@ -486,22 +489,27 @@ private:
         std::size_t total = 0, count = 0;
         for (const auto& ring : rings)
             if (ring.size() >= 3) total += ring.size(), ++count;
+        if (count == 0) return;
         item.points.reserve(total);
-        item.ringEnds.reserve(count);
+        std::vector<std::uint32_t> ends;
+        ends.reserve(count);
         for (const auto& ring : rings) {
             if (ring.size() < 3) continue;
             for (const cad::Point3& p : ring) item.points.push_back(xf(p));
-            item.ringEnds.push_back(static_cast<std::uint32_t>(item.points.size()));
+            ends.push_back(static_cast<std::uint32_t>(item.points.size()));
         }
-        if (!item.ringEnds.empty()) Add(std::move(item));
+        item.SetRingEnds(std::move(ends));
+        Add(std::move(item));
     }
 
     // TEXT and attributes: one line at its alignment point.
     void AddText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int vCode) {
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
         const cad::Tag* text = r.Find(1);
-        item.text = text ? cad::PlainText(text->value()) : std::string();
-        if (item.text.empty()) return;
+        if (!text) return;
+        const std::string plain = cad::PlainText(text->value());
+        if (plain.empty()) return;
+        item.SetText(plain);
         PlacedSource source;
         source.kind = PlacedSource::Kind::Text;
         source.mirrored = cad::ExtrusionDown(r);
@@ -513,9 +521,9 @@ private:
         source.size = std::abs(Num(r, 40, 1));
         source.a0 = Num(r, 50);
         const cad::Tag* wf = r.Find(41);
-        item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0);
-        item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
-        item.vAlign = h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0;
+        item.SetWidthFactor(std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0));
+        item.SetHAlign((h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0);
+        item.SetVAlign(h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0);
         if ((h == 3 || h == 5) && r.Find(11)) {
             source.fitted = true;
             source.ex = Num(r, 11);
@@ -529,11 +537,13 @@ private:
         const cad::MTextLayout m = cad::LayoutMText(r);
         if (depth == 0) Know(m.corners);
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
+        std::string lines;
         for (std::size_t i = 0; i < m.lines.size(); ++i) {
-            if (i) item.text += '\n';
-            item.text += m.lines[i];
+            if (i) lines += '\n';
+            lines += m.lines[i];
         }
-        if (item.text.find_first_not_of(" \n") == std::string::npos) return;
+        if (lines.find_first_not_of(" \n") == std::string::npos) return;
+        item.SetText(lines);
         PlacedSource source;
         source.kind = PlacedSource::Kind::Note;
         source.x = m.at.x;
@@ -542,9 +552,9 @@ private:
         source.a0 = m.rotation;
         source.a1 = m.pitch;
         PlaceNote(item, source, ctx.xf);
-        item.hAlign = (m.attachment - 1) % 3;
+        item.SetHAlign((m.attachment - 1) % 3);
         const int row = (m.attachment - 1) / 3;
-        item.vAlign = row == 0 ? 3 : row == 1 ? 2 : 1;
+        item.SetVAlign(row == 0 ? 3 : row == 1 ? 2 : 1);
         Add(std::move(item), source);
     }
 
@@ -826,7 +836,7 @@ private:
         over_ = wasOver;
         records_ = wasRecords;
         for (const PlanItem& item : picture->items)
-            picture->flatCount += item.kind == PlanItem::Kind::Instance ? item.instance->block->flatCount : 1;
+            picture->flatCount += item.kind == PlanItem::Kind::Instance ? item.Instance()->block->flatCount : 1;
         picture->Finish();
         std::shared_ptr<const PlanBlockPicture> made;
         if (usable) made = std::move(picture);
@@ -862,7 +872,7 @@ private:
         for (const std::string& name : shared->unfound) NoteUnfound(name);
         instance->block = std::move(shared);
         PlanItem item = Item(PlanItem::Kind::Instance, ctx, rgb);
-        item.instance = std::move(instance);
+        item.SetInstance(std::move(instance));
         Add(std::move(item));
         return true;
     }
@@ -971,6 +981,151 @@ std::size_t Utf8Length(std::string_view s) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether two numbers are the same to the bit (-0 is not 0): a setter that
+// changes nothing makes no extra.
+bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+PlanItemText* MakeText(std::string_view chars) {
+    void* room = ::operator new(sizeof(PlanItemText) + chars.size());
+    auto* text = new (room) PlanItemText();
+    text->length = std::uint32_t(chars.size());
+    std::memcpy(text->Chars(), chars.data(), chars.size());
+    return text;
+}
+
+}  // namespace
+
+PlanItemExtra* PlanItem::CopyExtra(const PlanItemExtra& extra) {
+    switch (extra.form) {
+    case PlanItemExtra::Form::Curve:
+        return new PlanItemCurve(static_cast<const PlanItemCurve&>(extra));
+    case PlanItemExtra::Form::Text: {
+        const auto& text = static_cast<const PlanItemText&>(extra);
+        PlanItemText* copy = MakeText({text.Chars(), text.length});
+        copy->hAlign = text.hAlign;
+        copy->vAlign = text.vAlign;
+        copy->look = text.look;
+        return copy;
+    }
+    case PlanItemExtra::Form::Whole:
+        break;
+    }
+    return new PlanItemWhole(static_cast<const PlanItemWhole&>(extra));
+}
+
+void PlanItem::FreeExtra(PlanItemExtra* extra) noexcept {
+    if (!extra) return;
+    switch (extra->form) {
+    case PlanItemExtra::Form::Curve:
+        delete static_cast<PlanItemCurve*>(extra);
+        return;
+    case PlanItemExtra::Form::Text:
+        static_cast<PlanItemText*>(extra)->~PlanItemText();
+        ::operator delete(extra);
+        return;
+    case PlanItemExtra::Form::Whole:
+        delete static_cast<PlanItemWhole*>(extra);
+        return;
+    }
+}
+
+PlanItemWhole& PlanItem::WholeToSet() {
+    if (extra_ && extra_->form == PlanItemExtra::Form::Whole) return *static_cast<PlanItemWhole*>(extra_);
+    auto whole = std::make_unique<PlanItemWhole>();
+    if (extra_) {
+        whole->hAlign = extra_->hAlign;
+        whole->vAlign = extra_->vAlign;
+        if (extra_->form == PlanItemExtra::Form::Curve) {
+            whole->curve = static_cast<const PlanItemCurve*>(extra_)->curve;
+        } else {
+            const auto* text = static_cast<const PlanItemText*>(extra_);
+            whole->look = text->look;
+            whole->text.assign(text->Chars(), text->length);
+        }
+    }
+    FreeExtra(extra_);
+    extra_ = whole.release();
+    return *static_cast<PlanItemWhole*>(extra_);
+}
+
+PlanItemExtra::Curve& PlanItem::CurveToSet() {
+    if (!extra_) extra_ = new PlanItemCurve();
+    if (extra_->form == PlanItemExtra::Form::Curve) return static_cast<PlanItemCurve*>(extra_)->curve;
+    return WholeToSet().curve;
+}
+
+PlanItemExtra::Look& PlanItem::LookToSet() {
+    if (!extra_) extra_ = MakeText({});
+    if (extra_->form == PlanItemExtra::Form::Text) return static_cast<PlanItemText*>(extra_)->look;
+    return WholeToSet().look;
+}
+
+PlanItemExtra& PlanItem::AlignToSet() {
+    if (!extra_) extra_ = MakeText({});
+    return *extra_;
+}
+
+void PlanItem::SetRadius(double v) {
+    if (!Same(Radius(), v)) CurveToSet().radius = v;
+}
+void PlanItem::SetStartAngle(double v) {
+    if (!Same(StartAngle(), v)) CurveToSet().startAngle = v;
+}
+void PlanItem::SetEndAngle(double v) {
+    if (!Same(EndAngle(), v)) CurveToSet().endAngle = v;
+}
+void PlanItem::SetHeight(double v) {
+    if (!Same(Height(), v)) LookToSet().height = v;
+}
+void PlanItem::SetRotation(double v) {
+    if (!Same(Rotation(), v)) LookToSet().rotation = v;
+}
+void PlanItem::SetWidthFactor(double v) {
+    if (!Same(WidthFactor(), v)) LookToSet().widthFactor = v;
+}
+void PlanItem::SetPitch(double v) {
+    if (!Same(Pitch(), v)) LookToSet().pitch = v;
+}
+void PlanItem::SetFitWidth(double v) {
+    if (!Same(FitWidth(), v)) LookToSet().fitWidth = v;
+}
+void PlanItem::SetHAlign(int v) {
+    if (HAlign() != v) AlignToSet().hAlign = std::int8_t(v);
+}
+void PlanItem::SetVAlign(int v) {
+    if (VAlign() != v) AlignToSet().vAlign = std::int8_t(v);
+}
+
+void PlanItem::SetText(std::string_view text) {
+    if (Text() == text) return;
+    if (extra_ && extra_->form != PlanItemExtra::Form::Text) {
+        WholeToSet().text.assign(text);
+        return;
+    }
+    // The characters follow the text's look: made anew at their length.
+    PlanItemText* made = MakeText(text);
+    if (extra_) {
+        const auto* was = static_cast<const PlanItemText*>(extra_);
+        made->hAlign = was->hAlign;
+        made->vAlign = was->vAlign;
+        made->look = was->look;
+    }
+    FreeExtra(extra_);
+    extra_ = made;
+}
+
+void PlanItem::SetRingEnds(std::vector<std::uint32_t> ends) {
+    if (ends.empty() && RingEnds().empty()) return;
+    WholeToSet().ringEnds = std::move(ends);
+}
+
+void PlanItem::SetInstance(std::shared_ptr<const PlanInstance> instance) {
+    if (!instance && !Instance()) return;
+    WholeToSet().instance = std::move(instance);
+}
 
 void PlanBounds::Add(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -1255,8 +1410,8 @@ PlanPicture FlattenInstances(const PlanPicture& picture) {
     std::size_t total = 0, totalBoxed = 0, i = 0;
     for (const PlanItem& item : picture.items) {
         std::size_t n = 1;
-        if (item.kind == PlanItem::Kind::Instance && item.instance && item.instance->block)
-            n = item.instance->block->flatCount;
+        if (item.kind == PlanItem::Kind::Instance && item.Instance() && item.Instance()->block)
+            n = item.Instance()->block->flatCount;
         else if (item.kind == PlanItem::Kind::Instance)
             n = 0, ForEachPlacedItem(item, nullptr, [&](const PlanItem&) { ++n; });
         total += n;
@@ -1430,35 +1585,37 @@ PlanBox ItemBox(const PlanItem& item) {
         b.maxX = std::max(b.maxX, x);
         b.maxY = std::max(b.maxY, y);
     };
-    if (item.kind == PlanItem::Kind::Instance) return item.instance ? InstanceBox(*item.instance) : b;
+    if (item.kind == PlanItem::Kind::Instance) return item.Instance() ? InstanceBox(*item.Instance()) : b;
     if (item.points.empty()) return b;
     if (item.kind == PlanItem::Kind::Text) {
         // Generous: a character as wide as the text is high, descenders below.
         std::size_t lines = 1, longest = 0, current = 0;
         std::size_t start = 0;
-        while (start <= item.text.size()) {
-            std::size_t end = item.text.find('\n', start);
-            if (end == std::string::npos) end = item.text.size();
-            current = Utf8Length(std::string_view(item.text).substr(start, end - start));
+        const std::string_view text = item.Text();
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            current = Utf8Length(text.substr(start, end - start));
             longest = std::max(longest, current);
-            if (end < item.text.size()) ++lines;
+            if (end < text.size()) ++lines;
             start = end + 1;
         }
-        const double h = item.height;
-        const double w = item.fitWidth > 0 ? item.fitWidth : h * item.widthFactor * double(longest);
-        const double total = h + double(lines - 1) * item.pitch;
-        const double top = item.vAlign == 3 ? 0 : item.vAlign == 2 ? total / 2 : item.vAlign == 1 ? total : h;
-        const double x0 = -w * item.hAlign / 2.0;
-        const double a = item.rotation * kPi / 180, c = std::cos(a), s = std::sin(a);
+        const double h = item.Height();
+        const double w = item.FitWidth() > 0 ? item.FitWidth() : h * item.WidthFactor() * double(longest);
+        const double total = h + double(lines - 1) * item.Pitch();
+        const double top = item.VAlign() == 3 ? 0 : item.VAlign() == 2 ? total / 2 : item.VAlign() == 1 ? total : h;
+        const double x0 = -w * item.HAlign() / 2.0;
+        const double a = item.Rotation() * kPi / 180, c = std::cos(a), s = std::sin(a);
         const PlanPoint p = item.points[0];
         for (auto [u, v] : {std::pair{x0 - h, top - total - 0.4 * h}, {x0 + w + h, top - total - 0.4 * h},
                             {x0 + w + h, top + 0.2 * h}, {x0 - h, top + 0.2 * h}})
             add(p.x + u * c - v * s, p.y + u * s + v * c);
         return b;
     }
+    const double r = item.Radius();
     for (const PlanPoint& p : item.points) {
-        add(p.x - item.radius, p.y - item.radius);
-        add(p.x + item.radius, p.y + item.radius);
+        add(p.x - r, p.y - r);
+        add(p.x + r, p.y + r);
     }
     return b;
 }
@@ -1490,7 +1647,7 @@ double DistanceToItem(const PlanItem& item, double x, double y) {
         double best = INFINITY;
         int crossings = 0;
         std::uint32_t begin = 0;
-        for (std::uint32_t end : item.ringEnds) {
+        for (std::uint32_t end : item.RingEnds()) {
             for (std::uint32_t i = begin; i < end && end <= item.points.size(); ++i) {
                 const PlanPoint& a = item.points[i];
                 const PlanPoint& b = item.points[i + 1 < end ? i + 1 : begin];
@@ -1503,9 +1660,9 @@ double DistanceToItem(const PlanItem& item, double x, double y) {
     }
     case PlanItem::Kind::Circle:
     case PlanItem::Kind::Arc:
-        return std::abs(std::hypot(item.points[0].x - x, item.points[0].y - y) - item.radius);
+        return std::abs(std::hypot(item.points[0].x - x, item.points[0].y - y) - item.Radius());
     case PlanItem::Kind::Text:
-        return std::max(0.0, std::hypot(item.points[0].x - x, item.points[0].y - y) - item.height);
+        return std::max(0.0, std::hypot(item.points[0].x - x, item.points[0].y - y) - item.Height());
     case PlanItem::Kind::Instance:
         break;
     }
