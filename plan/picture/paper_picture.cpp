@@ -259,6 +259,7 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
         if (shown.empty()) return;
         out.index.push_back(std::make_shared<const PlanIndex>(boxes, out.items.size()));
         out.boxes.insert(out.boxes.end(), boxes.begin(), boxes.end());
+        shown.shrink_to_fit();   // kept as long as the picture
         out.items.AddRun(std::move(shown));
         shown = {};
         boxes = {};

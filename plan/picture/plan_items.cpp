@@ -319,8 +319,9 @@ public:
     void Start(std::size_t entities) {
         runUnfound_.clear();
         blockBoxes_.ForgetUnfound();
-        items_.reserve(entities * 5 / 4);
-        picture_.boxes.reserve(entities * 5 / 4);
+        // Room is made once the run shows anything: a run of the other
+        // space's entities holds none.
+        room_ = entities * 5 / 4;
         itemStarts_ = std::make_shared<std::vector<std::uint32_t>>();
         itemStarts_->reserve(entities + 1);
         reachedBy_ = {PlanPicture::BuiltRun::npos, PlanPicture::BuiltRun::npos, PlanPicture::BuiltRun::npos,
@@ -365,6 +366,9 @@ public:
         std::array<std::size_t, 4> reachedBy;
     };
     Part Take() {
+        // The run is kept as long as the picture: room it did not fill
+        // would stay taken with it.
+        if (items_.capacity() - items_.size() > items_.size() / 8) items_.shrink_to_fit();
         Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_),
                   Unfound(), std::move(itemStarts_), reachedBy_};
         items_ = {};
@@ -458,6 +462,10 @@ private:
     // Boxed while the item is at hand: a second pass over a large drawing's
     // items would fetch them all from memory again.
     void Add(PlanItem&& item, const PlacedSource& source = {}) {
+        if (items_.capacity() == 0) {
+            items_.reserve(room_);
+            if (!inBlock_) picture_.boxes.reserve(room_);
+        }
         if (inBlock_)
             sources_.push_back(source);   // boxed once the block is whole
         else
@@ -961,6 +969,7 @@ private:
     const cad::Record* top_ = nullptr;
     std::size_t budget_ = 0;           // records the top-level entity may still expand to
     std::vector<PlanItem> items_;
+    std::size_t room_ = 0;   // items the run is expected to show
     std::shared_ptr<PlanIndex> index_;
     PlanPicture picture_;   // all but the items
 };
