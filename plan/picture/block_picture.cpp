@@ -79,7 +79,7 @@ struct Walk {
         PlanBox query;
         const bool indexed = within && block.index && Unplaced(Widened(*within, block.reach * Stretch(xf)), xf, query);
         if (indexed)
-            block.index->Query(query, hits);
+            block.index->Query(query, block.boxes, hits);
         else {
             hits.resize(block.items.size());
             for (std::size_t i = 0; i < hits.size(); ++i) hits[i] = std::uint32_t(i);

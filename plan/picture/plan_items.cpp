@@ -1153,7 +1153,7 @@ void PlanBounds::Add(double x, double y) {
 std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
     if (!index.empty()) {
         std::vector<std::uint32_t> out;
-        for (const auto& run : index) run->Query(box, out);   // runs in drawing order
+        for (const auto& run : index) run->Query(box, boxes, out);   // runs in drawing order
         return out;
     }
     std::vector<std::uint32_t> all(items.size());
