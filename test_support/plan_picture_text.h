@@ -19,8 +19,8 @@ inline std::string Describe(const PlanPicture& picture, int grid = 3) {
     for (const PlanItem& it : picture.items) {
         out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
             << ' ' << it.Radius() << ' ' << it.StartAngle() << ' ' << it.EndAngle() << ' ' << it.Height() << ' '
-            << it.Rotation() << ' ' << it.WidthFactor() << ' ' << it.Pitch() << ' ' << it.FitWidth() << ' ' << it.HAlign()
-            << it.VAlign() << " [";
+            << it.Rotation() << ' ' << it.WidthFactor() << ' ' << it.Pitch() << ' ' << it.FitWidth() << ' '
+            << it.HAlign() << it.VAlign() << " [";
         for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
         out << " ] rings";
         for (std::uint32_t e : it.RingEnds()) out << ' ' << e;

@@ -49,8 +49,8 @@ void Dump(const char* what, const picture::PlanPicture& built) {
     for (const picture::PlanItem& it : picture.items) {
         std::printf("%zu k%d h%llx c%06x cl%d eo%d a%d r%a s%a e%a h%a rot%a wf%a p%a fw%a ha%d va%d [", i++,
                     int(it.kind), static_cast<unsigned long long>(it.handle), unsigned(it.rgb), int(it.closed),
-                    int(it.evenOdd), int(it.alpha), it.Radius(), it.StartAngle(), it.EndAngle(), it.Height(), it.Rotation(),
-                    it.WidthFactor(), it.Pitch(), it.FitWidth(), it.HAlign(), it.VAlign());
+                    int(it.evenOdd), int(it.alpha), it.Radius(), it.StartAngle(), it.EndAngle(), it.Height(),
+                    it.Rotation(), it.WidthFactor(), it.Pitch(), it.FitWidth(), it.HAlign(), it.VAlign());
         for (const auto& p : it.points) std::printf(" %a,%a", p.x, p.y);
         std::printf(" ] rings");
         for (auto e : it.RingEnds()) std::printf(" %u", unsigned(e));

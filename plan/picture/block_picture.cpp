@@ -87,7 +87,8 @@ struct Walk {
         for (std::uint32_t i : hits) {
             const PlanItem& item = block.items[i];
             if (item.kind == PlanItem::Kind::Instance) {
-                if (item.Instance() && item.Instance()->block) Block(*item.Instance()->block, item.Instance()->PlacedIn(xf));
+                if (item.Instance() && item.Instance()->block)
+                    Block(*item.Instance()->block, item.Instance()->PlacedIn(xf));
                 continue;
             }
             PlanItem placed = PlaceItem(item, block.sources[i], xf);
@@ -123,7 +124,8 @@ void PlanBlockPicture::Finish() {
             b = {at.x, at.y, at.x, at.y};
         } else if (item.kind == PlanItem::Kind::Instance && item.Instance()) {
             b = PlacedCore(*item.Instance());
-            if (item.Instance()->block) reach = std::max(reach, item.Instance()->block->reach * Stretch(item.Instance()->xf));
+            if (item.Instance()->block)
+                reach = std::max(reach, item.Instance()->block->reach * Stretch(item.Instance()->xf));
         } else {
             b = ItemBox(item);
         }

@@ -97,7 +97,9 @@ private:
         const float f = float(v);
         return double(f) < v ? std::nextafter(f, INFINITY) : f;
     }
-    static Box Outward(const PlanBox& b) { return Box(Point(Down(b.minX), Down(b.minY)), Point(Up(b.maxX), Up(b.maxY))); }
+    static Box Outward(const PlanBox& b) {
+        return Box(Point(Down(b.minX), Down(b.minY)), Point(Up(b.maxX), Up(b.maxY)));
+    }
 
     std::size_t first_ = 0;
     std::shared_ptr<const Tree> tree_;

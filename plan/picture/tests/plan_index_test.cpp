@@ -58,7 +58,8 @@ TEST(PlanIndex, FindsWhatATreeOfTheExactBoxesFinds) {
         std::vector<PlanBox> boxes;
         for (int i = 0; i < 600; ++i) {
             const double x = place.x + along(random), y = place.y + along(random);
-            const double w = i % 3 == 0 ? 0 : std::abs(along(random)) / 50, h = i % 5 == 0 ? 0 : std::abs(along(random)) / 50;
+            const double w = i % 3 == 0 ? 0 : std::abs(along(random)) / 50;
+            const double h = i % 5 == 0 ? 0 : std::abs(along(random)) / 50;
             boxes.push_back({x, y, x + w, y + h});
         }
         // Boxes that touch the queries' edges to the last bit, and boxes

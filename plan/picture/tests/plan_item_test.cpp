@@ -36,9 +36,10 @@ void ExpectSame(const PlanItem& item, const Plain& plain, const std::string& whe
         EXPECT_EQ(item.points[i].y, plain.points[i].y) << where;
     }
     const std::pair<double, double> numbers[] = {
-        {item.Radius(), plain.radius},       {item.StartAngle(), plain.startAngle}, {item.EndAngle(), plain.endAngle},
-        {item.Height(), plain.height},       {item.Rotation(), plain.rotation},     {item.WidthFactor(), plain.widthFactor},
-        {item.Pitch(), plain.pitch},         {item.FitWidth(), plain.fitWidth}};
+        {item.Radius(), plain.radius},     {item.StartAngle(), plain.startAngle},
+        {item.EndAngle(), plain.endAngle}, {item.Height(), plain.height},
+        {item.Rotation(), plain.rotation}, {item.WidthFactor(), plain.widthFactor},
+        {item.Pitch(), plain.pitch},       {item.FitWidth(), plain.fitWidth}};
     for (std::size_t k = 0; k < std::size(numbers); ++k)
         EXPECT_TRUE(Bits(numbers[k].first, numbers[k].second))
             << where << ": number " << k << " " << numbers[k].first << " for " << numbers[k].second;

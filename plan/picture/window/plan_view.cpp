@@ -153,7 +153,8 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
         } else {
             double span = std::fmod(item.EndAngle() - item.StartAngle(), 360.0);
             if (span <= 0) span += 360;
-            p.drawArc(box, static_cast<int>(std::lround(item.StartAngle() * 16)), static_cast<int>(std::lround(span * 16)));
+            p.drawArc(box, static_cast<int>(std::lround(item.StartAngle() * 16)),
+                      static_cast<int>(std::lround(span * 16)));
         }
         break;
     }
@@ -164,7 +165,8 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
         f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(px / capRatio, 4000.0)))));
         p.setFont(f);
         const QFontMetricsF m(f);
-        const QStringList lines = QString::fromUtf8(item.Text().data(), qsizetype(item.Text().size())).split(QLatin1Char('\n'));
+        const std::string_view text = item.Text();
+        const QStringList lines = QString::fromUtf8(text.data(), qsizetype(text.size())).split(QLatin1Char('\n'));
         const double pitch = item.Pitch() * scale_;
         const double total = px + (lines.size() - 1) * pitch;
         const double top = item.VAlign() == 3 ? 0 : item.VAlign() == 2 ? total / 2 : item.VAlign() == 1 ? total : px;
