@@ -420,7 +420,13 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
     }
     // An entity set up change after change is listed once.
     if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
-    else changes_.push_back({++revision_, listed});
+    else {
+        // The list is cut back once it passes the bound: room for one more
+        // than the bound, rather than twice it, holds it all.
+        if (changes_.size() == changes_.capacity() && changes_.size() >= kMaxListedChanges)
+            changes_.reserve(kMaxListedChanges + 1);
+        changes_.push_back({++revision_, listed});
+    }
     if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }
