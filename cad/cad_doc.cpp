@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 #include "cad/cad_errors.h"
 #include "cad/dxf/dxf_io.h"
@@ -115,28 +116,14 @@ const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block&
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
-    auto& ents = drawing_.entities;
-    if (entityHandlesCovered_ > ents.size()) {
-        entityHandles_.clear();
-        entityHandlesCovered_ = 0;
-    }
-    auto indexed = [&]() -> Record* {
-        auto it = entityHandles_.find(handle);
-        if (it == entityHandles_.end()) return nullptr;
-        const HandleSlot slot = it->second;
-        Record* r = slot.sub < 0 ? slot.owner
-                    : static_cast<std::size_t>(slot.sub) < slot.owner->subs.size()
-                        ? &slot.owner->subs[static_cast<std::size_t>(slot.sub)]
-                        : nullptr;
-        return r && r->Handle() == handle ? r : nullptr;
-    };
+    if (HandlesStale()) ClearEntityHandles();
     // The first record of a handle wins, as a scan in drawing order would
     // find it: one indexed already comes before any added since, which are
     // indexed only when the handle is not found (long passes that add
     // thousands of entities look up the ones they started from).
-    if (Record* r = indexed()) return Entity(this, r);
+    if (const HandleSlot* slot = LookUpHandle(handle)) return Entity(this, SlotRecord(*slot));
     IndexEntityHandles();
-    if (Record* r = indexed()) return Entity(this, r);
+    if (const HandleSlot* slot = LookUpHandle(handle)) return Entity(this, SlotRecord(*slot));
     if (blockHandlesStale_) {
         blockEntityHandles_.clear();
         for (auto& b : drawing_.blocks)
@@ -149,28 +136,106 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
     return {};
 }
 
-void CadDoc::IndexEntityHandles() {
-    auto& ents = drawing_.entities;
-    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
-        Record* e = ents[entityHandlesCovered_].get();
-        if (std::uint64_t h = e->Handle()) entityHandles_.try_emplace(h, HandleSlot{e, -1});
-        for (std::size_t k = 0; k < e->subs.size(); ++k)
-            if (std::uint64_t h = e->subs[k].Handle())
-                entityHandles_.try_emplace(h, HandleSlot{e, static_cast<std::int32_t>(k)});
+namespace {
+
+// Where a key's hash places it in a table of 2^bits slots.
+inline std::size_t SlotOf(std::uint32_t hash, std::size_t size) {
+    return std::size_t((std::uint64_t(hash) * size) >> 32);
+}
+
+inline std::uint32_t HandleHash(std::uint64_t handle) {
+    return static_cast<std::uint32_t>((handle * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+inline std::uint32_t RecordHash(const Record* record) {
+    return static_cast<std::uint32_t>(((reinterpret_cast<std::uintptr_t>(record) >> 3) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// Ordinals are kept in 32 bits.
+void CheckOrdinal(std::size_t ordinal) {
+    if (ordinal >= ~std::uint32_t(0) - 1) throw std::length_error("too many entities to index");
+}
+
+}  // namespace
+
+Record* CadDoc::SlotRecord(const HandleSlot& slot) const {
+    Record* owner = drawing_.entities[slot.ordinal].get();
+    if (slot.sub < 0) return owner;
+    return static_cast<std::size_t>(slot.sub) < owner->subs.size() ? &owner->subs[static_cast<std::size_t>(slot.sub)]
+                                                                   : nullptr;
+}
+
+const CadDoc::HandleSlot* CadDoc::LookUpHandle(std::uint64_t handle) const {
+    if (handleSlots_.empty()) return nullptr;
+    const std::uint32_t hash = HandleHash(handle);
+    const std::size_t mask = handleSlots_.size() - 1;
+    for (std::size_t i = SlotOf(hash, handleSlots_.size());; i = (i + 1) & mask) {
+        const HandleSlot& slot = handleSlots_[i];
+        if (slot.ordinal == HandleSlot::kNoOrdinal) return nullptr;
+        if (slot.hash != hash) continue;
+        const Record* r = SlotRecord(slot);
+        if (r && r->Handle() == handle) return &slot;
     }
 }
 
+void CadDoc::AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub) {
+    // Kept at most three quarters full; grown by doubling, each slot placed
+    // again by the hash it keeps.
+    if (4 * (handleCount_ + 1) > 3 * handleSlots_.size()) {
+        std::vector<HandleSlot> slots(std::max<std::size_t>(1024, 2 * handleSlots_.size()));
+        const std::size_t mask = slots.size() - 1;
+        for (const HandleSlot& slot : handleSlots_) {
+            if (slot.ordinal == HandleSlot::kNoOrdinal) continue;
+            std::size_t i = SlotOf(slot.hash, slots.size());
+            while (slots[i].ordinal != HandleSlot::kNoOrdinal) i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        handleSlots_.swap(slots);
+    }
+    const std::uint32_t hash = HandleHash(handle);
+    const std::size_t mask = handleSlots_.size() - 1;
+    std::size_t i = SlotOf(hash, handleSlots_.size());
+    for (; handleSlots_[i].ordinal != HandleSlot::kNoOrdinal; i = (i + 1) & mask) {
+        const HandleSlot& slot = handleSlots_[i];
+        if (slot.hash != hash) continue;
+        // The first record of a handle keeps it.
+        const Record* r = SlotRecord(slot);
+        if (r && r->Handle() == handle) return;
+    }
+    handleSlots_[i] = HandleSlot{ordinal, sub, hash};
+    ++handleCount_;
+}
+
+void CadDoc::ClearEntityHandles() {
+    std::vector<HandleSlot>().swap(handleSlots_);
+    handleCount_ = 0;
+    entityHandlesCovered_ = 0;
+}
+
+void CadDoc::IndexEntityHandles() {
+    auto& ents = drawing_.entities;
+    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
+        CheckOrdinal(entityHandlesCovered_);
+        const auto ordinal = static_cast<std::uint32_t>(entityHandlesCovered_);
+        Record* e = ents[entityHandlesCovered_].get();
+        if (std::uint64_t h = e->Handle()) AddHandle(h, ordinal, -1);
+        for (std::size_t k = 0; k < e->subs.size(); ++k)
+            if (std::uint64_t h = e->subs[k].Handle()) AddHandle(h, ordinal, static_cast<std::int32_t>(k));
+    }
+    if (!ents.empty()) entityHandlesLast_ = ents.back().get();
+}
+
+bool CadDoc::HandlesStale() const {
+    const auto& ents = drawing_.entities;
+    return entityHandlesCovered_ > ents.size() ||
+           (entityHandlesCovered_ > 0 && ents[entityHandlesCovered_ - 1].get() != entityHandlesLast_);
+}
+
 const CadDoc::HandleSlot* CadDoc::FindHandleSlot(std::uint64_t handle) {
-    if (entityHandlesCovered_ > drawing_.entities.size()) {
-        entityHandles_.clear();
-        entityHandlesCovered_ = 0;
-    }
-    auto it = entityHandles_.find(handle);
-    if (it == entityHandles_.end()) {
-        IndexEntityHandles();
-        it = entityHandles_.find(handle);
-    }
-    return it == entityHandles_.end() ? nullptr : &it->second;
+    if (HandlesStale()) ClearEntityHandles();
+    if (const HandleSlot* slot = LookUpHandle(handle)) return slot;
+    IndexEntityHandles();
+    return LookUpHandle(handle);
 }
 
 long long CadDoc::TakeViewportId() {
@@ -269,31 +334,54 @@ void CadDoc::ZoomWindow(const Point3& a, const Point3& b) {
 
 // ---- bookkeeping
 
+std::size_t CadDoc::FindOrdinal(const Record* record) const {
+    if (ordinalSlots_.empty()) return std::string::npos;
+    const auto& ents = drawing_.entities;
+    const std::size_t mask = ordinalSlots_.size() - 1;
+    for (std::size_t i = SlotOf(RecordHash(record), ordinalSlots_.size());; i = (i + 1) & mask) {
+        const std::uint32_t slot = ordinalSlots_[i];
+        if (slot == 0) return std::string::npos;
+        if (ents[slot - 1].get() == record) return slot - 1;
+    }
+}
+
+void CadDoc::IndexOrdinals() {
+    const auto& ents = drawing_.entities;
+    if (ordinalsCovered_ == ents.size()) return;
+    CheckOrdinal(ents.size());
+    // Kept at most half full: a look at a slot reads the entity list.
+    if (2 * ents.size() > ordinalSlots_.size()) {
+        std::size_t size = std::max<std::size_t>(1024, ordinalSlots_.size());
+        while (2 * ents.size() > size) size *= 2;
+        std::vector<std::uint32_t>(size, 0).swap(ordinalSlots_);
+        ordinalsCovered_ = 0;
+    }
+    const std::size_t mask = ordinalSlots_.size() - 1;
+    for (; ordinalsCovered_ < ents.size(); ++ordinalsCovered_) {
+        std::size_t i = SlotOf(RecordHash(ents[ordinalsCovered_].get()), ordinalSlots_.size());
+        while (ordinalSlots_[i] != 0) i = (i + 1) & mask;
+        ordinalSlots_[i] = static_cast<std::uint32_t>(ordinalsCovered_ + 1);
+    }
+    ordinalsLast_ = ents.back().get();
+}
+
 std::size_t CadDoc::OrdinalOf(const Record* record) {
     const auto& ents = drawing_.entities;
     if (ordinalsCovered_ > ents.size()) {
-        ordinals_.clear();
+        std::vector<std::uint32_t>().swap(ordinalSlots_);
         ordinalsCovered_ = 0;
-    }
-    auto lookup = [&]() -> std::size_t {
-        auto it = ordinals_.find(record);
-        if (it == ordinals_.end()) return std::string::npos;
-        return it->second < ents.size() && ents[it->second].get() == record ? it->second : std::size_t(-2);
-    };
-    std::size_t found = lookup();
-    if (found == std::size_t(-2)) {   // the list was rearranged behind our back
-        ordinals_.clear();
+    } else if (ordinalsCovered_ > 0 && ents[ordinalsCovered_ - 1].get() != ordinalsLast_) {
+        // The list was rearranged behind our back.
+        std::vector<std::uint32_t>().swap(ordinalSlots_);
         ordinalsCovered_ = 0;
         index_.Invalidate();
         kinds_.clear();
         ForgetExtents();
-        found = std::string::npos;
     }
-    if (found != std::string::npos) return found;
-    for (; ordinalsCovered_ < ents.size(); ++ordinalsCovered_)
-        ordinals_.emplace(ents[ordinalsCovered_].get(), ordinalsCovered_);
-    found = lookup();
-    return found == std::size_t(-2) ? std::string::npos : found;
+    const std::size_t found = FindOrdinal(record);
+    if (found != std::string::npos || ordinalsCovered_ == ents.size()) return found;
+    IndexOrdinals();
+    return FindOrdinal(record);
 }
 
 std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
@@ -306,11 +394,8 @@ std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
     }
     const std::uint64_t handle = record->Handle();
     const HandleSlot* slot = handle ? FindHandleSlot(handle) : nullptr;
-    if (!slot || slot->sub < 0) return std::string::npos;
-    const SubRecords& subs = slot->owner->subs;
-    if (static_cast<std::size_t>(slot->sub) >= subs.size() || &subs[static_cast<std::size_t>(slot->sub)] != record)
-        return std::string::npos;
-    return OrdinalOf(slot->owner);
+    if (!slot || slot->sub < 0 || SlotRecord(*slot) != record) return std::string::npos;
+    return OrdinalOf(ents[slot->ordinal].get());
 }
 
 std::size_t CadDoc::NoteEntityChange(const Record* record) {
@@ -335,7 +420,13 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
     }
     // An entity set up change after change is listed once.
     if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
-    else changes_.push_back({++revision_, listed});
+    else {
+        // The list is cut back once it passes the bound: room for one more
+        // than the bound, rather than twice it, holds it all.
+        if (changes_.size() == changes_.capacity() && changes_.size() >= kMaxListedChanges)
+            changes_.reserve(kMaxListedChanges + 1);
+        changes_.push_back({++revision_, listed});
+    }
     if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }

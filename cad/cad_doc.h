@@ -245,24 +245,45 @@ private:
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.
     std::map<std::string, std::shared_ptr<SelectionSetData>> selectionSets_;
-    std::unordered_map<const Record*, std::size_t> ordinals_;
+    // Ordinals of the first ordinalsCovered_ entities by record: open
+    // addressing over the ordinal alone (plus one; 0 is an empty slot), the
+    // record read from the entity list, since a drawing holds millions.
+    std::vector<std::uint32_t> ordinalSlots_;
     std::size_t ordinalsCovered_ = 0;
+    // The last entity indexed: the list only grows, and one not in its
+    // place any more tells that it was rearranged behind our back.
+    const Record* ordinalsLast_ = nullptr;
+    void IndexOrdinals();
+    std::size_t FindOrdinal(const Record* record) const;
     std::unordered_map<std::uint64_t, Record*> objectHandles_;
     std::size_t objectHandlesCovered_ = 0;
     // Entity look-up by handle: the drawing's entities (and their vertices,
     // attributes and end markers) are only ever appended, so the index takes
     // in what was added since the last look-up; block contents are indexed
     // anew after a block changed.
+    // Open addressing over slots that hold where the record lies and a
+    // hash of its handle (which places the slot and turns most others away
+    // at a glance); the handle itself is read from the record.
     struct HandleSlot {
-        Record* owner;
-        std::int32_t sub;   // -1: the owner itself
+        std::uint32_t ordinal = kNoOrdinal;   // of the entity holding it; kNoOrdinal: empty
+        std::int32_t sub = -1;                // -1: the entity itself
+        std::uint32_t hash = 0;
+        static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t(0);
     };
-    std::unordered_map<std::uint64_t, HandleSlot> entityHandles_;
+    std::vector<HandleSlot> handleSlots_;
+    std::size_t handleCount_ = 0;
+    // The record of a slot (nullptr when its sub-record is gone).
+    Record* SlotRecord(const HandleSlot& slot) const;
+    void AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub);
+    const HandleSlot* LookUpHandle(std::uint64_t handle) const;
     // The slot of a handle, indexing the entities added since the last
     // look-up when it is not found; nullptr for none.
     const HandleSlot* FindHandleSlot(std::uint64_t handle);
     void IndexEntityHandles();
+    void ClearEntityHandles();
+    bool HandlesStale() const;
     std::size_t entityHandlesCovered_ = 0;
+    const Record* entityHandlesLast_ = nullptr;   // as ordinalsLast_
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
     std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
