@@ -391,11 +391,11 @@ CommandOutcome Naming::NameLaterals() {
         cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
         if (recreated_[i]) {
-            Step([&] { checkLink_.Assign(doc.drawing(), dor); });
+            Step([&] { checkLink_.Check(doc.drawing(), dor); });
             copyLink_[i] = std::move(dor);
             if (design.Size() < 2) continue;
             SetItemText(design, 8, t_.latNames[i]);
-            Step([&] { checkDesign_.Assign(doc.drawing(), design); });
+            Step([&] { checkDesign_.Check(doc.drawing(), design); });
             copyDesign_[i] = std::move(design);
             continue;
         }
