@@ -182,6 +182,21 @@ struct PlanLookup::Impl {
 
     bool Shared(const KindData& k) const { return way == LookupWay::Shared && k.plain; }
 
+    // The outline the selections test. A reference's is the ring of its box,
+    // which the candidate holds as it is now (made from the attributes'
+    // texts, it costs many times a line's).
+    cad::Outline OutlineOf(const Candidate& c) {
+        const std::string_view type = c.record->Type();
+        if (type == "INSERT" && c.box) {
+            cad::Outline o;
+            o.kind = cad::Outline::Kind::Area;
+            const cad::Box3& b = *c.box;
+            o.paths.push_back({{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}});
+            return o;
+        }
+        return cad::RecordOutline(*c.record, Blocks());
+    }
+
     // The selection filter's test of type, layer and block name for a plain kind.
     bool OfKind(const KindData& k, const cad::Record& r) {
         if (r.erased || cad::InPaperSpace(r)) return false;
@@ -276,7 +291,7 @@ struct PlanLookup::Impl {
             Candidate& c = k.candidates[at];
             if (c.gone || c.record->erased) continue;
             if (!c.outline) {
-                c.outline = cad::RecordOutline(*c.record, Blocks());
+                c.outline = OutlineOf(c);
                 c.outlineBox = cad::Box3{};
                 for (const auto& path : c.outline->paths)
                     for (const cad::Point3& p : path) c.outlineBox.Add(p);

@@ -87,7 +87,34 @@ private:
     enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines, kBoundary };
     std::unique_ptr<PlanLookup> lookup_;
     long assigned_ = 0;   // lines given an area above 0
+    // The walks of the whole drawing for the boundary lines and for the
+    // scratch layers are made once; later passes take what the drawing
+    // holds on those layers from what this command knows it did there,
+    // and walk the drawing again only when that cannot say.
+    std::vector<std::vector<cad::Line>> boundaryByLayer_;   // of kBoundaryLayers, as the first pass found them
+    std::size_t boundaryWalked_ = 0;    // entities of the drawing when they were found
+    std::vector<cad::Entity> movedToScratch_;   // lines put on the scratch layer since the last clean-up
+    std::size_t scratchWalked_ = 0;     // entities of the drawing when the scratch layers were last emptied
 };
+
+constexpr std::string_view kBoundaryLayers[] = {"AREA", "DENSITY", "AREA-DENSITY"};
+constexpr std::string_view kScratchLayers[] = {"TEMP", "A-REGION", "T-REGION"};
+
+// Whether a drawing's selection of the layer (and the type, when given)
+// in model space takes the entity.
+bool SelectedOn(const cad::Entity& e, std::string_view type, std::string_view layer) {
+    if (e.Erased() || cad::InPaperSpace(*e.record())) return false;
+    if (!type.empty() && !common::SameName(type, cad::TrimBlanks(e.Type()))) return false;
+    return common::SameName(layer, cad::TrimBlanks(e.Layer()));
+}
+
+// The first of the layers the selection would take the entity on, or npos.
+template <std::size_t N>
+std::size_t SelectedLayer(const cad::Entity& e, std::string_view type, const std::string_view (&layers)[N]) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (SelectedOn(e, type, layers[k])) return k;
+    return std::string_view::npos;
+}
 
 void RegionRun::ClearOutputLayers() {
     // The scratch layers and the markers go whole; on the layers that the
@@ -112,16 +139,47 @@ void RegionRun::ClearOutputLayers() {
         rep_.ReportProgress(static_cast<std::int64_t>(k), static_cast<std::int64_t>(doomed.size()));
         if (!doomed[k].Erased()) doomed[k].Erase();
     }
+    scratchWalked_ = doc_.drawing().entities.size();
 }
 
 std::vector<cad::Line> RegionRun::BoundaryLines(int pass) {
-    std::vector<LayerRequest> layers;
-    if (pass != 2) layers.push_back({"LINE", "AREA"});
-    if (pass != 3) layers.push_back({"LINE", "DENSITY"});
-    layers.push_back({"LINE", "AREA-DENSITY"});
+    auto wanted = [pass](std::size_t k) { return (k != 0 || pass != 2) && (k != 1 || pass != 3); };
+    // What the first pass found, less what left the layers since: nothing
+    // this command does puts a line onto a boundary layer or moves one
+    // between them, which is looked at before the list is trusted.
+    auto known = [&] {
+        if (boundaryByLayer_.empty() || way_ == LookupWay::PerQuestion) return false;
+        for (std::size_t k = 0; k < boundaryByLayer_.size(); ++k)
+            for (const cad::Line& l : boundaryByLayer_[k]) {
+                const std::size_t now = SelectedLayer(l, "LINE", kBoundaryLayers);
+                if (now != std::string_view::npos && now != k) return false;
+            }
+        const auto& ents = doc_.drawing().entities;
+        for (std::size_t i = boundaryWalked_; i < ents.size(); ++i)
+            if (common::SameName(cad::TrimBlanks(ents[i]->Type()), "LINE") &&
+                SelectedLayer(doc_.ObjectOf(ents[i].get()), "LINE", kBoundaryLayers) != std::string_view::npos)
+                return false;
+        return true;
+    };
     std::vector<cad::Line> out;
-    for (const std::vector<cad::Entity>& found : SelectAllOnLayers(doc_, "TEST_SSET2", layers))
-        for (const cad::Entity& e : found) out.emplace_back(e);
+    if (known()) {
+        for (std::size_t k = 0; k < boundaryByLayer_.size(); ++k)
+            if (wanted(k))
+                for (const cad::Line& l : boundaryByLayer_[k])
+                    if (SelectedOn(l, "LINE", kBoundaryLayers[k])) out.push_back(l);
+        return out;
+    }
+    std::vector<LayerRequest> layers;
+    for (std::size_t k = 0; k < std::size(kBoundaryLayers); ++k)
+        if (wanted(k)) layers.push_back({"LINE", std::string(kBoundaryLayers[k])});
+    const auto found = SelectAllOnLayers(doc_, "TEST_SSET2", layers);
+    for (const std::vector<cad::Entity>& one : found)
+        for (const cad::Entity& e : one) out.emplace_back(e);
+    if (pass == 1) {
+        boundaryByLayer_.clear();
+        for (const std::vector<cad::Entity>& one : found) boundaryByLayer_.emplace_back(one.begin(), one.end());
+        boundaryWalked_ = doc_.drawing().entities.size();
+    }
     return out;
 }
 
@@ -155,6 +213,7 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
                 if (coincidentSeen) {
                     j.SetLayer(kTempLayer);
                     lookup_->Touched(j);
+                    movedToScratch_.push_back(j);
                 }
                 startJoined = endJoined = coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
@@ -394,14 +453,46 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
 }
 
 void RegionRun::CleanUpPass() {
+    // The scratch layers were emptied at the start: what lies there now is
+    // what this command moved there, unless something it drew went there.
+    auto known = [&] {
+        if (way_ == LookupWay::PerQuestion) return false;
+        for (const cad::Entity& e : movedToScratch_) {
+            const std::size_t now = SelectedLayer(e, "", kScratchLayers);
+            if (now != std::string_view::npos && now != 0) return false;
+        }
+        const auto& ents = doc_.drawing().entities;
+        for (std::size_t i = scratchWalked_; i < ents.size(); ++i)
+            if (!ents[i]->erased &&
+                SelectedLayer(doc_.ObjectOf(ents[i].get()), "", kScratchLayers) != std::string_view::npos)
+                return false;
+        return true;
+    };
     std::vector<cad::Entity> doomed;
-    for (const std::vector<cad::Entity>& found :
-         SelectAllOnLayers(doc_, "TEST_SSET2", {{"", "TEMP"}, {"", "A-REGION"}, {"", "T-REGION"}}))
-        doomed.insert(doomed.end(), found.begin(), found.end());
+    if (known()) {
+        for (const cad::Entity& e : movedToScratch_)
+            if (SelectedOn(e, "", kScratchLayers[0])) doomed.push_back(e);
+        // In drawing order, as a selection gives them; a line moved twice once.
+        std::vector<std::pair<std::size_t, cad::Entity>> ordered;
+        for (const cad::Entity& e : doomed) ordered.emplace_back(doc_.OrdinalOf(e.record()), e);
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      ordered.end());
+        doomed.clear();
+        for (const auto& [at, e] : ordered) doomed.push_back(e);
+    } else {
+        for (const std::vector<cad::Entity>& found :
+             SelectAllOnLayers(doc_, "TEST_SSET2", {{"", "TEMP"}, {"", "A-REGION"}, {"", "T-REGION"}}))
+            doomed.insert(doomed.end(), found.begin(), found.end());
+    }
     for (std::size_t k = 0; k < doomed.size(); ++k) {
         doomed[k].Erase();
         Poll();
     }
+    movedToScratch_.clear();
+    scratchWalked_ = doc_.drawing().entities.size();
     model::ClearPanels(rep_);
 }
 
