@@ -15,6 +15,7 @@
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/xdata.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
@@ -58,9 +59,9 @@ std::vector<std::string> LinesWithout(AttributeContext& ctx, const std::unordere
     std::vector<std::string> out;
     for (const cad::Entity& l : model::NetworkLines(ctx)) {
         if (withArea.count(l.Handle())) continue;
-        const cad::XDataList data = l.GetXData(model::kLineApp);
-        if (data.values.size() > 2) {
-            const std::string up = model::ItemText(data.values[1]), down = model::ItemText(data.values[2]);
+        const cad::XDataView data(*l.record(), model::kLineApp);
+        if (data.Size() > 2) {
+            const std::string up = model::ItemText(data.Value(1)), down = model::ItemText(data.Value(2));
             out.push_back(std::string(common::Trim(up)) + "-" + std::string(common::Trim(down)));
         }
         else
