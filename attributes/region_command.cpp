@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,6 +71,7 @@ private:
     void JointCheck(const std::vector<cad::Line>& boundary);
     void LabelCheck(const std::vector<cad::Line>& boundary);
     void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
+    std::vector<PlanRegion> Regions(std::vector<PlanSegment> segments);
     void ProcessRegion(int pass, int index, const PlanRegion& region);
     void DensityZone(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks);
     bool Catchment(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks,
@@ -95,6 +97,10 @@ private:
     std::size_t boundaryWalked_ = 0;    // entities of the drawing when they were found
     std::vector<cad::Entity> movedToScratch_;   // lines put on the scratch layer since the last clean-up
     std::size_t scratchWalked_ = 0;     // entities of the drawing when the scratch layers were last emptied
+    // The regions of each pass's linework: a pass whose linework is that of
+    // an earlier one to the bit (no density lines: the first and the last)
+    // takes its regions.
+    std::vector<std::pair<std::vector<PlanSegment>, std::vector<PlanRegion>>> built_;
 };
 
 constexpr std::string_view kBoundaryLayers[] = {"AREA", "DENSITY", "AREA-DENSITY"};
@@ -281,7 +287,7 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
         segments.push_back({{s.x, s.y}, {e.x, e.y}});
     }
     doc_.ZoomExtents();
-    std::vector<PlanRegion> regions = PolygonizeSegments(segments);
+    std::vector<PlanRegion> regions = Regions(std::move(segments));
     const int count = static_cast<int>(regions.size());
     rep_.LogMessage("Analiz Regions dataPass " + std::to_string(pass) + "\r\n" + std::to_string(count) + " Regions");
     rep_.ShowProgress(0);
@@ -293,6 +299,22 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
         ProcessRegion(pass, i, regions[i]);
         Poll();
     }
+}
+
+static_assert(sizeof(PlanSegment) == 4 * sizeof(double), "segments compared as their bytes");
+
+std::vector<PlanRegion> RegionRun::Regions(std::vector<PlanSegment> segments) {
+    if (way_ == LookupWay::PerQuestion) return PolygonizeSegments(segments);
+    auto same = [&](const std::vector<PlanSegment>& other) {
+        return other.size() == segments.size() &&
+               (segments.empty() ||
+                std::memcmp(other.data(), segments.data(), segments.size() * sizeof(PlanSegment)) == 0);
+    };
+    for (const auto& [linework, regions] : built_)
+        if (same(linework)) return regions;
+    std::vector<PlanRegion> regions = PolygonizeSegments(segments);
+    built_.emplace_back(std::move(segments), regions);
+    return regions;
 }
 
 void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {

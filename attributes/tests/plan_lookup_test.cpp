@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -130,7 +131,7 @@ struct CommandRun {
     std::vector<std::string> log;
 };
 
-CommandRun RegionOn(LookupWay way) {
+CommandRun RegionOn(LookupWay way, bool densityLine) {
     Bench b;
     auto box = [&](double x0, double y0, double x1, double y1, const std::string& layer) {
         b.Line({x0, y0, 0}, {x1, y0, 0}, layer);
@@ -141,7 +142,8 @@ CommandRun RegionOn(LookupWay way) {
     box(0, 0, 300, 100, "AREA-DENSITY");
     box(300, 0, 500, 100, "area");
     box(120, 30, 180, 70, "area");   // a catchment inside another
-    b.Line({200, 0, 0}, {200, 100, 0}, "Density");
+    // Without a density line the last pass has the linework of the first.
+    if (densityLine) b.Line({200, 0, 0}, {200, 100, 0}, "Density");
     // A boundary drawn twice (the copy goes to the scratch layer), one that
     // stops short of its corner, and a leftover on the scratch layer.
     b.Line({500, 100, 0}, {300, 100, 0}, "AREA");
@@ -187,13 +189,17 @@ CommandRun SetAreaOn(LookupWay way) {
 }
 
 TEST(PlanLookup, RegionAndSetAreaGiveWhatPerQuestionSelectionsGive) {
-    for (auto* command : {&RegionOn, &SetAreaOn}) {
-        SCOPED_TRACE(command == &RegionOn ? "Region" : "Set Area");
+    const std::vector<std::tuple<std::string, std::function<CommandRun(LookupWay)>, std::string>> commands{
+        {"Region", [](LookupWay way) { return RegionOn(way, true); }, "line areas assigned"},
+        {"Region without density lines", [](LookupWay way) { return RegionOn(way, false); }, "line areas assigned"},
+        {"Set Area", &SetAreaOn, "lines got an area"},
+    };
+    for (const auto& [name, command, assigned] : commands) {
+        SCOPED_TRACE(name);
         const CommandRun shared = command(LookupWay::Shared), plain = command(LookupWay::PerQuestion);
         EXPECT_EQ(shared.log, plain.log);
         EXPECT_TRUE(shared.drawing == plain.drawing);
         // The drawings give the runs something to share.
-        const std::string assigned = command == &RegionOn ? "line areas assigned" : "lines got an area";
         EXPECT_NE(std::find_if(shared.log.begin(), shared.log.end(),
                                [&](const std::string& l) { return l.find(assigned) != std::string::npos; }),
                   shared.log.end());
