@@ -249,8 +249,7 @@ struct PlanLookup::Impl {
 
     // The selection filter's test of type, layer and block name for a plain kind.
     bool OfKind(const KindData& k, const cad::Record& r) {
-        if (r.erased || cad::InPaperSpace(r)) return false;
-        if (!AnyOf(k.names.type, r.Type())) return false;
+        if (r.erased || !AnyOf(k.names.type, r.Type()) || cad::InPaperSpace(r)) return false;
         if (!k.names.layer.empty() && !AnyOf(k.names.layer, doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer()))
             return false;
         if (!k.names.block.empty()) {
@@ -270,21 +269,37 @@ struct PlanLookup::Impl {
         k.Loosen(at);
     }
 
+    // One walk of the drawing for every kind, in drawing order. As the
+    // drawing's selection does, the type numbers of the entities turn away
+    // the other types without reading their records.
     void Gather() {
+        const auto& ents = doc.drawing().entities;
+        std::vector<std::pair<KindData*, std::vector<bool>>> walking;   // the kind, the type numbers it takes
         for (KindData& k : kinds) {
             if (!Shared(k)) continue;
-            cad::BlockBoxCache& blocks = Blocks();
-            for (const cad::Entity& e : model::SelectAll(doc, k.kind.setName, k.kind.filter)) {
-                const auto at = static_cast<std::uint32_t>(k.candidates.size());
-                Candidate c;
-                c.record = e.record();
-                c.box = cad::RecordBox(*c.record, blocks);
-                k.candidates.push_back(std::move(c));
-                k.place.emplace(e.record(), at);
-            }
-            k.Pack(true);
+            std::vector<bool> types(256, false);
+            for (std::string_view type : k.names.type) types[cad::CadDoc::TypeKind(type)] = true;
+            walking.emplace_back(&k, std::move(types));
         }
-        seen = doc.drawing().entities.size();
+        if (!walking.empty()) {
+            cad::BlockBoxCache& blocks = Blocks();
+            const std::vector<std::uint8_t>& typeKinds = doc.EntityKinds();
+            for (std::size_t i = 0; i < ents.size(); ++i) {
+                const std::uint8_t kind = typeKinds[i];
+                if (kind & cad::CadDoc::kPaperKind) continue;
+                for (auto& [k, types] : walking) {
+                    if (!types[kind] || !OfKind(*k, *ents[i])) continue;
+                    const auto at = static_cast<std::uint32_t>(k->candidates.size());
+                    Candidate c;
+                    c.record = ents[i].get();
+                    c.box = cad::RecordBox(*c.record, blocks);
+                    k->candidates.push_back(std::move(c));
+                    k->place.emplace(ents[i].get(), at);
+                }
+            }
+            for (auto& [k, types] : walking) k->Pack(true);
+        }
+        seen = ents.size();
     }
 
     // Takes in what was drawn and edited since the last answer.
