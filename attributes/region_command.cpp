@@ -396,9 +396,11 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
     // A zone without its own coefficient gets 0 and says so, never the
     // coefficient of the zone before it.
     if (!haveC && !blocks.empty()) rep_.LogMessage(zone + " C=0 (no C= text)");
+    const std::string cText = CadNumberText(common::RoundToDecimals(c, 2));
     for (const cad::BlockReference& b : blocks) {
-        SetAttribute(b, "CZONE", zone);
-        SetAttribute(b, "CVALUE", CadNumberText(common::RoundToDecimals(c, 2)));
+        const BlockAttributes attributes(b);
+        attributes.Set("CZONE", zone);
+        attributes.Set("CVALUE", cText);
         cad::BlockReference(b).SetLayer(kDenTextLayer);
         lookup_->Touched(b);   // its attributes' texts change its box
     }
@@ -407,25 +409,29 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
 bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
                           const std::vector<cad::BlockReference>& blocks, const cad::Point3& inside) {
     double tarea = 0, carea = 0;
+    std::vector<BlockAttributes> attributes;
     for (cad::BlockReference b : blocks) {
-        const cad::Attribute zone = FindAttribute(b, "ZONE");
+        const BlockAttributes& held = attributes.emplace_back(b);
+        const cad::Attribute zone = held.Find("ZONE");
         if (zone) {
             b.SetLayer(kAreaBlockLayer);
             b.SetColor(cad::kColorByLayer);
         }
-        const cad::Attribute area = FindAttribute(b, "AREA"), cvalue = FindAttribute(b, "CVALUE");
+        const cad::Attribute area = held.Find("AREA"), cvalue = held.Find("CVALUE");
         const double a = area ? common::ReadLeadingNumber(area.TextString()) : 0;
         const double c = cvalue ? common::ReadLeadingNumber(cvalue.TextString()) : 0;
         tarea += a;
         carea += c * a;
     }
     const double cmean = carea > 0 ? carea / tarea : 0;
-    for (const cad::BlockReference& b : blocks) {
-        SetAttribute(b, "ZONE", std::to_string(index));
-        SetAttribute(b, "CMEAN", CadNumberText(common::RoundToDecimals(cmean, 2)));
-        SetAttribute(b, "CAREA", CadNumberText(carea));
-        SetAttribute(b, "TAREA", CadNumberText(tarea));
-        lookup_->Touched(b);
+    const std::string zoneText = std::to_string(index), cmeanText = CadNumberText(common::RoundToDecimals(cmean, 2)),
+                      careaText = CadNumberText(carea), tareaText = CadNumberText(tarea);
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        attributes[k].Set("ZONE", zoneText);
+        attributes[k].Set("CMEAN", cmeanText);
+        attributes[k].Set("CAREA", careaText);
+        attributes[k].Set("TAREA", tareaText);
+        lookup_->Touched(blocks[k]);
     }
 
     // The lines: each label's window gives the catchment's values to the
