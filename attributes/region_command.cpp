@@ -331,6 +331,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
     std::vector<BgPolygon> holes;
     for (const auto& h : region.holes) holes.push_back(ToPolygon(h));
     auto inHole = [&](const cad::Entity& e) {
+        if (holes.empty()) return false;
         const cad::Point3 p = ReferencePoint(e);
         return std::any_of(holes.begin(), holes.end(),
                            [&](const BgPolygon& h) { return bg::within(BgPoint(p.x, p.y), h); });
@@ -349,7 +350,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
             if (!inHole(b)) blocks.emplace_back(b);
         cad::Polyline outline = doc_.ModelSpace().AddPolyline(ring);
         const double width = pass == 2 ? 1.2 : 0.3;
-        for (std::size_t s = 0; s + 1 < ring.size(); ++s) outline.SetWidth(s, width, width);
+        outline.SetWidths(0, ring.size() - 1, width, width);
         outline.SetLayer(pass == 2 ? "DEN-Pline" : "AREA-Pline");
         outline.SetColor(cad::kColorByLayer);
         TagAsMade(outline, kCommand);
