@@ -248,15 +248,16 @@ struct PlanLookup::Impl {
     }
 
     // The selection filter's test of type, layer and block name for a plain kind.
+    // The type and the layer (an entity's, "0" when it names none) first:
+    // most entities of a walk fail on them.
     bool OfKind(const KindData& k, const cad::Record& r) {
-        if (r.erased || !AnyOf(k.names.type, r.Type()) || cad::InPaperSpace(r)) return false;
-        if (!k.names.layer.empty() && !AnyOf(k.names.layer, doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer()))
-            return false;
+        if (r.erased || !AnyOf(k.names.type, r.Type())) return false;
+        if (!k.names.layer.empty() && !AnyOf(k.names.layer, cad::FieldText(r, 8).value_or("0"))) return false;
         if (!k.names.block.empty()) {
             const std::optional<std::string_view> name = cad::FieldText(r, 2);
             if (!name || !AnyOf(k.names.block, *name)) return false;
         }
-        return true;
+        return !cad::InPaperSpace(r);
     }
 
     void Add(KindData& k, cad::Record* r, cad::BlockBoxCache& blocks) {
