@@ -6,6 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "cad/dxf/dxf_io.h"
+#include "cad/entities/polyline.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
@@ -176,6 +178,33 @@ TEST(Entities, TypedViewsReadWhatTheAddersWrote) {
     EXPECT_NEAR(box->min.y, -1, 1e-12);
 
     EXPECT_THROW(Polyline(Entity(c)), TypeMismatch);
+}
+
+// Widths set for a run of segments at once write what setting each in turn
+// writes, and stop where a segment runs out as it does.
+TEST(Entities, PolylineWidthsOfARunAreThoseSetOneByOne) {
+    const double xyz[] = {0, 0, 0, 3, 0, 0, 3, 3, 0, 0, 3, 0, 0, 0.5, 0};
+    struct Case {
+        std::size_t first, count;
+        double start, end;
+    };
+    for (const Case& c : {Case{0, 4, 1.2, 1.2}, Case{1, 2, 0.3, 0.125}, Case{2, 0, 5, 5}, Case{3, 3, 0.7, 0.1}}) {
+        auto one = NewDoc(), run = NewDoc();
+        Polyline a = one->ModelSpace().AddPolyline(xyz), b = run->ModelSpace().AddPolyline(xyz);
+        bool oneThrew = false, runThrew = false;
+        try {
+            for (std::size_t s = c.first; s < c.first + c.count; ++s) a.SetWidth(s, c.start, c.end);
+        } catch (const InvalidInput&) {
+            oneThrew = true;
+        }
+        try {
+            b.SetWidths(c.first, c.count, c.start, c.end);
+        } catch (const InvalidInput&) {
+            runThrew = true;
+        }
+        EXPECT_EQ(runThrew, oneThrew) << c.first << "+" << c.count;
+        EXPECT_EQ(WriteDxfText(run->drawing()), WriteDxfText(one->drawing())) << c.first << "+" << c.count;
+    }
 }
 
 TEST(Entities, EraseRemovesFromSpaceAndFile) {
