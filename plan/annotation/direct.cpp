@@ -55,23 +55,29 @@ CommandOutcome Run(AnnotationContext& ctx) {
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
         const std::int32_t i = records.RecordOf(line);
 
+        int arrowColour = 0, markerColour = 0;
+        if (i > 0) {
+            const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+            arrowColour = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd);
+            markerColour = MarkerColour(s.GrUp - s.InvUp);
+        }
+        // Each reference is set up while it is the drawing's last entity,
+        // which the drawing finds without a look-up.
         cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
                                                    line.Angle(), [&] { DefineDirectBlocks(doc); });
         mark(arrow);
+        if (arrowColour) arrow.SetColor(arrowColour);
+        arrow.SetLayer(layer);
         cad::BlockReference marker = InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
         mark(marker);
-        if (i > 0) {
-            const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
-            if (int c = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd)) arrow.SetColor(c);
-            if (int c = MarkerColour(s.GrUp - s.InvUp)) marker.SetColor(c);
-        } else {
+        if (markerColour) marker.SetColor(markerColour);
+        marker.SetLayer(layer);
+        if (i <= 0) {
             ++unpaired;
             rep.LogMessage("Direct: the line " + NameFromDrawing(line) +
                            " has no loaded record; its arrow and marker have no colour (run Get Data and Solve, then "
                            "Direct again)");
         }
-        arrow.SetLayer(layer);
-        marker.SetLayer(layer);
     }
     rep.SetProgress(0);
     rep.LogMessage("Dirrect...");
