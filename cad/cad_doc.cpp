@@ -260,8 +260,12 @@ Box3 CadDoc::ModelExtents() const {
     // The boxes the entity batches noted of the entities they made, taken
     // where those are still as made; each lies in one chunk.
     std::vector<EntityBatchMemo::DrawnRun>& noted = batchMemo_.drawn.modelRuns;
-    const bool useNoted =
-        !noted.empty() && noted.back().to > extentsCovered_ && DrawnNotesHold(*this, batchMemo_.drawn);
+    // The entities changed since the first note (readers that unpacked a
+    // record left it as it was).
+    std::optional<std::vector<std::size_t>> changed;
+    if (!noted.empty() && noted.back().to > extentsCovered_)
+        changed = EntitiesChangedSince(batchMemo_.drawn.modelSince, ents.size());
+    const bool useNoted = changed && DrawnNotesHold(*this, batchMemo_.drawn);
     std::size_t run = 0;
     auto takeNoted = [&](std::size_t& i, std::size_t end, Box3& box) {
         while (run < noted.size() && noted[run].from < i) ++run;
@@ -272,8 +276,8 @@ Box3 CadDoc::ModelExtents() const {
             std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.min.z) || std::isnan(b.max.x) ||
             std::isnan(b.max.y) || std::isnan(b.max.z))
             return false;
-        for (std::size_t k = r.from; k < r.to; ++k)
-            if (!DrawnAsMade(*ents[k])) return false;
+        const auto edited = std::lower_bound(changed->begin(), changed->end(), r.from);
+        if (edited != changed->end() && *edited < r.to) return false;
         box.Add(b);
         if (!folded) extents_.Add(b);
         i = r.to;

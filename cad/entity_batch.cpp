@@ -236,6 +236,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
 
 void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
     std::vector<EntityBatchMemo::DrawnRun>& runs = paper_ ? memo_.drawn.runs : memo_.drawn.modelRuns;
+    if (!paper_ && runs.empty()) memo_.drawn.modelSince = doc_.Revision();
     const std::size_t at = d_.entities.size() - 1;
     if (runs.empty() || runs.back().to != at || (!paper_ && at % CadDoc::kExtentsChunk == 0))
         runs.push_back({at, at, record, record, {}});

@@ -140,8 +140,11 @@ struct EntityBatchMemo {
         std::vector<DrawnRun> runs;
         // The same for model-space entities, each run within one chunk of
         // the kept model extents (see CadDoc::ModelExtents), which take
-        // them in and let them go.
+        // them in and let them go; a note holds while no change since
+        // `modelSince` (the drawing's revision at the first of them) named
+        // its entities.
         std::vector<DrawnRun> modelRuns;
+        std::uint64_t modelSince = 0;
         std::vector<DrawnBlock> blocks;
         std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
         std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again

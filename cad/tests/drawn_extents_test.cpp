@@ -216,6 +216,15 @@ TEST(DrawnExtents, ModelExtentsTakeTheNotedBoxesWhereTheyHold) {
     auto ref = [](CadDoc& doc, std::size_t i) { return doc.ObjectOf(doc.drawing().entities[i].get()); };
     const std::vector<Change> changes = {
         {"nothing", [](CadDoc&, std::size_t) {}, false},
+        {"every record read, none changed",
+         [](CadDoc& doc, std::size_t first) {
+             for (std::size_t i = first; i < doc.drawing().entities.size(); ++i) {
+                 const Record& r = *doc.drawing().entities[i];
+                 (void)r.tags.size();
+                 for (const Record& sub : r.subs) (void)sub.tags.size();
+             }
+         },
+         false},
         {"a line moved", [&](CadDoc& doc, std::size_t first) { Line(ref(doc, first + 702)).SetEndPoint({900, 0, 0}); },
          true},
         {"the farthest text erased", [&](CadDoc& doc, std::size_t first) { ref(doc, first + 1).Erase(); }, true},
