@@ -8,6 +8,7 @@
 #include "cad/cad_errors.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/geometry.h"
+#include "cad/procedures/drawn_view.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
 #include "common/text.h"
@@ -292,12 +293,88 @@ Box3 CadDoc::ModelExtents() const {
     // A list that shrank or was replaced is walked whole.
     if (extentsCovered_ > ents.size() || (extentsCovered_ > 0 && ents[extentsCovered_ - 1].get() != extentsLast_))
         ForgetExtents();
-    if (extentsCovered_ == ents.size()) return extents_;
+    if (extentsCovered_ == ents.size() && extentsStale_.empty()) return extents_;
     BlockBoxCache blocks(drawing_);
-    for (std::size_t i = extentsCovered_; i < ents.size(); ++i) {
-        const Record& e = *ents[i];
-        if (!e.erased && !InPaperSpace(e))
-            if (auto b = RecordBox(e, blocks)) extents_.Add(*b);
+    // Adds the boxes of entities first .. end - 1 to `box`.
+    auto walk = [&](std::size_t first, std::size_t end, Box3& box, bool whole) {
+        for (std::size_t i = first; i < end; ++i) {
+            const Record& e = *ents[i];
+            if (e.erased || InPaperSpace(e)) continue;
+            const std::optional<Box3> b = RecordBox(e, blocks);
+            if (!b) continue;
+            if (std::isnan(b->min.x) || std::isnan(b->min.y) || std::isnan(b->min.z) || std::isnan(b->max.x) ||
+                std::isnan(b->max.y) || std::isnan(b->max.z))
+                extentsUnordered_ = true;
+            box.Add(*b);
+            if (whole) extents_.Add(*b);
+        }
+    };
+    const bool refold = !extentsStale_.empty();
+    if (refold) {
+        std::sort(extentsStale_.begin(), extentsStale_.end());
+        extentsStale_.erase(std::unique(extentsStale_.begin(), extentsStale_.end()), extentsStale_.end());
+        if (!extentsUnordered_)
+            for (std::size_t c : extentsStale_) {
+                extentChunks_[c] = Box3();
+                walk(c * kExtentsChunk, std::min((c + 1) * kExtentsChunk, extentsCovered_), extentChunks_[c], false);
+            }
+        extentsStale_.clear();
+        if (extentsUnordered_) ForgetExtents();
+    }
+    const bool folded = refold && extentsCovered_ > 0;
+    // The boxes the entity batches noted of the entities they made, taken
+    // where those are still as made; each lies in one chunk.
+    std::vector<EntityBatchMemo::DrawnRun>& noted = batchMemo_.drawn.modelRuns;
+    // The entities changed since the first note (readers that unpacked a
+    // record left it as it was).
+    std::optional<std::vector<std::size_t>> changed;
+    if (!noted.empty() && noted.back().to > extentsCovered_)
+        changed = EntitiesChangedSince(batchMemo_.drawn.modelSince, ents.size());
+    const bool useNoted = changed && DrawnNotesHold(*this, batchMemo_.drawn);
+    std::size_t run = 0;
+    auto takeNoted = [&](std::size_t& i, std::size_t end, Box3& box) {
+        while (run < noted.size() && noted[run].from < i) ++run;
+        if (run == noted.size() || noted[run].from != i) return false;
+        const EntityBatchMemo::DrawnRun& r = noted[run];
+        const Box3& b = r.box;
+        if (r.to > end || ents[r.from].get() != r.first || ents[r.to - 1].get() != r.last ||
+            std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.min.z) || std::isnan(b.max.x) ||
+            std::isnan(b.max.y) || std::isnan(b.max.z))
+            return false;
+        const auto edited = std::lower_bound(changed->begin(), changed->end(), r.from);
+        if (edited != changed->end() && *edited < r.to) return false;
+        box.Add(b);
+        if (!folded) extents_.Add(b);
+        i = r.to;
+        ++run;
+        return true;
+    };
+    // Entities appended since: onto the last chunk, then in chunks of their own.
+    for (std::size_t i = extentsCovered_; i < ents.size();) {
+        const std::size_t c = i / kExtentsChunk, end = std::min((c + 1) * kExtentsChunk, ents.size());
+        if (c == extentChunks_.size()) extentChunks_.emplace_back();
+        while (i < end) {
+            if (useNoted && takeNoted(i, end, extentChunks_[c])) continue;
+            // Up to the next noted run, or the chunk's end.
+            while (useNoted && run < noted.size() && noted[run].from <= i) ++run;
+            const std::size_t stop = useNoted && run < noted.size() ? std::clamp(noted[run].from, i + 1, end) : end;
+            walk(i, stop, extentChunks_[c], !folded);
+            i = stop;
+        }
+    }
+    if (useNoted) {
+        // What the noted boxes took from blocks and styles, nested blocks
+        // included, as a walk would have asked for it.
+        for (const EntityBatchMemo::DrawnBlock& b : batchMemo_.drawn.blocks) (void)blocks.Get(b.name);
+        for (const auto& [style, width] : batchMemo_.drawn.styleWidths) (void)blocks.StyleWidth(style);
+    }
+    // Notes of entities now covered are of no more use.
+    std::size_t spent = 0;
+    while (spent < noted.size() && noted[spent].to <= ents.size()) ++spent;
+    noted.erase(noted.begin(), noted.begin() + std::ptrdiff_t(spent));
+    if (folded) {
+        extents_ = Box3();
+        for (const Box3& chunk : extentChunks_) extents_.Add(chunk);
     }
     extentsCovered_ = ents.size();
     extentsLast_ = ents.back().get();
@@ -305,6 +382,11 @@ Box3 CadDoc::ModelExtents() const {
         extentsNames_.insert(NameKey(block ? NameTable::Block : NameTable::TextStyle, name));
     });
     return extents_;
+}
+
+void CadDoc::ForgetExtentsOf(std::size_t ordinal) const {
+    if (ordinal == std::string::npos) ForgetExtents();
+    else if (ordinal < extentsCovered_) extentsStale_.push_back(ordinal / kExtentsChunk);
 }
 
 void CadDoc::ForgetExtentsNaming(NameTable table, std::string_view name) const {
@@ -398,7 +480,7 @@ std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
     return OrdinalOf(ents[slot->ordinal].get());
 }
 
-std::size_t CadDoc::NoteEntityChange(const Record* record) {
+std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) {
     modified_ = true;
     // Mostly the entity just added, which needs no look-up.
     const auto& ents = drawing_.entities;
@@ -407,6 +489,7 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
     // An attribute or a vertex changes the look of the entity holding it;
     // a block's entity is not followed to the references of its block.
     if (i == std::string::npos) listed = HolderOrdinalOf(record);
+    if (holder) *holder = listed;
     if (listed == std::string::npos) {
         // The entity just added to a definition added since, being set up:
         // part of filling that definition.
@@ -507,8 +590,9 @@ void CadDoc::NoteEntityEdited(Record* record, bool geometry) {
 }
 
 void CadDoc::NoteGeometryChanged(Record* record) {
-    ForgetExtents();
-    const std::size_t i = NoteEntityChange(record);
+    std::size_t listed = std::string::npos;
+    const std::size_t i = NoteEntityChange(record, &listed);
+    ForgetExtentsOf(listed);
     if (!index_.Built()) return;
     if (i != std::string::npos) {
         index_.Update(drawing_, i);

@@ -119,6 +119,8 @@ public:
     // between reads: entities appended since are added to it in drawing
     // order, as a walk of the whole drawing would add them.
     Box3 ModelExtents() const;
+    // Entities the kept extents walk again after one of them changed.
+    static constexpr std::size_t kExtentsChunk = 512;
 
     Drawing& drawing() { return drawing_; }
     const Drawing& drawing() const { return drawing_; }
@@ -210,14 +212,21 @@ private:
     // Lists the change of an entity; its ordinal, or npos for a record that
     // is no top-level entity (then the entity holding it is listed, or,
     // when there is none, the change is counted as unknown).
-    std::size_t NoteEntityChange(const Record* record);
+    // `holder`, when given, receives the ordinal listed (npos: none).
+    std::size_t NoteEntityChange(const Record* record, std::size_t* holder = nullptr);
     // An edit or erasure may have shrunk the extents, or a change of a
     // table or block moved them: the next read walks the drawing anew.
     void ForgetExtents() const {
         extents_ = Box3();
         extentsCovered_ = 0;
         extentsNames_.clear();
+        extentChunks_.clear();
+        extentsStale_.clear();
+        extentsUnordered_ = false;
     }
+    // An edit or erasure of the entity at `ordinal` (npos: not known) may
+    // have moved its box: only its chunk is walked again.
+    void ForgetExtentsOf(std::size_t ordinal) const;
     // A block or text style was added or changed: the kept extents go only
     // when an entity they cover named it.
     void ForgetExtentsNaming(NameTable table, std::string_view name) const;
@@ -241,6 +250,13 @@ private:
     mutable const Record* extentsLast_ = nullptr;
     // The NameKeys of the blocks and text styles those entities named.
     mutable std::unordered_set<std::string> extentsNames_;
+    // The same box by chunks of kExtentsChunk entities, and the chunks whose
+    // entities changed since: extents_ is their union in drawing order.
+    // A box with a coordinate that is not a number makes the union depend
+    // on the order it is taken in: then every change walks the drawing.
+    mutable std::vector<Box3> extentChunks_;
+    mutable std::vector<std::size_t> extentsStale_;
+    mutable bool extentsUnordered_ = false;
     std::function<void()> viewListener_;
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.
@@ -287,7 +303,7 @@ private:
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
     std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
-    EntityBatchMemo batchMemo_;
+    mutable EntityBatchMemo batchMemo_;   // mutable: ModelExtents lets go of the notes it took in
     const Record* layoutRecords_[2] = {nullptr, nullptr};   // BLOCK_RECORD of model and paper space
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it

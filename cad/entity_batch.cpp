@@ -229,15 +229,17 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;
         doc_.NoteEntityAdded(p, false);
-        if (paper_) NoteDrawn(p, box);
+        NoteDrawn(p, box);
     }
     return Entity(&doc_, p);
 }
 
 void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
-    std::vector<EntityBatchMemo::DrawnRun>& runs = memo_.drawn.runs;
+    std::vector<EntityBatchMemo::DrawnRun>& runs = paper_ ? memo_.drawn.runs : memo_.drawn.modelRuns;
+    if (!paper_ && runs.empty()) memo_.drawn.modelSince = doc_.Revision();
     const std::size_t at = d_.entities.size() - 1;
-    if (runs.empty() || runs.back().to != at) runs.push_back({at, at, record, record, {}});
+    if (runs.empty() || runs.back().to != at || (!paper_ && at % CadDoc::kExtentsChunk == 0))
+        runs.push_back({at, at, record, record, {}});
     EntityBatchMemo::DrawnRun& run = runs.back();
     run.to = at + 1;
     run.last = record;
@@ -312,10 +314,8 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
     Box3 box;
-    if (paper_) {
-        box.Add(Read(start));
-        box.Add(Read(end));
-    }
+    box.Add(Read(start));
+    box.Add(Read(end));
     return PlaceKept(h, &box);
 }
 
@@ -331,8 +331,7 @@ Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_v
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
     Box3 box;
-    if (paper_)
-        for (const Point3& p : corners) box.Add(Read(p));
+    for (const Point3& p : corners) box.Add(Read(p));
     return PlaceKept(h, &box);
 }
 
@@ -381,7 +380,6 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (vertical == kOpenCode) text_.Int(73, look.vertical);
     else if (vertical) text_.IntLiteral(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    if (!paper_) return PlaceKept(h, nullptr);
     TextBoxValues values;
     values.at = Read(insertion);
     values.alignment = look.alignmentPoint ? Read(*look.alignmentPoint) : values.at;
@@ -537,7 +535,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     // The box as read back from the records: the block's placed, with each
     // visible attribute's text.
     Box3 box;
-    if (paper_) {
+    {
         const BlockBox& inner = BoxOf(*def, t.name);
         const Point3 at = Read(insertion);
         if (!inner.box) {
@@ -598,7 +596,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
                                                 a.lookHorizontal, a.lookVertical});
-        if (paper_ && !(a.flags & 1)) {
+        if (!(a.flags & 1)) {
             TextBoxValues values;
             values.at = Read(at);
             values.alignment = p11 ? Read(*p11) : values.at;
@@ -619,7 +617,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    BlockReference made(Place(std::move(owned), paper_ ? &box : nullptr), BlockReference::MadeInsert{});
+    BlockReference made(Place(std::move(owned), &box), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;
 }

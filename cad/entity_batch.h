@@ -138,6 +138,13 @@ struct EntityBatchMemo {
     };
     struct Drawn {
         std::vector<DrawnRun> runs;
+        // The same for model-space entities, each run within one chunk of
+        // the kept model extents (see CadDoc::ModelExtents), which take
+        // them in and let them go; a note holds while no change since
+        // `modelSince` (the drawing's revision at the first of them) named
+        // its entities.
+        std::vector<DrawnRun> modelRuns;
+        std::uint64_t modelSince = 0;
         std::vector<DrawnBlock> blocks;
         std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
         std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again
@@ -147,6 +154,8 @@ struct EntityBatchMemo {
         void Clear() {
             runs.clear();
             runs.shrink_to_fit();
+            modelRuns.clear();
+            modelRuns.shrink_to_fit();
             blocks.clear();
             styleWidths.clear();
             ++epoch;
@@ -334,7 +343,7 @@ private:
         return Place(std::unique_ptr<Record>(new Record(Kept(handle))), box);
     }
     Entity Place(std::unique_ptr<Record> owned, const Box3* box);
-    // Notes the extents of a paper-space entity just placed.
+    // Notes the extents of an entity just placed in paper or model space.
     void NoteDrawn(const Record* record, const Box3* box);
 
     // What the boxes of records take from outside them, looked up once a

@@ -14,10 +14,11 @@ bool SameBits(const Point3& a, const Point3& b) {
     return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
-// Whether the blocks and styles the noted boxes took from still give what
-// they gave: surely so when the drawing has changed since in named
-// entities only (blocks and tables change unnamed), else as they give it now.
-bool NotesHold(const CadDoc& doc, const EntityBatchMemo::Drawn& drawn) {
+}  // namespace
+
+// Surely so when the drawing has changed since in named entities only
+// (blocks and tables change unnamed), else as they give it now.
+bool DrawnNotesHold(const CadDoc& doc, const EntityBatchMemo::Drawn& drawn) {
     if (doc.EntitiesChangedSince(drawn.revision, 0)) return true;
     const Drawing& d = doc.drawing();
     BlockBoxCache now(d);
@@ -31,22 +32,19 @@ bool NotesHold(const CadDoc& doc, const EntityBatchMemo::Drawn& drawn) {
     return true;
 }
 
-// A record as a batch made it: neither erased nor edited (an edit splits
-// the packed tags), nor its attributes.
-bool AsMade(const Record& r) {
+// An edit splits the packed tags.
+bool DrawnAsMade(const Record& r) {
     if (r.erased || !r.tags.IsPacked()) return false;
     for (const Record& sub : r.subs)
         if (sub.erased || !sub.tags.IsPacked()) return false;
     return true;
 }
 
-}  // namespace
-
 Box3 DrawnPaperExtents(CadDoc& doc, std::size_t firstEntity, bool noted) {
     const Drawing& d = doc.drawing();
     const EntityBatchMemo::Drawn& drawn = doc.BatchMemo().drawn;
     const std::vector<EntityBatchMemo::DrawnRun>* runs = noted ? &drawn.runs : nullptr;
-    if (runs && !NotesHold(doc, drawn)) runs = nullptr;
+    if (runs && !DrawnNotesHold(doc, drawn)) runs = nullptr;
     Box3 box;
     BlockBoxCache blocks(d);
     std::size_t run = 0;
@@ -57,7 +55,7 @@ Box3 DrawnPaperExtents(CadDoc& doc, std::size_t firstEntity, bool noted) {
             if (run < runs->size() && (*runs)[run].from == i) {
                 const EntityBatchMemo::DrawnRun& r = (*runs)[run++];
                 bool holds = r.to <= n && d.entities[r.from].get() == r.first && d.entities[r.to - 1].get() == r.last;
-                for (std::size_t k = r.from; holds && k < r.to; ++k) holds = AsMade(*d.entities[k]);
+                for (std::size_t k = r.from; holds && k < r.to; ++k) holds = DrawnAsMade(*d.entities[k]);
                 if (holds) {
                     box.Add(r.box);
                     i = r.to;

@@ -15,6 +15,12 @@ namespace talvo::cad {
 // others read; false: every entity is read. Both give the same box.
 Box3 DrawnPaperExtents(CadDoc& doc, std::size_t firstEntity, bool noted = true);
 
+// Whether the boxes the batches noted still hold: the blocks and styles
+// they took from give what they gave, and a record of theirs is as made
+// (neither erased nor edited, nor its attributes).
+bool DrawnNotesHold(const CadDoc& doc, const EntityBatchMemo::Drawn& drawn);
+bool DrawnAsMade(const Record& record);
+
 // Makes paper space the active space and zooms to DrawnPaperExtents. False,
 // with the view as it was, when none of those entities has extents. The
 // batches' notes are let go of.
