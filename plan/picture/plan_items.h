@@ -193,12 +193,19 @@ struct PlanItemCurve : PlanItemExtra {
     Curve curve;
 };
 // Made with room for its characters right after it (PlanItem::SetText).
+// Its look is one of the few a drawing's texts share, held once for all
+// (SharedLook); a text whose look is not among them is a Whole.
 struct PlanItemText : PlanItemExtra {
     PlanItemText() : PlanItemExtra(Form::Text) {}
-    Look look;
+    std::uint32_t look = 0;   // 0: the default look
     char* Chars() { return reinterpret_cast<char*>(this + 1); }
     const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
 };
+// The look held at `index`; index 0 is the default one.
+const PlanItemExtra::Look& SharedLook(std::uint32_t index);
+// The index of `look` among the shared ones (the same for looks equal to the
+// bit), added if new; nullopt once the table is full.
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look);
 struct PlanItemWhole : PlanItemExtra {
     PlanItemWhole() : PlanItemExtra(Form::Whole) {}
     Curve curve;
@@ -314,13 +321,14 @@ private:
     const PlanItemExtra::Look& LookOf() const {
         static const PlanItemExtra::Look none;
         if (!extra_) return none;
-        if (extra_->form == PlanItemExtra::Form::Text) return static_cast<const PlanItemText*>(extra_)->look;
+        if (extra_->form == PlanItemExtra::Form::Text)
+            return SharedLook(static_cast<const PlanItemText*>(extra_)->look);
         if (extra_->form == PlanItemExtra::Form::Whole) return static_cast<const PlanItemWhole*>(extra_)->look;
         return none;
     }
     // The extra, made or widened to hold curve measures, a text's look, or all.
     PlanItemExtra::Curve& CurveToSet();
-    PlanItemExtra::Look& LookToSet();
+    void SetLook(const PlanItemExtra::Look& look);
     PlanItemExtra& AlignToSet();
     PlanItemWhole& WholeToSet();
     static PlanItemExtra* CopyExtra(const PlanItemExtra& extra);
