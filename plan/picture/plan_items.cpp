@@ -1074,12 +1074,27 @@ LookTable& Looks() {
     return table;
 }
 
-PlanItemText* MakeText(std::string_view chars) {
-    void* room = ::operator new(sizeof(PlanItemText) + chars.size());
-    auto* text = new (room) PlanItemText();
+// A text's block with room for its characters, and for a look of its own
+// when it has one.
+PlanItemText* MakeText(std::string_view chars, bool ownLook = false) {
+    void* room = ::operator new((ownLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText)) + chars.size());
+    PlanItemText* text = ownLook ? new (room) PlanItemOwnLookText() : new (room) PlanItemText();
+    if (ownLook) text->look = PlanItemText::kOwnLook;
     text->length = std::uint32_t(chars.size());
     std::memcpy(text->Chars(), chars.data(), chars.size());
     return text;
+}
+
+// `was`'s text with other characters, or with room for its own look or
+// not; its alignment, and its look when that is held the same way, kept.
+PlanItemText* RemakeText(const PlanItemText& was, std::string_view chars, bool ownLook) {
+    PlanItemText* made = MakeText(chars, ownLook);
+    made->hAlign = was.hAlign;
+    made->vAlign = was.vAlign;
+    if (!ownLook && was.look != PlanItemText::kOwnLook) made->look = was.look;
+    if (ownLook && was.look == PlanItemText::kOwnLook)
+        static_cast<PlanItemOwnLookText*>(made)->own = static_cast<const PlanItemOwnLookText&>(was).own;
+    return made;
 }
 
 }  // namespace
@@ -1093,11 +1108,7 @@ PlanItemExtra* PlanItem::CopyExtra(const PlanItemExtra& extra) {
         return new PlanItemCurve(static_cast<const PlanItemCurve&>(extra));
     case PlanItemExtra::Form::Text: {
         const auto& text = static_cast<const PlanItemText&>(extra);
-        PlanItemText* copy = MakeText({text.Chars(), text.length});
-        copy->hAlign = text.hAlign;
-        copy->vAlign = text.vAlign;
-        copy->look = text.look;
-        return copy;
+        return RemakeText(text, {text.Chars(), text.length}, text.look == PlanItemText::kOwnLook);
     }
     case PlanItemExtra::Form::Whole:
         break;
@@ -1131,7 +1142,7 @@ PlanItemWhole& PlanItem::WholeToSet() {
             whole->curve = static_cast<const PlanItemCurve*>(extra_)->curve;
         } else {
             const auto* text = static_cast<const PlanItemText*>(extra_);
-            whole->look = SharedLook(text->look);
+            whole->look = text->LookRef();
             whole->text.assign(text->Chars(), text->length);
         }
     }
@@ -1147,13 +1158,23 @@ PlanItemExtra::Curve& PlanItem::CurveToSet() {
 }
 
 void PlanItem::SetLook(const PlanItemExtra::Look& look) {
-    if (!extra_ || extra_->form == PlanItemExtra::Form::Text)
-        if (const std::optional<std::uint32_t> shared = ShareLook(look)) {
-            if (!extra_) extra_ = MakeText({});
-            static_cast<PlanItemText*>(extra_)->look = *shared;
-            return;
-        }
-    WholeToSet().look = look;
+    if (extra_ && extra_->form != PlanItemExtra::Form::Text) {
+        WholeToSet().look = look;
+        return;
+    }
+    if (!extra_) extra_ = MakeText({});
+    auto* text = static_cast<PlanItemText*>(extra_);
+    const std::optional<std::uint32_t> shared = ShareLook(look);
+    if (shared.has_value() == (text->look == PlanItemText::kOwnLook)) {
+        // Held the other way from now on.
+        PlanItemText* made = RemakeText(*text, {text->Chars(), text->length}, !shared);
+        FreeExtra(extra_);
+        extra_ = text = made;
+    }
+    if (shared)
+        text->look = *shared;
+    else
+        static_cast<PlanItemOwnLookText*>(text)->own = look;
 }
 
 PlanItemExtra& PlanItem::AlignToSet() {
@@ -1214,13 +1235,8 @@ void PlanItem::SetText(std::string_view text) {
         return;
     }
     // The characters follow the text's look: made anew at their length.
-    PlanItemText* made = MakeText(text);
-    if (extra_) {
-        const auto* was = static_cast<const PlanItemText*>(extra_);
-        made->hAlign = was->hAlign;
-        made->vAlign = was->vAlign;
-        made->look = was->look;
-    }
+    const auto* was = static_cast<const PlanItemText*>(extra_);
+    PlanItemText* made = was ? RemakeText(*was, text, was->look == PlanItemText::kOwnLook) : MakeText(text);
     FreeExtra(extra_);
     extra_ = made;
 }

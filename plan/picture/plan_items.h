@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/cad_types.h"
@@ -194,15 +195,27 @@ struct PlanItemCurve : PlanItemExtra {
 };
 // Made with room for its characters right after it (PlanItem::SetText).
 // Its look is one of the few a drawing's texts share, held once for all
-// (SharedLook); a text whose look is not among them is a Whole.
+// (SharedLook), or, once there are too many of those, its own.
 struct PlanItemText : PlanItemExtra {
+    static constexpr std::uint32_t kOwnLook = ~std::uint32_t(0);   // a PlanItemOwnLookText
     PlanItemText() : PlanItemExtra(Form::Text) {}
     std::uint32_t look = 0;   // 0: the default look
-    char* Chars() { return reinterpret_cast<char*>(this + 1); }
-    const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
+    inline const Look& LookRef() const;
+    inline const char* Chars() const;
+    char* Chars() { return const_cast<char*>(std::as_const(*this).Chars()); }
+};
+struct PlanItemOwnLookText : PlanItemText {
+    Look own;
 };
 // The look held at `index`; index 0 is the default one.
 const PlanItemExtra::Look& SharedLook(std::uint32_t index);
+const PlanItemExtra::Look& PlanItemText::LookRef() const {
+    return look == kOwnLook ? static_cast<const PlanItemOwnLookText*>(this)->own : SharedLook(look);
+}
+const char* PlanItemText::Chars() const {
+    return reinterpret_cast<const char*>(this) +
+           (look == kOwnLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText));
+}
 // The index of `look` among the shared ones (the same for looks equal to the
 // bit), added if new; nullopt once the table is full.
 std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look);
@@ -321,8 +334,7 @@ private:
     const PlanItemExtra::Look& LookOf() const {
         static const PlanItemExtra::Look none;
         if (!extra_) return none;
-        if (extra_->form == PlanItemExtra::Form::Text)
-            return SharedLook(static_cast<const PlanItemText*>(extra_)->look);
+        if (extra_->form == PlanItemExtra::Form::Text) return static_cast<const PlanItemText*>(extra_)->LookRef();
         if (extra_->form == PlanItemExtra::Form::Whole) return static_cast<const PlanItemWhole*>(extra_)->look;
         return none;
     }

@@ -99,12 +99,14 @@ const Step kSteps[] = {
     [](PlanItem& i, Plain&, double) { PlanItem moved(std::move(i)); i = std::move(moved); },
 };
 
-TEST(PlanItem, FieldsReadBackAsSetInAnyOrderThroughCopiesAndMoves) {
+// Random sequences of steps, each item checked against its plain record
+// after each step and its copies at the end.
+void ExpectRandomStepsReadBack(int rounds) {
     // Values that are the fields' defaults (nothing to keep), signed zeros
     // (kept to the bit) and others.
     const double values[] = {0.0, -0.0, 1.0, 2.5, 3.75, -7.0, 1e300};
     std::mt19937 random(20261216);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         PlanItem item;
         Plain plain;
         std::vector<PlanItem> copies;
@@ -127,9 +129,11 @@ TEST(PlanItem, FieldsReadBackAsSetInAnyOrderThroughCopiesAndMoves) {
             assigned = copies[c];
             ExpectSame(assigned, plainCopies[c], "assigned copy");
         }
-        if (HasFailure()) return;
+        if (::testing::Test::HasFailure()) return;
     }
 }
+
+TEST(PlanItem, FieldsReadBackAsSetInAnyOrderThroughCopiesAndMoves) { ExpectRandomStepsReadBack(400); }
 
 // Texts share their looks: past the bound of looks kept for all, a text
 // keeps its own, and every one reads back as set, whichever way it is held.
@@ -163,8 +167,19 @@ TEST(PlanItem, TextsOfManyLooksReadBackAsSetPastTheSharedOnes) {
         ExpectSame(item, p, "changed " + std::to_string(k));
         if (HasFailure()) return;
     }
+    // Back to a look that is shared, from one of its own.
+    for (int k = 1; k < kLooks; k += 11) {
+        PlanItem& item = items[std::size_t(k)];
+        Plain& p = plain[std::size_t(k)];
+        item.SetWidthFactor(1), p.widthFactor = 1;
+        item.SetRotation(0), p.rotation = 0;
+        item.SetHAlign(0), p.hAlign = 0;
+        item.SetHeight(height(0)), p.height = height(0);
+    }
     for (int k = 0; k < kLooks; ++k)
         ExpectSame(items[std::size_t(k)], plain[std::size_t(k)], "item " + std::to_string(k));
+    // Any sequence of changes, with looks now mostly not shared.
+    ExpectRandomStepsReadBack(400);
 }
 
 TEST(PlanItem, TextsMadeSideBySideShareLooksAsTheyWereSet) {
