@@ -1004,9 +1004,6 @@ class LookTable {
 public:
     static constexpr std::uint32_t kChunkBits = 10, kChunkSize = 1u << kChunkBits, kChunks = 64;
     LookTable() { Add(PlanItemExtra::Look{}, Hash(PlanItemExtra::Look{})); }
-    ~LookTable() {
-        for (auto& chunk : chunks_) delete[] chunk.load(std::memory_order_relaxed);
-    }
     const PlanItemExtra::Look& At(std::uint32_t index) const {
         return chunks_[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
     }
@@ -1069,9 +1066,10 @@ private:
     std::uint32_t count_ = 0;
 };
 
+// Never destroyed: items held by other statics may be read at exit.
 LookTable& Looks() {
-    static LookTable table;
-    return table;
+    static LookTable* const table = new LookTable;
+    return *table;
 }
 
 // A text's block with room for its characters, and for a look of its own
