@@ -997,15 +997,108 @@ namespace {
 // changes nothing makes no extra.
 bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-PlanItemText* MakeText(std::string_view chars) {
-    void* room = ::operator new(sizeof(PlanItemText) + chars.size());
-    auto* text = new (room) PlanItemText();
+// The looks texts share: a drawing's hundreds of thousands of texts have a
+// few hundred between them. Added to, never changed nor moved, so that a
+// look is read without a lock; bounded, a text past it keeps its own.
+class LookTable {
+public:
+    static constexpr std::uint32_t kChunkBits = 10, kChunkSize = 1u << kChunkBits, kChunks = 64;
+    LookTable() { Add(PlanItemExtra::Look{}, Hash(PlanItemExtra::Look{})); }
+    const PlanItemExtra::Look& At(std::uint32_t index) const {
+        return chunks_[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
+    }
+    std::optional<std::uint32_t> Find(const PlanItemExtra::Look& look) {
+        // Each thread remembers the looks it found last: most texts repeat one.
+        struct Seen {
+            std::uint64_t hash = 0;
+            std::uint32_t index = 0;
+            bool known = false;
+        };
+        thread_local std::array<Seen, 64> seen;
+        const std::uint64_t hash = Hash(look);
+        Seen& slot = seen[(hash >> 32) & 63];
+        if (slot.known && slot.hash == hash && Equal(At(slot.index), look)) return slot.index;
+        std::optional<std::uint32_t> index;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            auto [it, end] = byHash_.equal_range(hash);
+            for (; it != end && !index; ++it)
+                if (Equal(At(it->second), look)) index = it->second;
+            if (!index && count_ < kChunkSize * kChunks) index = Add(look, hash);
+        }
+        if (index) slot = Seen{hash, *index, true};
+        return index;
+    }
+
+private:
+    static std::array<std::uint64_t, 5> Bits(const PlanItemExtra::Look& l) {
+        return {std::bit_cast<std::uint64_t>(l.height), std::bit_cast<std::uint64_t>(l.rotation),
+                std::bit_cast<std::uint64_t>(l.widthFactor), std::bit_cast<std::uint64_t>(l.pitch),
+                std::bit_cast<std::uint64_t>(l.fitWidth)};
+    }
+    static bool Equal(const PlanItemExtra::Look& a, const PlanItemExtra::Look& b) { return Bits(a) == Bits(b); }
+    static std::uint64_t Hash(const PlanItemExtra::Look& look) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::uint64_t b : Bits(look)) {
+            h = (h ^ b) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+    // Under the lock (or alone, at construction).
+    std::uint32_t Add(const PlanItemExtra::Look& look, std::uint64_t hash) {
+        const std::uint32_t index = count_++;
+        auto& chunk = chunks_[index >> kChunkBits];
+        PlanItemExtra::Look* room = chunk.load(std::memory_order_relaxed);
+        if (!room) {
+            room = new PlanItemExtra::Look[kChunkSize];
+            room[0] = look;
+            chunk.store(room, std::memory_order_release);
+        } else {
+            room[index & (kChunkSize - 1)] = look;
+        }
+        byHash_.emplace(hash, index);
+        return index;
+    }
+    std::array<std::atomic<PlanItemExtra::Look*>, kChunks> chunks_{};
+    std::mutex mutex_;
+    std::unordered_multimap<std::uint64_t, std::uint32_t> byHash_;
+    std::uint32_t count_ = 0;
+};
+
+// Never destroyed: items held by other statics may be read at exit.
+LookTable& Looks() {
+    static LookTable* const table = new LookTable;
+    return *table;
+}
+
+// A text's block with room for its characters, and for a look of its own
+// when it has one.
+PlanItemText* MakeText(std::string_view chars, bool ownLook = false) {
+    void* room = ::operator new((ownLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText)) + chars.size());
+    PlanItemText* text = ownLook ? new (room) PlanItemOwnLookText() : new (room) PlanItemText();
+    if (ownLook) text->look = PlanItemText::kOwnLook;
     text->length = std::uint32_t(chars.size());
     std::memcpy(text->Chars(), chars.data(), chars.size());
     return text;
 }
 
+// `was`'s text with other characters, or with room for its own look or
+// not; its alignment, and its look when that is held the same way, kept.
+PlanItemText* RemakeText(const PlanItemText& was, std::string_view chars, bool ownLook) {
+    PlanItemText* made = MakeText(chars, ownLook);
+    made->hAlign = was.hAlign;
+    made->vAlign = was.vAlign;
+    if (!ownLook && was.look != PlanItemText::kOwnLook) made->look = was.look;
+    if (ownLook && was.look == PlanItemText::kOwnLook)
+        static_cast<PlanItemOwnLookText*>(made)->own = static_cast<const PlanItemOwnLookText&>(was).own;
+    return made;
+}
+
 }  // namespace
+
+const PlanItemExtra::Look& SharedLook(std::uint32_t index) { return Looks().At(index); }
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look) { return Looks().Find(look); }
 
 PlanItemExtra* PlanItem::CopyExtra(const PlanItemExtra& extra) {
     switch (extra.form) {
@@ -1013,11 +1106,7 @@ PlanItemExtra* PlanItem::CopyExtra(const PlanItemExtra& extra) {
         return new PlanItemCurve(static_cast<const PlanItemCurve&>(extra));
     case PlanItemExtra::Form::Text: {
         const auto& text = static_cast<const PlanItemText&>(extra);
-        PlanItemText* copy = MakeText({text.Chars(), text.length});
-        copy->hAlign = text.hAlign;
-        copy->vAlign = text.vAlign;
-        copy->look = text.look;
-        return copy;
+        return RemakeText(text, {text.Chars(), text.length}, text.look == PlanItemText::kOwnLook);
     }
     case PlanItemExtra::Form::Whole:
         break;
@@ -1051,7 +1140,7 @@ PlanItemWhole& PlanItem::WholeToSet() {
             whole->curve = static_cast<const PlanItemCurve*>(extra_)->curve;
         } else {
             const auto* text = static_cast<const PlanItemText*>(extra_);
-            whole->look = text->look;
+            whole->look = text->LookRef();
             whole->text.assign(text->Chars(), text->length);
         }
     }
@@ -1066,10 +1155,24 @@ PlanItemExtra::Curve& PlanItem::CurveToSet() {
     return WholeToSet().curve;
 }
 
-PlanItemExtra::Look& PlanItem::LookToSet() {
+void PlanItem::SetLook(const PlanItemExtra::Look& look) {
+    if (extra_ && extra_->form != PlanItemExtra::Form::Text) {
+        WholeToSet().look = look;
+        return;
+    }
     if (!extra_) extra_ = MakeText({});
-    if (extra_->form == PlanItemExtra::Form::Text) return static_cast<PlanItemText*>(extra_)->look;
-    return WholeToSet().look;
+    auto* text = static_cast<PlanItemText*>(extra_);
+    const std::optional<std::uint32_t> shared = ShareLook(look);
+    if (shared.has_value() == (text->look == PlanItemText::kOwnLook)) {
+        // Held the other way from now on.
+        PlanItemText* made = RemakeText(*text, {text->Chars(), text->length}, !shared);
+        FreeExtra(extra_);
+        extra_ = text = made;
+    }
+    if (shared)
+        text->look = *shared;
+    else
+        static_cast<PlanItemOwnLookText*>(text)->own = look;
 }
 
 PlanItemExtra& PlanItem::AlignToSet() {
@@ -1087,19 +1190,34 @@ void PlanItem::SetEndAngle(double v) {
     if (!Same(EndAngle(), v)) CurveToSet().endAngle = v;
 }
 void PlanItem::SetHeight(double v) {
-    if (!Same(Height(), v)) LookToSet().height = v;
+    if (Same(Height(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.height = v;
+    SetLook(look);
 }
 void PlanItem::SetRotation(double v) {
-    if (!Same(Rotation(), v)) LookToSet().rotation = v;
+    if (Same(Rotation(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.rotation = v;
+    SetLook(look);
 }
 void PlanItem::SetWidthFactor(double v) {
-    if (!Same(WidthFactor(), v)) LookToSet().widthFactor = v;
+    if (Same(WidthFactor(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.widthFactor = v;
+    SetLook(look);
 }
 void PlanItem::SetPitch(double v) {
-    if (!Same(Pitch(), v)) LookToSet().pitch = v;
+    if (Same(Pitch(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.pitch = v;
+    SetLook(look);
 }
 void PlanItem::SetFitWidth(double v) {
-    if (!Same(FitWidth(), v)) LookToSet().fitWidth = v;
+    if (Same(FitWidth(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.fitWidth = v;
+    SetLook(look);
 }
 void PlanItem::SetHAlign(int v) {
     if (HAlign() != v) AlignToSet().hAlign = std::int8_t(v);
@@ -1115,13 +1233,8 @@ void PlanItem::SetText(std::string_view text) {
         return;
     }
     // The characters follow the text's look: made anew at their length.
-    PlanItemText* made = MakeText(text);
-    if (extra_) {
-        const auto* was = static_cast<const PlanItemText*>(extra_);
-        made->hAlign = was->hAlign;
-        made->vAlign = was->vAlign;
-        made->look = was->look;
-    }
+    const auto* was = static_cast<const PlanItemText*>(extra_);
+    PlanItemText* made = was ? RemakeText(*was, text, was->look == PlanItemText::kOwnLook) : MakeText(text);
     FreeExtra(extra_);
     extra_ = made;
 }

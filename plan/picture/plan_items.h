@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/cad_types.h"
@@ -193,12 +194,31 @@ struct PlanItemCurve : PlanItemExtra {
     Curve curve;
 };
 // Made with room for its characters right after it (PlanItem::SetText).
+// Its look is one of the few a drawing's texts share, held once for all
+// (SharedLook), or, once there are too many of those, its own.
 struct PlanItemText : PlanItemExtra {
+    static constexpr std::uint32_t kOwnLook = ~std::uint32_t(0);   // a PlanItemOwnLookText
     PlanItemText() : PlanItemExtra(Form::Text) {}
-    Look look;
-    char* Chars() { return reinterpret_cast<char*>(this + 1); }
-    const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
+    std::uint32_t look = 0;   // 0: the default look
+    inline const Look& LookRef() const;
+    inline const char* Chars() const;
+    char* Chars() { return const_cast<char*>(std::as_const(*this).Chars()); }
 };
+struct PlanItemOwnLookText : PlanItemText {
+    Look own;
+};
+// The look held at `index`; index 0 is the default one.
+const PlanItemExtra::Look& SharedLook(std::uint32_t index);
+const PlanItemExtra::Look& PlanItemText::LookRef() const {
+    return look == kOwnLook ? static_cast<const PlanItemOwnLookText*>(this)->own : SharedLook(look);
+}
+const char* PlanItemText::Chars() const {
+    return reinterpret_cast<const char*>(this) +
+           (look == kOwnLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText));
+}
+// The index of `look` among the shared ones (the same for looks equal to the
+// bit), added if new; nullopt once the table is full.
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look);
 struct PlanItemWhole : PlanItemExtra {
     PlanItemWhole() : PlanItemExtra(Form::Whole) {}
     Curve curve;
@@ -314,13 +334,13 @@ private:
     const PlanItemExtra::Look& LookOf() const {
         static const PlanItemExtra::Look none;
         if (!extra_) return none;
-        if (extra_->form == PlanItemExtra::Form::Text) return static_cast<const PlanItemText*>(extra_)->look;
+        if (extra_->form == PlanItemExtra::Form::Text) return static_cast<const PlanItemText*>(extra_)->LookRef();
         if (extra_->form == PlanItemExtra::Form::Whole) return static_cast<const PlanItemWhole*>(extra_)->look;
         return none;
     }
     // The extra, made or widened to hold curve measures, a text's look, or all.
     PlanItemExtra::Curve& CurveToSet();
-    PlanItemExtra::Look& LookToSet();
+    void SetLook(const PlanItemExtra::Look& look);
     PlanItemExtra& AlignToSet();
     PlanItemWhole& WholeToSet();
     static PlanItemExtra* CopyExtra(const PlanItemExtra& extra);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plan/picture/plan_items.h"
@@ -98,12 +99,14 @@ const Step kSteps[] = {
     [](PlanItem& i, Plain&, double) { PlanItem moved(std::move(i)); i = std::move(moved); },
 };
 
-TEST(PlanItem, FieldsReadBackAsSetInAnyOrderThroughCopiesAndMoves) {
+// Random sequences of steps, each item checked against its plain record
+// after each step and its copies at the end.
+void ExpectRandomStepsReadBack(int rounds) {
     // Values that are the fields' defaults (nothing to keep), signed zeros
     // (kept to the bit) and others.
     const double values[] = {0.0, -0.0, 1.0, 2.5, 3.75, -7.0, 1e300};
     std::mt19937 random(20261216);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         PlanItem item;
         Plain plain;
         std::vector<PlanItem> copies;
@@ -126,8 +129,83 @@ TEST(PlanItem, FieldsReadBackAsSetInAnyOrderThroughCopiesAndMoves) {
             assigned = copies[c];
             ExpectSame(assigned, plainCopies[c], "assigned copy");
         }
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(PlanItem, FieldsReadBackAsSetInAnyOrderThroughCopiesAndMoves) { ExpectRandomStepsReadBack(400); }
+
+// Texts share their looks: past the bound of looks kept for all, a text
+// keeps its own, and every one reads back as set, whichever way it is held.
+TEST(PlanItem, TextsOfManyLooksReadBackAsSetPastTheSharedOnes) {
+    constexpr int kLooks = 70000;   // more than are ever shared
+    std::vector<PlanItem> items(kLooks);
+    std::vector<Plain> plain(kLooks);
+    auto height = [](int k) { return 0.5 + k * 1e-3; };
+    for (int k = 0; k < kLooks; ++k) {
+        PlanItem& item = items[std::size_t(k)];
+        Plain& p = plain[std::size_t(k)];
+        // Text first or look first, a rotation shared by many.
+        if (k % 2) item.SetText("MH" + std::to_string(k)), p.text = "MH" + std::to_string(k);
+        item.SetHeight(height(k)), p.height = height(k);
+        item.SetRotation(k % 3 * 45.0), p.rotation = k % 3 * 45.0;
+        item.SetHAlign(k % 3), p.hAlign = k % 3;
+        if (k % 2 == 0) item.SetText("P" + std::to_string(k)), p.text = "P" + std::to_string(k);
+    }
+    for (int k = 0; k < kLooks; k += 97)
+        ExpectSame(items[std::size_t(k)], plain[std::size_t(k)], "made " + std::to_string(k));
+    // Changed after, and copied: the copy keeps the look, the item the change.
+    for (int k = 0; k < kLooks; k += 7) {
+        PlanItem& item = items[std::size_t(k)];
+        Plain& p = plain[std::size_t(k)];
+        const PlanItem copy = item;
+        const Plain plainCopy = p;
+        item.SetWidthFactor(0.8), p.widthFactor = 0.8;
+        item.SetHeight(2.5), p.height = 2.5;
+        item.SetText("changed"), p.text = "changed";
+        ExpectSame(copy, plainCopy, "copy " + std::to_string(k));
+        ExpectSame(item, p, "changed " + std::to_string(k));
         if (HasFailure()) return;
     }
+    // Back to a look that is shared, from one of its own.
+    for (int k = 1; k < kLooks; k += 11) {
+        PlanItem& item = items[std::size_t(k)];
+        Plain& p = plain[std::size_t(k)];
+        item.SetWidthFactor(1), p.widthFactor = 1;
+        item.SetRotation(0), p.rotation = 0;
+        item.SetHAlign(0), p.hAlign = 0;
+        item.SetHeight(height(0)), p.height = height(0);
+    }
+    for (int k = 0; k < kLooks; ++k)
+        ExpectSame(items[std::size_t(k)], plain[std::size_t(k)], "item " + std::to_string(k));
+    // Any sequence of changes, with looks now mostly not shared.
+    ExpectRandomStepsReadBack(400);
+}
+
+TEST(PlanItem, TextsMadeSideBySideShareLooksAsTheyWereSet) {
+    // Threads making the same looks at once, and some of their own.
+    constexpr int kThreads = 4, kTexts = 20000;
+    std::vector<std::vector<PlanItem>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &made] {
+            for (int k = 0; k < kTexts; ++k) {
+                PlanItem item;
+                item.SetText("T");
+                item.SetHeight(k % 50 == 0 ? 1000.0 + t * kTexts + k : 1.0 + k % 13);
+                item.SetRotation(k % 4 * 90.0);
+                made[std::size_t(t)].push_back(std::move(item));
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kTexts; ++k) {
+            const PlanItem& item = made[std::size_t(t)][std::size_t(k)];
+            ASSERT_EQ(item.Height(), k % 50 == 0 ? 1000.0 + t * kTexts + k : 1.0 + k % 13) << t << " " << k;
+            ASSERT_EQ(item.Rotation(), k % 4 * 90.0) << t << " " << k;
+            ASSERT_EQ(item.WidthFactor(), 1.0);
+            ASSERT_EQ(item.Text(), "T");
+        }
 }
 
 TEST(PlanItem, PointsGrowFromTheItemOntoTheHeapAndBack) {
