@@ -113,6 +113,22 @@ cad::Attribute FindAttribute(const cad::BlockReference& b, std::string_view tag)
     return {};
 }
 
+BlockAttributes::BlockAttributes(const cad::BlockReference& b) : attributes_(b.GetAttributes()) {
+    tags_.reserve(attributes_.size());
+    for (const cad::Attribute& a : attributes_) tags_.emplace_back(common::Trim(a.TagString()));
+}
+
+cad::Attribute BlockAttributes::Find(std::string_view tag) const {
+    for (std::size_t k = 0; k < attributes_.size(); ++k)
+        if (common::SameName(tags_[k], tag)) return attributes_[k];
+    return {};
+}
+
+void BlockAttributes::Set(std::string_view tag, std::string_view value) const {
+    cad::Attribute a = Find(tag);
+    if (a) a.SetTextString(value);
+}
+
 void SetBar(cad::Reporter& reporter, std::size_t done, std::size_t total) {
     reporter.SetProgress(static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
 }

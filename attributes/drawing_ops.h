@@ -68,6 +68,21 @@ cad::Point3 ReferencePoint(const cad::Entity& e);
 // case); an empty view when it has none.
 cad::Attribute FindAttribute(const cad::BlockReference& b, std::string_view tag);
 
+// The attributes of a block reference read once, for a command that reads
+// and sets several of them in turn: Find and Set answer as FindAttribute
+// and SetAttribute would (texts set meanwhile change no tag).
+class BlockAttributes {
+public:
+    explicit BlockAttributes(const cad::BlockReference& b);
+    cad::Attribute Find(std::string_view tag) const;
+    // Sets the attribute of that tag when the block has it.
+    void Set(std::string_view tag, std::string_view value) const;
+
+private:
+    std::vector<cad::Attribute> attributes_;
+    std::vector<std::string> tags_;   // trimmed
+};
+
 // Esc seen deep inside a pass: thrown by ThrowOnEsc, answered by RunGuarded.
 struct EscCancel {};
 inline void ThrowOnEsc(AttributeContext& ctx) {

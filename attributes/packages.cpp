@@ -1,10 +1,12 @@
 #include "attributes/packages.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "attributes/drawing_ops.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
+#include "attributes/plan_lookup.h"
 #include "cad/entities/line.h"
 #include "cad/entity_batch.h"
 #include "cad/procedures/made_mark.h"
@@ -37,17 +39,15 @@ cad::XDataList ResetPackageData() {
     return g;
 }
 
-std::string PackageItem(const cad::Entity& e) {
-    const cad::XDataList g = e.GetXData(model::kPackageApp);
-    return g.Size() > 1 ? model::ItemText(g.values[1]) : std::string();
+// Whether the line's package item is the code of a polygon without text;
+// read in place, without copying the group.
+bool HasNoCode(const cad::Entity& line) {
+    const cad::XDataView g(*line.record(), model::kPackageApp);
+    std::string buffer;
+    return g.Size() > 1 && model::ItemText(g, 1, model::kPackageApp, buffer) == kNoCode;
 }
 
-bool IsPackageMarker(const cad::Entity& e) {
-    const cad::XDataList g = e.GetXData(kMadeApp);
-    return g.Size() > 1 && g.values[1].ToText() == kCommand;
-}
-
-void SetPackages(AttributeContext& ctx) {
+void SetPackages(AttributeContext& ctx, LookupWay way) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     ctx.esc.Open();
@@ -66,6 +66,9 @@ void SetPackages(AttributeContext& ctx) {
     // its mark (which registers the mark's application after the marker
     // takes its handle), the others are built whole with it.
     const cad::XDataList reset = ResetPackageData();
+    // The markers in drawing order: the only texts of the sewer layer with
+    // the command's mark, as the walk above erased every marked one.
+    std::vector<cad::Entity> markers;
     {
         std::vector<cad::Entity> lines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
         cad::XDataGroup resetGroup;
@@ -81,11 +84,12 @@ void SetPackages(AttributeContext& ctx) {
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
             if (!madeGroup.Empty()) {
-                batch.AddText("Pack", middle, look);
+                markers.push_back(batch.AddText("Pack", middle, look));
             } else {
                 cad::Text m = doc.ModelSpace().AddText("Pack", middle, 0.01);
                 m.SetLayer(ctx.sewerLayer);
                 TagAsMade(m, kCommand);
+                markers.push_back(m);
                 madeGroup.Assign(doc.drawing(), cad::MadeMark(kCommand));
                 look.layer = batch.Layer(ctx.sewerLayer);
                 look.xdata = &madeGroup;
@@ -96,10 +100,26 @@ void SetPackages(AttributeContext& ctx) {
     EnsureLayer(doc, "TEMP");
     std::vector<cad::Entity> polygons;
     const std::string packageLayer(kPackageLayer);
-    for (const std::vector<cad::Entity>& found :
-         SelectAllOnLayers(doc, "TEST_SS1", {{"LWPOLYLINE", packageLayer}, {"POLYLINE", packageLayer}}))
+    // A walk per type: a walk for one type passes the others by without
+    // reading them.
+    for (const char* type : {"LWPOLYLINE", "POLYLINE"}) {
+        const std::vector<cad::Entity> found = SelectAll(doc, "TEST_SS1", TypeOn(type, packageLayer));
         polygons.insert(polygons.end(), found.begin(), found.end());
+    }
 
+    // What the polygons look for, gathered once: the drawing's own
+    // selections would first build the index of the whole drawing, and
+    // follow every marker's new text and every erasure below in it. The
+    // markers' texts change their boxes (told with Touched); a placeholder
+    // drawn on the package layer joins the package texts.
+    std::unordered_set<const cad::Record*> isMarker;
+    for (const cad::Entity& m : markers) isMarker.insert(m.record());
+    enum Kind : std::size_t { kPackageTexts, kMarkers, kLines };
+    PlanLookup lookup(doc,
+                      {{TypeOn("TEXT", kPackageLayer), "reg_sset4"},
+                       {TypeOn("TEXT", ctx.sewerLayer), "reg_sset4"},
+                       {TypeOn("LINE", ctx.sewerLayer), "TEST_SSET2"}},
+                      way);
     for (const cad::Entity& polygon : polygons) {
         const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
         if (at.vertices.size() < 3) continue;
@@ -107,8 +127,7 @@ void SetPackages(AttributeContext& ctx) {
         doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
         ThrowOnEsc(ctx);
         std::string code(kNoCode);
-        const std::vector<cad::Entity> texts =
-            SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", kPackageLayer));
+        const std::vector<cad::Entity> texts = lookup.Inside(kPackageTexts, at.vertices);
         if (texts.empty()) {
             EnsureLayer(doc, "package");
             cad::Text placeholder = doc.ModelSpace().AddText("Pack=*", at.point, 1);
@@ -123,20 +142,21 @@ void SetPackages(AttributeContext& ctx) {
         }
         rep.ShowProgress(0);
         rep.SetStatus("Set Package data  " + code);
-        std::vector<cad::Entity> markers;
-        for (const cad::Entity& m : SelectInsidePolygon(doc, "reg_sset4", at.vertices, TypeOn("TEXT", ctx.sewerLayer)))
-            if (IsPackageMarker(m)) markers.push_back(m);
+        std::vector<cad::Entity> inside;
+        for (const cad::Entity& m : lookup.Inside(kMarkers, at.vertices))
+            if (isMarker.count(m.record())) inside.push_back(m);
         // Every sewer line was reset above, so each one a marker finds
         // takes the reset group with the code as its first item.
         cad::XDataList coded = reset;
         coded.values[1] = cad::XValue(code);
         cad::XDataGroup codedGroup;
-        for (std::size_t j = 0; j < markers.size(); ++j) {
-            SetBar(rep, j + 1, markers.size());
-            cad::Text m(markers[j]);
+        for (std::size_t j = 0; j < inside.size(); ++j) {
+            SetBar(rep, j + 1, inside.size());
+            cad::Text m(inside[j]);
             m.SetTextString(code);
-            const cad::Point3 p = m.InsertionPoint();
-            for (cad::Entity& l : LinesAtLabel(ctx, p)) {
+            lookup.Touched(m);
+            const auto [corner1, corner2] = LabelWindow(m.InsertionPoint());
+            for (cad::Entity& l : lookup.Crossing(kLines, corner1, corner2)) {
                 if (codedGroup.Empty()) codedGroup.Assign(doc.drawing(), coded);
                 codedGroup.WriteTo(*l.record());
                 doc.NoteEntityEdited(l.record(), false);
@@ -145,18 +165,14 @@ void SetPackages(AttributeContext& ctx) {
         }
     }
 
-    // One walk for the three: the error marks drawn in between are lines
-    // on the error layer, which none of them asks for.
-    const std::string sewer(ctx.sewerLayer);
-    std::vector<std::vector<cad::Entity>> found =
-        SelectAllOnLayers(doc, "TEST_SSET2", {{"LINE", sewer}, {"LINE", "temp"}, {"TEXT", sewer}});
-    for (const cad::Entity& e : found[0])
-        if (PackageItem(e) == kNoCode)
+    // Both walks before the error marks, which are lines too.
+    const std::vector<cad::Entity> sewerLines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
+    std::vector<cad::Entity> doomed = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", "temp"));
+    for (const cad::Entity& e : sewerLines)
+        if (HasNoCode(e))
             model::MarkError(ctx, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)");
 
-    std::vector<cad::Entity> doomed = std::move(found[1]);
-    for (const cad::Entity& t : found[2])
-        if (IsPackageMarker(t)) doomed.push_back(t);
+    doomed.insert(doomed.end(), markers.begin(), markers.end());
     for (std::size_t i = 0; i < doomed.size(); ++i) {
         doomed[i].Erase();
         SetBar(rep, i + 1, doomed.size());
@@ -167,8 +183,8 @@ void SetPackages(AttributeContext& ctx) {
 
 }  // namespace
 
-CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx) {
-    return RunGuarded(ctx, [&] { SetPackages(ctx); });
+CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx, LookupWay way) {
+    return RunGuarded(ctx, [&] { SetPackages(ctx, way); });
 }
 
 PackageList ScanPackages(AttributeContext& ctx) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attributes/attribute_context.h"
+#include "attributes/plan_lookup.h"
 
 namespace talvo::attributes {
 
@@ -20,8 +21,10 @@ inline constexpr int kPackageItems = 20;
 // the text begins with "PACK=" in any case; nullopt for any other text.
 std::optional<std::string> PackageCode(std::string_view text);
 
-// The "Set Package" button.
-CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx);
+// The "Set Package" button. `way`: how the polygons find their texts and
+// the markers their lines (PerQuestion asks the drawing each time, for
+// comparison).
+CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx, LookupWay way = LookupWay::Shared);
 
 // What ">>" hands the chooser: "All" then each code once, in the order
 // met; `complete` when the scan reached its end (the chooser is enabled

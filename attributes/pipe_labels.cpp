@@ -3,6 +3,7 @@
 #include "attributes/drawing_ops.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
+#include "cad/xdata.h"
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
 
@@ -51,7 +52,8 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         cad::Line line(lines[k]);
         const cad::Point3 s = line.StartPoint(), e = line.EndPoint();
         const cad::Point3 mid{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
-        const cad::XDataList link = line.GetXData(model::kLinkApp);
+        // Read over the record's tags: only the address is needed.
+        const cad::XDataView link(*line.record(), model::kLinkApp);
         if (!run.setArea && ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, false);
             return false;
@@ -60,7 +62,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
             model::MarkError(ctx, mid, 50, "Edit Error");
             continue;
         }
-        const cad::XValue& address = link.values[1];
+        const cad::XValue address = link.Value(1);
         cad::Text label = doc.ModelSpace().AddText(address.ToText(), mid, 0.01);
         label.SetLayer(ctx.sewerLayer);
         label.SetXData({1001, 1040, 1040, 1040, 1040, 1040},
@@ -76,7 +78,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
                 SetLineRealItem(data, 5, 0);
                 line.SetXData(data);
             }
-            if (!line.GetXData(kAreaDensityApp).Empty())
+            if (!cad::XDataView(*line.record(), kAreaDensityApp).Empty())
                 line.SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp), cad::XValue(0.0), cad::XValue(0.0)});
         }
     }

@@ -82,12 +82,17 @@ std::optional<cad::Box3> PointsBox(const std::vector<cad::Point3>& pts) {
 }
 
 // A polygon asked about, as the selection test reads it (closed, its
-// orientation corrected), with the boxes of its edges.
+// orientation corrected), with the boxes of its edges. A region of a large
+// town has hundreds of edges and a box holding thousands of candidates: the
+// edges are also kept by the strips of x they span, so that a candidate
+// looks at the few edges near it.
 struct AskedPolygon {
     std::vector<cad::Point3> points;
     BgPolygon polygon;
     bool valid = false;
     std::vector<cad::Box3> edges;
+    double x0 = 0, stripWidth = 0;
+    std::vector<std::vector<std::uint32_t>> strips;   // edges by strip, in ring order
 
     void Set(const std::vector<cad::Point3>& pts) {
         if (pts == points && !edges.empty()) return;
@@ -99,12 +104,57 @@ struct AskedPolygon {
         valid = bg::is_valid(polygon);
         edges.clear();
         const auto& ring = polygon.outer();
+        cad::Box3 all;
         for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
             cad::Box3 e;
             e.Add(cad::Point3{ring[i].x(), ring[i].y(), 0});
             e.Add(cad::Point3{ring[i + 1].x(), ring[i + 1].y(), 0});
             edges.push_back(e);
+            all.Add(e.min);
+            all.Add(e.max);
         }
+        const std::size_t count = std::clamp<std::size_t>(edges.size() / 2, 1, 512);
+        x0 = all.Empty() ? 0 : all.min.x;
+        stripWidth = all.Empty() ? 0 : (all.max.x - all.min.x) / static_cast<double>(count);
+        if (!(stripWidth > 0) || !std::isfinite(stripWidth)) stripWidth = 0;
+        strips.assign(stripWidth > 0 ? count : 1, {});
+        for (std::uint32_t i = 0; i < edges.size(); ++i) {
+            // The winding test counts an edge at an x its ends come near
+            // within a rounding; the margin takes in many times that.
+            const cad::Box3& e = edges[i];
+            const double margin = 1e-9 * std::max({1.0, std::abs(e.min.x), std::abs(e.max.x)});
+            for (std::size_t k = Strip(e.min.x - margin), last = Strip(e.max.x + margin); k <= last; ++k)
+                strips[k].push_back(i);
+        }
+    }
+
+    // The strip of x; never less for a greater x.
+    std::size_t Strip(double x) const {
+        if (stripWidth <= 0) return 0;
+        const double t = (x - x0) / stripWidth;
+        if (!(t >= 0)) return 0;
+        if (t >= static_cast<double>(strips.size() - 1)) return strips.size() - 1;
+        return static_cast<std::size_t>(t);
+    }
+
+    // Whether the box meets the box of an edge.
+    bool NearAnEdge(const cad::Box3& b) const {
+        for (std::size_t k = Strip(b.min.x), last = Strip(b.max.x); k <= last; ++k)
+            for (std::uint32_t i : strips[k])
+                if (Meets(edges[i], b)) return true;
+        return false;
+    }
+
+    // bg::within of the point: the same winding over the edges of the
+    // point's strip, as every other edge adds nothing to it.
+    bool Contains(const BgPoint& p) const {
+        using Winding = bg::strategy::within::cartesian_winding<>;
+        Winding::state_type state;
+        const auto& ring = polygon.outer();
+        if (ring.size() < 4) return false;
+        for (std::uint32_t i : strips[Strip(p.x())])
+            if (!Winding::apply(p, ring[i], ring[i + 1], state)) break;
+        return Winding::result(state) == 1;
     }
 };
 
@@ -182,17 +232,32 @@ struct PlanLookup::Impl {
 
     bool Shared(const KindData& k) const { return way == LookupWay::Shared && k.plain; }
 
+    // The outline the selections test. A reference's is the ring of its box,
+    // which the candidate holds as it is now (made from the attributes'
+    // texts, it costs many times a line's).
+    cad::Outline OutlineOf(const Candidate& c) {
+        const std::string_view type = c.record->Type();
+        if (type == "INSERT" && c.box) {
+            cad::Outline o;
+            o.kind = cad::Outline::Kind::Area;
+            const cad::Box3& b = *c.box;
+            o.paths.push_back({{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}});
+            return o;
+        }
+        return cad::RecordOutline(*c.record, Blocks());
+    }
+
     // The selection filter's test of type, layer and block name for a plain kind.
+    // The type and the layer (an entity's, "0" when it names none) first:
+    // most entities of a walk fail on them.
     bool OfKind(const KindData& k, const cad::Record& r) {
-        if (r.erased || cad::InPaperSpace(r)) return false;
-        if (!AnyOf(k.names.type, r.Type())) return false;
-        if (!k.names.layer.empty() && !AnyOf(k.names.layer, doc.ObjectOf(const_cast<cad::Record*>(&r)).Layer()))
-            return false;
+        if (r.erased || !AnyOf(k.names.type, r.Type())) return false;
+        if (!k.names.layer.empty() && !AnyOf(k.names.layer, cad::FieldText(r, 8).value_or("0"))) return false;
         if (!k.names.block.empty()) {
             const std::optional<std::string_view> name = cad::FieldText(r, 2);
             if (!name || !AnyOf(k.names.block, *name)) return false;
         }
-        return true;
+        return !cad::InPaperSpace(r);
     }
 
     void Add(KindData& k, cad::Record* r, cad::BlockBoxCache& blocks) {
@@ -205,21 +270,37 @@ struct PlanLookup::Impl {
         k.Loosen(at);
     }
 
+    // One walk of the drawing for every kind, in drawing order. As the
+    // drawing's selection does, the type numbers of the entities turn away
+    // the other types without reading their records.
     void Gather() {
+        const auto& ents = doc.drawing().entities;
+        std::vector<std::pair<KindData*, std::vector<bool>>> walking;   // the kind, the type numbers it takes
         for (KindData& k : kinds) {
             if (!Shared(k)) continue;
-            cad::BlockBoxCache& blocks = Blocks();
-            for (const cad::Entity& e : model::SelectAll(doc, k.kind.setName, k.kind.filter)) {
-                const auto at = static_cast<std::uint32_t>(k.candidates.size());
-                Candidate c;
-                c.record = e.record();
-                c.box = cad::RecordBox(*c.record, blocks);
-                k.candidates.push_back(std::move(c));
-                k.place.emplace(e.record(), at);
-            }
-            k.Pack(true);
+            std::vector<bool> types(256, false);
+            for (std::string_view type : k.names.type) types[cad::CadDoc::TypeKind(type)] = true;
+            walking.emplace_back(&k, std::move(types));
         }
-        seen = doc.drawing().entities.size();
+        if (!walking.empty()) {
+            cad::BlockBoxCache& blocks = Blocks();
+            const std::vector<std::uint8_t>& typeKinds = doc.EntityKinds();
+            for (std::size_t i = 0; i < ents.size(); ++i) {
+                const std::uint8_t kind = typeKinds[i];
+                if (kind & cad::CadDoc::kPaperKind) continue;
+                for (auto& [k, types] : walking) {
+                    if (!types[kind] || !OfKind(*k, *ents[i])) continue;
+                    const auto at = static_cast<std::uint32_t>(k->candidates.size());
+                    Candidate c;
+                    c.record = ents[i].get();
+                    c.box = cad::RecordBox(*c.record, blocks);
+                    k->candidates.push_back(std::move(c));
+                    k->place.emplace(ents[i].get(), at);
+                }
+            }
+            for (auto& [k, types] : walking) k->Pack(true);
+        }
+        seen = ents.size();
     }
 
     // Takes in what was drawn and edited since the last answer.
@@ -276,7 +357,7 @@ struct PlanLookup::Impl {
             Candidate& c = k.candidates[at];
             if (c.gone || c.record->erased) continue;
             if (!c.outline) {
-                c.outline = cad::RecordOutline(*c.record, Blocks());
+                c.outline = OutlineOf(c);
                 c.outlineBox = cad::Box3{};
                 for (const auto& path : c.outline->paths)
                     for (const cad::Point3& p : path) c.outlineBox.Add(p);
@@ -321,11 +402,9 @@ std::vector<cad::Entity> PlanLookup::Inside(std::size_t k, const std::vector<cad
         const bool paths = (o.kind == cad::Outline::Kind::Lines || o.kind == cad::Outline::Kind::Area) &&
                            !o.paths.empty() &&
                            std::all_of(o.paths.begin(), o.paths.end(), [](const auto& p) { return p.size() >= 2; });
-        if (asked.valid && paths &&
-            std::none_of(asked.edges.begin(), asked.edges.end(),
-                         [&](const cad::Box3& e) { return Meets(e, c.outlineBox); })) {
+        if (asked.valid && paths && !asked.NearAnEdge(c.outlineBox)) {
             const cad::Point3& p = o.paths.front().front();
-            return bg::within(BgPoint(p.x, p.y), asked.polygon);
+            return asked.Contains(BgPoint(p.x, p.y));
         }
         return cad::OutlineInsidePolygon(o, polygon);
     });

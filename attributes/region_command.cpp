@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,6 +71,7 @@ private:
     void JointCheck(const std::vector<cad::Line>& boundary);
     void LabelCheck(const std::vector<cad::Line>& boundary);
     void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
+    std::vector<PlanRegion> Regions(std::vector<PlanSegment> segments);
     void ProcessRegion(int pass, int index, const PlanRegion& region);
     void DensityZone(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks);
     bool Catchment(int index, const std::vector<cad::Entity>& texts, const std::vector<cad::BlockReference>& blocks,
@@ -87,7 +89,38 @@ private:
     enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines, kBoundary };
     std::unique_ptr<PlanLookup> lookup_;
     long assigned_ = 0;   // lines given an area above 0
+    // The walks of the whole drawing for the boundary lines and for the
+    // scratch layers are made once; later passes take what the drawing
+    // holds on those layers from what this command knows it did there,
+    // and walk the drawing again only when that cannot say.
+    std::vector<std::vector<cad::Line>> boundaryByLayer_;   // of kBoundaryLayers, as the first pass found them
+    std::size_t boundaryWalked_ = 0;    // entities of the drawing when they were found
+    std::vector<cad::Entity> movedToScratch_;   // lines put on the scratch layer since the last clean-up
+    std::size_t scratchWalked_ = 0;     // entities of the drawing when the scratch layers were last emptied
+    // The regions of each pass's linework: a pass whose linework is that of
+    // an earlier one to the bit (no density lines: the first and the last)
+    // takes its regions.
+    std::vector<std::pair<std::vector<PlanSegment>, std::vector<PlanRegion>>> built_;
 };
+
+constexpr std::string_view kBoundaryLayers[] = {"AREA", "DENSITY", "AREA-DENSITY"};
+constexpr std::string_view kScratchLayers[] = {"TEMP", "A-REGION", "T-REGION"};
+
+// Whether a drawing's selection of the layer (and the type, when given)
+// in model space takes the entity.
+bool SelectedOn(const cad::Entity& e, std::string_view type, std::string_view layer) {
+    if (e.Erased() || cad::InPaperSpace(*e.record())) return false;
+    if (!type.empty() && !common::SameName(type, cad::TrimBlanks(e.Type()))) return false;
+    return common::SameName(layer, cad::TrimBlanks(e.Layer()));
+}
+
+// The first of the layers the selection would take the entity on, or npos.
+template <std::size_t N>
+std::size_t SelectedLayer(const cad::Entity& e, std::string_view type, const std::string_view (&layers)[N]) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (SelectedOn(e, type, layers[k])) return k;
+    return std::string_view::npos;
+}
 
 void RegionRun::ClearOutputLayers() {
     // The scratch layers and the markers go whole; on the layers that the
@@ -112,16 +145,47 @@ void RegionRun::ClearOutputLayers() {
         rep_.ReportProgress(static_cast<std::int64_t>(k), static_cast<std::int64_t>(doomed.size()));
         if (!doomed[k].Erased()) doomed[k].Erase();
     }
+    scratchWalked_ = doc_.drawing().entities.size();
 }
 
 std::vector<cad::Line> RegionRun::BoundaryLines(int pass) {
-    std::vector<LayerRequest> layers;
-    if (pass != 2) layers.push_back({"LINE", "AREA"});
-    if (pass != 3) layers.push_back({"LINE", "DENSITY"});
-    layers.push_back({"LINE", "AREA-DENSITY"});
+    auto wanted = [pass](std::size_t k) { return (k != 0 || pass != 2) && (k != 1 || pass != 3); };
+    // What the first pass found, less what left the layers since: nothing
+    // this command does puts a line onto a boundary layer or moves one
+    // between them, which is looked at before the list is trusted.
+    auto known = [&] {
+        if (boundaryByLayer_.empty() || way_ == LookupWay::PerQuestion) return false;
+        for (std::size_t k = 0; k < boundaryByLayer_.size(); ++k)
+            for (const cad::Line& l : boundaryByLayer_[k]) {
+                const std::size_t now = SelectedLayer(l, "LINE", kBoundaryLayers);
+                if (now != std::string_view::npos && now != k) return false;
+            }
+        const auto& ents = doc_.drawing().entities;
+        for (std::size_t i = boundaryWalked_; i < ents.size(); ++i)
+            if (common::SameName(cad::TrimBlanks(ents[i]->Type()), "LINE") &&
+                SelectedLayer(doc_.ObjectOf(ents[i].get()), "LINE", kBoundaryLayers) != std::string_view::npos)
+                return false;
+        return true;
+    };
     std::vector<cad::Line> out;
-    for (const std::vector<cad::Entity>& found : SelectAllOnLayers(doc_, "TEST_SSET2", layers))
-        for (const cad::Entity& e : found) out.emplace_back(e);
+    if (known()) {
+        for (std::size_t k = 0; k < boundaryByLayer_.size(); ++k)
+            if (wanted(k))
+                for (const cad::Line& l : boundaryByLayer_[k])
+                    if (SelectedOn(l, "LINE", kBoundaryLayers[k])) out.push_back(l);
+        return out;
+    }
+    std::vector<LayerRequest> layers;
+    for (std::size_t k = 0; k < std::size(kBoundaryLayers); ++k)
+        if (wanted(k)) layers.push_back({"LINE", std::string(kBoundaryLayers[k])});
+    const auto found = SelectAllOnLayers(doc_, "TEST_SSET2", layers);
+    for (const std::vector<cad::Entity>& one : found)
+        for (const cad::Entity& e : one) out.emplace_back(e);
+    if (pass == 1) {
+        boundaryByLayer_.clear();
+        for (const std::vector<cad::Entity>& one : found) boundaryByLayer_.emplace_back(one.begin(), one.end());
+        boundaryWalked_ = doc_.drawing().entities.size();
+    }
     return out;
 }
 
@@ -155,6 +219,7 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
                 if (coincidentSeen) {
                     j.SetLayer(kTempLayer);
                     lookup_->Touched(j);
+                    movedToScratch_.push_back(j);
                 }
                 startJoined = endJoined = coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
@@ -222,7 +287,7 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
         segments.push_back({{s.x, s.y}, {e.x, e.y}});
     }
     doc_.ZoomExtents();
-    std::vector<PlanRegion> regions = PolygonizeSegments(segments);
+    std::vector<PlanRegion> regions = Regions(std::move(segments));
     const int count = static_cast<int>(regions.size());
     rep_.LogMessage("Analiz Regions dataPass " + std::to_string(pass) + "\r\n" + std::to_string(count) + " Regions");
     rep_.ShowProgress(0);
@@ -234,6 +299,22 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
         ProcessRegion(pass, i, regions[i]);
         Poll();
     }
+}
+
+static_assert(sizeof(PlanSegment) == 4 * sizeof(double), "segments compared as their bytes");
+
+std::vector<PlanRegion> RegionRun::Regions(std::vector<PlanSegment> segments) {
+    if (way_ == LookupWay::PerQuestion) return PolygonizeSegments(segments);
+    auto same = [&](const std::vector<PlanSegment>& other) {
+        return other.size() == segments.size() &&
+               (segments.empty() ||
+                std::memcmp(other.data(), segments.data(), segments.size() * sizeof(PlanSegment)) == 0);
+    };
+    for (const auto& [linework, regions] : built_)
+        if (same(linework)) return regions;
+    std::vector<PlanRegion> regions = PolygonizeSegments(segments);
+    built_.emplace_back(std::move(segments), regions);
+    return regions;
 }
 
 void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
@@ -250,6 +331,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
     std::vector<BgPolygon> holes;
     for (const auto& h : region.holes) holes.push_back(ToPolygon(h));
     auto inHole = [&](const cad::Entity& e) {
+        if (holes.empty()) return false;
         const cad::Point3 p = ReferencePoint(e);
         return std::any_of(holes.begin(), holes.end(),
                            [&](const BgPolygon& h) { return bg::within(BgPoint(p.x, p.y), h); });
@@ -268,7 +350,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
             if (!inHole(b)) blocks.emplace_back(b);
         cad::Polyline outline = doc_.ModelSpace().AddPolyline(ring);
         const double width = pass == 2 ? 1.2 : 0.3;
-        for (std::size_t s = 0; s + 1 < ring.size(); ++s) outline.SetWidth(s, width, width);
+        outline.SetWidths(0, ring.size() - 1, width, width);
         outline.SetLayer(pass == 2 ? "DEN-Pline" : "AREA-Pline");
         outline.SetColor(cad::kColorByLayer);
         TagAsMade(outline, kCommand);
@@ -315,9 +397,11 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
     // A zone without its own coefficient gets 0 and says so, never the
     // coefficient of the zone before it.
     if (!haveC && !blocks.empty()) rep_.LogMessage(zone + " C=0 (no C= text)");
+    const std::string cText = CadNumberText(common::RoundToDecimals(c, 2));
     for (const cad::BlockReference& b : blocks) {
-        SetAttribute(b, "CZONE", zone);
-        SetAttribute(b, "CVALUE", CadNumberText(common::RoundToDecimals(c, 2)));
+        const BlockAttributes attributes(b);
+        attributes.Set("CZONE", zone);
+        attributes.Set("CVALUE", cText);
         cad::BlockReference(b).SetLayer(kDenTextLayer);
         lookup_->Touched(b);   // its attributes' texts change its box
     }
@@ -326,25 +410,29 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
 bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
                           const std::vector<cad::BlockReference>& blocks, const cad::Point3& inside) {
     double tarea = 0, carea = 0;
+    std::vector<BlockAttributes> attributes;
     for (cad::BlockReference b : blocks) {
-        const cad::Attribute zone = FindAttribute(b, "ZONE");
+        const BlockAttributes& held = attributes.emplace_back(b);
+        const cad::Attribute zone = held.Find("ZONE");
         if (zone) {
             b.SetLayer(kAreaBlockLayer);
             b.SetColor(cad::kColorByLayer);
         }
-        const cad::Attribute area = FindAttribute(b, "AREA"), cvalue = FindAttribute(b, "CVALUE");
+        const cad::Attribute area = held.Find("AREA"), cvalue = held.Find("CVALUE");
         const double a = area ? common::ReadLeadingNumber(area.TextString()) : 0;
         const double c = cvalue ? common::ReadLeadingNumber(cvalue.TextString()) : 0;
         tarea += a;
         carea += c * a;
     }
     const double cmean = carea > 0 ? carea / tarea : 0;
-    for (const cad::BlockReference& b : blocks) {
-        SetAttribute(b, "ZONE", std::to_string(index));
-        SetAttribute(b, "CMEAN", CadNumberText(common::RoundToDecimals(cmean, 2)));
-        SetAttribute(b, "CAREA", CadNumberText(carea));
-        SetAttribute(b, "TAREA", CadNumberText(tarea));
-        lookup_->Touched(b);
+    const std::string zoneText = std::to_string(index), cmeanText = CadNumberText(common::RoundToDecimals(cmean, 2)),
+                      careaText = CadNumberText(carea), tareaText = CadNumberText(tarea);
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        attributes[k].Set("ZONE", zoneText);
+        attributes[k].Set("CMEAN", cmeanText);
+        attributes[k].Set("CAREA", careaText);
+        attributes[k].Set("TAREA", tareaText);
+        lookup_->Touched(blocks[k]);
     }
 
     // The lines: each label's window gives the catchment's values to the
@@ -394,14 +482,46 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
 }
 
 void RegionRun::CleanUpPass() {
+    // The scratch layers were emptied at the start: what lies there now is
+    // what this command moved there, unless something it drew went there.
+    auto known = [&] {
+        if (way_ == LookupWay::PerQuestion) return false;
+        for (const cad::Entity& e : movedToScratch_) {
+            const std::size_t now = SelectedLayer(e, "", kScratchLayers);
+            if (now != std::string_view::npos && now != 0) return false;
+        }
+        const auto& ents = doc_.drawing().entities;
+        for (std::size_t i = scratchWalked_; i < ents.size(); ++i)
+            if (!ents[i]->erased &&
+                SelectedLayer(doc_.ObjectOf(ents[i].get()), "", kScratchLayers) != std::string_view::npos)
+                return false;
+        return true;
+    };
     std::vector<cad::Entity> doomed;
-    for (const std::vector<cad::Entity>& found :
-         SelectAllOnLayers(doc_, "TEST_SSET2", {{"", "TEMP"}, {"", "A-REGION"}, {"", "T-REGION"}}))
-        doomed.insert(doomed.end(), found.begin(), found.end());
+    if (known()) {
+        for (const cad::Entity& e : movedToScratch_)
+            if (SelectedOn(e, "", kScratchLayers[0])) doomed.push_back(e);
+        // In drawing order, as a selection gives them; a line moved twice once.
+        std::vector<std::pair<std::size_t, cad::Entity>> ordered;
+        for (const cad::Entity& e : doomed) ordered.emplace_back(doc_.OrdinalOf(e.record()), e);
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      ordered.end());
+        doomed.clear();
+        for (const auto& [at, e] : ordered) doomed.push_back(e);
+    } else {
+        for (const std::vector<cad::Entity>& found :
+             SelectAllOnLayers(doc_, "TEST_SSET2", {{"", "TEMP"}, {"", "A-REGION"}, {"", "T-REGION"}}))
+            doomed.insert(doomed.end(), found.begin(), found.end());
+    }
     for (std::size_t k = 0; k < doomed.size(); ++k) {
         doomed[k].Erase();
         Poll();
     }
+    movedToScratch_.clear();
+    scratchWalked_ = doc_.drawing().entities.size();
     model::ClearPanels(rep_);
 }
 

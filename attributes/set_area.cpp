@@ -15,6 +15,7 @@
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/xdata.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
@@ -45,8 +46,8 @@ std::string Rounded2(double v) { return CadNumberText(common::RoundToDecimals(v,
 
 // A block's own value of the tag, or the outline's value from its text when
 // the block leaves it blank (which is then written in).
-double BlockValue(const cad::BlockReference& b, std::string_view tag, double fromText) {
-    cad::Attribute a = FindAttribute(b, tag);
+double BlockValue(const BlockAttributes& b, std::string_view tag, double fromText) {
+    cad::Attribute a = b.Find(tag);
     if (!a) return fromText;
     if (!common::Trim(a.TextString()).empty()) return common::ReadLeadingNumber(a.TextString());
     a.SetTextString(CadNumberText(fromText));
@@ -58,9 +59,9 @@ std::vector<std::string> LinesWithout(AttributeContext& ctx, const std::unordere
     std::vector<std::string> out;
     for (const cad::Entity& l : model::NetworkLines(ctx)) {
         if (withArea.count(l.Handle())) continue;
-        const cad::XDataList data = l.GetXData(model::kLineApp);
-        if (data.values.size() > 2) {
-            const std::string up = model::ItemText(data.values[1]), down = model::ItemText(data.values[2]);
+        const cad::XDataView data(*l.record(), model::kLineApp);
+        if (data.Size() > 2) {
+            const std::string up = model::ItemText(data.Value(1)), down = model::ItemText(data.Value(2));
             out.push_back(std::string(common::Trim(up)) + "-" + std::string(common::Trim(down)));
         }
         else
@@ -140,12 +141,14 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                 // Each block keeps its own coefficient and density; the
                 // zone's means weigh them by the block's areas.
                 double ca = 0, da = 0;
+                std::vector<BlockAttributes> attributes;
                 for (cad::BlockReference& b : blocks) {
-                    const cad::Attribute area1 = FindAttribute(b, "AREA1"), area2 = FindAttribute(b, "AREA2");
+                    const BlockAttributes& held = attributes.emplace_back(b);
+                    const cad::Attribute area1 = held.Find("AREA1"), area2 = held.Find("AREA2");
                     const double ba1 = area1 ? common::ReadLeadingNumber(area1.TextString()) : 0;
                     const double ba2 = area2 ? common::ReadLeadingNumber(area2.TextString()) : 0;
-                    const double bc = BlockValue(b, "CVAL1S", c);
-                    const double bd = BlockValue(b, "DEN2S", d);
+                    const double bc = BlockValue(held, "CVAL1S", c);
+                    const double bd = BlockValue(held, "DEN2S", d);
                     b.SetLayer(kAreaBlockLayer);
                     b.SetColor(cad::kColorByLayer);
                     a1 += ba1;
@@ -155,10 +158,11 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                 }
                 mc = a1 != 0 ? ca / a1 : 0;
                 md = a2 != 0 ? da / a2 : 0;
-                for (const cad::BlockReference& b : blocks) {
-                    SetAttribute(b, "CVAL1", Rounded2(mc));
-                    SetAttribute(b, "DEN2", Rounded2(md));
-                    lookup.Touched(b);   // its attributes' texts change its box
+                const std::string mcText = Rounded2(mc), mdText = Rounded2(md);
+                for (std::size_t k = 0; k < blocks.size(); ++k) {
+                    attributes[k].Set("CVAL1", mcText);
+                    attributes[k].Set("DEN2", mdText);
+                    lookup.Touched(blocks[k]);   // its attributes' texts change its box
                 }
                 const cad::Point3 last = blocks.back().InsertionPoint();
                 if (a1 == 0) mark(last, 25, "ZONE *" + zone + " Total Area1=0 (#25)");
@@ -169,11 +173,12 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                 TagAsMade(leader, kCommand);
                 cad::BlockReference b = InsertCatchmentBlock(doc, kAreaBlock, at.point, 1);
                 b.SetLayer("area-block");
-                SetAttribute(b, "ZONE", "*" + zone);
-                SetAttribute(b, "AREA1", CadNumberText(area));
-                SetAttribute(b, "AREA2", CadNumberText(area));
-                SetAttribute(b, "CVAL1S", CadNumberText(c));
-                SetAttribute(b, "DEN2S", CadNumberText(d));
+                const BlockAttributes attributes(b);
+                attributes.Set("ZONE", "*" + zone);
+                attributes.Set("AREA1", CadNumberText(area));
+                attributes.Set("AREA2", CadNumberText(area));
+                attributes.Set("CVAL1S", CadNumberText(c));
+                attributes.Set("DEN2S", CadNumberText(d));
                 b.SetLayer(kAreaBlockLayer);
                 b.SetColor(cad::kColorByLayer);
                 // The new block is the zone's only data: its values are the means.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 #include "cad/cad_errors.h"
 #include "cad/dxf/dxf_io.h"
@@ -119,28 +120,14 @@ const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block&
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
-    auto& ents = drawing_.entities;
-    if (entityHandlesCovered_ > ents.size()) {
-        entityHandles_.clear();
-        entityHandlesCovered_ = 0;
-    }
-    auto indexed = [&]() -> Record* {
-        auto it = entityHandles_.find(handle);
-        if (it == entityHandles_.end()) return nullptr;
-        const HandleSlot slot = it->second;
-        Record* r = slot.sub < 0 ? slot.owner
-                    : static_cast<std::size_t>(slot.sub) < slot.owner->subs.size()
-                        ? &slot.owner->subs[static_cast<std::size_t>(slot.sub)]
-                        : nullptr;
-        return r && r->Handle() == handle ? r : nullptr;
-    };
+    if (HandlesStale()) ClearEntityHandles();
     // The first record of a handle wins, as a scan in drawing order would
     // find it: one indexed already comes before any added since, which are
     // indexed only when the handle is not found (long passes that add
     // thousands of entities look up the ones they started from).
-    if (Record* r = indexed()) return Entity(this, r);
+    if (const HandleSlot* slot = LookUpHandle(handle)) return Entity(this, SlotRecord(*slot));
     IndexEntityHandles();
-    if (Record* r = indexed()) return Entity(this, r);
+    if (const HandleSlot* slot = LookUpHandle(handle)) return Entity(this, SlotRecord(*slot));
     if (blockHandlesStale_) {
         blockEntityHandles_.clear();
         for (auto& b : drawing_.blocks)
@@ -153,28 +140,106 @@ Entity CadDoc::HandleToObject(std::uint64_t handle) {
     return {};
 }
 
-void CadDoc::IndexEntityHandles() {
-    auto& ents = drawing_.entities;
-    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
-        Record* e = ents[entityHandlesCovered_].get();
-        if (std::uint64_t h = e->Handle()) entityHandles_.try_emplace(h, HandleSlot{e, -1});
-        for (std::size_t k = 0; k < e->subs.size(); ++k)
-            if (std::uint64_t h = e->subs[k].Handle())
-                entityHandles_.try_emplace(h, HandleSlot{e, static_cast<std::int32_t>(k)});
+namespace {
+
+// Where a key's hash places it in a table of 2^bits slots.
+inline std::size_t SlotOf(std::uint32_t hash, std::size_t size) {
+    return std::size_t((std::uint64_t(hash) * size) >> 32);
+}
+
+inline std::uint32_t HandleHash(std::uint64_t handle) {
+    return static_cast<std::uint32_t>((handle * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+inline std::uint32_t RecordHash(const Record* record) {
+    return static_cast<std::uint32_t>(((reinterpret_cast<std::uintptr_t>(record) >> 3) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// Ordinals are kept in 32 bits.
+void CheckOrdinal(std::size_t ordinal) {
+    if (ordinal >= ~std::uint32_t(0) - 1) throw std::length_error("too many entities to index");
+}
+
+}  // namespace
+
+Record* CadDoc::SlotRecord(const HandleSlot& slot) const {
+    Record* owner = drawing_.entities[slot.ordinal].get();
+    if (slot.sub < 0) return owner;
+    return static_cast<std::size_t>(slot.sub) < owner->subs.size() ? &owner->subs[static_cast<std::size_t>(slot.sub)]
+                                                                   : nullptr;
+}
+
+const CadDoc::HandleSlot* CadDoc::LookUpHandle(std::uint64_t handle) const {
+    if (handleSlots_.empty()) return nullptr;
+    const std::uint32_t hash = HandleHash(handle);
+    const std::size_t mask = handleSlots_.size() - 1;
+    for (std::size_t i = SlotOf(hash, handleSlots_.size());; i = (i + 1) & mask) {
+        const HandleSlot& slot = handleSlots_[i];
+        if (slot.ordinal == HandleSlot::kNoOrdinal) return nullptr;
+        if (slot.hash != hash) continue;
+        const Record* r = SlotRecord(slot);
+        if (r && r->Handle() == handle) return &slot;
     }
 }
 
+void CadDoc::AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub) {
+    // Kept at most three quarters full; grown by doubling, each slot placed
+    // again by the hash it keeps.
+    if (4 * (handleCount_ + 1) > 3 * handleSlots_.size()) {
+        std::vector<HandleSlot> slots(std::max<std::size_t>(1024, 2 * handleSlots_.size()));
+        const std::size_t mask = slots.size() - 1;
+        for (const HandleSlot& slot : handleSlots_) {
+            if (slot.ordinal == HandleSlot::kNoOrdinal) continue;
+            std::size_t i = SlotOf(slot.hash, slots.size());
+            while (slots[i].ordinal != HandleSlot::kNoOrdinal) i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        handleSlots_.swap(slots);
+    }
+    const std::uint32_t hash = HandleHash(handle);
+    const std::size_t mask = handleSlots_.size() - 1;
+    std::size_t i = SlotOf(hash, handleSlots_.size());
+    for (; handleSlots_[i].ordinal != HandleSlot::kNoOrdinal; i = (i + 1) & mask) {
+        const HandleSlot& slot = handleSlots_[i];
+        if (slot.hash != hash) continue;
+        // The first record of a handle keeps it.
+        const Record* r = SlotRecord(slot);
+        if (r && r->Handle() == handle) return;
+    }
+    handleSlots_[i] = HandleSlot{ordinal, sub, hash};
+    ++handleCount_;
+}
+
+void CadDoc::ClearEntityHandles() {
+    std::vector<HandleSlot>().swap(handleSlots_);
+    handleCount_ = 0;
+    entityHandlesCovered_ = 0;
+}
+
+void CadDoc::IndexEntityHandles() {
+    auto& ents = drawing_.entities;
+    for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
+        CheckOrdinal(entityHandlesCovered_);
+        const auto ordinal = static_cast<std::uint32_t>(entityHandlesCovered_);
+        Record* e = ents[entityHandlesCovered_].get();
+        if (std::uint64_t h = e->Handle()) AddHandle(h, ordinal, -1);
+        for (std::size_t k = 0; k < e->subs.size(); ++k)
+            if (std::uint64_t h = e->subs[k].Handle()) AddHandle(h, ordinal, static_cast<std::int32_t>(k));
+    }
+    if (!ents.empty()) entityHandlesLast_ = ents.back().get();
+}
+
+bool CadDoc::HandlesStale() const {
+    const auto& ents = drawing_.entities;
+    return entityHandlesCovered_ > ents.size() ||
+           (entityHandlesCovered_ > 0 && ents[entityHandlesCovered_ - 1].get() != entityHandlesLast_);
+}
+
 const CadDoc::HandleSlot* CadDoc::FindHandleSlot(std::uint64_t handle) {
-    if (entityHandlesCovered_ > drawing_.entities.size()) {
-        entityHandles_.clear();
-        entityHandlesCovered_ = 0;
-    }
-    auto it = entityHandles_.find(handle);
-    if (it == entityHandles_.end()) {
-        IndexEntityHandles();
-        it = entityHandles_.find(handle);
-    }
-    return it == entityHandles_.end() ? nullptr : &it->second;
+    if (HandlesStale()) ClearEntityHandles();
+    if (const HandleSlot* slot = LookUpHandle(handle)) return slot;
+    IndexEntityHandles();
+    return LookUpHandle(handle);
 }
 
 long long CadDoc::TakeViewportId() {
@@ -231,12 +296,88 @@ Box3 CadDoc::ModelExtents() const {
     // A list that shrank or was replaced is walked whole.
     if (extentsCovered_ > ents.size() || (extentsCovered_ > 0 && ents[extentsCovered_ - 1].get() != extentsLast_))
         ForgetExtents();
-    if (extentsCovered_ == ents.size()) return extents_;
+    if (extentsCovered_ == ents.size() && extentsStale_.empty()) return extents_;
     BlockBoxCache blocks(drawing_);
-    for (std::size_t i = extentsCovered_; i < ents.size(); ++i) {
-        const Record& e = *ents[i];
-        if (!e.erased && !InPaperSpace(e))
-            if (auto b = RecordBox(e, blocks)) extents_.Add(*b);
+    // Adds the boxes of entities first .. end - 1 to `box`.
+    auto walk = [&](std::size_t first, std::size_t end, Box3& box, bool whole) {
+        for (std::size_t i = first; i < end; ++i) {
+            const Record& e = *ents[i];
+            if (e.erased || InPaperSpace(e)) continue;
+            const std::optional<Box3> b = RecordBox(e, blocks);
+            if (!b) continue;
+            if (std::isnan(b->min.x) || std::isnan(b->min.y) || std::isnan(b->min.z) || std::isnan(b->max.x) ||
+                std::isnan(b->max.y) || std::isnan(b->max.z))
+                extentsUnordered_ = true;
+            box.Add(*b);
+            if (whole) extents_.Add(*b);
+        }
+    };
+    const bool refold = !extentsStale_.empty();
+    if (refold) {
+        std::sort(extentsStale_.begin(), extentsStale_.end());
+        extentsStale_.erase(std::unique(extentsStale_.begin(), extentsStale_.end()), extentsStale_.end());
+        if (!extentsUnordered_)
+            for (std::size_t c : extentsStale_) {
+                extentChunks_[c] = Box3();
+                walk(c * kExtentsChunk, std::min((c + 1) * kExtentsChunk, extentsCovered_), extentChunks_[c], false);
+            }
+        extentsStale_.clear();
+        if (extentsUnordered_) ForgetExtents();
+    }
+    const bool folded = refold && extentsCovered_ > 0;
+    // The boxes the entity batches noted of the entities they made, taken
+    // where those are still as made; each lies in one chunk.
+    std::vector<EntityBatchMemo::DrawnRun>& noted = batchMemo_.drawn.modelRuns;
+    // The entities changed since the first note (readers that unpacked a
+    // record left it as it was).
+    std::optional<std::vector<std::size_t>> changed;
+    if (!noted.empty() && noted.back().to > extentsCovered_)
+        changed = EntitiesChangedSince(batchMemo_.drawn.modelSince, ents.size());
+    const bool useNoted = changed && batchMemo_.drawn.Holds(*this);
+    std::size_t run = 0;
+    auto takeNoted = [&](std::size_t& i, std::size_t end, Box3& box) {
+        while (run < noted.size() && noted[run].from < i) ++run;
+        if (run == noted.size() || noted[run].from != i) return false;
+        const EntityBatchMemo::DrawnRun& r = noted[run];
+        const Box3& b = r.box;
+        if (r.to > end || ents[r.from].get() != r.first || ents[r.to - 1].get() != r.last ||
+            std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.min.z) || std::isnan(b.max.x) ||
+            std::isnan(b.max.y) || std::isnan(b.max.z))
+            return false;
+        const auto edited = std::lower_bound(changed->begin(), changed->end(), r.from);
+        if (edited != changed->end() && *edited < r.to) return false;
+        box.Add(b);
+        if (!folded) extents_.Add(b);
+        i = r.to;
+        ++run;
+        return true;
+    };
+    // Entities appended since: onto the last chunk, then in chunks of their own.
+    for (std::size_t i = extentsCovered_; i < ents.size();) {
+        const std::size_t c = i / kExtentsChunk, end = std::min((c + 1) * kExtentsChunk, ents.size());
+        if (c == extentChunks_.size()) extentChunks_.emplace_back();
+        while (i < end) {
+            if (useNoted && takeNoted(i, end, extentChunks_[c])) continue;
+            // Up to the next noted run, or the chunk's end.
+            while (useNoted && run < noted.size() && noted[run].from <= i) ++run;
+            const std::size_t stop = useNoted && run < noted.size() ? std::clamp(noted[run].from, i + 1, end) : end;
+            walk(i, stop, extentChunks_[c], !folded);
+            i = stop;
+        }
+    }
+    if (useNoted) {
+        // What the noted boxes took from blocks and styles, nested blocks
+        // included, as a walk would have asked for it.
+        for (const EntityBatchMemo::DrawnBlock& b : batchMemo_.drawn.blocks) (void)blocks.Get(b.name);
+        for (const auto& [style, width] : batchMemo_.drawn.styleWidths) (void)blocks.StyleWidth(style);
+    }
+    // Notes of entities now covered are of no more use.
+    std::size_t spent = 0;
+    while (spent < noted.size() && noted[spent].to <= ents.size()) ++spent;
+    noted.erase(noted.begin(), noted.begin() + std::ptrdiff_t(spent));
+    if (folded) {
+        extents_ = Box3();
+        for (const Box3& chunk : extentChunks_) extents_.Add(chunk);
     }
     extentsCovered_ = ents.size();
     extentsLast_ = ents.back().get();
@@ -244,6 +385,11 @@ Box3 CadDoc::ModelExtents() const {
         extentsNames_.insert(NameKey(block ? NameTable::Block : NameTable::TextStyle, name));
     });
     return extents_;
+}
+
+void CadDoc::ForgetExtentsOf(std::size_t ordinal) const {
+    if (ordinal == std::string::npos) ForgetExtents();
+    else if (ordinal < extentsCovered_) extentsStale_.push_back(ordinal / kExtentsChunk);
 }
 
 void CadDoc::ForgetExtentsNaming(NameTable table, std::string_view name) const {
@@ -273,31 +419,54 @@ void CadDoc::ZoomWindow(const Point3& a, const Point3& b) {
 
 // ---- bookkeeping
 
+std::size_t CadDoc::FindOrdinal(const Record* record) const {
+    if (ordinalSlots_.empty()) return std::string::npos;
+    const auto& ents = drawing_.entities;
+    const std::size_t mask = ordinalSlots_.size() - 1;
+    for (std::size_t i = SlotOf(RecordHash(record), ordinalSlots_.size());; i = (i + 1) & mask) {
+        const std::uint32_t slot = ordinalSlots_[i];
+        if (slot == 0) return std::string::npos;
+        if (ents[slot - 1].get() == record) return slot - 1;
+    }
+}
+
+void CadDoc::IndexOrdinals() {
+    const auto& ents = drawing_.entities;
+    if (ordinalsCovered_ == ents.size()) return;
+    CheckOrdinal(ents.size());
+    // Kept at most half full: a look at a slot reads the entity list.
+    if (2 * ents.size() > ordinalSlots_.size()) {
+        std::size_t size = std::max<std::size_t>(1024, ordinalSlots_.size());
+        while (2 * ents.size() > size) size *= 2;
+        std::vector<std::uint32_t>(size, 0).swap(ordinalSlots_);
+        ordinalsCovered_ = 0;
+    }
+    const std::size_t mask = ordinalSlots_.size() - 1;
+    for (; ordinalsCovered_ < ents.size(); ++ordinalsCovered_) {
+        std::size_t i = SlotOf(RecordHash(ents[ordinalsCovered_].get()), ordinalSlots_.size());
+        while (ordinalSlots_[i] != 0) i = (i + 1) & mask;
+        ordinalSlots_[i] = static_cast<std::uint32_t>(ordinalsCovered_ + 1);
+    }
+    ordinalsLast_ = ents.back().get();
+}
+
 std::size_t CadDoc::OrdinalOf(const Record* record) {
     const auto& ents = drawing_.entities;
     if (ordinalsCovered_ > ents.size()) {
-        ordinals_.clear();
+        std::vector<std::uint32_t>().swap(ordinalSlots_);
         ordinalsCovered_ = 0;
-    }
-    auto lookup = [&]() -> std::size_t {
-        auto it = ordinals_.find(record);
-        if (it == ordinals_.end()) return std::string::npos;
-        return it->second < ents.size() && ents[it->second].get() == record ? it->second : std::size_t(-2);
-    };
-    std::size_t found = lookup();
-    if (found == std::size_t(-2)) {   // the list was rearranged behind our back
-        ordinals_.clear();
+    } else if (ordinalsCovered_ > 0 && ents[ordinalsCovered_ - 1].get() != ordinalsLast_) {
+        // The list was rearranged behind our back.
+        std::vector<std::uint32_t>().swap(ordinalSlots_);
         ordinalsCovered_ = 0;
         index_.Invalidate();
         kinds_.clear();
         ForgetExtents();
-        found = std::string::npos;
     }
-    if (found != std::string::npos) return found;
-    for (; ordinalsCovered_ < ents.size(); ++ordinalsCovered_)
-        ordinals_.emplace(ents[ordinalsCovered_].get(), ordinalsCovered_);
-    found = lookup();
-    return found == std::size_t(-2) ? std::string::npos : found;
+    const std::size_t found = FindOrdinal(record);
+    if (found != std::string::npos || ordinalsCovered_ == ents.size()) return found;
+    IndexOrdinals();
+    return FindOrdinal(record);
 }
 
 std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
@@ -310,14 +479,11 @@ std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
     }
     const std::uint64_t handle = record->Handle();
     const HandleSlot* slot = handle ? FindHandleSlot(handle) : nullptr;
-    if (!slot || slot->sub < 0) return std::string::npos;
-    const SubRecords& subs = slot->owner->subs;
-    if (static_cast<std::size_t>(slot->sub) >= subs.size() || &subs[static_cast<std::size_t>(slot->sub)] != record)
-        return std::string::npos;
-    return OrdinalOf(slot->owner);
+    if (!slot || slot->sub < 0 || SlotRecord(*slot) != record) return std::string::npos;
+    return OrdinalOf(ents[slot->ordinal].get());
 }
 
-std::size_t CadDoc::NoteEntityChange(const Record* record) {
+std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) {
     modified_ = true;
     // Mostly the entity just added, which needs no look-up.
     const auto& ents = drawing_.entities;
@@ -326,6 +492,7 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
     // An attribute or a vertex changes the look of the entity holding it;
     // a block's entity is not followed to the references of its block.
     if (i == std::string::npos) listed = HolderOrdinalOf(record);
+    if (holder) *holder = listed;
     if (listed == std::string::npos) {
         // The entity just added to a definition added since, being set up:
         // part of filling that definition.
@@ -339,7 +506,13 @@ std::size_t CadDoc::NoteEntityChange(const Record* record) {
     }
     // An entity set up change after change is listed once.
     if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
-    else changes_.push_back({++revision_, listed});
+    else {
+        // The list is cut back once it passes the bound: room for one more
+        // than the bound, rather than twice it, holds it all.
+        if (changes_.size() == changes_.capacity() && changes_.size() >= kMaxListedChanges)
+            changes_.reserve(kMaxListedChanges + 1);
+        changes_.push_back({++revision_, listed});
+    }
     if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }
@@ -429,8 +602,9 @@ void CadDoc::NoteEntityEdited(Record* record, bool geometry) {
 }
 
 void CadDoc::NoteGeometryChanged(Record* record) {
-    ForgetExtents();
-    const std::size_t i = NoteEntityChange(record);
+    std::size_t listed = std::string::npos;
+    const std::size_t i = NoteEntityChange(record, &listed);
+    ForgetExtentsOf(listed);
     if (!index_.Built()) return;
     if (i != std::string::npos) {
         index_.Update(drawing_, i);

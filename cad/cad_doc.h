@@ -119,6 +119,8 @@ public:
     // between reads: entities appended since are added to it in drawing
     // order, as a walk of the whole drawing would add them.
     Box3 ModelExtents() const;
+    // Entities the kept extents walk again after one of them changed.
+    static constexpr std::size_t kExtentsChunk = 512;
 
     Drawing& drawing() { return drawing_; }
     const Drawing& drawing() const { return drawing_; }
@@ -218,14 +220,21 @@ private:
     // Lists the change of an entity; its ordinal, or npos for a record that
     // is no top-level entity (then the entity holding it is listed, or,
     // when there is none, the change is counted as unknown).
-    std::size_t NoteEntityChange(const Record* record);
+    // `holder`, when given, receives the ordinal listed (npos: none).
+    std::size_t NoteEntityChange(const Record* record, std::size_t* holder = nullptr);
     // An edit or erasure may have shrunk the extents, or a change of a
     // table or block moved them: the next read walks the drawing anew.
     void ForgetExtents() const {
         extents_ = Box3();
         extentsCovered_ = 0;
         extentsNames_.clear();
+        extentChunks_.clear();
+        extentsStale_.clear();
+        extentsUnordered_ = false;
     }
+    // An edit or erasure of the entity at `ordinal` (npos: not known) may
+    // have moved its box: only its chunk is walked again.
+    void ForgetExtentsOf(std::size_t ordinal) const;
     // A block or text style was added or changed: the kept extents go only
     // when an entity they cover named it.
     void ForgetExtentsNaming(NameTable table, std::string_view name) const;
@@ -249,32 +258,60 @@ private:
     mutable const Record* extentsLast_ = nullptr;
     // The NameKeys of the blocks and text styles those entities named.
     mutable std::unordered_set<std::string> extentsNames_;
+    // The same box by chunks of kExtentsChunk entities, and the chunks whose
+    // entities changed since: extents_ is their union in drawing order.
+    // A box with a coordinate that is not a number makes the union depend
+    // on the order it is taken in: then every change walks the drawing.
+    mutable std::vector<Box3> extentChunks_;
+    mutable std::vector<std::size_t> extentsStale_;
+    mutable bool extentsUnordered_ = false;
     std::function<void()> viewListener_;
     SpatialIndex index_;
     // Keyed by upper-cased name; the set keeps the spelling given.
     std::map<std::string, std::shared_ptr<SelectionSetData>> selectionSets_;
-    std::unordered_map<const Record*, std::size_t> ordinals_;
+    // Ordinals of the first ordinalsCovered_ entities by record: open
+    // addressing over the ordinal alone (plus one; 0 is an empty slot), the
+    // record read from the entity list, since a drawing holds millions.
+    std::vector<std::uint32_t> ordinalSlots_;
     std::size_t ordinalsCovered_ = 0;
+    // The last entity indexed: the list only grows, and one not in its
+    // place any more tells that it was rearranged behind our back.
+    const Record* ordinalsLast_ = nullptr;
+    void IndexOrdinals();
+    std::size_t FindOrdinal(const Record* record) const;
     std::unordered_map<std::uint64_t, Record*> objectHandles_;
     std::size_t objectHandlesCovered_ = 0;
     // Entity look-up by handle: the drawing's entities (and their vertices,
     // attributes and end markers) are only ever appended, so the index takes
     // in what was added since the last look-up; block contents are indexed
     // anew after a block changed.
+    // Open addressing over slots that hold where the record lies and a
+    // hash of its handle (which places the slot and turns most others away
+    // at a glance); the handle itself is read from the record.
     struct HandleSlot {
-        Record* owner;
-        std::int32_t sub;   // -1: the owner itself
+        std::uint32_t ordinal = kNoOrdinal;   // of the entity holding it; kNoOrdinal: empty
+        std::int32_t sub = -1;                // -1: the entity itself
+        std::uint32_t hash = 0;
+        static constexpr std::uint32_t kNoOrdinal = ~std::uint32_t(0);
     };
-    std::unordered_map<std::uint64_t, HandleSlot> entityHandles_;
+    std::vector<HandleSlot> handleSlots_;
+    std::size_t handleCount_ = 0;
+    // The record of a slot (nullptr when its sub-record is gone).
+    Record* SlotRecord(const HandleSlot& slot) const;
+    void AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub);
+    const HandleSlot* LookUpHandle(std::uint64_t handle) const;
     // The slot of a handle, indexing the entities added since the last
     // look-up when it is not found; nullptr for none.
     const HandleSlot* FindHandleSlot(std::uint64_t handle);
     void IndexEntityHandles();
+    void ClearEntityHandles();
+    bool HandlesStale() const;
     std::size_t entityHandlesCovered_ = 0;
+    const Record* entityHandlesLast_ = nullptr;   // as ordinalsLast_
     std::unordered_map<std::uint64_t, Record*> blockEntityHandles_;
     bool blockHandlesStale_ = true;
     std::unordered_map<const cad::Block*, std::pair<std::size_t, std::vector<const Record*>>> attdefs_;
-    EntityBatchMemo batchMemo_;
+    mutable EntityBatchMemo batchMemo_;   // mutable: ModelExtents lets go of the notes it took in
     const Record* layoutRecords_[2] = {nullptr, nullptr};   // BLOCK_RECORD of model and paper space
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it

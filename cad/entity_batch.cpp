@@ -141,8 +141,7 @@ EntityBatch::EntityBatch(Space space, bool checkShapes)
       shapes_(memo_.shapes[{owner_, int(handles_) | int(markers_) << 1 | int(paper_) << 2}]),
       currentLayer_(doc_.ActiveLayer()), currentStyle_(doc_.ActiveTextStyle()) {
     text_.CheckShapes(checkShapes);
-    if (paper_) notes_ = &memo_.drawn;
-    else if (space.kind() == Space::Kind::Model && doc_.SpatialIndexBuilt(false)) notes_ = &memo_.placed;
+    if (space.kind() == Space::Kind::Model && doc_.SpatialIndexBuilt(false)) placed_ = &memo_.placed;
 }
 
 template <class Find>
@@ -231,21 +230,30 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;
         doc_.NoteEntityAdded(p, false);
-        if (notes_) NoteDrawn(p, box);
+        NoteDrawn(p, box);
     }
     return Entity(&doc_, p);
 }
 
 void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
-    std::vector<EntityBatchMemo::DrawnRun>& runs = notes_->runs;
+    std::vector<EntityBatchMemo::DrawnRun>& runs = paper_ ? memo_.drawn.runs : memo_.drawn.modelRuns;
+    if (!paper_ && runs.empty()) memo_.drawn.modelSince = doc_.Revision();
     const std::size_t at = d_.entities.size() - 1;
-    if (runs.empty() || runs.back().to != at) runs.push_back({at, at, record, record, {}, {}});
+    if (runs.empty() || runs.back().to != at || (!paper_ && at % CadDoc::kExtentsChunk == 0))
+        runs.push_back({at, at, record, record, {}, {}});
     EntityBatchMemo::DrawnRun& run = runs.back();
     run.to = at + 1;
     run.last = record;
     if (box) run.box.Add(*box);
-    if (notes_->eachBox)
-        run.each.push_back(box && !box->Empty() ? PlanBox{box->min.x, box->min.y, box->max.x, box->max.y} : PlanBox{});
+    if (!placed_) return;
+    // The same box, each entity's, for the spatial index's next sync.
+    std::vector<EntityBatchMemo::DrawnRun>& placed = placed_->runs;
+    if (placed.empty() || placed.back().to != at) placed.push_back({at, at, record, record, {}, {}});
+    EntityBatchMemo::DrawnRun& each = placed.back();
+    each.to = at + 1;
+    each.last = record;
+    if (box) each.box.Add(*box);
+    each.each.push_back(box && !box->Empty() ? PlanBox{box->min.x, box->min.y, box->max.x, box->max.y} : PlanBox{});
 }
 
 bool EntityBatchMemo::Drawn::Holds(const CadDoc& doc) const {
@@ -294,40 +302,57 @@ BlockBoxCache& EntityBatch::Boxes() {
 }
 
 double EntityBatch::StyleWidth(std::string_view style) {
-    EntityBatchMemo::Drawn& drawn = *notes_;
-    if (styleEpoch_ != drawn.epoch) {
+    EntityBatchMemo::Drawn& drawn = memo_.drawn;
+    if (styleEpoch_ != drawn.epoch || stylePlacedEpoch_ != PlacedEpoch()) {
         styleWidths_.clear();
         styleEpoch_ = drawn.epoch;
+        stylePlacedEpoch_ = PlacedEpoch();
+        // Noted anew from here, as the style gives it now: a style changed
+        // since the batch's cache read it is read again.
+        boxes_.reset();
     }
     // A few styles, with short names.
     for (const StyleSeen& seen : styleWidths_)
         if (seen.name == style) return seen.width;
     const std::string_view name = TrimBlanks(style);
     const double width = Boxes().StyleWidth(name);
-    const bool noted = std::any_of(drawn.styleWidths.begin(), drawn.styleWidths.end(), [&](const auto& w) {
-        return w.first == name && std::memcmp(&w.second, &width, sizeof width) == 0;
-    });
-    if (!noted) {
-        drawn.styleWidths.emplace_back(std::string(name), width);
-        if (!drawn.revision) drawn.revision = doc_.Revision();
+    // Noted where the boxes taken from it are.
+    for (EntityBatchMemo::Drawn* notes : {&drawn, placed_}) {
+        if (!notes) continue;
+        const bool noted = std::any_of(notes->styleWidths.begin(), notes->styleWidths.end(), [&](const auto& w) {
+            return w.first == name && std::memcmp(&w.second, &width, sizeof width) == 0;
+        });
+        if (noted) continue;
+        notes->styleWidths.emplace_back(std::string(name), width);
+        if (!notes->revision) notes->revision = doc_.Revision();
     }
     styleWidths_.push_back({std::string(style), width});
     return width;
 }
 
 const EntityBatch::BlockBox& EntityBatch::BoxOf(const cad::Block& block, std::string_view name) {
-    EntityBatchMemo::Drawn& drawn = *notes_;
+    EntityBatchMemo::Drawn& drawn = memo_.drawn;
     BlockBox* kept = nullptr;
     for (BlockBox& b : blockBoxes_)
         if (b.block == &block) kept = &b;
-    if (kept && kept->entities == block.entities.size() && kept->epoch == drawn.epoch) return *kept;
+    const bool inDrawn = kept && kept->entities == block.entities.size() && kept->epoch == drawn.epoch;
+    if (inDrawn && kept->placedEpoch == PlacedEpoch()) return *kept;
     if (!kept) kept = &blockBoxes_.emplace_back();
+    const BlockBox was = *kept;
     // A cache of its own: the batch's may have boxed the block before it
     // gained entities.
     BlockBoxCache fresh(d_);
-    *kept = BlockBox{&block, block.entities.size(), drawn.epoch, fresh.Get(name), fresh.Base(name)};
-    drawn.blocks.push_back({std::string(name), kept->box, kept->base});
-    if (!drawn.revision) drawn.revision = doc_.Revision();
+    *kept = BlockBox{&block, block.entities.size(), drawn.epoch, PlacedEpoch(), fresh.Get(name), fresh.Base(name)};
+    // Boxed again only for placed_ (let go of since): the extents' note
+    // stands when the block gives what it gave.
+    const auto samePoint = [](const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const bool asNoted = inDrawn && samePoint(was.base, kept->base) && was.box.has_value() == kept->box.has_value() &&
+                         (!was.box || (samePoint(was.box->min, kept->box->min) && samePoint(was.box->max, kept->box->max)));
+    for (EntityBatchMemo::Drawn* notes : {asNoted ? nullptr : &drawn, placed_}) {
+        if (!notes) continue;
+        notes->blocks.push_back({std::string(name), kept->box, kept->base});
+        if (!notes->revision) notes->revision = doc_.Revision();
+    }
     return *kept;
 }
 
@@ -356,10 +381,8 @@ Entity EntityBatch::AddLine(const Point3& start, const Point3& end, std::string_
     text_.Point(10, start.x, start.y, start.z);
     text_.Point(11, end.x, end.y, end.z);
     Box3 box;
-    if (notes_) {
-        box.Add(Read(start));
-        box.Add(Read(end));
-    }
+    box.Add(Read(start));
+    box.Add(Read(end));
     return PlaceKept(h, &box);
 }
 
@@ -375,8 +398,7 @@ Entity EntityBatch::AddSolid(const std::array<Point3, 4>& corners, std::string_v
     if (markers_) text_.Put(100, "AcDbTrace");
     for (int i = 0; i < 4; ++i) text_.Point(10 + i, corners[i].x, corners[i].y, corners[i].z);
     Box3 box;
-    if (notes_)
-        for (const Point3& p : corners) box.Add(Read(p));
+    for (const Point3& p : corners) box.Add(Read(p));
     return PlaceKept(h, &box);
 }
 
@@ -425,7 +447,6 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     if (vertical == kOpenCode) text_.Int(73, look.vertical);
     else if (vertical) text_.IntLiteral(73, look.vertical);
     if (look.xdata) AppendXData(*look.xdata);
-    if (!notes_) return PlaceKept(h, nullptr);
     TextBoxValues values;
     values.at = Read(insertion);
     values.alignment = look.alignmentPoint ? Read(*look.alignmentPoint) : values.at;
@@ -581,7 +602,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
     // The box as read back from the records: the block's placed, with each
     // visible attribute's text.
     Box3 box;
-    if (notes_) {
+    {
         const BlockBox& inner = BoxOf(*def, t.name);
         const Point3 at = Read(insertion);
         if (!inner.box) {
@@ -642,7 +663,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         if (attributes)
             attributes->push_back(AttributeLook{a.tag, a.layer, a.lookStyle, at, height, rot, a.lookColour,
                                                 a.lookHorizontal, a.lookVertical});
-        if (notes_ && !(a.flags & 1)) {
+        if (!(a.flags & 1)) {
             TextBoxValues values;
             values.at = Read(at);
             values.alignment = p11 ? Read(*p11) : values.at;
@@ -663,7 +684,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
-    BlockReference made(Place(std::move(owned), notes_ ? &box : nullptr), BlockReference::MadeInsert{});
+    BlockReference made(Place(std::move(owned), &box), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;
 }

@@ -125,7 +125,8 @@ struct EntityBatchMemo {
     // The extents of the entities the batches made, noted as they were
     // built, so that what asks for them reads none of them back: in paper
     // space a command that zooms to what it drew (see DrawnPaperExtents),
-    // in model space the spatial index (see CadDoc::QueryIndex). Runs of
+    // in model space the kept extents (see CadDoc::ModelExtents) and the
+    // spatial index (see CadDoc::QueryIndex). Runs of
     // entities made one after another, each with the box of those of them
     // with extents, and in model space each entity's own plan box.
     struct DrawnRun {
@@ -133,7 +134,7 @@ struct EntityBatchMemo {
         const Record* first = nullptr;
         const Record* last = nullptr;
         Box3 box;
-        std::vector<PlanBox> each;      // by position from `from` (Drawn::eachBox)
+        std::vector<PlanBox> each;      // by position from `from` (EntityBatchMemo::placed)
     };
     struct DrawnBlock {   // what the boxes of references took from a block
         std::string name;
@@ -141,8 +142,14 @@ struct EntityBatchMemo {
         Point3 base;
     };
     struct Drawn {
-        bool eachBox = false;   // each entity's plan box is kept too
         std::vector<DrawnRun> runs;
+        // The same for model-space entities, each run within one chunk of
+        // the kept model extents (see CadDoc::ModelExtents), which take
+        // them in and let them go; a note holds while no change since
+        // `modelSince` (the drawing's revision at the first of them) named
+        // its entities.
+        std::vector<DrawnRun> modelRuns;
+        std::uint64_t modelSince = 0;
         std::vector<DrawnBlock> blocks;
         std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
         std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again
@@ -154,6 +161,8 @@ struct EntityBatchMemo {
         void Clear() {
             runs.clear();
             runs.shrink_to_fit();
+            modelRuns.clear();
+            modelRuns.shrink_to_fit();
             blocks.clear();
             styleWidths.clear();
             revision = 0;
@@ -171,17 +180,10 @@ struct EntityBatchMemo {
         // attributes.
         static bool AsMade(const Record& r);
     };
-    Drawn drawn;    // paper space
+    Drawn drawn;    // paper space, and model space for the kept extents (modelRuns)
     // Model space, noted only while the drawing's spatial index of model
     // space is built: its next sync takes them (and they are let go of).
-    Drawn placed = EachBox();
-
-private:
-    static Drawn EachBox() {
-        Drawn d;
-        d.eachBox = true;
-        return d;
-    }
+    Drawn placed;
 };
 
 
@@ -364,7 +366,8 @@ private:
         return Place(std::unique_ptr<Record>(new Record(Kept(handle))), box);
     }
     Entity Place(std::unique_ptr<Record> owned, const Box3* box);
-    // Notes the extents of an entity just placed in the space of notes_.
+    // Notes the extents of an entity just placed in paper or model space,
+    // and in model space for the spatial index too (placed_).
     void NoteDrawn(const Record* record, const Box3* box);
 
     // What the boxes of records take from outside them, looked up once a
@@ -375,6 +378,7 @@ private:
         const cad::Block* block = nullptr;
         std::size_t entities = 0;   // the block's count when boxed
         std::uint64_t epoch = 0;    // of the noted extents it was noted with
+        std::uint64_t placedEpoch = 0;   // of placed_ (PlacedEpoch())
         std::optional<Box3> box;
         Point3 base;
     };
@@ -388,6 +392,8 @@ private:
     };
     std::vector<StyleSeen> styleWidths_;
     std::uint64_t styleEpoch_ = ~std::uint64_t{0};
+    std::uint64_t stylePlacedEpoch_ = ~std::uint64_t{0};
+    std::uint64_t PlacedEpoch() const { return placed_ ? placed_->epoch : ~std::uint64_t{0}; }
     struct TurnSeen {
         std::uint64_t bits = 0;
         Turn turn;
@@ -400,9 +406,9 @@ private:
     CadDoc& doc_;
     Drawing& d_;
     bool handles_, markers_, paper_;
-    // Where the boxes of the records made are noted; nullptr: nowhere, and
-    // no box is worked out.
-    EntityBatchMemo::Drawn* notes_ = nullptr;
+    // Where the boxes of model-space records are noted for the spatial
+    // index as well; nullptr: not built, so not noted.
+    EntityBatchMemo::Drawn* placed_ = nullptr;
     std::uint64_t owner_;
     std::string ownerText_;
     EntityBatchMemo& memo_;

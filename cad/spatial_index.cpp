@@ -24,13 +24,43 @@ using BgBox = bg::model::box<BgPoint>;
 using Value = std::pair<BgBox, std::uint32_t>;
 using Tree = bgi::rtree<Value, bgi::rstar<16>>;
 
+// What the box list holds for an entity without one.
+const BgBox kNoBox(BgPoint(0, 0), BgPoint(0, 0));
+
 // The tree of one space and the entities of that space it has looked at.
 struct SpaceTree {
     Tree tree;
     std::vector<std::uint32_t> ordinals;          // of the space's entities, ascending
-    std::vector<std::optional<BgBox>> boxes;      // by place in `ordinals`; none when erased or shapeless
+    // By place in `ordinals`, the box and whether there is one (none when
+    // erased or shapeless): apart, since a drawing holds millions.
+    std::vector<BgBox> boxes;
+    std::vector<bool> boxed;
     std::size_t covered = 0;                      // entities of the drawing looked at
     bool built = false;
+
+    std::optional<BgBox> Box(std::size_t place) const {
+        return boxed[place] ? std::optional<BgBox>(boxes[place]) : std::nullopt;
+    }
+    void SetBox(std::size_t place, const std::optional<BgBox>& box) {
+        boxed[place] = box.has_value();
+        boxes[place] = box.value_or(kNoBox);
+    }
+    void PushBox(const std::optional<BgBox>& box) {
+        boxed.push_back(box.has_value());
+        boxes.push_back(box.value_or(kNoBox));
+    }
+    // The tree packed anew from the boxes at hand; the lists, grown a batch
+    // at a time, give back the room they took ahead.
+    void Pack() {
+        std::vector<Value> values;
+        values.reserve(ordinals.size());
+        for (std::size_t k = 0; k < ordinals.size(); ++k)
+            if (boxed[k]) values.emplace_back(boxes[k], ordinals[k]);
+        tree = Tree(values.begin(), values.end());
+        ordinals.shrink_to_fit();
+        boxes.shrink_to_fit();
+        boxed.shrink_to_fit();
+    }
 
     // Place of the ordinal in `ordinals`, or npos.
     std::size_t Find(std::uint32_t ordinal) const {
@@ -41,7 +71,8 @@ struct SpaceTree {
         // Swapped out rather than cleared: the room is given back.
         Tree().swap(tree);
         std::vector<std::uint32_t>().swap(ordinals);
-        std::vector<std::optional<BgBox>>().swap(boxes);
+        std::vector<BgBox>().swap(boxes);
+        std::vector<bool>().swap(boxed);
         covered = 0;
         built = false;
     }
@@ -106,14 +137,10 @@ void SpatialIndex::Sync(const Drawing& drawing, bool paper, const std::vector<st
         for (std::size_t i = 0; i < n; ++i)
             if (inSpace(i)) s.ordinals.push_back(std::uint32_t(i));
         s.boxes.reserve(s.ordinals.size());
-        std::vector<Value> values;
-        values.reserve(s.ordinals.size());
-        for (const std::uint32_t i : s.ordinals) {
-            s.boxes.push_back(boxAt(i));
-            if (s.boxes.back()) values.emplace_back(*s.boxes.back(), i);
-        }
+        s.boxed.reserve(s.ordinals.size());
+        for (const std::uint32_t i : s.ordinals) s.PushBox(boxAt(i));
         // The packing constructor builds a better tree than one-by-one inserts.
-        s.tree = Tree(values.begin(), values.end());
+        s.Pack();
         s.covered = n;
         s.built = true;
         return;
@@ -122,7 +149,7 @@ void SpatialIndex::Sync(const Drawing& drawing, bool paper, const std::vector<st
     for (std::size_t i = s.covered; i < n; ++i) {
         if (!inSpace(i)) continue;
         s.ordinals.push_back(std::uint32_t(i));
-        s.boxes.push_back(boxAt(i));
+        s.PushBox(boxAt(i));
     }
     s.covered = n;
     // One by one, an insert costs many times its share of a packed build:
@@ -130,15 +157,11 @@ void SpatialIndex::Sync(const Drawing& drawing, bool paper, const std::vector<st
     // anew from the boxes at hand. Queries find the same entities either way.
     const std::size_t added = s.ordinals.size() - held;
     if (added * kRepackShare >= held) {
-        std::vector<Value> values;
-        values.reserve(s.ordinals.size());
-        for (std::size_t k = 0; k < s.ordinals.size(); ++k)
-            if (s.boxes[k]) values.emplace_back(*s.boxes[k], s.ordinals[k]);
-        s.tree = Tree(values.begin(), values.end());
+        s.Pack();
         return;
     }
     for (std::size_t k = held; k < s.ordinals.size(); ++k)
-        if (s.boxes[k]) s.tree.insert(Value(*s.boxes[k], s.ordinals[k]));
+        if (s.boxed[k]) s.tree.insert(Value(s.boxes[k], s.ordinals[k]));
 }
 
 void SpatialIndex::Sync(const Drawing& drawing) {
@@ -166,16 +189,17 @@ void SpatialIndex::Update(const Drawing& drawing, std::size_t ordinal) {
             // An entity moved into this space: rare, so a sorted insert.
             place = std::size_t(std::lower_bound(s.ordinals.begin(), s.ordinals.end(), at) - s.ordinals.begin());
             s.ordinals.insert(s.ordinals.begin() + std::ptrdiff_t(place), at);
-            s.boxes.insert(s.boxes.begin() + std::ptrdiff_t(place), std::nullopt);
+            s.boxes.insert(s.boxes.begin() + std::ptrdiff_t(place), kNoBox);
+            s.boxed.insert(s.boxed.begin() + std::ptrdiff_t(place), false);
         }
-        std::optional<BgBox>& box = s.boxes[place];
-        std::optional<BgBox> now = here ? BoxOf(r, blocks) : std::nullopt;
+        const std::optional<BgBox> box = s.Box(place);
+        const std::optional<BgBox> now = here ? BoxOf(r, blocks) : std::nullopt;
         // A change off the plan (a level, a layer, a colour) leaves the tree as
         // it is: a remove and insert in a large tree costs more than the edit.
         if (SamePlanBox(box, now)) continue;
         if (box) s.tree.remove(Value(*box, at));
-        box = now;
-        if (box) s.tree.insert(Value(*box, at));
+        s.SetBox(place, now);
+        if (now) s.tree.insert(Value(*now, at));
     }
 }
 
@@ -193,24 +217,20 @@ void SpatialIndex::Rebox(const Drawing& drawing, const std::vector<std::size_t>&
             const std::size_t place = s.Find(std::uint32_t(ordinal));
             if (place == std::size_t(-1)) continue;
             std::optional<BgBox> now = BoxOf(*drawing.entities[ordinal], blocks);
-            if (!SamePlanBox(s.boxes[place], now)) moved.push_back({place, now});
+            if (!SamePlanBox(s.Box(place), now)) moved.push_back({place, now});
         }
         if (moved.empty()) continue;
         if (moved.size() * kRepackShare >= s.ordinals.size()) {
-            std::vector<Value> values;
-            values.reserve(s.ordinals.size());
-            for (const Moved& m : moved) s.boxes[m.place] = m.box;
-            for (std::size_t k = 0; k < s.ordinals.size(); ++k)
-                if (s.boxes[k]) values.emplace_back(*s.boxes[k], s.ordinals[k]);
-            s.tree = Tree(values.begin(), values.end());
+            for (const Moved& m : moved) s.SetBox(m.place, m.box);
+            s.Pack();
             continue;
         }
         for (const Moved& m : moved) {
-            std::optional<BgBox>& box = s.boxes[m.place];
+            const std::optional<BgBox> box = s.Box(m.place);
             const std::uint32_t at = s.ordinals[m.place];
             if (box) s.tree.remove(Value(*box, at));
-            box = m.box;
-            if (box) s.tree.insert(Value(*box, at));
+            s.SetBox(m.place, m.box);
+            if (m.box) s.tree.insert(Value(*m.box, at));
         }
     }
 }

@@ -93,13 +93,15 @@ TagKind XDataKind(int code) {
     return KindOfCode(code);
 }
 
-// Appends the tags of one value under a code; validates the value.
-void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, bool point) {
-    auto push = [&](int c, std::string_view text) { out.emplace_back(c, d.Keep(text)); };
+// Appends the tags of one value under a code; validates the value. With
+// no `out`, only validates: nothing is formatted or kept.
+void AppendValue(Drawing& d, std::vector<Tag>* out, int code, const XValue& v, bool point) {
+    auto push = [&](int c, std::string_view text) { out->emplace_back(c, d.Keep(text)); };
     if (point) {
         Point3 p;
         if (v.IsPoint()) p = v.AsPoint();
         else if (!v.IsEmpty()) throw InvalidInput("group code " + std::to_string(code) + " needs a point");
+        if (!out) return;
         RealText text;
         push(code, FormatRealInto(text, p.x));
         push(code + 10, FormatRealInto(text, p.y));
@@ -108,8 +110,10 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
     }
     switch (XDataKind(code)) {
     case TagKind::Double: {
+        const double n = NumberFor(v, code);
+        if (!out) return;
         RealText text;
-        push(code, FormatRealInto(text, NumberFor(v, code)));
+        push(code, FormatRealInto(text, n));
         return;
     }
     case TagKind::Int: {
@@ -119,18 +123,18 @@ void AppendValue(Drawing& d, std::vector<Tag>& out, int code, const XValue& v, b
         const double hi = Is32BitCode(code) ? INT_MAX : SHRT_MAX;
         if (r < lo || r > hi)
             throw InvalidInput("the value " + v.ToText() + " does not fit group code " + std::to_string(code));
-        push(code, FormatInt(static_cast<long long>(r)));
+        if (out) push(code, FormatInt(static_cast<long long>(r)));
         return;
     }
     default: {
         if (v.IsText()) {   // as it is, without a copy
             CheckText(v.AsText(), code);
-            push(code, v.AsText());
+            if (out) push(code, v.AsText());
             return;
         }
         const std::string text = v.ToText();
         CheckText(text, code);
-        push(code, text);
+        if (out) push(code, text);
         return;
     }
     }
@@ -329,8 +333,9 @@ namespace {
 
 // The tags of a group, (1001, "") first, the lists checked; the name as
 // given is returned for the caller to register.
-std::string_view GroupTags(Drawing& d, const XDataList& data, std::vector<Tag>& tags) {
-    tags.clear();
+// The group's tags into `tags`; with no `tags`, the same checks only.
+std::string_view GroupTags(Drawing& d, const XDataList& data, std::vector<Tag>* tags) {
+    if (tags) tags->clear();
     if (data.codes.size() != data.values.size())
         throw InvalidInput("XData code and value lists differ in length");
     if (data.codes.empty() || data.codes[0] != 1001 || !data.values[0].IsText() ||
@@ -338,7 +343,7 @@ std::string_view GroupTags(Drawing& d, const XDataList& data, std::vector<Tag>& 
         throw InvalidInput("XData must start with the application name under group code 1001");
     const std::string_view app = TrimBlanks(data.values[0].AsText());
     CheckText(app, 1001);
-    tags.emplace_back(1001, std::string_view());
+    if (tags) tags->emplace_back(1001, std::string_view());
     try {
         for (std::size_t k = 1; k < data.codes.size(); ++k) {
             const int code = data.codes[k];
@@ -346,7 +351,7 @@ std::string_view GroupTags(Drawing& d, const XDataList& data, std::vector<Tag>& 
             AppendValue(d, tags, code, data.values[k], IsXDataPointCode(code));
         }
     } catch (...) {
-        tags.clear();
+        if (tags) tags->clear();
         throw;
     }
     return app;
@@ -380,7 +385,7 @@ void WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& 
 // never asks for; the scratch keeps its room from line to line.
 void WriteXData(Drawing& d, Record& r, const XDataList& data) {
     thread_local std::vector<Tag> tags;
-    const std::string_view app = GroupTags(d, data, tags);
+    const std::string_view app = GroupTags(d, data, &tags);
     const std::string_view registered = RegisteredName(d, app);
     tags[0] = Tag(1001, registered);
     WriteGroup(r, registered, tags);
@@ -388,19 +393,27 @@ void WriteXData(Drawing& d, Record& r, const XDataList& data) {
 
 void XDataGroup::Assign(Drawing& d, const XDataList& data) {
     shapeKey_.clear();
-    const std::string_view app = GroupTags(d, data, tags_);
-    // Only a valid group registers its application; the group carries the
-    // registered spelling.
-    if (drawing_ != &d || asked_ != app) {
-        registered_ = RegisteredName(d, app);
-        drawing_ = &d;
-        asked_ = app;
-    }
+    const std::string_view app = GroupTags(d, data, &tags_);
+    Register(d, app);
     tags_[0] = Tag(1001, registered_);
     for (const Tag& t : tags_) {
         shapeKey_.append(std::to_string(t.code));
         if (t.code == 1001) shapeKey_.append(1, '=').append(t.value());
         shapeKey_.push_back('\n');   // a name holds no line break
+    }
+}
+
+void XDataGroup::Check(Drawing& d, const XDataList& data) {
+    Register(d, GroupTags(d, data, nullptr));
+}
+
+// Only a valid group registers its application; the group carries the
+// registered spelling.
+void XDataGroup::Register(Drawing& d, std::string_view app) {
+    if (drawing_ != &d || asked_ != app) {
+        registered_ = RegisteredName(d, app);
+        drawing_ = &d;
+        asked_ = app;
     }
 }
 
@@ -435,7 +448,7 @@ void WriteXRecordData(Drawing& d, Record& x, const XDataList& data) {
         const int code = data.codes[k];
         if (code <= 0 || code == 5 || code == 100 || code == 102 || code == 1001 || code > 1071)
             throw InvalidInput("group code " + std::to_string(code) + " cannot be stored in an XRecord");
-        AppendValue(d, tags, code, data.values[k], IsXRecordPointCode(code));
+        AppendValue(d, &tags, code, data.values[k], IsXRecordPointCode(code));
     }
     const std::size_t b = XRecordDataStart(x);
     const std::size_t e = x.XDataStart();

@@ -154,6 +154,10 @@ public:
 
     // Throws InvalidInput as WriteXData does; the object is then empty.
     void Assign(Drawing& d, const XDataList& data);
+    // Throws as Assign would and registers the application as Assign does,
+    // for data written elsewhere later: nothing is made ready, the group
+    // stays as it was.
+    void Check(Drawing& d, const XDataList& data);
     // Replaces the record's group of the application or appends it.
     void WriteTo(Record& r) const;
     bool Empty() const { return tags_.empty(); }
@@ -165,6 +169,8 @@ public:
     std::string_view ShapeKey() const { return shapeKey_; }
 
 private:
+    void Register(Drawing& d, std::string_view app);
+
     std::vector<Tag> tags_;          // (1001, registered name) and the items
     std::string shapeKey_;
     const Drawing* drawing_ = nullptr;

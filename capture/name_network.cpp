@@ -10,6 +10,7 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
+#include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
@@ -33,6 +34,7 @@ constexpr int kNotMainColour = 21;
 constexpr std::string_view kLateralBlock = "Latblock";
 constexpr std::string_view kLateralLayer = "Latral";
 constexpr std::string_view kLateralTag = "LATRALNAME";
+constexpr std::string_view kLabelLayer = "latral";
 constexpr std::string_view kManholeTextLayer = "MH-Text";
 constexpr std::string_view kReplacedLayer = "temp";
 constexpr std::string_view kStampDictionary = "mhname";
@@ -391,11 +393,11 @@ CommandOutcome Naming::NameLaterals() {
         cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
         if (recreated_[i]) {
-            Step([&] { checkLink_.Assign(doc.drawing(), dor); });
+            Step([&] { checkLink_.Check(doc.drawing(), dor); });
             copyLink_[i] = std::move(dor);
             if (design.Size() < 2) continue;
             SetItemText(design, 8, t_.latNames[i]);
-            Step([&] { checkDesign_.Assign(doc.drawing(), design); });
+            Step([&] { checkDesign_.Check(doc.drawing(), design); });
             copyDesign_[i] = std::move(design);
             continue;
         }
@@ -483,6 +485,11 @@ void Naming::LabelLaterals(const std::vector<cad::Line>& network) {
     }
     rep_.SetStatus("Set Latname Text");
     cad::Space space = doc.ModelSpace();
+    // Once the layer is there, each label is built whole; before, a label
+    // is added and moved to the layer, which the step's handler adds.
+    cad::EntityBatch batch(space);
+    cad::EntityBatch::TextLook look;
+    bool layerFound = false;
     const std::int32_t count = std::min<std::int32_t>(t_.n, static_cast<std::int32_t>(network.size()) - 1);
     for (std::int32_t i = 1; i <= count; ++i) {
         rep_.ReportProgress(i, count);
@@ -490,9 +497,21 @@ void Naming::LabelLaterals(const std::vector<cad::Line>& network) {
         const cad::XDataView design = GroupOf(l, model::kLineApp);
         if (design.Size() < 2) continue;
         const LabelPlace place = LateralLabelPlace(l.StartPoint(), l.EndPoint());
+        if (!layerFound) {
+            try {
+                look.layer = batch.Layer(kLabelLayer);
+                layerFound = true;
+            } catch (const cad::LayerNotFound&) {
+            }
+        }
+        if (layerFound) {
+            look.rotation = place.rotation * cad::kDegPerRad;
+            journal_.Created(batch.AddText(ItemString(design, 8), place.at, look));
+            continue;
+        }
         cad::Text label = space.AddText(ItemString(design, 8), place.at, 1);
         journal_.Created(label);
-        Step([&] { label.SetLayer("latral"); });
+        Step([&] { label.SetLayer(kLabelLayer); });
         label.SetRotation(place.rotation);
     }
 }

@@ -18,13 +18,13 @@ inline std::string Describe(const PlanPicture& picture, int grid = 3) {
         << picture.bounds.maxY << '\n';
     for (const PlanItem& it : picture.items) {
         out << int(it.kind) << ' ' << it.handle << ' ' << it.rgb << ' ' << it.closed << it.evenOdd << int(it.alpha)
-            << ' ' << it.radius << ' ' << it.startAngle << ' ' << it.endAngle << ' ' << it.height << ' '
-            << it.rotation << ' ' << it.widthFactor << ' ' << it.pitch << ' ' << it.fitWidth << ' ' << it.hAlign
-            << it.vAlign << " [";
+            << ' ' << it.Radius() << ' ' << it.StartAngle() << ' ' << it.EndAngle() << ' ' << it.Height() << ' '
+            << it.Rotation() << ' ' << it.WidthFactor() << ' ' << it.Pitch() << ' ' << it.FitWidth() << ' '
+            << it.HAlign() << it.VAlign() << " [";
         for (const PlanPoint& p : it.points) out << ' ' << p.x << ',' << p.y;
         out << " ] rings";
-        for (std::uint32_t e : it.ringEnds) out << ' ' << e;
-        out << " \"" << it.text << "\"\n";
+        for (std::uint32_t e : it.RingEnds()) out << ' ' << e;
+        out << " \"" << it.Text() << "\"\n";
     }
     for (const PlanBox& b : picture.boxes) out << b.minX << ' ' << b.minY << ' ' << b.maxX << ' ' << b.maxY << '\n';
     if (picture.bounds.empty) return out.str();

@@ -117,8 +117,8 @@ TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
     // and no formatting codes.
     bool found = false;
     for (const picture::PlanItem& item : picture.items)
-        if (item.kind == picture::PlanItem::Kind::Text && item.text.rfind("Catchment", 0) == 0) {
-            EXPECT_EQ(item.text, "Catchment A\nC=0.45");
+        if (item.kind == picture::PlanItem::Kind::Text && item.Text().rfind("Catchment", 0) == 0) {
+            EXPECT_EQ(item.Text(), "Catchment A\nC=0.45");
             found = true;
         }
     EXPECT_TRUE(found);
@@ -130,7 +130,7 @@ TEST_F(BaseMapTest, EveryKindIsDrawnWhereItLies) {
     // The dimension shows its lines and its text through its block.
     const picture::PlanItem* dimText = nullptr;
     for (const picture::PlanItem& item : picture.items)
-        if (item.kind == picture::PlanItem::Kind::Text && item.text == "50") dimText = &item;
+        if (item.kind == picture::PlanItem::Kind::Text && item.Text() == "50") dimText = &item;
     ASSERT_NE(dimText, nullptr);
     EXPECT_NEAR(dimText->points[0].x, 35, 1);
     EXPECT_TRUE(Shows(img, dimText->points[0].x, dimText->points[0].y + 2, 6));

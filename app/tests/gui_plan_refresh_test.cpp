@@ -59,7 +59,7 @@ TEST_F(PlanRefresh, EditsThroughTheEntityViewsShow) {
     plan().Refresh();
     EXPECT_EQ(plan().PicturesBuilt(), ++built);
     ASSERT_NE(ShownItem(text), nullptr);
-    EXPECT_EQ(ShownItem(text)->text, "MH2");
+    EXPECT_EQ(ShownItem(text)->Text(), "MH2");
 
     line.SetEndPoint({3, 80, 0});
     cad::Entity(text).Erase();

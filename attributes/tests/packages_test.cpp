@@ -165,6 +165,48 @@ TEST(SetPackage, LeavesTheDrawingTheStepsOneByOneLeave) {
     EXPECT_EQ(byCommand.Markers(), (std::map<int, int>{{210, 4}}));
 }
 
+// The polygons' own lookup answers as the drawing's selections do. A
+// marker's new text is longer: near the edge of a later polygon it no
+// longer lies inside it, and its line keeps the first code.
+TEST(SetPackage, LookupLeavesTheDrawingTheSelectionsLeave) {
+    const std::string longCode(40, 'L');
+    auto build = [&](Bench& b) {
+        b.Outline({{0, 0}, {200, 0}, {200, 100}, {0, 100}}, "Package");
+        b.Outline({{50, 0}, {150, 0}, {150, 100}, {50, 100}}, "Package");
+        b.Outline({{155, 0}, {300, 0}, {300, 100}, {155, 100}}, "Package");   // no text: a placeholder
+        b.Outline({{160, 80}, {200, 80}, {200, 99}, {160, 99}}, "Package");   // finds that placeholder
+        b.Text("PACK=" + longCode, {10, 90, 0}, "Package");
+        b.Text("pack=2", {60, 90, 0}, "Package");
+        b.Text("note", {70, 50, 0}, "SEWER", 0.01);   // an engineer's text, no marker
+        int address = 1;
+        for (double x : {10.0, 60.0, 140.0, 160.0, 250.0, 400.0}) {
+            b.NetworkLine({x, 30, 0}, {x + 20, 30, 0}, address++);
+            b.NetworkLine({x + 10, 25, 0}, {x + 10, 35, 0}, address++);   // crosses the midpoint above
+        }
+        b.NetworkLine({149.8, 90, 0}, {150.0, 90, 0}, address++);        // marker 0.1 inside the second
+        b.NetworkLine({165, 90, 0}, {185, 90, 0}, address++);
+        b.Line({5, 5, 0}, {6, 6, 0}, "temp");
+    };
+    Bench shared;
+    build(shared);
+    AttributeContext ctx = shared.Context();
+    ASSERT_EQ(AssignPackagesFromPolygons(ctx, LookupWay::Shared), CommandOutcome::Done);
+
+    Bench perQuestion;
+    build(perQuestion);
+    AttributeContext asked = perQuestion.Context();
+    ASSERT_EQ(AssignPackagesFromPolygons(asked, LookupWay::PerQuestion), CommandOutcome::Done);
+    EXPECT_EQ(cad::WriteDxfText(shared.doc->drawing()), cad::WriteDxfText(perQuestion.doc->drawing()));
+
+    std::vector<std::string> codes;
+    for (const cad::Entity& l : shared.On("LINE", "SEWER")) codes.push_back(Code(l));
+    const std::string L = longCode;
+    EXPECT_EQ(codes, (std::vector<std::string>{L, L, "2", "2", L, L, "*", "*", "*", "*", "0", "0", L, "*"}));
+    std::vector<std::string> texts;
+    for (const cad::Entity& e : shared.On("TEXT", "Package")) texts.push_back(cad::Text(e).TextString());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Pack=*"), 1);
+}
+
 TEST(ScanPackages, ListsCodesOnceAndStopsOnEsc) {
     Bench b;
     int address = 1;

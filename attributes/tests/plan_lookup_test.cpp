@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "attributes/catchment_blocks.h"
@@ -94,6 +96,33 @@ TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
     EXPECT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{added.HandleText()});
 }
 
+// A region of a large town: hundreds of edges, zigzags and steps whose
+// corners share x with the candidates, and thousands of small texts over
+// its box, in it, astride it and outside; the polygon asked both ways round.
+TEST(PlanLookup, ManyEdgedPolygonsAnswerAsTheDrawingsSelections) {
+    Bench b;
+    std::vector<cad::Point3> comb{{0, 0, 0}, {120, 0, 0}};
+    for (int i = 60; i >= 0; --i) {
+        const double x = 2.0 * i, y = i % 2 ? 16 : 10;
+        comb.push_back({x, y, 0});
+        if (i % 5 == 0 && i > 0) comb.push_back({x, y + 3, 0});   // a step straight up
+    }
+    for (double x = -1; x <= 121; x += 0.5)
+        for (double y = -1; y <= 21; y += 1.5) b.Text("t", {x, y, 0}, "SEWER", 0.3);
+    const std::vector<LookupKind> kinds{{model::TypeOn("TEXT", "SEWER"), "a"}};
+    PlanLookup shared(*b.doc, kinds, LookupWay::Shared);
+    PlanLookup plain(*b.doc, kinds, LookupWay::PerQuestion);
+    const std::vector<cad::Point3> reversed(comb.rbegin(), comb.rend());
+    const std::vector<cad::Point3> sliver{{0, 0, 0}, {120, 0.5, 0}, {120, 0.6, 0}};
+    for (const std::vector<cad::Point3>* polygon : {&std::as_const(comb), &reversed, &sliver}) {
+        const std::vector<std::string> found = Handles(plain.Inside(0, *polygon));
+        EXPECT_EQ(Handles(shared.Inside(0, *polygon)), found) << polygon->size() << " corners";
+        if (polygon != &sliver) {
+            EXPECT_GT(found.size(), 1000u);
+        }
+    }
+}
+
 // Region and Set Area with their lookups give what they give when every
 // region asks the drawing, on drawings where drawing order and position
 // differ and each run edits what a later question finds.
@@ -102,7 +131,7 @@ struct CommandRun {
     std::vector<std::string> log;
 };
 
-CommandRun RegionOn(LookupWay way) {
+CommandRun RegionOn(LookupWay way, bool densityLine) {
     Bench b;
     auto box = [&](double x0, double y0, double x1, double y1, const std::string& layer) {
         b.Line({x0, y0, 0}, {x1, y0, 0}, layer);
@@ -113,7 +142,13 @@ CommandRun RegionOn(LookupWay way) {
     box(0, 0, 300, 100, "AREA-DENSITY");
     box(300, 0, 500, 100, "area");
     box(120, 30, 180, 70, "area");   // a catchment inside another
-    b.Line({200, 0, 0}, {200, 100, 0}, "Density");
+    // Without a density line the last pass has the linework of the first.
+    if (densityLine) b.Line({200, 0, 0}, {200, 100, 0}, "Density");
+    // A boundary drawn twice (the copy goes to the scratch layer), one that
+    // stops short of its corner, and a leftover on the scratch layer.
+    b.Line({500, 100, 0}, {300, 100, 0}, "AREA");
+    b.Line({180, 70, 0}, {120.1, 70, 0}, "area");
+    b.Line({10, 10, 0}, {20, 20, 0}, "Temp");
     b.Text("C=0.8", {250, 90, 0}, "Density");
     b.Text("C=0.4", {20, 90, 0}, "Density");
     b.Text("C=0.6", {150, 60, 0}, "Density");
@@ -124,8 +159,12 @@ CommandRun RegionOn(LookupWay way) {
     }
     b.NetworkLine({140, 50, 0}, {160, 50, 0}, address++);
     AttributeContext ctx = b.Context();
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(AssignAreasFromRegions(ctx, way), CommandOutcome::Done);
-    return {cad::WriteDxfText(b.doc->drawing()), b.reporter.logLines};
+    std::string drawings;   // after each run: what one run leaves behind shows
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(AssignAreasFromRegions(ctx, way), CommandOutcome::Done);
+        drawings += cad::WriteDxfText(b.doc->drawing());
+    }
+    return {drawings, b.reporter.logLines};
 }
 
 CommandRun SetAreaOn(LookupWay way) {
@@ -150,13 +189,17 @@ CommandRun SetAreaOn(LookupWay way) {
 }
 
 TEST(PlanLookup, RegionAndSetAreaGiveWhatPerQuestionSelectionsGive) {
-    for (auto* command : {&RegionOn, &SetAreaOn}) {
-        SCOPED_TRACE(command == &RegionOn ? "Region" : "Set Area");
+    const std::vector<std::tuple<std::string, std::function<CommandRun(LookupWay)>, std::string>> commands{
+        {"Region", [](LookupWay way) { return RegionOn(way, true); }, "line areas assigned"},
+        {"Region without density lines", [](LookupWay way) { return RegionOn(way, false); }, "line areas assigned"},
+        {"Set Area", &SetAreaOn, "lines got an area"},
+    };
+    for (const auto& [name, command, assigned] : commands) {
+        SCOPED_TRACE(name);
         const CommandRun shared = command(LookupWay::Shared), plain = command(LookupWay::PerQuestion);
         EXPECT_EQ(shared.log, plain.log);
         EXPECT_TRUE(shared.drawing == plain.drawing);
         // The drawings give the runs something to share.
-        const std::string assigned = command == &RegionOn ? "line areas assigned" : "lines got an area";
         EXPECT_NE(std::find_if(shared.log.begin(), shared.log.end(),
                                [&](const std::string& l) { return l.find(assigned) != std::string::npos; }),
                   shared.log.end());

@@ -49,12 +49,12 @@ void Dump(const char* what, const picture::PlanPicture& built) {
     for (const picture::PlanItem& it : picture.items) {
         std::printf("%zu k%d h%llx c%06x cl%d eo%d a%d r%a s%a e%a h%a rot%a wf%a p%a fw%a ha%d va%d [", i++,
                     int(it.kind), static_cast<unsigned long long>(it.handle), unsigned(it.rgb), int(it.closed),
-                    int(it.evenOdd), int(it.alpha), it.radius, it.startAngle, it.endAngle, it.height, it.rotation,
-                    it.widthFactor, it.pitch, it.fitWidth, it.hAlign, it.vAlign);
+                    int(it.evenOdd), int(it.alpha), it.Radius(), it.StartAngle(), it.EndAngle(), it.Height(),
+                    it.Rotation(), it.WidthFactor(), it.Pitch(), it.FitWidth(), it.HAlign(), it.VAlign());
         for (const auto& p : it.points) std::printf(" %a,%a", p.x, p.y);
         std::printf(" ] rings");
-        for (auto e : it.ringEnds) std::printf(" %u", unsigned(e));
-        std::printf(" text \"%s\"\n", std::string(it.text).c_str());
+        for (auto e : it.RingEnds()) std::printf(" %u", unsigned(e));
+        std::printf(" text \"%s\"\n", std::string(it.Text()).c_str());
     }
     for (std::size_t k = 0; k < picture.boxes.size(); ++k) {
         const picture::PlanBox& b = picture.boxes[k];

@@ -7,6 +7,7 @@
 #include "cad/entities/lwpolyline.h"
 #include "cad/entities/polyline.h"
 #include "cad/geometry.h"
+#include "cad/record_factory.h"
 #include "cad/record_fields.h"
 
 namespace talvo::cad {
@@ -79,6 +80,19 @@ void Polyline::SetWidth(std::size_t segment, double startWidth, double endWidth)
     SetFieldReal(drawing(), v, 40, startWidth);
     SetFieldReal(drawing(), v, 41, endWidth);
     Touched(false);
+}
+void Polyline::SetWidths(std::size_t first, std::size_t count, double startWidth, double endWidth) {
+    if (count == 0) return;
+    if (startWidth < 0 || endWidth < 0) throw InvalidInput("a polyline width below 0");
+    const std::vector<Record*> v = PathVertices(*rec_);
+    RealText startText, endText;
+    const std::string_view start = FormatRealInto(startText, startWidth), end = FormatRealInto(endText, endWidth);
+    for (std::size_t i = first; i < first + count; ++i) {
+        if (i >= v.size()) throw InvalidInput("vertex " + std::to_string(i) + " of a polyline of " + std::to_string(v.size()));
+        SetFieldText(drawing(), *v[i], 40, start);
+        SetFieldText(drawing(), *v[i], 41, end);
+        Touched(false);
+    }
 }
 void Polyline::GetWidth(std::size_t segment, double& startWidth, double& endWidth) const {
     Record& v = VertexAt(*rec_, segment);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
+#include "cad/dxf/dxf_io.h"
+#include "cad/entities/polyline.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
@@ -176,6 +179,33 @@ TEST(Entities, TypedViewsReadWhatTheAddersWrote) {
     EXPECT_NEAR(box->min.y, -1, 1e-12);
 
     EXPECT_THROW(Polyline(Entity(c)), TypeMismatch);
+}
+
+// Widths set for a run of segments at once write what setting each in turn
+// writes, and stop where a segment runs out as it does.
+TEST(Entities, PolylineWidthsOfARunAreThoseSetOneByOne) {
+    const double xyz[] = {0, 0, 0, 3, 0, 0, 3, 3, 0, 0, 3, 0, 0, 0.5, 0};
+    struct Case {
+        std::size_t first, count;
+        double start, end;
+    };
+    for (const Case& c : {Case{0, 4, 1.2, 1.2}, Case{1, 2, 0.3, 0.125}, Case{2, 0, 5, 5}, Case{3, 3, 0.7, 0.1}}) {
+        auto one = NewDoc(), run = NewDoc();
+        Polyline a = one->ModelSpace().AddPolyline(xyz), b = run->ModelSpace().AddPolyline(xyz);
+        bool oneThrew = false, runThrew = false;
+        try {
+            for (std::size_t s = c.first; s < c.first + c.count; ++s) a.SetWidth(s, c.start, c.end);
+        } catch (const InvalidInput&) {
+            oneThrew = true;
+        }
+        try {
+            b.SetWidths(c.first, c.count, c.start, c.end);
+        } catch (const InvalidInput&) {
+            runThrew = true;
+        }
+        EXPECT_EQ(runThrew, oneThrew) << c.first << "+" << c.count;
+        EXPECT_EQ(WriteDxfText(run->drawing()), WriteDxfText(one->drawing())) << c.first << "+" << c.count;
+    }
 }
 
 TEST(Entities, EraseRemovesFromSpaceAndFile) {
@@ -460,6 +490,78 @@ TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
             EXPECT_EQ(v.minY, walk.min.y) << name;
             EXPECT_EQ(v.maxX, walk.max.x) << name;
             EXPECT_EQ(v.maxY, walk.max.y) << name;
+        }
+    }
+}
+
+// The same on a drawing of a few thousand entities, where an edit or an
+// erasure walks again only the entities near it: the entities that reach
+// the sides, and those that do not, changed in every part of the drawing,
+// several at once, together with entities added, and a box without end.
+TEST(View, KeptExtentsOfALargeDrawingEqualAWalkAfterEdits) {
+    auto doc = NewDoc();
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto walked = [&] {
+        Box3 box;
+        BlockBoxCache blocks(doc->drawing());
+        for (const auto& e : doc->drawing().entities)
+            if (!e->erased && !InPaperSpace(*e))
+                if (auto b = RecordBox(*e, blocks)) box.Add(*b);
+        return box;
+    };
+    Space ms = doc->ModelSpace();
+    std::vector<Line> lines;
+    for (int k = 0; k < 3000; ++k)
+        lines.push_back(ms.AddLine({double(k % 60), double(k / 60), 0}, {double(k % 60) + 0.5, double(k / 60), 0}));
+    BlockDef mark = doc->Blocks().Add({0, 0, 0}, "Mark");
+    mark.AddCircle({0, 0, 0}, 0.1);
+    mark.AddAttribute(0.2, kAttributeNormal, "Name", {0, 0, 0}, "NAME", "A");
+    BlockReference ref = ms.InsertBlock({30, 20, 0}, "Mark", 1, 1, 1, 0);
+    Text huge;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"as built", [] {}},
+        {"an inner line erased", [&] { lines[1500].Erase(); }},
+        {"the first line erased (it reaches min x and y)", [&] { lines[0].Erase(); }},
+        {"the last line erased (it reaches max y)", [&] { lines[2999].Erase(); }},
+        {"an inner line drawn out past every side", [&] {
+             lines[700].SetStartPoint({-100, -100, -5});
+             lines[700].SetEndPoint({900, 900, 5});
+         }},
+        {"the same line drawn back in", [&] {
+             lines[700].SetStartPoint({1, 1, 0});
+             lines[700].SetEndPoint({2, 1, 0});
+         }},
+        {"lines of several parts edited at once", [&] {
+             for (int k : {3, 600, 1100, 2400, 2998}) lines[std::size_t(k)].SetEndPoint({-0.0, 80, 0});
+         }},
+        {"an edit and lines added in one go", [&] {
+             lines[1200].SetEndPoint({61, 0, 0});
+             for (int k = 0; k < 700; ++k) ms.AddLine({double(k), -3, 0}, {double(k) + 1, -3, 0});
+         }},
+        {"a line added since edited before the read", [&] {
+             Line l = ms.AddLine({0, 0, 0}, {1, 1, 0});
+             l.SetEndPoint({0, 500, 0});
+         }},
+        {"the reference's attribute lengthened", [&] {
+             ref.GetAttributes().front().SetTextString(std::string(400, 'W'));
+         }},
+        {"and shortened", [&] { ref.GetAttributes().front().SetTextString("A"); }},
+        {"the reference erased", [&] { ref.Erase(); }},
+        {"a text so high that its box is endless", [&] {
+             huge = ms.AddText("WIDE", {10, 10, 0}, 1e308);
+             huge.SetRotation(0.5);
+         }},
+        {"another line erased after it", [&] { lines[2000].Erase(); }},
+        {"the text low again", [&] { huge.SetHeight(1); }},
+        {"and an edit after that", [&] { lines[2500].SetEndPoint({-7, 3, 0}); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        const Box3 kept = doc->ModelExtents(), walk = walked();
+        for (auto [a, b] : {std::pair{kept.min, walk.min}, std::pair{kept.max, walk.max}}) {
+            EXPECT_TRUE(same(a.x, b.x)) << name << ": " << a.x << " against " << b.x;
+            EXPECT_TRUE(same(a.y, b.y)) << name << ": " << a.y << " against " << b.y;
+            EXPECT_TRUE(same(a.z, b.z)) << name << ": " << a.z << " against " << b.z;
         }
     }
 }

@@ -336,5 +336,163 @@ TEST(DrawnExtents, IndexSyncTakesTheNotedBox) {
     EXPECT_TRUE(doc->QueryIndex(Box3{{2, 3, 0}, {2, 3, 0}}, false).empty());
 }
 
+// One batch in model space notes each box for the kept extents and for the
+// spatial index at once. A block or style changing while the batch runs,
+// then the index taking its notes in (and the batch noting its blocks and
+// styles anew for it) before the batch goes on: both give what a fresh
+// walk of the records gives.
+TEST(DrawnExtents, ExtentsAndIndexTakeTheSameNotesAlike) {
+    const std::vector<std::pair<const char*, std::function<void(CadDoc&)>>> changes = {
+        {"nothing", [](CadDoc&) {}},
+        {"the block grown", [](CadDoc& doc) { doc.Blocks().Item("TAG").AddLine({0, 0, 0}, {0, -900, 0}); }},
+        {"the style widened", [](CadDoc& doc) { doc.TextStyles().Item("Slim").SetWidth(300); }},
+    };
+    for (const auto& [what, apply] : changes) {
+        SCOPED_TRACE(what);
+        auto doc = NewDoc();
+        DefineBlocks(*doc);
+        doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
+        (void)doc->ModelExtents();
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+        {
+            EntityBatch batch(doc->ModelSpace());
+            EntityBatch::TextLook look;
+            look.height = 2;
+            look.style = batch.Style("Slim");
+            auto some = [&](double y) {
+                for (int k = 0; k < 700; ++k) {
+                    const double x = k % 30;
+                    if (k % 2) batch.InsertBlock({x, y + k / 30, 0}, "TAG", 1, 1.5, 1, 0.25);
+                    else batch.AddText("t" + std::to_string(k), {x, y + k / 30, 0}, look);
+                }
+            };
+            some(0);
+            apply(*doc);
+            (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);   // takes the notes in
+            some(100);
+            some(200);
+        }
+        Box3 walked;
+        std::vector<Box3> queries;
+        BlockBoxCache blocks(doc->drawing());
+        for (const auto& e : doc->drawing().entities)
+            if (auto b = RecordBox(*e, blocks)) {
+                walked.Add(*b);
+                const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
+                for (const Point3& p : {b->min, b->max, above}) queries.push_back(Box3{p, p});
+            }
+        const Box3 kept = doc->ModelExtents();
+        EXPECT_TRUE(SameBits(kept, walked)) << Show(kept) << " against " << Show(walked);
+        std::vector<std::vector<std::uint32_t>> noted, plain;
+        for (const Box3& q : queries) noted.push_back(doc->QueryIndex(q, false));
+        doc->InvalidateSpatialIndex();
+        for (const Box3& q : queries) plain.push_back(doc->QueryIndex(q, false));
+        EXPECT_EQ(noted, plain);
+    }
+}
+
+// The kept model extents take the boxes a batch noted of what it made in
+// model space, over several chunks of entities, where those still hold:
+// each change gives the extents a walk of every record gives, to the bit,
+// the changes after the extents took the notes in included.
+TEST(DrawnExtents, ModelExtentsTakeTheNotedBoxesWhereTheyHold) {
+    struct Change {
+        const char* what;
+        std::function<void(CadDoc&, std::size_t first)> apply;
+        bool moves;   // whether the extents change (the fixture shows the fault)
+    };
+    auto ref = [](CadDoc& doc, std::size_t i) { return doc.ObjectOf(doc.drawing().entities[i].get()); };
+    const std::vector<Change> changes = {
+        {"nothing", [](CadDoc&, std::size_t) {}, false},
+        {"every record read, none changed",
+         [](CadDoc& doc, std::size_t first) {
+             for (std::size_t i = first; i < doc.drawing().entities.size(); ++i) {
+                 const Record& r = *doc.drawing().entities[i];
+                 (void)r.tags.size();
+                 for (const Record& sub : r.subs) (void)sub.tags.size();
+             }
+         },
+         false},
+        {"a line moved", [&](CadDoc& doc, std::size_t first) { Line(ref(doc, first + 702)).SetEndPoint({900, 0, 0}); },
+         true},
+        {"the farthest text erased", [&](CadDoc& doc, std::size_t first) { ref(doc, first + 1).Erase(); }, true},
+        {"an attribute's text",
+         [&](CadDoc& doc, std::size_t first) {
+             for (Attribute& a : BlockReference(ref(doc, first + 601)).GetAttributes())
+                 if (a.TagString() == "WIDE") a.SetTextString(std::string(3000, 'w'));
+         },
+         true},
+        {"the block grown", [](CadDoc& doc, std::size_t) { doc.Blocks().Item("TAG").AddLine({0, 0, 0}, {0, -900, 0}); },
+         true},
+        {"the style widened", [](CadDoc& doc, std::size_t) { doc.TextStyles().Item("Slim").SetWidth(300); }, true},
+        {"more made the plain way",
+         [](CadDoc& doc, std::size_t) { doc.ModelSpace().AddLine({0, 0, 0}, {-700, 0, 0}); }, true},
+        {"the block grown after the extents took the notes in",
+         [](CadDoc& doc, std::size_t) {
+             (void)doc.ModelExtents();
+             doc.Blocks().Item("TAG").AddLine({0, 0, 0}, {0, -900, 0});
+         },
+         true},
+        {"a block within a referenced one grown after that",
+         [](CadDoc& doc, std::size_t) {
+             (void)doc.ModelExtents();
+             doc.Blocks().Item("BARE").AddLine({0, 0, 0}, {2000, 0, 0});
+         },
+         true},
+        {"the style widened after that",
+         [](CadDoc& doc, std::size_t) {
+             (void)doc.ModelExtents();
+             doc.TextStyles().Item("Slim").SetWidth(300);
+         },
+         true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto doc = NewDoc();
+        DefineBlocks(*doc);
+        doc->Blocks().Add({0, 0, 0}, "NEST").InsertBlock({0, 0, 0}, "BARE", 1, 1, 1, 0);
+        doc->ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});   // before the command
+        (void)doc->ModelExtents();
+        const std::size_t first = doc->drawing().entities.size();
+        {
+            EntityBatch batch(doc->ModelSpace());
+            EntityBatch::TextLook look;
+            look.height = 2;
+            look.style = batch.Style("Slim");
+            batch.AddLine({1, 2, 0}, {3, 4, 0}, "", 256);
+            batch.AddText("the farthest text", {500, 600, 0}, look);
+            look.rotation = 0.7;
+            look.horizontal = 1;
+            look.alignmentPoint = Point3{-0.0, 3, 0};
+            for (int k = 0; k < 1500; ++k) {
+                const double x = k % 40, y = k / 40;
+                switch (k % 5) {
+                case 0: batch.AddLine({x, y, 0}, {x + 0.5, -0.0, 0}, "", 256); break;
+                case 1: batch.AddText("t" + std::to_string(k), {x, y, 0}, look); break;
+                case 2: batch.AddSolid({Point3{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}, {x + 1, y + 1, 0}}, "", 3); break;
+                case 3: batch.InsertBlock({x, y, 0}, k % 2 ? "TAG" : "NEST", k % 3 ? 1 : -1, 1.5, 1, 0.25); break;
+                default: batch.InsertBlock({x, y, 0}, "TAG", 1, 1, 1, -2.5); break;
+                }
+            }
+        }
+        auto walked = [&] {
+            Box3 box;
+            BlockBoxCache blocks(doc->drawing());
+            for (const auto& e : doc->drawing().entities)
+                if (!e->erased && !InPaperSpace(*e))
+                    if (auto b = RecordBox(*e, blocks)) box.Add(*b);
+            return box;
+        };
+        EXPECT_GT(doc->BatchMemo().drawn.modelRuns.size(), 2u);
+        const Box3 before = walked();
+        c.apply(*doc, first);
+        const Box3 plain = walked(), kept = doc->ModelExtents();
+        EXPECT_TRUE(SameBits(kept, plain)) << Show(kept) << " against " << Show(plain);
+        EXPECT_EQ(!SameBits(plain, before), c.moves) << Show(plain);
+        // The notes of entities the extents cover are let go of.
+        EXPECT_TRUE(doc->BatchMemo().drawn.modelRuns.empty());
+    }
+}
+
 }  // namespace
 }  // namespace talvo::cad

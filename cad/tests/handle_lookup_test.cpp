@@ -6,6 +6,12 @@
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
 
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace talvo::cad {
 namespace {
 
@@ -30,6 +36,74 @@ TEST(HandleToObject, FindsEntitiesAddedBeforeAndAfterEarlierLookups) {
     EXPECT_EQ(doc.HandleToObject(first.Handle()), first);   // as before: erased entities are still found
     EXPECT_FALSE(doc.HandleToObject(0));
     EXPECT_FALSE(doc.HandleToObject(0xFFFFFFF));
+}
+
+// What the indexes must give, from one walk of the whole drawing: the
+// first record of a handle in drawing order (an entity before its
+// sub-records), then the blocks' entities; an entity's place in the list.
+// Checked for every handle and record of the drawing, and some of none.
+void ExpectIndexesAsTheWalk(CadDoc& doc) {
+    std::unordered_map<std::uint64_t, Record*> byHandle;
+    std::unordered_map<const Record*, std::size_t> ordinals;
+    const Record stray;
+    std::vector<const Record*> records{&stray};
+    const auto& ents = doc.drawing().entities;
+    for (std::size_t i = 0; i < ents.size(); ++i) {
+        byHandle.try_emplace(ents[i]->Handle(), ents[i].get());
+        ordinals.emplace(ents[i].get(), i);
+        records.push_back(ents[i].get());
+        for (Record& s : ents[i]->subs) {
+            byHandle.try_emplace(s.Handle(), &s);
+            records.push_back(&s);
+        }
+    }
+    for (auto& b : doc.drawing().blocks)
+        for (auto& e : b->entities) byHandle.try_emplace(e->Handle(), e.get());
+    byHandle.try_emplace(0x7FFFFFFF, nullptr);
+    byHandle.try_emplace(0xFFFFFFFFFFull, nullptr);
+    for (const auto& [h, record] : byHandle)
+        if (h != 0) ASSERT_EQ(doc.HandleToObject(h).record(), record) << std::hex << h;
+    for (const Record* r : records) {
+        const auto found = ordinals.find(r);
+        ASSERT_EQ(doc.OrdinalOf(r), found == ordinals.end() ? std::string::npos : found->second);
+    }
+}
+
+// Entities added in rounds between look-ups (the indexes take in the new
+// ones and grow past their first sizes), with vertices and attributes,
+// handles given twice (the first record keeps one), and the list's last
+// entity moved or dropped behind the document's back.
+TEST(EntityIndexes, AgreeWithAWalkOfTheDrawing) {
+    CadApp app;
+    CadDoc& doc = app.NewDocument();
+    Space ms = doc.ModelSpace();
+    BlockDef b = doc.Blocks().Add({0, 0, 0}, "B");
+    const Line inside = b.AddLine({0, 0, 0}, {1, 1, 0});
+    b.AddAttribute(1, kAttributeNormal, "T", {0, 0, 0}, "T", "x");
+    std::uint64_t taken = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 400 * round + 1; ++i) {
+            const double x = round * 1000 + i;
+            if (i % 7 == 1) ms.AddPolyline(std::vector<Point3>{{x, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}});
+            else if (i % 11 == 2) ms.InsertBlock({x, 5, 0}, "B", 1, 1, 1, 0);
+            else ms.AddLine({x, 0, 0}, {x, 2, 0});
+        }
+        // An entity given a handle already taken, before any look-up sees it.
+        if (taken != 0) {
+            Record& last = *doc.drawing().entities.back();
+            char text[24];
+            std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(taken));
+            *last.Find(5) = Tag(5, doc.drawing().Keep(text));
+        }
+        taken = doc.drawing().entities.front()->Handle();
+        ExpectIndexesAsTheWalk(doc);
+    }
+    EXPECT_EQ(doc.HandleToObject(inside.Handle()).record(), inside.record());
+    auto& ents = doc.drawing().entities;
+    std::swap(ents[3], ents[ents.size() - 1]);
+    ExpectIndexesAsTheWalk(doc);
+    ents.pop_back();
+    ExpectIndexesAsTheWalk(doc);
 }
 
 TEST(AddPViewport, IdsCountUpAndTheViewCentreIsTheOneGiven) {

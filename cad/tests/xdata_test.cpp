@@ -146,5 +146,46 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     EXPECT_THROW(group.WriteTo(*mine.ModelSpace().Item(0).record()), InvalidInput);
 }
 
+// The check before data goes elsewhere refuses what a group made ready
+// refuses, with the same message, and registers what it registers.
+TEST(XData, ACheckRefusesAndRegistersAsAssign) {
+    CadDoc assigned(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    CadDoc checked(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    const XDataList lists[] = {
+        {{1001, 1040}, {XValue("talvo")}},                                         // lengths differ
+        {{1000, 1040}, {XValue("talvo"), XValue(1.0)}},                            // no application first
+        {{1001, 1040}, {XValue("talvo"), XValue("abc")}},                          // not a number
+        {{1001, 1070}, {XValue("talvo"), XValue(40000.0)}},                        // beyond 16 bits
+        {{1001, 1071}, {XValue("talvo"), XValue(1e10)}},                           // beyond 32 bits
+        {{1001, 1010}, {XValue("talvo"), XValue("1,2")}},                          // not a point
+        {{1001, 62}, {XValue("talvo"), XValue(std::int16_t(1))}},                  // not an XData code
+        {{1001, 1000}, {XValue("talvo"), XValue("two\nlines")}},
+        {{1001, 1000, 1040, 1070, 1010}, {XValue(" First "), XValue("a"), XValue("2.5"), XValue(3.0), XValue()}},
+        {{1001, 1000}, {XValue("two\nlines"), XValue("a")}},                      // a name with a break
+        {{1001, 1040, 1010}, {XValue("Second"), XValue(1.5), XValue(Point3{1, 2, 3})}},
+        {{1001, 1000}, {XValue("first"), XValue("again")}},
+    };
+    auto outcome = [](auto&& step) -> std::string {
+        try {
+            step();
+        } catch (const InvalidInput& e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    XDataGroup made, check;
+    for (const XDataList& data : lists) {
+        const std::string a = outcome([&] { made.Assign(assigned.drawing(), data); });
+        const std::string c = outcome([&] { check.Check(checked.drawing(), data); });
+        EXPECT_EQ(a, c);
+    }
+    const Table* a = assigned.drawing().FindTable("APPID");
+    const Table* c = checked.drawing().FindTable("APPID");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(a->entries.size(), c->entries.size());
+    for (std::size_t i = 0; i < a->entries.size(); ++i) EXPECT_EQ(TagsOf(*a->entries[i]), TagsOf(*c->entries[i]));
+}
+
 }  // namespace
 }  // namespace talvo::cad

@@ -5,6 +5,7 @@
 #include "cad/entities/text.h"
 #include "capture/check_network.h"
 #include "capture/drawing_access.h"
+#include "capture/geometry.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
 #include "test_support/drawing_fixture.h"
@@ -208,6 +209,34 @@ TEST(SetLateralCommand, RecreatesTheLinesInLateralOrderAndLabelsThem) {
     EXPECT_EQ(b.Count("TEXT", "Latral"), 6u);
     EXPECT_EQ(b.Count("INSERT", "Latral"), 1u);
     EXPECT_EQ(DesignItem(b.LinesOn("SEWER")[5], 8), "01");
+}
+
+// The labels built whole once their layer is there are the records that
+// adding a text, moving it to the layer and turning it make; the first,
+// made before the layer was added, is made that way.
+TEST(SetLateralCommand, LabelsAreTheTextsTheStepsMake) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    ASSERT_FALSE(b.doc->Layers().Has("latral"));
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(NameNetwork(ctx, kModeByLength, 0), CommandOutcome::Done);
+    const std::vector<cad::Line> lines = b.LinesOn("SEWER");
+    const std::vector<cad::Entity> labels = b.On("TEXT", "Latral");
+    ASSERT_EQ(labels.size(), lines.size());
+    auto tagsOf = [](const cad::Entity& e) {
+        std::vector<std::pair<int, std::string>> out;
+        for (const cad::Tag& t : e.record()->tags)
+            if (t.code != 5) out.emplace_back(t.code, std::string(t.value()));   // all but the handle
+        return out;
+    };
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const LabelPlace place = LateralLabelPlace(lines[k].StartPoint(), lines[k].EndPoint());
+        cad::Text twin = b.doc->ModelSpace().AddText(cad::Text(labels[k]).TextString(), place.at, 1);
+        twin.SetLayer("latral");
+        twin.SetRotation(place.rotation);
+        EXPECT_EQ(tagsOf(labels[k]), tagsOf(twin)) << k;
+    }
 }
 
 TEST(SetLateralCommand, RenamingSchemesReachOnlyTheDesignData) {

@@ -1,6 +1,9 @@
 #include "plan/annotation/direct.h"
 
+#include <optional>
+
 #include "cad/cad_errors.h"
+#include "cad/entity_batch.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
@@ -42,11 +45,32 @@ CommandOutcome Run(AnnotationContext& ctx) {
     }
     const RecordLines records(ctx);
     const model::ProjectData& d = ctx.data;
-    // The mark's group is made once and copied. The references themselves
-    // take the Space call and the setters, so they stay as tags: the
-    // extents that every later zoom walks read them as they are, where a
-    // packed reference would be unpacked each time.
+    // The mark's group is made once and copied. The first reference takes
+    // the Space call and the setters, which register the mark's
+    // application; the others are built whole with the mark by a batch,
+    // which notes their boxes for the extents the next zoom reads.
     Marker mark(doc, kDirectMark);
+    std::optional<cad::EntityBatch> batch;
+    auto place = [&](std::string_view block, const cad::Point3& at, double rotation, int colour) {
+        if (const cad::XDataGroup* made = mark.Made()) {
+            if (!batch) batch.emplace(doc.ModelSpace());
+            cad::EntityBatch::InsertLook look;
+            look.layer = batch->Layer(layer);
+            look.colour = colour ? colour : cad::kColorByLayer;
+            look.xdata = made;
+            try {
+                batch->InsertBlock(at, block, 1, 1, 1, rotation, nullptr, &look);
+            } catch (const cad::BlockNotDefined&) {
+                DefineDirectBlocks(doc);
+                batch->InsertBlock(at, block, 1, 1, 1, rotation, nullptr, &look);
+            }
+            return;
+        }
+        cad::BlockReference b = InsertDefining(doc, block, at, rotation, [&] { DefineDirectBlocks(doc); });
+        mark(b);
+        if (colour) b.SetColor(colour);
+        b.SetLayer(layer);
+    };
     std::int64_t unpaired = 0;
     const auto n = static_cast<std::int64_t>(lines.size());
     for (std::int64_t k = 0; k < n; ++k) {
@@ -55,23 +79,22 @@ CommandOutcome Run(AnnotationContext& ctx) {
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
         const std::int32_t i = records.RecordOf(line);
 
-        cad::BlockReference arrow = InsertDefining(doc, kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
-                                                   line.Angle(), [&] { DefineDirectBlocks(doc); });
-        mark(arrow);
-        cad::BlockReference marker = InsertDefining(doc, kManholeBlock, p1, 0, [&] { DefineDirectBlocks(doc); });
-        mark(marker);
+        int arrowColour = 0, markerColour = 0;
         if (i > 0) {
             const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
-            if (int c = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd)) arrow.SetColor(c);
-            if (int c = MarkerColour(s.GrUp - s.InvUp)) marker.SetColor(c);
-        } else {
+            arrowColour = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd);
+            markerColour = MarkerColour(s.GrUp - s.InvUp);
+        }
+        // Each reference is set up while it is the drawing's last entity,
+        // which the drawing finds without a look-up.
+        place(kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, line.Angle(), arrowColour);
+        place(kManholeBlock, p1, 0, markerColour);
+        if (i <= 0) {
             ++unpaired;
             rep.LogMessage("Direct: the line " + NameFromDrawing(line) +
                            " has no loaded record; its arrow and marker have no colour (run Get Data and Solve, then "
                            "Direct again)");
         }
-        arrow.SetLayer(layer);
-        marker.SetLayer(layer);
     }
     rep.SetProgress(0);
     rep.LogMessage("Dirrect...");

@@ -79,7 +79,7 @@ struct Walk {
         PlanBox query;
         const bool indexed = within && block.index && Unplaced(Widened(*within, block.reach * Stretch(xf)), xf, query);
         if (indexed)
-            block.index->Query(query, hits);
+            block.index->Query(query, block.boxes, hits);
         else {
             hits.resize(block.items.size());
             for (std::size_t i = 0; i < hits.size(); ++i) hits[i] = std::uint32_t(i);
@@ -87,7 +87,8 @@ struct Walk {
         for (std::uint32_t i : hits) {
             const PlanItem& item = block.items[i];
             if (item.kind == PlanItem::Kind::Instance) {
-                if (item.instance && item.instance->block) Block(*item.instance->block, item.instance->PlacedIn(xf));
+                if (item.Instance() && item.Instance()->block)
+                    Block(*item.Instance()->block, item.Instance()->PlacedIn(xf));
                 continue;
             }
             PlanItem placed = PlaceItem(item, block.sources[i], xf);
@@ -121,9 +122,10 @@ void PlanBlockPicture::Finish() {
                                 {full.maxX, full.minY}})
                 if (std::isfinite(x) && std::isfinite(y)) reach = std::max(reach, std::hypot(x - at.x, y - at.y));
             b = {at.x, at.y, at.x, at.y};
-        } else if (item.kind == PlanItem::Kind::Instance && item.instance) {
-            b = PlacedCore(*item.instance);
-            if (item.instance->block) reach = std::max(reach, item.instance->block->reach * Stretch(item.instance->xf));
+        } else if (item.kind == PlanItem::Kind::Instance && item.Instance()) {
+            b = PlacedCore(*item.Instance());
+            if (item.Instance()->block)
+                reach = std::max(reach, item.Instance()->block->reach * Stretch(item.Instance()->xf));
         } else {
             b = ItemBox(item);
         }
@@ -150,46 +152,50 @@ PlanItem PlaceCircleOrArc(PlanItem item, const PlacedSource& s, const PlanAffine
         item.kind = PlanItem::Kind::Polyline;
         item.points = std::move(pts);
         item.closed = false;
-        item.radius = item.startAngle = item.endAngle = 0;
+        item.SetRadius(0);
+        item.SetStartAngle(0);
+        item.SetEndAngle(0);
         return item;
     }
     item.kind = s.arc ? PlanItem::Kind::Arc : PlanItem::Kind::Circle;
     item.points = {xf(cx, cy)};
-    item.radius = rr * xf.Scale();
-    item.startAngle = item.endAngle = 0;
+    item.SetRadius(rr * xf.Scale());
+    item.SetStartAngle(0);
+    item.SetEndAngle(0);
     if (s.arc) {
         // Through the end points, so that rotated and mirrored blocks come out right.
         auto angleOf = [&](double deg) {
             const PlanPoint p = xf(cx + rr * std::cos(deg * kPi / 180), cy + rr * std::sin(deg * kPi / 180));
             return std::atan2(p.y - item.points[0].y, p.x - item.points[0].x) * 180 / kPi;
         };
-        item.startAngle = angleOf(a0);
-        item.endAngle = angleOf(a1);
-        if (xf.Mirrored()) std::swap(item.startAngle, item.endAngle);
+        double start = angleOf(a0), end = angleOf(a1);
+        if (xf.Mirrored()) std::swap(start, end);
+        item.SetStartAngle(start);
+        item.SetEndAngle(end);
     }
     return item;
 }
 
 void PlaceText(PlanItem& item, const PlacedSource& s, const PlanAffine& xf) {
     item.points = {xf(s.x, s.y)};
-    item.height = s.size * xf.Scale();
-    item.rotation = s.a0 + xf.Angle();
-    item.fitWidth = 0;
+    item.SetHeight(s.size * xf.Scale());
+    item.SetRotation(s.a0 + xf.Angle());
+    item.SetFitWidth(0);
     if (s.fitted) {  // aligned and fit: stretched between the two points
         const PlanPoint end = xf(s.ex, s.ey);
         const double len = std::hypot(end.x - item.points[0].x, end.y - item.points[0].y);
         if (len > 0) {
-            item.fitWidth = len;
-            item.rotation = std::atan2(end.y - item.points[0].y, end.x - item.points[0].x) * 180 / kPi;
+            item.SetFitWidth(len);
+            item.SetRotation(std::atan2(end.y - item.points[0].y, end.x - item.points[0].x) * 180 / kPi);
         }
     }
 }
 
 void PlaceNote(PlanItem& item, const PlacedSource& s, const PlanAffine& xf) {
     item.points = {xf(s.x, s.y)};
-    item.height = s.size * xf.Scale();
-    item.pitch = s.a1 * xf.Scale();
-    item.rotation = s.a0 * 180 / kPi + xf.Angle();
+    item.SetHeight(s.size * xf.Scale());
+    item.SetPitch(s.a1 * xf.Scale());
+    item.SetRotation(s.a0 * 180 / kPi + xf.Angle());
 }
 
 PlanItem PlaceItem(const PlanItem& item, const PlacedSource& source, const PlanAffine& placement) {
@@ -229,13 +235,13 @@ void ForEachPlacedItem(const PlanItem& item, const PlanBox* within, const std::f
         visit(item);
         return;
     }
-    if (item.instance && item.instance->viewport) {
-        ForEachViewportItem(*item.instance->viewport, within, visit);
+    if (item.Instance() && item.Instance()->viewport) {
+        ForEachViewportItem(*item.Instance()->viewport, within, visit);
         return;
     }
-    if (!item.instance || !item.instance->block) return;
+    if (!item.Instance() || !item.Instance()->block) return;
     Walk walk{within, visit, item.handle};
-    walk.Block(*item.instance->block, item.instance->xf);
+    walk.Block(*item.Instance()->block, item.Instance()->xf);
 }
 
 bool HasInstances(const PlanPicture& picture) {

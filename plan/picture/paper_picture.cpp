@@ -51,7 +51,7 @@ public:
             if (it.points.empty()) continue;
             double lx = it.points[0].x, hx = lx, ly = it.points[0].y, hy = ly;
             for (const PlanPoint& p : it.points) lx = std::min(lx, p.x), hx = std::max(hx, p.x), ly = std::min(ly, p.y), hy = std::max(hy, p.y);
-            lx -= it.radius, ly -= it.radius, hx += it.radius, hy += it.radius;
+            lx -= it.Radius(), ly -= it.Radius(), hx += it.Radius(), hy += it.Radius();
             for (int cy = Cell(ly, y0_, ch_); cy <= Cell(hy, y0_, ch_); ++cy)
                 for (int cx = Cell(lx, x0_, cw_); cx <= Cell(hx, x0_, cw_); ++cx)
                     cells_[static_cast<std::size_t>(cy * kGrid + cx)].push_back(static_cast<std::uint32_t>(i));
@@ -147,7 +147,7 @@ void ShowThrough(const PlanViewport& v, const PlanItem& it, Add&& add) {
             return;
         }
         std::uint32_t begin = 0;
-        for (std::uint32_t end : it.ringEnds) {
+        for (std::uint32_t end : it.RingEnds()) {
             for (std::uint32_t k = begin; k < end && end <= it.points.size(); ++k)
                 addClipped(it.points[k], it.points[k + 1 < end ? k + 1 : begin]);
             begin = end;
@@ -159,13 +159,13 @@ void ShowThrough(const PlanViewport& v, const PlanItem& it, Add&& add) {
     PlanItem copy = it;
     const double s = v.scale, tw = v.twist;
     copy.points = {at};
-    copy.radius *= s;
-    copy.height *= s;
-    copy.pitch *= s;
-    copy.fitWidth *= s;
-    copy.rotation += tw * 180 / kPi;
-    copy.startAngle += tw * 180 / kPi;
-    copy.endAngle += tw * 180 / kPi;
+    copy.SetRadius(copy.Radius() * s);
+    copy.SetHeight(copy.Height() * s);
+    copy.SetPitch(copy.Pitch() * s);
+    copy.SetFitWidth(copy.FitWidth() * s);
+    copy.SetRotation(copy.Rotation() + tw * 180 / kPi);
+    copy.SetStartAngle(copy.StartAngle() + tw * 180 / kPi);
+    copy.SetEndAngle(copy.EndAngle() + tw * 180 / kPi);
     add(std::move(copy));
 }
 
@@ -247,8 +247,8 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
     std::vector<PlanBox> boxes;    // of those
     auto add = [&](PlanItem item) {
         for (const PlanPoint& p : item.points) {
-            out.bounds.Add(p.x - item.radius, p.y - item.radius);
-            out.bounds.Add(p.x + item.radius, p.y + item.radius);
+            out.bounds.Add(p.x - item.Radius(), p.y - item.Radius());
+            out.bounds.Add(p.x + item.Radius(), p.y + item.Radius());
         }
         boxes.push_back(ItemBox(item));
         shown.push_back(std::move(item));
@@ -259,6 +259,7 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
         if (shown.empty()) return;
         out.index.push_back(std::make_shared<const PlanIndex>(boxes, out.items.size()));
         out.boxes.insert(out.boxes.end(), boxes.begin(), boxes.end());
+        shown.shrink_to_fit();   // kept as long as the picture
         out.items.AddRun(std::move(shown));
         shown = {};
         boxes = {};
@@ -307,8 +308,8 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
         bool any = false;
         WalkViewport(v, nullptr, [&](PlanItem&& item) {
             for (const PlanPoint& p : item.points) {
-                out.bounds.Add(p.x - item.radius, p.y - item.radius);
-                out.bounds.Add(p.x + item.radius, p.y + item.radius);
+                out.bounds.Add(p.x - item.Radius(), p.y - item.Radius());
+                out.bounds.Add(p.x + item.Radius(), p.y + item.Radius());
             }
             AddBox(v.box, ItemBox(item));
             any = true;
@@ -319,7 +320,7 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
         item.handle = e->Handle();
         auto instance = std::make_shared<PlanInstance>();
         instance->viewport = std::move(viewport);
-        item.instance = std::move(instance);
+        item.SetInstance(std::move(instance));
         boxes.push_back(ItemBox(item));
         shown.push_back(std::move(item));
     }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
+#include <new>
 #include <chrono>
 #include <cmath>
 #include <iterator>
@@ -316,8 +319,9 @@ public:
     void Start(std::size_t entities) {
         runUnfound_.clear();
         blockBoxes_.ForgetUnfound();
-        items_.reserve(entities * 5 / 4);
-        picture_.boxes.reserve(entities * 5 / 4);
+        // Room is made once the run shows anything: a run of the other
+        // space's entities holds none.
+        room_ = entities * 5 / 4;
         itemStarts_ = std::make_shared<std::vector<std::uint32_t>>();
         itemStarts_->reserve(entities + 1);
         reachedBy_ = {PlanPicture::BuiltRun::npos, PlanPicture::BuiltRun::npos, PlanPicture::BuiltRun::npos,
@@ -362,6 +366,9 @@ public:
         std::array<std::size_t, 4> reachedBy;
     };
     Part Take() {
+        // The run is kept as long as the picture: room it did not fill
+        // would stay taken with it.
+        if (items_.capacity() - items_.size() > items_.size() / 8) items_.shrink_to_fit();
         Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_),
                   Unfound(), std::move(itemStarts_), reachedBy_};
         items_ = {};
@@ -455,6 +462,10 @@ private:
     // Boxed while the item is at hand: a second pass over a large drawing's
     // items would fetch them all from memory again.
     void Add(PlanItem&& item, const PlacedSource& source = {}) {
+        if (items_.capacity() == 0) {
+            items_.reserve(room_);
+            if (!inBlock_) picture_.boxes.reserve(room_);
+        }
         if (inBlock_)
             sources_.push_back(source);   // boxed once the block is whole
         else
@@ -486,22 +497,27 @@ private:
         std::size_t total = 0, count = 0;
         for (const auto& ring : rings)
             if (ring.size() >= 3) total += ring.size(), ++count;
+        if (count == 0) return;
         item.points.reserve(total);
-        item.ringEnds.reserve(count);
+        std::vector<std::uint32_t> ends;
+        ends.reserve(count);
         for (const auto& ring : rings) {
             if (ring.size() < 3) continue;
             for (const cad::Point3& p : ring) item.points.push_back(xf(p));
-            item.ringEnds.push_back(static_cast<std::uint32_t>(item.points.size()));
+            ends.push_back(static_cast<std::uint32_t>(item.points.size()));
         }
-        if (!item.ringEnds.empty()) Add(std::move(item));
+        item.SetRingEnds(std::move(ends));
+        Add(std::move(item));
     }
 
     // TEXT and attributes: one line at its alignment point.
     void AddText(const cad::Fields& r, const Context& ctx, std::uint32_t rgb, int vCode) {
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
         const cad::Tag* text = r.Find(1);
-        item.text = text ? cad::PlainText(text->value()) : std::string();
-        if (item.text.empty()) return;
+        if (!text) return;
+        const std::string plain = cad::PlainText(text->value());
+        if (plain.empty()) return;
+        item.SetText(plain);
         PlacedSource source;
         source.kind = PlacedSource::Kind::Text;
         source.mirrored = cad::ExtrusionDown(r);
@@ -513,9 +529,9 @@ private:
         source.size = std::abs(Num(r, 40, 1));
         source.a0 = Num(r, 50);
         const cad::Tag* wf = r.Find(41);
-        item.widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0);
-        item.hAlign = (h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0;
-        item.vAlign = h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0;
+        item.SetWidthFactor(std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0));
+        item.SetHAlign((h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0);
+        item.SetVAlign(h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0);
         if ((h == 3 || h == 5) && r.Find(11)) {
             source.fitted = true;
             source.ex = Num(r, 11);
@@ -529,11 +545,13 @@ private:
         const cad::MTextLayout m = cad::LayoutMText(r);
         if (depth == 0) Know(m.corners);
         PlanItem item = Item(PlanItem::Kind::Text, ctx, rgb);
+        std::string lines;
         for (std::size_t i = 0; i < m.lines.size(); ++i) {
-            if (i) item.text += '\n';
-            item.text += m.lines[i];
+            if (i) lines += '\n';
+            lines += m.lines[i];
         }
-        if (item.text.find_first_not_of(" \n") == std::string::npos) return;
+        if (lines.find_first_not_of(" \n") == std::string::npos) return;
+        item.SetText(lines);
         PlacedSource source;
         source.kind = PlacedSource::Kind::Note;
         source.x = m.at.x;
@@ -542,9 +560,9 @@ private:
         source.a0 = m.rotation;
         source.a1 = m.pitch;
         PlaceNote(item, source, ctx.xf);
-        item.hAlign = (m.attachment - 1) % 3;
+        item.SetHAlign((m.attachment - 1) % 3);
         const int row = (m.attachment - 1) / 3;
-        item.vAlign = row == 0 ? 3 : row == 1 ? 2 : 1;
+        item.SetVAlign(row == 0 ? 3 : row == 1 ? 2 : 1);
         Add(std::move(item), source);
     }
 
@@ -826,7 +844,7 @@ private:
         over_ = wasOver;
         records_ = wasRecords;
         for (const PlanItem& item : picture->items)
-            picture->flatCount += item.kind == PlanItem::Kind::Instance ? item.instance->block->flatCount : 1;
+            picture->flatCount += item.kind == PlanItem::Kind::Instance ? item.Instance()->block->flatCount : 1;
         picture->Finish();
         std::shared_ptr<const PlanBlockPicture> made;
         if (usable) made = std::move(picture);
@@ -862,7 +880,7 @@ private:
         for (const std::string& name : shared->unfound) NoteUnfound(name);
         instance->block = std::move(shared);
         PlanItem item = Item(PlanItem::Kind::Instance, ctx, rgb);
-        item.instance = std::move(instance);
+        item.SetInstance(std::move(instance));
         Add(std::move(item));
         return true;
     }
@@ -951,6 +969,7 @@ private:
     const cad::Record* top_ = nullptr;
     std::size_t budget_ = 0;           // records the top-level entity may still expand to
     std::vector<PlanItem> items_;
+    std::size_t room_ = 0;   // items the run is expected to show
     std::shared_ptr<PlanIndex> index_;
     PlanPicture picture_;   // all but the items
 };
@@ -972,6 +991,264 @@ std::size_t Utf8Length(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+// Whether two numbers are the same to the bit (-0 is not 0): a setter that
+// changes nothing makes no extra.
+bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The looks texts share: a drawing's hundreds of thousands of texts have a
+// few hundred between them. Added to, never changed nor moved, so that a
+// look is read without a lock; bounded, a text past it keeps its own.
+class LookTable {
+public:
+    static constexpr std::uint32_t kChunkBits = 10, kChunkSize = 1u << kChunkBits, kChunks = 64;
+    LookTable() { Add(PlanItemExtra::Look{}, Hash(PlanItemExtra::Look{})); }
+    const PlanItemExtra::Look& At(std::uint32_t index) const {
+        return chunks_[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
+    }
+    std::optional<std::uint32_t> Find(const PlanItemExtra::Look& look) {
+        // Each thread remembers the looks it found last: most texts repeat one.
+        struct Seen {
+            std::uint64_t hash = 0;
+            std::uint32_t index = 0;
+            bool known = false;
+        };
+        thread_local std::array<Seen, 64> seen;
+        const std::uint64_t hash = Hash(look);
+        Seen& slot = seen[(hash >> 32) & 63];
+        if (slot.known && slot.hash == hash && Equal(At(slot.index), look)) return slot.index;
+        std::optional<std::uint32_t> index;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            auto [it, end] = byHash_.equal_range(hash);
+            for (; it != end && !index; ++it)
+                if (Equal(At(it->second), look)) index = it->second;
+            if (!index && count_ < kChunkSize * kChunks) index = Add(look, hash);
+        }
+        if (index) slot = Seen{hash, *index, true};
+        return index;
+    }
+
+private:
+    static std::array<std::uint64_t, 5> Bits(const PlanItemExtra::Look& l) {
+        return {std::bit_cast<std::uint64_t>(l.height), std::bit_cast<std::uint64_t>(l.rotation),
+                std::bit_cast<std::uint64_t>(l.widthFactor), std::bit_cast<std::uint64_t>(l.pitch),
+                std::bit_cast<std::uint64_t>(l.fitWidth)};
+    }
+    static bool Equal(const PlanItemExtra::Look& a, const PlanItemExtra::Look& b) { return Bits(a) == Bits(b); }
+    static std::uint64_t Hash(const PlanItemExtra::Look& look) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::uint64_t b : Bits(look)) {
+            h = (h ^ b) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+    // Under the lock (or alone, at construction).
+    std::uint32_t Add(const PlanItemExtra::Look& look, std::uint64_t hash) {
+        const std::uint32_t index = count_++;
+        auto& chunk = chunks_[index >> kChunkBits];
+        PlanItemExtra::Look* room = chunk.load(std::memory_order_relaxed);
+        if (!room) {
+            room = new PlanItemExtra::Look[kChunkSize];
+            room[0] = look;
+            chunk.store(room, std::memory_order_release);
+        } else {
+            room[index & (kChunkSize - 1)] = look;
+        }
+        byHash_.emplace(hash, index);
+        return index;
+    }
+    std::array<std::atomic<PlanItemExtra::Look*>, kChunks> chunks_{};
+    std::mutex mutex_;
+    std::unordered_multimap<std::uint64_t, std::uint32_t> byHash_;
+    std::uint32_t count_ = 0;
+};
+
+// Never destroyed: items held by other statics may be read at exit.
+LookTable& Looks() {
+    static LookTable* const table = new LookTable;
+    return *table;
+}
+
+// A text's block with room for its characters, and for a look of its own
+// when it has one.
+PlanItemText* MakeText(std::string_view chars, bool ownLook = false) {
+    void* room = ::operator new((ownLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText)) + chars.size());
+    PlanItemText* text = ownLook ? new (room) PlanItemOwnLookText() : new (room) PlanItemText();
+    if (ownLook) text->look = PlanItemText::kOwnLook;
+    text->length = std::uint32_t(chars.size());
+    std::memcpy(text->Chars(), chars.data(), chars.size());
+    return text;
+}
+
+// `was`'s text with other characters, or with room for its own look or
+// not; its alignment, and its look when that is held the same way, kept.
+PlanItemText* RemakeText(const PlanItemText& was, std::string_view chars, bool ownLook) {
+    PlanItemText* made = MakeText(chars, ownLook);
+    made->hAlign = was.hAlign;
+    made->vAlign = was.vAlign;
+    if (!ownLook && was.look != PlanItemText::kOwnLook) made->look = was.look;
+    if (ownLook && was.look == PlanItemText::kOwnLook)
+        static_cast<PlanItemOwnLookText*>(made)->own = static_cast<const PlanItemOwnLookText&>(was).own;
+    return made;
+}
+
+}  // namespace
+
+const PlanItemExtra::Look& SharedLook(std::uint32_t index) { return Looks().At(index); }
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look) { return Looks().Find(look); }
+
+PlanItemExtra* PlanItem::CopyExtra(const PlanItemExtra& extra) {
+    switch (extra.form) {
+    case PlanItemExtra::Form::Curve:
+        return new PlanItemCurve(static_cast<const PlanItemCurve&>(extra));
+    case PlanItemExtra::Form::Text: {
+        const auto& text = static_cast<const PlanItemText&>(extra);
+        return RemakeText(text, {text.Chars(), text.length}, text.look == PlanItemText::kOwnLook);
+    }
+    case PlanItemExtra::Form::Whole:
+        break;
+    }
+    return new PlanItemWhole(static_cast<const PlanItemWhole&>(extra));
+}
+
+void PlanItem::FreeExtra(PlanItemExtra* extra) noexcept {
+    if (!extra) return;
+    switch (extra->form) {
+    case PlanItemExtra::Form::Curve:
+        delete static_cast<PlanItemCurve*>(extra);
+        return;
+    case PlanItemExtra::Form::Text:
+        static_cast<PlanItemText*>(extra)->~PlanItemText();
+        ::operator delete(extra);
+        return;
+    case PlanItemExtra::Form::Whole:
+        delete static_cast<PlanItemWhole*>(extra);
+        return;
+    }
+}
+
+PlanItemWhole& PlanItem::WholeToSet() {
+    if (extra_ && extra_->form == PlanItemExtra::Form::Whole) return *static_cast<PlanItemWhole*>(extra_);
+    auto whole = std::make_unique<PlanItemWhole>();
+    if (extra_) {
+        whole->hAlign = extra_->hAlign;
+        whole->vAlign = extra_->vAlign;
+        if (extra_->form == PlanItemExtra::Form::Curve) {
+            whole->curve = static_cast<const PlanItemCurve*>(extra_)->curve;
+        } else {
+            const auto* text = static_cast<const PlanItemText*>(extra_);
+            whole->look = text->LookRef();
+            whole->text.assign(text->Chars(), text->length);
+        }
+    }
+    FreeExtra(extra_);
+    extra_ = whole.release();
+    return *static_cast<PlanItemWhole*>(extra_);
+}
+
+PlanItemExtra::Curve& PlanItem::CurveToSet() {
+    if (!extra_) extra_ = new PlanItemCurve();
+    if (extra_->form == PlanItemExtra::Form::Curve) return static_cast<PlanItemCurve*>(extra_)->curve;
+    return WholeToSet().curve;
+}
+
+void PlanItem::SetLook(const PlanItemExtra::Look& look) {
+    if (extra_ && extra_->form != PlanItemExtra::Form::Text) {
+        WholeToSet().look = look;
+        return;
+    }
+    if (!extra_) extra_ = MakeText({});
+    auto* text = static_cast<PlanItemText*>(extra_);
+    const std::optional<std::uint32_t> shared = ShareLook(look);
+    if (shared.has_value() == (text->look == PlanItemText::kOwnLook)) {
+        // Held the other way from now on.
+        PlanItemText* made = RemakeText(*text, {text->Chars(), text->length}, !shared);
+        FreeExtra(extra_);
+        extra_ = text = made;
+    }
+    if (shared)
+        text->look = *shared;
+    else
+        static_cast<PlanItemOwnLookText*>(text)->own = look;
+}
+
+PlanItemExtra& PlanItem::AlignToSet() {
+    if (!extra_) extra_ = MakeText({});
+    return *extra_;
+}
+
+void PlanItem::SetRadius(double v) {
+    if (!Same(Radius(), v)) CurveToSet().radius = v;
+}
+void PlanItem::SetStartAngle(double v) {
+    if (!Same(StartAngle(), v)) CurveToSet().startAngle = v;
+}
+void PlanItem::SetEndAngle(double v) {
+    if (!Same(EndAngle(), v)) CurveToSet().endAngle = v;
+}
+void PlanItem::SetHeight(double v) {
+    if (Same(Height(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.height = v;
+    SetLook(look);
+}
+void PlanItem::SetRotation(double v) {
+    if (Same(Rotation(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.rotation = v;
+    SetLook(look);
+}
+void PlanItem::SetWidthFactor(double v) {
+    if (Same(WidthFactor(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.widthFactor = v;
+    SetLook(look);
+}
+void PlanItem::SetPitch(double v) {
+    if (Same(Pitch(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.pitch = v;
+    SetLook(look);
+}
+void PlanItem::SetFitWidth(double v) {
+    if (Same(FitWidth(), v)) return;
+    PlanItemExtra::Look look = LookOf();
+    look.fitWidth = v;
+    SetLook(look);
+}
+void PlanItem::SetHAlign(int v) {
+    if (HAlign() != v) AlignToSet().hAlign = std::int8_t(v);
+}
+void PlanItem::SetVAlign(int v) {
+    if (VAlign() != v) AlignToSet().vAlign = std::int8_t(v);
+}
+
+void PlanItem::SetText(std::string_view text) {
+    if (Text() == text) return;
+    if (extra_ && extra_->form != PlanItemExtra::Form::Text) {
+        WholeToSet().text.assign(text);
+        return;
+    }
+    // The characters follow the text's look: made anew at their length.
+    const auto* was = static_cast<const PlanItemText*>(extra_);
+    PlanItemText* made = was ? RemakeText(*was, text, was->look == PlanItemText::kOwnLook) : MakeText(text);
+    FreeExtra(extra_);
+    extra_ = made;
+}
+
+void PlanItem::SetRingEnds(std::vector<std::uint32_t> ends) {
+    if (ends.empty() && RingEnds().empty()) return;
+    WholeToSet().ringEnds = std::move(ends);
+}
+
+void PlanItem::SetInstance(std::shared_ptr<const PlanInstance> instance) {
+    if (!instance && !Instance()) return;
+    WholeToSet().instance = std::move(instance);
+}
+
 void PlanBounds::Add(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     if (empty) {
@@ -989,7 +1266,7 @@ void PlanBounds::Add(double x, double y) {
 std::vector<std::uint32_t> PlanPicture::Query(const PlanBox& box) const {
     if (!index.empty()) {
         std::vector<std::uint32_t> out;
-        for (const auto& run : index) run->Query(box, out);   // runs in drawing order
+        for (const auto& run : index) run->Query(box, boxes, out);   // runs in drawing order
         return out;
     }
     std::vector<std::uint32_t> all(items.size());
@@ -1255,8 +1532,8 @@ PlanPicture FlattenInstances(const PlanPicture& picture) {
     std::size_t total = 0, totalBoxed = 0, i = 0;
     for (const PlanItem& item : picture.items) {
         std::size_t n = 1;
-        if (item.kind == PlanItem::Kind::Instance && item.instance && item.instance->block)
-            n = item.instance->block->flatCount;
+        if (item.kind == PlanItem::Kind::Instance && item.Instance() && item.Instance()->block)
+            n = item.Instance()->block->flatCount;
         else if (item.kind == PlanItem::Kind::Instance)
             n = 0, ForEachPlacedItem(item, nullptr, [&](const PlanItem&) { ++n; });
         total += n;
@@ -1430,35 +1707,37 @@ PlanBox ItemBox(const PlanItem& item) {
         b.maxX = std::max(b.maxX, x);
         b.maxY = std::max(b.maxY, y);
     };
-    if (item.kind == PlanItem::Kind::Instance) return item.instance ? InstanceBox(*item.instance) : b;
+    if (item.kind == PlanItem::Kind::Instance) return item.Instance() ? InstanceBox(*item.Instance()) : b;
     if (item.points.empty()) return b;
     if (item.kind == PlanItem::Kind::Text) {
         // Generous: a character as wide as the text is high, descenders below.
         std::size_t lines = 1, longest = 0, current = 0;
         std::size_t start = 0;
-        while (start <= item.text.size()) {
-            std::size_t end = item.text.find('\n', start);
-            if (end == std::string::npos) end = item.text.size();
-            current = Utf8Length(std::string_view(item.text).substr(start, end - start));
+        const std::string_view text = item.Text();
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            current = Utf8Length(text.substr(start, end - start));
             longest = std::max(longest, current);
-            if (end < item.text.size()) ++lines;
+            if (end < text.size()) ++lines;
             start = end + 1;
         }
-        const double h = item.height;
-        const double w = item.fitWidth > 0 ? item.fitWidth : h * item.widthFactor * double(longest);
-        const double total = h + double(lines - 1) * item.pitch;
-        const double top = item.vAlign == 3 ? 0 : item.vAlign == 2 ? total / 2 : item.vAlign == 1 ? total : h;
-        const double x0 = -w * item.hAlign / 2.0;
-        const double a = item.rotation * kPi / 180, c = std::cos(a), s = std::sin(a);
+        const double h = item.Height();
+        const double w = item.FitWidth() > 0 ? item.FitWidth() : h * item.WidthFactor() * double(longest);
+        const double total = h + double(lines - 1) * item.Pitch();
+        const double top = item.VAlign() == 3 ? 0 : item.VAlign() == 2 ? total / 2 : item.VAlign() == 1 ? total : h;
+        const double x0 = -w * item.HAlign() / 2.0;
+        const double a = item.Rotation() * kPi / 180, c = std::cos(a), s = std::sin(a);
         const PlanPoint p = item.points[0];
         for (auto [u, v] : {std::pair{x0 - h, top - total - 0.4 * h}, {x0 + w + h, top - total - 0.4 * h},
                             {x0 + w + h, top + 0.2 * h}, {x0 - h, top + 0.2 * h}})
             add(p.x + u * c - v * s, p.y + u * s + v * c);
         return b;
     }
+    const double r = item.Radius();
     for (const PlanPoint& p : item.points) {
-        add(p.x - item.radius, p.y - item.radius);
-        add(p.x + item.radius, p.y + item.radius);
+        add(p.x - r, p.y - r);
+        add(p.x + r, p.y + r);
     }
     return b;
 }
@@ -1490,7 +1769,7 @@ double DistanceToItem(const PlanItem& item, double x, double y) {
         double best = INFINITY;
         int crossings = 0;
         std::uint32_t begin = 0;
-        for (std::uint32_t end : item.ringEnds) {
+        for (std::uint32_t end : item.RingEnds()) {
             for (std::uint32_t i = begin; i < end && end <= item.points.size(); ++i) {
                 const PlanPoint& a = item.points[i];
                 const PlanPoint& b = item.points[i + 1 < end ? i + 1 : begin];
@@ -1503,9 +1782,9 @@ double DistanceToItem(const PlanItem& item, double x, double y) {
     }
     case PlanItem::Kind::Circle:
     case PlanItem::Kind::Arc:
-        return std::abs(std::hypot(item.points[0].x - x, item.points[0].y - y) - item.radius);
+        return std::abs(std::hypot(item.points[0].x - x, item.points[0].y - y) - item.Radius());
     case PlanItem::Kind::Text:
-        return std::max(0.0, std::hypot(item.points[0].x - x, item.points[0].y - y) - item.height);
+        return std::max(0.0, std::hypot(item.points[0].x - x, item.points[0].y - y) - item.Height());
     case PlanItem::Kind::Instance:
         break;
     }

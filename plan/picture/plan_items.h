@@ -13,13 +13,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
+#include <string_view>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <boost/container/small_vector.hpp>
 
 #include "cad/cad_types.h"
 #include "cad/dxf/drawing.h"
@@ -34,8 +36,99 @@ struct PlanPoint {
     double x = 0, y = 0;
 };
 
-// An item's points; most items have one or two, kept without an allocation each.
-using PlanPoints = boost::container::small_vector<PlanPoint, 2>;
+// An item's points; most items have one or two, held in the item itself,
+// more on the heap.
+class PlanPoints {
+public:
+    using value_type = PlanPoint;
+    using iterator = PlanPoint*;
+    using const_iterator = const PlanPoint*;
+
+    PlanPoints() noexcept {}
+    PlanPoints(std::initializer_list<PlanPoint> points) { assign(points.begin(), points.end()); }
+    PlanPoints(const PlanPoints& other) { assign(other.begin(), other.end()); }
+    PlanPoints(PlanPoints&& other) noexcept { Steal(other); }
+    PlanPoints& operator=(const PlanPoints& other) {
+        if (this != &other) {
+            clear();
+            assign(other.begin(), other.end());
+        }
+        return *this;
+    }
+    PlanPoints& operator=(PlanPoints&& other) noexcept {
+        if (this != &other) {
+            Free();
+            Steal(other);
+        }
+        return *this;
+    }
+    PlanPoints& operator=(std::initializer_list<PlanPoint> points) {
+        clear();
+        assign(points.begin(), points.end());
+        return *this;
+    }
+    ~PlanPoints() { Free(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
+    PlanPoint* data() { return OnHeap() ? store_.heap : store_.local; }
+    const PlanPoint* data() const { return OnHeap() ? store_.heap : store_.local; }
+    PlanPoint* begin() { return data(); }
+    PlanPoint* end() { return data() + size_; }
+    const PlanPoint* begin() const { return data(); }
+    const PlanPoint* end() const { return data() + size_; }
+    PlanPoint& operator[](std::size_t i) { return data()[i]; }
+    const PlanPoint& operator[](std::size_t i) const { return data()[i]; }
+    PlanPoint& front() { return data()[0]; }
+    const PlanPoint& front() const { return data()[0]; }
+    PlanPoint& back() { return data()[size_ - 1]; }
+    const PlanPoint& back() const { return data()[size_ - 1]; }
+
+    void reserve(std::size_t n) {
+        if (n > capacity_) Grow(n);
+    }
+    void push_back(PlanPoint p) {
+        if (size_ == capacity_) Grow(std::size_t(capacity_) * 2);
+        data()[size_++] = p;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+
+private:
+    static constexpr std::uint32_t kLocal = 2;
+    bool OnHeap() const { return capacity_ > kLocal; }
+    template <class It>
+    void assign(It first, It last) {
+        reserve(std::size_t(last - first));
+        std::copy(first, last, data());
+        size_ = std::uint32_t(last - first);
+    }
+    void Grow(std::size_t n) {
+        PlanPoint* heap = new PlanPoint[n];
+        std::copy(begin(), end(), heap);
+        Free();
+        store_.heap = heap;
+        capacity_ = std::uint32_t(n);
+    }
+    void Free() {
+        if (OnHeap()) delete[] store_.heap;
+        capacity_ = kLocal;
+    }
+    void Steal(PlanPoints& other) {
+        store_ = other.store_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.size_ = 0;
+        other.capacity_ = kLocal;
+    }
+    union Store {
+        PlanPoint local[kLocal];
+        PlanPoint* heap;
+        Store() {}
+    } store_;
+    std::uint32_t size_ = 0, capacity_ = kLocal;
+};
 
 struct PlanBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -80,39 +173,179 @@ struct PlanInstance {
     std::shared_ptr<const PlanViewport> viewport;
 };
 
+// What few items have, held apart from the item so that the many lines
+// stay small: a circle's or an arc's measures, a text's look and
+// characters, or (fills, instances and any mix of these) all of it.
+struct PlanItemExtra {
+    enum class Form : std::uint8_t { Curve, Text, Whole };
+    struct Curve {
+        double radius = 0, startAngle = 0, endAngle = 0;   // degrees, counter-clockwise
+    };
+    struct Look {
+        double height = 0, rotation = 0, widthFactor = 1, pitch = 0, fitWidth = 0;
+    };
+    explicit PlanItemExtra(Form f) : form(f) {}
+    Form form;
+    std::int8_t hAlign = 0, vAlign = 0;
+    std::uint32_t length = 0;   // Text: the characters that follow it
+};
+struct PlanItemCurve : PlanItemExtra {
+    PlanItemCurve() : PlanItemExtra(Form::Curve) {}
+    Curve curve;
+};
+// Made with room for its characters right after it (PlanItem::SetText).
+// Its look is one of the few a drawing's texts share, held once for all
+// (SharedLook), or, once there are too many of those, its own.
+struct PlanItemText : PlanItemExtra {
+    static constexpr std::uint32_t kOwnLook = ~std::uint32_t(0);   // a PlanItemOwnLookText
+    PlanItemText() : PlanItemExtra(Form::Text) {}
+    std::uint32_t look = 0;   // 0: the default look
+    inline const Look& LookRef() const;
+    inline const char* Chars() const;
+    char* Chars() { return const_cast<char*>(std::as_const(*this).Chars()); }
+};
+struct PlanItemOwnLookText : PlanItemText {
+    Look own;
+};
+// The look held at `index`; index 0 is the default one.
+const PlanItemExtra::Look& SharedLook(std::uint32_t index);
+const PlanItemExtra::Look& PlanItemText::LookRef() const {
+    return look == kOwnLook ? static_cast<const PlanItemOwnLookText*>(this)->own : SharedLook(look);
+}
+const char* PlanItemText::Chars() const {
+    return reinterpret_cast<const char*>(this) +
+           (look == kOwnLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText));
+}
+// The index of `look` among the shared ones (the same for looks equal to the
+// bit), added if new; nullopt once the table is full.
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look);
+struct PlanItemWhole : PlanItemExtra {
+    PlanItemWhole() : PlanItemExtra(Form::Whole) {}
+    Curve curve;
+    Look look;
+    std::string text;
+    std::vector<std::uint32_t> ringEnds;
+    std::shared_ptr<const PlanInstance> instance;
+};
+
 struct PlanItem {
     PlanItem() = default;
-    PlanItem(const PlanItem&) = default;
-    PlanItem& operator=(const PlanItem&) = default;
-    // Moved, never copied, when a vector of items grows (the points' own
-    // move does not promise that it cannot throw; it moves or steals).
-    PlanItem(PlanItem&&) noexcept = default;
-    PlanItem& operator=(PlanItem&&) noexcept = default;
+    PlanItem(const PlanItem& other)
+        : points(other.points), handle(other.handle), rgb(other.rgb), kind(other.kind), closed(other.closed),
+          evenOdd(other.evenOdd), alpha(other.alpha), extra_(other.extra_ ? CopyExtra(*other.extra_) : nullptr) {}
+    PlanItem& operator=(const PlanItem& other) {
+        if (this != &other) *this = PlanItem(other);
+        return *this;
+    }
+    // Moved, never copied, when a vector of items grows.
+    PlanItem(PlanItem&& other) noexcept
+        : points(std::move(other.points)), handle(other.handle), rgb(other.rgb), kind(other.kind),
+          closed(other.closed), evenOdd(other.evenOdd), alpha(other.alpha), extra_(other.extra_) {
+        other.extra_ = nullptr;
+    }
+    PlanItem& operator=(PlanItem&& other) noexcept {
+        if (this != &other) {
+            points = std::move(other.points);
+            handle = other.handle;
+            rgb = other.rgb;
+            kind = other.kind;
+            closed = other.closed;
+            evenOdd = other.evenOdd;
+            alpha = other.alpha;
+            FreeExtra(extra_);
+            extra_ = other.extra_;
+            other.extra_ = nullptr;
+        }
+        return *this;
+    }
+    ~PlanItem() { FreeExtra(extra_); }
 
     // Polyline: points, open or closed. Circle/Arc: centre and radius.
-    // Text: insertion point. Fill: rings (ringEnds), filled. Point: one point.
+    // Text: insertion point. Fill: rings (RingEnds), filled. Point: one point.
     // Segments: separate strokes, points taken in pairs.
-    // Instance: a large block's items placed by `instance`, or what a
+    // Instance: a large block's items placed by Instance(), or what a
     // viewport shows of the model picture (see ForEachPlacedItem).
-    // (The small fields sit together: a large drawing holds millions of items.)
+    // (A large drawing holds millions of items: a line is a few tens of bytes.)
     enum class Kind : std::uint8_t { Polyline, Circle, Arc, Text, Fill, Point, Segments, Instance };
+    PlanPoints points;
+    std::uint64_t handle = 0;              // the model-space entity it belongs to
+    std::uint32_t rgb = 0xFFFFFF;          // 0xRRGGBB
     Kind kind = Kind::Polyline;
     bool closed = false;
     bool evenOdd = true;                   // Fill: holes by the even-odd rule, else every ring filled
     std::uint8_t alpha = 255;              // Fill: light fills stand for patterns not drawn
-    std::uint32_t rgb = 0xFFFFFF;          // 0xRRGGBB
-    int hAlign = 0;   // Text: 0 left, 1 centre, 2 right (each line)
-    int vAlign = 0;   // Text: the anchor at: 0 first baseline, 1 last baseline, 2 middle, 3 top
-    PlanPoints points;
-    std::vector<std::uint32_t> ringEnds;   // Fill: one past the last point of each ring
-    double radius = 0;
-    double startAngle = 0, endAngle = 0;   // degrees, counter-clockwise
+
+    // Circle/Arc: radius, start and end (degrees, counter-clockwise).
+    double Radius() const { return CurveOf().radius; }
+    double StartAngle() const { return CurveOf().startAngle; }
+    double EndAngle() const { return CurveOf().endAngle; }
     // Text: cap height, angle (degrees), width factor, distance between the
     // baselines of its lines, and the width it is fitted to (0: its own).
-    double height = 0, rotation = 0, widthFactor = 1, pitch = 0, fitWidth = 0;
-    std::string text;                      // lines separated by '\n'
-    std::uint64_t handle = 0;              // the model-space entity it belongs to
-    std::shared_ptr<const PlanInstance> instance;
+    double Height() const { return LookOf().height; }
+    double Rotation() const { return LookOf().rotation; }
+    double WidthFactor() const { return LookOf().widthFactor; }
+    double Pitch() const { return LookOf().pitch; }
+    double FitWidth() const { return LookOf().fitWidth; }
+    // Text: 0 left, 1 centre, 2 right (each line).
+    int HAlign() const { return extra_ ? extra_->hAlign : 0; }
+    // Text: the anchor at: 0 first baseline, 1 last baseline, 2 middle, 3 top.
+    int VAlign() const { return extra_ ? extra_->vAlign : 0; }
+    // Text: lines separated by '\n'.
+    std::string_view Text() const {
+        if (!extra_) return {};
+        if (extra_->form == PlanItemExtra::Form::Text)
+            return {static_cast<const PlanItemText*>(extra_)->Chars(), extra_->length};
+        if (extra_->form == PlanItemExtra::Form::Whole) return static_cast<const PlanItemWhole*>(extra_)->text;
+        return {};
+    }
+    // Fill: one past the last point of each ring.
+    std::span<const std::uint32_t> RingEnds() const {
+        if (!extra_ || extra_->form != PlanItemExtra::Form::Whole) return {};
+        return static_cast<const PlanItemWhole*>(extra_)->ringEnds;
+    }
+    const std::shared_ptr<const PlanInstance>& Instance() const {
+        static const std::shared_ptr<const PlanInstance> none;
+        if (!extra_ || extra_->form != PlanItemExtra::Form::Whole) return none;
+        return static_cast<const PlanItemWhole*>(extra_)->instance;
+    }
+
+    void SetRadius(double v);
+    void SetStartAngle(double v);
+    void SetEndAngle(double v);
+    void SetHeight(double v);
+    void SetRotation(double v);
+    void SetWidthFactor(double v);
+    void SetPitch(double v);
+    void SetFitWidth(double v);
+    void SetHAlign(int v);
+    void SetVAlign(int v);
+    void SetText(std::string_view text);
+    void SetRingEnds(std::vector<std::uint32_t> ends);
+    void SetInstance(std::shared_ptr<const PlanInstance> instance);
+
+private:
+    const PlanItemExtra::Curve& CurveOf() const {
+        static const PlanItemExtra::Curve none;
+        if (!extra_) return none;
+        if (extra_->form == PlanItemExtra::Form::Curve) return static_cast<const PlanItemCurve*>(extra_)->curve;
+        if (extra_->form == PlanItemExtra::Form::Whole) return static_cast<const PlanItemWhole*>(extra_)->curve;
+        return none;
+    }
+    const PlanItemExtra::Look& LookOf() const {
+        static const PlanItemExtra::Look none;
+        if (!extra_) return none;
+        if (extra_->form == PlanItemExtra::Form::Text) return static_cast<const PlanItemText*>(extra_)->LookRef();
+        if (extra_->form == PlanItemExtra::Form::Whole) return static_cast<const PlanItemWhole*>(extra_)->look;
+        return none;
+    }
+    // The extra, made or widened to hold curve measures, a text's look, or all.
+    PlanItemExtra::Curve& CurveToSet();
+    void SetLook(const PlanItemExtra::Look& look);
+    PlanItemExtra& AlignToSet();
+    PlanItemWhole& WholeToSet();
+    static PlanItemExtra* CopyExtra(const PlanItemExtra& extra);
+    static void FreeExtra(PlanItemExtra* extra) noexcept;
+    PlanItemExtra* extra_ = nullptr;
 };
 
 struct PlanBounds {

@@ -56,7 +56,7 @@ TEST(SharedBlocks, APictureMadeUpToDateTakesOverTheBlocksPictures) {
     const std::uint64_t revision = doc.Revision();
     auto blockOf = [](const PlanPicture& picture, std::uint64_t handle) -> const void* {
         for (const PlanItem& item : picture.items)
-            if (item.handle == handle && item.instance) return item.instance->block.get();
+            if (item.handle == handle && item.Instance()) return item.Instance()->block.get();
         return nullptr;
     };
     // A reference beside the turned one recoloured: their run is built anew.
@@ -105,7 +105,7 @@ TEST(SharedBlocks, ALayerAddedSinceReachesTheBlocksPicturesThatNamedIt) {
         picture = std::move(*updated);
         revision = doc.Revision();
     };
-    auto blockOf = [](const PlanPicture& p) { return p.items.RunAt(0)->front().instance->block.get(); };
+    auto blockOf = [](const PlanPicture& p) { return p.items.RunAt(0)->front().Instance()->block.get(); };
     const void* steady = blockOf(picture);
     // The second run built anew (half its references erased) takes the
     // block's picture over: it names the missing layer through it all the

@@ -82,10 +82,10 @@ TEST(PaperPicture, EntitiesOfABatchShowAsAfterSavingAndReading) {
         const PlanItem& a = made.items[i];
         const PlanItem& b = again.items[i];
         EXPECT_EQ(a.kind, b.kind) << i;
-        EXPECT_EQ(a.text, b.text) << i;
+        EXPECT_EQ(a.Text(), b.Text()) << i;
         EXPECT_EQ(a.rgb, b.rgb) << i;
-        EXPECT_EQ(a.rotation, b.rotation) << i;
-        EXPECT_EQ(a.hAlign, b.hAlign) << i;
+        EXPECT_EQ(a.Rotation(), b.Rotation()) << i;
+        EXPECT_EQ(a.HAlign(), b.HAlign()) << i;
         ASSERT_EQ(a.points.size(), b.points.size()) << i;
         for (std::size_t k = 0; k < a.points.size(); ++k) {
             EXPECT_EQ(a.points[k].x, b.points[k].x) << i;

@@ -83,18 +83,18 @@ TEST(PlanPicture, ModelSpaceEntitiesInTheirColoursAndPlaces) {
     EXPECT_EQ(circle.kind, PlanItem::Kind::Circle);
     EXPECT_NEAR(circle.points[0].x, 10, 1e-9);
     EXPECT_NEAR(circle.points[0].y, 0, 1e-9);
-    EXPECT_NEAR(circle.radius, 2, 1e-9);
+    EXPECT_NEAR(circle.Radius(), 2, 1e-9);
     EXPECT_EQ(circle.rgb, 0xFF0000u);  // on layer 0 inside the block: the reference's layer
     const PlanItem& line = *insert[1];
     EXPECT_NEAR(line.points[1].x, 10, 1e-9);
     EXPECT_NEAR(line.points[1].y, 2, 1e-9);
     EXPECT_EQ(line.rgb, 0x0000FFu);
-    EXPECT_EQ(insert[2]->text, "MH-1");
+    EXPECT_EQ(insert[2]->Text(), "MH-1");
 
     // A middle-aligned text stands at its alignment point.
     ASSERT_EQ(of(0xA4).size(), 1u);
-    EXPECT_EQ(of(0xA4)[0]->hAlign, 1);
-    EXPECT_EQ(of(0xA4)[0]->vAlign, 2);
+    EXPECT_EQ(of(0xA4)[0]->HAlign(), 1);
+    EXPECT_EQ(of(0xA4)[0]->VAlign(), 2);
     EXPECT_NEAR(of(0xA4)[0]->points[0].x, 50, 1e-9);
 
     // Layers off or frozen, paper space: not drawn. A block that holds itself
@@ -184,7 +184,7 @@ TEST(PlanPicture, DistanceToItemsForPicks) {
     PlanItem circle;
     circle.kind = PlanItem::Kind::Circle;
     circle.points = {{0, 0}};
-    circle.radius = 5;
+    circle.SetRadius(5);
     struct Case {
         const PlanItem* item;
         double x, y, expected;

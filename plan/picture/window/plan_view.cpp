@@ -128,7 +128,7 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
         QPainterPath path;
         path.setFillRule(item.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
         std::uint32_t begin = 0;
-        for (std::uint32_t end : item.ringEnds) {
+        for (std::uint32_t end : item.RingEnds()) {
             if (end > item.points.size() || end <= begin) break;
             QPolygonF ring;
             ring.reserve(static_cast<int>(end - begin));
@@ -145,45 +145,47 @@ void PlanView::DrawItem(QPainter& p, const PlanItem& item, double capRatio) {
     case PlanItem::Kind::Circle:
     case PlanItem::Kind::Arc: {
         const QPointF c = ToScreen(item.points[0].x, item.points[0].y);
-        const double r = item.radius * scale_;
+        const double r = item.Radius() * scale_;
         const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
         if (item.kind == PlanItem::Kind::Circle) {
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(box);
         } else {
-            double span = std::fmod(item.endAngle - item.startAngle, 360.0);
+            double span = std::fmod(item.EndAngle() - item.StartAngle(), 360.0);
             if (span <= 0) span += 360;
-            p.drawArc(box, static_cast<int>(std::lround(item.startAngle * 16)), static_cast<int>(std::lround(span * 16)));
+            p.drawArc(box, static_cast<int>(std::lround(item.StartAngle() * 16)),
+                      static_cast<int>(std::lround(span * 16)));
         }
         break;
     }
     case PlanItem::Kind::Text: {
-        const double px = item.height * scale_;
+        const double px = item.Height() * scale_;
         if (px < 3) break;  // too small to read: leave it out
         QFont f = font();
         f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(px / capRatio, 4000.0)))));
         p.setFont(f);
         const QFontMetricsF m(f);
-        const QStringList lines = QString::fromStdString(item.text).split(QLatin1Char('\n'));
-        const double pitch = item.pitch * scale_;
+        const std::string_view text = item.Text();
+        const QStringList lines = QString::fromUtf8(text.data(), qsizetype(text.size())).split(QLatin1Char('\n'));
+        const double pitch = item.Pitch() * scale_;
         const double total = px + (lines.size() - 1) * pitch;
-        const double top = item.vAlign == 3 ? 0 : item.vAlign == 2 ? total / 2 : item.vAlign == 1 ? total : px;
-        double stretch = item.widthFactor;
-        if (item.fitWidth > 0) {
+        const double top = item.VAlign() == 3 ? 0 : item.VAlign() == 2 ? total / 2 : item.VAlign() == 1 ? total : px;
+        double stretch = item.WidthFactor();
+        if (item.FitWidth() > 0) {
             const double w = m.horizontalAdvance(lines.front());
-            if (w > 0) stretch = item.fitWidth * scale_ / w;
+            if (w > 0) stretch = item.FitWidth() * scale_ / w;
         }
         p.save();
         p.translate(ToScreen(item.points[0].x, item.points[0].y));
-        p.rotate(-item.rotation);
+        p.rotate(-item.Rotation());
         for (int i = 0; i < lines.size(); ++i) {
             // A line no wider than the box the drawing host gives the text,
             // so that zoom and selection take in all that shows.
             const double w = m.horizontalAdvance(lines[i]);
             double sx = stretch;
             const double room = cad::kCharWidth * px * stretch * double(lines[i].size());
-            if (item.fitWidth <= 0 && w * stretch > room && w > 0) sx = room / w;
-            const double x = item.hAlign == 1 ? -w * sx / 2 : item.hAlign == 2 ? -w * sx : 0;
+            if (item.FitWidth() <= 0 && w * stretch > room && w > 0) sx = room / w;
+            const double x = item.HAlign() == 1 ? -w * sx / 2 : item.HAlign() == 2 ? -w * sx : 0;
             p.save();
             p.translate(x, px + i * pitch - top);
             p.scale(sx, 1);
@@ -246,21 +248,21 @@ void PlanView::Render(QPainter& p, const QRect& area) {
             continue;
         }
         // A viewport shows its items one by one, as copies of them would.
-        if (boxed && !(item.instance && item.instance->viewport)) {
+        if (boxed && !(item.Instance() && item.Instance()->viewport)) {
             const PlanBox& box = picture_.boxes[i];
             const double w = (box.maxX - box.minX) * scale_, h = (box.maxY - box.minY) * scale_;
             if (w < 1 && h < 1) {
                 draw(ink, item, &box);
                 continue;
             }
-            if (w <= kSpritePixels && h <= kSpritePixels && item.instance) {
+            if (w <= kSpritePixels && h <= kSpritePixels && item.Instance()) {
                 // A small shared block (a sheet's key plan seen with all the
                 // sheets) is drawn once at this scale and turn, then copied:
                 // within a pixel of where its items would fall.
                 const QPointF corner = ToScreen(box.minX, box.maxY);
                 const QPoint at(static_cast<int>(std::floor(corner.x())), static_cast<int>(std::floor(corner.y())));
-                const PlanAffine& xf = item.instance->xf;
-                auto key = std::make_tuple(static_cast<const void*>(item.instance->block.get()), xf.a, xf.b, xf.c,
+                const PlanAffine& xf = item.Instance()->xf;
+                auto key = std::make_tuple(static_cast<const void*>(item.Instance()->block.get()), xf.a, xf.b, xf.c,
                                            xf.d);
                 auto found = sprites_.find(key);
                 if (found == sprites_.end()) {

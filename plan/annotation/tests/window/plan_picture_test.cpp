@@ -64,7 +64,7 @@ TEST(AnnotatedPlan, LabelsShowInThePlanWindow) {
     auto shown = [&] {
         std::set<std::string> texts;
         for (const picture::PlanItem& item : view.Picture().items)
-            if (item.kind == picture::PlanItem::Kind::Text) texts.insert(item.text);
+            if (item.kind == picture::PlanItem::Kind::Text) texts.insert(std::string(item.Text()));
         return texts;
     };
 

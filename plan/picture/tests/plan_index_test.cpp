@@ -1,0 +1,108 @@
+// The index of a run of items finds what a tree of the boxes as they are
+// (in double precision) finds, though it keeps them rounded to singles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "plan/picture/plan_index.h"
+
+namespace talvo::picture {
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+// The tree the index stood for before: exact boxes, finite ones only.
+std::vector<std::uint32_t> Exact(const std::vector<PlanBox>& boxes, std::size_t first, const PlanBox& q) {
+    using Point = bg::model::point<double, 2, bg::cs::cartesian>;
+    using Box = bg::model::box<Point>;
+    using Value = std::pair<Box, std::uint32_t>;
+    std::vector<Value> values;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PlanBox& b = boxes[i];
+        if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
+            values.emplace_back(Box(Point(b.minX, b.minY), Point(b.maxX, b.maxY)), std::uint32_t(i));
+    }
+    const bgi::rtree<Value, bgi::rstar<16>> tree(values.begin(), values.end());
+    std::vector<Value> hits;
+    tree.query(bgi::intersects(Box(Point(q.minX, q.minY), Point(q.maxX, q.maxY))), std::back_inserter(hits));
+    std::vector<std::uint32_t> out;
+    for (const Value& v : hits) out.push_back(std::uint32_t(first + v.second));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(PlanIndex, FindsWhatATreeOfTheExactBoxesFinds) {
+    // Places where single precision is coarse (survey coordinates), fine
+    // (near the origin) or gone (beyond its range).
+    struct Place {
+        const char* name;
+        double x, y, size;
+    };
+    const Place places[] = {
+        {"origin", 0, 0, 10},         {"survey", 512345.678, 4123456.789, 3},
+        {"tiny", 0.1, -0.3, 1e-7},    {"far", 1e35, -2e36, 1e34},
+        {"huge", -1e300, 1e300, 1e299},
+    };
+    std::mt19937 random(41);
+    for (const Place& place : places) {
+        std::uniform_real_distribution<double> along(-place.size, place.size);
+        std::vector<PlanBox> boxes;
+        for (int i = 0; i < 600; ++i) {
+            const double x = place.x + along(random), y = place.y + along(random);
+            const double w = i % 3 == 0 ? 0 : std::abs(along(random)) / 50;
+            const double h = i % 5 == 0 ? 0 : std::abs(along(random)) / 50;
+            boxes.push_back({x, y, x + w, y + h});
+        }
+        // Boxes that touch the queries' edges to the last bit, and boxes
+        // that cannot be indexed.
+        boxes.push_back({place.x, place.y, place.x, place.y});
+        boxes.push_back({INFINITY, INFINITY, -INFINITY, -INFINITY});
+        boxes.push_back({NAN, 0, 0, 0});
+        const std::size_t first = 17;
+        std::vector<PlanBox> all(first, PlanBox{});   // items of the runs before
+        all.insert(all.end(), boxes.begin(), boxes.end());
+        const PlanIndex index(boxes, first);
+
+        std::vector<PlanBox> queries;
+        for (int q = 0; q < 200; ++q) {
+            const double x = place.x + along(random), y = place.y + along(random);
+            const double s = std::abs(along(random)) / (q % 2 ? 4 : 400);
+            queries.push_back({x - s, y - s, x + s, y + s});
+        }
+        for (std::size_t k = 0; k < 40; ++k) {   // a box's own corners
+            const PlanBox& b = boxes[k];
+            queries.push_back({b.maxX, b.maxY, b.maxX + place.size, b.maxY + place.size});
+            queries.push_back({std::nextafter(b.maxX, INFINITY), b.minY, b.maxX + place.size, b.maxY});
+            queries.push_back({b.minX - place.size, b.minY, std::nextafter(b.minX, -INFINITY), b.maxY});
+        }
+        queries.push_back({place.x, place.y, place.x, place.y});
+        queries.push_back({-INFINITY, -INFINITY, INFINITY, INFINITY});
+        queries.push_back({-1e308, -1e308, 1e308, 1e308});
+        queries.push_back({NAN, NAN, NAN, NAN});
+        std::size_t met = 0;
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            std::vector<std::uint32_t> found;
+            index.Query(queries[q], all, found);
+            ASSERT_EQ(found, Exact(boxes, first, queries[q])) << place.name << " query " << q;
+            met += found.size();
+        }
+        EXPECT_GT(met, 4 * boxes.size()) << place.name;   // the queries do meet boxes
+        // Taken over by a picture where the run starts elsewhere.
+        const PlanIndex moved(index, 0);
+        std::vector<std::uint32_t> found;
+        moved.Query(queries[0], boxes, found);
+        EXPECT_EQ(found, Exact(boxes, 0, queries[0])) << place.name;
+    }
+}
+
+}  // namespace
+}  // namespace talvo::picture
