@@ -421,14 +421,7 @@ TEST(View, ZoomCallsSetTheWindowThePlanFollows) {
 // paper space, which never counts.
 TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
     auto doc = NewDoc();
-    auto walked = [&] {
-        Box3 box;
-        BlockBoxCache blocks(doc->drawing());
-        for (const auto& e : doc->drawing().entities)
-            if (!e->erased && !InPaperSpace(*e))
-                if (auto b = RecordBox(*e, blocks)) box.Add(*b);
-        return box;
-    };
+    auto walked = [&] { return test::ModelExtentsByWalk(*doc); };
     Space ms = doc->ModelSpace();
     Line line;
     Text text;
@@ -501,14 +494,7 @@ TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
 TEST(View, KeptExtentsOfALargeDrawingEqualAWalkAfterEdits) {
     auto doc = NewDoc();
     auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    auto walked = [&] {
-        Box3 box;
-        BlockBoxCache blocks(doc->drawing());
-        for (const auto& e : doc->drawing().entities)
-            if (!e->erased && !InPaperSpace(*e))
-                if (auto b = RecordBox(*e, blocks)) box.Add(*b);
-        return box;
-    };
+    auto walked = [&] { return test::ModelExtentsByWalk(*doc); };
     Space ms = doc->ModelSpace();
     std::vector<Line> lines;
     for (int k = 0; k < 3000; ++k)

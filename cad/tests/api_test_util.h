@@ -10,6 +10,8 @@
 
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
+#include "cad/geometry.h"
+#include "cad/record_fields.h"
 
 namespace talvo::cad::test {
 
@@ -21,6 +23,17 @@ inline std::unique_ptr<CadDoc> NewDoc(DxfVersion v = DxfVersion::R2013) {
 inline std::unique_ptr<CadDoc> RoundTrip(CadDoc& doc) {
     return std::make_unique<CadDoc>(ReadDxfText(WriteDxfText(doc.drawing()), "round trip"),
                                     std::filesystem::path(), "again.dxf");
+}
+
+// Model space's extents read from every record anew: what kept extents
+// must equal.
+inline Box3 ModelExtentsByWalk(const CadDoc& doc) {
+    Box3 box;
+    BlockBoxCache blocks(doc.drawing());
+    for (const auto& e : doc.drawing().entities)
+        if (!e->erased && !InPaperSpace(*e))
+            if (auto b = RecordBox(*e, blocks)) box.Add(*b);
+    return box;
 }
 
 inline std::filesystem::path ApiScratch(const std::string& name) {

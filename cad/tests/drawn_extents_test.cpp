@@ -475,14 +475,7 @@ TEST(DrawnExtents, ModelExtentsTakeTheNotedBoxesWhereTheyHold) {
                 }
             }
         }
-        auto walked = [&] {
-            Box3 box;
-            BlockBoxCache blocks(doc->drawing());
-            for (const auto& e : doc->drawing().entities)
-                if (!e->erased && !InPaperSpace(*e))
-                    if (auto b = RecordBox(*e, blocks)) box.Add(*b);
-            return box;
-        };
+        auto walked = [&] { return test::ModelExtentsByWalk(*doc); };
         EXPECT_GT(doc->BatchMemo().drawn.modelRuns.size(), 2u);
         const Box3 before = walked();
         c.apply(*doc, first);
