@@ -120,14 +120,7 @@ const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block&
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
-    if (HandlesStale()) ClearEntityHandles();
-    // The first record of a handle wins, as a scan in drawing order would
-    // find it: one indexed already comes before any added since, which are
-    // indexed only when the handle is not found (long passes that add
-    // thousands of entities look up the ones they started from).
-    if (const HandleSlot* slot = LookUpHandle(handle)) return Entity(this, SlotRecord(*slot));
-    IndexEntityHandles();
-    if (const HandleSlot* slot = LookUpHandle(handle)) return Entity(this, SlotRecord(*slot));
+    if (const HandleSlot* slot = FindHandleSlot(handle)) return Entity(this, SlotRecord(*slot));
     if (blockHandlesStale_) {
         blockEntityHandles_.clear();
         for (auto& b : drawing_.blocks)
@@ -153,6 +146,12 @@ inline std::uint32_t HandleHash(std::uint64_t handle) {
 
 inline std::uint32_t RecordHash(const Record* record) {
     return static_cast<std::uint32_t>(((reinterpret_cast<std::uintptr_t>(record) >> 3) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// A box a NaN took part in: adding it gives what depends on the order.
+bool HasNaN(const Box3& b) {
+    return std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.min.z) || std::isnan(b.max.x) ||
+           std::isnan(b.max.y) || std::isnan(b.max.z);
 }
 
 // Ordinals are kept in 32 bits.
@@ -237,6 +236,10 @@ bool CadDoc::HandlesStale() const {
 
 const CadDoc::HandleSlot* CadDoc::FindHandleSlot(std::uint64_t handle) {
     if (HandlesStale()) ClearEntityHandles();
+    // The first record of a handle wins, as a scan in drawing order would
+    // find it: one indexed already comes before any added since, which are
+    // indexed only when the handle is not found (long passes that add
+    // thousands of entities look up the ones they started from).
     if (const HandleSlot* slot = LookUpHandle(handle)) return slot;
     IndexEntityHandles();
     return LookUpHandle(handle);
@@ -305,9 +308,7 @@ Box3 CadDoc::ModelExtents() const {
             if (e.erased || InPaperSpace(e)) continue;
             const std::optional<Box3> b = RecordBox(e, blocks);
             if (!b) continue;
-            if (std::isnan(b->min.x) || std::isnan(b->min.y) || std::isnan(b->min.z) || std::isnan(b->max.x) ||
-                std::isnan(b->max.y) || std::isnan(b->max.z))
-                extentsUnordered_ = true;
+            if (HasNaN(*b)) extentsUnordered_ = true;
             box.Add(*b);
             if (whole) extents_.Add(*b);
         }
@@ -340,10 +341,7 @@ Box3 CadDoc::ModelExtents() const {
         if (run == noted.size() || noted[run].from != i) return false;
         const EntityBatchMemo::DrawnRun& r = noted[run];
         const Box3& b = r.box;
-        if (r.to > end || ents[r.from].get() != r.first || ents[r.to - 1].get() != r.last ||
-            std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.min.z) || std::isnan(b.max.x) ||
-            std::isnan(b.max.y) || std::isnan(b.max.z))
-            return false;
+        if (r.to > end || ents[r.from].get() != r.first || ents[r.to - 1].get() != r.last || HasNaN(b)) return false;
         const auto edited = std::lower_bound(changed->begin(), changed->end(), r.from);
         if (edited != changed->end() && *edited < r.to) return false;
         box.Add(b);

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
@@ -34,6 +37,34 @@ inline Box3 ModelExtentsByWalk(const CadDoc& doc) {
         if (!e->erased && !InPaperSpace(*e))
             if (auto b = RecordBox(*e, blocks)) box.Add(*b);
     return box;
+}
+
+// Points at and just beyond the corners of every entity's box as read:
+// where an index that keeps boxes of its own would first go wrong.
+inline std::vector<Box3> CornerQueries(const CadDoc& doc) {
+    std::vector<Box3> queries;
+    BlockBoxCache blocks(doc.drawing());
+    for (const auto& e : doc.drawing().entities)
+        if (auto b = RecordBox(*e, blocks)) {
+            const Point3 below{std::nextafter(b->min.x, -1e300), std::nextafter(b->min.y, -1e300), 0};
+            const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
+            for (const Point3& p : {b->min, b->max, below, above}) queries.push_back(Box3{p, p});
+        }
+    return queries;
+}
+
+// The spatial index's answers to the queries in the given spaces, then
+// those of an index built afresh.
+using IndexAnswers = std::vector<std::vector<std::uint32_t>>;
+inline std::pair<IndexAnswers, IndexAnswers> AnswersThenFresh(CadDoc& doc, const std::vector<Box3>& queries,
+                                                              std::initializer_list<bool> spaces = {false}) {
+    std::pair<IndexAnswers, IndexAnswers> answers;
+    for (bool paper : spaces)
+        for (const Box3& q : queries) answers.first.push_back(doc.QueryIndex(q, paper));
+    doc.InvalidateSpatialIndex();
+    for (bool paper : spaces)
+        for (const Box3& q : queries) answers.second.push_back(doc.QueryIndex(q, paper));
+    return answers;
 }
 
 inline std::filesystem::path ApiScratch(const std::string& name) {

@@ -301,20 +301,9 @@ TEST(DrawnExtents, IndexTakesNotedBoxesOnlyWhereTheyHold) {
             batch.AddLine({5, 2, 0}, {3, 4, 0}, "", 256);
             for (const Make& m : Makes(false)) m.second(batch);
         }
-        // Points at and just beyond the corners of every entity's box as read.
-        std::vector<Box3> queries;
-        BlockBoxCache blocks(doc->drawing());
-        for (const auto& e : doc->drawing().entities)
-            if (auto b = RecordBox(*e, blocks)) {
-                const Point3 below{std::nextafter(b->min.x, -1e300), std::nextafter(b->min.y, -1e300), 0};
-                const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
-                for (const Point3& p : {b->min, b->max, below, above}) queries.push_back(Box3{p, p});
-            }
+        std::vector<Box3> queries = test::CornerQueries(*doc);
         queries.push_back(Box3{{-1e9, -1e9, 0}, {1e9, 1e9, 0}});
-        std::vector<std::vector<std::uint32_t>> noted, plain;
-        for (const Box3& q : queries) noted.push_back(doc->QueryIndex(q, false));
-        doc->InvalidateSpatialIndex();
-        for (const Box3& q : queries) plain.push_back(doc->QueryIndex(q, false));
+        const auto [noted, plain] = test::AnswersThenFresh(*doc, queries);
         EXPECT_EQ(noted, plain);
     }
 }
@@ -372,21 +361,10 @@ TEST(DrawnExtents, ExtentsAndIndexTakeTheSameNotesAlike) {
             some(100);
             some(200);
         }
-        Box3 walked;
-        std::vector<Box3> queries;
-        BlockBoxCache blocks(doc->drawing());
-        for (const auto& e : doc->drawing().entities)
-            if (auto b = RecordBox(*e, blocks)) {
-                walked.Add(*b);
-                const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
-                for (const Point3& p : {b->min, b->max, above}) queries.push_back(Box3{p, p});
-            }
+        const Box3 walked = test::ModelExtentsByWalk(*doc);
         const Box3 kept = doc->ModelExtents();
         EXPECT_TRUE(SameBits(kept, walked)) << Show(kept) << " against " << Show(walked);
-        std::vector<std::vector<std::uint32_t>> noted, plain;
-        for (const Box3& q : queries) noted.push_back(doc->QueryIndex(q, false));
-        doc->InvalidateSpatialIndex();
-        for (const Box3& q : queries) plain.push_back(doc->QueryIndex(q, false));
+        const auto [noted, plain] = test::AnswersThenFresh(*doc, test::CornerQueries(*doc));
         EXPECT_EQ(noted, plain);
     }
 }

@@ -408,20 +408,7 @@ TEST(SelectionModes, TheIndexFollowsOnlyTheBlocksThatChanged) {
         (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
         (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, true);
         c.apply(*doc);
-        std::vector<Box3> queries;
-        BlockBoxCache blocks(doc->drawing());
-        for (const auto& e : doc->drawing().entities)
-            if (auto b = RecordBox(*e, blocks)) {
-                const Point3 below{std::nextafter(b->min.x, -1e300), std::nextafter(b->min.y, -1e300), 0};
-                const Point3 above{std::nextafter(b->max.x, 1e300), std::nextafter(b->max.y, 1e300), 0};
-                for (const Point3& p : {b->min, b->max, below, above}) queries.push_back(Box3{p, p});
-            }
-        std::vector<std::vector<std::uint32_t>> followed, fresh;
-        for (bool paper : {false, true})
-            for (const Box3& q : queries) followed.push_back(doc->QueryIndex(q, paper));
-        doc->InvalidateSpatialIndex();
-        for (bool paper : {false, true})
-            for (const Box3& q : queries) fresh.push_back(doc->QueryIndex(q, paper));
+        const auto [followed, fresh] = test::AnswersThenFresh(*doc, test::CornerQueries(*doc), {false, true});
         EXPECT_EQ(followed, fresh);
     }
 }

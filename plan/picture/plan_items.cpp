@@ -1189,36 +1189,17 @@ void PlanItem::SetStartAngle(double v) {
 void PlanItem::SetEndAngle(double v) {
     if (!Same(EndAngle(), v)) CurveToSet().endAngle = v;
 }
-void PlanItem::SetHeight(double v) {
-    if (Same(Height(), v)) return;
+void PlanItem::SetLookField(double PlanItemExtra::Look::*field, double v) {
+    if (Same(LookOf().*field, v)) return;
     PlanItemExtra::Look look = LookOf();
-    look.height = v;
+    look.*field = v;
     SetLook(look);
 }
-void PlanItem::SetRotation(double v) {
-    if (Same(Rotation(), v)) return;
-    PlanItemExtra::Look look = LookOf();
-    look.rotation = v;
-    SetLook(look);
-}
-void PlanItem::SetWidthFactor(double v) {
-    if (Same(WidthFactor(), v)) return;
-    PlanItemExtra::Look look = LookOf();
-    look.widthFactor = v;
-    SetLook(look);
-}
-void PlanItem::SetPitch(double v) {
-    if (Same(Pitch(), v)) return;
-    PlanItemExtra::Look look = LookOf();
-    look.pitch = v;
-    SetLook(look);
-}
-void PlanItem::SetFitWidth(double v) {
-    if (Same(FitWidth(), v)) return;
-    PlanItemExtra::Look look = LookOf();
-    look.fitWidth = v;
-    SetLook(look);
-}
+void PlanItem::SetHeight(double v) { SetLookField(&PlanItemExtra::Look::height, v); }
+void PlanItem::SetRotation(double v) { SetLookField(&PlanItemExtra::Look::rotation, v); }
+void PlanItem::SetWidthFactor(double v) { SetLookField(&PlanItemExtra::Look::widthFactor, v); }
+void PlanItem::SetPitch(double v) { SetLookField(&PlanItemExtra::Look::pitch, v); }
+void PlanItem::SetFitWidth(double v) { SetLookField(&PlanItemExtra::Look::fitWidth, v); }
 void PlanItem::SetHAlign(int v) {
     if (HAlign() != v) AlignToSet().hAlign = std::int8_t(v);
 }

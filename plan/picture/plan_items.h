@@ -341,6 +341,8 @@ private:
     // The extra, made or widened to hold curve measures, a text's look, or all.
     PlanItemExtra::Curve& CurveToSet();
     void SetLook(const PlanItemExtra::Look& look);
+    // One number of the look, the rest kept (a text's look is shared, so it is set whole).
+    void SetLookField(double PlanItemExtra::Look::*field, double v);
     PlanItemExtra& AlignToSet();
     PlanItemWhole& WholeToSet();
     static PlanItemExtra* CopyExtra(const PlanItemExtra& extra);
