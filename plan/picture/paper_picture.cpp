@@ -257,7 +257,7 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
     // vector of them all would be moved whole each time it grows.
     auto endRun = [&] {
         if (shown.empty()) return;
-        out.index.push_back(std::make_shared<const PlanIndex>(boxes, out.items.size()));
+        out.index.push_back(std::make_shared<const PlanIndex>(boxes, out.items.size(), true));
         out.boxes.insert(out.boxes.end(), boxes.begin(), boxes.end());
         shown.shrink_to_fit();   // kept as long as the picture
         out.items.AddRun(std::move(shown));

@@ -307,7 +307,9 @@ public:
         Start(end - begin);
         for (std::size_t i = begin; i < end; ++i) AddEntity(i);
         itemStarts_->push_back(std::uint32_t(items_.size()));
-        index_ = std::make_shared<PlanIndex>(picture_.boxes, 0);
+        // Paper space's sheets are seen all at once or a few at a time: its
+        // trees wait for a view that needs them.
+        index_ = std::make_shared<PlanIndex>(picture_.boxes, 0, paper_);
     }
     // The items of those entities of a run alone, with no index.
     void RunSome(const std::vector<std::size_t>& entities) {
@@ -1439,7 +1441,7 @@ std::optional<Builder::Part> PatchRun(const PlanPicture& previous, std::size_t k
     }
     takeOver(run.end - run.first);
     newStarts->push_back(std::uint32_t(part.items.size()));
-    part.index = std::make_shared<PlanIndex>(part.boxes, 0);
+    part.index = std::make_shared<PlanIndex>(part.boxes, 0, previous.paper);
     part.bounds = run.bounds;
     part.itemStarts = std::move(newStarts);
     part.reachedBy = run.reachedBy;

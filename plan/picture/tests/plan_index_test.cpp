@@ -1,5 +1,6 @@
 // The index of a run of items finds what a tree of the boxes as they are
-// (in double precision) finds, though it keeps them rounded to singles.
+// (in double precision) finds, though it keeps them rounded to singles, and
+// whether its tree is built at once or when a query first needs it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,14 +89,50 @@ TEST(PlanIndex, FindsWhatATreeOfTheExactBoxesFinds) {
         queries.push_back({-INFINITY, -INFINITY, INFINITY, INFINITY});
         queries.push_back({-1e308, -1e308, 1e308, 1e308});
         queries.push_back({NAN, NAN, NAN, NAN});
-        std::size_t met = 0;
-        for (std::size_t q = 0; q < queries.size(); ++q) {
+        // The span of the boxes, and boxes beside it on each side.
+        PlanBox span{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const PlanBox& b : boxes)
+            if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY))
+                span = {std::min(span.minX, b.minX), std::min(span.minY, b.minY), std::max(span.maxX, b.maxX),
+                        std::max(span.maxY, b.maxY)};
+        const double d = place.size;
+        const std::vector<PlanBox> wholeOrNone = {
+            span,
+            {span.minX - d, span.minY - d, span.maxX + d, span.maxY + d},
+            {span.maxX + d / 2, span.minY, span.maxX + d, span.maxY},
+            {span.minX - d, span.minY, span.minX - d / 2, span.maxY},
+            {span.minX, span.maxY + d / 2, span.maxX, span.maxY + d},
+            {span.minX, span.minY - d, span.maxX, span.minY - d / 2},
+            {-INFINITY, -INFINITY, INFINITY, INFINITY},
+        };
+        queries.insert(queries.end(), wholeOrNone.begin(), wholeOrNone.end());
+        auto check = [&](const PlanIndex& index, const char* how) {
+            std::size_t met = 0;
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                std::vector<std::uint32_t> found;
+                index.Query(queries[q], all, found);
+                EXPECT_EQ(found, Exact(boxes, first, queries[q])) << place.name << " " << how << " query " << q;
+                met += found.size();
+            }
+            EXPECT_GT(met, 4 * boxes.size()) << place.name << " " << how;   // the queries do meet boxes
+        };
+        check(index, "built at once");
+        // A deferred tree is built by the first query that takes in part of
+        // the run, and finds what one built at once finds, before and after.
+        const PlanIndex deferred(boxes, first, true);
+        const PlanIndex deferredMoved(deferred, 0);
+        for (std::size_t q = 0; q < wholeOrNone.size(); ++q) {
             std::vector<std::uint32_t> found;
-            index.Query(queries[q], all, found);
-            ASSERT_EQ(found, Exact(boxes, first, queries[q])) << place.name << " query " << q;
-            met += found.size();
+            deferred.Query(wholeOrNone[q], all, found);
+            EXPECT_EQ(found, Exact(boxes, first, wholeOrNone[q])) << place.name << " whole or none " << q;
         }
-        EXPECT_GT(met, 4 * boxes.size()) << place.name;   // the queries do meet boxes
+        EXPECT_FALSE(deferred.TreeBuilt()) << place.name;
+        check(deferred, "deferred");
+        // (Boxes beyond the singles' range are never in a tree.)
+        EXPECT_EQ(deferred.TreeBuilt(), std::abs(place.x) < 1e30) << place.name;
+        std::vector<std::uint32_t> seen;
+        deferredMoved.Query(queries[0], boxes, seen);
+        EXPECT_EQ(seen, Exact(boxes, 0, queries[0])) << place.name;
         // Taken over by a picture where the run starts elsewhere.
         const PlanIndex moved(index, 0);
         std::vector<std::uint32_t> found;
