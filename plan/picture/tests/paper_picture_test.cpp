@@ -7,6 +7,7 @@
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
 #include "cad/space.h"
+#include "plan/picture/plan_index.h"
 #include "plan/picture/plan_items.h"
 
 namespace talvo::picture {
@@ -92,6 +93,51 @@ TEST(PaperPicture, EntitiesOfABatchShowAsAfterSavingAndReading) {
             EXPECT_EQ(a.points[k].y, b.points[k].y) << i;
         }
     }
+}
+
+// Sheets stacked one above the other are seen all at once after they are
+// drawn: the paper picture's run trees are built only for a view that takes
+// in part of a run, and every view finds what trees built at once find.
+TEST(PaperPicture, RunTreesWaitForAViewThatNeedsThem) {
+    cad::CadApp app;
+    cad::CadDoc& doc = app.NewDocument();
+    constexpr int kSheets = 6, kPerSheet = 700;
+    {
+        cad::EntityBatch batch(doc.PaperSpace());
+        for (int sheet = 0; sheet < kSheets; ++sheet)
+            for (int i = 0; i < kPerSheet; ++i) {
+                const double x = (i % 70) * 6.0, y = sheet * 90.0 + (i / 70) * 8.0;
+                batch.AddLine({x, y, 0}, {x + 4, y + 1.5, 0}, "", 1 + i % 5);
+                batch.AddText(std::to_string(i), {x, y + 3, 0}, cad::EntityBatch::TextLook{});
+            }
+    }
+    const PlanPicture paper = BuildPaperPicture(doc.drawing());
+    ASSERT_GE(paper.index.size(), 4u);
+    // The same items with one tree built at once.
+    const PlanPicture eager = FlattenInstances(paper);
+    ASSERT_EQ(eager.items.size(), paper.items.size());
+    auto built = [&] {
+        std::size_t n = 0;
+        for (const auto& run : paper.index) n += run->TreeBuilt();
+        return n;
+    };
+    const PlanBounds& b = paper.bounds;
+    const PlanBox views[] = {
+        {b.minX - 10, b.minY - 10, b.maxX + 10, b.maxY + 10},   // all the sheets, as Draw All leaves them
+        {b.maxX + 20, b.minY, b.maxX + 50, b.maxY},             // beside them
+        {-1, 2 * 90.0 - 1, 100, 2 * 90.0 + 30},                 // part of the third sheet
+        {200, 0, 210, kSheets * 90.0},                          // a strip through every sheet
+        {b.minX, b.minY, b.maxX, b.maxY},                       // texts reach past the extents
+    };
+    for (std::size_t v = 0; v < std::size(views); ++v) {
+        EXPECT_EQ(paper.Query(views[v]), eager.Query(views[v])) << "view " << v;
+        if (v == 1) EXPECT_EQ(built(), 0u) << "seen whole or not at all";
+        if (v == 2) {
+            EXPECT_GT(built(), 0u);
+            EXPECT_LT(built(), paper.index.size()) << "only the runs of the sheet seen";
+        }
+    }
+    EXPECT_FALSE(paper.Query(views[2]).empty());
 }
 
 }  // namespace
