@@ -15,10 +15,13 @@ namespace talvo::picture {
 namespace {
 
 constexpr double kMinScale = 1e-9, kMaxScale = 1e9;
+bool batchPoints = true;
 
 QColor ColourOf(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
+
+void PlanView::BatchPoints(bool on) { batchPoints = on; }
 
 PlanView::PlanView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -210,18 +213,28 @@ void PlanView::Render(QPainter& p, const QRect& area) {
     const double capRatio = std::max(0.3, QFontMetricsF(probe).capHeight() / 100);
     const bool boxed = picture_.boxes.size() == picture_.items.size();
     const PlanBox view{lo.x, lo.y, hi.x, hi.y};
-    // The pen of a painter, set again only when the colour changes.
+    // The pen of a painter, set again only when the colour changes, and
+    // the points of that colour not yet drawn: a whole paper space seen at
+    // once is hundreds of thousands of them, drawn a run at a time. They
+    // are drawn before anything else is, so that what lies over what stays.
     struct Ink {
         QPainter& painter;
         QPen pen;
         std::uint32_t rgb = 0x1000000;
+        QPolygonF points;
         explicit Ink(QPainter& p) : painter(p) {
             pen.setCosmetic(true);
             pen.setWidth(0);
         }
+        void Flush() {
+            if (points.isEmpty()) return;
+            painter.drawPoints(points);
+            points.clear();
+        }
     };
     auto draw = [&](Ink& ink, const PlanItem& item, const PlanBox* box) {
         if (item.rgb != ink.rgb) {
+            ink.Flush();
             ink.rgb = item.rgb;
             ink.pen.setColor(ColourOf(item.rgb));
             ink.painter.setPen(ink.pen);
@@ -230,10 +243,16 @@ void PlanView::Render(QPainter& p, const QRect& area) {
             // Whatever shrinks below a pixel shows as one: a whole town seen
             // at once draws as fast as a street.
             if ((box->maxX - box->minX) * scale_ < 1 && (box->maxY - box->minY) * scale_ < 1) {
-                ink.painter.drawPoint(ToScreen((box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2));
+                const QPointF at = ToScreen((box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2);
+                if (batchPoints) {
+                    ink.points.append(at);
+                } else {
+                    ink.painter.drawPoint(at);
+                }
                 return;
             }
         }
+        ink.Flush();
         DrawItem(ink.painter, item, capRatio);
     };
     if (spritesScale_ != scale_) {
@@ -276,9 +295,11 @@ void PlanView::Render(QPainter& p, const QRect& area) {
                         const PlanBox placedBox = ItemBox(placed);
                         draw(spriteInk, placed, &placedBox);
                     });
+                    spriteInk.Flush();
                     sp.end();
                     found = sprites_.emplace(key, std::move(sprite)).first;
                 }
+                ink.Flush();
                 p.drawImage(at, found->second);
                 continue;
             }
@@ -289,6 +310,7 @@ void PlanView::Render(QPainter& p, const QRect& area) {
             draw(ink, placed, boxed ? &placedBox : nullptr);
         });
     }
+    ink.Flush();
 }
 
 void PlanView::paintEvent(QPaintEvent*) {

@@ -44,6 +44,9 @@ public:
     std::optional<std::uint64_t> EntityAt(PlanPoint p, double pixels = kPickPixels) const;
 
     bool Picking() const { return pickLoop_ != nullptr; }
+    // Whether items seen smaller than a pixel are drawn as points a colour
+    // at a time (the default), or each on its own.
+    static void BatchPoints(bool on);
     // Ends a pick as a click at p would (tests, and the picture's own clicks).
     void AnswerPick(std::optional<PlanPoint> p);
 
