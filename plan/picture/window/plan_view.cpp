@@ -233,6 +233,8 @@ void PlanView::Render(QPainter& p, const QRect& area) {
         }
     };
     auto draw = [&](Ink& ink, const PlanItem& item, const PlanBox* box) {
+        // Texts too small to read are left out (DrawItem) without a change of pen.
+        if (item.kind == PlanItem::Kind::Text && item.Height() * scale_ < 3) return;
         if (item.rgb != ink.rgb) {
             ink.Flush();
             ink.rgb = item.rgb;
