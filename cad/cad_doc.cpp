@@ -560,7 +560,7 @@ void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
     addedEntryChanges_[found->second] = ++revision_;
 }
 
-void CadDoc::NoteBlockChanged(const cad::Block& block) {
+void CadDoc::NameChangedBlock(const cad::Block& block) {
     blockChanged_ = true;
     // A definition is filled an entity at a time: its name is kept once.
     if (!blockChangeUnnamed_ && (changedBlocks_.empty() || !SameName(changedBlocks_.back(), block.Name()))) {
@@ -571,6 +571,10 @@ void CadDoc::NoteBlockChanged(const cad::Block& block) {
             changedBlocks_.emplace_back(block.Name());
         }
     }
+}
+
+void CadDoc::NoteBlockChanged(const cad::Block& block) {
+    NameChangedBlock(block);
     ForgetExtentsNaming(NameTable::Block, block.Name());
     blockHandlesStale_ = true;
     // A definition is filled an entity at a time: its addition is looked up once.
@@ -611,7 +615,13 @@ void CadDoc::NoteGeometryChanged(Record* record) {
     // Not a top-level entity: an attribute of a reference (its text moves the
     // reference's box a little; not worth a rebuild) or a block's entity.
     const std::string_view type = record->Type();
-    if (type != "ATTRIB" && type != "VERTEX" && type != "SEQEND") blockChanged_ = blockChangeUnnamed_ = true;
+    if (type == "ATTRIB" || type == "VERTEX" || type == "SEQEND") return;
+    // The entity just added to the definition being filled, set up setter
+    // after setter, is known by its block: only references showing it move.
+    if (changedBlock_ && !changedBlock_->entities.empty() && changedBlock_->entities.back().get() == record)
+        NameChangedBlock(*changedBlock_);
+    else
+        blockChanged_ = blockChangeUnnamed_ = true;
 }
 
 void CadDoc::NoteErased(Record* record) {

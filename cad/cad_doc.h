@@ -145,8 +145,6 @@ public:
     // An entity's record was edited through its view (geometry: its extents
     // may have moved).
     void NoteEntityEdited(Record* record, bool geometry);
-    // An entity of a block definition was added or changed: references to
-    // the block may have new extents, so the index is rebuilt at its next use.
     // The ATTDEF records of a block definition in drawing order, erased and
     // constant ones included (callers test those when they read them): a
     // block inserted thousands of times, or one holding thousands of
@@ -154,14 +152,8 @@ public:
     const std::vector<const Record*>& AttributeDefinitions(const cad::Block& block);
     // What the entity batches of this drawing keep between them.
     EntityBatchMemo& BatchMemo() { return batchMemo_; }
-    void NoteBlockChanged() {
-        blockChanged_ = true;
-        blockChangeUnnamed_ = true;
-        ForgetExtents();
-        blockHandlesStale_ = true;
-        NoteUnknownChange();
-    }
-    // An entity was added to that block definition.
+    // An entity was added to that block definition (or the definition
+    // changed otherwise): references showing it may have new extents.
     void NoteBlockChanged(const cad::Block& block);
     void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // both spaces synced with the drawing
@@ -343,6 +335,8 @@ private:
     // which block, after which every reference is boxed anew.
     std::vector<std::string> changedBlocks_;
     bool blockChangeUnnamed_ = false;
+    // Lists the block among those changed since the index last followed.
+    void NameChangedBlock(const cad::Block& block);
     // Follows the block changes noted into the index.
     void FollowBlockChanges();
     std::vector<std::uint8_t> kinds_;   // see EntityKinds

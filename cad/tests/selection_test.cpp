@@ -382,6 +382,29 @@ TEST(SelectionModes, TheIndexFollowsOnlyTheBlocksThatChanged) {
              d.Blocks().Item("Pair").AddCircle({0, 0, 0}, 30);
              d.Blocks().Item("Spare").AddLine({0, 0, 0}, {-50, 50, 0});
          }},
+        {"a block's new entity set up setter after setter",
+         [](CadDoc& d) {
+             Line l = d.Blocks().Item("Dot").AddLine({0, 0, 0}, {1, 0, 0});
+             l.SetEndPoint({0, -40, 0});
+             l.SetLayer("0");
+         }},
+        {"a new entity three deep set up after its addition",
+         [](CadDoc& d) {
+             Line l = d.Blocks().Item("Inner").AddLine({0, 0, 0}, {1, 0, 0});
+             l.SetStartPoint({-60, 25, 0});
+         }},
+        {"a block's entity set up after another block grew",
+         [](CadDoc& d) {
+             Line l = d.Blocks().Item("Inner").AddLine({0, 0, 0}, {1, 0, 0});
+             d.Blocks().Item("Spare").AddLine({0, 0, 0}, {2, 2, 0});
+             l.SetEndPoint({0, 95, 0});
+         }},
+        {"a block's new entity set up after a layer was added",
+         [](CadDoc& d) {
+             Line l = d.Blocks().Item("Dot").AddLine({0, 0, 0}, {1, 0, 0});
+             d.Layers().Add("NEW");
+             l.SetEndPoint({33, 0, 0});
+         }},
         {"a block's entity moved (no name said)",
          [](CadDoc& d) {
              Line(d.ObjectOf(d.drawing().FindBlock("Spare")->entities.front().get())).SetEndPoint({0, 70, 0});

@@ -7,10 +7,13 @@
 #include "cad/entities/attribute_definition.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/text.h"
+#include "cad/geometry.h"
+#include "plan/picture/plan_items.h"
 #include "profile/output/format_blocks.h"
 #include "profile/output/format_removal.h"
 #include "profile/output/output_marks.h"
 #include "profile/output/tests/output_fixture.h"
+#include "test_support/plan_picture_text.h"
 
 namespace talvo::profile::output {
 namespace {
@@ -76,6 +79,61 @@ TEST(CfgPlot, DefinesTheTwelveBlocksFromTheDefaultRows) {
     for (const char* l : {"9", "3", "46", "2", "50", "4", "Pview"}) EXPECT_TRUE(b.doc->Layers().Has(l)) << l;
     EXPECT_EQ(b.doc->Layers().Item("46").Color(), 46);
     EXPECT_EQ(b.doc->TextStyles().Item("ROMANS").FontFile(), "ROMANS");
+}
+
+// What the drawing's index answers at the corners of every entity's box in
+// both spaces, then what an index built afresh answers.
+std::pair<std::vector<std::vector<std::uint32_t>>, std::vector<std::vector<std::uint32_t>>> IndexThenFresh(
+    cad::CadDoc& doc) {
+    std::vector<cad::Box3> corners;
+    cad::BlockBoxCache blocks(doc.drawing());
+    for (const auto& e : doc.drawing().entities)
+        if (auto box = cad::RecordBox(*e, blocks))
+            for (const cad::Point3& p : {box->min, box->max}) corners.push_back(cad::Box3{p, p});
+    std::pair<std::vector<std::vector<std::uint32_t>>, std::vector<std::vector<std::uint32_t>>> out;
+    for (bool paper : {false, true})
+        for (const cad::Box3& q : corners) out.first.push_back(doc.QueryIndex(q, paper));
+    doc.InvalidateSpatialIndex();
+    for (bool paper : {false, true})
+        for (const cad::Box3& q : corners) out.second.push_back(doc.QueryIndex(q, paper));
+    return out;
+}
+
+// Defining the formats says which blocks it made: the index built before
+// finds what a fresh one finds once they are referenced (directly and
+// through another block), and a picture from before can still be made up
+// to date by the entities and names that changed.
+TEST(CfgPlot, TheBlocksItDefinesAreFollowedByName) {
+    OutputBench b;
+    b.AddLine(100, 200, 150, 200);
+    b.AddLine(150, 200, 150, 260);
+    b.doc->Blocks().Add({0, 0, 0}, "Mark").AddCircle({0, 0, 0}, 2);
+    b.doc->ModelSpace().InsertBlock({120, 210, 0}, "Mark", 1, 1, 1, 0);
+    b.doc->PaperSpace().InsertBlock({5, 5, 0}, "Mark", 2, 2, 1, 0);
+    (void)b.doc->QueryIndex(cad::Box3{{0, 0, 0}, {1, 1, 0}}, false);
+    (void)b.doc->QueryIndex(cad::Box3{{0, 0, 0}, {1, 1, 0}}, true);
+    const picture::PlanPicture model = picture::BuildPlanPicture(b.doc->drawing());
+    const picture::PlanPicture paper = picture::BuildPaperPicture(b.doc->drawing());
+    const std::uint64_t before = b.doc->Revision();
+    ASSERT_TRUE(CfgPlot(*b.doc, b.data, 90, 190, b.prompter).completed);
+    // The pictures from before, made up to date, are those of a whole build.
+    auto expectPicturesFollow = [&] {
+        const std::optional<picture::PlanPicture> m = picture::UpdatePlanPicture(model, *b.doc, before);
+        const std::optional<picture::PlanPicture> p = picture::UpdatePaperPicture(paper, *b.doc, before);
+        ASSERT_TRUE(m && p);
+        EXPECT_EQ(picture::Describe(*m), picture::Describe(picture::BuildPlanPicture(b.doc->drawing())));
+        EXPECT_EQ(picture::Describe(*p), picture::Describe(picture::BuildPaperPicture(b.doc->drawing())));
+    };
+    expectPicturesFollow();
+    cad::BlockDef frame = b.doc->Blocks().Add({0, 0, 0}, "Frame");
+    frame.InsertBlock({1, 1, 0}, "Kadr", 1, 1, 1, 0);
+    frame.InsertBlock({3, 0, 0}, "North", 1, 1, 1, 0.3);
+    b.doc->PaperSpace().InsertBlock({0, 0, 0}, "Frame", 1, 1, 1, 0);
+    b.doc->PaperSpace().InsertBlock({40, 0, 0}, "Keyplan", 0.5, 0.5, 1, 0);
+    b.doc->ModelSpace().InsertBlock({0, 0, 0}, "Rl", 1, 1, 1, 0);
+    expectPicturesFollow();
+    const auto [followed, fresh] = IndexThenFresh(*b.doc);
+    EXPECT_EQ(followed, fresh);
 }
 
 TEST(CfgPlot, NeverRedefinesABlockTheDrawingHolds) {
