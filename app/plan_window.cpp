@@ -286,7 +286,7 @@ void PlanWindow::Refresh() {
         view_->SetPicture({});
         notShown_->clear();
         setWindowTitle(QStringLiteral("TALVO drawing"));
-        common::ReturnFreeMemory();
+        SettleAndFree(docs);
         return;
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
@@ -327,6 +327,12 @@ void PlanWindow::Refresh() {
             });
         });
     }
+    SettleAndFree(docs);
+}
+
+void PlanWindow::SettleAndFree(std::span<cad::CadDoc* const> docs) {
+    // The command is over: tags it split only to read it gives back.
+    for (cad::CadDoc* doc : docs) doc->drawing().SettleRecords();
     common::ReturnFreeMemory();
 }
 

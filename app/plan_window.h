@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QLabel;
 class QTabBar;
@@ -68,6 +69,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Settles the drawings' records (see Drawing::SettleRecords) and gives
+    // the heap's free memory back.
+    void SettleAndFree(std::span<cad::CadDoc* const> docs);
     void BuildMenus();
     // Runs a read or write of a drawing; its failure is shown and gives false.
     bool Attempt(const std::function<void()>& fileStep);

@@ -91,6 +91,16 @@ std::uint64_t Record::Handle() const {
     return t ? ParseHandle(t->value()) : 0;
 }
 
+void Record::Settle(PackedStore& store, std::vector<Tag>& room) {
+    if (!tags.Unsplit()) {
+        // Noted as a record as read notes it: the tags may have been moved
+        // in from another record.
+        const std::uint64_t handle = Handle();
+        if (tags.Rejoin(room) || tags.Pack(store)) textHandle_ = handle < kHandleInText ? handle : kHandleInText;
+    }
+    for (Record& sub : subs) sub.Settle(store, room);
+}
+
 const Tag* FindTag(std::span<const Tag> tags, int code) {
     for (const Tag& t : tags) {
         if (t.code >= 1000) break;
