@@ -18,6 +18,7 @@
 #include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "cad/dxf/tag_room.h"
 #include "common/free_memory.h"
 #include "plan/picture/window/plan_view.h"
 
@@ -331,8 +332,15 @@ void PlanWindow::Refresh() {
 }
 
 void PlanWindow::SettleAndFree(std::span<cad::CadDoc* const> docs) {
-    // The command is over: tags it split only to read it gives back.
-    for (cad::CadDoc* doc : docs) doc->drawing().SettleRecords();
+    // The commands are over: tags they split only to read go back, made
+    // ones are packed. Settling walks every record of a drawing (millions
+    // once the sheets are drawn), so it waits until that much room is held.
+    constexpr std::uint64_t kSettleRoom = std::uint64_t(16) << 20;
+    const std::uint64_t made = cad::TagRoomMade();
+    if (made - settledRoom_ >= kSettleRoom) {
+        for (cad::CadDoc* doc : docs) doc->drawing().SettleRecords();
+        settledRoom_ = made;
+    }
     common::ReturnFreeMemory();
 }
 

@@ -105,6 +105,7 @@ private:
     std::uint64_t pictureRevision_ = 0;
     cad::ActiveSpaceKind pictureSpace_{};
     bool followPending_ = false;             // a skipped view waits for the event loop
+    std::uint64_t settledRoom_ = 0;          // cad::TagRoomMade when the drawings were last settled
     std::size_t picturesBuilt_ = 0;
     QElapsedTimer lastFollowed_;             // when a running command's view was last shown
     bool refreshing_ = false;

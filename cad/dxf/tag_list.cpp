@@ -1,10 +1,13 @@
 #include "cad/dxf/tag_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <stdexcept>
+
+#include "cad/dxf/tag_room.h"
 
 
 
@@ -12,7 +15,13 @@ namespace talvo::cad {
 
 namespace {
 
-Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(::operator new(n * sizeof(Tag))) : nullptr; }
+std::atomic<std::uint64_t> roomMade{0};
+
+Tag* Allocate(std::size_t n) {
+    if (!n) return nullptr;
+    roomMade.fetch_add(n * sizeof(Tag), std::memory_order_relaxed);
+    return static_cast<Tag*>(::operator new(n * sizeof(Tag)));
+}
 // `origin`: the slot before the tags is part of the room.
 void Release(Tag* tags, bool origin) { ::operator delete(origin ? tags - 1 : tags); }
 
@@ -32,6 +41,8 @@ constexpr std::string_view kCommonTypes[] = {
     "ELLIPSE", "LEADER", "3DFACE", "VIEWPORT", "XRECORD", "DICTIONARY"};
 
 }  // namespace
+
+std::uint64_t TagRoomMade() { return roomMade.load(std::memory_order_relaxed); }
 
 std::uint32_t TagList::CommonTypeNumber(std::string_view type) {
     for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n)
