@@ -332,8 +332,8 @@ void PlanWindow::Refresh() {
 }
 
 void PlanWindow::SettleAndFree(std::span<cad::CadDoc* const> docs) {
-    // The commands are over: tags they split only to read go back, made
-    // ones are packed. Settling walks every record of a drawing (millions
+    // The commands are over: tags they split only to read go back.
+    // Settling walks every record of a drawing (millions
     // once the sheets are drawn), so it waits until that much room is held.
     constexpr std::uint64_t kSettleRoom = std::uint64_t(16) << 20;
     const std::uint64_t made = cad::TagRoomMade();

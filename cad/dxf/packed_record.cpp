@@ -225,20 +225,6 @@ namespace {
 // Codes whose values few records differ in: held by the shape.
 bool SharedValueCode(int code) { return code == 0 || code == 8 || code == 100 || code == 102 || code == 1001; }
 
-bool HandleCode(int code) { return code == 5 || code == 105 || code == 330 || code == 340 || code == 360; }
-
-// A handle as HandleText writes it: upper-case digits, no leading zero.
-std::optional<std::uint64_t> PlainHandle(std::string_view v) {
-    if (v.empty() || v.size() > 16 || (v.size() > 1 && v[0] == '0')) return std::nullopt;
-    std::uint64_t h = 0;
-    for (const char c : v) {
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return std::nullopt;
-        h = h << 4 | std::uint64_t(d);
-    }
-    return h;
-}
-
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -264,24 +250,19 @@ std::optional<PackedBlob> PackedStore::Pack(std::span<const Tag> tags) {
             hash = PackedShapeHash(hash, t.code, op.kind, v);
             continue;
         }
-        const std::optional<std::uint64_t> handle = HandleCode(t.code) ? PlainHandle(v) : std::nullopt;
-        if (handle) {
-            op.kind = PackedKind::Handle;
-            std::uint64_t h = *handle;
-            for (; h >= 0x80; h >>= 7) packValues_.push_back(static_cast<char>(0x80 | (h & 0x7F)));
-            packValues_.push_back(static_cast<char>(h));
+        // Every other value as a string, numbers and handles too: a peek
+        // then gives texts that last as the split tags' did (a peek's
+        // numbers last only until the next peek).
+        op.kind = PackedKind::String;
+        if (v.size() < 0xFF) {
+            packValues_.push_back(static_cast<char>(v.size()));
         } else {
-            op.kind = PackedKind::String;
-            if (v.size() < 0xFF) {
-                packValues_.push_back(static_cast<char>(v.size()));
-            } else {
-                packValues_.push_back(static_cast<char>(0xFF));
-                const auto n = static_cast<std::uint32_t>(v.size());
-                const char* b = reinterpret_cast<const char*>(&n);
-                packValues_.insert(packValues_.end(), b, b + sizeof n);
-            }
-            packValues_.insert(packValues_.end(), v.begin(), v.end());
+            packValues_.push_back(static_cast<char>(0xFF));
+            const auto n = static_cast<std::uint32_t>(v.size());
+            const char* b = reinterpret_cast<const char*>(&n);
+            packValues_.insert(packValues_.end(), b, b + sizeof n);
         }
+        packValues_.insert(packValues_.end(), v.begin(), v.end());
         hash = PackedShapeHash(hash, t.code, op.kind);
     }
     return Keep(packOps_, packLiterals_, hash, packValues_.data(), packValues_.size());
