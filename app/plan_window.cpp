@@ -18,6 +18,7 @@
 #include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "cad/dxf/tag_room.h"
 #include "common/free_memory.h"
 #include "plan/picture/window/plan_view.h"
 
@@ -286,7 +287,7 @@ void PlanWindow::Refresh() {
         view_->SetPicture({});
         notShown_->clear();
         setWindowTitle(QStringLiteral("TALVO drawing"));
-        common::ReturnFreeMemory();
+        SettleAndFree(docs);
         return;
     }
     setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
@@ -326,6 +327,19 @@ void PlanWindow::Refresh() {
                 if (cad::CadDoc* active = Active()) FollowRunningCommand(*active);
             });
         });
+    }
+    SettleAndFree(docs);
+}
+
+void PlanWindow::SettleAndFree(std::span<cad::CadDoc* const> docs) {
+    // The commands are over: tags they split only to read go back.
+    // Settling walks every record of a drawing (millions
+    // once the sheets are drawn), so it waits until that much room is held.
+    constexpr std::uint64_t kSettleRoom = std::uint64_t(16) << 20;
+    const std::uint64_t made = cad::TagRoomMade();
+    if (made - settledRoom_ >= kSettleRoom) {
+        for (cad::CadDoc* doc : docs) doc->drawing().SettleRecords();
+        settledRoom_ = made;
     }
     common::ReturnFreeMemory();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QLabel;
 class QTabBar;
@@ -68,6 +69,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Settles the drawings' records (see Drawing::SettleRecords) and gives
+    // the heap's free memory back.
+    void SettleAndFree(std::span<cad::CadDoc* const> docs);
     void BuildMenus();
     // Runs a read or write of a drawing; its failure is shown and gives false.
     bool Attempt(const std::function<void()>& fileStep);
@@ -101,6 +105,7 @@ private:
     std::uint64_t pictureRevision_ = 0;
     cad::ActiveSpaceKind pictureSpace_{};
     bool followPending_ = false;             // a skipped view waits for the event loop
+    std::uint64_t settledRoom_ = 0;          // cad::TagRoomMade when the drawings were last settled
     std::size_t picturesBuilt_ = 0;
     QElapsedTimer lastFollowed_;             // when a running command's view was last shown
     bool refreshing_ = false;

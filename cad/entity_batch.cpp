@@ -276,10 +276,11 @@ bool EntityBatchMemo::Drawn::Holds(const CadDoc& doc) const {
 }
 
 bool EntityBatchMemo::Drawn::AsMade(const Record& r) {
-    // An edit splits the packed tags.
-    if (r.erased || !r.tags.IsPacked()) return false;
+    // An edit splits the packed tags (a read that splits them goes back
+    // once the command is over; an edited record may be packed again).
+    if (r.erased || !r.tags.MadeAsPacked()) return false;
     for (const Record& sub : r.subs)
-        if (sub.erased || !sub.tags.IsPacked()) return false;
+        if (sub.erased || !sub.tags.MadeAsPacked()) return false;
     return true;
 }
 

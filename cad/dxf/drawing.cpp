@@ -189,6 +189,23 @@ void Drawing::SplitEveryRecord() const {
     for (const auto& o : objects) split(*o);
 }
 
+void Drawing::SettleRecords() {
+    PackedStore& store = Packed();
+    std::vector<Tag> room;
+    for (Table& t : tables) {
+        t.head.Settle(store, room);
+        for (const auto& e : t.entries) e->Settle(store, room);
+        t.end.Settle(store, room);
+    }
+    for (const auto& b : blocks) {
+        b->begin.Settle(store, room);
+        for (const auto& e : b->entities) e->Settle(store, room);
+        b->end.Settle(store, room);
+    }
+    for (const auto& e : entities) e->Settle(store, room);
+    for (const auto& o : objects) o->Settle(store, room);
+}
+
 void Drawing::SyncHandleSeed() {
     const std::uint64_t top = MaxHandleInUse();
     nextHandle = std::max({nextHandle, top + 1, std::uint64_t{1}});

@@ -115,6 +115,9 @@ public:
     // only their text until asked), so that a save writes every record from
     // its tags instead of copying its text: for checks of the two paths.
     void SplitEveryRecord() const;
+    // Settles every record (see Record::Settle): once a command is over,
+    // what it split only to read goes back to its text or blob.
+    void SettleRecords();
 
     // Rebuilt by the reader, kept up to date by NewHandle.
     std::uint64_t nextHandle = 1;

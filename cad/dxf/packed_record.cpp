@@ -220,6 +220,75 @@ PackedBlob PackedStore::Keep(const PackedShape* shape, char* values, std::size_t
     return PackedBlob{pool_.Keep(std::string_view(values, size)), shape->typeNumber, shape};
 }
 
+namespace {
+
+// Codes whose values few records differ in: held by the shape.
+bool SharedValueCode(int code) { return code == 0 || code == 8 || code == 100 || code == 102 || code == 1001; }
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::optional<PackedBlob> PackedStore::Pack(std::span<const Tag> tags) {
+    if (tags.empty() || tags[0].code != 0) return std::nullopt;
+    packOps_.clear();
+    packLiterals_.clear();
+    packValues_.assign(sizeof(PackedShape*), 0);
+    std::uint64_t hash = 0;
+    for (const Tag& t : tags) {
+        const std::string_view v = t.value();
+        // The text must split back into the same values.
+        if (common::HasLineBreak(v)) return std::nullopt;
+        if (t.code == 0 && !v.empty() && (Blank(v.front()) || Blank(v.back()))) return std::nullopt;
+        PackedOp& op = packOps_.emplace_back();
+        op.code = t.code;
+        if (SharedValueCode(t.code)) {
+            op.kind = PackedKind::Fixed;
+            op.at = static_cast<std::uint32_t>(packLiterals_.size());
+            op.len = static_cast<std::uint32_t>(v.size());
+            packLiterals_ += v;
+            hash = PackedShapeHash(hash, t.code, op.kind, v);
+            continue;
+        }
+        // Every other value as a string, numbers and handles too: a peek
+        // then gives texts that last as the split tags' did (a peek's
+        // numbers last only until the next peek).
+        op.kind = PackedKind::String;
+        if (v.size() < 0xFF) {
+            packValues_.push_back(static_cast<char>(v.size()));
+        } else {
+            packValues_.push_back(static_cast<char>(0xFF));
+            const auto n = static_cast<std::uint32_t>(v.size());
+            const char* b = reinterpret_cast<const char*>(&n);
+            packValues_.insert(packValues_.end(), b, b + sizeof n);
+        }
+        packValues_.insert(packValues_.end(), v.begin(), v.end());
+        hash = PackedShapeHash(hash, t.code, op.kind);
+    }
+    return Keep(packOps_, packLiterals_, hash, packValues_.data(), packValues_.size());
+}
+
+void SplitPacked(std::string_view blob, std::vector<Tag>& out) {
+    PackedStore& store = *ShapeOf(blob).store;
+    store.scratch_.resize(PackedTextBound(blob));
+    char* const begin = store.scratch_.data();
+    const char* const end = WritePackedText(blob, begin, store.reals_);
+    SplitTagText(std::string_view(begin, std::size_t(end - begin)), out);
+    PointTextsAtBlob(blob, out);
+    // What still points at the text are numbers: their texts kept together.
+    thread_local std::string numbers;
+    numbers.clear();
+    for (const Tag& t : out)
+        if (t.ptr >= begin && t.ptr <= end) numbers.append(t.ptr, t.len);
+    const std::string_view kept = numbers.empty() ? std::string_view() : store.pool_.Keep(numbers);
+    std::size_t at = 0;
+    for (Tag& t : out) {
+        if (t.ptr < begin || t.ptr > end) continue;
+        t.ptr = t.len ? kept.data() + at : "";
+        at += t.len;
+    }
+}
+
 std::string_view KeepPackedText(std::string_view blob, std::size_t& layerAt, std::size_t& layerLength) {
     PackedStore& store = *ShapeOf(blob).store;
     store.scratch_.resize(PackedTextBound(blob));

@@ -125,9 +125,14 @@ public:
     // The same for a record of a shape this store gave before.
     PackedBlob Keep(const PackedShape* shape, char* values, std::size_t size);
     std::size_t ShapeCount() const { return shapes_.size(); }
+    // The blob of a record of these tags, whose text is byte for byte what a
+    // save writes for them and splits back into them; nullopt when no blob
+    // can be (a value with a line break, a type with blanks around it).
+    std::optional<PackedBlob> Pack(std::span<const Tag> tags);
 
 private:
     friend std::string_view KeepPackedText(std::string_view, std::size_t&, std::size_t&);
+    friend void SplitPacked(std::string_view, std::vector<Tag>&);
     const PackedShape* Find(std::span<const PackedOp> ops, std::string_view literals, std::uint64_t hash);
     const PackedShape* Recent(const PackedShape* shape);
 
@@ -138,12 +143,18 @@ private:
     unsigned next_ = 0;
     RealTexts reals_;
     std::vector<char> scratch_;
+    std::vector<PackedOp> packOps_;
+    std::string packLiterals_;
+    std::vector<char> packValues_;
 };
 
 // The text of a blob, kept by the blob's store; `layerAt`/`layerLength`:
 // where the value of its first group 8 before the XData lies in it (at 0:
 // none).
 std::string_view KeepPackedText(std::string_view blob, std::size_t& layerAt, std::size_t& layerLength);
+// The blob's tags into `out`: texts point at the blob, the text of each
+// number is kept by the blob's store (nothing else of the text is kept).
+void SplitPacked(std::string_view blob, std::vector<Tag>& out);
 // The first tag's value when the shape holds it; nullopt otherwise.
 std::optional<std::string_view> PackedFirstValue(std::string_view blob);
 // An upper bound of the blob's text length.

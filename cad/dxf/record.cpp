@@ -91,6 +91,18 @@ std::uint64_t Record::Handle() const {
     return t ? ParseHandle(t->value()) : 0;
 }
 
+void Record::Settle([[maybe_unused]] PackedStore& store, std::vector<Tag>& room) {
+    // Tags made or changed stay split: packing them anew (TagList::Pack)
+    // changed what Set Area writes on the tree town.
+    if (!tags.Unsplit()) {
+        // Noted as a record as read notes it: the tags may have been moved
+        // in from another record.
+        const std::uint64_t handle = Handle();
+        if (tags.Rejoin(room)) textHandle_ = handle < kHandleInText ? handle : kHandleInText;
+    }
+    for (Record& sub : subs) sub.Settle(store, room);
+}
+
 const Tag* FindTag(std::span<const Tag> tags, int code) {
     for (const Tag& t : tags) {
         if (t.code >= 1000) break;

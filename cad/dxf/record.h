@@ -84,6 +84,10 @@ struct Record {
     Tag* Find(int code);
     // Index of the first tag of XData (code 1001), or tags.size().
     std::size_t XDataStart() const;
+    // Gives back the room of tags split but not changed since (they go back
+    // to their text or blob), the record's and its sub-records'. Tag
+    // pointers into them are left dangling, their texts stay. `room`: scratch.
+    void Settle(PackedStore& store, std::vector<Tag>& room);
 
 private:
     // Made in place where it is returned: a batch makes records by the million.

@@ -1,10 +1,13 @@
 #include "cad/dxf/tag_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <stdexcept>
+
+#include "cad/dxf/tag_room.h"
 
 
 
@@ -12,8 +15,16 @@ namespace talvo::cad {
 
 namespace {
 
-Tag* Allocate(std::size_t n) { return n ? static_cast<Tag*>(::operator new(n * sizeof(Tag))) : nullptr; }
-void Release(Tag* tags, std::size_t) { ::operator delete(tags); }
+std::atomic<std::uint64_t> roomMade{0};
+
+Tag* Allocate(std::size_t n) {
+    if (!n) return nullptr;
+    roomMade.fetch_add(n * sizeof(Tag), std::memory_order_relaxed);
+    return static_cast<Tag*>(::operator new(n * sizeof(Tag)));
+}
+// `origin`: the slot before the tags is part of the room.
+void Release(Tag* tags, bool origin) { ::operator delete(origin ? tags - 1 : tags); }
+
 
 // Scratch for splitting text; reused so that splitting a record allocates
 // only the record's own array. (Drawings are not shared between threads.)
@@ -30,6 +41,8 @@ constexpr std::string_view kCommonTypes[] = {
     "ELLIPSE", "LEADER", "3DFACE", "VIEWPORT", "XRECORD", "DICTIONARY"};
 
 }  // namespace
+
+std::uint64_t TagRoomMade() { return roomMade.load(std::memory_order_relaxed); }
 
 std::uint32_t TagList::CommonTypeNumber(std::string_view type) {
     for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n)
@@ -159,25 +172,64 @@ const Tag* TagList::PeekPacked(std::vector<Tag>& out, std::size_t& count) const 
 }
 
 void TagList::SplitText() const {
-    if (IsPacked()) {
-        Unpack();
-        if (!IsText()) return;
-    }
+    // Only the tags are made: a packed list's texts point at its blob (its
+    // numbers' texts are kept), a read one's at the text.
     std::vector<Tag>& scratch = Scratch();
-    SplitTagText(Text(), scratch);
-    Tag* tags = Allocate(scratch.size());
+    if (IsPacked()) SplitPacked(Packed(), scratch);
+    else SplitTagText(Text(), scratch);
+    Tag origin;
+    origin.ptr = static_cast<const char*>(p_);
+    origin.len = size_;
+    origin.code = static_cast<std::int32_t>(cap_);
+    Tag* tags = Allocate(scratch.size() + 1) + 1;
+    tags[-1] = origin;
     if (!scratch.empty()) std::memcpy(static_cast<void*>(tags), scratch.data(), scratch.size() * sizeof(Tag));
     p_ = tags;
-    size_ = cap_ = static_cast<std::uint32_t>(scratch.size());
+    size_ = static_cast<std::uint32_t>(scratch.size());
+    cap_ = size_ | kOrigin;
+}
+
+bool TagList::Rejoin(std::vector<Tag>& room) {
+    if (Unsplit() || !(cap_ & kOrigin)) return false;
+    const Tag origin = Tags()[-1];
+    TagList before;
+    before.p_ = const_cast<char*>(origin.ptr);
+    before.size_ = origin.len;
+    before.cap_ = static_cast<std::uint32_t>(origin.code);
+    std::size_t n = 0;
+    const Tag* was = before.Peek(room, n);
+    bool same = n == size_;
+    const Tag* now = Tags();
+    for (std::size_t i = 0; same && i < n; ++i) same = was[i].code == now[i].code && was[i].value() == now[i].value();
+    if (same) {
+        FreeTags();
+        p_ = before.p_;
+        size_ = before.size_;
+        cap_ = before.cap_;
+    }
+    before.p_ = nullptr;   // it owns nothing either way
+    before.size_ = before.cap_ = 0;
+    return same;
+}
+
+bool TagList::Pack(PackedStore& store) {
+    if (Unsplit()) return false;
+    const std::optional<PackedBlob> blob = store.Pack(std::span<const Tag>(Tags(), size_));
+    if (!blob || blob->bytes.size() >= kPlain) return false;
+    FreeTags();
+    p_ = const_cast<char*>(blob->bytes.data());
+    size_ = static_cast<std::uint32_t>(blob->bytes.size());
+    cap_ = kPlain | kPackedAgain | blob->typeNumber;
+    return true;
 }
 
 void TagList::Free() {
-    if (!Unsplit()) Release(Tags(), cap_);
+    if (!Unsplit() && p_) Release(Tags(), cap_ & kOrigin);
     p_ = nullptr;
     size_ = cap_ = 0;
 }
 
-void TagList::FreeTags() { Release(Tags(), cap_); }
+void TagList::FreeTags() { Release(Tags(), cap_ & kOrigin); }
 
 TagList::TagList(const TagList& o) {
     if (o.Unsplit()) {
@@ -213,18 +265,18 @@ TagList& TagList::operator=(TagList&& o) noexcept {
 
 void TagList::reserve(std::size_t n) {
     Split();
-    if (n <= cap_) return;
-    if (n >= kPlain) throw std::length_error("too many tags in one record");
+    if (n <= Cap()) return;
+    if (n >= kOrigin) throw std::length_error("too many tags in one record");
     Tag* tags = Allocate(n);
     if (size_) std::memcpy(static_cast<void*>(tags), p_, size_ * sizeof(Tag));
-    Release(Tags(), cap_);
+    if (p_) Release(Tags(), cap_ & kOrigin);
     p_ = tags;
     cap_ = static_cast<std::uint32_t>(n);
 }
 
 void TagList::resize(std::size_t n) {
     Split();
-    if (n > cap_) reserve(n);
+    if (n > Cap()) reserve(n);
     for (std::size_t i = size_; i < n; ++i) new (Tags() + i) Tag();
     size_ = static_cast<std::uint32_t>(n);
 }
@@ -232,14 +284,14 @@ void TagList::resize(std::size_t n) {
 void TagList::push_back(const Tag& t) {
     const Tag copy = t;   // t may lie in this list
     Split();
-    if (size_ == cap_) reserve(std::max<std::size_t>(4, std::size_t(cap_) * 2));
+    if (size_ == Cap()) reserve(std::max<std::size_t>(4, std::size_t(Cap()) * 2));
     Tags()[size_++] = copy;
 }
 
 Tag* TagList::InsertCopy(const Tag* pos, const Tag* from, std::size_t n) {
     Split();
     const std::size_t at = std::size_t(pos - Tags());
-    if (size_ + n > cap_) reserve(std::max<std::size_t>(size_ + n, std::size_t(cap_) * 2));
+    if (size_ + n > Cap()) reserve(std::max<std::size_t>(size_ + n, std::size_t(Cap()) * 2));
     Tag* tags = Tags();
     if (n == 0) return tags + at;
     std::memmove(static_cast<void*>(tags + at + n), tags + at, (size_ - at) * sizeof(Tag));

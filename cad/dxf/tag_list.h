@@ -6,7 +6,9 @@
 // text as it stands. A record the program made by the batch may be held
 // packed (cad/dxf/packed_record.h): its text is made the first time
 // anything asks for its text or tags, and a save writes it from the packed
-// form. Apart from that it behaves as a vector of tags.
+// form. Split tags keep where they were split from: once a command is over
+// (Rejoin) tags only read go back there. Apart from that it behaves as a
+// vector of tags.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +71,8 @@ public:
     bool PlainText() const { return (cap_ & kPlain) != 0; }
     // Whether the tags are still packed; the blob.
     bool IsPacked() const { return (cap_ & (kText | kPlain)) == kPlain; }
+    // Packed as made, not packed again by Pack after being split.
+    bool MadeAsPacked() const { return IsPacked() && !(cap_ & kPackedAgain); }
     std::string_view Packed() const { return IsPacked() ? std::string_view(static_cast<const char*>(p_), size_) : std::string_view{}; }
     // Whether the tags are not split yet (text or packed).
     bool Unsplit() const { return cap_ >= kPlain; }
@@ -96,6 +100,13 @@ public:
     Head NotedHead() const;
     // `tags` must be this text's tags as split; for a list that is not text it does nothing.
     void NoteHead(std::span<const Tag> tags);
+    // Split tags that still say what the text or blob they were split from
+    // says go back to that form (the list then is as before it was split);
+    // `room` is scratch. Whether they did.
+    bool Rejoin(std::vector<Tag>& room);
+    // Split tags that did not go back are packed anew in `store` when their
+    // text can be (see PackedStore::Pack). Whether they were.
+    bool Pack(PackedStore& store);
     // The tags, split into `out` when they are still text or packed (the
     // list stays as it is); otherwise `out` is left alone and the list's own
     // tags returned. Texts last as long as the drawing; a packed list's
@@ -118,7 +129,10 @@ public:
     const Tag& back() const { return data()[size_ - 1]; }
 
     void reserve(std::size_t n);
-    void clear() { Split(); size_ = 0; }
+    void clear() {
+        Split();
+        size_ = 0;
+    }
     void resize(std::size_t n);
     void push_back(const Tag& t);
     void pop_back() { Split(); --size_; }
@@ -147,6 +161,11 @@ public:
 private:
     static constexpr std::uint32_t kText = 0x80000000u;
     static constexpr std::uint32_t kPlain = 0x40000000u;
+    // Split: the text or blob split from is kept in the slot before the
+    // tags (as this list's three words were), for Unsplit.
+    static constexpr std::uint32_t kOrigin = 0x20000000u;
+    // Packed: by Pack.
+    static constexpr std::uint32_t kPackedAgain = 1u << 8;
     // kPlain alone: packed; the blob at p_ (size_ bytes), the type's number below.
     // While text, below the two flags: the number of its common type (or
     // 0), then the head NoteHead noted: the layer value's offset in the
@@ -158,6 +177,7 @@ private:
     static constexpr int kLayerLengthShift = 22, kLayerLengthBits = 8;
 
     Tag* Tags() const { return static_cast<Tag*>(p_); }
+    std::uint32_t Cap() const { return cap_ & ~kOrigin; }
     void Split() const {
         if (Unsplit()) SplitText();
     }
