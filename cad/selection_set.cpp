@@ -8,7 +8,6 @@
 
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
-#include "cad/dxf/packed_record.h"
 #include "cad/dxf/tag.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
@@ -83,16 +82,6 @@ private:
     bool plain_;
 };
 
-// The value of the record's first tag of the code before its XData. A
-// record still as read is searched, not split: a filter on a block name or
-// a colour runs over every reference of the drawing, and a split record
-// keeps its tags for good.
-std::optional<std::string_view> ValueOf(const Record& r, int code, ValueRoom& room) {
-    if (r.tags.Unsplit()) return r.tags.FindUnsplit(code, room);
-    if (const Tag* t = r.Find(code)) return t->value();
-    return std::nullopt;
-}
-
 struct CompiledFilter {
     const SelectionFilter& items;
     std::vector<Pattern> patterns;   // one per item
@@ -141,19 +130,16 @@ struct CompiledFilter {
                 break;
             case 62: {
                 const auto want = ParseInt(it.value);
-                ValueRoom room;
-                const std::optional<std::string_view> value = ValueOf(r, 62, room);
-                if (!want || *want != (value ? ParseInt(*value) : std::nullopt).value_or(256)) return false;
+                if (!want || *want != FieldInt(r, 62, 256)) return false;
                 break;
             }
             default: {
-                ValueRoom room;
-                const std::optional<std::string_view> value = ValueOf(r, it.code, room);
-                if (!value) return false;
-                const auto a = ParseReal(*value), b = ParseReal(it.value);
+                const Tag* t = r.Find(it.code);
+                if (!t) return false;
+                const auto a = ParseReal(t->value()), b = ParseReal(it.value);
                 if (a && b) {
                     if (*a != *b) return false;
-                } else if (!patterns[k].Matches(*value)) {
+                } else if (!patterns[k].Matches(t->value())) {
                     return false;
                 }
             }

@@ -93,9 +93,7 @@ TEST(SelectionFilters, TypeLayerAndBlockNameWithoutCase) {
 }
 
 // A drawing read from a file keeps its records as text, which the filter
-// searches without splitting them (block names, texts and numbers
-// included): it selects just what it selects on tags, and the records stay
-// as read.
+// searches without splitting them: it selects just what it selects on tags.
 TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
     Plan plan;
     const auto path = test::ApiScratch("select-as-read") / "plan.dxf";
@@ -118,45 +116,6 @@ TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
     for (const RecordPtr& r : read->drawing().entities) ASSERT_TRUE(r->tags.IsText());
     for (std::size_t i = 0; i < std::size(filters); ++i)
         EXPECT_EQ(ordinals(*read, filters[i]), ordinals(*plan.doc, filters[i])) << "filter " << i;
-    for (const RecordPtr& r : read->drawing().entities) EXPECT_TRUE(r->tags.IsText()) << r->Type();
-}
-
-// Records a batch made are packed; a filter on their values reads them
-// from the packed form (numbers formatted as splitting formats them) and
-// selects what it selects once every record is split.
-TEST(SelectionFilters, PackedRecordsSelectAsTheirTags) {
-    const auto doc = NewDoc();
-    doc->Layers().Add("area");
-    EntityBatch batch(doc->ModelSpace());
-    EntityBatch::TextLook look;
-    look.layer = batch.Layer("area");
-    const double heights[] = {0.5, 2.5, 1.0 / 3, 1e-7};
-    for (int k = 0; k < 24; ++k) {
-        look.height = heights[k % 4];
-        look.rotation = k % 3 == 0 ? std::optional<double>(90) : std::nullopt;
-        batch.AddText(k % 2 ? "12.50" : "A" + std::to_string(k), {double(k), 0.25 * k, 0}, look);
-        batch.AddLine({double(k), 0, 0}, {0, double(k), 0}, k % 2 ? look.layer : std::string_view(), k % 5);
-    }
-    const SelectionFilter filters[] = {
-        {{1, "12.5"}},  {{1, "a1*"}},       {{40, "0.5"}}, {{40, "2.50"}}, {{40, "0.333333333333333"}},
-        {{40, "1e-7"}}, {{50, "90"}},       {{62, "3"}},   {{10, "3"}},    {{20, "0.75"}},
-        {{11, "5"}},    {{0, "LINE"}, {21, "7"}},          {{8, "area"}, {1, "A?"}},
-    };
-    auto ordinals = [&](const SelectionFilter& f) {
-        SelectionSet s = doc->SelectionSets().Add("PACKED_OR_TAGS");
-        s.Select(SelectMode::All, f);
-        std::vector<std::size_t> out;
-        for (const Entity& e : s.Entities()) out.push_back(doc->OrdinalOf(e.record()));
-        s.Delete();
-        return out;
-    };
-    for (const RecordPtr& r : doc->drawing().entities) ASSERT_TRUE(r->tags.IsPacked()) << r->Type();
-    std::vector<std::vector<std::size_t>> packed;
-    for (const SelectionFilter& f : filters) packed.push_back(ordinals(f));
-    for (const RecordPtr& r : doc->drawing().entities) r->tags.data();   // split
-    for (std::size_t i = 0; i < std::size(filters); ++i) EXPECT_EQ(packed[i], ordinals(filters[i])) << "filter " << i;
-    EXPECT_FALSE(packed[0].empty());
-    EXPECT_FALSE(packed[2].empty());
 }
 
 // Boxes and outlines are worked out without splitting the records: a
