@@ -160,6 +160,8 @@ Box3 BoxOf(const std::vector<Point3>& pts) {
 
 }  // namespace
 
+bool PassesFilter(const Record& record, const SelectionFilter& filter) { return CompiledFilter(filter).Matches(record); }
+
 std::string SelectionSet::Name() const { return data_ ? data_->name : std::string(); }
 
 namespace {

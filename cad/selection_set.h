@@ -49,6 +49,11 @@ struct FilterItem {
 };
 using SelectionFilter = std::vector<FilterItem>;
 
+// Whether a selection with this filter lets the record through, its space
+// included (erased records never pass): for code that keeps entities of its
+// own and must tell, after a change, which still answer the filter.
+bool PassesFilter(const Record& record, const SelectionFilter& filter);
+
 class SelectionSet {
 public:
     SelectionSet() = default;

@@ -102,6 +102,8 @@ TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
     const SelectionFilter filters[] = {
         {{0, "LINE"}, {8, "sewer"}}, {{8, "AREA,EDIT"}}, {{8, "0"}},  {{0, "LINE"}, {67, "1"}}, {{8, "S*"}, {67, "0"}},
         {{62, "256"}},               {{8, "*"}, {2, "ENDBLOCK"}},     {{0, "TEXT"}, {1, "12.5"}}, {{}},
+        {{0, "INSERT"}, {2, "end*"}}, {{0, "INSERT"}, {2, "Latblock"}}, {{1, "12.50"}}, {{40, "0.5"}},
+        {{40, "0.50"}, {0, "TEXT"}}, {{41, "1"}}, {{10, "30"}}, {{11, "10"}}, {{1, "12.?0"}}, {{2, ""}},
     };
     auto ordinals = [](CadDoc& doc, const SelectionFilter& f) {
         SelectionSet s = doc.SelectionSets().Add("TEXT_OR_TAGS");

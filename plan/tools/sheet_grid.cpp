@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
+#include "plan/tools/layer_crossings.h"
 
 namespace talvo::plan {
 
@@ -59,7 +60,9 @@ double GridLineCount(double length, double height, double g) {
 
 class SheetRun {
 public:
-    explicit SheetRun(ToolContext& ctx) : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter), s_(ctx.data.Settings) {}
+    explicit SheetRun(ToolContext& ctx)
+        : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter), s_(ctx.data.Settings),
+          sewer_(ctx.doc, "TEST2", "LINE", ctx.sewerLayer) {}
 
     CommandOutcome Run();
 
@@ -79,15 +82,19 @@ private:
     cad::CadDoc& doc_;
     cad::Reporter& rep_;
     model::ProjectSettings& s_;
+    // The sewer lines by sheet window: the lines of one layer answer, and
+    // the drawing's index over all of model space is never built for them.
+    LayerCrossings sewer_;
+    std::vector<cad::Entity> tableTexts_;   // TEXTs of the table layer, in drawing order
     std::unordered_set<const cad::Record*> named_;
     std::int64_t linesMoved_ = 0;
 };
 
 void SheetRun::ReadIndex() {
-    const std::vector<cad::Entity> texts = model::SelectAll(doc_, "temp", model::TypeOn("TEXT", model::kTableLayer));
+    tableTexts_ = model::SelectAll(doc_, "temp", model::TypeOn("TEXT", model::kTableLayer));
     rep_.SetStatus("Set Sheet");
-    if (texts.empty()) return;
-    const cad::XDataList g = texts.front().GetXData(kSheetIndexApp);
+    if (tableTexts_.empty()) return;
+    const cad::XDataList g = tableTexts_.front().GetXData(kSheetIndexApp);
     const auto fields = IndexFields(s_);
     for (int k = 1; k <= 7; ++k)
         if (std::optional<double> v = ItemValue(g, k); v && std::isfinite(*v))
@@ -194,7 +201,7 @@ void SheetRun::NameLines(const std::string& name, double x, double y, double len
     const cad::Point3 p1{x, y, 0}, p2{x + length, y + height, 0};
     doc_.ZoomWindow(p1, p2);
     doc_.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
-    const std::vector<cad::Entity> found = model::SelectCrossing(doc_, "TEST2", p1, p2, model::TypeOn("LINE", ctx_.sewerLayer));
+    const std::vector<cad::Entity> found = sewer_.Crossing(p1, p2);
     const auto n = static_cast<std::int64_t>(found.size());
     for (std::int64_t k = 0; k < n; ++k) {
         rep_.SetProgress(static_cast<int>(static_cast<float>(k + 1) / static_cast<float>(n) * 100.0f));
@@ -227,8 +234,10 @@ void SheetRun::NameLines(const std::string& name, double x, double y, double len
 
 void SheetRun::WriteIndex() {
     cad::Entity marker;
-    for (const cad::Entity& e : model::SelectAll(doc_, "TEST2", model::TypeOn("TEXT", model::kTableLayer)))
-        if (cad::Text(e).TextString() == model::kMarkerText) {
+    // The table's texts as the run began: it adds none to that layer and
+    // moves none off it, only erases (the old grid's).
+    for (const cad::Entity& e : tableTexts_)
+        if (!e.Erased() && cad::Text(e).TextString() == model::kMarkerText) {
             marker = e;
             break;
         }

@@ -1,0 +1,125 @@
+#include "plan/tools/layer_crossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <unordered_map>
+#include <utility>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "cad/cad_errors.h"
+#include "cad/geometry.h"
+#include "model/command_helpers.h"
+
+namespace talvo::plan {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+// The plan boxes of the entities held, as the drawing's own index would
+// hold them, by ordinal; and the same boxes by ordinal, to take one out.
+struct LayerCrossings::Index {
+    using Point = bg::model::d2::point_xy<double>;
+    using Box = bg::model::box<Point>;
+    using Value = std::pair<Box, std::uint32_t>;
+    bgi::rtree<Value, bgi::rstar<16>> tree;
+    std::unordered_map<std::uint32_t, Box> boxes;
+};
+
+LayerCrossings::LayerCrossings(cad::CadDoc& doc, std::string_view setName, std::string_view type,
+                               std::string_view layer)
+    : doc_(doc), setName_(setName), filter_(model::TypeOn(type, layer)), index_(std::make_unique<Index>()) {
+    if (type.find_first_of("*?,") == std::string_view::npos) typeKind_ = cad::CadDoc::TypeKind(type);
+}
+
+LayerCrossings::~LayerCrossings() = default;
+
+void LayerCrossings::Gather() {
+    ++gathered_;
+    revision_ = doc_.Revision();
+    count_ = doc_.drawing().entities.size();
+    // The host's whole-drawing selection turns other types away by their
+    // kind and reads the layer without splitting the record.
+    const std::vector<cad::Entity> found = model::SelectAll(doc_, setName_, filter_);
+    cad::BlockBoxCache blocks(doc_.drawing());
+    std::vector<Index::Value> values;
+    values.reserve(found.size());
+    index_->boxes.clear();
+    for (const cad::Entity& e : found) {
+        const auto b = cad::RecordBox(*e.record(), blocks);
+        if (!b) continue;
+        const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
+        const auto at = static_cast<std::uint32_t>(doc_.OrdinalOf(e.record()));
+        values.emplace_back(box, at);
+        index_->boxes.emplace(at, box);
+    }
+    // The packing constructor builds a better tree than one-by-one inserts.
+    index_->tree = decltype(index_->tree)(values.begin(), values.end());
+    ready_ = true;
+}
+
+void LayerCrossings::Place(std::size_t ordinal, cad::BlockBoxCache& blocks) {
+    const auto at = static_cast<std::uint32_t>(ordinal);
+    if (const auto held = index_->boxes.find(at); held != index_->boxes.end()) {
+        index_->tree.remove(Index::Value(held->second, at));
+        index_->boxes.erase(held);
+    }
+    const cad::Record& r = *doc_.drawing().entities[ordinal];
+    if (!cad::PassesFilter(r, filter_)) return;
+    const auto b = cad::RecordBox(r, blocks);
+    if (!b) return;
+    const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
+    index_->tree.insert(Index::Value(box, at));
+    index_->boxes.emplace(at, box);
+}
+
+void LayerCrossings::Follow() {
+    const std::size_t n = doc_.drawing().entities.size();
+    if (!ready_ || n < count_) return Gather();
+    if (revision_ == doc_.Revision() && count_ == n) return;
+    const auto changed = doc_.EntitiesChangedSince(revision_, count_);
+    if (!changed) return Gather();
+    // A block or text style added since may give an entity that named it
+    // another box; a layer added changes none.
+    for (const std::string& key : doc_.NamesAddedSince(revision_))
+        if (key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer)) return Gather();
+    cad::BlockBoxCache blocks(doc_.drawing());
+    for (const std::size_t ordinal : *changed) Place(ordinal, blocks);
+    const std::vector<std::uint8_t>& kinds = doc_.EntityKinds();
+    for (std::size_t i = count_; i < n; ++i) {
+        // Only model space passes a filter without a space pair.
+        if (typeKind_ != 0 && kinds[i] != typeKind_) continue;
+        Place(i, blocks);
+    }
+    revision_ = doc_.Revision();
+    count_ = n;
+}
+
+std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, const cad::Point3& corner2) {
+    for (const cad::Point3& p : {corner1, corner2})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw cad::InvalidInput("a selection point that is not a number");
+    Follow();
+    cad::Box3 window;
+    window.Add(cad::Point3{corner1.x, corner1.y, -1e300});
+    window.Add(cad::Point3{corner2.x, corner2.y, 1e300});
+    std::vector<Index::Value> hits;
+    index_->tree.query(bgi::intersects(Index::Box({window.min.x, window.min.y}, {window.max.x, window.max.y})),
+                       std::back_inserter(hits));
+    std::vector<std::uint32_t> ordinals;
+    ordinals.reserve(hits.size());
+    for (const Index::Value& h : hits) ordinals.push_back(h.second);
+    std::sort(ordinals.begin(), ordinals.end());
+    cad::BlockBoxCache blocks(doc_.drawing());
+    std::vector<cad::Entity> out;
+    for (const std::uint32_t k : ordinals) {
+        cad::Record* r = doc_.drawing().entities[k].get();
+        if (!r->erased && cad::OutlineCrossesBox(cad::RecordOutline(*r, blocks), window)) out.push_back(doc_.ObjectOf(r));
+    }
+    return out;
+}
+
+}  // namespace talvo::plan
