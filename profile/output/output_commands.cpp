@@ -235,6 +235,7 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     }
     frame.insertPoint = *p;
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
+    ctx.doc.BatchMemo().drawn.Clear();
     const std::size_t first = ctx.doc.drawing().entities.size();
     const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
     std::int32_t drawn = 0;
