@@ -180,10 +180,11 @@ std::optional<cad::Point3> PickInsertion(model::CommandContext& ctx, bool askAga
 }
 
 // The zoom to what Draw drew takes the boxes its batches noted while the
-// blocks those took from hold. Notes left by earlier commands date the
-// check back to them, so that any later change naming no entity (a format
-// block defined) boxes every noted block again, the key plan's all lines:
-// the command notes afresh (its zoom lets go of the notes anyway).
+// blocks those took from still hold. Notes left by earlier commands date
+// that check back to them, and then any later change that names no entity
+// (a format block defined) has every noted block boxed again, the key plan
+// with a line for each sewer line among them. So the command notes afresh;
+// its zoom lets go of the notes anyway.
 void ForgetEarlierNotes(cad::CadDoc& doc) { doc.BatchMemo().drawn.Clear(); }
 
 // The sheet into the drawing. Esc is answered as a cancel.
