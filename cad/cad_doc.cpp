@@ -487,15 +487,19 @@ std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) 
     const auto& ents = drawing_.entities;
     const std::size_t i = !ents.empty() && ents.back().get() == record ? ents.size() - 1 : OrdinalOf(record);
     std::size_t listed = i;
+    // The entity just added to a definition, being set up, is held by no
+    // entity: looking for a holder by handle would index every entity
+    // added since the last look-up, and find none.
+    const bool settingUp = i == std::string::npos && changedBlock_ && !changedBlock_->entities.empty() &&
+                           changedBlock_->entities.back().get() == record;
     // An attribute or a vertex changes the look of the entity holding it;
     // a block's entity is not followed to the references of its block.
-    if (i == std::string::npos) listed = HolderOrdinalOf(record);
+    if (i == std::string::npos && !settingUp) listed = HolderOrdinalOf(record);
     if (holder) *holder = listed;
     if (listed == std::string::npos) {
         // The entity just added to a definition added since, being set up:
         // part of filling that definition.
-        if (changedBlock_ && changedBlockAdded_ != 0 && !changedBlock_->entities.empty() &&
-            changedBlock_->entities.back().get() == record) {
+        if (settingUp && changedBlockAdded_ != 0) {
             addedEntryChanges_[changedBlockAdded_] = ++revision_;
             return i;
         }

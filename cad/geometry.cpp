@@ -492,8 +492,15 @@ void AddInsertBox(Box3& box, const Fields& r, BlockBoxCache& blocks, int depth) 
 
 void AddPlacedBox(Box3& box, const Box3& inner, const InsertPlacement& t, double dc, double dr) {
     const double c = t.Cos(), s = t.Sin();
+    // A single copy (both spans a plain zero) gives the same point four
+    // times: it is added once.
+    const bool single = dc == 0 && dr == 0 && !std::signbit(dc) && !std::signbit(dr);
     for (const Point3& p : BoxCorners(inner)) {
         const Point3 q = t.ToDrawing(p);
+        if (single) {
+            box.Add(Point3{q.x + 0.0 * c - 0.0 * s, q.y + 0.0 * s + 0.0 * c, q.z});
+            continue;
+        }
         for (auto [u, v] : {std::pair{0.0, 0.0}, {dc, 0.0}, {0.0, dr}, {dc, dr}})
             box.Add(Point3{q.x + u * c - v * s, q.y + u * s + v * c, q.z});
     }

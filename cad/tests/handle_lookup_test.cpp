@@ -106,6 +106,41 @@ TEST(EntityIndexes, AgreeWithAWalkOfTheDrawing) {
     ExpectIndexesAsTheWalk(doc);
 }
 
+// Setters on the entity just added to a definition being filled are part
+// of filling it, whatever the drawing gained before; setters on an
+// attribute of a reference that is no longer the last entity list that
+// reference. The indexes agree with a walk after both.
+TEST(EntityChanges, ADefinitionBeingFilledAndAReferencesAttribute) {
+    CadApp app;
+    CadDoc& doc = app.NewDocument();
+    Space ms = doc.ModelSpace();
+    doc.Layers().Add("L");
+    BlockDef b = doc.Blocks().Add({0, 0, 0}, "B");
+    b.AddAttribute(1, kAttributeNormal, "T", {0, 0, 0}, "T", "x");
+    const BlockReference ref = ms.InsertBlock({5, 5, 0}, "B", 1, 1, 1, 0);
+    EXPECT_EQ(doc.HandleToObject(ref.Handle()), ref);   // the entity index covers the reference
+    for (int i = 0; i < 300; ++i) ms.AddLine({double(i), 0, 0}, {double(i), 1, 0});
+    const std::size_t count = doc.drawing().entities.size();
+
+    const std::uint64_t beforeFilling = doc.Revision();
+    BlockDef filled = doc.Blocks().Add({0, 0, 0}, "FILLED");
+    for (int i = 0; i < 3; ++i) {
+        Line l = filled.AddLine({0, 0, 0}, {1, double(i), 0});
+        l.SetLayer("L");
+        l.SetColor(3);
+    }
+    auto changed = doc.EntitiesChangedSince(beforeFilling, count);
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->empty());
+
+    const std::uint64_t beforeAttribute = doc.Revision();
+    ref.GetAttributes().at(0).SetLayer("L");
+    changed = doc.EntitiesChangedSince(beforeAttribute, count);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(*changed, std::vector<std::size_t>{doc.OrdinalOf(ref.record())});
+    ExpectIndexesAsTheWalk(doc);
+}
+
 TEST(AddPViewport, IdsCountUpAndTheViewCentreIsTheOneGiven) {
     CadApp app;
     CadDoc& doc = app.NewDocument();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,56 @@ TEST(BlockBoxCache, BlocksAndStylesByNameWithoutCaseOrBlanks) {
     EXPECT_EQ(blocks.StyleWidth("NARROW"), 0.5);
     EXPECT_EQ(blocks.StyleWidth("narrow"), 0.5);
     EXPECT_EQ(blocks.StyleWidth("Standard"), 1.0);
+}
+
+// A placed block's box against every corner of every copy added one by
+// one, bit for bit: a single copy must give what its four spans gave, signed
+// zeros and turns that flip the axes included.
+TEST(PlacedBox, ASingleCopyGivesWhatEveryCornerOfEveryCopyGives) {
+    const auto plain = [](Box3& box, const Box3& inner, const InsertPlacement& t, double dc, double dr) {
+        const double c = t.Cos(), s = t.Sin();
+        for (int i = 0; i < 8; ++i) {
+            const Point3 q = t.ToDrawing({i & 1 ? inner.max.x : inner.min.x, i & 2 ? inner.max.y : inner.min.y,
+                                          i & 4 ? inner.max.z : inner.min.z});
+            for (auto [u, v] : {std::pair{0.0, 0.0}, {dc, 0.0}, {0.0, dr}, {dc, dr}})
+                box.Add(Point3{q.x + u * c - v * s, q.y + u * s + v * c, q.z});
+        }
+    };
+    const auto bits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Box3 inner;
+        Point3 base, at;
+        double sx, sy, rotation, dc, dr;
+    };
+    const Box3 unit{{0, 0, 0}, {1, 1, 0}};
+    const Box3 signedZeros{{-0.0, -1, -0.0}, {0.0, 0.0, 0.0}};
+    const double pi = std::acos(-1.0);
+    const Case cases[] = {
+        {"plain", unit, {0, 0, 0}, {10, 20, 0}, 1, 1, 0, 0, 0},
+        {"half turn", unit, {0.5, 0.5, 0}, {-3, 4, 1}, 2, 0.5, pi, 0, 0},
+        {"quarter turn back", unit, {1, 1, 0}, {0, 0, 0}, -1, 1, -pi / 2, 0, 0},
+        {"signed zeros at the origin", signedZeros, {0, 0, 0}, {-0.0, -0.0, -0.0}, 1, 1, 3 * pi / 4, 0, 0},
+        {"negative zero spans", signedZeros, {0, 0, 0}, {-0.0, 0, 0}, 1, -1, pi / 3, -0.0, -0.0},
+        {"an array", unit, {0, 0, 0}, {5, 5, 0}, 1, 1, 0.3, 12, -4},
+        {"one row", unit, {0, 0, 0}, {5, 5, 0}, 1, 1, 2.5, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InsertPlacement t(c.base, c.at, c.sx, c.sy, 1, c.rotation);
+        Box3 want, got;
+        plain(want, c.inner, t, c.dc, c.dr);
+        AddPlacedBox(got, c.inner, t, c.dc, c.dr);
+        for (const auto& [w, g] : {std::pair{want.min, got.min}, {want.max, got.max}}) {
+            EXPECT_EQ(bits(g.x), bits(w.x));
+            EXPECT_EQ(bits(g.y), bits(w.y));
+            EXPECT_EQ(bits(g.z), bits(w.z));
+        }
+    }
 }
 
 }  // namespace

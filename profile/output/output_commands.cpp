@@ -179,6 +179,14 @@ std::optional<cad::Point3> PickInsertion(model::CommandContext& ctx, bool askAga
     return std::nullopt;
 }
 
+// The zoom to what Draw drew takes the boxes its batches noted while the
+// blocks those took from still hold. Notes left by earlier commands date
+// that check back to them, and then any later change that names no entity
+// (a format block defined) has every noted block boxed again, the key plan
+// with a line for each sewer line among them. So the command notes afresh;
+// its zoom lets go of the notes anyway.
+void ForgetEarlierNotes(cad::CadDoc& doc) { doc.BatchMemo().drawn.Clear(); }
+
 // The sheet into the drawing. Esc is answered as a cancel.
 SheetPlotReport PlotIntoDrawing(model::CommandContext& ctx, SheetDriver& driver, const DrawFrameState& frame) {
     const SheetPlotReport r = driver.plotDrawing(PlotModeOf(frame), *frame.insertPoint);
@@ -205,6 +213,7 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     }
     ZoomAround(ctx.doc, *frame.insertPoint);
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
+    ForgetEarlierNotes(ctx.doc);
     if (driver.useTableProfile) driver.useTableProfile();
     const std::size_t first = ctx.doc.drawing().entities.size();
     const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
@@ -235,6 +244,7 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     }
     frame.insertPoint = *p;
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
+    ForgetEarlierNotes(ctx.doc);
     const std::size_t first = ctx.doc.drawing().entities.size();
     const std::int32_t n = driver.sheetCount ? driver.sheetCount() : 0;
     std::int32_t drawn = 0;

@@ -3,6 +3,8 @@
 // the new sheets.
 #include <gtest/gtest.h>
 
+#include "cad/blocks.h"
+#include "cad/entity_batch.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "profile/output/plot_bridge.h"
@@ -62,6 +64,51 @@ TEST(DrawnView, DrawAndDrawAllLeaveTheViewOnTheSheetsTheyDrew) {
         // builds its picture with the sheets in it.
         EXPECT_EQ(entitiesAtZoom, b.doc->drawing().entities.size());
     }
+}
+
+// What earlier commands' batches noted (a reference whose block has grown
+// since, a change that names no entity) neither moves the view Draw All
+// leaves nor the model extents after it: both as plain walks give them.
+TEST(DrawnView, NotesOfEarlierCommandsLeaveTheViewAndTheModelExtentsAsAPlainWalkGivesThem) {
+    testing::OutputBench b;
+    ProfileView view;
+    ASSERT_TRUE(testing::DesignedNetwork(b.data, *b.doc, 40));
+    view.PlanDraw = true;
+    cad::BlockDef grown = b.doc->Blocks().Add({0, 0, 0}, "GROWN");
+    grown.AddLine({0, 0, 0}, {1, 1, 0});
+    {
+        cad::EntityBatch batch(b.doc->ModelSpace());
+        batch.InsertBlock({1e6, 1e6, 0}, "GROWN", 1, 1, 1, 0);
+    }
+    (void)b.doc->ModelExtents();
+    grown.AddLine({0, 0, 0}, {300, -200, 0});
+
+    OutputSession session{b.data, view, b.app, b.reporter, b.prompter, b.esc};
+    SheetDriver driver = MakeSheetDriver(
+        session, [&] { return b.data.SheetCount; }, [&](std::int32_t i) { view.CurrentSheet = i; },
+        DirectRedraw(session));
+    DrawFrameState frame;
+    model::CommandContext ctx = b.Context();
+    b.prompter.points.push_back(cad::Point3{0, 0, 0});
+    const std::size_t first = b.doc->drawing().entities.size();
+    ASSERT_GT(DrawAllSheets(ctx, driver, frame), 0) << b.reporter.log;
+
+    const cad::Box3 sheets = PaperBox(*b.doc, first);
+    const cad::View& v = b.doc->GetView();
+    EXPECT_DOUBLE_EQ(v.minX, sheets.min.x);
+    EXPECT_DOUBLE_EQ(v.minY, sheets.min.y);
+    EXPECT_DOUBLE_EQ(v.maxX, sheets.max.x);
+    EXPECT_DOUBLE_EQ(v.maxY, sheets.max.y);
+
+    cad::Box3 model;
+    cad::BlockBoxCache blocks(b.doc->drawing());
+    for (const auto& e : b.doc->drawing().entities)
+        if (!e->erased && !cad::InPaperSpace(*e))
+            if (auto box = cad::RecordBox(*e, blocks)) model.Add(*box);
+    const cad::Box3 kept = b.doc->ModelExtents();
+    EXPECT_EQ(kept.min, model.min);
+    EXPECT_EQ(kept.max, model.max);
+    EXPECT_EQ(model.max.x, 1e6 + 300);   // the grown block's far end
 }
 
 }  // namespace
