@@ -75,7 +75,9 @@ std::size_t ItemEnd(const Tag* tags, std::size_t i, std::size_t end) {
 }
 
 void CheckText(std::string_view s, int code) {
-    if (s.find_first_of("\r\n") != std::string_view::npos)
+    // Two plain searches: a search for either of a set looks at each
+    // character against the set.
+    if (s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos)
         throw InvalidInput("a text with a line break cannot be stored under group code " + std::to_string(code));
 }
 
