@@ -419,6 +419,15 @@ void XDataGroup::Register(Drawing& d, std::string_view app) {
     }
 }
 
+void XDataGroup::Write(Drawing& d, Record& r, const XDataList& data) {
+    shapeKey_.clear();
+    const std::string_view app = GroupTags(d, data, &tags_);
+    Register(d, app);
+    tags_[0] = Tag(1001, registered_);
+    WriteGroup(r, registered_, tags_);
+    tags_.clear();
+}
+
 void XDataGroup::WriteTo(Record& r) const {
     if (tags_.empty()) throw InvalidInput("no XData group was made ready");
     WriteGroup(r, registered_, tags_);

@@ -224,7 +224,7 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         std::int64_t named = 0, missing = 0;
         // The texts near each start, straight from the host's spatial index.
         NearTexts near(doc, kManholeTextLayer);
-        cad::XDataGroup check;   // registers the design data's application once
+        cad::XDataGroup check;   // checks and writes the design data, registering its application once
         for (std::int64_t i = 0; i < n; ++i) {
             rep.ReportProgress(i + 1, n);
             if (ctx.esc.EscPressed()) {
@@ -248,7 +248,9 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             cad::XDataList design;
             bool unwritten = false;
             auto write = [&] {
-                if (unwritten) cad::Entity(l).SetXData(design);
+                if (!unwritten) return;
+                check.Write(doc.drawing(), *l.record(), design);
+                doc.NoteChangeOffEntities();   // nothing drawn reads line data
                 unwritten = false;
             };
             try {
