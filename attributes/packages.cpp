@@ -203,16 +203,18 @@ PackageList ScanPackages(AttributeContext& ctx) {
     ctx.data.PathCount = 1;
     list.entries.push_back("All");
     const auto n = static_cast<std::int64_t>(lines.size());
+    std::string buffer;
     for (std::int64_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
             model::EndCancelled(ctx, false);
             return list;
         }
-        const cad::XDataList g = lines[i].GetXData(model::kPackageApp);
+        // Read in place: only the code is wanted of the group.
+        const cad::XDataView g(*lines[i].record(), model::kPackageApp);
         ctx.reporter.ReportProgress(i + 1, n);
         if (g.Size() < 2) continue;
-        const std::string code = model::ItemText(g.values[1]);
-        if (std::find(list.entries.begin(), list.entries.end(), code) == list.entries.end()) list.entries.push_back(code);
+        const std::string_view code = model::ItemText(g, 1, model::kPackageApp, buffer);
+        if (std::find(list.entries.begin(), list.entries.end(), code) == list.entries.end()) list.entries.emplace_back(code);
     }
     list.complete = true;
     ctx.reporter.ShowProgress(0);

@@ -75,7 +75,9 @@ std::size_t ItemEnd(const Tag* tags, std::size_t i, std::size_t end) {
 }
 
 void CheckText(std::string_view s, int code) {
-    if (s.find_first_of("\r\n") != std::string_view::npos)
+    // Two plain searches: a search for either of a set looks at each
+    // character against the set.
+    if (s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos)
         throw InvalidInput("a text with a line break cannot be stored under group code " + std::to_string(code));
 }
 
@@ -415,6 +417,15 @@ void XDataGroup::Register(Drawing& d, std::string_view app) {
         drawing_ = &d;
         asked_ = app;
     }
+}
+
+void XDataGroup::Write(Drawing& d, Record& r, const XDataList& data) {
+    shapeKey_.clear();
+    const std::string_view app = GroupTags(d, data, &tags_);
+    Register(d, app);
+    tags_[0] = Tag(1001, registered_);
+    WriteGroup(r, registered_, tags_);
+    tags_.clear();
 }
 
 void XDataGroup::WriteTo(Record& r) const {

@@ -160,6 +160,11 @@ public:
     void Check(Drawing& d, const XDataList& data);
     // Replaces the record's group of the application or appends it.
     void WriteTo(Record& r) const;
+    // Writes data that changes from record to record, as WriteXData(d, r,
+    // data) would, but registers the application as Assign does (once per
+    // name). Throws as WriteXData does, with r left as it was. Leaves the
+    // object empty, its room and registration kept.
+    void Write(Drawing& d, Record& r, const XDataList& data);
     bool Empty() const { return tags_.empty(); }
     // The tags WriteTo appends to a record without the group.
     std::span<const Tag> Tags() const { return tags_; }

@@ -78,6 +78,7 @@ private:
     void PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast);
     void LabelLaterals(const std::vector<cad::Line>& network);
     void SetColour(cad::Entity e, int colour);
+    void WriteData(const cad::Entity& e, cad::XDataGroup& group, const cad::XDataList& data);
     cad::XDataList LinkDataOf(std::int32_t i) const;
     void RequireLayer(std::string_view layer);
     std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
@@ -91,7 +92,9 @@ private:
     // copies only, as the lines themselves are erased.
     std::vector<std::uint8_t> recreated_;
     std::vector<cad::XDataList> copyLink_, copyDesign_;  // by address, for those lines
-    cad::XDataGroup checkLink_, checkDesign_;   // one per application, each registering it once
+    // One per application, each registering it once: they check the data
+    // of the lines re-created and write every line's.
+    cad::XDataGroup checkLink_, checkDesign_;
     std::optional<LinesThroughPoint> linesThrough_;  // over lines_, for the blocks' look-ups
     DrawingJournal journal_;
     StepHandler handler_;
@@ -125,6 +128,12 @@ void Naming::DefineLateralBlock() {
     b.AddAttribute(1, cad::kAttributeNormal, "Latname", {0, 0, 0}, "LatralName", "0");
     b.AddCircle({0, 0, 0}, 2.5);
     b.AddCircle({0, 0, 0}, 2.25);
+}
+
+// As SetXData, with the application registered once per command.
+void Naming::WriteData(const cad::Entity& e, cad::XDataGroup& group, const cad::XDataList& data) {
+    group.Write(ctx_.doc.drawing(), *e.record(), data);
+    ctx_.doc.NoteChangeOffEntities();   // nothing drawn reads line data
 }
 
 void Naming::SetColour(cad::Entity e, int colour) {
@@ -324,7 +333,7 @@ CommandOutcome Naming::NameManholes() {
         if (design[i].Size() < 3 || (names[i].up == old[i].up && names[i].down == old[i].down)) continue;
         SetItemText(design[i], 1, names[i].up);
         SetItemText(design[i], 2, names[i].down);
-        Step([&] { lines_[i].SetXData(design[i]); });
+        Step([&] { WriteData(lines_[i], checkDesign_, design[i]); });
     }
 
     // Name texts: every line's upstream manhole, and the outlet manholes.
@@ -401,10 +410,10 @@ CommandOutcome Naming::NameLaterals() {
             copyDesign_[i] = std::move(design);
             continue;
         }
-        Step([&] { l.SetXData(dor); });
+        Step([&] { WriteData(l, checkLink_, dor); });
         if (design.Size() < 2) continue;
         SetItemText(design, 8, t_.latNames[i]);
-        Step([&] { l.SetXData(design); });
+        Step([&] { WriteData(l, checkDesign_, design); });
     }
 
     rep_.SetStatus("Set lateral ");
@@ -430,11 +439,11 @@ CommandOutcome Naming::RecreateInLateralOrder() {
         cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
         forecast.fresh.insert(copy.record());
-        Step([&] { copy.SetXData(copyLink_[j]); });
+        Step([&] { WriteData(copy, checkLink_, copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
-            Step([&] { copy.SetXData(design); });
+            Step([&] { WriteData(copy, checkDesign_, design); });
         }
         Step([&] { copy.SetLayer(ctx_.sewerLayer); });
         Step([&] { copy.SetColor(old.Color()); });

@@ -225,6 +225,41 @@ TEST(ScanPackages, ListsCodesOnceAndStopsOnEsc) {
     EXPECT_EQ(b.reporter.status, "Ready");
 }
 
+// Codes of every kind an item can hold list as the whole group read gives
+// them: a real in its plain form, an integer, a text as it is (a number's
+// digits included), the group's name spelt otherwise; a line without a
+// code, or without the group, adds nothing.
+TEST(ScanPackages, ListsEachCodeAsTheWholeGroupReadsIt) {
+    Bench b;
+    const std::vector<std::pair<std::vector<int>, std::vector<cad::XValue>>> groups = {
+        {{1001, 1000}, {cad::XValue("PACKAGE"), cad::XValue("A1")}},
+        {{1001, 1040}, {cad::XValue("package"), cad::XValue(2.5)}},
+        {{1001, 1070}, {cad::XValue(" Package "), cad::XValue(std::int16_t{7})}},
+        {{1001, 1000}, {cad::XValue("PACKAGE"), cad::XValue("2.50")}},
+        {{1001, 1040, 1000}, {cad::XValue("PACKAGE"), cad::XValue(1e-7), cad::XValue("x")}},
+        {{1001, 1010}, {cad::XValue("PACKAGE"), cad::XValue(cad::Point3{1, 2, 3})}},
+        {{1001}, {cad::XValue("PACKAGE")}},
+        {{}, {}},
+        {{1001, 1000}, {cad::XValue("PACKAGE"), cad::XValue("A1")}},
+    };
+    std::vector<std::string> plain = {"All"};
+    int address = 1;
+    for (const auto& [codes, values] : groups) {
+        cad::Line l = b.NetworkLine({address * 10.0, 0, 0}, {address * 10.0 + 5, 0, 0}, address);
+        ++address;
+        if (!codes.empty()) l.SetXData(codes, values);
+        const cad::XDataList g = l.GetXData(model::kPackageApp);
+        if (g.Size() < 2) continue;
+        const std::string code = model::ItemText(g.values[1]);
+        if (std::find(plain.begin(), plain.end(), code) == plain.end()) plain.push_back(code);
+    }
+    AttributeContext ctx = b.Context();
+    const PackageList list = ScanPackages(ctx);
+    EXPECT_TRUE(list.complete);
+    EXPECT_EQ(list.entries, plain);
+    EXPECT_EQ(plain.size(), 7u);   // "All" and six codes
+}
+
 TEST(SetPackage, EscKeepsWhatWasReached) {
     Bench b(1);
     b.Outline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, "Package");

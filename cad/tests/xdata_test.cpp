@@ -111,9 +111,12 @@ std::vector<std::pair<int, std::string>> TagsOf(const Record& r) {
 // One group made ready and written onto many records gives each record what
 // WriteXData gives it: a group of the same length replaced in place, one of
 // another length, none at all; reading into a kept list reads as ReadXData.
+// So does one object writing each record's data in turn.
 TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     CadDoc mine(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc theirs(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    CadDoc written(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    XDataGroup writer;
     const XDataList lists[] = {
         {{1001, 1000, 1040}, {XValue(" Talvo "), XValue("MH9"), XValue(0.1 + 0.2)}},          // same length
         {{1001, 1000, 1040, 1010}, {XValue("talvo"), XValue("MH9"), XValue(2.5), XValue(Point3{1, 2, 3})}},
@@ -122,7 +125,7 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     XDataGroup group;
     XDataList read;
     for (const XDataList& data : lists) {
-        for (CadDoc* doc : {&mine, &theirs}) {
+        for (CadDoc* doc : {&mine, &theirs, &written}) {
             doc->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
         }
         const std::size_t n = mine.ModelSpace().Count();
@@ -131,6 +134,9 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
             group.WriteTo(*mine.ModelSpace().Item(k).record());
             theirs.ModelSpace().Item(k).SetXData(data);
             EXPECT_EQ(TagsOf(*mine.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
+            writer.Write(written.drawing(), *written.ModelSpace().Item(k).record(), data);
+            EXPECT_TRUE(writer.Empty());
+            EXPECT_EQ(TagsOf(*written.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
             const Record& r = *mine.ModelSpace().Item(k).record();
             ReadXData(r, data.values[0].AsText(), read);
             const XDataList once = ReadXData(r, data.values[0].AsText());
@@ -140,6 +146,8 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     }
     EXPECT_EQ(TagsOf(*mine.drawing().FindTable("APPID")->entries.back()),
               TagsOf(*theirs.drawing().FindTable("APPID")->entries.back()));
+    EXPECT_EQ(TagsOf(*written.drawing().FindTable("APPID")->entries.back()),
+              TagsOf(*theirs.drawing().FindTable("APPID")->entries.back()));
     // A refused list leaves the group empty, and an empty group writes nothing.
     EXPECT_THROW(group.Assign(mine.drawing(), {{1001, 1040}, {XValue("talvo"), XValue("abc")}}), InvalidInput);
     EXPECT_TRUE(group.Empty());
@@ -147,10 +155,16 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
 }
 
 // The check before data goes elsewhere refuses what a group made ready
-// refuses, with the same message, and registers what it registers.
+// refuses, with the same message, and registers what it registers; a
+// write of each list in turn refuses, registers and leaves the record as
+// WriteXData does.
 TEST(XData, ACheckRefusesAndRegistersAsAssign) {
     CadDoc assigned(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc checked(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    CadDoc written(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    CadDoc plain(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    Record& writtenLine = *written.ModelSpace().Item(0).record();
+    Record& plainLine = *plain.ModelSpace().Item(0).record();
     const XDataList lists[] = {
         {{1001, 1040}, {XValue("talvo")}},                                         // lengths differ
         {{1000, 1040}, {XValue("talvo"), XValue(1.0)}},                            // no application first
@@ -173,12 +187,23 @@ TEST(XData, ACheckRefusesAndRegistersAsAssign) {
         }
         return "accepted";
     };
-    XDataGroup made, check;
+    XDataGroup made, check, writer;
     for (const XDataList& data : lists) {
         const std::string a = outcome([&] { made.Assign(assigned.drawing(), data); });
         const std::string c = outcome([&] { check.Check(checked.drawing(), data); });
         EXPECT_EQ(a, c);
+        const std::string w = outcome([&] { writer.Write(written.drawing(), writtenLine, data); });
+        const std::string p = outcome([&] { WriteXData(plain.drawing(), plainLine, data); });
+        EXPECT_EQ(w, a);
+        EXPECT_EQ(w, p);
+        EXPECT_EQ(TagsOf(writtenLine), TagsOf(plainLine));
     }
+    const Table* w = written.drawing().FindTable("APPID");
+    const Table* p = plain.drawing().FindTable("APPID");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(w->entries.size(), p->entries.size());
+    for (std::size_t i = 0; i < w->entries.size(); ++i) EXPECT_EQ(TagsOf(*w->entries[i]), TagsOf(*p->entries[i]));
     const Table* a = assigned.drawing().FindTable("APPID");
     const Table* c = checked.drawing().FindTable("APPID");
     ASSERT_NE(a, nullptr);

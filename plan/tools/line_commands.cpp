@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -223,6 +224,7 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         std::int64_t named = 0, missing = 0;
         // The texts near each start, straight from the host's spatial index.
         NearTexts near(doc, kManholeTextLayer);
+        cad::XDataGroup check;   // checks and writes the design data, registering its application once
         for (std::int64_t i = 0; i < n; ++i) {
             rep.ReportProgress(i + 1, n);
             if (ctx.esc.EscPressed()) {
@@ -238,25 +240,54 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
                 model::MarkError(ctx, s, 120, "text not found");
                 continue;
             }
-            for (const cad::Entity& e : found) {
-                if (ctx.esc.EscPressed()) {
-                    model::EndCancelled(ctx, true);
-                    return CommandOutcome::Cancelled;
+            // The line's data is read at its first name and written once
+            // after its last: a later name only replaces item 1 of what the
+            // earlier wrote, and a write read back writes the same. Each
+            // name is checked as its write would check it, where that write
+            // stood.
+            cad::XDataList design;
+            bool unwritten = false;
+            auto write = [&] {
+                if (!unwritten) return;
+                check.Write(doc.drawing(), *l.record(), design);
+                doc.NoteChangeOffEntities();   // nothing drawn reads line data
+                unwritten = false;
+            };
+            try {
+                for (const cad::Entity& e : found) {
+                    if (ctx.esc.EscPressed()) {
+                        write();
+                        model::EndCancelled(ctx, true);
+                        return CommandOutcome::Cancelled;
+                    }
+                    cad::Text t(e);
+                    const cad::Point3 p = t.InsertionPoint();
+                    if (!(std::fabs(s.x - p.x) < 0.4 && std::fabs(s.y - p.y) < 0.4)) continue;
+                    if (design.Empty()) {
+                        design = l.GetXData(model::kLineApp);
+                        if (design.Size() < 2)
+                            return EndStopped(ctx, "Get Mh: the line at (" + GeneralNumber(s.x, false) + ", " +
+                                                       GeneralNumber(s.y, false) +
+                                                       ") carries no design data for its manhole name; run Edit first");
+                    }
+                    const int oldCode = std::exchange(design.codes[1], model::kTextCode);
+                    cad::XValue oldName = std::exchange(design.values[1], cad::XValue(t.TextString()));
+                    try {
+                        check.Check(doc.drawing(), design);
+                    } catch (...) {   // the write would have failed: the data stays as the last one left it
+                        design.codes[1] = oldCode;
+                        design.values[1] = std::move(oldName);
+                        throw;
+                    }
+                    unwritten = true;
+                    t.SetColor(120);
+                    ++named;
                 }
-                cad::Text t(e);
-                const cad::Point3 p = t.InsertionPoint();
-                if (!(std::fabs(s.x - p.x) < 0.4 && std::fabs(s.y - p.y) < 0.4)) continue;
-                cad::XDataList design = l.GetXData(model::kLineApp);
-                if (design.Size() < 2)
-                    return EndStopped(ctx, "Get Mh: the line at (" + GeneralNumber(s.x, false) + ", " +
-                                               GeneralNumber(s.y, false) +
-                                               ") carries no design data for its manhole name; run Edit first");
-                design.codes[1] = model::kTextCode;
-                design.values[1] = cad::XValue(t.TextString());
-                cad::Entity(l).SetXData(design);
-                t.SetColor(120);
-                ++named;
+            } catch (...) {
+                write();
+                throw;
             }
+            write();
         }
         // The view ends on the last line, as it would after zooming to each.
         if (n > 0) {

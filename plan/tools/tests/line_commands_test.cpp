@@ -201,6 +201,83 @@ TEST(GetMh, NamesFromTextsAtTheUpstreamEnds) {
     EXPECT_EQ(b.reporter.status, "Get MhName [Esc=Cancel]");
 }
 
+// Design data as another program may leave it: numbers not in their
+// shortest form, the application's name spelt otherwise, a point. Get Mh's
+// writes turn it into the form a write gives, so what the command leaves on
+// a line must be what writing after each name found leaves.
+void RawDesign(cad::Drawing& d, cad::Entity line, std::string_view bad = "2.50") {
+    cad::Record& r = *line.record();
+    cad::RemoveXData(r, "talvo");
+    const std::vector<std::pair<int, std::string_view>> tags = {
+        {1001, "TALVO"}, {1000, "old"}, {1040, bad}, {1070, "007"}, {1000, "x"},
+        {1010, "1.0"},  {1020, "2"},    {1030, "3.000"}};
+    for (const auto& [code, value] : tags) r.tags.push_back(cad::Tag(code, d.Keep(value)));
+}
+
+// The tags of the line's design group.
+std::vector<std::pair<int, std::string>> XDataTags(const cad::Entity& e) {
+    const cad::Record& r = *e.record();
+    std::vector<std::pair<int, std::string>> out;
+    bool inGroup = false;
+    for (std::size_t i = r.XDataStart(); i < r.tags.size(); ++i) {
+        if (r.tags[i].code == 1001) inGroup = common::SameName(r.tags[i].value(), "talvo");
+        if (inGroup) out.emplace_back(r.tags[i].code, std::string(r.tags[i].value()));
+    }
+    return out;
+}
+
+// One line with two names at its start, Esc pressed at each poll in turn
+// (0: never): the line's data equals a twin's written after each name the
+// command took (coloured), the plain way; one of the polls falls between
+// the two names.
+TEST(GetMh, OneWritePerLineLeavesWhatAWritePerNameLeaves) {
+    bool between = false;
+    for (std::int64_t escAt = 0; escAt <= 8; ++escAt) {
+        SCOPED_TRACE(escAt);
+        ToolBench b(escAt);
+        cad::Line l = b.Net({10, 0, 0}, {20, 0, 0}, 1, "x");
+        cad::Line twin = b.Line({500, 500, 0}, {510, 500, 0}, "OTHER");
+        RawDesign(b.doc->drawing(), l);
+        RawDesign(b.doc->drawing(), twin);
+        const std::vector<cad::Text> names = {b.Text("A", {10, 0, 0}, "MH-TEXT"), b.Text("B", {10.1, 0.1, 0}, "MH-TEXT")};
+        ToolContext ctx = b.Ctx();
+        const CommandOutcome outcome = NamesFromTexts(ctx);
+        if (escAt == 0) {
+            EXPECT_EQ(outcome, CommandOutcome::Done);
+        }
+        between |= names[0].Color() == 120 && names[1].Color() != 120;
+        for (const cad::Text& t : names) {
+            if (t.Color() != 120) continue;
+            cad::XDataList g = twin.GetXData("talvo");
+            g.codes[1] = 1000;
+            g.values[1] = cad::XValue(t.TextString());
+            cad::Entity(twin).SetXData(g);
+        }
+        EXPECT_EQ(XDataTags(l), XDataTags(twin));
+        if (escAt == 0) {
+            EXPECT_EQ(capture::testing::DesignItem(l, 1), "B");
+            EXPECT_EQ(XDataTags(l).at(2), (std::pair<int, std::string>{1040, "2.5"}));
+        }
+    }
+    EXPECT_TRUE(between);
+}
+
+// A group no write can take stops the command at the first name, before it
+// is coloured, and stays as it was.
+TEST(GetMh, DataAWriteRefusesStopsAtTheFirstName) {
+    ToolBench b;
+    cad::Line l = b.Net({10, 0, 0}, {20, 0, 0}, 1, "x");
+    RawDesign(b.doc->drawing(), l, "abc");
+    const std::vector<std::pair<int, std::string>> before = XDataTags(l);
+    const cad::Text a = b.Text("A", {10, 0, 0}, "MH-TEXT");
+    const cad::Text c = b.Text("B", {10.1, 0.1, 0}, "MH-TEXT");
+    ToolContext ctx = b.Ctx();
+    EXPECT_EQ(NamesFromTexts(ctx), CommandOutcome::Failed);
+    EXPECT_EQ(XDataTags(l), before);
+    EXPECT_EQ(a.Color(), 256);
+    EXPECT_EQ(c.Color(), 256);
+}
+
 TEST(GetMh, EscStopsWithoutTheStamp) {
     ToolBench b(2);
     b.Net({0, 0, 0}, {10, 0, 0}, 1, "x");
