@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "cad/entities/line.h"
 #include "cad/entities/polyline.h"
 #include "cad/entities/text.h"
+#include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
 #include "cad/record_fields.h"
@@ -88,6 +90,11 @@ private:
     // but the blocks of pass 1.
     enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines, kBoundary };
     std::unique_ptr<PlanLookup> lookup_;
+    // The region blocks of pass 1 after the first, built whole as the calls
+    // that make the first leave them.
+    std::optional<cad::EntityBatch> blocks_;
+    std::string blockName_;
+    std::string_view blockLayer_;
     long assigned_ = 0;   // lines given an area above 0
     // The walks of the whole drawing for the boundary lines and for the
     // scratch layers are made once; later passes take what the drawing
@@ -370,10 +377,31 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
     leader.SetLayer(kDenTextLayer);
     TagAsMade(leader, kCommand);
     if (pass == 1) {
-        cad::BlockReference b = InsertCatchmentBlock(doc_, kRegionBlock, anchor.inside, 0.1);
-        b.SetLayer("area-block");
-        Poll();
-        SetAttribute(b, "AREA", CadNumberText(common::RoundHalfEven(region.area)));
+        const std::string area = CadNumberText(common::RoundHalfEven(region.area));
+        if (blocks_) {
+            cad::EntityBatch::InsertLook look;
+            look.layer = blockLayer_;
+            look.text = [&](std::string_view tag) -> std::optional<std::string> {
+                if (common::SameName(common::Trim(tag), "AREA")) return area;
+                return std::nullopt;
+            };
+            blocks_->InsertBlock(anchor.inside, blockName_, 0.1, 0.1, 0.1, 0, nullptr, &look);
+            Poll();
+        } else {
+            // The first defines the block when the drawing lacks it (which
+            // makes its layer the current one); the others are built whole.
+            cad::BlockReference b = InsertCatchmentBlock(doc_, kRegionBlock, anchor.inside, 0.1);
+            b.SetLayer("area-block");
+            Poll();
+            SetAttribute(b, "AREA", area);
+            // Asked one question at a time, the calls make every block: the
+            // way the comparison takes.
+            if (way_ == LookupWay::Shared) {
+                blockName_ = b.Name();
+                blocks_.emplace(doc_.ModelSpace());
+                blockLayer_ = blocks_->Layer("area-block");
+            }
+        }
     }
     if (!hasPipe) Mark(anchor.inside, 11, "No Pipe in Zone (Error #11)");
 }
@@ -565,6 +593,7 @@ void RegionRun::Run() {
         doc_.ZoomExtents();
         if (pass == 1) JointCheck(boundary);
         if (boundary.size() >= 2) BuildAndProcess(pass, boundary);
+        blocks_.reset();
         CleanUpPass();
         Poll();
     }
