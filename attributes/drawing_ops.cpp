@@ -37,6 +37,12 @@ bool IsRegionWork(const cad::Entity& e) {
     return true;
 }
 
+void SplitMade(const cad::Entity& e) {
+    cad::Record& r = *e.record();
+    r.tags.data();
+    for (cad::Record& sub : r.subs) sub.tags.data();
+}
+
 bool IsPipeLabel(const cad::Entity& e) {
     // Looked at over the record's tags: the group's values are not needed.
     return e.Type() == "TEXT" && !cad::XDataView(*e.record(), kPipeLabelApp).Empty();

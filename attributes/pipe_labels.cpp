@@ -80,7 +80,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         if (batch) {
             group.Assign(doc.drawing(), data);
             look.xdata = &group;
-            batch.value().AddText(address.ToText(), mid, look);
+            SplitMade(batch->AddText(address.ToText(), mid, look));
         } else {
             cad::Text label = doc.ModelSpace().AddText(address.ToText(), mid, 0.01);
             label.SetLayer(ctx.sewerLayer);

@@ -385,7 +385,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
                 if (common::SameName(common::Trim(tag), "AREA")) return area;
                 return std::nullopt;
             };
-            blocks_->InsertBlock(anchor.inside, blockName_, 0.1, 0.1, 0.1, 0, nullptr, &look);
+            SplitMade(blocks_->InsertBlock(anchor.inside, blockName_, 0.1, 0.1, 0.1, 0, nullptr, &look));
             Poll();
         } else {
             // The first defines the block when the drawing lacks it (which
