@@ -25,6 +25,7 @@
 #include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/record_factory.h"
 #include "cad/record_fields.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -71,6 +72,8 @@ private:
     void ClearOutputLayers();
     std::vector<cad::Line> BoundaryLines(int pass);
     void JointCheck(const std::vector<cad::Line>& boundary);
+    // Sets the line's start (code 10) or end (11) to the point.
+    void MoveEnd(cad::Line& line, int code, const cad::Point3& to);
     void LabelCheck(const std::vector<cad::Line>& boundary);
     void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
     std::vector<PlanRegion> Regions(std::vector<PlanSegment> segments);
@@ -200,6 +203,28 @@ bool Near(const cad::Point3& a, const cad::Point3& b, double tol) {
     return std::abs(a.x - b.x) < tol && std::abs(a.y - b.y) < tol;
 }
 
+// Whether the record already holds the point in group `code` as the
+// setter would write it: boundaries that meet end to end meet to the bit,
+// and writing their ends again would change nothing.
+bool HoldsPoint(const cad::Record& r, int code, const cad::Point3& p) {
+    const double coordinates[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<std::string_view> now = cad::FieldText(r, code + 10 * k);
+        cad::RealText text;
+        if (!now || *now != cad::FormatRealInto(text, coordinates[k])) return false;
+    }
+    return true;
+}
+
+void RegionRun::MoveEnd(cad::Line& line, int code, const cad::Point3& to) {
+    // Asked one question at a time, every end is written: the way the
+    // comparison takes.
+    if (way_ == LookupWay::Shared && HoldsPoint(*line.record(), code, to)) return;
+    if (code == 10) line.SetStartPoint(to);
+    else line.SetEndPoint(to);
+    lookup_->Touched(line);
+}
+
 void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
     rep_.ShowProgress(0);
     rep_.LogMessage("Check Area & Density Line");
@@ -230,20 +255,16 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
                 }
                 startJoined = endJoined = coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
-                j.SetStartPoint(s);
-                lookup_->Touched(j);
+                MoveEnd(j, 10, s);
                 startJoined = true;
             } else if (Near(jend, s, 0.15)) {
-                j.SetEndPoint(s);
-                lookup_->Touched(j);
+                MoveEnd(j, 11, s);
                 startJoined = true;
             } else if (Near(js, e, 0.15)) {
-                j.SetStartPoint(e);
-                lookup_->Touched(j);
+                MoveEnd(j, 10, e);
                 endJoined = true;
             } else if (Near(jend, e, 0.15)) {
-                j.SetEndPoint(e);
-                lookup_->Touched(j);
+                MoveEnd(j, 11, e);
                 endJoined = true;
             } else {
                 // A fence hit without a meeting point has nowhere to put a
