@@ -1,5 +1,6 @@
 #include "attributes/drawing_ops.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/entities/polyline.h"
@@ -55,10 +56,15 @@ std::vector<std::vector<cad::Entity>> SelectAllOnLayers(cad::CadDoc& doc, std::s
     auto plain = [](const std::string& s) { return s.find_first_of("*?,") == std::string::npos; };
     bool allPlain = true, allTyped = true;
     std::string layers, types;
+    std::vector<std::string_view> typeNames;
     for (const LayerRequest& r : requests) {
         allPlain = allPlain && plain(r.layer) && plain(r.type) && !cad::TrimBlanks(r.layer).empty();
         allTyped = allTyped && !cad::TrimBlanks(r.type).empty();
         layers += (layers.empty() ? "" : ",") + r.layer;
+        // Each type once: a filter of one type passes the other types by
+        // without reading their records.
+        if (std::find(typeNames.begin(), typeNames.end(), r.type) != typeNames.end()) continue;
+        typeNames.push_back(r.type);
         types += (types.empty() ? "" : ",") + r.type;
     }
     auto filterOf = [](const LayerRequest& r) {
