@@ -1,5 +1,6 @@
 #include "attributes/drawing_ops.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cad/entities/polyline.h"
@@ -37,6 +38,12 @@ bool IsRegionWork(const cad::Entity& e) {
     return true;
 }
 
+void SplitMade(const cad::Entity& e) {
+    cad::Record& r = *e.record();
+    r.tags.data();
+    for (cad::Record& sub : r.subs) sub.tags.data();
+}
+
 bool IsPipeLabel(const cad::Entity& e) {
     // Looked at over the record's tags: the group's values are not needed.
     return e.Type() == "TEXT" && !cad::XDataView(*e.record(), kPipeLabelApp).Empty();
@@ -48,12 +55,9 @@ std::vector<std::vector<cad::Entity>> SelectAllOnLayers(cad::CadDoc& doc, std::s
     if (requests.empty()) return out;
     auto plain = [](const std::string& s) { return s.find_first_of("*?,") == std::string::npos; };
     bool allPlain = true, allTyped = true;
-    std::string layers, types;
     for (const LayerRequest& r : requests) {
         allPlain = allPlain && plain(r.layer) && plain(r.type) && !cad::TrimBlanks(r.layer).empty();
         allTyped = allTyped && !cad::TrimBlanks(r.type).empty();
-        layers += (layers.empty() ? "" : ",") + r.layer;
-        types += (types.empty() ? "" : ",") + r.type;
     }
     auto filterOf = [](const LayerRequest& r) {
         return cad::TrimBlanks(r.type).empty() ? cad::SelectionFilter{{8, r.layer}} : TypeOn(r.type, r.layer);
@@ -63,16 +67,32 @@ std::vector<std::vector<cad::Entity>> SelectAllOnLayers(cad::CadDoc& doc, std::s
         for (std::size_t k = 0; k < requests.size(); ++k) out[k] = SelectAll(doc, setName, filterOf(requests[k]));
         return out;
     }
-    cad::SelectionFilter all{{8, layers}};
-    if (allTyped) all.insert(all.begin(), {0, types});
-    for (const cad::Entity& e : SelectAll(doc, setName, all)) {
-        const std::string type(e.Type()), layer = e.Layer();
-        for (std::size_t k = 0; k < requests.size(); ++k) {
-            const LayerRequest& r = requests[k];
-            if (!common::SameName(cad::TrimBlanks(r.layer), cad::TrimBlanks(layer))) continue;
-            if (!cad::TrimBlanks(r.type).empty() && !common::SameName(cad::TrimBlanks(r.type), cad::TrimBlanks(type)))
-                continue;
-            out[k].push_back(e);
+    // One walk per type, for all its layers: a walk of one type passes the
+    // other types by without reading their records. Requests without a
+    // type share one walk of all types.
+    std::vector<std::pair<std::string_view, std::string>> walks;   // the type, its layers
+    for (const LayerRequest& r : requests) {
+        const std::string_view type = allTyped ? cad::TrimBlanks(r.type) : std::string_view{};
+        auto it = std::find_if(walks.begin(), walks.end(),
+                               [&](const auto& w) { return common::SameName(w.first, type); });
+        if (it == walks.end()) it = walks.insert(walks.end(), {type, std::string()});
+        it->second += (it->second.empty() ? "" : ",") + r.layer;
+    }
+    for (const auto& [type, layers] : walks) {
+        cad::SelectionFilter filter{{8, layers}};
+        if (allTyped) filter.insert(filter.begin(), {0, std::string(type)});
+        // An entity is of one type: only its type's walk finds it, and each
+        // request's entities come in drawing order.
+        for (const cad::Entity& e : SelectAll(doc, setName, filter)) {
+            const std::string entityType(e.Type()), layer = e.Layer();
+            for (std::size_t k = 0; k < requests.size(); ++k) {
+                const LayerRequest& r = requests[k];
+                if (!common::SameName(cad::TrimBlanks(r.layer), cad::TrimBlanks(layer))) continue;
+                if (!cad::TrimBlanks(r.type).empty() &&
+                    !common::SameName(cad::TrimBlanks(r.type), cad::TrimBlanks(entityType)))
+                    continue;
+                out[k].push_back(e);
+            }
         }
     }
     return out;

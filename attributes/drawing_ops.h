@@ -30,6 +30,12 @@ bool IsMade(const cad::Entity& e);
 // "A=" notes on "DEN-TXT".
 bool IsRegionWork(const cad::Entity& e);
 
+// Splits an entity a batch made, and its sub-entities, into tags of their
+// own. A batch keeps what it makes packed, and a packed record makes its
+// tags anew each time it is read: the catchment commands read their labels
+// and blocks over and over.
+void SplitMade(const cad::Entity& e);
+
 // Pipe number labels ("TSEWER") and the package marker texts.
 inline constexpr std::string_view kPipeLabelApp = "TSEWER";
 bool IsPipeLabel(const cad::Entity& e);

@@ -1,8 +1,11 @@
 #include "attributes/pipe_labels.h"
 
+#include <optional>
+
 #include "attributes/drawing_ops.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
+#include "cad/entity_batch.h"
 #include "cad/xdata.h"
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
@@ -47,6 +50,13 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
     }
     const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
     const auto n = static_cast<std::int64_t>(lines.size());
+    // The first label is made call by call: its group registers the
+    // label's application after the label takes its handle. The others are
+    // built whole, each record as those calls would leave it.
+    std::optional<cad::EntityBatch> batch;
+    cad::EntityBatch::TextLook look;
+    look.height = 0.01;
+    cad::XDataGroup group;
     for (std::int64_t k = 0; k < n; ++k) {
         rep.ReportProgress(k + 1, n);
         cad::Line line(lines[k]);
@@ -63,27 +73,43 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
             continue;
         }
         const cad::XValue address = link.Value(1);
-        cad::Text label = doc.ModelSpace().AddText(address.ToText(), mid, 0.01);
-        label.SetLayer(ctx.sewerLayer);
-        label.SetXData({1001, 1040, 1040, 1040, 1040, 1040},
-                       {cad::XValue(kPipeLabelApp), cad::XValue(address.ToNumber().value_or(0)),
-                        cad::XValue(common::RoundHalfEven(line.Length())), cad::XValue(0.0), cad::XValue(0.0),
-                        cad::XValue(0.0)});
-        if (run.setArea) {
-            // A fresh start for the catchment values; the drop and inlet
-            // time that share the group are the engineer's and stay.
-            cad::XDataList data = line.GetXData(model::kLineApp);
-            if (!data.Empty()) {
-                SetLineRealItem(data, 4, 0);
-                SetLineRealItem(data, 5, 0);
-                line.SetXData(data);
-            }
-            if (!cad::XDataView(*line.record(), kAreaDensityApp).Empty())
-                line.SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp), cad::XValue(0.0), cad::XValue(0.0)});
+        const cad::XDataList data{{1001, 1040, 1040, 1040, 1040, 1040},
+                                  {cad::XValue(kPipeLabelApp), cad::XValue(address.ToNumber().value_or(0)),
+                                   cad::XValue(common::RoundHalfEven(line.Length())), cad::XValue(0.0),
+                                   cad::XValue(0.0), cad::XValue(0.0)}};
+        if (batch) {
+            group.Assign(doc.drawing(), data);
+            look.xdata = &group;
+            SplitMade(batch->AddText(address.ToText(), mid, look));
+        } else {
+            cad::Text label = doc.ModelSpace().AddText(address.ToText(), mid, 0.01);
+            label.SetLayer(ctx.sewerLayer);
+            label.SetXData(data);
+            batch.emplace(doc.ModelSpace());
+            look.layer = batch->Layer(ctx.sewerLayer);
         }
     }
     if (!run.setArea) rep.SetPercentText("");
     return true;
+}
+
+void ResetCatchmentItems(const std::vector<cad::Entity>& lines, const std::unordered_set<const cad::Record*>& skip) {
+    for (const cad::Entity& e : lines) {
+        if (skip.count(e.record())) continue;
+        // Lines without link data get no label and keep their values.
+        if (cad::XDataView(*e.record(), model::kLinkApp).Size() < 2) continue;
+        cad::Line line(e);
+        // The drop and inlet time that share the group are the engineer's
+        // and stay.
+        cad::XDataList data = line.GetXData(model::kLineApp);
+        if (!data.Empty()) {
+            SetLineRealItem(data, 4, 0);
+            SetLineRealItem(data, 5, 0);
+            line.SetXData(data);
+        }
+        if (!cad::XDataView(*line.record(), kAreaDensityApp).Empty())
+            line.SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp), cad::XValue(0.0), cad::XValue(0.0)});
+    }
 }
 
 }  // namespace talvo::attributes

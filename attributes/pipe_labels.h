@@ -3,6 +3,7 @@
 // carrying its address and rounded length ("TSEWER"), by which the
 // catchment commands find the lines inside a polygon.
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -12,13 +13,19 @@
 namespace talvo::attributes {
 
 struct PipeLabelRun {
-    bool setArea = false;   // Set Area's run: quiet, no Esc, resets the catchment items
+    bool setArea = false;   // Set Area's run: quiet, no Esc
 };
 
 // Erases the labels of the last run (and package marker texts left by an
 // interrupted Set Package), then writes one label per network line. A line
 // without link data gets no label and marker 50. False when Esc ended it.
 bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run);
+
+// Set Area's fresh start for the catchment values: items 4 and 5 of the
+// line data and the area-density group (where the line has one) set to 0,
+// on every line with link data but those in `skip`, which the run gives
+// values of its own anyway.
+void ResetCatchmentItems(const std::vector<cad::Entity>& lines, const std::unordered_set<const cad::Record*>& skip);
 
 // Item k of a label's group as a number; 0 when missing or not a number
 // (item 1 the address, 2 the rounded length).

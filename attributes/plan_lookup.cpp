@@ -70,6 +70,17 @@ bool Within(const cad::Box3& inner, const cad::Box3& outer) {
            inner.max.y <= outer.max.y;
 }
 
+// The box grown on each side by far more than a rounding of its corners.
+cad::Box3 Widened(const cad::Box3& b) {
+    const double m = 1e-9 * std::max({1.0, std::abs(b.min.x), std::abs(b.max.x), std::abs(b.min.y), std::abs(b.max.y)});
+    cad::Box3 out = b;
+    out.min.x -= m;
+    out.min.y -= m;
+    out.max.x += m;
+    out.max.y += m;
+    return out;
+}
+
 // The points' plan box; nullopt when one is not a number (the drawing's
 // selection then says so).
 std::optional<cad::Box3> PointsBox(const std::vector<cad::Point3>& pts) {
@@ -415,8 +426,17 @@ std::vector<cad::Entity> PlanLookup::Fence(std::size_t k, const std::vector<cad:
     const std::optional<cad::Box3> area = PointsBox(fence);
     if (!impl_->Shared(kind) || !area || fence.size() < 2)
         return model::SelectFence(impl_->doc, kind.kind.setName, fence, kind.kind.filter);
+    // A fence of many legs round a catchment has many candidates in its
+    // box and few near a leg: only an outline whose box meets a leg's box
+    // can meet that leg. The legs are taken as a closed ring's edges (the
+    // fence's and one more) and the box widened by many roundings.
+    const bool legs = fence.size() > 2;
+    AskedPolygon& asked = impl_->asked;
+    if (legs) asked.Set(fence);
     return impl_->Answer(kind, *area, [&](const Candidate& c) {
-        return Meets(c.outlineBox, *area) && cad::OutlineCrossesFence(*c.outline, fence);
+        if (!Meets(c.outlineBox, *area)) return false;
+        if (legs && !asked.NearAnEdge(Widened(c.outlineBox))) return false;
+        return cad::OutlineCrossesFence(*c.outline, fence);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,8 +22,10 @@
 #include "cad/entities/line.h"
 #include "cad/entities/polyline.h"
 #include "cad/entities/text.h"
+#include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
+#include "cad/record_factory.h"
 #include "cad/record_fields.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -69,6 +72,8 @@ private:
     void ClearOutputLayers();
     std::vector<cad::Line> BoundaryLines(int pass);
     void JointCheck(const std::vector<cad::Line>& boundary);
+    // Sets the line's start (code 10) or end (11) to the point.
+    void MoveEnd(cad::Line& line, int code, const cad::Point3& to);
     void LabelCheck(const std::vector<cad::Line>& boundary);
     void BuildAndProcess(int pass, std::vector<cad::Line>& boundary);
     std::vector<PlanRegion> Regions(std::vector<PlanSegment> segments);
@@ -88,6 +93,11 @@ private:
     // but the blocks of pass 1.
     enum Kind : std::size_t { kLabels, kDensityTexts, kBlocks, kLines, kBoundary };
     std::unique_ptr<PlanLookup> lookup_;
+    // The region blocks of pass 1 after the first, built whole as the calls
+    // that make the first leave them.
+    std::optional<cad::EntityBatch> blocks_;
+    std::string blockName_;
+    std::string_view blockLayer_;
     long assigned_ = 0;   // lines given an area above 0
     // The walks of the whole drawing for the boundary lines and for the
     // scratch layers are made once; later passes take what the drawing
@@ -193,6 +203,28 @@ bool Near(const cad::Point3& a, const cad::Point3& b, double tol) {
     return std::abs(a.x - b.x) < tol && std::abs(a.y - b.y) < tol;
 }
 
+// Whether the record already holds the point in group `code` as the
+// setter would write it: boundaries that meet end to end meet to the bit,
+// and writing their ends again would change nothing.
+bool HoldsPoint(const cad::Record& r, int code, const cad::Point3& p) {
+    const double coordinates[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<std::string_view> now = cad::FieldText(r, code + 10 * k);
+        cad::RealText text;
+        if (!now || *now != cad::FormatRealInto(text, coordinates[k])) return false;
+    }
+    return true;
+}
+
+void RegionRun::MoveEnd(cad::Line& line, int code, const cad::Point3& to) {
+    // Asked one question at a time, every end is written: the way the
+    // comparison takes.
+    if (way_ == LookupWay::Shared && HoldsPoint(*line.record(), code, to)) return;
+    if (code == 10) line.SetStartPoint(to);
+    else line.SetEndPoint(to);
+    lookup_->Touched(line);
+}
+
 void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
     rep_.ShowProgress(0);
     rep_.LogMessage("Check Area & Density Line");
@@ -223,20 +255,16 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
                 }
                 startJoined = endJoined = coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
-                j.SetStartPoint(s);
-                lookup_->Touched(j);
+                MoveEnd(j, 10, s);
                 startJoined = true;
             } else if (Near(jend, s, 0.15)) {
-                j.SetEndPoint(s);
-                lookup_->Touched(j);
+                MoveEnd(j, 11, s);
                 startJoined = true;
             } else if (Near(js, e, 0.15)) {
-                j.SetStartPoint(e);
-                lookup_->Touched(j);
+                MoveEnd(j, 10, e);
                 endJoined = true;
             } else if (Near(jend, e, 0.15)) {
-                j.SetEndPoint(e);
-                lookup_->Touched(j);
+                MoveEnd(j, 11, e);
                 endJoined = true;
             } else {
                 // A fence hit without a meeting point has nowhere to put a
@@ -370,10 +398,31 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
     leader.SetLayer(kDenTextLayer);
     TagAsMade(leader, kCommand);
     if (pass == 1) {
-        cad::BlockReference b = InsertCatchmentBlock(doc_, kRegionBlock, anchor.inside, 0.1);
-        b.SetLayer("area-block");
-        Poll();
-        SetAttribute(b, "AREA", CadNumberText(common::RoundHalfEven(region.area)));
+        const std::string area = CadNumberText(common::RoundHalfEven(region.area));
+        if (blocks_) {
+            cad::EntityBatch::InsertLook look;
+            look.layer = blockLayer_;
+            look.text = [&](std::string_view tag) -> std::optional<std::string> {
+                if (common::SameName(common::Trim(tag), "AREA")) return area;
+                return std::nullopt;
+            };
+            SplitMade(blocks_->InsertBlock(anchor.inside, blockName_, 0.1, 0.1, 0.1, 0, nullptr, &look));
+            Poll();
+        } else {
+            // The first defines the block when the drawing lacks it (which
+            // makes its layer the current one); the others are built whole.
+            cad::BlockReference b = InsertCatchmentBlock(doc_, kRegionBlock, anchor.inside, 0.1);
+            b.SetLayer("area-block");
+            Poll();
+            SetAttribute(b, "AREA", area);
+            // Asked one question at a time, the calls make every block: the
+            // way the comparison takes.
+            if (way_ == LookupWay::Shared) {
+                blockName_ = b.Name();
+                blocks_.emplace(doc_.ModelSpace());
+                blockLayer_ = blocks_->Layer("area-block");
+            }
+        }
     }
     if (!hasPipe) Mark(anchor.inside, 11, "No Pipe in Zone (Error #11)");
 }
@@ -565,6 +614,7 @@ void RegionRun::Run() {
         doc_.ZoomExtents();
         if (pass == 1) JointCheck(boundary);
         if (boundary.size() >= 2) BuildAndProcess(pass, boundary);
+        blocks_.reset();
         CleanUpPass();
         Poll();
     }

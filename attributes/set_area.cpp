@@ -55,9 +55,10 @@ double BlockValue(const BlockAttributes& b, std::string_view tag, double fromTex
 }
 
 // The network lines this run gave no area, by their manhole names.
-std::vector<std::string> LinesWithout(AttributeContext& ctx, const std::unordered_set<std::uint64_t>& withArea) {
+std::vector<std::string> LinesWithout(const std::vector<cad::Entity>& lines,
+                                      const std::unordered_set<std::uint64_t>& withArea) {
     std::vector<std::string> out;
-    for (const cad::Entity& l : model::NetworkLines(ctx)) {
+    for (const cad::Entity& l : lines) {
         if (withArea.count(l.Handle())) continue;
         const cad::XDataView data(*l.record(), model::kLineApp);
         if (data.Size() > 2) {
@@ -78,6 +79,9 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
     auto mark = [&](const cad::Point3& at, int code, std::string_view message) {
         model::MarkError(ctx, at, code, message);
     };
+    // Lines given values by the zones: their fresh start, made at the end,
+    // would only be written over.
+    std::unordered_set<const cad::Record*> given;
     try {
         rep.LogMessage("Set Area");
         cad::ClearErrorMarkers(doc, ctx.prompter);
@@ -215,12 +219,15 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                     l.SetXData(data);
                     l.SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp),
                                                     cad::XValue(AreaShareHectares(len, a2, sum)), cad::XValue(md)});
+                    given.insert(l.record());
                 }
             }
         }
+        const std::vector<cad::Entity> network = model::NetworkLines(ctx);
+        ResetCatchmentItems(network, given);
         model::ClearPanels(rep);
         const auto assigned = static_cast<long>(withArea.size());
-        const std::vector<std::string> missed = LinesWithout(ctx, withArea);
+        const std::vector<std::string> missed = LinesWithout(network, withArea);
         if (assigned == 0) {
             // A network without catchments would be designed at no flow.
             const std::string none = "Set Area: no line got an area (" + std::to_string(outlines.size()) +
@@ -238,6 +245,11 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
         rep.LogMessage("Set Area...");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
+        // A run that stops still leaves no line with the values of the last.
+        try {
+            ResetCatchmentItems(model::NetworkLines(ctx), given);
+        } catch (const std::exception&) {
+        }
         return model::EndFailed(ctx, e);
     }
 }

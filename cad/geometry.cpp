@@ -719,8 +719,16 @@ bool OutlineInsideArea(const Outline& o, const BgPolygon& poly) {
 bool OutlineMeetsFence(const Outline& o, const BgLine& fence) {
     switch (o.kind) {
     case Outline::Kind::Lines:
-        for (const auto& path : o.paths)
-            if (bg::intersects(ToLine(path), fence)) return true;
+        for (const auto& path : o.paths) {
+            // A line against a one-leg fence: the segments' own test answers
+            // as the linestrings' does, without its general machinery.
+            if (path.size() == 2 && fence.size() == 2) {
+                const BgSegment a(BgPoint(path[0].x, path[0].y), BgPoint(path[1].x, path[1].y));
+                if (bg::intersects(a, BgSegment(fence[0], fence[1]))) return true;
+            } else if (bg::intersects(ToLine(path), fence)) {
+                return true;
+            }
+        }
         return false;
     case Outline::Kind::Area:
         return !o.paths.empty() && !o.paths[0].empty() && bg::intersects(fence, ToPolygon(o.paths[0]));

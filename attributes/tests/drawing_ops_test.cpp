@@ -51,6 +51,7 @@ TEST(SelectAllOnLayers, EachRequestGetsWhatItsOwnSelectionGives) {
         {{"POINT", "Area-pline"}, {"LINE", "Area-pline"}, {"POLYLINE", "Area-pline"}, {"LWPOLYLINE", "Area-pline"}},
         {{"", "T-REGION"}, {"", "TEMP"}, {"", "ERROR"}, {"", "AREA-PLine"}},      // any type
         {{"LINE", "temp"}, {"line", " TEMP "}},                                    // one entity, two requests
+        {{"LINE", "SEWER"}, {"LINE", "Area-pline"}, {"LINE", "temp"}},            // one type: Region's boundaries
         {{"TEXT", "other"}, {"", "SEWER"}},                                        // typed and untyped mixed
         {{"LINE", "SEW*"}, {"TEXT", "temp"}},                                      // a wildcard keeps its own
         {{"LINE", "no such layer"}},

@@ -120,7 +120,21 @@ TEST(PlanLookup, ManyEdgedPolygonsAnswerAsTheDrawingsSelections) {
         if (polygon != &sliver) {
             EXPECT_GT(found.size(), 1000u);
         }
+        // The same corners as a fence: the texts its legs cut, not those
+        // the leg from the last corner back to the first would.
+        const std::vector<std::string> cut = Handles(plain.Fence(0, *polygon));
+        EXPECT_EQ(Handles(shared.Fence(0, *polygon)), cut) << polygon->size() << " corners, fence";
+        if (polygon != &sliver) {
+            EXPECT_GT(cut.size(), 100u);
+        }
     }
+    // A fence whose closing leg would cut a row of texts that its own legs miss.
+    const std::vector<cad::Point3> hook{{-2, 5.1, 0}, {-2, 30, 0}, {125, 30, 0}, {125, 5.1, 0}};
+    const std::vector<std::string> cut = Handles(plain.Fence(0, hook));
+    EXPECT_EQ(Handles(shared.Fence(0, hook)), cut);
+    EXPECT_TRUE(cut.empty());
+    const std::vector<cad::Point3> closingLeg{{125, 5.1, 0}, {-2, 5.1, 0}};
+    EXPECT_GT(Handles(plain.Fence(0, closingLeg)).size(), 100u);
 }
 
 // Region and Set Area with their lookups give what they give when every

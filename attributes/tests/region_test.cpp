@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "attributes/drawing_ops.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/region_command.h"
+#include "cad/xdata.h"
+#include "common/rounding.h"
+#include "model/xdata_formats.h"
 #include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
@@ -185,6 +189,65 @@ TEST(PipeLabels, OneLabelPerNetworkLineWithItsRoundedLength) {
     EXPECT_EQ(lengths, (std::vector<double>{12, 14, 10}));
     EXPECT_FALSE(note.Erased());
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{50, 2}}));
+}
+
+// A record's tags and those of its sub-records, as text.
+std::vector<std::pair<int, std::string>> TagsOf(const cad::Record& r) {
+    std::vector<std::pair<int, std::string>> out;
+    for (std::size_t i = 0; i < r.tags.size(); ++i) out.emplace_back(r.tags[i].code, std::string(r.tags[i].value()));
+    for (const cad::Record& sub : r.subs)
+        for (auto& t : TagsOf(sub)) out.push_back(std::move(t));
+    return out;
+}
+
+// The labels after the first are built whole: each record must be the one
+// that AddText, SetLayer and SetXData leave, handle and all, whether the
+// label's application was registered before or by the first label.
+TEST(PipeLabels, BuiltWholeTheLabelsAreThoseTheCallsMake) {
+    for (const bool registered : {false, true}) {
+        auto drawing = [&](Bench& b) {
+            if (registered) cad::EnsureAppId(b.doc->drawing(), kPipeLabelApp);
+            b.doc->Layers().Add("sewer");   // a second spelling is the same layer
+            b.NetworkLine({0, 0, 0}, {12.5, 0, 0}, 1);
+            b.Line({0, 30, 0}, {10, 30, 0});   // no link data: a marker between labels
+            b.NetworkLine({0, 10, 0}, {13.5, 10.25, 0}, 27);
+            b.NetworkLine({-3.75, 20, 1}, {10, 21, 2}, 302);
+        };
+        Bench built;
+        drawing(built);
+        AttributeContext ctx = built.Context();
+        ASSERT_TRUE(WritePipeLabels(ctx, {}));
+
+        Bench plain;
+        drawing(plain);
+        AttributeContext plainCtx = plain.Context();
+        for (const cad::Entity& e : plain.On("LINE", "SEWER")) {
+            cad::Line line(e);
+            const cad::XDataList link = line.GetXData(model::kLinkApp);
+            const cad::Point3 s = line.StartPoint(), t = line.EndPoint();
+            const cad::Point3 mid{(s.x + t.x) / 2, (s.y + t.y) / 2, (s.z + t.z) / 2};
+            if (link.Size() < 2) {
+                model::MarkError(plainCtx, mid, 50, "Edit Error");
+                continue;
+            }
+            cad::Text label = plain.doc->ModelSpace().AddText(link.values[1].ToText(), mid, 0.01);
+            label.SetLayer(plainCtx.sewerLayer);
+            label.SetXData({1001, 1040, 1040, 1040, 1040, 1040},
+                           {cad::XValue(kPipeLabelApp), cad::XValue(link.values[1].ToNumber().value_or(0)),
+                            cad::XValue(common::RoundHalfEven(line.Length())), cad::XValue(0.0), cad::XValue(0.0),
+                            cad::XValue(0.0)});
+        }
+        const auto& a = built.doc->drawing().entities;
+        const auto& b = plain.doc->drawing().entities;
+        ASSERT_EQ(a.size(), b.size()) << registered;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(TagsOf(*a[i]), TagsOf(*b[i])) << registered << " #" << i;
+        const cad::Table* appsA = built.doc->drawing().FindTable("APPID");
+        const cad::Table* appsB = plain.doc->drawing().FindTable("APPID");
+        ASSERT_TRUE(appsA && appsB);
+        ASSERT_EQ(appsA->entries.size(), appsB->entries.size());
+        for (std::size_t i = 0; i < appsA->entries.size(); ++i)
+            EXPECT_EQ(TagsOf(*appsA->entries[i]), TagsOf(*appsB->entries[i])) << registered;
+    }
 }
 
 TEST(Region, EscEndsTheCommandAtOnce) {

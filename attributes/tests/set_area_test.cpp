@@ -8,6 +8,7 @@
 #include "attributes/region_command.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/set_area.h"
+#include "model/command_helpers.h"
 #include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
@@ -196,6 +197,66 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     EXPECT_EQ(LineItem(noLink, 4), 0);
     EXPECT_EQ(LineItem(onEdge, 5), 0);
     EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
+}
+
+// A record's tags and those of its sub-records, as text.
+std::vector<std::pair<int, std::string>> TagsOf(const cad::Record& r) {
+    std::vector<std::pair<int, std::string>> out;
+    for (std::size_t i = 0; i < r.tags.size(); ++i) out.emplace_back(r.tags[i].code, std::string(r.tags[i].value()));
+    for (const cad::Record& sub : r.subs)
+        for (auto& t : TagsOf(sub)) out.push_back(std::move(t));
+    return out;
+}
+
+// The fresh start of the catchment values is made at the end, for the lines
+// no zone reached: the drawing must be the one a fresh start made first
+// leaves, on lines inside and outside, with and without their groups, on a
+// first run and a second.
+TEST(SetArea, FreshStartAtTheEndLeavesWhatOneFirstWould) {
+    auto drawing = [](Bench& b) {
+        b.Outline({{0, 0}, {50, 0}, {50, 20}, {0, 20}}, "Area-pline");
+        AreaBlock(b, {45, 15, 0}, {{"Area1", "500"}, {"Area2", "400"}, {"cval1S", "0.5"}, {"Den2S", "100"}});
+        cad::Line inside = b.NetworkLine({5, 10, 0}, {35, 10, 0}, 1);
+        cad::Line outside = b.NetworkLine({100, 10, 0}, {110, 10, 0}, 2);
+        cad::Line withDensity = b.NetworkLine({100, 30, 0}, {110, 30, 0}, 3);
+        cad::Line noData = b.Line({20, 5, 0}, {30, 5, 0});   // link data only, inside
+        noData.SetXData({1001, 1070}, {cad::XValue("DOR"), cad::XValue(std::int16_t(4))});
+        cad::Line shortData = b.NetworkLine({100, 50, 0}, {110, 50, 0}, 5);
+        shortData.SetXData({1001, 1040}, {cad::XValue("talvo"), cad::XValue(3.5)});   // a group of two items
+        // Values of a last run, which only a fresh start takes away.
+        for (cad::Line* l : {&inside, &outside, &withDensity}) {
+            cad::XDataList g = l->GetXData("talvo");
+            g.values[4] = cad::XValue(9.25);
+            g.values[5] = cad::XValue(0.75);
+            g.values[6] = cad::XValue(1.5);
+            l->SetXData(g);
+        }
+        for (cad::Line* l : {&withDensity, &noData})
+            l->SetXData({1001, 1040, 1040}, {cad::XValue(kAreaDensityApp), cad::XValue(2.5), cad::XValue(120.0)});
+    };
+    Bench late, first;
+    drawing(late);
+    drawing(first);
+    AttributeContext lateCtx = late.Context(), firstCtx = first.Context();
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_EQ(AssignAreasFromPolylines(lateCtx), CommandOutcome::Done);
+        ResetCatchmentItems(model::NetworkLines(firstCtx), {});
+        ASSERT_EQ(AssignAreasFromPolylines(firstCtx), CommandOutcome::Done);
+        const auto& a = late.doc->drawing().entities;
+        const auto& b = first.doc->drawing().entities;
+        ASSERT_EQ(a.size(), b.size()) << run;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(TagsOf(*a[i]), TagsOf(*b[i])) << run << " #" << i;
+    }
+    // The fresh start did reach the lines outside.
+    int reached = 0;
+    for (const cad::Entity& e : late.On("LINE", "SEWER")) {
+        if (e.GetXData("talvo").Size() <= 6 || cad::Line(e).StartPoint().x < 100) continue;
+        EXPECT_EQ(LineItem(e, 4), 0);
+        EXPECT_EQ(LineItem(e, 5), 0);
+        EXPECT_EQ(LineItem(e, 6), 1.5);
+        ++reached;
+    }
+    EXPECT_EQ(reached, 2);
 }
 
 }  // namespace

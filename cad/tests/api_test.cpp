@@ -654,5 +654,43 @@ TEST(OtherReaders, NewRecordsLoadCleanInEzdxf) {
     }
 }
 
+// A layer asked for by name is the entry a fresh look in the table finds,
+// whatever happened since the last question: another drawing, the entry
+// renamed or erased and made again, the drawing replaced.
+TEST(LayerTable, FindsWhatAFreshLookFinds) {
+    auto first = NewDoc();
+    auto second = NewDoc();
+    const char* names[] = {"0", "SEWER", " sewer ", "Area", "gone", "later"};
+    auto entry = [](CadDoc& doc, std::string_view name) {
+        return FindTableEntry(*doc.drawing().FindTable("LAYER"), name);
+    };
+    auto check = [&] {
+        for (CadDoc* doc : {first.get(), second.get()})
+            for (const char* name : names) {
+                const std::optional<LayerEntry> found = doc->Layers().Find(name);
+                const Record* plain = entry(*doc, TrimBlanks(name));
+                EXPECT_EQ(found ? found->record() : nullptr, plain) << name;
+            }
+    };
+    auto rename = [](Record* r, Drawing& d, std::string_view to) {
+        for (Tag& t : r->tags)
+            if (t.code == 2) t = Tag(2, d.Keep(to));
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"added", [&] { first->Layers().Add("Sewer"); second->Layers().Add("area"); }},
+        {"both drawings", [&] { second->Layers().Add("SEWER"); first->Layers().Add("gone"); }},
+        {"renamed", [&] { rename(entry(*first, "SEWER"), first->drawing(), "later"); }},
+        {"renamed back", [&] { rename(entry(*first, "later"), first->drawing(), "sewer"); }},
+        {"erased", [&] { entry(*first, "gone")->erased = true; }},
+        {"made again", [&] { first->Layers().Add("Gone"); }},
+        {"replaced", [&] { first = NewDoc(); first->Layers().Add("later"); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        check();
+    }
+}
+
 }  // namespace
 }  // namespace talvo::cad

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/geometry.hpp>
+
 #include <cmath>
 #include <functional>
 #include <random>
@@ -522,6 +524,30 @@ TEST(SelectionModes, IndexedResultsEqualAFullScan) {
         // a tenth of the plan has the tree packed anew.
         const int added = round % 2 == 0 ? 100 : 400;
         for (int k = 0; k < added; ++k) lines.push_back(ms.AddLine({u(rng), u(rng), 0}, {u(rng), u(rng), 0}));
+    }
+}
+
+// A line against a one-leg fence answers as the general linestring test:
+// crossing, touching at an end, lying along, apart, and points doubled, on
+// a coarse grid where such cases are common and far from the origin.
+TEST(Selection, ALineAgainstALegMeetsAsTheGeneralTest) {
+    namespace bg = boost::geometry;
+    using BgPoint = bg::model::d2::point_xy<double>;
+    using BgLine = bg::model::linestring<BgPoint>;
+    std::mt19937_64 random(7);
+    for (const auto& [step, offset] : {std::pair{1.0, 0.0}, std::pair{0.0137, 1e5}}) {
+        std::uniform_int_distribution<int> at(0, 3);
+        for (int i = 0; i < 20000; ++i) {
+            double v[8];
+            for (double& x : v) x = offset + step * at(random);
+            Outline line;
+            line.kind = Outline::Kind::Lines;
+            line.paths = {{{v[0], v[1], 0}, {v[2], v[3], 0}}};
+            const std::vector<Point3> fence{{v[4], v[5], 0}, {v[6], v[7], 0}};
+            const BgLine a{BgPoint(v[0], v[1]), BgPoint(v[2], v[3])}, b{BgPoint(v[4], v[5]), BgPoint(v[6], v[7])};
+            ASSERT_EQ(OutlineCrossesFence(line, fence), bg::intersects(a, b))
+                << v[0] << "," << v[1] << " " << v[2] << "," << v[3] << " / " << v[4] << "," << v[5] << " " << v[6] << "," << v[7];
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // XData as two parallel lists: groups of one application read and replaced
 // whole, others left alone, values typed by their codes.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "cad/tests/api_test_util.h"
@@ -210,6 +212,68 @@ TEST(XData, ACheckRefusesAndRegistersAsAssign) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(a->entries.size(), c->entries.size());
     for (std::size_t i = 0; i < a->entries.size(); ++i) EXPECT_EQ(TagsOf(*a->entries[i]), TagsOf(*c->entries[i]));
+}
+
+// The spelling a write carries is the one a fresh look in the APPID table
+// finds, whatever happened to the table or the drawing since the last write:
+// another drawing, the entry renamed, erased, a second drawing in turn.
+TEST(XData, WritesCarryTheSpellingAFreshLookFinds) {
+    auto spelling = [](CadDoc& doc, std::string_view app) {
+        const Record* e = FindTableEntry(*doc.drawing().FindTable("APPID"), app);
+        return e ? std::string(TrimBlanks(e->Find(2)->value())) : std::string("(none)");
+    };
+    auto written = [](Entity line) {
+        for (const Tag& t : line.record()->tags)
+            if (t.code == 1001) return std::string(t.value());
+        return std::string("(none)");
+    };
+    auto first = std::make_unique<CadDoc>(ReadDxfText(kLineWithGroups, "t"), std::filesystem::path(), "t.dxf");
+    auto second = NewDoc();
+    second->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+    auto appEntry = [](CadDoc& doc, std::string_view app) {
+        return FindTableEntry(*doc.drawing().FindTable("APPID"), app);
+    };
+    auto write = [&](CadDoc& doc, std::string_view app) {
+        Entity line = doc.ModelSpace().Item(0);
+        for (std::size_t i = 0; i < line.record()->tags.size(); ++i)
+            if (line.record()->tags[i].code == 1001) {   // the written group alone, first
+                line.record()->tags.resize(i);
+                break;
+            }
+        line.SetXData({1001, 1040}, {XValue(std::string(app)), XValue(1.5)});
+        EXPECT_EQ(written(line), spelling(doc, TrimBlanks(app))) << app;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"first write", [&] { write(*first, "Talvo"); }},
+        {"again", [&] { write(*first, "TALVO"); }},
+        {"another drawing", [&] { write(*second, "talvo"); }},
+        {"back", [&] { write(*first, "talvo"); }},
+        {"renamed", [&] {
+             Record* e = appEntry(*first, "talvo");
+             for (Tag& t : e->tags)
+                 if (t.code == 2) t = Tag(2, first->drawing().Keep("TalVO"));
+             write(*first, "talvo");
+         }},
+        {"renamed away", [&] {
+             Record* e = appEntry(*first, "talvo");
+             for (Tag& t : e->tags)
+                 if (t.code == 2) t = Tag(2, first->drawing().Keep("other"));
+             write(*first, " Talvo ");
+             EXPECT_TRUE(appEntry(*first, "other"));
+         }},
+        {"erased", [&] {
+             appEntry(*first, "talvo")->erased = true;
+             write(*first, "talvo");
+         }},
+        {"a fresh drawing", [&] {
+             first = std::make_unique<CadDoc>(ReadDxfText(kLineWithGroups, "t"), std::filesystem::path(), "t.dxf");
+             write(*first, "TALVO");
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+    }
 }
 
 }  // namespace
