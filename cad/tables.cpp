@@ -6,6 +6,7 @@
 
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
+#include "cad/found_entries.h"
 #include "cad/layers.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
@@ -18,25 +19,6 @@ namespace {
 Record* FindEntry(Drawing& d, std::string_view table, std::string_view name) {
     Table* t = d.FindTable(table);
     return t ? FindTableEntry(*t, TrimBlanks(name)) : nullptr;
-}
-
-// Where the last few layers asked for were found: commands move entities
-// to a handful of layers thousands of times, and the table scans by name.
-// An entry is only taken after checking it still carries the name.
-struct FoundLayer {
-    const Drawing* drawing = nullptr;
-    std::size_t table = 0;
-    std::size_t entry = 0;
-};
-
-Record* KnownLayer(Drawing& d, std::string_view name, const FoundLayer& at) {
-    if (at.drawing != &d || at.table >= d.tables.size()) return nullptr;
-    Table& t = d.tables[at.table];
-    if (at.entry >= t.entries.size() || !SameName(t.Name(), "LAYER")) return nullptr;
-    Record& e = *t.entries[at.entry];
-    if (e.erased) return nullptr;
-    const Tag* n = e.Find(2);
-    return n && SameName(TrimBlanks(n->value()), name) ? &e : nullptr;
 }
 
 std::string EntryName(const Record* r) {
@@ -104,18 +86,15 @@ LayerEntry LayerTable::Item(std::string_view name) const {
 }
 
 std::optional<LayerEntry> LayerTable::Find(std::string_view name) const {
-    thread_local FoundLayer found[8];
-    thread_local std::size_t next = 0;
+    // Commands move entities to a handful of layers thousands of times.
+    thread_local FoundEntries<8> found("LAYER");
     Drawing& d = doc_->drawing();
     const std::string_view wanted = TrimBlanks(name);
-    for (const FoundLayer& at : found)
-        if (Record* r = KnownLayer(d, wanted, at)) return LayerEntry(doc_, r);
+    if (Record* r = found.Find(d, wanted)) return LayerEntry(doc_, r);
     Table* t = d.FindTable("LAYER");
     Record* r = t ? FindTableEntry(*t, wanted) : nullptr;
     if (!r) return std::nullopt;
-    const auto at = std::find_if(t->entries.begin(), t->entries.end(), [r](const auto& p) { return p.get() == r; });
-    found[next] = {&d, std::size_t(t - d.tables.data()), std::size_t(at - t->entries.begin())};
-    next = (next + 1) % std::size(found);
+    found.Note(d, *t, r);
     return LayerEntry(doc_, r);
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cad/cad_errors.h"
+#include "cad/found_entries.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
 
@@ -359,38 +360,14 @@ std::string_view GroupTags(Drawing& d, const XDataList& data, std::vector<Tag>* 
     return app;
 }
 
-// Where the last few applications written were found: lines gain their data
-// by the thousand, for one or two applications in turn, and the table scans
-// by name. An entry is only taken after checking it still carries the name.
-struct FoundAppId {
-    const Drawing* drawing = nullptr;
-    std::size_t table = 0;
-    std::size_t entry = 0;
-};
-
-Record* KnownAppId(Drawing& d, std::string_view app, const FoundAppId& at) {
-    if (at.drawing != &d || at.table >= d.tables.size()) return nullptr;
-    Table& t = d.tables[at.table];
-    if (at.entry >= t.entries.size() || !SameName(t.Name(), "APPID")) return nullptr;
-    Record& e = *t.entries[at.entry];
-    if (e.erased) return nullptr;
-    const Tag* n = e.Find(2);
-    return n && SameName(TrimBlanks(n->value()), app) ? &e : nullptr;
-}
-
 // The application's spelling in the APPID table, which gains it if need be.
 std::string_view RegisteredName(Drawing& d, std::string_view app) {
-    thread_local FoundAppId found[4];
-    thread_local std::size_t next = 0;
-    Record* e = nullptr;
-    for (const FoundAppId& at : found)
-        if ((e = KnownAppId(d, app, at))) break;
+    // Lines gain their data by the thousand, for one or two applications in turn.
+    thread_local FoundEntries<4> found("APPID");
+    Record* e = found.Find(d, app);
     if (!e) {
         e = &EnsureAppId(d, app);
-        const Table& t = *d.FindTable("APPID");
-        const auto at = std::find_if(t.entries.begin(), t.entries.end(), [e](const auto& p) { return p.get() == e; });
-        found[next] = {&d, std::size_t(&t - d.tables.data()), std::size_t(at - t.entries.begin())};
-        next = (next + 1) % std::size(found);
+        found.Note(d, *d.FindTable("APPID"), e);
     }
     const std::optional<std::string_view> name = FieldText(*e, 2);
     return d.Keep(name ? TrimBlanks(*name) : app);
