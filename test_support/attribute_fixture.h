@@ -2,6 +2,7 @@
 // A small drawing with the services around it, for the commands' tests.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attributes/attribute_context.h"
@@ -49,6 +50,15 @@ struct Bench : capture::testing::DrawingBench {
         return p;
     }
 };
+
+// A record's tags and those of its sub-records, as text.
+inline std::vector<std::pair<int, std::string>> TagsOf(const cad::Record& r) {
+    std::vector<std::pair<int, std::string>> out;
+    for (std::size_t i = 0; i < r.tags.size(); ++i) out.emplace_back(r.tags[i].code, std::string(r.tags[i].value()));
+    for (const cad::Record& sub : r.subs)
+        for (auto& t : TagsOf(sub)) out.push_back(std::move(t));
+    return out;
+}
 
 inline double LineItem(const cad::Entity& l, int k) {
     const cad::XDataList g = l.GetXData(model::kLineApp);

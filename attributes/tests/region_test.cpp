@@ -16,6 +16,7 @@ namespace {
 using testing::AttributeText;
 using testing::Bench;
 using testing::LineItem;
+using testing::TagsOf;
 
 void Box(Bench& b, double x0, double y0, double x1, double y1, const std::string& layer) {
     b.Line({x0, y0, 0}, {x1, y0, 0}, layer);
@@ -189,15 +190,6 @@ TEST(PipeLabels, OneLabelPerNetworkLineWithItsRoundedLength) {
     EXPECT_EQ(lengths, (std::vector<double>{12, 14, 10}));
     EXPECT_FALSE(note.Erased());
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{50, 2}}));
-}
-
-// A record's tags and those of its sub-records, as text.
-std::vector<std::pair<int, std::string>> TagsOf(const cad::Record& r) {
-    std::vector<std::pair<int, std::string>> out;
-    for (std::size_t i = 0; i < r.tags.size(); ++i) out.emplace_back(r.tags[i].code, std::string(r.tags[i].value()));
-    for (const cad::Record& sub : r.subs)
-        for (auto& t : TagsOf(sub)) out.push_back(std::move(t));
-    return out;
 }
 
 // The labels after the first are built whole: each record must be the one

@@ -17,6 +17,7 @@ namespace {
 using testing::AttributeText;
 using testing::Bench;
 using testing::LineItem;
+using testing::TagsOf;
 
 cad::BlockReference AreaBlock(Bench& b, cad::Point3 at, std::map<std::string, std::string> values) {
     cad::BlockReference blk = InsertCatchmentBlock(*b.doc, kAreaBlock, at, 1);
@@ -197,15 +198,6 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     EXPECT_EQ(LineItem(noLink, 4), 0);
     EXPECT_EQ(LineItem(onEdge, 5), 0);
     EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
-}
-
-// A record's tags and those of its sub-records, as text.
-std::vector<std::pair<int, std::string>> TagsOf(const cad::Record& r) {
-    std::vector<std::pair<int, std::string>> out;
-    for (std::size_t i = 0; i < r.tags.size(); ++i) out.emplace_back(r.tags[i].code, std::string(r.tags[i].value()));
-    for (const cad::Record& sub : r.subs)
-        for (auto& t : TagsOf(sub)) out.push_back(std::move(t));
-    return out;
 }
 
 // The fresh start of the catchment values is made at the end, for the lines
