@@ -233,12 +233,21 @@ void ForEachViewportItem(const PlanViewport& viewport, const PlanBox* within,
 
 namespace {
 
-// Paper space's entities with each viewport's outline and what it shows of
-// the model picture, made by `makeModel` (or built whole when it gives
-// none) once a viewport shows it.
-PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
+// Paper space's entities, made by `makePaper` with room for the boxes to
+// follow, with each viewport's outline and what it shows of the model
+// picture, made by `makeModel` (or built whole when it gives none) once a
+// viewport shows it. The viewports' items are made first: their boxes then
+// join the paper-space ones without moving them all (a copy as large as
+// the drawing's paper space).
+PlanPicture AddViewports(const std::function<PlanPicture(std::size_t room)>& makePaper, const cad::Drawing& drawing,
                          const std::function<std::shared_ptr<const PlanPicture>()>& makeModel) {
-    IndexPicture(out);
+    PlanBounds bounds;   // of the viewports' items
+    struct Run {
+        std::vector<PlanItem> items;
+        std::vector<PlanBox> boxes;
+    };
+    std::vector<Run> runs;
+    std::size_t room = 0;
     std::shared_ptr<const PlanPicture> model;
     const bool share = shareViewports;
     bool used = false;
@@ -247,8 +256,8 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
     std::vector<PlanBox> boxes;    // of those
     auto add = [&](PlanItem item) {
         for (const PlanPoint& p : item.points) {
-            out.bounds.Add(p.x - item.Radius(), p.y - item.Radius());
-            out.bounds.Add(p.x + item.Radius(), p.y + item.Radius());
+            bounds.Add(p.x - item.Radius(), p.y - item.Radius());
+            bounds.Add(p.x + item.Radius(), p.y + item.Radius());
         }
         boxes.push_back(ItemBox(item));
         shown.push_back(std::move(item));
@@ -257,10 +266,9 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
     // vector of them all would be moved whole each time it grows.
     auto endRun = [&] {
         if (shown.empty()) return;
-        out.index.push_back(std::make_shared<const PlanIndex>(boxes, out.items.size(), true));
-        out.boxes.insert(out.boxes.end(), boxes.begin(), boxes.end());
         shown.shrink_to_fit();   // kept as long as the picture
-        out.items.AddRun(std::move(shown));
+        room += boxes.size();
+        runs.push_back({std::move(shown), std::move(boxes)});
         shown = {};
         boxes = {};
     };
@@ -308,8 +316,8 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
         bool any = false;
         WalkViewport(v, nullptr, [&](PlanItem&& item) {
             for (const PlanPoint& p : item.points) {
-                out.bounds.Add(p.x - item.Radius(), p.y - item.Radius());
-                out.bounds.Add(p.x + item.Radius(), p.y + item.Radius());
+                bounds.Add(p.x - item.Radius(), p.y - item.Radius());
+                bounds.Add(p.x + item.Radius(), p.y + item.Radius());
             }
             AddBox(v.box, ItemBox(item));
             any = true;
@@ -325,6 +333,19 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
         shown.push_back(std::move(item));
     }
     endRun();
+    PlanPicture out = makePaper(room);
+    IndexPicture(out);
+    out.boxes.reserve(out.boxes.size() + room);
+    if (!bounds.empty) {
+        out.bounds.Add(bounds.minX, bounds.minY);
+        out.bounds.Add(bounds.maxX, bounds.maxY);
+    }
+    for (Run& run : runs) {
+        out.index.push_back(std::make_shared<const PlanIndex>(run.boxes, out.items.size(), true));
+        out.boxes.insert(out.boxes.end(), run.boxes.begin(), run.boxes.end());
+        out.items.AddRun(std::move(run.items));
+        run.boxes = {};
+    }
     out.indexed = out.items.size();
     out.paper = true;
     if (used) out.model = std::move(model);
@@ -334,7 +355,7 @@ PlanPicture AddViewports(PlanPicture out, const cad::Drawing& drawing,
 }  // namespace
 
 PlanPicture BuildPaperPicture(const cad::Drawing& drawing) {
-    return AddViewports(BuildPaperSpaceItems(drawing), drawing, nullptr);
+    return AddViewports([&](std::size_t room) { return BuildPaperSpaceItems(drawing, 0, room); }, drawing, nullptr);
 }
 
 PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& drawing,
@@ -348,7 +369,9 @@ PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& 
         if (!model) return nullptr;
         return std::make_shared<const PlanPicture>(UpdatePlanPicture(*model, drawing, changed, namesAdded));
     };
-    return AddViewports(UpdatePaperSpaceItems(previous, drawing, changed, namesAdded), drawing, makeModel);
+    return AddViewports(
+        [&](std::size_t room) { return UpdatePaperSpaceItems(previous, drawing, changed, namesAdded, room); }, drawing,
+        makeModel);
 }
 
 std::optional<PlanPicture> UpdatePaperPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since) {

@@ -1337,12 +1337,15 @@ struct Piece {
     bool built = true;
 };
 
-PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& parts, const PlanPicture* previous) {
+// `previousBoxes`: the boxes of `previous`'s items, in order. `room`: boxes
+// the caller adds after the runs, so that adding them moves no box.
+PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& parts, const PlanPicture* previous,
+                 const PlanBox* previousBoxes, std::size_t room) {
     PlanPicture picture;
     std::size_t total = 0;
     for (const Piece& piece : pieces)
         total += piece.built ? parts[piece.part].boxes.size() : previous->items.RunAt(piece.previousRun)->size();
-    picture.boxes.reserve(total);
+    picture.boxes.reserve(total + room);
     picture.runs.reserve(pieces.size());
     picture.index.reserve(pieces.size());
     std::unordered_set<const cad::Record*> notShown;
@@ -1368,7 +1371,7 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
             const std::shared_ptr<const PlanIndex>& index = previous->index[k];
             picture.index.push_back(index->First() == first ? index : std::make_shared<const PlanIndex>(*index, first));
             picture.items.AddRun(previous->items.RunAt(k));
-            const auto from = previous->boxes.begin() + std::ptrdiff_t(previous->items.RunStart(k));
+            const PlanBox* from = previousBoxes + previous->items.RunStart(k);
             picture.boxes.insert(picture.boxes.end(), from, from + std::ptrdiff_t(previous->items.RunAt(k)->size()));
             run.bounds = previous->runs[k].bounds;
             run.notShown = previous->runs[k].notShown;
@@ -1403,7 +1406,7 @@ bool Patchable(const PlanPicture::BuiltRun& run, std::size_t changed) {
 // built anew: the new items hold what cannot be drawn, or the extents of
 // the run could have moved (an entity that reached them changed, or one
 // reaches beyond them now).
-std::optional<Builder::Part> PatchRun(const PlanPicture& previous, std::size_t k,
+std::optional<Builder::Part> PatchRun(const PlanPicture& previous, const PlanBox* previousBoxes, std::size_t k,
                                       const std::vector<std::size_t>& entities, Builder::Part& made) {
     const PlanPicture::BuiltRun& run = previous.runs[k];
     if (!made.notShown.empty()) return std::nullopt;
@@ -1415,7 +1418,7 @@ std::optional<Builder::Part> PatchRun(const PlanPicture& previous, std::size_t k
         return std::nullopt;
 
     const std::vector<PlanItem>& items = *previous.items.RunAt(k);
-    const auto boxes = previous.boxes.begin() + std::ptrdiff_t(previous.items.RunStart(k));
+    const PlanBox* boxes = previousBoxes + previous.items.RunStart(k);
     const std::vector<std::uint32_t>& starts = *run.itemStarts;
     const std::vector<std::uint32_t>& madeStarts = *made.itemStarts;
     Builder::Part part;
@@ -1457,7 +1460,7 @@ std::optional<Builder::Part> PatchRun(const PlanPicture& previous, std::size_t k
     return part;
 }
 
-PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked) {
+PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked, std::size_t room = 0) {
     // The window system may leave the vector registers in a state that
     // makes every step of ours several times slower.
     common::ClearUpperVectorState();
@@ -1474,18 +1477,19 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
     std::vector<Piece> pieces;
     pieces.reserve(ranges.size());
     for (std::size_t k = 0; k < ranges.size(); ++k) pieces.push_back({ranges[k], k});
-    PlanPicture picture = Join(pieces, parts, nullptr);
+    PlanPicture picture = Join(pieces, parts, nullptr, nullptr, room);
     picture.paper = paper;
     picture.blocks = std::move(blocks);
     return picture;
 }
 
-// Whether the picture's runs, items, boxes and index were made together
-// by a build in runs and nothing was added to them since.
-bool BuiltInRuns(const PlanPicture& picture) {
+// Whether the picture's runs, items, boxes (`boxes`, the picture's own or
+// those it was cut from) and index were made together by a build in runs
+// and nothing was added to them since.
+bool BuiltInRuns(const PlanPicture& picture, std::span<const PlanBox> boxes) {
     const std::size_t runs = picture.runs.size();
     if (runs == 0 || picture.items.RunCount() != runs || picture.index.size() != runs ||
-        picture.boxes.size() != picture.items.size() || picture.indexed != picture.items.size())
+        boxes.size() != picture.items.size() || picture.indexed != picture.items.size())
         return false;
     for (std::size_t k = 0; k < runs; ++k)
         if (!picture.index[k] || picture.index[k]->First() != picture.items.RunStart(k) ||
@@ -1546,11 +1550,14 @@ PlanPicture BuildPlanPicture(const cad::Drawing& drawing, std::size_t runs) { re
 
 namespace {
 
-PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, const std::vector<std::size_t>& changed,
-                   const std::vector<std::string>& namesAdded, bool paper) {
+// `previousBoxes`: those of `previous`'s items, its own or those of the
+// picture it was cut from.
+PlanPicture Update(const PlanPicture& previous, std::span<const PlanBox> previousBoxes, const cad::Drawing& drawing,
+                   const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded, bool paper,
+                   std::size_t room = 0) {
     const std::size_t n = drawing.entities.size();
-    if (!BuiltInRuns(previous) || previous.runs.back().end > n || previous.paper != paper)
-        return Build(drawing, paper, 0);
+    if (!BuiltInRuns(previous, previousBoxes) || previous.runs.back().end > n || previous.paper != paper)
+        return Build(drawing, paper, 0, room);
     common::ClearUpperVectorState();
     std::vector<Piece> pieces;
     std::vector<Range> ranges;   // to build
@@ -1606,7 +1613,7 @@ PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, con
         std::vector<Builder::Part> made = BuildParts(drawing, *tables, paper, some, *blocks);
         std::vector<std::optional<Builder::Part>> patchParts(patches.size());
         SideBySide(patches.size(), [&](std::size_t, std::size_t p) {
-            patchParts[p] = PatchRun(previous, patches[p].run, patches[p].entities, made[p]);
+            patchParts[p] = PatchRun(previous, previousBoxes.data(), patches[p].run, patches[p].entities, made[p]);
         });
         for (std::size_t p = 0; p < patches.size(); ++p) {
             const Patch& patch = patches[p];
@@ -1633,7 +1640,7 @@ PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, con
         pieces[piece].part = parts.size();
         parts.push_back(std::move(patched[part]));
     }
-    PlanPicture picture = Join(pieces, parts, &previous);
+    PlanPicture picture = Join(pieces, parts, &previous, previousBoxes.data(), room);
     picture.runsPatched = patchedPieces.size();
     picture.paper = paper;
     picture.blocks = std::move(blocks);
@@ -1641,7 +1648,8 @@ PlanPicture Update(const PlanPicture& previous, const cad::Drawing& drawing, con
 }
 
 // The runs of paper-space entities of a paper picture, without the
-// viewports' items that follow them.
+// viewports' items that follow them, nor boxes: theirs are the first of the
+// paper picture's, not copied (as many as the paper space's items).
 PlanPicture PaperSpaceRuns(const PlanPicture& picture) {
     PlanPicture out;
     out.paper = true;
@@ -1649,7 +1657,6 @@ PlanPicture PaperSpaceRuns(const PlanPicture& picture) {
     for (std::size_t k = 0; k < runs; ++k) out.items.AddRun(picture.items.RunAt(k));
     const std::size_t n = out.items.size();
     if (runs < picture.runs.size() || picture.boxes.size() < n || picture.indexed < n) return {};
-    out.boxes.assign(picture.boxes.begin(), picture.boxes.begin() + std::ptrdiff_t(n));
     out.index.assign(picture.index.begin(), picture.index.begin() + std::ptrdiff_t(runs));
     out.runs = picture.runs;
     out.indexed = n;
@@ -1663,14 +1670,18 @@ PlanPicture UpdatePlanPicture(const PlanPicture& previous, const cad::Drawing& d
                               const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded) {
     // From paper space, the model picture its viewports showed.
     if (previous.paper)
-        return previous.model ? Update(*previous.model, drawing, changed, namesAdded, false) : Build(drawing, false, 0);
-    return Update(previous, drawing, changed, namesAdded, false);
+        return previous.model ? Update(*previous.model, previous.model->boxes, drawing, changed, namesAdded, false)
+                              : Build(drawing, false, 0);
+    return Update(previous, previous.boxes, drawing, changed, namesAdded, false);
 }
 
 PlanPicture UpdatePaperSpaceItems(const PlanPicture& previous, const cad::Drawing& drawing,
-                                  const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded) {
-    return previous.paper ? Update(PaperSpaceRuns(previous), drawing, changed, namesAdded, true)
-                          : Build(drawing, true, 0);
+                                  const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded,
+                                  std::size_t room) {
+    if (!previous.paper) return Build(drawing, true, 0, room);
+    const PlanPicture runs = PaperSpaceRuns(previous);
+    const std::span<const PlanBox> boxes(previous.boxes.data(), std::min(previous.boxes.size(), runs.items.size()));
+    return Update(runs, boxes, drawing, changed, namesAdded, true, room);
 }
 
 std::optional<PlanPicture> UpdatePlanPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since) {
@@ -1680,7 +1691,9 @@ std::optional<PlanPicture> UpdatePlanPicture(const PlanPicture& previous, const 
     return UpdatePlanPicture(previous, doc.drawing(), *changed, doc.NamesAddedSince(since));
 }
 
-PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs) { return Build(drawing, true, runs); }
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs, std::size_t room) {
+    return Build(drawing, true, runs, room);
+}
 
 PlanBox ItemBox(const PlanItem& item) {
     PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};

@@ -532,9 +532,11 @@ PlanPicture UpdatePaperPicture(const PlanPicture& previous, const cad::Drawing& 
 // The same for a document whose picture `previous` (of either space) was
 // made at its revision `since`; nullopt as for UpdatePlanPicture.
 std::optional<PlanPicture> UpdatePaperPicture(const PlanPicture& previous, const cad::CadDoc& doc, std::uint64_t since);
-// The paper-space entities alone, taken over from a paper picture as above.
+// The paper-space entities alone, taken over from a paper picture as above;
+// `room` as for BuildPaperSpaceItems.
 PlanPicture UpdatePaperSpaceItems(const PlanPicture& previous, const cad::Drawing& drawing,
-                                  const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded);
+                                  const std::vector<std::size_t>& changed, const std::vector<std::string>& namesAdded,
+                                  std::size_t room = 0);
 
 // Boxes and index for every item, when items were added after the build.
 void IndexPicture(PlanPicture& picture);
@@ -557,8 +559,9 @@ void ShareViewports(bool on);
 // meets it.
 void ForEachViewportItem(const PlanViewport& viewport, const PlanBox* within,
                          const std::function<void(const PlanItem&)>& visit);
-// The paper-space entities alone (no viewports).
-PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs = 0);
+// The paper-space entities alone (no viewports), their boxes with room for
+// `room` more (the viewports' items), so that adding those moves none.
+PlanPicture BuildPaperSpaceItems(const cad::Drawing& drawing, std::size_t runs = 0, std::size_t room = 0);
 
 // Distance from a point to an item's outline (texts: to their insertion
 // point; fills: 0 inside; instances: to the nearest of their items).
