@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <new>
 
@@ -111,9 +112,13 @@ std::size_t AddressSpaceInUse() {
     return 0;
 }
 
+// Set in the process that builds under a limit of address space.
+constexpr const char* kUnderLimit = "TALVO_BUILD_UNDER_LIMIT";
+
 // Memory that runs out while the runs are built side by side reaches the
 // caller as bad_alloc (which the drawing window reports), not as the end of
 // the program from a thread that let it go.
+
 TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
@@ -129,9 +134,9 @@ TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
     }
     dxf += "0\nENDSEC\n0\nEOF\n";
     const cad::Drawing drawing = cad::ReadDxfText(dxf, "many.dxf");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // The limit is set in a process of its own, started afresh: memory that
+    // earlier tests of this binary left mapped would let the build fit.
+    if (std::getenv(kUnderLimit)) {
         const std::size_t limit = AddressSpaceInUse() + (std::size_t(16) << 20);
         const rlimit r{limit, limit};
         if (limit == 0 || setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
@@ -141,6 +146,14 @@ TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
             _exit(0);
         }
         _exit(2);   // built within the limit: nothing was shown
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(kUnderLimit, "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe",
+              "--gtest_filter=ParallelBuild.MemoryRunningOutInARunReachesTheCaller", static_cast<char*>(nullptr));
+        _exit(4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
