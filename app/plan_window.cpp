@@ -332,12 +332,13 @@ void PlanWindow::Refresh() {
 }
 
 void PlanWindow::SettleAndFree(std::span<cad::CadDoc* const> docs) {
-    // The commands are over: tags they split only to read go back.
+    // Once the commands are over, tags they split only to read go back; a
+    // command still waiting for a pick may hold them, so it is not settled.
     // Settling walks every record of a drawing (millions
     // once the sheets are drawn), so it waits until that much room is held.
     constexpr std::uint64_t kSettleRoom = std::uint64_t(16) << 20;
     const std::uint64_t made = cad::TagRoomMade();
-    if (made - settledRoom_ >= kSettleRoom) {
+    if (!Busy() && made - settledRoom_ >= kSettleRoom) {
         for (cad::CadDoc* doc : docs) doc->drawing().SettleRecords();
         settledRoom_ = made;
     }

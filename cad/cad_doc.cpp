@@ -662,7 +662,7 @@ BlockBoxCache::NameSet BlocksShowing(const Drawing& drawing, const std::vector<s
     for (std::size_t pass = 0; pass <= drawing.blocks.size(); ++pass) {
         bool grew = false;
         for (const auto& b : drawing.blocks) {
-            if (b->begin.erased || out.count(b->Name())) continue;
+            if (b->begin.erased || out.count(std::string(TrimBlanks(b->Name())))) continue;
             for (const auto& e : b->entities)
                 if (!e->erased && ShowsABlock(*e) && out.count(ShownBlock(*e))) {
                     out.emplace(TrimBlanks(b->Name()));

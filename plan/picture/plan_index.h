@@ -51,8 +51,7 @@ public:
         std::vector<std::uint32_t> far;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const PlanBox& b = boxes[i];
-            if (!(std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY)))
-                continue;
+            if (!Finite(b)) continue;
             if (Near(b)) {
                 const Box box = Outward(b);
                 s.Hold(box);
@@ -82,8 +81,7 @@ public:
             // The tree would find every box it holds: the run's finite near ones.
             for (std::size_t k = 0; k < s.count; ++k) {
                 const PlanBox& box = boxes[first_ + k];
-                if (std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) &&
-                    std::isfinite(box.maxY) && Near(box) && Meets(box, b))
+                if (Indexed(box) && Meets(box, b))
                     out.push_back(std::uint32_t(first_ + k));
             }
         } else {
@@ -113,6 +111,11 @@ private:
     // Boxes this far out would not round outwards to a finite single.
     static bool Near(double v) { return std::abs(v) <= 1e30; }
     static bool Near(const PlanBox& b) { return Near(b.minX) && Near(b.minY) && Near(b.maxX) && Near(b.maxY); }
+    static bool Finite(const PlanBox& b) {
+        return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
+    }
+    // Whether the box is one the run's tree holds (the rest are kept apart as far).
+    static bool Indexed(const PlanBox& b) { return Finite(b) && Near(b); }
     // The nearest singles below and above (a query may reach anywhere).
     static float Down(double v) {
         constexpr double kMost = std::numeric_limits<float>::max();
@@ -172,9 +175,7 @@ private:
             values.reserve(s.held);
             for (std::size_t k = 0; k < s.count && first_ + k < boxes.size(); ++k) {
                 const PlanBox& b = boxes[first_ + k];
-                if (std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY) &&
-                    Near(b))
-                    values.emplace_back(Outward(b), std::uint32_t(k));
+                if (Indexed(b)) values.emplace_back(Outward(b), std::uint32_t(k));
             }
             s.tree = std::make_shared<const Tree>(values.begin(), values.end());   // packed
         }
