@@ -176,26 +176,31 @@ PlanItem PlaceCircleOrArc(PlanItem item, const PlacedSource& s, const PlanAffine
     return item;
 }
 
-void PlaceText(PlanItem& item, const PlacedSource& s, const PlanAffine& xf) {
+void PlaceText(PlanItem& item, const PlacedSource& s, const PlanAffine& xf, std::optional<double> widthFactor) {
     item.points = {xf(s.x, s.y)};
-    item.SetHeight(s.size * xf.Scale());
-    item.SetRotation(s.a0 + xf.Angle());
-    item.SetFitWidth(0);
+    PlanItemExtra::Look look = item.TextLook();
+    if (widthFactor) look.widthFactor = *widthFactor;
+    look.height = s.size * xf.Scale();
+    look.rotation = s.a0 + xf.Angle();
+    look.fitWidth = 0;
     if (s.fitted) {  // aligned and fit: stretched between the two points
         const PlanPoint end = xf(s.ex, s.ey);
         const double len = std::hypot(end.x - item.points[0].x, end.y - item.points[0].y);
         if (len > 0) {
-            item.SetFitWidth(len);
-            item.SetRotation(std::atan2(end.y - item.points[0].y, end.x - item.points[0].x) * 180 / kPi);
+            look.fitWidth = len;
+            look.rotation = std::atan2(end.y - item.points[0].y, end.x - item.points[0].x) * 180 / kPi;
         }
     }
+    item.SetLook(look);
 }
 
 void PlaceNote(PlanItem& item, const PlacedSource& s, const PlanAffine& xf) {
     item.points = {xf(s.x, s.y)};
-    item.SetHeight(s.size * xf.Scale());
-    item.SetPitch(s.a1 * xf.Scale());
-    item.SetRotation(s.a0 * 180 / kPi + xf.Angle());
+    PlanItemExtra::Look look = item.TextLook();
+    look.height = s.size * xf.Scale();
+    look.pitch = s.a1 * xf.Scale();
+    look.rotation = s.a0 * 180 / kPi + xf.Angle();
+    item.SetLook(look);
 }
 
 PlanItem PlaceItem(const PlanItem& item, const PlacedSource& source, const PlanAffine& placement) {

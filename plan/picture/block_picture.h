@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "plan/picture/plan_items.h"
@@ -60,7 +61,9 @@ PlanItem PlaceItem(const PlanItem& item, const PlacedSource& source, const PlanA
 // Circles and arcs (ellipses, as points, under a stretching placement) and
 // texts at a placement; the builder makes its own items through them too.
 PlanItem PlaceCircleOrArc(PlanItem item, const PlacedSource& source, const PlanAffine& xf);
-void PlaceText(PlanItem& item, const PlacedSource& source, const PlanAffine& xf);
+// The text's look is set whole: with `widthFactor`, or the one it has.
+void PlaceText(PlanItem& item, const PlacedSource& source, const PlanAffine& xf,
+               std::optional<double> widthFactor = std::nullopt);
 void PlaceNote(PlanItem& item, const PlacedSource& source, const PlanAffine& xf);
 
 // Box of everything an instance shows.

@@ -159,13 +159,26 @@ void ShowThrough(const PlanViewport& v, const PlanItem& it, Add&& add) {
     PlanItem copy = it;
     const double s = v.scale, tw = v.twist;
     copy.points = {at};
+    // Only what the viewport changes of the kind, so that the copy keeps the
+    // small form of its item (a twisted circle has no rotation to turn).
     copy.SetRadius(copy.Radius() * s);
-    copy.SetHeight(copy.Height() * s);
-    copy.SetPitch(copy.Pitch() * s);
-    copy.SetFitWidth(copy.FitWidth() * s);
-    copy.SetRotation(copy.Rotation() + tw * 180 / kPi);
-    copy.SetStartAngle(copy.StartAngle() + tw * 180 / kPi);
-    copy.SetEndAngle(copy.EndAngle() + tw * 180 / kPi);
+    switch (it.kind) {
+    case PlanItem::Kind::Arc:
+        copy.SetStartAngle(copy.StartAngle() + tw * 180 / kPi);
+        copy.SetEndAngle(copy.EndAngle() + tw * 180 / kPi);
+        break;
+    case PlanItem::Kind::Text: {
+        PlanItemExtra::Look look = copy.TextLook();
+        look.height *= s;
+        look.pitch *= s;
+        look.fitWidth *= s;
+        look.rotation += tw * 180 / kPi;
+        copy.SetLook(look);
+        break;
+    }
+    default:
+        break;
+    }
     add(std::move(copy));
 }
 

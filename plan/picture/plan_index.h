@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,9 @@ public:
     // takes in all of the run's boxes, or none of them, does without. (The
     // whole of a paper space of many sheets is seen at once, and a closer
     // view meets the trees of a few sheets only.) It is then built from the
-    // boxes the query is given, which must hold the run's.
+    // boxes the query is given, which must hold the whole run's: a query
+    // given fewer throws std::invalid_argument and builds nothing, rather
+    // than keep a tree that misses boxes.
     PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first, bool deferred = false)
         : first_(first), shared_(std::make_shared<Shared>()) {
         Shared& s = *shared_;
@@ -171,9 +174,11 @@ private:
         Shared& s = *shared_;
         const std::lock_guard<std::mutex> lock(s.making);
         if (!s.tree) {
+            if (first_ + s.count > boxes.size())
+                throw std::invalid_argument("a run's tree is built from boxes short of the run");
             std::vector<Value> values;
             values.reserve(s.held);
-            for (std::size_t k = 0; k < s.count && first_ + k < boxes.size(); ++k) {
+            for (std::size_t k = 0; k < s.count; ++k) {
                 const PlanBox& b = boxes[first_ + k];
                 if (Indexed(b)) values.emplace_back(Outward(b), std::uint32_t(k));
             }

@@ -531,7 +531,7 @@ private:
         source.size = std::abs(Num(r, 40, 1));
         source.a0 = Num(r, 50);
         const cad::Tag* wf = r.Find(41);
-        item.SetWidthFactor(std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0));
+        const double widthFactor = std::clamp(std::abs(wf ? Num(r, 41, 1) : StyleWidth(r)), 0.01, 100.0);
         item.SetHAlign((h == 1 || h == 4) ? 1 : h == 2 ? 2 : 0);
         item.SetVAlign(h == 4 ? 2 : v == 3 ? 3 : v == 2 ? 2 : 0);
         if ((h == 3 || h == 5) && r.Find(11)) {
@@ -539,7 +539,7 @@ private:
             source.ex = Num(r, 11);
             source.ey = Num(r, 21);
         }
-        PlaceText(item, source, xf);
+        PlaceText(item, source, xf, widthFactor);
         Add(std::move(item), source);
     }
 
@@ -1009,7 +1009,11 @@ public:
     const PlanItemExtra::Look& At(std::uint32_t index) const {
         return chunks_[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
     }
-    std::optional<std::uint32_t> Find(const PlanItemExtra::Look& look) {
+    std::size_t Count() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+    std::optional<std::uint32_t> Find(const PlanItemExtra::Look& look, bool add) {
         // Each thread remembers the looks it found last: most texts repeat one.
         struct Seen {
             std::uint64_t hash = 0;
@@ -1026,7 +1030,7 @@ public:
             auto [it, end] = byHash_.equal_range(hash);
             for (; it != end && !index; ++it)
                 if (Equal(At(it->second), look)) index = it->second;
-            if (!index && count_ < kChunkSize * kChunks) index = Add(look, hash);
+            if (!index && add && count_ < kChunkSize * kChunks) index = Add(look, hash);
         }
         if (index) slot = Seen{hash, *index, true};
         return index;
@@ -1100,7 +1104,8 @@ PlanItemText* RemakeText(const PlanItemText& was, std::string_view chars, bool o
 }  // namespace
 
 const PlanItemExtra::Look& SharedLook(std::uint32_t index) { return Looks().At(index); }
-std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look) { return Looks().Find(look); }
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look, bool add) { return Looks().Find(look, add); }
+std::size_t SharedLookCount() { return Looks().Count(); }
 
 PlanItemExtra* PlanItem::CopyExtra(const PlanItemExtra& extra) {
     switch (extra.form) {
@@ -1158,13 +1163,21 @@ PlanItemExtra::Curve& PlanItem::CurveToSet() {
 }
 
 void PlanItem::SetLook(const PlanItemExtra::Look& look) {
+    const PlanItemExtra::Look& was = LookOf();
+    if (Same(was.height, look.height) && Same(was.rotation, look.rotation) &&
+        Same(was.widthFactor, look.widthFactor) && Same(was.pitch, look.pitch) && Same(was.fitWidth, look.fitWidth))
+        return;
+    HoldLook(look, true);
+}
+
+void PlanItem::HoldLook(const PlanItemExtra::Look& look, bool add) {
     if (extra_ && extra_->form != PlanItemExtra::Form::Text) {
         WholeToSet().look = look;
         return;
     }
     if (!extra_) extra_ = MakeText({});
     auto* text = static_cast<PlanItemText*>(extra_);
-    const std::optional<std::uint32_t> shared = ShareLook(look);
+    const std::optional<std::uint32_t> shared = ShareLook(look, add);
     if (shared.has_value() == (text->look == PlanItemText::kOwnLook)) {
         // Held the other way from now on.
         PlanItemText* made = RemakeText(*text, {text->Chars(), text->length}, !shared);
@@ -1195,7 +1208,7 @@ void PlanItem::SetLookField(double PlanItemExtra::Look::*field, double v) {
     if (Same(LookOf().*field, v)) return;
     PlanItemExtra::Look look = LookOf();
     look.*field = v;
-    SetLook(look);
+    HoldLook(look, false);
 }
 void PlanItem::SetHeight(double v) { SetLookField(&PlanItemExtra::Look::height, v); }
 void PlanItem::SetRotation(double v) { SetLookField(&PlanItemExtra::Look::rotation, v); }

@@ -217,8 +217,10 @@ const char* PlanItemText::Chars() const {
            (look == kOwnLook ? sizeof(PlanItemOwnLookText) : sizeof(PlanItemText));
 }
 // The index of `look` among the shared ones (the same for looks equal to the
-// bit), added if new; nullopt once the table is full.
-std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look);
+// bit); added if new and `add`, nullopt once the table is full or when not added.
+std::optional<std::uint32_t> ShareLook(const PlanItemExtra::Look& look, bool add = true);
+// How many looks are shared (the default one included).
+std::size_t SharedLookCount();
 struct PlanItemWhole : PlanItemExtra {
     PlanItemWhole() : PlanItemExtra(Form::Whole) {}
     Curve curve;
@@ -303,6 +305,9 @@ struct PlanItem {
         if (!extra_ || extra_->form != PlanItemExtra::Form::Whole) return {};
         return static_cast<const PlanItemWhole*>(extra_)->ringEnds;
     }
+    // Whether what it has beyond the common fields takes the largest form
+    // (every field on the heap) rather than a curve's or a text's.
+    bool HeldWhole() const { return extra_ && extra_->form == PlanItemExtra::Form::Whole; }
     const std::shared_ptr<const PlanInstance>& Instance() const {
         static const std::shared_ptr<const PlanInstance> none;
         if (!extra_ || extra_->form != PlanItemExtra::Form::Whole) return none;
@@ -317,6 +322,12 @@ struct PlanItem {
     void SetWidthFactor(double v);
     void SetPitch(double v);
     void SetFitWidth(double v);
+    // Text: the whole look at once, the way a finished text is set: only
+    // whole looks are added to those texts share. One number set on its own
+    // takes a shared look already there, or else the text keeps its own, so
+    // that the looks a text passes through on the way are never kept.
+    void SetLook(const PlanItemExtra::Look& look);
+    const PlanItemExtra::Look& TextLook() const { return LookOf(); }
     void SetHAlign(int v);
     void SetVAlign(int v);
     void SetText(std::string_view text);
@@ -340,7 +351,8 @@ private:
     }
     // The extra, made or widened to hold curve measures, a text's look, or all.
     PlanItemExtra::Curve& CurveToSet();
-    void SetLook(const PlanItemExtra::Look& look);
+    // `add`: the look may be added to the shared ones.
+    void HoldLook(const PlanItemExtra::Look& look, bool add);
     // One number of the look, the rest kept (a text's look is shared, so it is set whole).
     void SetLookField(double PlanItemExtra::Look::*field, double v);
     PlanItemExtra& AlignToSet();

@@ -2,6 +2,9 @@
 // what each viewport shows of model space.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "cad/cad_app.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/entities/viewport.h"
@@ -9,6 +12,7 @@
 #include "cad/space.h"
 #include "plan/picture/plan_index.h"
 #include "plan/picture/plan_items.h"
+#include "plan/picture/tests/block_drawing.h"
 
 namespace talvo::picture {
 namespace {
@@ -138,6 +142,84 @@ TEST(PaperPicture, RunTreesWaitForAViewThatNeedsThem) {
         }
     }
     EXPECT_FALSE(paper.Query(views[2]).empty());
+}
+
+// A twisted viewport turns what its items' kinds show of a turn: a copy
+// of a circle or a text reads as one with every field set would, in all its
+// kind shows, and keeps the small form of its item.
+TEST(PaperPicture, TwistedCopiesSetOnlyWhatTheirKindShows) {
+    cad::CadDoc doc(cad::ReadDxfText(testing::BlockDrawing(), "blocks.dxf"), "blocks.dxf");
+    cad::Record* record = nullptr;
+    for (const auto& e : doc.drawing().entities)
+        if (e && e->Type() == "VIEWPORT") record = e.get();
+    ASSERT_NE(record, nullptr);
+    cad::SetFieldReal(doc.drawing(), *record, 51, 30);
+    const PlanPicture paper = BuildPaperPicture(doc.drawing());
+    const PlanViewport* viewport = nullptr;
+    for (const PlanItem& item : paper.items)
+        if (item.Instance() && item.Instance()->viewport) viewport = item.Instance()->viewport.get();
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_NE(viewport->sinT, 0);
+    auto anchored = [](const PlanItem& it) {
+        return it.kind == PlanItem::Kind::Circle || it.kind == PlanItem::Kind::Arc ||
+               it.kind == PlanItem::Kind::Text || it.kind == PlanItem::Kind::Point;
+    };
+    // Every field set, as copies were made before.
+    std::vector<PlanItem> plain;
+    const double s = viewport->scale, turn = viewport->twist * 180 / 3.14159265358979323846;
+    for (const PlanItem& item : viewport->model->items)
+        ForEachPlacedItem(item, nullptr, [&](const PlanItem& it) {
+            if (!anchored(it)) return;
+            const PlanPoint at = viewport->ToPaper(it.points[0]);
+            const PlanBox& f = viewport->frame;
+            if (at.x < f.minX || at.x > f.maxX || at.y < f.minY || at.y > f.maxY) return;
+            PlanItem copy = it;
+            copy.points = {at};
+            copy.SetRadius(copy.Radius() * s);
+            copy.SetHeight(copy.Height() * s);
+            copy.SetPitch(copy.Pitch() * s);
+            copy.SetFitWidth(copy.FitWidth() * s);
+            copy.SetRotation(copy.Rotation() + turn);
+            copy.SetStartAngle(copy.StartAngle() + turn);
+            copy.SetEndAngle(copy.EndAngle() + turn);
+            plain.push_back(std::move(copy));
+        });
+    std::vector<PlanItem> shown;
+    ForEachViewportItem(*viewport, nullptr, [&](const PlanItem& it) {
+        if (anchored(it)) shown.push_back(it);
+    });
+    ASSERT_EQ(shown.size(), plain.size());
+    std::map<PlanItem::Kind, int> kinds;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const PlanItem &a = shown[i], &b = plain[i];
+        ASSERT_EQ(a.kind, b.kind) << i;
+        ++kinds[a.kind];
+        EXPECT_EQ(a.handle, b.handle) << i;
+        EXPECT_EQ(a.rgb, b.rgb) << i;
+        EXPECT_EQ(a.points[0].x, b.points[0].x) << i;
+        EXPECT_EQ(a.points[0].y, b.points[0].y) << i;
+        EXPECT_EQ(a.Radius(), b.Radius()) << i;
+        if (a.kind == PlanItem::Kind::Arc) {
+            EXPECT_EQ(a.StartAngle(), b.StartAngle()) << i;
+            EXPECT_EQ(a.EndAngle(), b.EndAngle()) << i;
+        }
+        if (a.kind == PlanItem::Kind::Text) {
+            EXPECT_EQ(a.Height(), b.Height()) << i;
+            EXPECT_EQ(a.Rotation(), b.Rotation()) << i;
+            EXPECT_EQ(a.WidthFactor(), b.WidthFactor()) << i;
+            EXPECT_EQ(a.Pitch(), b.Pitch()) << i;
+            EXPECT_EQ(a.FitWidth(), b.FitWidth()) << i;
+            EXPECT_EQ(a.HAlign(), b.HAlign()) << i;
+            EXPECT_EQ(a.VAlign(), b.VAlign()) << i;
+            EXPECT_EQ(a.Text(), b.Text()) << i;
+        }
+        // Every field set took the largest form; the kind's own fields do not.
+        if (a.kind != PlanItem::Kind::Point) EXPECT_TRUE(b.HeldWhole()) << i;
+        EXPECT_FALSE(a.HeldWhole()) << i;
+    }
+    EXPECT_GT(kinds[PlanItem::Kind::Circle], 0);
+    EXPECT_GT(kinds[PlanItem::Kind::Arc], 0);
+    EXPECT_GT(kinds[PlanItem::Kind::Text], 0);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,43 @@ TEST(PlanIndex, FindsWhatATreeOfTheExactBoxesFinds) {
         moved.Query(queries[0], boxes, found);
         EXPECT_EQ(found, Exact(boxes, 0, queries[0])) << place.name;
     }
+}
+
+// A deferred tree is built from the boxes of its whole run: a query given
+// fewer is refused and builds nothing, and the tree a later whole query
+// builds finds what one built at once finds.
+TEST(PlanIndex, ADeferredTreeIsNeverBuiltFromPartOfItsRun) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> along(0, 100);
+    std::vector<PlanBox> all;
+    for (int i = 0; i < 40; ++i) all.push_back({-1, -1, 0, 0});   // the run ahead
+    const std::size_t first = all.size();
+    std::vector<PlanBox> run;
+    for (int i = 0; i < 500; ++i) {
+        const double x = along(random), y = along(random);
+        run.push_back({x, y, x + 0.5, y + 0.5});
+    }
+    all.insert(all.end(), run.begin(), run.end());
+    const PlanIndex eager(run, first), deferred(run, first, true);
+    const PlanBox part{10, 10, 30, 30};
+    for (std::size_t shortBy : {std::size_t(1), std::size_t(250), run.size()}) {
+        const std::span<const PlanBox> fewer(all.data(), all.size() - shortBy);
+        std::vector<std::uint32_t> found;
+        EXPECT_THROW(deferred.Query(part, fewer, found), std::invalid_argument) << shortBy;
+        EXPECT_FALSE(deferred.TreeBuilt()) << shortBy;
+    }
+    // The whole run, or none of it, needs no tree and no boxes past the span.
+    std::vector<std::uint32_t> none;
+    deferred.Query({200, 200, 300, 300}, std::span<const PlanBox>(all.data(), first), none);
+    EXPECT_TRUE(none.empty());
+    for (const PlanBox& q : {part, PlanBox{-5, -5, 105, 105}, PlanBox{50, 0, 50.2, 100}}) {
+        std::vector<std::uint32_t> a, b;
+        eager.Query(q, all, a);
+        deferred.Query(q, all, b);
+        EXPECT_EQ(b, a);
+        EXPECT_EQ(b, Exact(run, first, q));
+    }
+    EXPECT_TRUE(deferred.TreeBuilt());
 }
 
 }  // namespace

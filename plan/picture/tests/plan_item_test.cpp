@@ -65,6 +65,12 @@ const Step kSteps[] = {
     [](PlanItem& i, Plain& p, double v) { i.SetWidthFactor(v), p.widthFactor = v; },
     [](PlanItem& i, Plain& p, double v) { i.SetPitch(v), p.pitch = v; },
     [](PlanItem& i, Plain& p, double v) { i.SetFitWidth(v), p.fitWidth = v; },
+    [](PlanItem& i, Plain& p, double v) {
+        // The whole look at once, one number of it kept as it was.
+        PlanItemExtra::Look look{v, -v, p.widthFactor, 0.5 * v, 2 * v};
+        i.SetLook(look);
+        p.height = look.height, p.rotation = look.rotation, p.pitch = look.pitch, p.fitWidth = look.fitWidth;
+    },
     [](PlanItem& i, Plain& p, double v) { i.SetHAlign(Small(v) % 3), p.hAlign = Small(v) % 3; },
     [](PlanItem& i, Plain& p, double v) { i.SetVAlign(Small(v) % 4), p.vAlign = Small(v) % 4; },
     [](PlanItem& i, Plain& p, double v) {
@@ -180,6 +186,65 @@ TEST(PlanItem, TextsOfManyLooksReadBackAsSetPastTheSharedOnes) {
         ExpectSame(items[std::size_t(k)], plain[std::size_t(k)], "item " + std::to_string(k));
     // Any sequence of changes, with looks now mostly not shared.
     ExpectRandomStepsReadBack(400);
+}
+
+// Only whole looks join those texts share, each once: texts set number by
+// number pass through looks no text keeps, which would fill the table for
+// good; past its bound, whole looks are a text's own.
+TEST(PlanItem, OnlyWholeLooksAreSharedAndEachOnce) {
+    const std::size_t before = SharedLookCount();
+    constexpr int kTexts = 3000;
+    std::vector<PlanItem> items(kTexts);
+    std::vector<Plain> plain(kTexts);
+    for (int k = 0; k < kTexts; ++k) {
+        PlanItem& item = items[std::size_t(k)];
+        Plain& p = plain[std::size_t(k)];
+        item.SetText("N" + std::to_string(k)), p.text = "N" + std::to_string(k);
+        item.SetHeight(7777.0 + k), p.height = 7777.0 + k;
+        item.SetRotation(0.25 * k), p.rotation = 0.25 * k;
+        item.SetWidthFactor(0.75), p.widthFactor = 0.75;
+        item.SetPitch(3.5 + k), p.pitch = 3.5 + k;
+        item.SetFitWidth(k % 2 ? 0.0 : 9.0 + k), p.fitWidth = k % 2 ? 0.0 : 9.0 + k;
+    }
+    EXPECT_EQ(SharedLookCount(), before) << "numbers set one by one";
+    // Ten finished looks over all of them: ten added, whatever held them before.
+    for (int k = 0; k < kTexts; ++k) {
+        const PlanItemExtra::Look look{8888.0 + k % 10, 15, 0.9, 0, 0};
+        items[std::size_t(k)].SetLook(look);
+        Plain& p = plain[std::size_t(k)];
+        p.height = look.height, p.rotation = look.rotation, p.widthFactor = look.widthFactor;
+        p.pitch = look.pitch, p.fitWidth = look.fitWidth;
+    }
+    EXPECT_EQ(SharedLookCount(), before + 10);
+    // One number changed, then changed back: the shared look is found again,
+    // and the passing one not kept.
+    for (int k = 0; k < kTexts; k += 3) {
+        items[std::size_t(k)].SetRotation(16);
+        items[std::size_t(k)].SetRotation(15);
+    }
+    EXPECT_EQ(SharedLookCount(), before + 10);
+    for (int k = 0; k < kTexts; ++k) ExpectSame(items[std::size_t(k)], plain[std::size_t(k)], "text " + std::to_string(k));
+    // Copies keep the look.
+    const std::vector<PlanItem> copies = items;
+    for (int k = 0; k < kTexts; k += 7) ExpectSame(copies[std::size_t(k)], plain[std::size_t(k)], "copy");
+    // Enough finished looks to fill the table: those past it are the texts'
+    // own, and read back the same.
+    constexpr int kMany = 70000;
+    std::vector<PlanItem> many(kMany);
+    for (int k = 0; k < kMany; ++k) {
+        many[std::size_t(k)].SetText("M");
+        many[std::size_t(k)].SetLook({0.5 + k * 1e-3, 30, 1, 0, 0});
+    }
+    const std::size_t full = SharedLookCount();
+    EXPECT_LT(full, before + 10 + kMany);
+    many.front().SetLook({12345.5, 1, 1, 0, 0});
+    EXPECT_EQ(SharedLookCount(), full);
+    EXPECT_EQ(many.front().Height(), 12345.5);
+    for (int k = 1; k < kMany; ++k) {
+        ASSERT_EQ(many[std::size_t(k)].Height(), 0.5 + k * 1e-3) << k;
+        ASSERT_EQ(many[std::size_t(k)].Rotation(), 30) << k;
+        ASSERT_EQ(many[std::size_t(k)].Text(), "M") << k;
+    }
 }
 
 TEST(PlanItem, TextsMadeSideBySideShareLooksAsTheyWereSet) {
