@@ -224,8 +224,9 @@ void WalkViewport(const PlanViewport& v, const PlanBox* within, Add&& add) {
         if (!(query.minX <= query.maxX && query.minY <= query.maxY)) return;
     }
     const PlanPicture& model = *v.model;
+    PlanItems::Walk items(model.items);
     for (std::uint32_t i : model.Query(query)) {
-        const PlanItem& item = model.items[i];
+        const PlanItem& item = items[i];
         if (item.kind == PlanItem::Kind::Instance)
             ForEachPlacedItem(item, &query, [&](const PlanItem& placed) { ShowThrough(v, placed, add); });
         else

@@ -94,7 +94,9 @@ public:
         }
         if (s.far)
             for (std::uint32_t k : *s.far) keep(k);
-        std::sort(out.begin() + std::ptrdiff_t(from), out.end());
+        // Mostly ascending already: a run seen whole, or a tree's hits with no far boxes.
+        if (!std::is_sorted(out.begin() + std::ptrdiff_t(from), out.end()))
+            std::sort(out.begin() + std::ptrdiff_t(from), out.end());
     }
     // Whether the tree is built (a deferred one not yet needed is not).
     bool TreeBuilt() const {

@@ -397,6 +397,24 @@ public:
     }
     std::size_t RunCount() const { return parts_.size(); }
     const std::shared_ptr<const Run>& RunAt(std::size_t k) const { return parts_[k]; }
+
+    // The items at ascending indices (a query's), each found by stepping on
+    // through the runs instead of a search of them all; an index below the
+    // last one starts the walk again.
+    class Walk {
+    public:
+        explicit Walk(const PlanItems& items) : items_(items) {}
+        const PlanItem& operator[](std::size_t i) {
+            const std::vector<std::size_t>& starts = items_.starts_;
+            if (i < starts[run_]) run_ = 0;
+            while (run_ + 1 < starts.size() && starts[run_ + 1] <= i) ++run_;
+            return (*items_.parts_[run_])[i - starts[run_]];
+        }
+
+    private:
+        const PlanItems& items_;
+        std::size_t run_ = 0;
+    };
     std::size_t RunStart(std::size_t k) const { return starts_[k]; }
 
     class Iterator {

@@ -300,6 +300,34 @@ TEST(PlanItem, PointsGrowFromTheItemOntoTheHeapAndBack) {
     EXPECT_EQ(shortList.back().x, 39);
 }
 
+// A walk through the items at a query's indices finds what indexing finds,
+// over empty runs and runs shared with another picture, and when an index
+// goes back.
+TEST(PlanItems, AWalkFindsWhatIndexingFinds) {
+    PlanItems items;
+    std::shared_ptr<const PlanItems::Run> shared = std::make_shared<PlanItems::Run>(3);
+    const std::size_t sizes[] = {0, 4, 1, 0, 0, 6, 2, 0, 5};
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        if (k == 4) items.AddRun(shared);
+        PlanItems::Run run(sizes[k]);
+        items.AddRun(std::move(run));
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) const_cast<PlanItem&>(items[i]).handle = 1000 + i;
+    std::vector<std::vector<std::size_t>> orders;
+    orders.emplace_back();
+    for (std::size_t i = 0; i < items.size(); ++i) orders.back().push_back(i);   // every one
+    orders.push_back({0, 3, 3, 4, 9, items.size() - 1});                          // skips and a repeat
+    orders.push_back({7, 12, 2, 2, 15, 0, items.size() - 1, 5});                  // going back
+    for (const auto& order : orders) {
+        PlanItems::Walk walk(items);
+        for (std::size_t i : order) {
+            const PlanItem& found = walk[i];
+            EXPECT_EQ(&found, &items[i]) << i;
+            EXPECT_EQ(found.handle, 1000 + i);
+        }
+    }
+}
+
 TEST(PlanItem, ALineIsAFewTensOfBytes) {
     // Millions of them: each byte of the item shows in the memory of a large drawing.
     EXPECT_LE(sizeof(PlanItem), 64u);

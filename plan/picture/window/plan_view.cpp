@@ -262,8 +262,9 @@ void PlanView::Render(QPainter& p, const QRect& area) {
         spritesScale_ = scale_;
     }
     Ink ink(p);
+    PlanItems::Walk items(picture_.items);
     for (std::uint32_t i : picture_.Query(view)) {
-        const PlanItem& item = picture_.items[i];
+        const PlanItem& item = items[i];
         if (item.kind != PlanItem::Kind::Instance) {
             draw(ink, item, boxed ? &picture_.boxes[i] : nullptr);
             continue;
