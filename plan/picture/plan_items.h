@@ -195,7 +195,8 @@ struct PlanItemCurve : PlanItemExtra {
 };
 // Made with room for its characters right after it (PlanItem::SetText).
 // Its look is one of the few a drawing's texts share, held once for all
-// (SharedLook), or, once there are too many of those, its own.
+// (SharedLook), or its own: once there are too many of those, or while it
+// is set number by number to a look no whole setting gave.
 struct PlanItemText : PlanItemExtra {
     static constexpr std::uint32_t kOwnLook = ~std::uint32_t(0);   // a PlanItemOwnLookText
     PlanItemText() : PlanItemExtra(Form::Text) {}
