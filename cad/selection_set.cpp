@@ -64,6 +64,16 @@ std::string_view LayerOf(const Record& r) {
     return FindTagText(r.tags.Text(), 8).value_or("0");
 }
 
+// The value of the record's first tag of `code`, as Record::Find finds it.
+// A record still as read is searched where it lies: a filter on a block's
+// name or a colour meets every record of a type, and splitting each would
+// keep its tags split for good.
+std::optional<std::string_view> ValueOf(const Record& r, int code, ValueRoom& room) {
+    if (r.tags.Unsplit()) return r.tags.FindUnsplit(code, room);
+    const Tag* t = r.Find(code);
+    return t ? std::optional(t->value()) : std::nullopt;
+}
+
 // The value of a filter item as MatchAny reads it. A single name without
 // wildcards, as nearly every filter gives, is compared as a name: a filter
 // runs over every record of the drawing.
@@ -92,9 +102,13 @@ struct CompiledFilter {
     // The type part of CadDoc::EntityKinds that passes, when an item names
     // one type without wildcards.
     std::optional<std::uint8_t> typeKind;
+    std::vector<std::optional<double>> numbers;   // each item's value as a number, read once
+    std::vector<std::uint8_t> itemKinds;   // per item: the type part a single common type name gives; else 0
 
     explicit CompiledFilter(const SelectionFilter& f) : items(f) {
         patterns.reserve(f.size());
+        numbers.reserve(f.size());
+        itemKinds.reserve(f.size());
         for (const FilterItem& it : f) {
             if (it.code < 0) throw InvalidInput("filter group code " + std::to_string(it.code) + " is not supported");
             if (it.code == 67) {
@@ -103,21 +117,27 @@ struct CompiledFilter {
                 paperPasses = (paperAsked ? paperPasses : true) && space == 1;
                 paperAsked = true;
             }
-            if (it.code == 0 && it.value.find_first_of("*?,") == std::string::npos)
-                typeKind = CadDoc::TypeKind(it.value);
+            const bool oneType = it.code == 0 && it.value.find_first_of("*?,") == std::string::npos;
+            if (oneType) typeKind = CadDoc::TypeKind(it.value);
+            itemKinds.push_back(oneType ? CadDoc::TypeKind(it.value) : 0);
             patterns.emplace_back(it.value);
+            numbers.push_back(ParseReal(it.value));
         }
     }
 
-    bool Matches(const Record& r) const {
+    // `kind`: the record's entry in CadDoc::EntityKinds, when the caller
+    // has it: its space, and a common type, are then read there.
+    bool Matches(const Record& r, std::optional<std::uint8_t> kind = std::nullopt) const {
         if (r.erased) return false;
+        const std::uint8_t typePart = kind ? std::uint8_t(*kind & ~CadDoc::kPaperKind) : 0;
         // The entity type is at hand, the layer near it; most records fail
         // on these, before any search of their tags.
         for (std::size_t k = 0; k < items.size(); ++k)
-            if (items[k].code == 0 && !patterns[k].Matches(r.Type())) return false;
+            if (items[k].code == 0 && !(typePart != 0 && itemKinds[k] == typePart) && !patterns[k].Matches(r.Type()))
+                return false;
         for (std::size_t k = 0; k < items.size(); ++k)
             if (items[k].code == 8 && !patterns[k].Matches(LayerOf(r))) return false;
-        const bool paper = InPaperSpace(r);
+        const bool paper = kind ? (*kind & CadDoc::kPaperKind) != 0 : InPaperSpace(r);
         if (!paperAsked && paper) return false;
         for (std::size_t k = 0; k < items.size(); ++k) {
             const FilterItem& it = items[k];
@@ -130,16 +150,21 @@ struct CompiledFilter {
                 break;
             case 62: {
                 const auto want = ParseInt(it.value);
-                if (!want || *want != FieldInt(r, 62, 256)) return false;
+                ValueRoom room;
+                const std::optional<std::string_view> v = ValueOf(r, 62, room);
+                const long long colour = v ? ParseInt(*v).value_or(256) : 256;   // as FieldInt(r, 62, 256)
+                if (!want || *want != colour) return false;
                 break;
             }
             default: {
-                const Tag* t = r.Find(it.code);
-                if (!t) return false;
-                const auto a = ParseReal(t->value()), b = ParseReal(it.value);
+                ValueRoom room;
+                const std::optional<std::string_view> v = ValueOf(r, it.code, room);
+                if (!v) return false;
+                const auto a = ParseReal(*v);
+                const std::optional<double>& b = numbers[k];
                 if (a && b) {
                     if (*a != *b) return false;
-                } else if (!patterns[k].Matches(t->value())) {
+                } else if (!patterns[k].Matches(*v)) {
                     return false;
                 }
             }
@@ -219,7 +244,7 @@ void SelectionSet::Select(SelectMode mode, const Point3& c1, const Point3& c2, c
             const std::uint8_t kind = kinds[i];
             if (!((kind & kPaper) ? f.paperPasses : f.modelPasses)) continue;
             if (f.typeKind && (kind & ~kPaper) != *f.typeKind) continue;
-            if (f.Matches(*ents[i])) found.push_back(std::uint32_t(i));
+            if (f.Matches(*ents[i], kind)) found.push_back(std::uint32_t(i));
         }
         break;
     }

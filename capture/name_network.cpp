@@ -10,6 +10,7 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
+#include "cad/entities/xdata_through.h"
 #include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/drawing_stamp.h"
@@ -78,7 +79,6 @@ private:
     void PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast);
     void LabelLaterals(const std::vector<cad::Line>& network);
     void SetColour(cad::Entity e, int colour);
-    void WriteData(const cad::Entity& e, cad::XDataGroup& group, const cad::XDataList& data);
     cad::XDataList LinkDataOf(std::int32_t i) const;
     void RequireLayer(std::string_view layer);
     std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
@@ -128,12 +128,6 @@ void Naming::DefineLateralBlock() {
     b.AddAttribute(1, cad::kAttributeNormal, "Latname", {0, 0, 0}, "LatralName", "0");
     b.AddCircle({0, 0, 0}, 2.5);
     b.AddCircle({0, 0, 0}, 2.25);
-}
-
-// As SetXData, with the application registered once per command.
-void Naming::WriteData(const cad::Entity& e, cad::XDataGroup& group, const cad::XDataList& data) {
-    group.Write(ctx_.doc.drawing(), *e.record(), data);
-    ctx_.doc.NoteChangeOffEntities();   // nothing drawn reads line data
 }
 
 void Naming::SetColour(cad::Entity e, int colour) {
@@ -333,7 +327,7 @@ CommandOutcome Naming::NameManholes() {
         if (design[i].Size() < 3 || (names[i].up == old[i].up && names[i].down == old[i].down)) continue;
         SetItemText(design[i], 1, names[i].up);
         SetItemText(design[i], 2, names[i].down);
-        Step([&] { WriteData(lines_[i], checkDesign_, design[i]); });
+        Step([&] { cad::SetXDataThrough(lines_[i], checkDesign_, design[i]); });
     }
 
     // Name texts: every line's upstream manhole, and the outlet manholes.
@@ -410,10 +404,10 @@ CommandOutcome Naming::NameLaterals() {
             copyDesign_[i] = std::move(design);
             continue;
         }
-        Step([&] { WriteData(l, checkLink_, dor); });
+        Step([&] { cad::SetXDataThrough(l, checkLink_, dor); });
         if (design.Size() < 2) continue;
         SetItemText(design, 8, t_.latNames[i]);
-        Step([&] { WriteData(l, checkDesign_, design); });
+        Step([&] { cad::SetXDataThrough(l, checkDesign_, design); });
     }
 
     rep_.SetStatus("Set lateral ");
@@ -433,24 +427,47 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     if (!order.empty()) Step([&] { RequireLayer(kReplacedLayer); });
     MatchForecast forecast;
     PredictMatch(order, forecast);
+    // Each copy is built whole with its layer and colour, as the line made
+    // and then moved to the layer and coloured (its data, written before
+    // those two, lies after the fields they touch either way). A layer the
+    // drawing lacks, or a colour the setter would refuse, leaves it to the
+    // calls and the handler around them.
+    std::optional<cad::EntityBatch> batch;
+    std::string_view sewer;
+    const bool coloursTaken = std::all_of(order.begin(), order.end(), [&](std::int32_t j) {
+        const int colour = lines_[j].Color();
+        return colour >= 0 && colour <= cad::kColorByLayer;
+    });
+    if (coloursTaken) {
+        try {
+            batch.emplace(space);
+            sewer = batch->Layer(ctx_.sewerLayer);
+        } catch (const cad::LayerNotFound&) {
+            batch.reset();
+        }
+    }
     for (std::int32_t j : order) {
         cad::Line& old = lines_[j];
         journal_.Keep(old);
-        cad::Line copy = space.AddLine(old.StartPoint(), old.EndPoint());
+        cad::Line copy = batch ? cad::Line(batch->AddLine(old.StartPoint(), old.EndPoint(), sewer, old.Color()))
+                               : space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
         forecast.fresh.insert(copy.record());
-        Step([&] { WriteData(copy, checkLink_, copyLink_[j]); });
+        Step([&] { cad::SetXDataThrough(copy, checkLink_, copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
-            Step([&] { WriteData(copy, checkDesign_, design); });
+            Step([&] { cad::SetXDataThrough(copy, checkDesign_, design); });
         }
-        Step([&] { copy.SetLayer(ctx_.sewerLayer); });
-        Step([&] { copy.SetColor(old.Color()); });
+        if (!batch) {
+            Step([&] { copy.SetLayer(ctx_.sewerLayer); });
+            Step([&] { copy.SetColor(old.Color()); });
+        }
         // Written: the room goes to the entities still to be made.
         copyLink_[j] = cad::XDataList{};
         copyDesign_[j] = cad::XDataList{};
     }
+    batch.reset();
     copyLink_ = {};
     copyDesign_ = {};
     for (std::int32_t j : order) lines_[j].Erase();

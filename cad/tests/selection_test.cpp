@@ -94,18 +94,30 @@ TEST(SelectionFilters, TypeLayerAndBlockNameWithoutCase) {
     }
 }
 
-// A drawing read from a file keeps its records as text, which the filter
-// searches without splitting them: it selects just what it selects on tags.
+// A drawing read from a file keeps its records as text, and packed records
+// stay packed: the filter searches them without splitting them, on any
+// group, and selects just what it selects on tags.
 TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
     Plan plan;
     const auto path = test::ApiScratch("select-as-read") / "plan.dxf";
     WriteDxfFile(plan.doc->drawing(), path);
     const auto read = std::make_unique<CadDoc>(ReadDxfFile(path), path, "plan.dxf");
+    Plan packed;
+    for (const RecordPtr& r : packed.doc->drawing().entities) ASSERT_TRUE(r->tags.Pack(packed.doc->drawing().Packed()));
     const SelectionFilter filters[] = {
         {{0, "LINE"}, {8, "sewer"}}, {{8, "AREA,EDIT"}}, {{8, "0"}},  {{0, "LINE"}, {67, "1"}}, {{8, "S*"}, {67, "0"}},
         {{62, "256"}},               {{8, "*"}, {2, "ENDBLOCK"}},     {{0, "TEXT"}, {1, "12.5"}}, {{}},
         {{0, "INSERT"}, {2, "end*"}}, {{0, "INSERT"}, {2, "Latblock"}}, {{1, "12.50"}}, {{40, "0.5"}},
         {{40, "0.50"}, {0, "TEXT"}}, {{41, "1"}}, {{10, "30"}}, {{11, "10"}}, {{1, "12.?0"}}, {{2, ""}},
+        {{0, "LINE"}, {0, "TEXT"}}, {{0, " text "}, {8, "area"}}, {{0, "LwPolyline"}, {0, "L*"}}, {{0, "line"}, {67, "1"}},
+        {{0, "CIRCLE"}, {62, "256"}}, {{0, "INSERT"}, {2, " endblock"}, {67, "0"}},
+    };
+    // Record by record, as a test of one entity takes the filter.
+    auto oneByOne = [](CadDoc& doc, const SelectionFilter& f) {
+        std::vector<std::size_t> out;
+        for (std::size_t i = 0; i < doc.drawing().entities.size(); ++i)
+            if (PassesFilter(*doc.drawing().entities[i], f)) out.push_back(i);
+        return out;
     };
     auto ordinals = [](CadDoc& doc, const SelectionFilter& f) {
         SelectionSet s = doc.SelectionSets().Add("TEXT_OR_TAGS");
@@ -116,8 +128,14 @@ TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
         return out;
     };
     for (const RecordPtr& r : read->drawing().entities) ASSERT_TRUE(r->tags.IsText());
-    for (std::size_t i = 0; i < std::size(filters); ++i)
-        EXPECT_EQ(ordinals(*read, filters[i]), ordinals(*plan.doc, filters[i])) << "filter " << i;
+    for (std::size_t i = 0; i < std::size(filters); ++i) {
+        const std::vector<std::size_t> onTags = ordinals(*plan.doc, filters[i]);
+        EXPECT_EQ(onTags, oneByOne(*plan.doc, filters[i])) << "filter " << i;
+        EXPECT_EQ(ordinals(*read, filters[i]), onTags) << "filter " << i;
+        EXPECT_EQ(ordinals(*packed.doc, filters[i]), onTags) << "filter " << i;
+    }
+    for (const RecordPtr& r : read->drawing().entities) EXPECT_TRUE(r->tags.IsText()) << r->Type();
+    for (const RecordPtr& r : packed.doc->drawing().entities) EXPECT_TRUE(r->tags.IsPacked()) << r->Type();
 }
 
 // Boxes and outlines are worked out without splitting the records: a

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cad/entities/xdata_through.h"
 #include "cad/tests/api_test_util.h"
 
 namespace talvo::cad {
@@ -113,12 +114,14 @@ std::vector<std::pair<int, std::string>> TagsOf(const Record& r) {
 // One group made ready and written onto many records gives each record what
 // WriteXData gives it: a group of the same length replaced in place, one of
 // another length, none at all; reading into a kept list reads as ReadXData.
-// So does one object writing each record's data in turn.
+// So does one object writing each record's data in turn, also through the
+// entity, which notes a change of the drawing but of no entity's look.
 TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     CadDoc mine(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc theirs(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc written(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
-    XDataGroup writer;
+    CadDoc viaEntity(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+    XDataGroup writer, entityWriter;
     const XDataList lists[] = {
         {{1001, 1000, 1040}, {XValue(" Talvo "), XValue("MH9"), XValue(0.1 + 0.2)}},          // same length
         {{1001, 1000, 1040, 1010}, {XValue("talvo"), XValue("MH9"), XValue(2.5), XValue(Point3{1, 2, 3})}},
@@ -127,7 +130,7 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     XDataGroup group;
     XDataList read;
     for (const XDataList& data : lists) {
-        for (CadDoc* doc : {&mine, &theirs, &written}) {
+        for (CadDoc* doc : {&mine, &theirs, &written, &viaEntity}) {
             doc->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
         }
         const std::size_t n = mine.ModelSpace().Count();
@@ -139,6 +142,15 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
             writer.Write(written.drawing(), *written.ModelSpace().Item(k).record(), data);
             EXPECT_TRUE(writer.Empty());
             EXPECT_EQ(TagsOf(*written.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
+            const std::uint64_t revision = viaEntity.Revision();
+            Entity e = viaEntity.ModelSpace().Item(k);
+            SetXDataThrough(e, entityWriter, data);
+            EXPECT_EQ(TagsOf(*viaEntity.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
+            EXPECT_GT(viaEntity.Revision(), revision);
+            EXPECT_TRUE(viaEntity.Modified());
+            const auto changed = viaEntity.EntitiesChangedSince(revision, viaEntity.drawing().entities.size());
+            ASSERT_TRUE(changed);
+            EXPECT_TRUE(changed->empty());
             const Record& r = *mine.ModelSpace().Item(k).record();
             ReadXData(r, data.values[0].AsText(), read);
             const XDataList once = ReadXData(r, data.values[0].AsText());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "cad/entities/text.h"
 #include "capture/check_network.h"
 #include "capture/drawing_access.h"
@@ -236,6 +238,39 @@ TEST(SetLateralCommand, LabelsAreTheTextsTheStepsMake) {
         twin.SetLayer("latral");
         twin.SetRotation(place.rotation);
         EXPECT_EQ(tagsOf(labels[k]), tagsOf(twin)) << k;
+    }
+}
+
+// The lines re-created in lateral order, built whole, are the records that
+// adding a line, writing its link and design data, moving it to the sewer
+// layer and colouring it make: lines of the main run keep their colour
+// (by layer), the others take the colour that marks them.
+TEST(SetLateralCommand, CopiesAreTheLinesTheStepsMake) {
+    for (const int option : {0, 2}) {
+        DrawingBench b;
+        DrawTee(b);
+        EditAndMatch(b);
+        CaptureContext ctx = b.Context();
+        ASSERT_EQ(NameNetwork(ctx, kModeByLength, option), CommandOutcome::Done);
+        const std::vector<cad::Line> lines = b.LinesOn("SEWER");
+        ASSERT_EQ(lines.size(), 6u);
+        auto tagsOf = [](const cad::Entity& e) {
+            std::vector<std::pair<int, std::string>> out;
+            for (const cad::Tag& t : e.record()->tags)
+                if (t.code != 5) out.emplace_back(t.code, std::string(t.value()));   // all but the handle
+            return out;
+        };
+        std::set<int> colours;
+        for (const cad::Line& l : lines) {
+            cad::Line twin = b.doc->ModelSpace().AddLine(l.StartPoint(), l.EndPoint());
+            twin.SetXData(l.GetXData(model::kLinkApp));
+            twin.SetXData(l.GetXData(model::kLineApp));
+            twin.SetLayer(ctx.sewerLayer);
+            twin.SetColor(l.Color());
+            colours.insert(l.Color());
+            EXPECT_EQ(tagsOf(l), tagsOf(twin)) << option << " " << l.Handle();
+        }
+        EXPECT_EQ(colours.size(), 2u) << "main and side runs";
     }
 }
 

@@ -264,18 +264,20 @@ CommandOutcome SheetRun::Run() {
     doc_.Layers().Add(kSheetLayer);
     doc_.Layers().Add(kGridLayer);
     const cad::SelectionFilter blocks{{0, "INSERT"}, {2, "Sheetblock"}};
-    const std::size_t present = model::SelectAll(doc_, "TEST_SS1", blocks).size();
-    rep_.LogMessage("sheetlock count = " + std::to_string(present));
+    // The sheets found are those laid out, unless there were none: nothing
+    // before Generate adds or moves a block.
+    std::vector<cad::Entity> sheets = model::SelectAll(doc_, "TEST_SS1", blocks);
+    rep_.LogMessage("sheetlock count = " + std::to_string(sheets.size()));
     ReadIndex();
     const std::vector<cad::Entity> lines = model::NetworkLines(ctx_);
-    if (present == 0) {
+    if (sheets.empty()) {
         Origin(lines);
         if (!Generate()) return CommandOutcome::Stopped;
+        sheets = model::SelectAll(doc_, "temp", blocks);
     }
 
     // Everything is read and counted before the old annotation goes, so a
     // refused run leaves the drawing as it was.
-    const std::vector<cad::Entity> sheets = model::SelectAll(doc_, "temp", blocks);
     std::vector<SheetBlockData> data;
     data.reserve(sheets.size());
     double gridLines = 0;
