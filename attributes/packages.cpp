@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "attributes/drawing_ops.h"
 #include "attributes/pipe_labels.h"
@@ -98,14 +99,12 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         }
     }
     EnsureLayer(doc, "TEMP");
-    std::vector<cad::Entity> polygons;
     const std::string packageLayer(kPackageLayer);
-    // A walk per type: a walk for one type passes the others by without
-    // reading them.
-    for (const char* type : {"LWPOLYLINE", "POLYLINE"}) {
-        const std::vector<cad::Entity> found = SelectAll(doc, "TEST_SS1", TypeOn(type, packageLayer));
-        polygons.insert(polygons.end(), found.begin(), found.end());
-    }
+    // The light polylines first, then the others.
+    std::vector<std::vector<cad::Entity>> outlines =
+        SelectAllOnLayers(doc, "TEST_SS1", {{"LWPOLYLINE", packageLayer}, {"POLYLINE", packageLayer}});
+    std::vector<cad::Entity> polygons = std::move(outlines[0]);
+    polygons.insert(polygons.end(), outlines[1].begin(), outlines[1].end());
 
     // What the polygons look for, gathered once: the drawing's own
     // selections would first build the index of the whole drawing, and
@@ -165,9 +164,11 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         }
     }
 
-    // Both walks before the error marks, which are lines too.
-    const std::vector<cad::Entity> sewerLines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
-    std::vector<cad::Entity> doomed = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", "temp"));
+    // One walk for both layers, before the error marks, which are lines too.
+    std::vector<std::vector<cad::Entity>> found =
+        SelectAllOnLayers(doc, "TEST_SSET2", {{"LINE", ctx.sewerLayer}, {"LINE", "temp"}});
+    const std::vector<cad::Entity>& sewerLines = found[0];
+    std::vector<cad::Entity>& doomed = found[1];
     for (const cad::Entity& e : sewerLines)
         if (HasNoCode(e))
             model::MarkError(ctx, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)");

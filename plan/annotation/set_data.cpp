@@ -268,8 +268,7 @@ private:
             std::abs(w.p2.y - s.Y2) < 1) {
             ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s);
-            lineGroup_.Assign(ctx_.doc.drawing(), w.g);
-            lineGroup_.WriteTo(rec);
+            lineGroup_.Write(ctx_.doc.drawing(), rec, w.g);
             ctx_.doc.NoteChangeOffEntities();   // its data only: the line looks as it did
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
@@ -427,7 +426,7 @@ private:
     cad::Reporter& rep_;
     const DateNow& now_;
     Marker mark_{ctx_.doc, kSetDataMark};
-    cad::XDataGroup lineGroup_;   // the line data, made ready line after line
+    cad::XDataGroup lineGroup_;   // writes the line data, registering its application once
     std::optional<cad::EntityBatch> batch_;   // the labels and blocks, once the layers are there
 };
 

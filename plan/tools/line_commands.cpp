@@ -38,6 +38,44 @@ void ZeroItem(cad::XDataList& g, std::size_t k) {
     }
 }
 
+// Gives the line the last of its names as item 1 of its design data and
+// colours the names; returns how many. A name the write refuses stops the
+// command where writing after each name would have: the names before it
+// coloured, the data holding the one before it, and the refusal thrown.
+std::int64_t FinishNames(cad::CadDoc& doc, cad::Record& line, cad::XDataList& design,
+                         const std::vector<cad::Text>& names, cad::XDataGroup& group) {
+    if (names.empty()) return 0;
+    auto name = [&](std::size_t k) {
+        design.codes[1] = model::kTextCode;
+        design.values[1] = cad::XValue(names[k].TextString());
+    };
+    name(names.size() - 1);
+    try {
+        group.Write(doc.drawing(), line, design);
+    } catch (const cad::InvalidInput&) {
+        // Name by name, as separate writes went: the group as each name
+        // leaves it, until one is refused.
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            name(k);
+            try {
+                group.Check(doc.drawing(), design);
+            } catch (...) {
+                if (k > 0) {
+                    name(k - 1);
+                    group.Write(doc.drawing(), line, design);
+                    doc.NoteChangeOffEntities();   // nothing drawn reads line data
+                }
+                throw;
+            }
+            cad::Text(names[k]).SetColor(120);
+        }
+        throw;
+    }
+    doc.NoteChangeOffEntities();
+    for (const cad::Text& t : names) cad::Text(t).SetColor(120);
+    return static_cast<std::int64_t>(names.size());
+}
+
 }  // namespace
 
 CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
@@ -224,7 +262,8 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         std::int64_t named = 0, missing = 0;
         // The texts near each start, straight from the host's spatial index.
         NearTexts near(doc, kManholeTextLayer);
-        cad::XDataGroup check;   // checks and writes the design data, registering its application once
+        cad::XDataGroup check;   // writes the design data, registering its application once
+        std::vector<cad::Text> taken;   // the names found at a line's start
         for (std::int64_t i = 0; i < n; ++i) {
             rep.ReportProgress(i + 1, n);
             if (ctx.esc.EscPressed()) {
@@ -242,23 +281,17 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             }
             // The line's data is read at its first name and written once
             // after its last: a later name only replaces item 1 of what the
-            // earlier wrote, and a write read back writes the same. Each
-            // name is checked as its write would check it, where that write
-            // stood.
+            // earlier wrote, and a write read back writes the same. The
+            // names are coloured once the write took them; a write that
+            // refuses is taken again name by name (FinishNames).
             cad::XDataList design;
-            bool unwritten = false;
-            auto write = [&] {
-                if (!unwritten) return;
-                check.Write(doc.drawing(), *l.record(), design);
-                doc.NoteChangeOffEntities();   // nothing drawn reads line data
-                unwritten = false;
-            };
+            taken.clear();
+            bool cancelled = false;
             try {
                 for (const cad::Entity& e : found) {
                     if (ctx.esc.EscPressed()) {
-                        write();
-                        model::EndCancelled(ctx, true);
-                        return CommandOutcome::Cancelled;
+                        cancelled = true;
+                        break;
                     }
                     cad::Text t(e);
                     const cad::Point3 p = t.InsertionPoint();
@@ -270,24 +303,17 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
                                                        GeneralNumber(s.y, false) +
                                                        ") carries no design data for its manhole name; run Edit first");
                     }
-                    const int oldCode = std::exchange(design.codes[1], model::kTextCode);
-                    cad::XValue oldName = std::exchange(design.values[1], cad::XValue(t.TextString()));
-                    try {
-                        check.Check(doc.drawing(), design);
-                    } catch (...) {   // the write would have failed: the data stays as the last one left it
-                        design.codes[1] = oldCode;
-                        design.values[1] = std::move(oldName);
-                        throw;
-                    }
-                    unwritten = true;
-                    t.SetColor(120);
-                    ++named;
+                    taken.push_back(t);
                 }
-            } catch (...) {
-                write();
+            } catch (...) {   // the names found before stay taken
+                FinishNames(doc, *l.record(), design, taken, check);
                 throw;
             }
-            write();
+            named += FinishNames(doc, *l.record(), design, taken, check);
+            if (cancelled) {
+                model::EndCancelled(ctx, true);
+                return CommandOutcome::Cancelled;
+            }
         }
         // The view ends on the last line, as it would after zooming to each.
         if (n > 0) {

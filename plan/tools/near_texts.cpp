@@ -11,6 +11,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include "cad/cad_errors.h"
+#include "cad/shapes.h"
 #include "common/text.h"
 #include "model/command_helpers.h"
 
@@ -35,9 +36,24 @@ NearTexts::NearTexts(cad::CadDoc& doc, std::string_view layer)
     texts_ = model::SelectAll(doc_, "NEAR_TEXTS", model::TypeOn("TEXT", layer));
     std::vector<Index::Value> values;
     values.reserve(texts_.size());
-    for (std::size_t k = 0; k < texts_.size(); ++k)
-        if (const auto b = cad::RecordBox(*texts_[k].record(), blocks_))
-            values.emplace_back(Index::Box({b->min.x, b->min.y}, {b->max.x, b->max.y}), std::uint32_t(k));
+    corners_.resize(texts_.size());
+    std::vector<cad::Tag> room;
+    for (std::size_t k = 0; k < texts_.size(); ++k) {
+        // A text's outline is its corners, and its box theirs (seen from
+        // below, x runs the other way: the drawing's own box then).
+        const cad::Record& r = *texts_[k].record();
+        const std::vector<cad::Point3> corners = cad::TextCorners(r, doc_.drawing());
+        std::copy(corners.begin(), corners.end(), corners_[k].begin());
+        std::optional<cad::Box3> b;
+        if (cad::ExtrusionDown(cad::Fields(r, room))) {
+            b = cad::RecordBox(r, blocks_);
+        } else {
+            cad::Box3 box;
+            for (const cad::Point3& p : corners) box.Add(p);
+            if (!box.Empty()) b = box;
+        }
+        if (b) values.emplace_back(Index::Box({b->min.x, b->min.y}, {b->max.x, b->max.y}), std::uint32_t(k));
+    }
     // The packing constructor builds a better tree than one-by-one inserts.
     index_->tree = bgi::rtree<Index::Value, bgi::rstar<16>>(values.begin(), values.end());
 }
@@ -59,10 +75,14 @@ std::vector<cad::Entity> NearTexts::Crossing(const cad::Point3& corner1, const c
     for (const Index::Value& h : hits) positions.push_back(h.second);
     std::sort(positions.begin(), positions.end());
     std::vector<cad::Entity> out;
+    cad::Outline outline;   // as RecordOutline gives a text's, from the corners kept
+    outline.kind = cad::Outline::Kind::Area;
+    outline.paths.resize(1);
     for (std::uint32_t k : positions) {
         const cad::Entity& e = texts_[k];
         if (e.Erased()) continue;
-        if (cad::OutlineCrossesBox(cad::RecordOutline(*e.record(), blocks_), window)) out.push_back(e);
+        outline.paths[0].assign(corners_[k].begin(), corners_[k].end());
+        if (cad::OutlineCrossesBox(outline, window)) out.push_back(e);
     }
     return out;
 }

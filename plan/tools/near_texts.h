@@ -7,6 +7,7 @@
 // the host's own outline test decides, without a named selection set per
 // window.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +20,10 @@ namespace talvo::plan {
 
 class NearTexts {
 public:
-    // Gathers the model space texts on the layer as they are now: texts
-    // erased later drop out; texts added or moved later are not seen (the
-    // commands that ask add none to the layer and move none).
+    // Gathers the model space texts on the layer as they are now, with
+    // their outlines: texts erased later drop out; texts added, moved or
+    // rewritten later are not seen as they are then (the commands that ask
+    // add none to the layer and change none but their colour).
     NearTexts(cad::CadDoc& doc, std::string_view layer);
     ~NearTexts();
 
@@ -35,6 +37,7 @@ private:
     cad::CadDoc& doc_;
     cad::BlockBoxCache blocks_;
     std::vector<cad::Entity> texts_;   // the layer's texts, in drawing order
+    std::vector<std::array<cad::Point3, 4>> corners_;   // their outlines, as gathered
     std::unique_ptr<Index> index_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "cad/cad_errors.h"
 #include "cad/entity_batch.h"
+#include "cad/record_fields.h"
 #include "plan/tools/near_texts.h"
 #include "plan/tools/tests/tool_fixture.h"
 
@@ -85,6 +86,59 @@ TEST(NearTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
     EXPECT_GT(nonEmpty, 50);
     const cad::Point3 middle1{19, 19, 0}, middle2{21, 21, 0};
     EXPECT_EQ(near.Crossing(middle1, middle2), model::SelectCrossing(*b.doc, "TEST3", middle1, middle2, filter));
+}
+
+// The outlines are kept from the gathering: texts of every shape the
+// outline reads (own width, style, alignment, turn, seen from below, a
+// point that is not a number) answer as a crossing selection does, also
+// after they are coloured.
+TEST(NearTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
+    struct Shape {
+        const char* what;
+        std::function<void(cad::Drawing&, cad::Record&)> apply;
+    };
+    const Shape shapes[] = {
+        {"plain", [](cad::Drawing&, cad::Record&) {}},
+        {"own width", [](cad::Drawing& d, cad::Record& r) { cad::SetFieldReal(d, r, 41, 3.5); }},
+        {"style without a table entry", [](cad::Drawing& d, cad::Record& r) { cad::SetFieldText(d, r, 7, "NOSUCH"); }},
+        {"aligned right and up", [](cad::Drawing& d, cad::Record& r) {
+             cad::SetFieldInt(d, r, 72, 2);
+             cad::SetFieldInt(d, r, 73, 3);
+             const cad::Point3 at = cad::FieldPoint(r, 10).value_or(cad::Point3{});
+             cad::SetFieldPoint(d, r, 11, {at.x + 2, at.y + 1, 0});
+         }},
+        {"turned", [](cad::Drawing& d, cad::Record& r) { cad::SetFieldReal(d, r, 50, 137); }},
+        {"seen from below", [](cad::Drawing& d, cad::Record& r) { cad::SetFieldReal(d, r, 230, -1); }},
+        {"seen from below and turned", [](cad::Drawing& d, cad::Record& r) {
+             cad::SetFieldReal(d, r, 230, -1);
+             cad::SetFieldReal(d, r, 50, 40);
+         }},
+        {"height not a number", [](cad::Drawing& d, cad::Record& r) { cad::SetFieldText(d, r, 40, "nan"); }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        ToolBench b;
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<double> at(0, 30);
+        std::vector<cad::Text> texts;
+        for (int k = 0; k < 120; ++k) {
+            cad::Text t = b.Text("S" + std::to_string(k), {at(rng), at(rng), 0}, "MH-TEXT");
+            if (k % 2 == 0) shape.apply(b.doc->drawing(), *t.record());
+            texts.push_back(t);
+        }
+        NearTexts near(*b.doc, "MH-TEXT");
+        for (std::size_t k = 0; k < texts.size(); k += 3) texts[k].SetColor(120);
+        const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
+        int nonEmpty = 0;
+        for (int k = 0; k < 150; ++k) {
+            const double x = at(rng), y = at(rng);
+            const cad::Point3 c1{x - 1.5, y - 1.5, 0}, c2{x + 1.5, y + 1.5, 0};
+            const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
+            EXPECT_EQ(near.Crossing(c1, c2), expected) << x << ", " << y;
+            nonEmpty += !expected.empty();
+        }
+        EXPECT_GT(nonEmpty, 20);
+    }
 }
 
 // Texts as a drawing holds them after it is opened (kept as the text read)
