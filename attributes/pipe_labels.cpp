@@ -75,7 +75,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         const cad::XValue address = link.Value(1);
         const cad::XDataList data{{1001, 1040, 1040, 1040, 1040, 1040},
                                   {cad::XValue(kPipeLabelApp), cad::XValue(address.ToNumber().value_or(0)),
-                                   cad::XValue(common::RoundHalfEven(line.Length())), cad::XValue(0.0),
+                                   cad::XValue(common::RoundHalfEven(cad::Line::Length(s, e))), cad::XValue(0.0),
                                    cad::XValue(0.0), cad::XValue(0.0)}};
         if (batch) {
             group.Assign(doc.drawing(), data);

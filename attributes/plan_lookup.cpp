@@ -12,6 +12,7 @@
 
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
+#include "cad/shapes.h"
 #include "common/text.h"
 #include "model/command_helpers.h"
 
@@ -169,9 +170,80 @@ struct AskedPolygon {
     }
 };
 
+// A block reference's box as the drawing's index takes it, in its parts:
+// where the block's contents lie and the box of each attribute's text.
+// A new text changes only its attribute's part; made again from the
+// attributes whose text changed, the box is the one a whole reading gives.
+struct InsertParts {
+    struct Attribute {
+        const cad::Record* record = nullptr;
+        std::string text;   // group 1 when its part was made
+        cad::Box3 box;      // of its text; empty when hidden
+    };
+    cad::Box3 placed;
+    bool down = false;      // seen from below
+    std::vector<Attribute> attributes;   // its shown and hidden ones, in order
+
+    // Takes every part of the reference in.
+    void Read(const cad::Record& r, cad::BlockBoxCache& blocks) {
+        std::vector<cad::Tag> room;   // see cad::RecordBox
+        const cad::Fields fields(r, room);
+        placed = cad::Box3{};
+        cad::AddInsertBox(placed, fields, blocks);
+        down = cad::ExtrusionDown(fields);
+        attributes.clear();
+        for (const cad::Record& a : r.subs)
+            if (!a.erased && a.Type() == "ATTRIB") {
+                std::vector<cad::Tag> attributeRoom;
+                ReadAttribute(attributes.emplace_back(), cad::Fields(a, attributeRoom), blocks);
+            }
+    }
+    // Takes in the texts that changed; false when the attributes are no
+    // longer those it holds.
+    bool ReadTexts(const cad::Record& r, cad::BlockBoxCache& blocks) {
+        std::size_t k = 0;
+        for (const cad::Record& a : r.subs) {
+            if (a.erased || a.Type() != "ATTRIB") continue;
+            if (k == attributes.size() || attributes[k].record != &a) return false;
+            std::vector<cad::Tag> room;
+            const cad::Fields fields(a, room);
+            if (fields.Text(1).value_or("") != attributes[k].text) ReadAttribute(attributes[k], fields, blocks);
+            ++k;
+        }
+        return k == attributes.size();
+    }
+    // The box the drawing's index holds: the placed block and every
+    // attribute's corners, axis by axis as the corners would add.
+    std::optional<cad::Box3> Box() const {
+        cad::Box3 box = placed;
+        for (const Attribute& a : attributes) {
+            box.min = {std::min(box.min.x, a.box.min.x), std::min(box.min.y, a.box.min.y),
+                       std::min(box.min.z, a.box.min.z)};
+            box.max = {std::max(box.max.x, a.box.max.x), std::max(box.max.y, a.box.max.y),
+                       std::max(box.max.z, a.box.max.z)};
+        }
+        if (box.Empty()) return std::nullopt;
+        if (down) {
+            const double lo = -box.max.x, hi = -box.min.x;
+            box.min.x = lo;
+            box.max.x = hi;
+        }
+        return box;
+    }
+
+private:
+    static void ReadAttribute(Attribute& out, const cad::Fields& a, cad::BlockBoxCache& blocks) {
+        out.record = &a.record();
+        out.text = a.Text(1).value_or("");
+        out.box = cad::Box3{};
+        if (!(a.Int(70, 0) & 1)) cad::AddTextBox(out.box, a, blocks);
+    }
+};
+
 struct Candidate {
     cad::Record* record = nullptr;
     std::optional<cad::Box3> box;        // as the drawing's index holds it
+    std::shared_ptr<InsertParts> parts;  // of a block reference: what its box is made of
     std::optional<cad::Outline> outline; // made when first tested
     cad::Box3 outlineBox;                // of the outline's points
     bool gone = false;                   // no longer of the kind
@@ -224,7 +296,8 @@ struct PlanLookup::Impl {
     LookupWay way;
     std::vector<KindData> kinds;
     std::size_t seen = 0;                         // entities of the drawing looked at
-    std::vector<cad::Record*> touched;            // since the last answer
+    // Since the last answer, each with whether only its texts changed.
+    std::vector<std::pair<cad::Record*, bool>> touched;
     AskedPolygon asked;                           // the polygon asked about last
     // Block contents by name: kept while the drawing gains no block.
     std::optional<cad::BlockBoxCache> blockBoxes;
@@ -243,6 +316,22 @@ struct PlanLookup::Impl {
 
     bool Shared(const KindData& k) const { return way == LookupWay::Shared && k.plain; }
 
+    // The candidate's box as cad::RecordBox gives it; a block reference's
+    // made from its parts, which it keeps. After a change of texts only the
+    // parts of the attributes whose text changed are made again.
+    static std::optional<cad::Box3> FreshBox(Candidate& c, cad::BlockBoxCache& blocks, bool textsOnly) {
+        const cad::Record& r = *c.record;
+        if (r.erased || r.Type() != "INSERT") {
+            c.parts.reset();
+            return cad::RecordBox(r, blocks);
+        }
+        if (!textsOnly || !c.parts || !c.parts->ReadTexts(r, blocks)) {
+            if (!c.parts) c.parts = std::make_shared<InsertParts>();
+            c.parts->Read(r, blocks);
+        }
+        return c.parts->Box();
+    }
+
     // The outline the selections test. A reference's is the ring of its box,
     // which the candidate holds as it is now (made from the attributes'
     // texts, it costs many times a line's).
@@ -251,8 +340,7 @@ struct PlanLookup::Impl {
         if (type == "INSERT" && c.box) {
             cad::Outline o;
             o.kind = cad::Outline::Kind::Area;
-            const cad::Box3& b = *c.box;
-            o.paths.push_back({{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}});
+            o.paths.push_back(cad::RingOfBox(*c.box));
             return o;
         }
         return cad::RecordOutline(*c.record, Blocks());
@@ -275,7 +363,7 @@ struct PlanLookup::Impl {
         const auto at = static_cast<std::uint32_t>(k.candidates.size());
         Candidate c;
         c.record = r;
-        c.box = cad::RecordBox(*r, blocks);
+        c.box = FreshBox(c, blocks, false);
         k.candidates.push_back(std::move(c));
         k.place.emplace(r, at);
         k.Loosen(at);
@@ -304,7 +392,7 @@ struct PlanLookup::Impl {
                     const auto at = static_cast<std::uint32_t>(k->candidates.size());
                     Candidate c;
                     c.record = ents[i].get();
-                    c.box = cad::RecordBox(*c.record, blocks);
+                    c.box = FreshBox(c, blocks, false);
                     k->candidates.push_back(std::move(c));
                     k->place.emplace(ents[i].get(), at);
                 }
@@ -319,7 +407,7 @@ struct PlanLookup::Impl {
         const auto& ents = doc.drawing().entities;
         if (seen == ents.size() && touched.empty()) return;
         cad::BlockBoxCache& blocks = Blocks();
-        for (cad::Record* r : touched)
+        for (auto [r, textsOnly] : touched)
             for (KindData& k : kinds) {
                 if (!Shared(k)) continue;
                 auto it = k.place.find(r);
@@ -332,7 +420,7 @@ struct PlanLookup::Impl {
                 Candidate& c = k.candidates[it->second];
                 c.outline.reset();
                 c.gone = !OfKind(k, *r);
-                std::optional<cad::Box3> now = c.gone ? std::nullopt : cad::RecordBox(*r, blocks);
+                std::optional<cad::Box3> now = c.gone ? std::nullopt : FreshBox(c, blocks, textsOnly);
                 if (SameBox(now, c.box)) continue;
                 c.box = now;
                 k.Loosen(it->second);
@@ -454,7 +542,11 @@ std::vector<cad::Entity> PlanLookup::Crossing(std::size_t k, const cad::Point3& 
 }
 
 void PlanLookup::Touched(const cad::Entity& e) {
-    if (e.record()) impl_->touched.push_back(e.record());
+    if (e.record()) impl_->touched.emplace_back(e.record(), false);
+}
+
+void PlanLookup::TextsChanged(const cad::Entity& e) {
+    if (e.record()) impl_->touched.emplace_back(e.record(), true);
 }
 
 }  // namespace talvo::attributes

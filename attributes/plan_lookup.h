@@ -9,9 +9,9 @@
 // selections make, so the answers are theirs: each list in drawing order.
 //
 // What the command draws meanwhile is looked at before the next answer (an
-// entity of a lookup's kind joins it). A geometry edit of an entity (an
-// attribute's text moves a reference's box) must be told with Touched; an
-// edit of an entity's colour or data needs nothing. Block definitions may
+// entity of a lookup's kind joins it). A geometry edit of an entity must be
+// told with Touched, new texts of a reference's attributes with TextsChanged;
+// an edit of an entity's colour or data needs nothing. Block definitions may
 // be added while a lookup lives, not changed.
 
 #include <cstddef>
@@ -55,6 +55,11 @@ public:
 
     // The entity's geometry may have changed since it was looked at.
     void Touched(const cad::Entity& e);
+    // Of the block reference only the texts of its attributes (and its
+    // layer or colour) changed since it was looked at: its box is made
+    // again from the attributes whose text changed and what it kept of
+    // the others.
+    void TextsChanged(const cad::Entity& e);
 
 private:
     struct Impl;

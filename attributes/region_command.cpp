@@ -452,7 +452,7 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
         attributes.Set("CZONE", zone);
         attributes.Set("CVALUE", cText);
         cad::BlockReference(b).SetLayer(kDenTextLayer);
-        lookup_->Touched(b);   // its attributes' texts change its box
+        lookup_->TextsChanged(b);   // its attributes' texts change its box
     }
 }
 
@@ -481,7 +481,7 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
         attributes[k].Set("CMEAN", cmeanText);
         attributes[k].Set("CAREA", careaText);
         attributes[k].Set("TAREA", tareaText);
-        lookup_->Touched(blocks[k]);
+        lookup_->TextsChanged(blocks[k]);
     }
 
     // The lines: each label's window gives the catchment's values to the
@@ -521,8 +521,9 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
                 Mark(p, 50, "Edit Error");
                 continue;
             }
-            if (AreaShareHectares(cad::Line(l).Length(), tarea, sum) > 0) ++assigned_;
-            SetLineRealItem(data, 4, AreaShareHectares(cad::Line(l).Length(), tarea, sum));
+            const double share = AreaShareHectares(cad::Line(l).Length(), tarea, sum);
+            if (share > 0) ++assigned_;
+            SetLineRealItem(data, 4, share);
             SetLineRealItem(data, 5, cmean);
             l.SetXData(data);
         }

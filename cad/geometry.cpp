@@ -258,6 +258,10 @@ std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
     return {corners.begin(), corners.end()};
 }
 
+std::vector<Point3> RingOfBox(const Box3& b) {
+    return {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
+}
+
 namespace {
 
 std::array<Point3, 8> BoxCorners(const Box3& b) {
@@ -265,10 +269,6 @@ std::array<Point3, 8> BoxCorners(const Box3& b) {
     for (int i = 0; i < 8; ++i)
         out[std::size_t(i)] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
     return out;
-}
-
-std::vector<Point3> RingOfBox(const Box3& b) {
-    return {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
 }
 
 BgLine ToLine(const std::vector<Point3>& pts) {

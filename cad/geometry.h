@@ -37,6 +37,8 @@ struct Outline {
     enum class Kind { None, Lines, Area, Point } kind = Kind::None;
     std::vector<std::vector<Point3>> paths;   // Lines: open or closed paths; Area: one ring
 };
+// The plan ring round a box (z 0), as the outline of an entity shown by its box.
+std::vector<Point3> RingOfBox(const Box3& b);
 
 // Content boxes of block definitions, by name (without regard to case), and
 // the width factors of text styles; filled lazily.

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "attributes/catchment_blocks.h"
+#include "attributes/drawing_ops.h"
 #include "attributes/plan_lookup.h"
 #include "attributes/region_command.h"
 #include "attributes/set_area.h"
 #include "cad/dxf/dxf_io.h"
+#include "cad/record_fields.h"
 #include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
@@ -94,6 +96,91 @@ TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
     const cad::BlockReference added = InsertCatchmentBlock(*b.doc, kAreaBlock, {50, 70, 0}, 1);
     compare("after drawing and editing");
     EXPECT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{added.HandleText()});
+}
+
+// References whose attribute texts are set anew and told as texts only:
+// the lookup answers as the drawing's selections at each edge of their
+// boxes, for references turned and scaled, seen from below, with a hidden
+// attribute, and texts grown, shrunk, emptied and set to what they held.
+TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
+    Bench b;
+    struct Placed {
+        const char* name;
+        cad::Point3 at;
+        double scale, rotation;
+        bool down, hidden;
+    };
+    const std::vector<Placed> placed{
+        {"plain", {0, 0, 0}, 1, 0, false, false},
+        {"scaled and turned", {40, 0, 0}, 2.5, 0.7, false, false},
+        {"seen from below", {80, 0, 0}, 1, 0, true, false},
+        {"with its zone hidden", {120, 0, 0}, 1, 0, false, true},
+    };
+    std::vector<cad::BlockReference> blocks;
+    for (const Placed& p : placed) {
+        cad::BlockReference r = InsertCatchmentBlock(*b.doc, kAreaBlock, p.at, p.scale);
+        if (p.rotation != 0) r.SetRotation(p.rotation);
+        SetAttribute(r, "Zone", "*1");
+        SetAttribute(r, "Area1", "1500");
+        // Edits the lookups see only as read whole, made before they gather.
+        if (p.down) cad::SetFieldPoint(b.doc->drawing(), *r.record(), 210, {0, 0, -1});
+        if (p.hidden) cad::SetFieldInt(b.doc->drawing(), *FindAttribute(r, "Zone").record(), 70, 1);
+        blocks.push_back(r);
+    }
+    const std::vector<LookupKind> kinds{{{{0, "INSERT"}, {2, "areablock"}}, "c"}};
+    PlanLookup shared(*b.doc, kinds, LookupWay::Shared);
+    PlanLookup plain(*b.doc, kinds, LookupWay::PerQuestion);
+
+    const std::vector<std::pair<const char*, std::vector<std::pair<std::string, std::string>>>> steps{
+        {"grown", {{"Zone", "a zone name far wider than the block"}, {"Den2", "12.5"}}},
+        {"shrunk and emptied", {{"Zone", "z"}, {"Area1", ""}}},
+        {"one other", {{"Cval1", "0.35 and then some more"}}},
+        {"as they were", {{"Cval1", "0.35 and then some more"}}},
+    };
+    for (const auto& [step, texts] : steps) {
+        for (cad::BlockReference& r : blocks) {
+            for (const auto& [tag, value] : texts) SetAttribute(r, tag, value);
+            shared.TextsChanged(r);
+        }
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            SCOPED_TRACE(std::string(step) + ", " + placed[k].name);
+            const cad::Box3 box = *blocks[k].BoundingBox();
+            const double e = 1e-6;
+            auto ring = [](double x0, double y0, double x1, double y1) {
+                return std::vector<cad::Point3>{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+            };
+            // Just round the box, and short of it at each side in turn.
+            std::vector<std::vector<cad::Point3>> polygons{
+                ring(box.min.x - e, box.min.y - e, box.max.x + e, box.max.y + e),
+                ring(box.min.x + e, box.min.y - e, box.max.x + e, box.max.y + e),
+                ring(box.min.x - e, box.min.y + e, box.max.x + e, box.max.y + e),
+                ring(box.min.x - e, box.min.y - e, box.max.x - e, box.max.y + e),
+                ring(box.min.x - e, box.min.y - e, box.max.x + e, box.max.y - e)};
+            // Round the box the reference is found, short of any side not;
+            // the drawing's own selections agree where its index follows
+            // the edits (a hidden flag set in place it does not).
+            const std::vector<std::string> it{blocks[k].HandleText()}, none;
+            for (std::size_t p = 0; p < polygons.size(); ++p) {
+                const std::vector<std::string> found = Handles(shared.Inside(0, polygons[p]));
+                EXPECT_EQ(found, p == 0 ? it : none) << "polygon " << p;
+                if (!placed[k].hidden) EXPECT_EQ(found, Handles(plain.Inside(0, polygons[p]))) << "polygon " << p;
+            }
+            // Windows just inside and just outside each side.
+            const double midX = (box.min.x + box.max.x) / 2, midY = (box.min.y + box.max.y) / 2;
+            for (double d : {-e, e}) {
+                const std::vector<std::pair<cad::Point3, cad::Point3>> windows{
+                    {{box.max.x + d, midY, 0}, {box.max.x + d + 0.5, midY + 0.1, 0}},
+                    {{box.min.x - d, midY, 0}, {box.min.x - d - 0.5, midY + 0.1, 0}},
+                    {{midX, box.max.y + d, 0}, {midX + 0.1, box.max.y + d + 0.5, 0}},
+                    {{midX, box.min.y - d, 0}, {midX + 0.1, box.min.y - d - 0.5, 0}}};
+                for (const auto& [c1, c2] : windows) {
+                    const std::vector<std::string> found = Handles(shared.Crossing(0, c1, c2));
+                    EXPECT_EQ(found, d < 0 ? it : none) << "window at " << c1.x << ", " << c1.y;
+                    if (!placed[k].hidden) EXPECT_EQ(found, Handles(plain.Crossing(0, c1, c2)));
+                }
+            }
+        }
+    }
 }
 
 // A region of a large town: hundreds of edges, zigzags and steps whose

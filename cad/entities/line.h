@@ -16,6 +16,8 @@ public:
     void SetEndPoint(const Point3& p);
     // Plan-and-height length of the segment.
     double Length() const;
+    // The same of a segment whose ends were read already.
+    static double Length(const Point3& start, const Point3& end);
     // Angle of the segment in the XY plane, radians in [0, 2 pi).
     double Angle() const;
 };

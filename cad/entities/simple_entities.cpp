@@ -27,8 +27,8 @@ void Line::SetEndPoint(const Point3& p) {
     SetFieldPoint(drawing(), *rec_, 11, p);
     Touched(true);
 }
-double Line::Length() const {
-    const Point3 a = StartPoint(), b = EndPoint();
+double Line::Length() const { return Length(StartPoint(), EndPoint()); }
+double Line::Length(const Point3& a, const Point3& b) {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
 double Line::Angle() const {
