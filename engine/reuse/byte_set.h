@@ -66,4 +66,12 @@ bool DiffersBeyond(const T& a, const T& b, const ByteSet<T>& ignored) {
     return false;
 }
 
+// Two fixed-length texts with the same characters. Compared with a size
+// the compiler sees, so that it compares in place: the texts' own
+// comparison calls the library, and a visit compares several.
+template <class Text>
+bool SameText(const Text& a, const Text& b) {
+    return std::memcmp(a.chars.data(), b.chars.data(), sizeof a.chars) == 0;
+}
+
 }  // namespace talvo::engine

@@ -43,7 +43,7 @@ bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTi
     sameTime = v.ct == s.CT;
     sameFlow = v.qd == r.Qd;
     return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
-           v.conduit == s.Conduit && v.status == s.Status && v.areaTotal == r.AreaTotal &&
+           SameText(v.conduit, s.Conduit) && SameText(v.status, s.Status) && v.areaTotal == r.AreaTotal &&
            v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
 }
 

@@ -85,5 +85,21 @@ TEST(ByteSet, FieldsHoldTheirBytesAlone) {
         EXPECT_EQ(s.Has(k), (k >= 3 && k < 9) || (k >= 40 && k < 44)) << k;
 }
 
+TEST(ByteSet, SameTextAsTheTextsOwnComparison) {
+    const model::FixedText<7> base("AB C12");
+    std::vector<model::FixedText<7>> others = {base, model::FixedText<7>("ab C12"), model::FixedText<7>(),
+                                               model::FixedText<7>("")};
+    for (std::size_t k = 0; k < 7; ++k)
+        for (char c : {'\0', ' ', 'Z'}) {
+            model::FixedText<7> other = base;
+            other.chars[k] = c;
+            others.push_back(other);
+        }
+    for (const auto& a : others)
+        for (const auto& b : others) EXPECT_EQ(SameText(a, b), a == b) << a.View() << "|" << b.View();
+    EXPECT_TRUE(SameText(model::FixedText<4>("SD"), model::FixedText<4>("SD  ")));
+    EXPECT_FALSE(SameText(model::FixedText<4>(), model::FixedText<4>("")));
+}
+
 }  // namespace
 }  // namespace talvo::engine
