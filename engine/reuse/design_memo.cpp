@@ -42,9 +42,9 @@ bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTi
     const model::LineResult& r = e.Result(line);
     sameTime = v.ct == s.CT;
     sameFlow = v.qd == r.Qd;
-    return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
-           SameText(v.conduit, s.Conduit) && SameText(v.status, s.Status) && v.areaTotal == r.AreaTotal &&
-           v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
+    return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia && SameText(v.conduit, s.Conduit) &&
+           SameText(v.status, s.Status) && v.areaTotal == r.AreaTotal && v.up2 == e.Up2(line) && v.up3 == e.Up3(line) &&
+           v.done == e.Link(line).Done;
 }
 
 }  // namespace
@@ -379,11 +379,15 @@ void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     const bool lineChanged = DiffersBeyond(in.line, line, LineBytes{});
     const bool resultChanged = DiffersBeyond(in.result, result, ResultBytes{});
     const bool linkChanged = DiffersBeyond(in.link, link, LinkBytes{});
-    auto lineDiffersBeyond = [&](const LineBytes& ignored) { return lineChanged && DiffersBeyond(in.line, line, ignored); };
+    auto lineDiffersBeyond = [&](const LineBytes& ignored) {
+        return lineChanged && DiffersBeyond(in.line, line, ignored);
+    };
     auto resultDiffersBeyond = [&](const ResultBytes& ignored) {
         return resultChanged && DiffersBeyond(in.result, result, ignored);
     };
-    auto linkDiffersBeyond = [&](const LinkBytes& ignored) { return linkChanged && DiffersBeyond(in.link, link, ignored); };
+    auto linkDiffersBeyond = [&](const LinkBytes& ignored) {
+        return linkChanged && DiffersBeyond(in.link, link, ignored);
+    };
     const bool same = !resultChanged && !linkChanged;
     if (!same || lineChanged) MarkChanged(e, w.line);
     if (lineDiffersBeyond(kDesignedLineBytes) || resultDiffersBeyond(kDesignedResultBytes | kSheetBytes) ||
