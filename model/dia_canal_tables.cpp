@@ -82,12 +82,20 @@ bool ReadDiaTable(cad::CadDoc& doc, const ProjectData& data, DiaTable& table, st
     return true;
 }
 
+void SelectCanalOutlines(cad::SelectionSet& set) {
+    // One type at a time: a selection of a single type passes over the
+    // drawing's other entities without reading them, one naming both reads
+    // every record's type. The set keeps drawing order either way.
+    for (const char* type : {"LWPOLYLINE", "POLYLINE"})
+        set.Select(cad::SelectMode::All, {{0, type}, {8, std::string(kTableLayer)}});
+}
+
 bool ReadCanalTable(cad::CadDoc& doc, const ProjectData& data, CanalTable& table, std::int32_t& count,
                     MissingRowData missing, bool setBaseDepth, const EscCheck& esc) {
     table = data.CanalTable;
     count = data.CanalCount;
     cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
-    set.Select(cad::SelectMode::All, {{0, "LWPOLYLINE,POLYLINE"}, {8, std::string(kTableLayer)}});
+    SelectCanalOutlines(set);
     std::vector<cad::Entity> walk = set.Entities();
     // Drawing order within each kind; the walk meets the lightweight ones first.
     std::stable_partition(walk.begin(), walk.end(),
@@ -161,7 +169,7 @@ void WriteDiaTableToDrawing(const ProjectData& data, cad::CadDoc& doc) {
 
 void WriteCanalTableToDrawing(const ProjectData& data, cad::CadDoc& doc) {
     cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
-    set.Select(cad::SelectMode::All, {{0, "LWPOLYLINE,POLYLINE"}, {8, std::string(kTableLayer)}});
+    SelectCanalOutlines(set);
     set.Erase();
     doc.Layers().Add(kTableLayer);
     const std::int32_t count = std::min<std::int32_t>(data.CanalCount, kMaxTableRows);

@@ -9,6 +9,7 @@
 
 #include "cad/cad_app.h"
 #include "cad/cad_doc.h"
+#include "cad/selection_set.h"
 #include "cad/report/prompter.h"
 #include "model/project_data.h"
 
@@ -31,6 +32,10 @@ bool ReadDiaTable(cad::CadDoc& doc, const ProjectData& data, DiaTable& table, st
 // `setBaseDepth` gives each row read BaseDepth := MinDepth (Get Data).
 bool ReadCanalTable(cad::CadDoc& doc, const ProjectData& data, CanalTable& table, std::int32_t& count,
                     MissingRowData missing, bool setBaseDepth, const EscCheck& esc = {});
+
+// Adds the canal outlines of layer "BRIMA" (LWPOLYLINEs and POLYLINEs) to
+// the set, in drawing order.
+void SelectCanalOutlines(cad::SelectionSet& set);
 
 // Exchange sort of rows 1..count through row 0, then row 0's key := 0.
 void SortDiaTable(DiaTable& table, std::int32_t count);

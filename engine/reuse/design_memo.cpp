@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <bitset>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
 #include "engine/line_design.h"
+#include "engine/reuse/byte_set.h"
 #include "engine/reuse/kept_tables.h"
 #include "engine/reuse/pipe_choices.h"
 
@@ -43,9 +42,9 @@ bool ViewHolds(Engine& e, std::int32_t line, const UpstreamView& v, bool& sameTi
     const model::LineResult& r = e.Result(line);
     sameTime = v.ct == s.CT;
     sameFlow = v.qd == r.Qd;
-    return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia &&
-           v.conduit == s.Conduit && v.status == s.Status && v.areaTotal == r.AreaTotal &&
-           v.up2 == e.Up2(line) && v.up3 == e.Up3(line) && v.done == e.Link(line).Done;
+    return v.line == line && v.invDown == s.InvDown && v.dia == s.Dia && SameText(v.conduit, s.Conduit) &&
+           SameText(v.status, s.Status) && v.areaTotal == r.AreaTotal && v.up2 == e.Up2(line) && v.up3 == e.Up3(line) &&
+           v.done == e.Link(line).Done;
 }
 
 }  // namespace
@@ -160,42 +159,6 @@ void ApplyOutput(Engine& e, LineWalk& w, const DesignOutput& out, bool records) 
 
 namespace {
 
-// Records compared byte by byte: the same bytes are the same values, bit
-// for bit. A record copied whole keeps its padding; a padding byte or a
-// sign of zero that differ cost only a reuse, never a wrong one. A set of
-// bytes of a record, one bit a byte:
-template <class T>
-struct ByteSet {
-    std::bitset<sizeof(T)> bits;
-
-    static ByteSet Field(std::size_t offset, std::size_t size) {
-        ByteSet b;
-        for (std::size_t k = offset; k < offset + size; ++k) b.bits.set(k);
-        return b;
-    }
-    ByteSet operator|(const ByteSet& o) const { return {bits | o.bits}; }
-    // Whether a byte is in the set but not in `ignored`.
-    bool AnyBut(const ByteSet& ignored) const { return (bits & ~ignored.bits).any(); }
-    bool Any() const { return bits.any(); }
-};
-
-// The bytes where a and b differ, padding included. Records mostly differ
-// in few places: compared a word at a time, bytes only within a word
-// that differs.
-template <class T>
-ByteSet<T> DifferingBytes(const T& a, const T& b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(&a);
-    const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    ByteSet<T> d;
-    for (std::size_t at = 0; at < sizeof(T); at += 8) {
-        const std::size_t size = std::min<std::size_t>(8, sizeof(T) - at);
-        if (std::memcmp(x + at, y + at, size) == 0) continue;
-        for (std::size_t k = at; k < at + size; ++k)
-            if (x[k] != y[k]) d.bits.set(k);
-    }
-    return d;
-}
-
 using LineBytes = ByteSet<model::SewerLine>;
 using ResultBytes = ByteSet<model::LineResult>;
 using LinkBytes = ByteSet<model::LineLink>;
@@ -223,7 +186,7 @@ const LineBytes kPlaceBytes = LineBytes::Field(offsetof(SewerLine, Slope), kFloa
                                   LineBytes::Field(offsetof(SewerLine, InvUp), kFloat) |
                                   LineBytes::Field(offsetof(SewerLine, InvDown), kFloat);
 
-LineBytes UnreadBytes(Unread unread) {
+const LineBytes& UnreadBytes(Unread unread) {
     static const LineBytes kByCode[4] = {LineBytes{}, kTimeBytes, kPlaceBytes, kTimeBytes | kPlaceBytes};
     return kByCode[int{unread.time} | int{unread.places} << 1];
 }
@@ -267,9 +230,8 @@ InputMatch CompareInputs(Engine& e, const LineWalk& w, const DesignMemo& m, doub
     const DesignInput& in = m.input;
     const bool readsGroundSlope = m.readsGroundSlope;
     const std::int32_t i = w.line;
-    if (DifferingBytes(in.line, e.Line(i)).AnyBut(UnreadBytes(UnreadOf(e, m))) ||
-        DifferingBytes(in.result, e.Result(i)).AnyBut(kSheetBytes) ||
-        DifferingBytes(in.link, e.Link(i)).AnyBut(kPositionBytes))
+    if (DiffersBeyond(in.line, e.Line(i), UnreadBytes(UnreadOf(e, m))) ||
+        DiffersBeyond(in.result, e.Result(i), kSheetBytes) || DiffersBeyond(in.link, e.Link(i), kPositionBytes))
         return InputMatch::kDiffers;
     if ((readsGroundSlope && in.groundSlope != w.groundSlope) || in.stopFlag != e.d.StopFlag)
         return InputMatch::kDiffers;
@@ -412,13 +374,24 @@ void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     const model::LineLink& link = e.Link(w.line);
     // Taken again, the design writes its fields over the input: the
     // records must differ from it in those alone.
-    const LineBytes lineDiff = DifferingBytes(m.input.line, line);
-    const ResultBytes resultDiff = DifferingBytes(m.input.result, result);
-    const LinkBytes linkDiff = DifferingBytes(m.input.link, link);
-    const bool same = !resultDiff.Any() && !linkDiff.Any();
-    if (!same || lineDiff.Any()) MarkChanged(e, w.line);
-    if (lineDiff.AnyBut(kDesignedLineBytes) || resultDiff.AnyBut(kDesignedResultBytes | kSheetBytes) ||
-        linkDiff.AnyBut(kDesignedLinkBytes | kPositionBytes))
+    // Each question below is asked only of a record that differs at all.
+    const DesignInput& in = m.input;
+    const bool lineChanged = DiffersBeyond(in.line, line, LineBytes{});
+    const bool resultChanged = DiffersBeyond(in.result, result, ResultBytes{});
+    const bool linkChanged = DiffersBeyond(in.link, link, LinkBytes{});
+    auto lineDiffersBeyond = [&](const LineBytes& ignored) {
+        return lineChanged && DiffersBeyond(in.line, line, ignored);
+    };
+    auto resultDiffersBeyond = [&](const ResultBytes& ignored) {
+        return resultChanged && DiffersBeyond(in.result, result, ignored);
+    };
+    auto linkDiffersBeyond = [&](const LinkBytes& ignored) {
+        return linkChanged && DiffersBeyond(in.link, link, ignored);
+    };
+    const bool same = !resultChanged && !linkChanged;
+    if (!same || lineChanged) MarkChanged(e, w.line);
+    if (lineDiffersBeyond(kDesignedLineBytes) || resultDiffersBeyond(kDesignedResultBytes | kSheetBytes) ||
+        linkDiffersBeyond(kDesignedLinkBytes | kPositionBytes))
         return;
     m.generation = e.memos->generation;
     m.counterLow = w.counterLow;
@@ -426,10 +399,10 @@ void KeepDesign(Engine& e, const LineWalk& w, int counterSteps, bool setN, bool 
     m.readsGroundSlope = !w.groundSlopeSet;
     m.setsTime = w.timeSet;
     m.placesUnread = w.placesSet;
-    m.fixedPoint = same && !lineDiff.AnyBut(UnreadBytes(UnreadOf(e, m)));
+    m.fixedPoint = same && !lineDiffersBeyond(UnreadBytes(UnreadOf(e, m)));
     // Whatever mode compares it: the fewest bytes a comparison looks at.
-    m.outputAltersInput = lineDiff.AnyBut(UnreadBytes({m.setsTime, m.placesUnread})) ||
-                          resultDiff.AnyBut(kSheetBytes) || linkDiff.AnyBut(kPositionBytes);
+    m.outputAltersInput = lineDiffersBeyond(UnreadBytes({m.setsTime, m.placesUnread})) ||
+                          resultDiffersBeyond(kSheetBytes) || linkDiffersBeyond(kPositionBytes);
     m.seenAt = e.memos->clock;
     m.seenEpoch = e.memos->epoch;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/option_code.h"
 #include "engine/pipe_choice.h"
+#include "engine/reuse/byte_set.h"
 #include "engine/reuse/kept_tables.h"
 #include "engine/reuse/write_watch.h"
 
@@ -23,8 +24,13 @@ struct ChoiceKey {
     model::FixedText<4> conduit;
     bool esc = false;   // the stop flag stands at "esc" (the hydraulics turn it to "err")
 
-    friend bool operator==(const ChoiceKey&, const ChoiceKey&) = default;
+    friend bool operator==(const ChoiceKey& a, const ChoiceKey& b) {
+        return a.line == b.line && a.slope == b.slope && a.dia == b.dia && a.qd == b.qd && a.up == b.up &&
+               a.side2 == b.side2 && a.side3 == b.side3 && SameText(a.status, b.status) &&
+               SameText(a.conduit, b.conduit) && a.esc == b.esc;
+    }
 };
+static_assert(sizeof(ChoiceKey) == 40, "compare a new field of ChoiceKey in its operator==, then update this size");
 
 // What a choice leaves behind. The depth, velocity and Manning n are not
 // written on every way through a choice: those it left are empty.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/cad.h"
+#include "cad/procedures/selection_rule.h"
 #include "cad/report/prompter.h"
 #include "test_support.h"
 
@@ -148,4 +149,36 @@ TEST(Release14, OnlyAPlainFourteenIsRefused) {
     const Case cases[] = {{"14", true}, {" 14.0 ", true}, {"R14", false}, {"14.01", false},
                           {"22.0s (TALVO drawing host)", false}, {"", false}};
     for (const Case& c : cases) EXPECT_EQ(IsRelease14(c.version), c.refused) << c.version;
+}
+
+// The canal outlines are selected one type at a time: the same entities in
+// the same order as one selection naming both types.
+TEST_F(TablesTest, CanalOutlinesAreThoseOfOneSelectionNamingBothTypes) {
+    for (const char* layer : {"BRIMA", "brima", " BRIMA ", "BRIMA2", "0"}) doc.Layers().Add(layer);
+    std::vector<cad::Entity> made;
+    int k = 0;
+    for (const char* layer : {"BRIMA", "0", "brima", "BRIMA2", " BRIMA ", "BRIMA"}) {
+        for (bool lightweight : {true, false, true}) {
+            cad::Entity e = Canal(0.1 * ++k, lightweight);
+            e.SetLayer(layer);
+            made.push_back(e);
+        }
+        cad::Circle c = doc.ModelSpace().AddCircle({0, 0, 0}, 1);
+        c.SetLayer(layer);
+        doc.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0}).SetLayer(layer);
+        cad::Entity paper(doc.PaperSpace().AddLightWeightPolyline(std::vector<double>{0, 0, 1, 1}));
+        paper.SetLayer(layer);
+    }
+    made[4].Erase();
+    made[13].Erase();
+
+    cad::SelectionSet plain = cad::MakeSelectionSet(doc, "plain");
+    plain.Select(cad::SelectMode::All, {{0, "LWPOLYLINE,POLYLINE"}, {8, "BRIMA"}});
+    cad::SelectionSet split = cad::MakeSelectionSet(doc, "split");
+    SelectCanalOutlines(split);
+    std::vector<std::uint64_t> expected, got;
+    for (const cad::Entity& e : plain.Entities()) expected.push_back(e.Handle());
+    for (const cad::Entity& e : split.Entities()) got.push_back(e.Handle());
+    EXPECT_GE(expected.size(), 8u);   // both types, several layers' spellings
+    EXPECT_EQ(got, expected);
 }
