@@ -226,6 +226,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
     if (space_.kind() == Space::Kind::Block) {
         space_.block()->entities.push_back(std::move(owned));
         doc_.NoteBlockChanged(*space_.block());
+        NoteFilled(p, box);
     } else {
         d_.entities.push_back(std::move(owned));
         d_.hasEntities = true;
@@ -246,6 +247,21 @@ void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
     run.last = record;
     if (box) run.box.Add(*box);
     if (!placed_) return;
+    if (placed_->epoch != placedSeen_) {
+        placedSeen_ = placed_->epoch;
+        indexBuilt_ = doc_.SpatialIndexBuilt(false);
+    }
+    if (!indexBuilt_) return;
+    // The notes wait for the index's next query: past half the drawing's
+    // entities they are let go of (the sync boxes those from their records,
+    // as it does an index built afresh), and the batches note anew. This
+    // entity's box took from blocks and styles noted before: not noted.
+    if (placed_->boxes >= std::max(memo_.placedFloor, at / 2)) {
+        placed_->Clear();
+        placedSeen_ = placed_->epoch;
+        return;
+    }
+    ++placed_->boxes;
     // The same box, each entity's, for the spatial index's next sync.
     std::vector<EntityBatchMemo::DrawnRun>& placed = placed_->runs;
     if (placed.empty() || placed.back().to != at) placed.push_back({at, at, record, record, {}, {}});
@@ -254,6 +270,55 @@ void EntityBatch::NoteDrawn(const Record* record, const Box3* box) {
     each.last = record;
     if (box) each.box.Add(*box);
     each.each.push_back(box && !box->Empty() ? PlanBox{box->min.x, box->min.y, box->max.x, box->max.y} : PlanBox{});
+}
+
+void EntityBatch::NoteFilled(const Record* record, const Box3* box) {
+    const cad::Block& block = *space_.block();
+    if (!filled_) filled_ = &memo_.filled[&block];
+    EntityBatchMemo::FilledBlock& note = *filled_;
+    const std::size_t n = block.entities.size();
+    const auto style = fillStyle_;
+    const bool nested = fillNested_;
+    fillStyle_.reset();
+    fillNested_ = false;
+    if (n == 1) note = EntityBatchMemo::FilledBlock{0, record, record, {}, true, {}};
+    // Entities added to it otherwise, or a note of the block as it was
+    // before (entities in the same places): noted no more.
+    else if (!note.whole || note.count + 1 != n || block.entities[n - 2].get() != note.last) {
+        note.whole = false;
+        return;
+    }
+    if (nested) {
+        note.whole = false;
+        return;
+    }
+    note.count = n;
+    note.last = record;
+    if (box) note.box.Add(*box);
+    if (style) {
+        const auto same = [&](const auto& w) {
+            return w.first == style->first && std::memcmp(&w.second, &style->second, sizeof(double)) == 0;
+        };
+        if (std::none_of(note.styles.begin(), note.styles.end(), same))
+            note.styles.emplace_back(std::string(style->first), style->second);
+    }
+}
+
+std::optional<std::optional<Box3>> EntityBatchMemo::FilledBox(const cad::Block& block, BlockBoxCache& blocks) const {
+    const auto it = filled.find(&block);
+    if (it == filled.end()) return std::nullopt;
+    const FilledBlock& note = it->second;
+    const auto& ents = block.entities;
+    if (!note.whole || note.count == 0 || note.count != ents.size() || ents.front().get() != note.first ||
+        ents.back().get() != note.last)
+        return std::nullopt;
+    for (const auto& e : ents)
+        if (!Drawn::AsMade(*e)) return std::nullopt;
+    for (const auto& [style, width] : note.styles) {
+        const double now = blocks.StyleWidth(style);
+        if (std::memcmp(&now, &width, sizeof now) != 0) return std::nullopt;
+    }
+    return note.box.Empty() ? std::optional<Box3>() : std::optional<Box3>(note.box);
 }
 
 bool EntityBatchMemo::Drawn::Holds(const CadDoc& doc) const {
@@ -338,12 +403,22 @@ const EntityBatch::BlockBox& EntityBatch::BoxOf(const cad::Block& block, std::st
         if (b.block == &block) kept = &b;
     const bool inDrawn = kept && kept->entities == block.entities.size() && kept->epoch == drawn.epoch;
     if (inDrawn && kept->placedEpoch == PlacedEpoch()) return *kept;
+    if (inDrawn && placed_ && kept->revision) {
+        // Only the index took its notes in since: the box stands, noted for
+        // it again as of when it was boxed (a change since is then checked).
+        placed_->blocks.push_back({std::string(name), kept->box, kept->base});
+        if (!placed_->revision || kept->revision < placed_->revision) placed_->revision = kept->revision;
+        kept->placedEpoch = PlacedEpoch();
+        return *kept;
+    }
     if (!kept) kept = &blockBoxes_.emplace_back();
     const BlockBox was = *kept;
     // A cache of its own: the batch's may have boxed the block before it
     // gained entities.
     BlockBoxCache fresh(d_);
-    *kept = BlockBox{&block, block.entities.size(), drawn.epoch, PlacedEpoch(), fresh.Get(name), fresh.Base(name)};
+    std::optional<std::optional<Box3>> box = memo_.FilledBox(block, fresh);
+    if (!box) box = fresh.Get(name);
+    *kept = BlockBox{&block, block.entities.size(), drawn.epoch, PlacedEpoch(), *box, fresh.Base(name), doc_.Revision()};
     // Boxed again only for placed_ (let go of since): the extents' note
     // stands when the block gives what it gave.
     const auto samePoint = [](const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -453,6 +528,7 @@ Entity EntityBatch::AddText(std::string_view text, const Point3& insertion, cons
     values.alignment = look.alignmentPoint ? Read(*look.alignmentPoint) : values.at;
     values.height = look.height;
     values.widthFactor = StyleWidth(style);
+    if (space_.kind() == Space::Kind::Block) fillStyle_.emplace(TrimBlanks(style), values.widthFactor);
     values.length = VisibleLength(text);
     values.turn = TurnOf(Read(look.rotation.value_or(0)));
     values.horizontal = look.horizontal;
@@ -685,6 +761,7 @@ BlockReference EntityBatch::InsertBlock(const Point3& insertion, std::string_vie
         Head("SEQEND", sh, h, seqendLayer, kColorByLayer);
         r.subs.push_back(Kept(sh));
     }
+    fillNested_ = space_.kind() == Space::Kind::Block;
     BlockReference made(Place(std::move(owned), &box), BlockReference::MadeInsert{});
     last_ = LastInsert{&r, r.tags.Packed().data(), h, d_.nextHandle, Made(), head};
     return made;

@@ -152,6 +152,7 @@ struct EntityBatchMemo {
         std::uint64_t modelSince = 0;
         std::vector<DrawnBlock> blocks;
         std::vector<std::pair<std::string, double>> styleWidths;   // what text boxes took from a style
+        std::size_t boxes = 0;     // entities noted in runs' `each` (placed only)
         std::uint64_t epoch = 0;   // bumped by Clear: a batch notes its blocks and styles again
         // The drawing's revision when the first block or style was noted
         // (0: none yet): while no change since left the entities unnamed,
@@ -165,6 +166,7 @@ struct EntityBatchMemo {
             modelRuns.shrink_to_fit();
             blocks.clear();
             styleWidths.clear();
+            boxes = 0;
             revision = 0;
             ++epoch;
         }
@@ -180,10 +182,32 @@ struct EntityBatchMemo {
         // attributes.
         static bool AsMade(const Record& r);
     };
+    // The box of a block's entities, noted by the batches that filled it
+    // from its first entity on, so that boxing a reference to it needs no
+    // walk of them (a key plan holds a line for each sewer line). It holds
+    // while the block has those entities, as made, and the text styles
+    // their texts took widths from give the same widths.
+    struct FilledBlock {
+        std::size_t count = 0;   // entities noted, from the block's first
+        const Record* first = nullptr;
+        const Record* last = nullptr;
+        Box3 box;
+        bool whole = false;      // false: an entity with no box of its own (a reference) was added
+        std::vector<std::pair<std::string, double>> styles;   // as in Drawn::styleWidths
+    };
+    std::unordered_map<const cad::Block*, FilledBlock> filled;
+    // The block's box as BlockBoxCache::Get gives it, from the note of it
+    // when that holds (`blocks` gives the styles' widths now); nullopt when
+    // it does not hold.
+    std::optional<std::optional<Box3>> FilledBox(const cad::Block& block, BlockBoxCache& blocks) const;
+
     Drawn drawn;    // paper space, and model space for the kept extents (modelRuns)
     // Model space, noted only while the drawing's spatial index of model
     // space is built: its next sync takes them (and they are let go of).
     Drawn placed;
+    // The notes in `placed` are let go of once they hold this many boxes
+    // and half the drawing's entities (tests set it lower).
+    std::size_t placedFloor = std::size_t{1} << 16;
 };
 
 
@@ -369,6 +393,13 @@ private:
     // Notes the extents of an entity just placed in paper or model space,
     // and in model space for the spatial index too (placed_).
     void NoteDrawn(const Record* record, const Box3* box);
+    // Notes the extents of an entity just added to the block being filled.
+    void NoteFilled(const Record* record, const Box3* box);
+    // What the entity being made takes its box from beside its own values:
+    // a text's style, or a block (nested references are not noted).
+    std::optional<std::pair<std::string_view, double>> fillStyle_;
+    bool fillNested_ = false;
+    EntityBatchMemo::FilledBlock* filled_ = nullptr;   // the note of the block filled
 
     // What the boxes of records take from outside them, looked up once a
     // batch and noted with the drawn extents (see EntityBatchMemo::Drawn).
@@ -381,6 +412,7 @@ private:
         std::uint64_t placedEpoch = 0;   // of placed_ (PlacedEpoch())
         std::optional<Box3> box;
         Point3 base;
+        std::uint64_t revision = 0;      // the drawing's when boxed
     };
     const BlockBox& BoxOf(const cad::Block& block, std::string_view name);
     Turn TurnOf(double degrees);
@@ -409,6 +441,10 @@ private:
     // Where the boxes of model-space records are noted for the spatial
     // index as well; nullptr: not built, so not noted.
     EntityBatchMemo::Drawn* placed_ = nullptr;
+    // Whether the index was built when placed_ was last let go of (at its
+    // epoch placedSeen_): an index dropped meanwhile takes no notes.
+    std::uint64_t placedSeen_ = 0;
+    bool indexBuilt_ = true;
     std::uint64_t owner_;
     std::string ownerText_;
     EntityBatchMemo& memo_;

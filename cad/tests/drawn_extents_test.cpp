@@ -335,6 +335,12 @@ TEST(DrawnExtents, ExtentsAndIndexTakeTheSameNotesAlike) {
         {"nothing", [](CadDoc&) {}},
         {"the block grown", [](CadDoc& doc) { doc.Blocks().Item("TAG").AddLine({0, 0, 0}, {0, -900, 0}); }},
         {"the style widened", [](CadDoc& doc) { doc.TextStyles().Item("Slim").SetWidth(300); }},
+        // The batch's kept box of the block is stale; noted for the index
+        // again as of when it was boxed, the change since shows.
+        {"a line of the block moved in place",
+         [](CadDoc& doc) {
+             Line(doc.ObjectOf(doc.drawing().FindBlock("TAG")->entities.front().get())).SetEndPoint({0, -900, 0});
+         }},
     };
     for (const auto& [what, apply] : changes) {
         SCOPED_TRACE(what);
@@ -462,6 +468,139 @@ TEST(DrawnExtents, ModelExtentsTakeTheNotedBoxesWhereTheyHold) {
         EXPECT_EQ(!SameBits(plain, before), c.moves) << Show(plain);
         // The notes of entities the extents cover are let go of.
         EXPECT_TRUE(doc->BatchMemo().drawn.modelRuns.empty());
+    }
+}
+
+
+// A block filled by batches keeps the box of its entities, so that a
+// reference to it is boxed without a walk of them: the note gives the box a
+// walk gives, to the bit, or stands aside; and a reference made after any
+// change has the box its record reads back.
+TEST(DrawnExtents, AFilledBlockGivesTheBoxAWalkGives) {
+    using Fill = std::function<void(EntityBatch&)>;
+    const auto lines = [](EntityBatch& b) {
+        const std::string_view layer = b.Layer("0");
+        for (int k = 0; k < 40; ++k)
+            b.AddLine({k * 0.5, -k * 0.25, 0}, {k * -1.5, k * 0.125, k % 3 ? 0.0 : -0.0}, layer, 0);
+    };
+    const auto texts = [](EntityBatch& b) {
+        EntityBatch::TextLook look;
+        look.height = 0.4;
+        look.style = b.Style("slim");
+        look.rotation = 30;
+        b.AddText("slim %%c", {40, 2, 0}, look);
+        look.style.reset();
+        b.AddText("plain", {-0.0, -8, 0}, look);
+    };
+    struct Case {
+        const char* what;
+        std::vector<Fill> fills;   // each by a batch of its own
+        std::function<void(CadDoc&, BlockDef&)> change;   // after the first fill
+        bool noted;                // whether the note stands after the change
+    };
+    const auto none = [](CadDoc&, BlockDef&) {};
+    const auto entity = [](CadDoc& doc, std::size_t k) {
+        return doc.ObjectOf(doc.drawing().FindBlock("KEY")->entities.at(k).get());
+    };
+    const std::vector<Case> cases = {
+        {"lines", {lines}, none, true},
+        {"lines and texts, by two batches", {lines, texts}, none, true},
+        {"solids",
+         {[](EntityBatch& b) {
+             b.AddSolid({Point3{0, 0, 0}, {1.5, -0.0, 0}, {0, 1, 0}, {1e7, 1, 0}}, "", 3);
+             b.AddSolid({Point3{-5, 0, 0}, {1, 2, 0}, {0, 1, 0}, {1, 1, 9}}, "", 256);
+         }},
+         none, true},
+        {"a nested reference", {lines, [](EntityBatch& b) { b.InsertBlock({3, 3, 0}, "TAG", 2, 2, 1, 0.5); }}, none,
+         false},
+        {"a line moved", {lines},
+         [&](CadDoc& doc, BlockDef&) { Line(entity(doc, 7)).SetEndPoint({900, 900, 0}); }, false},
+        {"a line erased", {lines}, [&](CadDoc& doc, BlockDef&) { entity(doc, 39).Erase(); }, false},
+        {"a line added the plain way", {lines},
+         [](CadDoc&, BlockDef& block) { block.AddLine({0, 0, 0}, {-600, 0, 0}); }, false},
+        {"a line added the plain way, then more by a batch", {lines, lines},
+         [](CadDoc&, BlockDef& block) { block.AddLine({0, 0, 0}, {-600, 0, 0}); }, false},
+        {"a line erased, then more by a batch", {lines, lines}, [&](CadDoc& doc, BlockDef&) { entity(doc, 0).Erase(); },
+         false},
+        {"the style widened", {texts}, [](CadDoc& doc, BlockDef&) { doc.TextStyles().Item("Slim").SetWidth(30); },
+         false},
+        {"the base moved", {lines}, [](CadDoc& doc, BlockDef&) {
+             SetFieldPoint(doc.drawing(), doc.drawing().FindBlock("KEY")->begin, 10, {50, 60, 0});
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = NewDoc();
+        DefineBlocks(*doc);
+        BlockDef block = doc->Blocks().Add({2, -1, 0}, "KEY");
+        for (std::size_t f = 0; f < c.fills.size(); ++f) {
+            {
+                EntityBatch batch(block);
+                c.fills[f](batch);
+            }
+            if (f == 0) c.change(*doc, block);
+        }
+        const Block& def = *doc->drawing().FindBlock("KEY");
+        BlockBoxCache walked(doc->drawing());
+        const std::optional<Box3> walk = walked.Get("KEY");
+        BlockBoxCache now(doc->drawing());
+        const std::optional<std::optional<Box3>> noted = doc->BatchMemo().FilledBox(def, now);
+        EXPECT_EQ(noted.has_value(), c.noted);
+        if (noted) {
+            ASSERT_EQ(noted->has_value(), walk.has_value());
+            if (walk) EXPECT_TRUE(SameBits(**noted, *walk)) << Show(**noted) << " against " << Show(*walk);
+        }
+        // A reference made after: its noted box is what the record reads back.
+        const std::size_t i = doc->drawing().entities.size();
+        {
+            EntityBatch paper(doc->PaperSpace());
+            paper.InsertBlock({7, 8, 0}, "key", 1.5, -2, 1, 0.75);
+        }
+        BlockBoxCache blocks(doc->drawing());
+        const std::optional<Box3> read = RecordBox(*doc->drawing().entities[i], blocks);
+        ASSERT_TRUE(read);
+        const Box3 box = DrawnPaperExtents(*doc, i);
+        EXPECT_TRUE(SameBits(box, *read)) << Show(box) << " against " << Show(*read);
+    }
+}
+
+
+// The notes for the index wait for its next query: they are let go of past
+// a bound (the sync then boxes those entities from their records), and not
+// taken while the index is dropped. Either way the index answers as one
+// built afresh, and the notes stay within the bound at every step.
+TEST(DrawnExtents, NotesForTheIndexStayBounded) {
+    for (const bool dropIndex : {false, true}) {
+        SCOPED_TRACE(dropIndex ? "the index dropped meanwhile" : "the index left unqueried");
+        auto doc = NewDoc();
+        DefineBlocks(*doc);
+        doc->BatchMemo().placedFloor = 40;
+        for (int k = 0; k < 30; ++k) doc->ModelSpace().AddLine({-1.0 * k, 0, 0}, {1, 1.0 * k, 0});
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+        const EntityBatchMemo::Drawn& placed = doc->BatchMemo().placed;
+        {
+            EntityBatch batch(doc->ModelSpace());
+            EntityBatch::TextLook look;
+            look.height = 2;
+            look.style = batch.Style("Slim");
+            for (int k = 0; k < 400; ++k) {
+                const double x = k % 30, y = k / 30;
+                if (dropIndex && k == 100) doc->InvalidateSpatialIndex();
+                if (k % 3 == 0) batch.InsertBlock({x, y, 0}, "TAG", 1, 1.5, 1, 0.25);
+                else if (k % 3 == 1) batch.AddText("t" + std::to_string(k), {x, y, 0}, look);
+                else batch.AddLine({x, y, 0}, {x + 0.5, y - 0.25, 0}, "", 256);
+                std::size_t each = 0;
+                for (const EntityBatchMemo::DrawnRun& run : placed.runs) each += run.each.size();
+                ASSERT_EQ(each, placed.boxes);
+                ASSERT_LE(each, std::max<std::size_t>(40, doc->drawing().entities.size() / 2));
+                if (dropIndex && k >= 100) ASSERT_EQ(each, 0u);
+            }
+            if (!dropIndex) EXPECT_GT(placed.boxes, 0u);
+        }
+        std::vector<Box3> queries = test::CornerQueries(*doc);
+        queries.push_back(Box3{{-1e9, -1e9, 0}, {1e9, 1e9, 0}});
+        const auto [noted, plain] = test::AnswersThenFresh(*doc, queries);
+        EXPECT_EQ(noted, plain);
     }
 }
 
