@@ -268,11 +268,33 @@ std::optional<PackedBlob> PackedStore::Pack(std::span<const Tag> tags) {
     return Keep(packOps_, packLiterals_, hash, packValues_.data(), packValues_.size());
 }
 
+namespace {
+
+// Where a blob's text is made: each thread has its own, since the picture's
+// runs split the records they read side by side.
+struct TextRoom {
+    std::vector<char> text;
+    RealTexts reals;
+};
+
+TextRoom& ThreadTextRoom() {
+    thread_local TextRoom room;
+    return room;
+}
+
+}  // namespace
+
+std::string_view PackedStore::KeepShared(std::string_view text) {
+    const std::lock_guard<std::mutex> lock(poolLock_);
+    return pool_.Keep(text);
+}
+
 void SplitPacked(std::string_view blob, std::vector<Tag>& out) {
     PackedStore& store = *ShapeOf(blob).store;
-    store.scratch_.resize(PackedTextBound(blob));
-    char* const begin = store.scratch_.data();
-    const char* const end = WritePackedText(blob, begin, store.reals_);
+    TextRoom& room = ThreadTextRoom();
+    room.text.resize(PackedTextBound(blob));
+    char* const begin = room.text.data();
+    const char* const end = WritePackedText(blob, begin, room.reals);
     SplitTagText(std::string_view(begin, std::size_t(end - begin)), out);
     PointTextsAtBlob(blob, out);
     // What still points at the text are numbers: their texts kept together.
@@ -280,7 +302,7 @@ void SplitPacked(std::string_view blob, std::vector<Tag>& out) {
     numbers.clear();
     for (const Tag& t : out)
         if (t.ptr >= begin && t.ptr <= end) numbers.append(t.ptr, t.len);
-    const std::string_view kept = numbers.empty() ? std::string_view() : store.pool_.Keep(numbers);
+    const std::string_view kept = numbers.empty() ? std::string_view() : store.KeepShared(numbers);
     std::size_t at = 0;
     for (Tag& t : out) {
         if (t.ptr < begin || t.ptr > end) continue;
@@ -291,10 +313,11 @@ void SplitPacked(std::string_view blob, std::vector<Tag>& out) {
 
 std::string_view KeepPackedText(std::string_view blob, std::size_t& layerAt, std::size_t& layerLength) {
     PackedStore& store = *ShapeOf(blob).store;
-    store.scratch_.resize(PackedTextBound(blob));
-    char* const begin = store.scratch_.data();
-    const char* end = WritePackedText(blob, begin, store.reals_, &layerAt, &layerLength);
-    return store.pool_.Keep(std::string_view(begin, std::size_t(end - begin)));
+    TextRoom& room = ThreadTextRoom();
+    room.text.resize(PackedTextBound(blob));
+    char* const begin = room.text.data();
+    const char* end = WritePackedText(blob, begin, room.reals, &layerAt, &layerLength);
+    return store.KeepShared(std::string_view(begin, std::size_t(end - begin)));
 }
 
 std::optional<std::string_view> PackedFirstValue(std::string_view blob) { return ShapeOf(blob).firstValue; }

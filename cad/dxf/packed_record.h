@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,7 +108,8 @@ inline std::uint64_t PackedShapeHash(std::uint64_t hash, int code, PackedKind ki
 
 // The shapes of one drawing's packed records and the memory their blobs and
 // texts live in. Held by the drawing at a stable address: shapes point back
-// to it, to keep a record's text when it is asked for.
+// to it, to keep a record's text when it is asked for. Records are kept
+// and packed from one thread; several may split them side by side.
 class PackedStore {
 public:
     PackedStore();
@@ -135,14 +137,15 @@ private:
     friend void SplitPacked(std::string_view, std::vector<Tag>&);
     const PackedShape* Find(std::span<const PackedOp> ops, std::string_view literals, std::uint64_t hash);
     const PackedShape* Recent(const PackedShape* shape);
+    // Keeps text made while splitting, which threads may do side by side.
+    std::string_view KeepShared(std::string_view text);
 
     StringPool pool_;
+    std::mutex poolLock_;
     std::vector<std::unique_ptr<PackedShape>> shapes_;
     std::vector<const PackedShape*> table_;   // open addressing by hash
     const PackedShape* recent_[8] = {};   // the shapes found last
     unsigned next_ = 0;
-    RealTexts reals_;
-    std::vector<char> scratch_;
     std::vector<PackedOp> packOps_;
     std::string packLiterals_;
     std::vector<char> packValues_;

@@ -1,11 +1,11 @@
 // Records settled after a command (Drawing::SettleRecords): tags split only
-// to be read go back to their text or blob, tags made or changed stay split.
-// Tags packed anew (TagList::Pack) must read and save exactly as the split
-// tags did.
+// to be read go back to their text or blob, tags made or changed are packed.
+// Either way the record must read and save exactly as its split tags did.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,16 +99,10 @@ TEST(SettleRecords, PacksMadeRecordsAsTheirTagsRead) {
     Drawing d = DrawingOf(cases);
     const std::string saved = WriteDxfText(d);
     const std::vector<Pairs> tags = Everything(d);
+    std::vector<std::uint64_t> handles;
+    for (const RecordPtr& r : d.entities) handles.push_back(r->Handle());
 
-    // Settling leaves made records as they are.
     d.SettleRecords();
-    for (const RecordPtr& r : d.entities) EXPECT_FALSE(r->tags.Unsplit());
-    EXPECT_EQ(WriteDxfText(d), saved);
-
-    for (const RecordPtr& r : d.entities) {
-        r->tags.Pack(d.Packed());
-        for (Record& s : r->subs) s.tags.Pack(d.Packed());
-    }
     EXPECT_EQ(WriteDxfText(d), saved);
     EXPECT_EQ(Everything(d), tags);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -117,6 +111,7 @@ TEST(SettleRecords, PacksMadeRecordsAsTheirTagsRead) {
         EXPECT_EQ(r.tags.IsPacked(), cases[i].packs);
         EXPECT_FALSE(r.tags.MadeAsPacked()) << "told apart from a batch's record";
         for (const Record& s : r.subs) EXPECT_TRUE(s.tags.IsPacked());
+        EXPECT_EQ(r.Handle(), handles[i]);
     }
     // Asked questions of, packed records stay packed; their answers are the tags'.
     Drawing fresh = DrawingOf(cases);
@@ -240,10 +235,68 @@ TEST(SettleRecords, KeepsEditsAndGivesBackWhatWasOnlyRead) {
                 EXPECT_EQ(wasText ? r.tags.Text().data() : r.tags.Packed().data(), form.data());
                 EXPECT_EQ(r.tags.MadeAsPacked(), from == From::Batch);
             } else {
-                EXPECT_FALSE(r.tags.Unsplit()) << "a changed record stays split";
+                EXPECT_TRUE(r.tags.IsPacked());
+                EXPECT_FALSE(r.tags.MadeAsPacked());
             }
         }
     }
+}
+
+// The picture is built by several threads at once, each reading its own
+// entities, and reading a polyline's vertices splits them. Records packed by
+// settling or by a batch split side by side must each get their own tags.
+TEST(SettleRecords, PackedRecordsSplitSideBySideKeepTheirOwnTags) {
+    Drawing d;
+    d.hasEntities = true;
+    constexpr int kRecords = 3000;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 2 == 0) {
+            // Made tag by tag, as an outline with its vertices, then settled.
+            Record& r = *d.entities.emplace_back(std::make_unique<Record>());
+            r.tags = TagsOf(d, {{0, "POLYLINE"}, {5, "1" + n}, {8, "Area-pline"}, {66, "1"}, {70, "1"}});
+            for (int k = 0; k < 3; ++k)
+                r.subs.emplace_back().tags = TagsOf(d, {{0, "VERTEX"}, {5, "2" + n + std::to_string(k)},
+                                                        {330, "1" + n}, {8, "Area-block"}, {10, n + "." + std::to_string(k)},
+                                                        {20, std::to_string(k) + "." + n}, {40, "0.3"}, {41, "0.3"}});
+        } else {
+            // As a batch packs it: numbers in binary, their texts made when split.
+            RecordText made;
+            made.Put(0, "TEXT");
+            made.Handle(5, 0x30000 + std::uint64_t(i));
+            made.Put(8, "Labels");
+            made.Real(10, i + 0.125);
+            made.Real(20, -i - 0.5);
+            made.Int(71, i);
+            made.Add(1, "MH-" + n);
+            *d.entities.emplace_back(std::make_unique<Record>()) = made.Keep(d, 0x30000 + std::uint64_t(i));
+        }
+    }
+    d.SettleRecords();
+    const std::vector<Pairs> tags = Everything(d);
+    for (const RecordPtr& r : d.entities) {
+        ASSERT_TRUE(r->tags.IsPacked());
+        for (const Record& s : r->subs) ASSERT_TRUE(s.tags.IsPacked());
+    }
+
+    constexpr int kThreads = 6;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&d, t] {
+            for (std::size_t i = std::size_t(t); i < d.entities.size(); i += kThreads) {
+                const Record& r = *d.entities[i];
+                (void)r.tags.size();
+                for (const Record& s : r.subs) (void)s.tags.size();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const RecordPtr& r : d.entities) EXPECT_FALSE(r->tags.Unsplit());
+    const std::vector<Pairs> split = Everything(d);
+    ASSERT_EQ(split.size(), tags.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (split[i] != tags[i] && wrong++ == 0) ADD_FAILURE() << "record " << i << " (and maybe more) split wrong";
+    EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace
