@@ -801,11 +801,10 @@ private:
     static Key KeyOf(std::string_view text) {
         Key key;
         key.size = static_cast<std::uint8_t>(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const std::uint64_t c = static_cast<unsigned char>(text[i]);
-            if (i < 8) key.lo |= c << (8 * i);
-            else key.hi |= c << (8 * (i - 8));
-        }
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t n = text.size(), low = n < 8 ? n : 8;
+        for (std::size_t i = 0; i < low; ++i) key.lo |= std::uint64_t(p[i]) << (8 * i);
+        for (std::size_t i = low; i < n; ++i) key.hi |= std::uint64_t(p[i]) << (8 * (i - 8));
         return key;
     }
     static std::size_t Slot(const Key& key) {
