@@ -825,7 +825,12 @@ bool PaperOf(const Record& record) {
     if (record.tags.IsPacked()) {
         const PackedSpace space = PackedSpaceOf(record.tags.Packed());
         if (!space.present) return false;
-        if (space.fixed) return ParseInt(*space.fixed).value_or(0) == 1;
+        if (space.fixed) {
+            // A batch writes the flag as "1" or "0".
+            if (*space.fixed == "1") return true;
+            if (*space.fixed == "0") return false;
+            return ParseInt(*space.fixed).value_or(0) == 1;
+        }
     }
     return InPaperSpace(record);
 }
