@@ -1,4 +1,5 @@
 #include "cad/dxf/packed_record.h"
+#include "cad/dxf/packed_space.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +23,7 @@ struct PackedShape {
     std::optional<std::string_view> firstValue;
     std::size_t bound = 0;   // of the text, strings left out (the blob's size covers them)
     int layerOp = -1;        // the first group 8 before the XData
+    int spaceOp = -1;        // the first group 67 before the XData
     bool spaceFlag = false;  // a group 67 before the XData
 
     std::string_view Literal(const PackedOp& op) const { return std::string_view(literals).substr(op.at, op.len); }
@@ -194,6 +196,7 @@ const PackedShape* PackedStore::Find(std::span<const PackedOp> ops, std::string_
                                            : op.kind == PackedKind::String ? 0 : kPackedNumberText);
         data &= op.code < 1000;
         if (data && op.code == 8 && s.layerOp < 0) s.layerOp = int(k);
+        if (data && op.code == 67 && s.spaceOp < 0) s.spaceOp = int(k);
         if (data && op.code == 67) s.spaceFlag = true;
     }
     if (!s.ops.empty() && s.ops[0].kind == PackedKind::Fixed) {
@@ -438,6 +441,16 @@ PackedHead PackedHeadOf(std::string_view blob) {
     }
     head.known = true;
     return head;
+}
+
+PackedSpace PackedSpaceOf(std::string_view blob) {
+    const PackedShape& s = ShapeOf(blob);
+    PackedSpace space;
+    if (s.spaceOp < 0) return space;
+    space.present = true;
+    const PackedOp& op = s.ops[std::size_t(s.spaceOp)];
+    if (op.kind == PackedKind::Fixed) space.fixed = ReadBack(67, s.Literal(op));
+    return space;
 }
 
 }  // namespace talvo::cad
