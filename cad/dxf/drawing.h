@@ -116,8 +116,7 @@ public:
     // its tags instead of copying its text: for checks of the two paths.
     void SplitEveryRecord() const;
     // Settles every record (see Record::Settle): once a command is over,
-    // what it split only to read goes back to its text or blob, and what it
-    // made or changed is packed.
+    // what it split only to read goes back to its text or blob.
     void SettleRecords();
 
     // Rebuilt by the reader, kept up to date by NewHandle.

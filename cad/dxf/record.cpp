@@ -91,12 +91,15 @@ std::uint64_t Record::Handle() const {
     return t ? ParseHandle(t->value()) : 0;
 }
 
-void Record::Settle(PackedStore& store, std::vector<Tag>& room) {
+void Record::Settle([[maybe_unused]] PackedStore& store, std::vector<Tag>& room) {
+    // Tags made or changed stay split: packing them anew (TagList::Pack)
+    // saved little, as the next command to read them splits them again,
+    // and made the commands after Edit up to three times slower.
     if (!tags.Unsplit()) {
         // Noted as a record as read notes it: the tags may have been moved
         // in from another record.
         const std::uint64_t handle = Handle();
-        if (tags.Rejoin(room) || tags.Pack(store)) textHandle_ = handle < kHandleInText ? handle : kHandleInText;
+        if (tags.Rejoin(room)) textHandle_ = handle < kHandleInText ? handle : kHandleInText;
     }
     for (Record& sub : subs) sub.Settle(store, room);
 }

@@ -85,9 +85,8 @@ struct Record {
     // Index of the first tag of XData (code 1001), or tags.size().
     std::size_t XDataStart() const;
     // Gives back the room of tags split but not changed since (they go back
-    // to their text or blob) and packs those that were changed or made tag
-    // by tag, the record's and its sub-records'. Tag pointers into them are
-    // left dangling, their texts stay. `room`: scratch.
+    // to their text or blob), the record's and its sub-records'. Tag
+    // pointers into them are left dangling, their texts stay. `room`: scratch.
     void Settle(PackedStore& store, std::vector<Tag>& room);
 
 private:

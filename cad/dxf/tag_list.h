@@ -7,8 +7,8 @@
 // packed (cad/dxf/packed_record.h): its text is made the first time
 // anything asks for its text or tags, and a save writes it from the packed
 // form. Split tags keep where they were split from: once a command is over
-// (Rejoin) tags only read go back there, and tags made or changed may be
-// packed (Pack). Apart from that it behaves as a vector of tags.
+// (Rejoin) tags only read go back there. Apart from that it behaves as a
+// vector of tags.
 
 #include <cstddef>
 #include <cstdint>

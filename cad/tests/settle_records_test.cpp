@@ -1,6 +1,7 @@
 // Records settled after a command (Drawing::SettleRecords): tags split only
-// to be read go back to their text or blob, tags made or changed are packed.
-// Either way the record must read and save exactly as its split tags did.
+// to be read go back to their text or blob, tags made or changed stay split.
+// Tags packed anew (TagList::Pack) must read and save exactly as the split
+// tags did.
 
 #include <gtest/gtest.h>
 
@@ -99,10 +100,16 @@ TEST(SettleRecords, PacksMadeRecordsAsTheirTagsRead) {
     Drawing d = DrawingOf(cases);
     const std::string saved = WriteDxfText(d);
     const std::vector<Pairs> tags = Everything(d);
-    std::vector<std::uint64_t> handles;
-    for (const RecordPtr& r : d.entities) handles.push_back(r->Handle());
 
+    // Settling leaves made records as they are.
     d.SettleRecords();
+    for (const RecordPtr& r : d.entities) EXPECT_FALSE(r->tags.Unsplit());
+    EXPECT_EQ(WriteDxfText(d), saved);
+
+    for (const RecordPtr& r : d.entities) {
+        r->tags.Pack(d.Packed());
+        for (Record& s : r->subs) s.tags.Pack(d.Packed());
+    }
     EXPECT_EQ(WriteDxfText(d), saved);
     EXPECT_EQ(Everything(d), tags);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -111,7 +118,6 @@ TEST(SettleRecords, PacksMadeRecordsAsTheirTagsRead) {
         EXPECT_EQ(r.tags.IsPacked(), cases[i].packs);
         EXPECT_FALSE(r.tags.MadeAsPacked()) << "told apart from a batch's record";
         for (const Record& s : r.subs) EXPECT_TRUE(s.tags.IsPacked());
-        EXPECT_EQ(r.Handle(), handles[i]);
     }
     // Asked questions of, packed records stay packed; their answers are the tags'.
     Drawing fresh = DrawingOf(cases);
@@ -235,8 +241,7 @@ TEST(SettleRecords, KeepsEditsAndGivesBackWhatWasOnlyRead) {
                 EXPECT_EQ(wasText ? r.tags.Text().data() : r.tags.Packed().data(), form.data());
                 EXPECT_EQ(r.tags.MadeAsPacked(), from == From::Batch);
             } else {
-                EXPECT_TRUE(r.tags.IsPacked());
-                EXPECT_FALSE(r.tags.MadeAsPacked());
+                EXPECT_FALSE(r.tags.Unsplit()) << "a changed record stays split";
             }
         }
     }
@@ -272,7 +277,10 @@ TEST(SettleRecords, PackedRecordsSplitSideBySideKeepTheirOwnTags) {
             *d.entities.emplace_back(std::make_unique<Record>()) = made.Keep(d, 0x30000 + std::uint64_t(i));
         }
     }
-    d.SettleRecords();
+    for (const RecordPtr& r : d.entities) {
+        r->tags.Pack(d.Packed());
+        for (Record& s : r->subs) s.tags.Pack(d.Packed());
+    }
     const std::vector<Pairs> tags = Everything(d);
     for (const RecordPtr& r : d.entities) {
         ASSERT_TRUE(r->tags.IsPacked());

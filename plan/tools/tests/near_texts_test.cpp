@@ -21,6 +21,22 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ToolBench;
 
+// Checks `windows` random squares of half-side `half` against a crossing
+// selection of the texts on MH-TEXT; gives how many found any text.
+int CompareWindowsWithASelection(NearTexts& near, ToolBench& b, std::mt19937& rng,
+                                 std::uniform_real_distribution<double>& at, int windows, double half) {
+    const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
+    int nonEmpty = 0;
+    for (int k = 0; k < windows; ++k) {
+        const double x = at(rng), y = at(rng);
+        const cad::Point3 c1{x - half, y - half, 0}, c2{x + half, y + half, 0};
+        const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
+        EXPECT_EQ(near.Crossing(c1, c2), expected) << x << ", " << y;
+        nonEmpty += !expected.empty();
+    }
+    return nonEmpty;
+}
+
 TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
     ToolBench b;
     std::mt19937 rng(5);
@@ -34,16 +50,7 @@ TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
     for (int k = 0; k < 50; ++k) b.Line({at(rng), at(rng), 0}, {at(rng), at(rng), 0}, "MH-TEXT");
     b.Text("upper case layer", {30, 30, 0}, "mh-text");
     NearTexts near(*b.doc, "MH-TEXT");
-    const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
-    int nonEmpty = 0;
-    for (int k = 0; k < 300; ++k) {
-        const double x = at(rng), y = at(rng);
-        const cad::Point3 c1{x - 1, y - 1, 0}, c2{x + 1, y + 1, 0};
-        const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
-        EXPECT_EQ(near.Crossing(c1, c2), expected) << x << ", " << y;
-        nonEmpty += !expected.empty();
-    }
-    EXPECT_GT(nonEmpty, 50);
+    EXPECT_GT(CompareWindowsWithASelection(near, b, rng, at, 300, 1), 50);
     EXPECT_THROW(near.Crossing({std::nan(""), 0, 0}, {1, 1, 0}), cad::InvalidInput);
 }
 
@@ -128,16 +135,7 @@ TEST(NearTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
         }
         NearTexts near(*b.doc, "MH-TEXT");
         for (std::size_t k = 0; k < texts.size(); k += 3) texts[k].SetColor(120);
-        const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
-        int nonEmpty = 0;
-        for (int k = 0; k < 150; ++k) {
-            const double x = at(rng), y = at(rng);
-            const cad::Point3 c1{x - 1.5, y - 1.5, 0}, c2{x + 1.5, y + 1.5, 0};
-            const std::vector<cad::Entity> expected = model::SelectCrossing(*b.doc, "TEST2", c1, c2, filter);
-            EXPECT_EQ(near.Crossing(c1, c2), expected) << x << ", " << y;
-            nonEmpty += !expected.empty();
-        }
-        EXPECT_GT(nonEmpty, 20);
+        EXPECT_GT(CompareWindowsWithASelection(near, b, rng, at, 150, 1.5), 20);
     }
 }
 
