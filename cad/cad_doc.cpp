@@ -756,69 +756,6 @@ Record* CadDoc::FindObjectRecord(std::uint64_t handle) {
 
 namespace {
 
-// The common type names as a record holds them (capitals, no blanks), each
-// with its number, looked up by its bytes as two words: a whole-drawing pass
-// asks this of every record, and nearly every type is one of these.
-class ExactTypes {
-public:
-    ExactTypes() {
-        static constexpr std::string_view kNames[] = {
-            "LINE",   "TEXT",      "INSERT", "ATTRIB",  "SEQEND",  "VERTEX", "POLYLINE", "LWPOLYLINE",
-            "CIRCLE", "ARC",       "POINT",  "SOLID",   "MTEXT",   "HATCH",  "DIMENSION", "ATTDEF",
-            "SPLINE", "ELLIPSE",   "LEADER", "3DFACE",  "VIEWPORT", "XRECORD", "DICTIONARY"};
-        for (std::string_view name : kNames) {
-            const std::uint32_t number = TagList::CommonTypeNumber(name);
-            if (number == 0 || number >= CadDoc::kPaperKind) continue;
-            const Key key = KeyOf(name);
-            std::size_t i = Slot(key);
-            while (slots_[i].size) i = (i + 1) % kSlots;
-            slots_[i] = Entry{key.lo, key.hi, key.size, static_cast<std::uint8_t>(number)};
-        }
-    }
-    // The number of `type` when it is one of the names exactly; nullopt otherwise.
-    std::optional<std::uint8_t> Find(std::string_view type) const {
-        if (type.empty() || type.size() > 16) return std::nullopt;
-        const Key key = KeyOf(type);
-        for (std::size_t i = Slot(key);; i = (i + 1) % kSlots) {
-            const Entry& e = slots_[i];
-            if (!e.size) return std::nullopt;
-            if (e.lo == key.lo && e.hi == key.hi && e.size == key.size) return e.number;
-        }
-    }
-
-private:
-    static constexpr std::size_t kSlots = 64;   // well over twice the names: probes stay short
-    struct Key {
-        std::uint64_t lo = 0, hi = 0;
-        std::uint8_t size = 0;
-    };
-    struct Entry {
-        std::uint64_t lo = 0, hi = 0;
-        std::uint8_t size = 0;   // 0: empty
-        std::uint8_t number = 0;
-    };
-    // `text`: 1 to 16 bytes, put into the two words one by one.
-    static Key KeyOf(std::string_view text) {
-        Key key;
-        key.size = static_cast<std::uint8_t>(text.size());
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        const std::size_t n = text.size(), low = n < 8 ? n : 8;
-        for (std::size_t i = 0; i < low; ++i) key.lo |= std::uint64_t(p[i]) << (8 * i);
-        for (std::size_t i = low; i < n; ++i) key.hi |= std::uint64_t(p[i]) << (8 * (i - 8));
-        return key;
-    }
-    static std::size_t Slot(const Key& key) {
-        const std::uint64_t h = (key.lo ^ (key.hi * 0x9E3779B97F4A7C15ull) ^ key.size) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h >> 58);
-    }
-    Entry slots_[kSlots] = {};
-};
-
-const ExactTypes& TheExactTypes() {
-    static const ExactTypes types;
-    return types;
-}
-
 // Whether the record lies in paper space, as InPaperSpace says; a record
 // still packed answers from its shape when that holds the flag's value.
 bool PaperOf(const Record& record) {
@@ -839,7 +776,7 @@ bool PaperOf(const Record& record) {
 
 std::uint8_t CadDoc::TypeKind(std::string_view type) {
     // A name as records hold it (the usual case) is its own trimmed capitals.
-    if (const std::optional<std::uint8_t> exact = TheExactTypes().Find(type)) return *exact;
+    if (const std::uint32_t exact = TagList::CommonTypeNumber(type)) return static_cast<std::uint8_t>(exact < kPaperKind ? exact : 0);
     type = TrimBlanks(type);
     // The common types are short; a longer one is none of them.
     char upper[16];

@@ -40,14 +40,65 @@ constexpr std::string_view kCommonTypes[] = {
     "CIRCLE", "ARC",    "POINT",    "SOLID",  "MTEXT",   "HATCH",  "DIMENSION", "ATTDEF", "SPLINE",
     "ELLIPSE", "LEADER", "3DFACE", "VIEWPORT", "XRECORD", "DICTIONARY"};
 
+// kCommonTypes looked up by their bytes as two words: every record read,
+// and every entity a whole-drawing pass takes the kind of, asks this.
+class CommonTypeTable {
+public:
+    CommonTypeTable() {
+        for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n) {
+            const Key key = KeyOf(kCommonTypes[n]);
+            std::size_t i = Slot(key);
+            while (slots_[i].size) i = (i + 1) % kSlots;
+            slots_[i] = Entry{key.lo, key.hi, key.size, n};
+        }
+    }
+    // The number of `type` when it is one of the names exactly; 0 otherwise.
+    std::uint32_t Find(std::string_view type) const {
+        if (type.empty() || type.size() > 16) return 0;   // no common name is longer
+        const Key key = KeyOf(type);
+        for (std::size_t i = Slot(key);; i = (i + 1) % kSlots) {
+            const Entry& e = slots_[i];
+            if (!e.size) return 0;
+            if (e.lo == key.lo && e.hi == key.hi && e.size == key.size) return e.number;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 64;   // well over twice the names: probes stay short
+    static_assert(std::size(kCommonTypes) < kSlots / 2);
+    struct Key {
+        std::uint64_t lo = 0, hi = 0;
+        std::uint8_t size = 0;
+    };
+    struct Entry {
+        std::uint64_t lo = 0, hi = 0;
+        std::uint8_t size = 0;   // 0: empty
+        std::uint32_t number = 0;
+    };
+    // `text`: 1 to 16 bytes, put into the two words one by one.
+    static Key KeyOf(std::string_view text) {
+        Key key;
+        key.size = static_cast<std::uint8_t>(text.size());
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t n = text.size(), low = n < 8 ? n : 8;
+        for (std::size_t i = 0; i < low; ++i) key.lo |= std::uint64_t(p[i]) << (8 * i);
+        for (std::size_t i = low; i < n; ++i) key.hi |= std::uint64_t(p[i]) << (8 * (i - 8));
+        return key;
+    }
+    static std::size_t Slot(const Key& key) {
+        const std::uint64_t h = (key.lo ^ (key.hi * 0x9E3779B97F4A7C15ull) ^ key.size) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h >> 58);
+    }
+    Entry slots_[kSlots] = {};
+};
+
 }  // namespace
 
 std::uint64_t TagRoomMade() { return roomMade.load(std::memory_order_relaxed); }
 
 std::uint32_t TagList::CommonTypeNumber(std::string_view type) {
-    for (std::uint32_t n = 1; n < std::size(kCommonTypes); ++n)
-        if (kCommonTypes[n] == type) return n;
-    return 0;
+    static const CommonTypeTable table;
+    return table.Find(type);
 }
 
 TagList TagList::FromText(const char* text, std::size_t size, bool plain) {
