@@ -118,8 +118,8 @@ struct CompiledFilter {
                 paperAsked = true;
             }
             const bool oneType = it.code == 0 && it.value.find_first_of("*?,") == std::string::npos;
-            if (oneType) typeKind = CadDoc::TypeKind(it.value);
             itemKinds.push_back(oneType ? CadDoc::TypeKind(it.value) : 0);
+            if (oneType) typeKind = itemKinds.back();
             patterns.emplace_back(it.value);
             numbers.push_back(ParseReal(it.value));
         }
