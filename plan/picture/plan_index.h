@@ -45,7 +45,7 @@ public:
     // boxes the query is given, which must hold the whole run's: a query
     // given fewer throws std::invalid_argument and builds nothing, rather
     // than keep a tree that misses boxes.
-    PlanIndex(const std::vector<PlanBox>& boxes, std::size_t first, bool deferred = false)
+    PlanIndex(std::span<const PlanBox> boxes, std::size_t first, bool deferred = false)
         : first_(first), shared_(std::make_shared<Shared>()) {
         Shared& s = *shared_;
         s.count = boxes.size();

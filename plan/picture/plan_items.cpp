@@ -299,9 +299,13 @@ struct Tables {
 // by side and joined in drawing order.
 class Builder {
 public:
-    // paper: the entities of paper space instead of model space.
-    Builder(const cad::Drawing& drawing, const Tables& tables, PlanBlockPictures& shared, bool paper)
-        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper), shared_(shared) {}
+    // paper: the entities of paper space instead of model space. boxLater:
+    // the runs' items are boxed and indexed where they are joined (see
+    // Part::boxed).
+    Builder(const cad::Drawing& drawing, const Tables& tables, PlanBlockPictures& shared, bool paper,
+            bool boxLater = false)
+        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper), boxLater_(boxLater),
+          shared_(shared) {}
 
     void Run(std::size_t begin, std::size_t end) {
         Start(end - begin);
@@ -309,7 +313,7 @@ public:
         itemStarts_->push_back(std::uint32_t(items_.size()));
         // Paper space's sheets are seen all at once or a few at a time: its
         // trees wait for a view that needs them.
-        index_ = std::make_shared<PlanIndex>(picture_.boxes, 0, paper_);
+        if (!boxLater_) index_ = std::make_shared<PlanIndex>(picture_.boxes, 0, paper_);
     }
     // The items of those entities of a run alone, with no index.
     void RunSome(const std::vector<std::size_t>& entities) {
@@ -362,6 +366,12 @@ public:
         std::vector<PlanBox> boxes;
         PlanBounds bounds;
         std::shared_ptr<PlanIndex> index;   // counted from the run's first item
+        // Whether the boxes and index are made; if not, they are made where
+        // the run joins the picture, straight into the picture's own boxes:
+        // the run's boxes would otherwise be held twice for a while, as
+        // large as all the items' boxes together, in the building threads'
+        // memory that keeps what they free.
+        bool boxed = true;
         std::unordered_set<const cad::Record*> notShown;
         std::shared_ptr<const std::vector<std::string>> unfound;
         std::shared_ptr<const std::vector<std::uint32_t>> itemStarts;
@@ -371,8 +381,8 @@ public:
         // The run is kept as long as the picture: room it did not fill
         // would stay taken with it.
         if (items_.capacity() - items_.size() > items_.size() / 8) items_.shrink_to_fit();
-        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), std::move(notShown_),
-                  Unfound(), std::move(itemStarts_), reachedBy_};
+        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), !boxLater_,
+                  std::move(notShown_), Unfound(), std::move(itemStarts_), reachedBy_};
         items_ = {};
         picture_ = {};
         index_ = {};
@@ -466,11 +476,11 @@ private:
     void Add(PlanItem&& item, const PlacedSource& source = {}) {
         if (items_.capacity() == 0) {
             items_.reserve(room_);
-            if (!inBlock_) picture_.boxes.reserve(room_);
+            if (!inBlock_ && !boxLater_) picture_.boxes.reserve(room_);
         }
         if (inBlock_)
             sources_.push_back(source);   // boxed once the block is whole
-        else
+        else if (!boxLater_)
             picture_.boxes.push_back(ItemBox(item));
         items_.push_back(std::move(item));
     }
@@ -950,6 +960,7 @@ private:
     std::shared_ptr<std::vector<std::uint32_t>> itemStarts_;   // of the run
     std::array<std::size_t, 4> reachedBy_{};
     bool paper_ = false;
+    bool boxLater_ = false;
     struct SeenLayer {
         Layer layer;
         std::string unfound;   // the key of a layer the drawing lacks
@@ -1327,13 +1338,15 @@ void SideBySide(std::size_t n, const std::function<void(std::size_t, std::size_t
 }
 
 // The parts of the ranges, built side by side, a builder for each thread.
+// boxLater: see Builder::Part::boxed.
 std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables& tables, bool paper,
-                                      const std::vector<Range>& ranges, PlanBlockPictures& shared) {
+                                      const std::vector<Range>& ranges, PlanBlockPictures& shared,
+                                      bool boxLater = false) {
     std::vector<Builder::Part> parts(ranges.size());
     std::vector<std::optional<Builder>> builders(kMostThreads);
     SideBySide(ranges.size(), [&](std::size_t t, std::size_t k) {
         std::optional<Builder>& builder = builders[t];
-        if (!builder) builder.emplace(drawing, tables, shared, paper);
+        if (!builder) builder.emplace(drawing, tables, shared, paper, boxLater);
         if (ranges[k].only) builder->RunSome(*ranges[k].only);
         else builder->Run(ranges[k].first, ranges[k].end);
         parts[k] = builder->Take();
@@ -1353,15 +1366,18 @@ struct Piece {
 // `previousBoxes`: the boxes of `previous`'s items, in order. `room`: boxes
 // the caller adds after the runs, so that adding them moves no box.
 PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& parts, const PlanPicture* previous,
-                 const PlanBox* previousBoxes, std::size_t room) {
+                 const PlanBox* previousBoxes, std::size_t room, bool paper) {
     PlanPicture picture;
     std::size_t total = 0;
     for (const Piece& piece : pieces)
-        total += piece.built ? parts[piece.part].boxes.size() : previous->items.RunAt(piece.previousRun)->size();
+        total += !piece.built ? previous->items.RunAt(piece.previousRun)->size()
+                 : parts[piece.part].boxed ? parts[piece.part].boxes.size()
+                                           : parts[piece.part].items.size();
     picture.boxes.reserve(total + room);
     picture.runs.reserve(pieces.size());
     picture.index.reserve(pieces.size());
     std::unordered_set<const cad::Record*> notShown;
+    std::vector<std::size_t> toBox;   // runs whose boxes and index are made below
     for (const Piece& piece : pieces) {
         const std::size_t first = picture.items.size();
         PlanPicture::BuiltRun run;
@@ -1369,10 +1385,16 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
         run.end = piece.range.end;
         if (piece.built) {
             Builder::Part& part = parts[piece.part];
-            part.index->SetFirst(first);
-            picture.index.push_back(std::move(part.index));
+            if (part.boxed) {
+                part.index->SetFirst(first);
+                picture.index.push_back(std::move(part.index));
+                picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
+            } else {
+                toBox.push_back(picture.index.size());
+                picture.index.emplace_back();
+                picture.boxes.resize(picture.boxes.size() + part.items.size());
+            }
             picture.items.AddRun(std::move(part.items));
-            picture.boxes.insert(picture.boxes.end(), part.boxes.begin(), part.boxes.end());
             run.bounds = part.bounds;
             run.notShown = std::make_shared<const std::vector<const cad::Record*>>(part.notShown.begin(),
                                                                                  part.notShown.end());
@@ -1399,6 +1421,14 @@ PlanPicture Join(const std::vector<Piece>& pieces, std::vector<Builder::Part>& p
         notShown.insert(run.notShown->begin(), run.notShown->end());
         picture.runs.push_back(std::move(run));
     }
+    SideBySide(toBox.size(), [&](std::size_t, std::size_t j) {
+        const std::size_t k = toBox[j];
+        const PlanItems::Run& items = *picture.items.RunAt(k);
+        const std::size_t first = picture.items.RunStart(k);
+        PlanBox* boxes = picture.boxes.data() + first;
+        for (std::size_t i = 0; i < items.size(); ++i) boxes[i] = ItemBox(items[i]);
+        picture.index[k] = std::make_shared<const PlanIndex>(std::span<const PlanBox>(boxes, items.size()), first, paper);
+    });
     picture.notShown = notShown.size();
     picture.indexed = picture.items.size();
     return picture;
@@ -1486,11 +1516,11 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
         AddRanges(ranges, 0, n);
     if (ranges.empty()) ranges.push_back({0, 0});
     auto blocks = std::make_shared<PlanBlockPictures>();
-    std::vector<Builder::Part> parts = BuildParts(drawing, tables, paper, ranges, *blocks);
+    std::vector<Builder::Part> parts = BuildParts(drawing, tables, paper, ranges, *blocks, true);
     std::vector<Piece> pieces;
     pieces.reserve(ranges.size());
     for (std::size_t k = 0; k < ranges.size(); ++k) pieces.push_back({ranges[k], k});
-    PlanPicture picture = Join(pieces, parts, nullptr, nullptr, room);
+    PlanPicture picture = Join(pieces, parts, nullptr, nullptr, room, paper);
     picture.paper = paper;
     picture.blocks = std::move(blocks);
     return picture;
@@ -1647,13 +1677,13 @@ PlanPicture Update(const PlanPicture& previous, std::span<const PlanBox> previou
     std::vector<Builder::Part> parts;
     if (!ranges.empty()) {
         if (!tables) tables.emplace(drawing);
-        parts = BuildParts(drawing, *tables, paper, ranges, *blocks);
+        parts = BuildParts(drawing, *tables, paper, ranges, *blocks, true);
     }
     for (const auto& [piece, part] : patchedPieces) {
         pieces[piece].part = parts.size();
         parts.push_back(std::move(patched[part]));
     }
-    PlanPicture picture = Join(pieces, parts, &previous, previousBoxes.data(), room);
+    PlanPicture picture = Join(pieces, parts, &previous, previousBoxes.data(), room, paper);
     picture.runsPatched = patchedPieces.size();
     picture.paper = paper;
     picture.blocks = std::move(blocks);

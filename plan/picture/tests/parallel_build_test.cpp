@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "cad/dxf/dxf_io.h"
+#include "plan/picture/plan_index.h"
 #include "plan/picture/plan_items.h"
 #include "test_support/plan_picture_text.h"
 
@@ -91,6 +94,52 @@ TEST(ParallelBuild, SmallDrawingHoldsWhatTheRunsMustAgreeOn) {
     EXPECT_EQ(one.notShown, 1u);
     EXPECT_GT(one.items.size(), 24u * 4);
     EXPECT_FALSE(BuildPaperSpaceItems(drawing, 1).items.empty());
+}
+
+// A whole build boxes and indexes each run where it joins the picture: every
+// box must be its own item's, bit for bit, the room asked for kept behind
+// them, and each run's index must find, at its place in the picture, what a
+// look at every box finds.
+TEST(ParallelBuild, BoxesAndIndexesMadeAtTheJoinAreThoseOfEachItem) {
+    const cad::Drawing drawing = cad::ReadDxfText(SmallDrawing(), "small.dxf");
+    auto same = [](const PlanBox& a, const PlanBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (std::size_t runs : {1, 3, 7, 200}) {
+        for (bool paper : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << runs << " runs, paper " << paper);
+            const std::size_t room = paper ? 40 : 0;
+            const PlanPicture picture =
+                paper ? BuildPaperSpaceItems(drawing, runs, room) : BuildPlanPicture(drawing, runs);
+            ASSERT_FALSE(picture.items.empty());
+            ASSERT_EQ(picture.boxes.size(), picture.items.size());
+            EXPECT_GE(picture.boxes.capacity(), picture.boxes.size() + room);
+            ASSERT_EQ(picture.index.size(), picture.items.RunCount());
+            for (std::size_t k = 0; k < picture.index.size(); ++k) {
+                ASSERT_TRUE(picture.index[k]);
+                EXPECT_EQ(picture.index[k]->First(), picture.items.RunStart(k));
+            }
+            std::size_t i = 0;
+            for (const PlanItem& item : picture.items) EXPECT_TRUE(same(picture.boxes[i++], ItemBox(item))) << i - 1;
+            // Windows over a grid of the extents, and each item's own box.
+            std::vector<PlanBox> windows;
+            const PlanBounds& b = picture.bounds;
+            for (int gx = 0; gx < 6; ++gx)
+                for (int gy = 0; gy < 6; ++gy)
+                    windows.push_back({b.minX + (b.maxX - b.minX) * gx / 6, b.minY + (b.maxY - b.minY) * gy / 6,
+                                       b.minX + (b.maxX - b.minX) * (gx + 1) / 6,
+                                       b.minY + (b.maxY - b.minY) * (gy + 1) / 6});
+            windows.insert(windows.end(), picture.boxes.begin(), picture.boxes.end());
+            for (const PlanBox& w : windows) {
+                std::vector<std::uint32_t> seen;
+                for (std::uint32_t k = 0; k < picture.boxes.size(); ++k) {
+                    const PlanBox& box = picture.boxes[k];
+                    if (std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) &&
+                        std::isfinite(box.maxY) && PlanIndex::Meets(box, w))
+                        seen.push_back(k);
+                }
+                EXPECT_EQ(picture.Query(w), seen);
+            }
+        }
+    }
 }
 
 }  // namespace
