@@ -378,12 +378,14 @@ public:
         std::array<std::size_t, 4> reachedBy;
     };
     Part Take() {
-        // The run is kept as long as the picture: room it did not fill
-        // would stay taken with it.
-        if (items_.capacity() - items_.size() > items_.size() / 8) items_.shrink_to_fit();
-        Part part{std::move(items_), std::move(picture_.boxes), picture_.bounds, std::move(index_), !boxLater_,
+        // The run is kept as long as the picture: it takes no more room than
+        // its items, and the builder keeps its own room for the next run
+        // (rooms left behind to grow or shrink into would stay with the
+        // building threads' memory, as large as the items together).
+        std::vector<PlanItem> items(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+        items_.clear();
+        Part part{std::move(items), std::move(picture_.boxes), picture_.bounds, std::move(index_), !boxLater_,
                   std::move(notShown_), Unfound(), std::move(itemStarts_), reachedBy_};
-        items_ = {};
         picture_ = {};
         index_ = {};
         notShown_ = {};
@@ -474,10 +476,8 @@ private:
     // Boxed while the item is at hand: a second pass over a large drawing's
     // items would fetch them all from memory again.
     void Add(PlanItem&& item, const PlacedSource& source = {}) {
-        if (items_.capacity() == 0) {
-            items_.reserve(room_);
-            if (!inBlock_ && !boxLater_) picture_.boxes.reserve(room_);
-        }
+        if (items_.capacity() == 0) items_.reserve(room_);
+        if (!inBlock_ && !boxLater_ && picture_.boxes.capacity() == 0) picture_.boxes.reserve(room_);
         if (inBlock_)
             sources_.push_back(source);   // boxed once the block is whole
         else if (!boxLater_)
