@@ -99,7 +99,8 @@ TEST(ParallelBuild, SmallDrawingHoldsWhatTheRunsMustAgreeOn) {
 // A whole build boxes and indexes each run where it joins the picture: every
 // box must be its own item's, bit for bit, the room asked for kept behind
 // them, and each run's index must find, at its place in the picture, what a
-// look at every box finds.
+// look at every box finds. The builders' rooms, used again from run to run,
+// stay theirs.
 TEST(ParallelBuild, BoxesAndIndexesMadeAtTheJoinAreThoseOfEachItem) {
     const cad::Drawing drawing = cad::ReadDxfText(SmallDrawing(), "small.dxf");
     auto same = [](const PlanBox& a, const PlanBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -116,6 +117,8 @@ TEST(ParallelBuild, BoxesAndIndexesMadeAtTheJoinAreThoseOfEachItem) {
             for (std::size_t k = 0; k < picture.index.size(); ++k) {
                 ASSERT_TRUE(picture.index[k]);
                 EXPECT_EQ(picture.index[k]->First(), picture.items.RunStart(k));
+                // Kept as long as the picture, a run holds no room beyond its items.
+                EXPECT_EQ(picture.items.RunAt(k)->capacity(), picture.items.RunAt(k)->size()) << k;
             }
             std::size_t i = 0;
             for (const PlanItem& item : picture.items) EXPECT_TRUE(same(picture.boxes[i++], ItemBox(item))) << i - 1;
