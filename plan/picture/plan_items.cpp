@@ -473,8 +473,9 @@ private:
         return true;
     }
 
-    // Boxed while the item is at hand: a second pass over a large drawing's
-    // items would fetch them all from memory again.
+    // Boxed while the item is at hand (a second pass over a large drawing's
+    // items fetches them from memory again), unless the run is boxed where
+    // it joins the picture (see Part::boxed).
     void Add(PlanItem&& item, const PlacedSource& source = {}) {
         if (items_.capacity() == 0) items_.reserve(room_);
         if (!inBlock_ && !boxLater_ && picture_.boxes.capacity() == 0) picture_.boxes.reserve(room_);
