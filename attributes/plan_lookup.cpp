@@ -299,6 +299,8 @@ struct PlanLookup::Impl {
     // Since the last answer, each with whether only its texts changed.
     std::vector<std::pair<cad::Record*, bool>> touched;
     AskedPolygon asked;                           // the polygon asked about last
+    std::vector<Value> hits;                      // of the tree, in the answer being made
+    std::vector<std::uint32_t> order;             // the candidates it looks at
     // Block contents by name: kept while the drawing gains no block.
     std::optional<cad::BlockBoxCache> blockBoxes;
     std::size_t blockCount = 0;
@@ -382,22 +384,33 @@ struct PlanLookup::Impl {
             walking.emplace_back(&k, std::move(types));
         }
         if (!walking.empty()) {
-            cad::BlockBoxCache& blocks = Blocks();
+            // The records of each kind first: a candidate is many times a
+            // record's address, and a list grown one by one would move them
+            // all again and again.
+            std::vector<std::vector<cad::Record*>> found(walking.size());
             const std::vector<std::uint8_t>& typeKinds = doc.EntityKinds();
             for (std::size_t i = 0; i < ents.size(); ++i) {
                 const std::uint8_t kind = typeKinds[i];
                 if (kind & cad::CadDoc::kPaperKind) continue;
-                for (auto& [k, types] : walking) {
-                    if (!types[kind] || !OfKind(*k, *ents[i])) continue;
-                    const auto at = static_cast<std::uint32_t>(k->candidates.size());
-                    Candidate c;
-                    c.record = ents[i].get();
-                    c.box = FreshBox(c, blocks, false);
-                    k->candidates.push_back(std::move(c));
-                    k->place.emplace(ents[i].get(), at);
+                for (std::size_t w = 0; w < walking.size(); ++w) {
+                    auto& [k, types] = walking[w];
+                    if (types[kind] && OfKind(*k, *ents[i])) found[w].push_back(ents[i].get());
                 }
             }
-            for (auto& [k, types] : walking) k->Pack(true);
+            cad::BlockBoxCache& blocks = Blocks();
+            for (std::size_t w = 0; w < walking.size(); ++w) {
+                KindData& k = *walking[w].first;
+                k.candidates.reserve(found[w].size());
+                k.place.reserve(found[w].size());
+                for (cad::Record* r : found[w]) {
+                    const auto at = static_cast<std::uint32_t>(k.candidates.size());
+                    Candidate& c = k.candidates.emplace_back();
+                    c.record = r;
+                    c.box = FreshBox(c, blocks, false);
+                    k.place.emplace(r, at);
+                }
+                k.Pack(true);
+            }
         }
         seen = ents.size();
     }
@@ -440,9 +453,11 @@ struct PlanLookup::Impl {
     template <class Test>
     std::vector<cad::Entity> Answer(KindData& k, const cad::Box3& area, Test test) {
         CatchUp();
-        std::vector<Value> hits;
+        // The lists of one answer are kept for the next: thousands of
+        // questions would otherwise each take them anew.
+        hits.clear();
         k.tree.query(bgi::intersects(ToBg(area)), std::back_inserter(hits));
-        std::vector<std::uint32_t> order;
+        order.clear();
         order.reserve(hits.size() + k.loose.size());
         for (const Value& h : hits)
             if (k.candidates[h.second].inTree) order.push_back(h.second);

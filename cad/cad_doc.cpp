@@ -182,20 +182,30 @@ const CadDoc::HandleSlot* CadDoc::LookUpHandle(std::uint64_t handle) const {
     }
 }
 
-void CadDoc::AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub) {
-    // Kept at most three quarters full; grown by doubling, each slot placed
-    // again by the hash it keeps.
-    if (4 * (handleCount_ + 1) > 3 * handleSlots_.size()) {
-        std::vector<HandleSlot> slots(std::max<std::size_t>(1024, 2 * handleSlots_.size()));
-        const std::size_t mask = slots.size() - 1;
-        for (const HandleSlot& slot : handleSlots_) {
-            if (slot.ordinal == HandleSlot::kNoOrdinal) continue;
-            std::size_t i = SlotOf(slot.hash, slots.size());
-            while (slots[i].ordinal != HandleSlot::kNoOrdinal) i = (i + 1) & mask;
-            slots[i] = slot;
-        }
-        handleSlots_.swap(slots);
+namespace {
+
+// Grows the handle table to hold `count` handles at most three quarters
+// full, by doubling, each slot placed again by the hash it keeps.
+template <class Slot>
+void GrowHandleSlots(std::vector<Slot>& table, std::size_t count) {
+    if (4 * count <= 3 * table.size()) return;
+    std::size_t size = std::max<std::size_t>(1024, 2 * table.size());
+    while (4 * count > 3 * size) size *= 2;
+    std::vector<Slot> slots(size);
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : table) {
+        if (slot.ordinal == Slot::kNoOrdinal) continue;
+        std::size_t i = SlotOf(slot.hash, slots.size());
+        while (slots[i].ordinal != Slot::kNoOrdinal) i = (i + 1) & mask;
+        slots[i] = slot;
     }
+    table.swap(slots);
+}
+
+}  // namespace
+
+void CadDoc::AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub) {
+    GrowHandleSlots(handleSlots_, handleCount_ + 1);
     const std::uint32_t hash = HandleHash(handle);
     const std::size_t mask = handleSlots_.size() - 1;
     std::size_t i = SlotOf(hash, handleSlots_.size());
@@ -218,6 +228,11 @@ void CadDoc::ClearEntityHandles() {
 
 void CadDoc::IndexEntityHandles() {
     auto& ents = drawing_.entities;
+    // Room for every handle to come at once: the first look-up of a large
+    // drawing would otherwise grow the table a dozen times.
+    std::size_t coming = 0;
+    for (std::size_t i = entityHandlesCovered_; i < ents.size(); ++i) coming += 1 + ents[i]->subs.size();
+    GrowHandleSlots(handleSlots_, handleCount_ + coming);
     for (; entityHandlesCovered_ < ents.size(); ++entityHandlesCovered_) {
         CheckOrdinal(entityHandlesCovered_);
         const auto ordinal = static_cast<std::uint32_t>(entityHandlesCovered_);

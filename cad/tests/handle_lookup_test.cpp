@@ -106,6 +106,42 @@ TEST(EntityIndexes, AgreeWithAWalkOfTheDrawing) {
     ExpectIndexesAsTheWalk(doc);
 }
 
+// A drawing first looked up only once it is large: the index takes every
+// entity and sub-record in one go, in a table sized for them all at once
+// (from none, and past a first small index), and still keeps the first
+// record of a handle given twice.
+TEST(EntityIndexes, AFirstLookUpOfALargeDrawingAgreesWithAWalk) {
+    for (const auto& [before, after] : std::vector<std::pair<int, int>>{{0, 700}, {0, 9000}, {3, 9000}, {800, 5000}}) {
+        SCOPED_TRACE(std::to_string(before) + " then " + std::to_string(after));
+        CadApp app;
+        CadDoc& doc = app.NewDocument();
+        Space ms = doc.ModelSpace();
+        BlockDef b = doc.Blocks().Add({0, 0, 0}, "B");
+        b.AddAttribute(1, kAttributeNormal, "T", {0, 0, 0}, "T", "x");
+        b.AddAttribute(1, kAttributeNormal, "U", {0, 1, 0}, "U", "y");
+        auto add = [&](int count, double y) {
+            for (int i = 0; i < count; ++i) {
+                const double x = i;
+                if (i % 5 == 1) ms.AddPolyline(std::vector<Point3>{{x, y, 0}, {x, y + 1, 0}, {x + 1, y + 1, 0}});
+                else if (i % 3 == 2) ms.InsertBlock({x, y + 5, 0}, "B", 1, 1, 1, 0);
+                else ms.AddLine({x, y, 0}, {x, y + 2, 0});
+            }
+        };
+        add(before, 0);
+        if (before > 0) ExpectIndexesAsTheWalk(doc);
+        add(after, 100);
+        // The last entity takes the handle of one before it.
+        const std::uint64_t taken = doc.drawing().entities[doc.drawing().entities.size() / 2]->Handle();
+        char text[24];
+        std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(taken));
+        Record& last = *doc.drawing().entities.back();
+        *last.Find(5) = Tag(5, doc.drawing().Keep(text));
+        ExpectIndexesAsTheWalk(doc);
+        add(300, 200);
+        ExpectIndexesAsTheWalk(doc);
+    }
+}
+
 // Setters on the entity just added to a definition being filled are part
 // of filling it, whatever the drawing gained before; setters on an
 // attribute of a reference that is no longer the last entity list that
