@@ -458,6 +458,45 @@ TEST(SelectionModes, TheIndexFollowsOnlyTheBlocksThatChanged) {
     }
 }
 
+// A reference's attribute texts set anew through the attribute's own
+// setter: the index follows the box the texts give the reference (a hidden
+// attribute gives none), and finds what an index built afresh finds at
+// each corner of each box and just outside it.
+TEST(SelectionModes, TheIndexFollowsAttributeTextsSetAnew) {
+    struct Edit {
+        const char* what;
+        const char* tag;
+        const char* text;
+    };
+    const std::vector<Edit> edits = {
+        {"a shown text grown", "NAME", "a name far wider than the block"},
+        {"a hidden text grown", "NOTE", "a note far wider than the block, never shown"},
+        {"a shown text shrunk", "NAME", "n"},
+        {"a shown text emptied", "NAME", ""},
+        {"a shown text set as it was", "NAME", "MH1"},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        auto doc = NewDoc();
+        BlockDef mark = doc->Blocks().Add({0, 0, 0}, "Mark");
+        mark.AddCircle({0, 0, 0}, 0.5);
+        mark.AddAttribute(1, kAttributeNormal, "name", {1, 0, 0}, "NAME", "MH1");
+        mark.AddAttribute(1, kAttributeInvisible, "note", {1, -2, 0}, "NOTE", "x");
+        Space ms = doc->ModelSpace();
+        std::vector<BlockReference> refs;
+        for (int i = 0; i < 8; ++i) {
+            refs.push_back(ms.InsertBlock({30.0 * i, 10.0 * (i % 3), 0}, "Mark", 1 + 0.5 * (i % 2), 1, 1, 0.3 * i));
+            ms.AddLine({30.0 * i, -5, 0}, {30.0 * i + 4, -3, 0});
+        }
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+        for (BlockReference& r : refs)
+            for (Attribute a : r.GetAttributes())
+                if (a.TagString() == edit.tag) a.SetTextString(edit.text);
+        const auto [followed, fresh] = test::AnswersThenFresh(*doc, test::CornerQueries(*doc));
+        EXPECT_EQ(followed, fresh);
+    }
+}
+
 // An edit that leaves a line's box as it was (turned round) keeps its place
 // in the tree; one that moves a corner by the least a double can, which a
 // comparison with a tolerance would call the same, is followed.
