@@ -474,6 +474,7 @@ std::size_t CadDoc::OrdinalOf(const Record* record) {
         std::vector<std::uint32_t>().swap(ordinalSlots_);
         ordinalsCovered_ = 0;
         index_.Invalidate();
+        std::vector<std::size_t>().swap(holdersMoved_);
         kinds_.clear();
         ForgetExtents();
     }
@@ -632,10 +633,23 @@ void CadDoc::NoteGeometryChanged(Record* record) {
         index_.Update(drawing_, i);
         return;
     }
-    // Not a top-level entity: an attribute of a reference (its text moves the
-    // reference's box a little; not worth a rebuild) or a block's entity.
+    // Not a top-level entity: an attribute of a reference or a vertex of a
+    // polyline, which moves its holder's box, or a block's entity.
     const std::string_view type = record->Type();
-    if (type == "ATTRIB" || type == "VERTEX" || type == "SEQEND") return;
+    if (type == "ATTRIB" || type == "VERTEX") {
+        // Boxed anew at the next query, once for all the attributes a
+        // command sets on it in a row.
+        if (listed != std::string::npos && (holdersMoved_.empty() || holdersMoved_.back() != listed)) {
+            holdersMoved_.push_back(listed);
+            // While nothing asks, the list holds each entity once at most.
+            if (holdersMoved_.size() > drawing_.entities.size() && holdersMoved_.size() > 4096) {
+                std::sort(holdersMoved_.begin(), holdersMoved_.end());
+                holdersMoved_.erase(std::unique(holdersMoved_.begin(), holdersMoved_.end()), holdersMoved_.end());
+            }
+        }
+        return;
+    }
+    if (type == "SEQEND") return;
     // The entity just added to the definition being filled, set up setter
     // after setter, is known by its block: only references showing it move.
     if (changedBlock_ && !changedBlock_->entities.empty() && changedBlock_->entities.back().get() == record)
@@ -653,6 +667,7 @@ void CadDoc::InvalidateSpatialIndex() {
     ForgetExtents();
     NoteUnknownChange();
     index_.Invalidate();
+    std::vector<std::size_t>().swap(holdersMoved_);
     batchMemo_.placed.Clear();
     std::vector<std::uint8_t>().swap(kinds_);
     ++entityGeneration_;
@@ -714,6 +729,13 @@ void FollowBlockChange(SpatialIndex& index, const Drawing& drawing, const std::v
 }  // namespace
 
 void CadDoc::FollowBlockChanges() {
+    if (!holdersMoved_.empty()) {
+        std::sort(holdersMoved_.begin(), holdersMoved_.end());
+        holdersMoved_.erase(std::unique(holdersMoved_.begin(), holdersMoved_.end()), holdersMoved_.end());
+        index_.Rebox(drawing_, holdersMoved_);
+        if (holdersMoved_.capacity() > 4096) std::vector<std::size_t>().swap(holdersMoved_);
+        else holdersMoved_.clear();
+    }
     if (!blockChanged_) return;
     FollowBlockChange(index_, drawing_, EntityKinds(), blockChangeUnnamed_ ? nullptr : &changedBlocks_);
     blockChanged_ = blockChangeUnnamed_ = false;

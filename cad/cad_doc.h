@@ -337,7 +337,10 @@ private:
     bool blockChangeUnnamed_ = false;
     // Lists the block among those changed since the index last followed.
     void NameChangedBlock(const cad::Block& block);
-    // Follows the block changes noted into the index.
+    // Entities whose attributes or vertices moved since the index last
+    // followed (ordinals, in the order noted).
+    std::vector<std::size_t> holdersMoved_;
+    // Follows the block changes and the moved holders noted into the index.
     void FollowBlockChanges();
     std::vector<std::uint8_t> kinds_;   // see EntityKinds
     std::vector<Record*> spaceCache_[2];

@@ -401,11 +401,15 @@ void WriteXData(Drawing& d, Record& r, const XDataList& data) {
     WriteGroup(r, registered, tags);
 }
 
-void XDataGroup::Assign(Drawing& d, const XDataList& data) {
+void XDataGroup::Prepare(Drawing& d, const XDataList& data) {
     shapeKey_.clear();
     const std::string_view app = GroupTags(d, data, &tags_);
     Register(d, app);
     tags_[0] = Tag(1001, registered_);
+}
+
+void XDataGroup::Assign(Drawing& d, const XDataList& data) {
+    Prepare(d, data);
     for (const Tag& t : tags_) {
         shapeKey_.append(std::to_string(t.code));
         if (t.code == 1001) shapeKey_.append(1, '=').append(t.value());
@@ -428,10 +432,7 @@ void XDataGroup::Register(Drawing& d, std::string_view app) {
 }
 
 void XDataGroup::Write(Drawing& d, Record& r, const XDataList& data) {
-    shapeKey_.clear();
-    const std::string_view app = GroupTags(d, data, &tags_);
-    Register(d, app);
-    tags_[0] = Tag(1001, registered_);
+    Prepare(d, data);
     WriteGroup(r, registered_, tags_);
     tags_.clear();
 }

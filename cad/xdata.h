@@ -174,6 +174,9 @@ public:
     std::string_view ShapeKey() const { return shapeKey_; }
 
 private:
+    // The checked tags of the group, under the registered name; the shape
+    // key cleared. Throws as Assign does, leaving no tags.
+    void Prepare(Drawing& d, const XDataList& data);
     void Register(Drawing& d, std::string_view app);
 
     std::vector<Tag> tags_;          // (1001, registered name) and the items

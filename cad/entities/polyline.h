@@ -27,7 +27,9 @@ public:
     void SetBulge(std::size_t i, double bulge);
     // Start and end width of the segment that starts at vertex i.
     void SetWidth(std::size_t segment, double startWidth, double endWidth);
-    // SetWidth of `count` segments from `first` in turn, the vertices found once.
+    // SetWidth of `count` segments from `first` in turn, the vertices found
+    // once. Throws InvalidInput, changing nothing, when a width is below 0
+    // or the run goes past the last vertex.
     void SetWidths(std::size_t first, std::size_t count, double startWidth, double endWidth);
     void GetWidth(std::size_t segment, double& startWidth, double& endWidth) const;
     // Plan length of all segments (arcs included).

@@ -85,14 +85,19 @@ void Polyline::SetWidths(std::size_t first, std::size_t count, double startWidth
     if (count == 0) return;
     if (startWidth < 0 || endWidth < 0) throw InvalidInput("a polyline width below 0");
     const std::vector<Record*> v = PathVertices(*rec_);
+    // The whole run is checked before any vertex changes: a call that
+    // throws leaves the polyline as it was.
+    if (first >= v.size() || count > v.size() - first) {
+        const std::size_t bad = first >= v.size() ? first : v.size();
+        throw InvalidInput("vertex " + std::to_string(bad) + " of a polyline of " + std::to_string(v.size()));
+    }
     RealText startText, endText;
     const std::string_view start = FormatRealInto(startText, startWidth), end = FormatRealInto(endText, endWidth);
     for (std::size_t i = first; i < first + count; ++i) {
-        if (i >= v.size()) throw InvalidInput("vertex " + std::to_string(i) + " of a polyline of " + std::to_string(v.size()));
         SetFieldText(drawing(), *v[i], 40, start);
         SetFieldText(drawing(), *v[i], 41, end);
-        Touched(false);
     }
+    Touched(false);
 }
 void Polyline::GetWidth(std::size_t segment, double& startWidth, double& endWidth) const {
     Record& v = VertexAt(*rec_, segment);

@@ -182,19 +182,25 @@ TEST(Entities, TypedViewsReadWhatTheAddersWrote) {
 }
 
 // Widths set for a run of segments at once write what setting each in turn
-// writes, and stop where a segment runs out as it does.
+// writes; a run that goes past the last vertex throws as a single setting
+// there does, but changes no vertex at all.
 TEST(Entities, PolylineWidthsOfARunAreThoseSetOneByOne) {
     const double xyz[] = {0, 0, 0, 3, 0, 0, 3, 3, 0, 0, 3, 0, 0, 0.5, 0};
     struct Case {
         std::size_t first, count;
         double start, end;
+        bool throws;
     };
-    for (const Case& c : {Case{0, 4, 1.2, 1.2}, Case{1, 2, 0.3, 0.125}, Case{2, 0, 5, 5}, Case{3, 3, 0.7, 0.1}}) {
-        auto one = NewDoc(), run = NewDoc();
+    for (const Case& c : {Case{0, 4, 1.2, 1.2, false}, Case{1, 2, 0.3, 0.125, false}, Case{2, 0, 5, 5, false},
+                          Case{0, 5, 0.2, 0.2, false}, Case{3, 3, 0.7, 0.1, true}, Case{0, 6, 0.7, 0.1, true},
+                          Case{5, 1, 0.7, 0.1, true}, Case{1, std::size_t(-1), 0.7, 0.1, true}}) {
+        auto one = NewDoc(), run = NewDoc(), untouched = NewDoc();
         Polyline a = one->ModelSpace().AddPolyline(xyz), b = run->ModelSpace().AddPolyline(xyz);
+        untouched->ModelSpace().AddPolyline(xyz);
         bool oneThrew = false, runThrew = false;
         try {
-            for (std::size_t s = c.first; s < c.first + c.count; ++s) a.SetWidth(s, c.start, c.end);
+            for (std::size_t s = c.first; s < c.first + std::min<std::size_t>(c.count, 8); ++s)
+                a.SetWidth(s, c.start, c.end);
         } catch (const InvalidInput&) {
             oneThrew = true;
         }
@@ -203,8 +209,75 @@ TEST(Entities, PolylineWidthsOfARunAreThoseSetOneByOne) {
         } catch (const InvalidInput&) {
             runThrew = true;
         }
-        EXPECT_EQ(runThrew, oneThrew) << c.first << "+" << c.count;
-        EXPECT_EQ(WriteDxfText(run->drawing()), WriteDxfText(one->drawing())) << c.first << "+" << c.count;
+        EXPECT_EQ(oneThrew, c.throws) << c.first << "+" << c.count;
+        EXPECT_EQ(runThrew, c.throws) << c.first << "+" << c.count;
+        const std::string expected = WriteDxfText((c.throws ? untouched : one)->drawing());
+        EXPECT_EQ(WriteDxfText(run->drawing()), expected) << c.first << "+" << c.count;
+    }
+}
+
+// A setter that refuses its value changes nothing: not the entity, not its
+// vertices or attributes, not the tables.
+TEST(Entities, ASetterThatThrowsLeavesTheDrawingAsItWas) {
+    const double xyz[] = {0, 0, 0, 3, 0, 0, 3, 3, 0};
+    const double xy[] = {0, 0, 2, 0, 2, 2};
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::function<void(CadDoc&)> set;
+    };
+    auto polyline = [](CadDoc& d) { return Polyline(d.ModelSpace().Item(0)); };
+    auto lw = [](CadDoc& d) { return LWPolyline(d.ModelSpace().Item(1)); };
+    auto circle = [](CadDoc& d) { return Circle(d.ModelSpace().Item(2)); };
+    auto text = [](CadDoc& d) { return Text(d.ModelSpace().Item(3)); };
+    auto ref = [](CadDoc& d) { return BlockReference(d.ModelSpace().Item(4)); };
+    auto solid = [](CadDoc& d) { return Solid(d.ModelSpace().Item(5)); };
+    const Case cases[] = {
+        {"widths past the end", [&](CadDoc& d) { polyline(d).SetWidths(1, 3, 0.5, 0.5); }},
+        {"widths from past the end", [&](CadDoc& d) { polyline(d).SetWidths(3, 1, 0.5, 0.5); }},
+        {"widths below 0", [&](CadDoc& d) { polyline(d).SetWidths(0, 2, 0.5, -1); }},
+        {"width past the end", [&](CadDoc& d) { polyline(d).SetWidth(3, 0.5, 0.5); }},
+        {"width below 0", [&](CadDoc& d) { polyline(d).SetWidth(0, -0.5, 0.5); }},
+        {"vertex past the end", [&](CadDoc& d) { polyline(d).SetCoordinate(3, {1, 1, 1}); }},
+        {"bulge past the end", [&](CadDoc& d) { polyline(d).SetBulge(7, 1); }},
+        {"light bulge past the end", [&](CadDoc& d) { lw(d).SetBulge(3, 1); }},
+        {"radius 0", [&](CadDoc& d) { circle(d).SetRadius(0); }},
+        {"radius not a number", [&](CadDoc& d) { circle(d).SetRadius(nan); }},
+        {"unknown layer", [&](CadDoc& d) { circle(d).SetLayer("missing"); }},
+        {"colour 257", [&](CadDoc& d) { circle(d).SetColor(257); }},
+        {"text with a line break", [&](CadDoc& d) { text(d).SetTextString("two\nlines"); }},
+        {"text height 0", [&](CadDoc& d) { text(d).SetHeight(0); }},
+        {"unknown style", [&](CadDoc& d) { text(d).SetStyleName("missing"); }},
+        {"width factor below 0", [&](CadDoc& d) { text(d).SetScaleFactor(-1); }},
+        {"unknown alignment", [&](CadDoc& d) { text(d).SetAlignment(TextAlignment(99)); }},
+        {"x scale 0", [&](CadDoc& d) { ref(d).SetXScaleFactor(0); }},
+        {"y scale infinite", [&](CadDoc& d) { ref(d).SetYScaleFactor(inf); }},
+        {"blank attribute tag", [&](CadDoc& d) { ref(d).GetAttributes()[0].SetTagString("  "); }},
+        {"attribute text with a line break", [&](CadDoc& d) { ref(d).GetAttributes()[1].SetTextString("a\rb"); }},
+        {"solid corner 4", [&](CadDoc& d) { solid(d).SetCoordinate(4, {1, 1, 1}); }},
+        {"data item that does not fit",
+         [&](CadDoc& d) { circle(d).SetXData({1001, 1000, 1070}, {"NEWAPP", "kept?", std::int32_t(70000)}); }},
+        {"data text with a line break",
+         [&](CadDoc& d) { circle(d).SetXData({1001, 1040, 1000}, {"NEWAPP", 2.5, "a\nb"}); }},
+        {"data without its name", [&](CadDoc& d) { circle(d).SetXData({1000}, {"x"}); }},
+    };
+    for (const Case& c : cases) {
+        auto doc = NewDoc();
+        BlockDef b = doc->Blocks().Add({0, 0, 0}, "MARK");
+        b.AddCircle({0, 0, 0}, 0.5);
+        b.AddAttribute(1, kAttributeNormal, "p", {0, 1, 0}, "NAME", "MH1");
+        b.AddAttribute(1, kAttributeNormal, "p", {0, -1, 0}, "DEPTH", "2.5");
+        Space ms = doc->ModelSpace();
+        ms.AddPolyline(xyz);
+        ms.AddLightWeightPolyline(xy);
+        Circle circ = ms.AddCircle({5, 5, 0}, 1);
+        circ.SetXData({1001, 1000}, {"OLDAPP", "there"});
+        ms.AddText("T1", {1, 2, 0}, 2.5);
+        ms.InsertBlock({10, 20, 0}, "MARK", 2, 2, 1, 0.5);
+        ms.AddSolid({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+        const std::string before = WriteDxfText(doc->drawing());
+        EXPECT_THROW(c.set(*doc), CadError) << c.what;
+        EXPECT_EQ(WriteDxfText(doc->drawing()), before) << c.what;
     }
 }
 

@@ -458,6 +458,71 @@ TEST(SelectionModes, TheIndexFollowsOnlyTheBlocksThatChanged) {
     }
 }
 
+// A reference's attribute texts set anew through the attribute's own
+// setters, and a polyline's vertex moved and noted on its own record: the
+// index follows the box they give their holder (a hidden attribute gives
+// none), and finds what an index built afresh finds at each corner of each
+// box and just outside it.
+TEST(SelectionModes, TheIndexFollowsAttributesAndVerticesSetAnew) {
+    using Refs = std::vector<BlockReference>;
+    auto setText = [](Refs& refs, const char* tag, const char* text) {
+        for (BlockReference& r : refs)
+            for (Attribute a : r.GetAttributes())
+                if (a.TagString() == tag) a.SetTextString(text);
+    };
+    struct Edit {
+        const char* what;
+        std::function<void(CadDoc&, Refs&, Polyline&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"a shown text grown", [&](CadDoc&, Refs& r, Polyline&) { setText(r, "NAME", "a name far wider than the block"); }},
+        {"a hidden text grown",
+         [&](CadDoc&, Refs& r, Polyline&) { setText(r, "NOTE", "a note far wider than the block, never shown"); }},
+        {"a shown text shrunk", [&](CadDoc&, Refs& r, Polyline&) { setText(r, "NAME", "n"); }},
+        {"a shown text emptied", [&](CadDoc&, Refs& r, Polyline&) { setText(r, "NAME", ""); }},
+        {"a shown text set as it was", [&](CadDoc&, Refs& r, Polyline&) { setText(r, "NAME", "MH1"); }},
+        {"grown, asked, then shrunk",
+         [&](CadDoc& d, Refs& r, Polyline&) {
+             setText(r, "NAME", "a name far wider than the block");
+             (void)d.QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+             setText(r, "NAME", "n");
+         }},
+        {"an attribute moved and made taller",
+         [&](CadDoc&, Refs& refs, Polyline&) {
+             for (BlockReference& r : refs) {
+                 Attribute a = r.GetAttributes()[0];
+                 a.SetInsertionPoint({a.InsertionPoint().x, a.InsertionPoint().y - 12, 0});
+                 a.SetHeight(4);
+             }
+         }},
+        {"a vertex moved on its own record",
+         [&](CadDoc& d, Refs&, Polyline& p) {
+             Record& v = p.record()->subs[1];
+             SetFieldPoint(d.drawing(), v, 10, {5, -40, 0});
+             d.NoteEntityEdited(&v, true);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        auto doc = NewDoc();
+        BlockDef mark = doc->Blocks().Add({0, 0, 0}, "Mark");
+        mark.AddCircle({0, 0, 0}, 0.5);
+        mark.AddAttribute(1, kAttributeNormal, "name", {1, 0, 0}, "NAME", "MH1");
+        mark.AddAttribute(1, kAttributeInvisible, "note", {1, -2, 0}, "NOTE", "x");
+        Space ms = doc->ModelSpace();
+        Refs refs;
+        for (int i = 0; i < 8; ++i) {
+            refs.push_back(ms.InsertBlock({30.0 * i, 10.0 * (i % 3), 0}, "Mark", 1 + 0.5 * (i % 2), 1, 1, 0.3 * i));
+            ms.AddLine({30.0 * i, -5, 0}, {30.0 * i + 4, -3, 0});
+        }
+        Polyline poly = ms.AddPolyline(std::vector<Point3>{{0, 40, 0}, {5, 45, 0}, {10, 40, 0}});
+        (void)doc->QueryIndex(Box3{{0, 0, 0}, {1, 1, 0}}, false);
+        edit.apply(*doc, refs, poly);
+        const auto [followed, fresh] = test::AnswersThenFresh(*doc, test::CornerQueries(*doc));
+        EXPECT_EQ(followed, fresh);
+    }
+}
+
 // An edit that leaves a line's box as it was (turned round) keeps its place
 // in the tree; one that moves a corner by the least a double can, which a
 // comparison with a tolerance would call the same, is followed.
