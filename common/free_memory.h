@@ -8,7 +8,8 @@
 namespace talvo::common {
 
 // Returns the free memory the allocator holds to the system, keeping every
-// block in use as it is; nothing where the allocator has no such call.
+// block in use as it is, once it holds more than a few tens of megabytes;
+// nothing where the allocator has no such call.
 void ReturnFreeMemory() noexcept;
 
 }  // namespace talvo::common

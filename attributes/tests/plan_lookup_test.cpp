@@ -157,13 +157,13 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
                 ring(box.min.x - e, box.min.y - e, box.max.x - e, box.max.y + e),
                 ring(box.min.x - e, box.min.y - e, box.max.x + e, box.max.y - e)};
             // Round the box the reference is found, short of any side not;
-            // the drawing's own selections agree where its index follows
-            // the edits (a hidden flag set in place it does not).
+            // the drawing's own selections, whose index follows the edits,
+            // agree.
             const std::vector<std::string> it{blocks[k].HandleText()}, none;
             for (std::size_t p = 0; p < polygons.size(); ++p) {
                 const std::vector<std::string> found = Handles(shared.Inside(0, polygons[p]));
                 EXPECT_EQ(found, p == 0 ? it : none) << "polygon " << p;
-                if (!placed[k].hidden) EXPECT_EQ(found, Handles(plain.Inside(0, polygons[p]))) << "polygon " << p;
+                EXPECT_EQ(found, Handles(plain.Inside(0, polygons[p]))) << "polygon " << p;
             }
             // Windows just inside and just outside each side.
             const double midX = (box.min.x + box.max.x) / 2, midY = (box.min.y + box.max.y) / 2;
@@ -176,7 +176,7 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
                 for (const auto& [c1, c2] : windows) {
                     const std::vector<std::string> found = Handles(shared.Crossing(0, c1, c2));
                     EXPECT_EQ(found, d < 0 ? it : none) << "window at " << c1.x << ", " << c1.y;
-                    if (!placed[k].hidden) EXPECT_EQ(found, Handles(plain.Crossing(0, c1, c2)));
+                    EXPECT_EQ(found, Handles(plain.Crossing(0, c1, c2)));
                 }
             }
         }
