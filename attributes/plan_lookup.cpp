@@ -213,15 +213,10 @@ struct InsertParts {
         return k == attributes.size();
     }
     // The box the drawing's index holds: the placed block and every
-    // attribute's corners, axis by axis as the corners would add.
+    // attribute's corners.
     std::optional<cad::Box3> Box() const {
         cad::Box3 box = placed;
-        for (const Attribute& a : attributes) {
-            box.min = {std::min(box.min.x, a.box.min.x), std::min(box.min.y, a.box.min.y),
-                       std::min(box.min.z, a.box.min.z)};
-            box.max = {std::max(box.max.x, a.box.max.x), std::max(box.max.y, a.box.max.y),
-                       std::max(box.max.z, a.box.max.z)};
-        }
+        for (const Attribute& a : attributes) box.Add(a.box);
         if (box.Empty()) return std::nullopt;
         if (down) {
             const double lo = -box.max.x, hi = -box.min.x;

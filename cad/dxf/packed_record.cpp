@@ -23,8 +23,7 @@ struct PackedShape {
     std::optional<std::string_view> firstValue;
     std::size_t bound = 0;   // of the text, strings left out (the blob's size covers them)
     int layerOp = -1;        // the first group 8 before the XData
-    int spaceOp = -1;        // the first group 67 before the XData
-    bool spaceFlag = false;  // a group 67 before the XData
+    int spaceOp = -1;        // the first group 67 before the XData, if any
 
     std::string_view Literal(const PackedOp& op) const { return std::string_view(literals).substr(op.at, op.len); }
 };
@@ -197,7 +196,6 @@ const PackedShape* PackedStore::Find(std::span<const PackedOp> ops, std::string_
         data &= op.code < 1000;
         if (data && op.code == 8 && s.layerOp < 0) s.layerOp = int(k);
         if (data && op.code == 67 && s.spaceOp < 0) s.spaceOp = int(k);
-        if (data && op.code == 67) s.spaceFlag = true;
     }
     if (!s.ops.empty() && s.ops[0].kind == PackedKind::Fixed) {
         s.firstValue = ReadBack(s.ops[0].code, s.Literal(s.ops[0]));
@@ -425,7 +423,7 @@ std::optional<std::string_view> FindPackedValue(std::string_view blob, int code,
 PackedHead PackedHeadOf(std::string_view blob) {
     const PackedShape& s = ShapeOf(blob);
     PackedHead head;
-    head.spaceFlag = s.spaceFlag;
+    head.spaceFlag = s.spaceOp >= 0;
     if (s.layerOp < 0) {
         head.known = true;
         return head;
