@@ -140,18 +140,40 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
         opened = p;
         return false;
     };
-    window->workbookFolder = QString::fromStdString(testing::ScratchDir("grid-workbook").string());
+    // Beside the drawing, where it outlasts a restart.
     window->button("Set EXCEL")->click();
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_TRUE(QFile::exists(opened));
-    EXPECT_NE(sample.bench->reporter.logLines.back().find(opened.toStdString()), std::string::npos);
-    // Where the desktop takes it over, the log still says where it lies.
+    EXPECT_EQ(std::filesystem::path(opened.toStdString()).parent_path(), sample.doc->Path());
+    EXPECT_EQ(sample.bench->reporter.logLines.back(),
+              "The grid is copied to " + opened.toStdString() + ": no program here opens spreadsheets");
+    // Where the desktop takes it over, the log still says where it lies; a
+    // second copy takes a name of its own and leaves the first as it was.
+    const QString first = opened;
+    const auto firstSize = std::filesystem::file_size(first.toStdString());
     window->openWorkbook = [&](const QString& p) {
         opened = p;
         return true;
     };
     window->button("Set EXCEL")->click();
     EXPECT_EQ(sample.bench->reporter.logLines.back(), "The grid is copied to " + opened.toStdString());
+    EXPECT_NE(opened, first);
+    EXPECT_EQ(std::filesystem::file_size(first.toStdString()), firstSize);
+    // A drawing never saved has no folder: the temporary folder, and the
+    // log says that the copy may be lost there.
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const std::filesystem::path temporary = testing::ScratchDir("grid-workbook-temporary");
+    qputenv("TMPDIR", QByteArray::fromStdString(temporary.string()));
+    window->grid().services().doc = nullptr;
+    window->button("Set EXCEL")->click();
+    if (tmpdir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(std::filesystem::path(opened.toStdString()).parent_path(), temporary);
+    EXPECT_EQ(sample.bench->reporter.logLines.back(),
+              "The grid is copied to " + opened.toStdString() +
+                  " (the drawing has not been saved, so the copy lies in the temporary folder, which the system "
+                  "may clear: save the workbook elsewhere to keep it)");
+    window->grid().services().doc = sample.doc;
     Shot(window.get(), "grid-diameter");
     window->close();
     EXPECT_FLOAT_EQ(data().DiaTable[1].MinSlope, 0.009f);
