@@ -399,6 +399,14 @@ bool GridWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: k = GridKey::Enter; break;
     case Qt::Key_F6: k = GridKey::F6; break;
+    // Tab moves between cells, never into the text or to another widget.
+    case Qt::Key_Tab:
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            k = key->modifiers() & Qt::ShiftModifier ? GridKey::BackTab : GridKey::Tab;
+        break;
+    case Qt::Key_Backtab:
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) k = GridKey::BackTab;
+        break;
     default: break;
     }
     if (k != GridKey::Other) {
