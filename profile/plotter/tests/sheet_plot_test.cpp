@@ -457,6 +457,7 @@ TEST(Plot, WindowOnlyTextsStayOnThePicture) {
     l.status = "D";
     const auto lines = p.AddPath({l});
     p.Line(lines[0]).WaterDepth = 0.1f;
+    p.Result(lines[0]).Qd = 12.5f;
     p.Result(lines[0]).Vd = 1;
     RecordingTarget picture, file;
     p.ctx.targets.byMode = {nullptr, &picture, &file, nullptr, nullptr};
@@ -468,7 +469,7 @@ TEST(Plot, WindowOnlyTextsStayOnThePicture) {
         EXPECT_NE(FindText(picture, text), nullptr) << text << " among " << [&] { std::string all; for (auto& c : picture.calls) if (c.kind == K::Text) all += "[" + c.text + "]"; return all; }();
         EXPECT_EQ(FindText(file, text), nullptr) << text;
     }
-    EXPECT_NE(FindText(file, "Qd=0.00"), nullptr);
+    EXPECT_NE(FindText(file, "Qd=12.50"), nullptr);
     EXPECT_NE(FindText(file, "h=0.10"), nullptr);
 }
 
