@@ -94,7 +94,9 @@ void SheetPlotter::WedgeAndSectionBlock() {
     if (sized) Att(b, "V", PrefixedPlain("v=", RoundTo(R.Vd, 1)));
     if (L.Drop >= 0.1f) Att(b, "DROP", PrefixedPlain("DRP=", L.Drop, true));
     if (f > 0 && f < L.Len) Att(b, "DROPLEN1", PrefixedPlain("DRL1=", RoundTo(f, 1)));
-    if (R.DropSpacing < L.Len) Att(b, "DROPLEN", PrefixedPlain("DRL=", RoundTo(R.DropSpacing, 1)));
+    // A spacing of 0 places no drops (a canal the design has not spaced).
+    if (R.DropSpacing > 0 && R.DropSpacing < L.Len)
+        Att(b, "DROPLEN", PrefixedPlain("DRL=", RoundTo(R.DropSpacing, 1)));
     if (const std::optional<double> fr = FroudeByDepth(L, R)) Att(b, "FR", PrefixedPlain("F=", RoundTo(*fr, 2)));
 }
 
@@ -121,7 +123,7 @@ void SheetPlotter::AttributeBlocks() {
         Att(b, "AREA2", FixedNumber(L.AreaSub, 3));
         Att(b, "TAREA2", FixedNumber(R.AreaTotal, 2));
         if (canal && s_.FirstDrop <= L.Len) Att(b, "DROPLEN1", TrimLeft(Plain(whole(100 * s_.FirstDrop) / 100)));
-        if (canal) Att(b, "DROPLEN", TrimLeft(Plain(whole(100.0 * R.DropSpacing) / 100)));
+        if (canal && R.DropSpacing > 0) Att(b, "DROPLEN", TrimLeft(Plain(whole(100.0 * R.DropSpacing) / 100)));
     });
     const double rot = s_.SlopeTextAngle * 3.14 / 180;
     Step([&] {
