@@ -1,6 +1,7 @@
 #include "profile/plotter/line_hydraulics.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace talvo::profile::plotter {
 

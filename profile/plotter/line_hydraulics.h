@@ -17,7 +17,7 @@ bool IsOpenCanal(const model::SewerLine& line);
 // A diameter, or the bed width of a canal, above 0.
 bool HasSize(const model::SewerLine& line);
 
-// Water depth over the diameter (mm): H/D of the pipe section block.
+// Water depth (m) over the diameter (Dia in mm): H/D of the pipe section block.
 std::optional<double> DepthRatio(const model::SewerLine& line);
 
 // Vd / sqrt(g h) by the water depth h: F of the section blocks.

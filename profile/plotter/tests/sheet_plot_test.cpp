@@ -511,6 +511,13 @@ TEST(EditorBoxes, SelectedLineValues) {
     EXPECT_EQ(p.v.Text3, "1.2");
     EXPECT_EQ(p.v.Label10, "Drop: n=3");
     EXPECT_TRUE(p.v.DropControlsEnabled);
+
+    // A canal of no length has no drop spacing and no drops: the count of
+    // the canal shown before is not left standing.
+    p.Line(lines[0]).Len = 0;
+    p.Result(lines[0]).DropSpacing = 0;
+    FillEditorBoxes(p.d, p.v);
+    EXPECT_EQ(p.v.Label10, "Drop: n=0");
 }
 
 }  // namespace
