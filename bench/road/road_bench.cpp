@@ -403,8 +403,9 @@ std::vector<Row> RunChild(const std::string& program, const std::string& town, i
             std::getline(in, whole, '\t');
             std::getline(in, of);
             const bool ok = whole == of && std::atol(of.c_str()) >= 0;
-            sheetsReport.lines.push_back(program + " " + town + " " + std::to_string(lines) + ": " + command + " drew " +
-                                         whole + " of " + of + " sheets whole" + (ok ? "" : "  <-- NOT WHOLE"));
+            sheetsReport.lines.push_back(program + " " + town + " " + std::to_string(lines) + ": " + command +
+                                         " drew " + whole + " of " + of + " sheets whole" +
+                                         (ok ? "" : "  <-- NOT WHOLE"));
             sheetsReport.failed |= judged && !ok;
             continue;
         }

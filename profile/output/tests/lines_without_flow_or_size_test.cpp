@@ -23,8 +23,10 @@ using testing::WindowBench;
 // A line of `d` whose upstream end is no line's downstream end: a head line.
 std::int32_t FirstHeadLine(const model::ProjectData& d) {
     std::set<std::pair<float, float>> downstreamEnds;
-    for (std::int32_t i = 1; i <= d.LineCount; ++i)
-        downstreamEnds.insert({d.SewerLines[static_cast<std::size_t>(i)].X2, d.SewerLines[static_cast<std::size_t>(i)].Y2});
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
+        downstreamEnds.insert({s.X2, s.Y2});
+    }
     for (std::int32_t i = 1; i <= d.LineCount; ++i) {
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
         if (s.Len > 10 && !downstreamEnds.count({s.X1, s.Y1})) return i;
@@ -56,6 +58,23 @@ std::vector<std::map<std::string, std::string>> SectionBlocks(cad::CadDoc& doc, 
         if (texts["Q"] == q) out.push_back(texts);
     }
     return out;
+}
+
+// DXF All and Draw All in both modes write and draw every sheet whole, and
+// nothing the window did before raised a box.
+void ExpectEverySheetWhole(WindowBench& b) {
+    const std::string n = std::to_string(b.data.SheetCount);
+    b.prompter.files.push_back((b.dir / "all.dxf").string());
+    b.c->RunOutput(b.c->output.exportDxfAll, "DXF All");
+    EXPECT_EQ(b.reporter.logLines.back().find("not whole"), std::string::npos) << b.reporter.logLines.back();
+    EXPECT_NE(b.reporter.logLines.back().find("DXF All: " + n + " sheets written to "), std::string::npos);
+    for (const bool lineText : {true, false}) {
+        b.c->view.LineTextDraw = lineText;
+        b.prompter.points.push_back(cad::Point3{0, 1000, 0});
+        b.c->RunOutput(b.c->output.drawAll, "Draw All");
+        EXPECT_EQ(b.reporter.logLines.back(), "Draw All: " + n + " sheets of " + n + " drawn");
+    }
+    EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
 }
 
 // What a case makes of its line, and what the outputs show of it.
@@ -113,18 +132,18 @@ TEST(LinesWithoutFlowOrSize, EveryOutputDrawsTheirSheetsWholeWithSensibleTexts) 
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::int32_t line = 0;
+        auto change = [&line](model::ProjectData& d, const auto& how) {
+            if (how) how(d.SewerLines[static_cast<std::size_t>(line)], d.LineResults[static_cast<std::size_t>(line)]);
+        };
         WindowBench b(
             {60, 2024},
             [&](model::ProjectData& d) {
                 line = FirstHeadLine(d);
-                if (k.beforeSolve) k.beforeSolve(d.SewerLines[static_cast<std::size_t>(line)], d.LineResults[static_cast<std::size_t>(line)]);
+                change(d, k.beforeSolve);
             },
-            [&](model::ProjectData& d) {
-                if (k.designed) k.designed(d.SewerLines[static_cast<std::size_t>(line)], d.LineResults[static_cast<std::size_t>(line)]);
-            });
+            [&](model::ProjectData& d) { change(d, k.designed); });
         ASSERT_GT(line, 0);
-        const std::int32_t n = b.data.SheetCount;
-        ASSERT_GE(n, 2);
+        ASSERT_GE(b.data.SheetCount, 2);
 
         // The window: the line's sheet, the line selected, Alt+I.
         b.c->FindSheet(line);
@@ -137,7 +156,8 @@ TEST(LinesWithoutFlowOrSize, EveryOutputDrawsTheirSheetsWholeWithSensibleTexts) 
         b.c->view.ExplodeAttrib = false;
         b.prompter.files.push_back((b.dir / "sheet.dxf").string());
         b.c->RunOutput(b.c->output.exportDxf, "DXF");
-        EXPECT_NE(b.reporter.logLines.back().find("DXF: 1 sheet written to "), std::string::npos) << b.reporter.logLines.back();
+        EXPECT_NE(b.reporter.logLines.back().find("DXF: 1 sheet written to "), std::string::npos)
+            << b.reporter.logLines.back();
         for (const bool lineText : {true, false}) {
             b.c->view.LineTextDraw = lineText;
             b.prompter.points.push_back(cad::Point3{0, 0, 0});
@@ -151,18 +171,7 @@ TEST(LinesWithoutFlowOrSize, EveryOutputDrawsTheirSheetsWholeWithSensibleTexts) 
             ASSERT_EQ(blocks.size(), 1u);
             EXPECT_EQ(blocks[0], k.block);
         }
-        b.prompter.files.push_back((b.dir / "all.dxf").string());
-        b.c->RunOutput(b.c->output.exportDxfAll, "DXF All");
-        EXPECT_EQ(b.reporter.logLines.back().find("not whole"), std::string::npos) << b.reporter.logLines.back();
-        EXPECT_NE(b.reporter.logLines.back().find("DXF All: " + std::to_string(n) + " sheets written to "), std::string::npos);
-        for (const bool lineText : {true, false}) {
-            b.c->view.LineTextDraw = lineText;
-            b.prompter.points.push_back(cad::Point3{0, 1000, 0});
-            b.c->RunOutput(b.c->output.drawAll, "Draw All");
-            EXPECT_EQ(b.reporter.logLines.back(),
-                      "Draw All: " + std::to_string(n) + " sheets of " + std::to_string(n) + " drawn");
-        }
-        EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
+        ExpectEverySheetWhole(b);
     }
 }
 
@@ -181,22 +190,10 @@ TEST(LinesWithoutFlowOrSize, AGeneratedTownDrawsEverySheetWhole) {
     }
     ASSERT_GT(withoutFlow, 0);
     ASSERT_GT(withoutSize, 0);
-    const std::int32_t n = b.data.SheetCount;
-
     b.data.ProfileRows[21].Visible = "Y";   // every line's hydraulic texts, not the selected one's only
     ASSERT_TRUE(b.c->KeyDown(editor::kKeyI, editor::kAlt));
-    for (int sheet = 0; sheet < n; ++sheet) b.c->ChooseSheet(sheet);
-    b.prompter.files.push_back((b.dir / "all.dxf").string());
-    b.c->RunOutput(b.c->output.exportDxfAll, "DXF All");
-    EXPECT_EQ(b.reporter.logLines.back().find("not whole"), std::string::npos) << b.reporter.logLines.back();
-    for (const bool lineText : {true, false}) {
-        b.c->view.LineTextDraw = lineText;
-        b.prompter.points.push_back(cad::Point3{0, 0, 0});
-        b.c->RunOutput(b.c->output.drawAll, "Draw All");
-        EXPECT_EQ(b.reporter.logLines.back(),
-                  "Draw All: " + std::to_string(n) + " sheets of " + std::to_string(n) + " drawn");
-    }
-    EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
+    for (int sheet = 0; sheet < b.data.SheetCount; ++sheet) b.c->ChooseSheet(sheet);
+    ExpectEverySheetWhole(b);
 }
 
 }  // namespace

@@ -254,7 +254,9 @@ TEST(FormatBlocks, TableBlockAsWideAsThePathFrame) {
         const auto lines = p.AddPath({Def(34), Def(30), Def(61), Def(75)});   // positions 4, 3, 2, 1
         for (std::size_t k = 0; k < c.cumLen.size(); ++k) p.Result(lines[k]).CumLen = c.cumLen[k];
         p.Row(17).Visible = "Y";
-        p.rec.lineEnds = [](std::uint64_t) { return std::array<PlanPoint, 2>{PlanPoint{0, 0, 0}, PlanPoint{10, 0, 0}}; };
+        p.rec.lineEnds = [](std::uint64_t) {
+            return std::array<PlanPoint, 2>{PlanPoint{0, 0, 0}, PlanPoint{10, 0, 0}};
+        };
         p.v.PlotMode = kPlotBlockAttrib;
         const PlotOutcome o = p.PlotLower(2, 4);   // the head down to the line before the path's end
         EXPECT_TRUE(o.completed) << c.what;
