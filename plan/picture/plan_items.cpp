@@ -228,27 +228,11 @@ std::vector<cad::Point3> PatternStrokes(const cad::HatchData& h) {
     return out;
 }
 
-// What every part of a build reads: layers and blocks by name.
+// What every part of a build reads: layers and blocks by name. Made of a
+// drawing whose shared records are split, so that no run is the first to
+// read one while another reads it too.
 struct Tables {
-    explicit Tables(const cad::Drawing& drawing) {
-        // Runs share the blocks and tables: every record of them is read once
-        // here, before the runs start, so that none is first read by two
-        // runs at once.
-        auto touch = [](const cad::Record& r) {
-            (void)r.tags.size();
-            for (const cad::Record& sub : r.subs) (void)sub.tags.size();
-        };
-        for (const cad::Table& t : drawing.tables) {
-            touch(t.head);
-            for (const auto& e : t.entries)
-                if (e) touch(*e);
-        }
-        for (const auto& b : drawing.blocks) {
-            if (!b) continue;
-            touch(b->begin);
-            for (const auto& e : b->entities)
-                if (e) touch(*e);
-        }
+    explicit Tables(const cad::SharedRecordsSplit& split) : drawing(split.drawing()) {
         if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
             for (const auto& entry : table->entries) {
                 if (!entry || entry->erased || entry->Type() != "LAYER") continue;
@@ -293,6 +277,7 @@ struct Tables {
     std::unordered_map<std::string, Layer> layers;
     std::unordered_map<std::string, double> styleWidths;
     std::unordered_map<std::string, const cad::Block*> blocks;
+    const cad::Drawing& drawing;
 };
 
 // Builds the items of a run of model-space entities; runs are built side
@@ -302,9 +287,8 @@ public:
     // paper: the entities of paper space instead of model space. boxLater:
     // the runs' items are boxed and indexed where they are joined (see
     // Part::boxed).
-    Builder(const cad::Drawing& drawing, const Tables& tables, PlanBlockPictures& shared, bool paper,
-            bool boxLater = false)
-        : drawing_(drawing), tables_(tables), blockBoxes_(drawing), paper_(paper), boxLater_(boxLater),
+    Builder(const Tables& tables, PlanBlockPictures& shared, bool paper, bool boxLater = false)
+        : drawing_(tables.drawing), tables_(tables), blockBoxes_(drawing_), paper_(paper), boxLater_(boxLater),
           shared_(shared) {}
 
     void Run(std::size_t begin, std::size_t end) {
@@ -1339,15 +1323,17 @@ void SideBySide(std::size_t n, const std::function<void(std::size_t, std::size_t
 }
 
 // The parts of the ranges, built side by side, a builder for each thread.
-// boxLater: see Builder::Part::boxed.
-std::vector<Builder::Part> BuildParts(const cad::Drawing& drawing, const Tables& tables, bool paper,
-                                      const std::vector<Range>& ranges, PlanBlockPictures& shared,
-                                      bool boxLater = false) {
+// boxLater: see Builder::Part::boxed. The records of the tables and blocks,
+// which every run reads, were split before the tables were made; an entity
+// (with its sub-records) is read by the one run that holds it, and may be
+// split by it as it reads.
+std::vector<Builder::Part> BuildParts(const Tables& tables, bool paper, const std::vector<Range>& ranges,
+                                      PlanBlockPictures& shared, bool boxLater = false) {
     std::vector<Builder::Part> parts(ranges.size());
     std::vector<std::optional<Builder>> builders(kMostThreads);
     SideBySide(ranges.size(), [&](std::size_t t, std::size_t k) {
         std::optional<Builder>& builder = builders[t];
-        if (!builder) builder.emplace(drawing, tables, shared, paper, boxLater);
+        if (!builder) builder.emplace(tables, shared, paper, boxLater);
         if (ranges[k].only) builder->RunSome(*ranges[k].only);
         else builder->Run(ranges[k].first, ranges[k].end);
         parts[k] = builder->Take();
@@ -1508,7 +1494,7 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
     // The window system may leave the vector registers in a state that
     // makes every step of ours several times slower.
     common::ClearUpperVectorState();
-    const Tables tables(drawing);
+    const Tables tables(drawing.SplitSharedRecords());
     const std::size_t n = drawing.entities.size();
     std::vector<Range> ranges;
     if (runsAsked > 0)
@@ -1517,7 +1503,7 @@ PlanPicture Build(const cad::Drawing& drawing, bool paper, std::size_t runsAsked
         AddRanges(ranges, 0, n);
     if (ranges.empty()) ranges.push_back({0, 0});
     auto blocks = std::make_shared<PlanBlockPictures>();
-    std::vector<Builder::Part> parts = BuildParts(drawing, tables, paper, ranges, *blocks, true);
+    std::vector<Builder::Part> parts = BuildParts(tables, paper, ranges, *blocks, true);
     std::vector<Piece> pieces;
     pieces.reserve(ranges.size());
     for (std::size_t k = 0; k < ranges.size(); ++k) pieces.push_back({ranges[k], k});
@@ -1650,11 +1636,11 @@ PlanPicture Update(const PlanPicture& previous, std::span<const PlanBox> previou
     std::vector<Builder::Part> patched;
     std::vector<std::pair<std::size_t, std::size_t>> patchedPieces;   // piece, part of `patched`
     if (!patches.empty()) {
-        tables.emplace(drawing);
+        tables.emplace(drawing.SplitSharedRecords());
         std::vector<Range> some;
         for (const Patch& patch : patches)
             some.push_back({patch.entities.front(), patch.entities.back() + 1, &patch.entities});
-        std::vector<Builder::Part> made = BuildParts(drawing, *tables, paper, some, *blocks);
+        std::vector<Builder::Part> made = BuildParts(*tables, paper, some, *blocks);
         std::vector<std::optional<Builder::Part>> patchParts(patches.size());
         SideBySide(patches.size(), [&](std::size_t, std::size_t p) {
             patchParts[p] = PatchRun(previous, previousBoxes.data(), patches[p].run, patches[p].entities, made[p]);
@@ -1677,8 +1663,8 @@ PlanPicture Update(const PlanPicture& previous, std::span<const PlanBox> previou
     for (const Range& range : added) rebuild(range);
     std::vector<Builder::Part> parts;
     if (!ranges.empty()) {
-        if (!tables) tables.emplace(drawing);
-        parts = BuildParts(drawing, *tables, paper, ranges, *blocks, true);
+        if (!tables) tables.emplace(drawing.SplitSharedRecords());
+        parts = BuildParts(*tables, paper, ranges, *blocks, true);
     }
     for (const auto& [piece, part] : patchedPieces) {
         pieces[piece].part = parts.size();

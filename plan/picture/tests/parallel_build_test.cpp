@@ -172,11 +172,11 @@ constexpr const char* kUnderLimit = "TALVO_BUILD_UNDER_LIMIT";
 // the program from a thread that let it go.
 
 TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot live under an address-space limit";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot live under an address-space limit";
 #endif
 #endif
     std::string dxf = "0\nSECTION\n2\nENTITIES\n";
