@@ -45,7 +45,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVO_BUILD_BEN
 targets=()
 for t in "${tests[@]}"; do targets+=(--target "$t"); done
 cmake --build "$build" -j"$jobs" "${targets[@]}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# The suppressions cover only Qt's own threads (see the file).
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 # Each program runs whole, one after another; a report ends it (halt_on_error).
 failed=()
 for t in "${tests[@]}"; do
