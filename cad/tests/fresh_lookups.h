@@ -214,12 +214,25 @@ public:
             return out;
         };
         std::vector<std::pair<Box3, bool>> queries;
+        // The entities whose corners are asked at: those changed first, at
+        // most kCorners of them and of the others (a command that drew
+        // thousands is asked at a sample).
+        constexpr std::size_t kCorners = 300;
+        std::vector<std::size_t> changed, unchanged;
         std::uniform_real_distribution<double> unit(0, 1);
         for (std::size_t i = 0; i < read.size(); ++i) {
+            if (!read[i].box) continue;
+            if (i >= contents_.size() || i >= now_.size() || now_[i] != contents_[i]) changed.push_back(i);
+            else if (others >= 1 || unit(rng) < others) unchanged.push_back(i);
+        }
+        for (std::vector<std::size_t>* some : {&changed, &unchanged})
+            if (some->size() > kCorners) {
+                std::shuffle(some->begin(), some->end(), rng);
+                some->resize(kCorners);
+            }
+        changed.insert(changed.end(), unchanged.begin(), unchanged.end());
+        for (const std::size_t i : changed) {
             const Read& r = read[i];
-            if (!r.box) continue;
-            const bool changed = i >= contents_.size() || i >= now_.size() || now_[i] != contents_[i];
-            if (!changed && others < 1 && unit(rng) >= others) continue;
             const Box3& b = *r.box;
             const Point3 below{std::nextafter(b.min.x, -1e300), std::nextafter(b.min.y, -1e300), 0};
             const Point3 above{std::nextafter(b.max.x, 1e300), std::nextafter(b.max.y, 1e300), 0};
