@@ -1,18 +1,25 @@
 // The panel's commands on the small town, clicked in random orders between
 // random edits of the drawing, some stopped by Esc part way: after each
 // step every look-up the drawing keeps equals one read fresh from its
-// records, the plan picture as the window keeps it equals a whole build,
-// and every answer that Region, Set Area and Set Package took from their
-// lookup is the drawing's own (the lookups check each answer and throw,
-// which the session shows as a message). A failure names the seed, the
-// step's number and its name.
+// records (also now and then while a command runs), the plan picture as
+// the window keeps it equals a whole build, and every answer that Region,
+// Set Area and Set Package took from their lookup is the drawing's own (the
+// lookups check each answer and throw, which the session shows as a
+// message). Some edits set up what those commands change under their
+// lookups: boundary ends a little apart, doubled boundaries, a zone whose
+// block's texts outgrow it, outlines whose block or marker texts cross an
+// edge once the command writes them. A failure names the seed, the step's
+// number and its name (TALVO_MODEL_STEPS runs longer sequences,
+// TALVO_MODEL_TRACE prints the steps).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -20,32 +27,53 @@
 
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
+#include "attributes/catchment_blocks.h"
+#include "attributes/drawing_ops.h"
 #include "attributes/plan_lookup.h"
 #include "cad/tests/drawing_steps.h"
 #include "cad/tests/fresh_lookups.h"
+#include "common/rounding.h"
 #include "test_support/sample_design.h"
 #include "test_support/window_picture.h"
 
 namespace talvo::app {
 namespace {
 
-// Esc held from the given poll of the next command on.
+// Esc held from the given poll of the next command on; the polls of each
+// command counted.
 class EscAfter : public cad::EscPoll {
 public:
     void Open() override {}
-    bool EscPressed() override { return left_ >= 0 && left_-- == 0 ? (held_ = true) : held_; }
-    void HoldAfter(long polls) {
-        left_ = polls;
-        held_ = false;
+    bool EscPressed() override {
+        ++polls_;
+        if (left_ >= 0 && left_-- == 0) held_ = true;
+        return held_;
     }
-    void Release() {
+    void HoldAfter(long polls) { left_ = polls; }
+    // The polls since the last call; Esc released.
+    long Release() {
         left_ = -1;
         held_ = false;
+        const long polls = polls_;
+        polls_ = 0;
+        return polls;
     }
 
 private:
     long left_ = -1;
     bool held_ = false;
+    long polls_ = 0;
+};
+
+// The panel's reporter, which tells when a command shows a new status: a
+// moment a command may be watched at.
+class WatchedReporter : public cad::MemoryReporter {
+public:
+    void SetStatus(std::string_view text) override {
+        MemoryReporter::SetStatus(text);
+        if (onStatus) onStatus(text);
+    }
+    std::function<void(std::string_view)> onStatus;
 };
 
 // While a test runs, the lookups of the commands check their answers.
@@ -56,8 +84,7 @@ struct CheckedLookups {
 
 class TownSession {
 public:
-    explicit TownSession(unsigned seed)
-        : rng_(seed), session_(host_, reporter_, prompter_, esc_) {
+    explicit TownSession(unsigned seed) : rng_(seed), session_(host_, reporter_, prompter_, esc_) {
         const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "lookups-model";
         std::filesystem::create_directories(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
@@ -68,12 +95,17 @@ public:
         edits_.emplace(*doc_, seed);
         fresh_.emplace(*doc_);
         window_.Refresh(*doc_);
-        // The window follows a running command's zooms now and then, and
-        // the kept look-ups are asked part way through a command too.
+        // While a command runs, the window follows its zooms now and then,
+        // and the kept look-ups are read at some of its steps.
         doc_->SetViewListener([this] {
-            if (Chance(0.05)) window_.FollowRunningCommand(*doc_);
-            if (Chance(0.01) && midway_.empty()) midway_ = fresh_->Differences(rng_, 0.5);
+            if (Chance(watching_)) window_.FollowRunningCommand(*doc_);
         });
+        reporter_.onStatus = [this](std::string_view status) {
+            if (midway_.empty() && Chance(watching_ / 2)) {
+                const std::string f = fresh_->Differences(rng_, 0.5);
+                if (!f.empty()) midway_ = "at the status \"" + std::string(status) + "\": " + f;
+            }
+        };
     }
     ~TownSession() { doc_->SetViewListener({}); }
 
@@ -81,13 +113,14 @@ public:
     // (taken again from its start once done), else any button, or an edit.
     std::string Step() {
         static const Control road[] = {
-            Control::Edit,     Control::Match,   Control::SetLateral, Control::Mhname,  Control::ElvSet,
-            Control::Gelv,     Control::Region,  Control::SetArea,    Control::PackageScan, Control::SetPackage,
-            Control::GetData,  Control::Solve,   Control::SetData,    Control::Direct,  Control::DsBlock,
-            Control::SetDataBlock, Control::Latname, Control::ColorZone, Control::LargePipes, Control::UpdateDwg};
+            Control::Edit,        Control::Match,      Control::SetLateral, Control::Mhname,  Control::ElvSet,
+            Control::Gelv,        Control::Region,     Control::SetArea,    Control::PackageScan,
+            Control::SetPackage,  Control::GetData,    Control::Solve,      Control::SetData, Control::Direct,
+            Control::DsBlock,     Control::SetDataBlock, Control::Latname,  Control::ColorZone,
+            Control::LargePipes,  Control::UpdateDwg};
         const double dice = std::uniform_real_distribution<double>(0, 1)(rng_);
-        if (dice < 0.25) return Edit();
-        if (dice < 0.4) return Click(std::nullopt);
+        if (dice < 0.3) return Edit();
+        if (dice < 0.42) return Click(std::nullopt);
         if (roadAt_ == std::size(road)) roadAt_ = 0;
         const Control next = road[roadAt_++];
         if (!session_.panel.IsEnabled(next)) return Click(std::nullopt);
@@ -99,27 +132,31 @@ public:
     std::string Check() {
         for (; shownSeen_ < prompter_.shown.size(); ++shownSeen_)
             if (prompter_.shown[shownSeen_].text.rfind("PlanLookup:", 0) == 0) return prompter_.shown[shownSeen_].text;
-        if (!midway_.empty()) return "part way through: " + midway_;
+        if (!midway_.empty()) return "part way through the step, " + midway_;
         if (std::string f = fresh_->Differences(rng_); !f.empty()) return f;
         window_.Refresh(*doc_);
         return window_.Differs(*doc_);
     }
 
+    const cad::MemoryReporter& reporter() const { return reporter_; }
+
 private:
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
 
     // The button (else one of the panel's that is enabled), now and then
-    // with Esc held from a poll of it on.
+    // with Esc held from one of the polls it made when it last ran whole;
+    // a command stopped by Esc is watched closely.
     std::string Click(std::optional<Control> button) {
         static const Control buttons[] = {
-            Control::Edit,     Control::Match,       Control::SetLateral, Control::ByLen,       Control::Mhname,
-            Control::ElvSet,   Control::Gelv,        Control::Region,     Control::Region,      Control::SetArea,
-            Control::SetArea,  Control::PackageScan, Control::SetPackage, Control::SetPackage,  Control::GetData,
-            Control::Solve,    Control::SetData,     Control::Direct,     Control::DsBlock,     Control::SetDataBlock,
-            Control::Latname,  Control::ColorReset,  Control::LargePipes, Control::Main,        Control::ColorZone,
-            Control::SetLength, Control::ErrDisplay, Control::DataReset,  Control::GetMh,       Control::UpdateDwg,
-            Control::AsbuiltData, Control::InvertColour, Control::Latral, Control::Qsolve};
+            Control::Edit,        Control::Match,       Control::SetLateral, Control::ByLen,       Control::Mhname,
+            Control::ElvSet,      Control::Gelv,        Control::Region,     Control::Region,      Control::SetArea,
+            Control::SetArea,     Control::PackageScan, Control::SetPackage, Control::SetPackage,  Control::GetData,
+            Control::Solve,       Control::SetData,     Control::Direct,     Control::DsBlock,     Control::SetDataBlock,
+            Control::Latname,     Control::ColorReset,  Control::LargePipes, Control::Main,        Control::ColorZone,
+            Control::SetLength,   Control::ErrDisplay,  Control::DataReset,  Control::GetMh,       Control::UpdateDwg,
+            Control::AsbuiltData, Control::InvertColour, Control::Latral,    Control::Qsolve};
         std::vector<Control> enabled;
         for (Control c : buttons)
             if (session_.panel.IsEnabled(c)) enabled.push_back(c);
@@ -129,41 +166,40 @@ private:
         if (c == Control::SetLateral || c == Control::ByLen) session_.panel.Choose(Control::LatnameOptionBox, Int(0, 6));
         if (c == Control::Mhname) session_.panel.Choose(Control::MhnameOptionBox, Int(0, 6));
         if (c == Control::Solve) attributes::testing::EnterSampleCriteria(session_.data);
-        if (c != Control::GetData && c != Control::Solve && Chance(0.15)) {
-            const long polls = Int(0, 400);
+        const bool esc = c != Control::GetData && c != Control::Solve && Chance(0.2);
+        if (esc) {
+            const auto last = polls_.find(c);
+            const long polls = Int(0, int(last == polls_.end() ? 400 : std::max(1L, last->second)));
             esc_.HoldAfter(polls);
             name += " (Esc at poll " + std::to_string(polls) + ")";
         }
+        watching_ = esc ? 0.5 : 0.05;
         session_.Click(c);
-        esc_.Release();
-        if (std::getenv("TALVO_MODEL_TRACE") && !reporter_.logLines.empty())
-            std::printf("  %s | %zu entities\n", reporter_.logLines.back().c_str(), doc_->drawing().entities.size());
+        watching_ = 0;
+        const long polls = esc_.Release();
+        if (!esc) polls_[c] = polls;
         if (c == Control::PackageScan && session_.panel.IsEnabled(Control::PackageBox) && Chance(0.7)) {
             // A package chosen: the drawing takes the text style of its name.
             const int items = int(session_.panel.Box(Control::PackageBox).items.size());
             session_.panel.Choose(Control::PackageBox, Int(0, std::max(0, items - 1)));
             name += ", a package chosen";
         }
+        if (std::getenv("TALVO_MODEL_TRACE") && !reporter_.logLines.empty())
+            std::printf("  %s | %zu entities\n", reporter_.logLines.back().c_str(), doc_->drawing().entities.size());
         return "click " + name;
     }
 
-    // A random edit of the drawing, or a package outline drawn with its
-    // code (and a text style of the code's name, which choosing the
-    // package makes current).
+    // A random edit of the drawing, or one that sets up what the catchment
+    // and package commands change under their lookups.
     std::string Edit() {
-        if (Chance(0.2)) {
-            const double x = 1000 + Int(0, 900), y = 1000 + Int(0, 400), w = 60 + Int(0, 300), h = 60 + Int(0, 200);
-            cad::CadDoc& d = *doc_;
-            d.Layers().Add("Package");
-            const double xy[] = {x, y, x + w, y, x + w, y + h, x, y + h};
-            cad::LWPolyline outline = d.ModelSpace().AddLightWeightPolyline(xy);
-            outline.SetClosed(true);
-            outline.SetLayer("Package");
-            const std::string code = "P" + std::to_string(Int(1, 5));
-            cad::Text text = d.ModelSpace().AddText("PACK=" + code, {x + w / 2, y + h / 2, 0}, 5);
-            text.SetLayer("Package");
-            d.TextStyles().Add(code);
-            return "draw a package outline";
+        switch (Int(0, 9)) {
+        case 0: return NudgeBoundary();
+        case 1: return DoubleBoundary();
+        case 2: return ThinZone();
+        case 3: return NestedOutlines();
+        case 4: return PackagesAtAMarker();
+        case 5: return PackageOutline();
+        default: break;
         }
         const std::vector<cad::test::DrawingStep>& all = cad::test::DrawingSteps();
         const cad::test::DrawingStep& step = all[std::size_t(Int(0, int(all.size()) - 1))];
@@ -175,9 +211,134 @@ private:
         return step.name;
     }
 
+    // A boundary line of Region's layers, or none.
+    cad::Line AnyBoundary() {
+        std::vector<cad::Line> found;
+        for (const cad::Entity& e : doc_->ModelSpace().Entities())
+            if (e.Type() == "LINE")
+                for (const char* layer : {"area", "Density", "AREA-DENSITY"})
+                    if (common::SameName(e.Layer(), layer)) found.emplace_back(e);
+        if (found.empty()) return {};
+        return found[std::size_t(Int(0, int(found.size()) - 1))];
+    }
+
+    // One end of a boundary moved a little off its joint: Region's joint
+    // check moves the neighbour's end onto it.
+    std::string NudgeBoundary() {
+        cad::Line l = AnyBoundary();
+        if (!l) return "nothing to nudge";
+        const double dx = Real(0.03, 0.1) * (Chance(0.5) ? 1 : -1), dy = Real(0.03, 0.1) * (Chance(0.5) ? 1 : -1);
+        if (Chance(0.5)) l.SetStartPoint({l.StartPoint().x + dx, l.StartPoint().y + dy, l.StartPoint().z});
+        else l.SetEndPoint({l.EndPoint().x + dx, l.EndPoint().y + dy, l.EndPoint().z});
+        return "nudge a boundary line's end";
+    }
+
+    // A boundary drawn twice: Region's joint check puts one copy on its
+    // scratch layer.
+    std::string DoubleBoundary() {
+        cad::Line l = AnyBoundary();
+        if (!l) return "nothing to double";
+        cad::Line copy = doc_->ModelSpace().AddLine(l.StartPoint(), l.EndPoint());
+        copy.SetLayer(l.Layer());
+        return "double a boundary line";
+    }
+
+    // Where the crafted figures go: beside the town, each in a place of its own.
+    cad::Point3 FreePlace() {
+        ++placed_;
+        return {2200.0 + 60.0 * (placed_ % 10), 1000.0 + 60.0 * (placed_ / 10), 0};
+    }
+
+    // A zone so narrow that Region's block fits in it until the zone's
+    // coefficient, long, is written into the block: pass 3 asks for the
+    // blocks inside it after pass 2 wrote that.
+    std::string ThinZone() {
+        const cad::Point3 o = FreePlace();
+        const double w = Real(0.07, 0.095), h = 0.5;
+        const cad::Point3 c[4] = {o, {o.x + w, o.y, 0}, {o.x + w, o.y + h, 0}, {o.x, o.y + h, 0}};
+        doc_->Layers().Add("AREA-DENSITY");
+        doc_->Layers().Add("DENSITY");
+        for (int k = 0; k < 4; ++k) doc_->ModelSpace().AddLine(c[k], c[(k + 1) % 4]).SetLayer("AREA-DENSITY");
+        cad::Text t = doc_->ModelSpace().AddText("C=123456789.5", {o.x + 0.005, o.y + 0.3, 0}, 0.005);
+        t.SetLayer("DENSITY");
+        return "draw a thin density zone";
+    }
+
+    // Two catchment outlines, the second round the first, and a block of
+    // the first whose texts reach past both right edges once Set Area
+    // writes the zone's mean coefficient into it.
+    std::string NestedOutlines() {
+        const cad::Point3 o = FreePlace();
+        cad::BlockReference b = attributes::InsertCatchmentBlock(*doc_, attributes::kAreaBlock, {o.x + 5, o.y + 5, 0}, 1);
+        const std::string mean = "123456789012.5";
+        for (auto [tag, text] : {std::pair{"ZONE", "*9"}, {"AREA1", "100"}, {"AREA2", "100"}, {"DEN2S", "1"}})
+            attributes::SetAttribute(b, tag, text);
+        attributes::SetAttribute(b, "CVAL1S", mean);
+        const cad::Box3 before = *b.BoundingBox();
+        attributes::SetAttribute(b, "CVAL1", attributes::CadNumberText(common::RoundToDecimals(std::stod(mean), 2)));
+        const cad::Box3 grown = *b.BoundingBox();
+        attributes::SetAttribute(b, "CVAL1", "");
+        const double reach = grown.max.x - before.max.x;
+        auto outline = [&](double x0, double y0, double x1, double y1) {
+            const double xy[] = {x0, y0, x1, y0, x1, y1, x0, y1};
+            cad::LWPolyline p = doc_->ModelSpace().AddLightWeightPolyline(xy);
+            p.SetClosed(true);
+            doc_->Layers().Add("Area-pline");
+            p.SetLayer("Area-pline");
+        };
+        outline(o.x, o.y, before.max.x + reach / 4, o.y + 10);
+        outline(o.x - 5, o.y - 5, before.max.x + reach / 2, o.y + 15);
+        return "draw nested catchment outlines round a block";
+    }
+
+    // Two package outlines at the midpoint of a network line, where Set
+    // Package puts its marker: the first round it, the second (drawn after)
+    // with its right edge between the ends of the marker's text before and
+    // after the first package's code is written into it.
+    std::string PackagesAtAMarker() {
+        std::vector<cad::Line> lines;
+        for (const cad::Entity& e : doc_->ModelSpace().Entities())
+            if (e.Type() == "LINE" && common::SameName(e.Layer(), "SEWER")) lines.emplace_back(e);
+        if (lines.empty()) return "no line for packages";
+        const cad::Line& l = lines[std::size_t(Int(0, int(lines.size()) - 1))];
+        const cad::Point3 s = l.StartPoint(), e = l.EndPoint(), m{(s.x + e.x) / 2, (s.y + e.y) / 2, 0};
+        // The marker is 0.01 high in the current style: "Pack", then a code of two characters.
+        double width = 1;
+        if (auto style = doc_->TextStyles().Find(doc_->ActiveTextStyle())) width = style->Width();
+        const double edge = 0.8 * 0.01 * width * 3;
+        doc_->Layers().Add("Package");
+        auto outline = [&](double x0, double y0, double x1, double y1, const std::string& code, cad::Point3 at) {
+            const double xy[] = {x0, y0, x1, y0, x1, y1, x0, y1};
+            cad::LWPolyline p = doc_->ModelSpace().AddLightWeightPolyline(xy);
+            p.SetClosed(true);
+            p.SetLayer("Package");
+            cad::Text t = doc_->ModelSpace().AddText("PACK=" + code, at, 0.5);
+            t.SetLayer("Package");
+        };
+        outline(m.x - 3, m.y - 3, m.x + 3, m.y + 3, "Q1", {m.x + 0.5, m.y + 1, 0});
+        outline(m.x - 9, m.y - 9, m.x + edge, m.y + 9, "Q2", {m.x - 8.5, m.y - 8, 0});
+        return "draw package outlines at a marker";
+    }
+
+    // A package outline with its code (and a text style of the code's
+    // name, which choosing the package makes current).
+    std::string PackageOutline() {
+        const double x = 1000 + Int(0, 900), y = 1000 + Int(0, 400), w = 60 + Int(0, 300), h = 60 + Int(0, 200);
+        doc_->Layers().Add("Package");
+        const double xy[] = {x, y, x + w, y, x + w, y + h, x, y + h};
+        cad::LWPolyline outline = doc_->ModelSpace().AddLightWeightPolyline(xy);
+        outline.SetClosed(true);
+        outline.SetLayer("Package");
+        const std::string code = "P" + std::to_string(Int(1, 5));
+        cad::Text text = doc_->ModelSpace().AddText("PACK=" + code, {x + w / 2, y + h / 2, 0}, 5);
+        text.SetLayer("Package");
+        doc_->TextStyles().Add(code);
+        return "draw a package outline";
+    }
+
     std::mt19937 rng_;
     cad::CadApp host_;
-    cad::MemoryReporter reporter_;
+    WatchedReporter reporter_;
     cad::ScriptedPrompter prompter_;
     EscAfter esc_;
     Session session_;
@@ -187,6 +348,9 @@ private:
     picture::WindowPicture window_;
     std::size_t shownSeen_ = 0;
     std::size_t roadAt_ = 0;
+    int placed_ = 0;
+    double watching_ = 0;            // the share of a running command's moments watched
+    std::map<Control, long> polls_;  // by each button when it last ran whole
     std::string midway_;
 };
 
@@ -197,8 +361,7 @@ void RunSequence(unsigned seed, int steps) {
     for (int i = 1; i <= cad::test::SequenceSteps(steps); ++i) {
         const std::string name = town.Step();
         if (std::getenv("TALVO_MODEL_TRACE")) std::printf("step %d: %s\n", i, name.c_str());
-        const std::string fault = town.Check();
-        ASSERT_EQ(fault, "") << "seed " << seed << ", step " << i << " (" << name << ")";
+        ASSERT_EQ(town.Check(), "") << "seed " << seed << ", step " << i << " (" << name << ")";
     }
 }
 

@@ -76,6 +76,15 @@ public:
     Point3 Near(const Point3& p, double r) { return {p.x + Real(-r, r), p.y + Real(-r, r), p.z}; }
     bool Full() const { return doc_->drawing().entities.size() >= fillerEnd_ + kMostEntities; }
 
+    // A moment inside a step where a reader may look at the drawing (a
+    // window refreshing, a command asking): `watch` (when set) looks, and
+    // the first fault it finds is kept for the step's end.
+    std::function<std::string()> watch;
+    std::string watched;
+    void Look() {
+        if (watch && watched.empty()) watched = watch();
+    }
+
     // Model space mostly, paper space now and then.
     Space AnySpace() { return Chance(0.2) ? doc_->PaperSpace() : doc_->ModelSpace(); }
     const std::string& AnyLayer() { return OneOf(layers_); }
@@ -542,7 +551,10 @@ inline bool Batch(RandomDrawing& r, StepNotes& n, Space space) {
                 std::vector<EntityBatch::AttributeLook> atts;
                 BlockReference b = batch.InsertBlock(p, r.AnyBlock(), r.Scale(), r.Scale(), 1, r.Real(0, 6.3),
                                                      &atts, r.Chance(0.7) ? &look : nullptr);
-                if (r.Chance(0.2)) batch.SetLastInsertColour(b.record(), r.Int(1, 255));
+                if (r.Chance(0.2)) {
+                    if (r.Chance(0.5)) r.Look();
+                    batch.SetLastInsertColour(b.record(), r.Int(1, 255));
+                }
                 made.push_back(b);
                 break;
             }
@@ -557,6 +569,8 @@ inline bool Batch(RandomDrawing& r, StepNotes& n, Space space) {
                     made.push_back(batch.AddViewport(v));
                 } else if (space.kind() != Space::Kind::Block && r.Chance(0.3)) {
                     (void)r.doc().QueryIndex(Box3{p, r.Near(p, 30)}, space.kind() == Space::Kind::Paper);
+                } else if (r.Chance(0.2)) {
+                    r.Look();
                 }
             }
         }
@@ -758,6 +772,7 @@ inline bool RollBack(RandomDrawing& r, StepNotes& n) {
         const Point3 p = r.Somewhere();
         (void)r.doc().QueryIndex(Box3{p, r.Near(p, 40)}, false);
     }
+    if (r.Chance(0.5)) r.Look();
     Line drawn = r.doc().ModelSpace().AddLine(r.Somewhere(), r.Somewhere());
     drawn.Erase();
     for (auto& [record, copy] : saved) *record = copy;
@@ -855,7 +870,8 @@ inline std::string RunSteps(
                        "): threw " + e.what();
             }
         }
-        const std::string fault = check(*step, notes);
+        std::string fault = r.watched.empty() ? check(*step, notes) : "part way through: " + r.watched;
+        r.watched.clear();
         if (!fault.empty())
             return "seed " + std::to_string(seed) + ", step " + std::to_string(i) + " (" + step->name + "): " + fault;
     }

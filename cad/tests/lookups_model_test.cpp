@@ -30,6 +30,7 @@ void RunSequence(unsigned seed, int steps, double read) {
     test::FreshLookups fresh(drawing.doc());
     std::mt19937 asking(seed * 7919u + 1);
     ASSERT_EQ(fresh.Differences(asking), "") << "seed " << seed << ", as furnished";
+    drawing.watch = [&] { return fresh.Differences(asking, read); };
     const std::string fault = test::RunSteps(
         drawing, seed, test::SequenceSteps(steps),
         [&](const test::DrawingStep&, const test::StepNotes&) { return fresh.Differences(asking, read); }, Followed);

@@ -24,6 +24,10 @@ void RunSequence(unsigned seed, int steps, int filler, double refresh) {
     WindowPicture window;
     window.Refresh(doc);
     doc.SetViewListener([&] { window.FollowRunningCommand(doc); });
+    drawing.watch = [&] {
+        window.Refresh(doc);
+        return window.Differs(doc);
+    };
     std::mt19937 asking(seed * 7919u + 3);
     std::uniform_real_distribution<double> unit(0, 1);
     const std::string fault = cad::test::RunSteps(
