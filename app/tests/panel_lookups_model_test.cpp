@@ -23,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/panel/commands.h"
@@ -166,10 +167,14 @@ private:
         if (c == Control::SetLateral || c == Control::ByLen) session_.panel.Choose(Control::LatnameOptionBox, Int(0, 6));
         if (c == Control::Mhname) session_.panel.Choose(Control::MhnameOptionBox, Int(0, 6));
         if (c == Control::Solve) attributes::testing::EnterSampleCriteria(session_.data);
-        const bool esc = c != Control::GetData && c != Control::Solve && Chance(0.2);
+        // The naming commands put the drawing back when stopped: most often
+        // stopped, in their later half, where they have erased and redrawn.
+        const bool naming = c == Control::SetLateral || c == Control::ByLen;
+        const bool esc = c != Control::GetData && c != Control::Solve && Chance(naming ? 0.5 : 0.2);
         if (esc) {
             const auto last = polls_.find(c);
-            const long polls = Int(0, int(last == polls_.end() ? 400 : std::max(1L, last->second)));
+            const int whole = int(last == polls_.end() ? 400 : std::max(1L, last->second));
+            const long polls = Int(naming ? whole / 2 : 0, whole);
             esc_.HoldAfter(polls);
             name += " (Esc at poll " + std::to_string(polls) + ")";
         }
@@ -178,11 +183,13 @@ private:
         watching_ = 0;
         const long polls = esc_.Release();
         if (!esc) polls_[c] = polls;
-        if (c == Control::PackageScan && session_.panel.IsEnabled(Control::PackageBox) && Chance(0.7)) {
+        if (c == Control::PackageScan && session_.panel.IsEnabled(Control::PackageBox)) {
             // A package chosen: the drawing takes the text style of its name.
             const int items = int(session_.panel.Box(Control::PackageBox).items.size());
-            session_.panel.Choose(Control::PackageBox, Int(0, std::max(0, items - 1)));
-            name += ", a package chosen";
+            if (items > 1) {
+                session_.panel.Choose(Control::PackageBox, Int(1, items - 1));
+                name += ", a package chosen";
+            }
         }
         if (std::getenv("TALVO_MODEL_TRACE") && !reporter_.logLines.empty())
             std::printf("  %s | %zu entities\n", reporter_.logLines.back().c_str(), doc_->drawing().entities.size());
@@ -251,33 +258,38 @@ private:
 
     // A zone so narrow that Region's block fits in it until the zone's
     // coefficient, long, is written into the block: pass 3 asks for the
-    // blocks inside it after pass 2 wrote that.
+    // blocks inside it after pass 2 wrote that. (Its corners lie apart by
+    // more than the joint check's reach, and its one leftmost corner puts
+    // the block near it.)
     std::string ThinZone() {
         const cad::Point3 o = FreePlace();
-        const double w = Real(0.07, 0.095), h = 0.5;
-        const cad::Point3 c[4] = {o, {o.x + w, o.y, 0}, {o.x + w, o.y + h, 0}, {o.x, o.y + h, 0}};
+        const cad::Point3 c[4] = {o, {o.x + 0.18, o.y, 0}, {o.x + 0.18, o.y + 0.6, 0}, {o.x + 0.01, o.y + 0.6, 0}};
         doc_->Layers().Add("AREA-DENSITY");
         doc_->Layers().Add("DENSITY");
         for (int k = 0; k < 4; ++k) doc_->ModelSpace().AddLine(c[k], c[(k + 1) % 4]).SetLayer("AREA-DENSITY");
-        cad::Text t = doc_->ModelSpace().AddText("C=123456789.5", {o.x + 0.005, o.y + 0.3, 0}, 0.005);
+        cad::Text t = doc_->ModelSpace().AddText("C= -123456789012345678", {o.x + 0.04, o.y + 0.4, 0}, 0.004);
         t.SetLayer("DENSITY");
         return "draw a thin density zone";
     }
 
-    // Two catchment outlines, the second round the first, and a block of
-    // the first whose texts reach past both right edges once Set Area
-    // writes the zone's mean coefficient into it.
+    // Two catchment outlines, the second round the first, and two blocks
+    // in the first; the zone's mean coefficient, longer than either
+    // block's own, takes the one near the right edge past both outlines
+    // once Set Area writes it.
     std::string NestedOutlines() {
         const cad::Point3 o = FreePlace();
-        cad::BlockReference b = attributes::InsertCatchmentBlock(*doc_, attributes::kAreaBlock, {o.x + 5, o.y + 5, 0}, 1);
-        const std::string mean = "123456789012.5";
-        for (auto [tag, text] : {std::pair{"ZONE", "*9"}, {"AREA1", "100"}, {"AREA2", "100"}, {"DEN2S", "1"}})
-            attributes::SetAttribute(b, tag, text);
-        attributes::SetAttribute(b, "CVAL1S", mean);
-        const cad::Box3 before = *b.BoundingBox();
-        attributes::SetAttribute(b, "CVAL1", attributes::CadNumberText(common::RoundToDecimals(std::stod(mean), 2)));
-        const cad::Box3 grown = *b.BoundingBox();
-        attributes::SetAttribute(b, "CVAL1", "");
+        using attributes::SetAttribute;
+        cad::BlockReference near = attributes::InsertCatchmentBlock(*doc_, attributes::kAreaBlock, {o.x + 5, o.y + 5, 0}, 1);
+        cad::BlockReference far = attributes::InsertCatchmentBlock(*doc_, attributes::kAreaBlock, {o.x + 1, o.y + 2, 0}, 1);
+        for (auto [b, area, c] : {std::tuple{near, "1", "1000000000000"}, {far, "2", "3000000000000"}}) {
+            for (auto [tag, text] : {std::pair{"ZONE", "*9"}, {"AREA2", "1"}, {"DEN2S", "1"}}) SetAttribute(b, tag, text);
+            SetAttribute(b, "AREA1", area);
+            SetAttribute(b, "CVAL1S", c);
+        }
+        const cad::Box3 before = *near.BoundingBox();
+        SetAttribute(near, "CVAL1", attributes::CadNumberText(common::RoundToDecimals((1e12 * 1 + 3e12 * 2) / 3, 2)));
+        const cad::Box3 grown = *near.BoundingBox();
+        SetAttribute(near, "CVAL1", "");
         const double reach = grown.max.x - before.max.x;
         auto outline = [&](double x0, double y0, double x1, double y1) {
             const double xy[] = {x0, y0, x1, y0, x1, y1, x0, y1};
@@ -288,7 +300,7 @@ private:
         };
         outline(o.x, o.y, before.max.x + reach / 4, o.y + 10);
         outline(o.x - 5, o.y - 5, before.max.x + reach / 2, o.y + 15);
-        return "draw nested catchment outlines round a block";
+        return "draw nested catchment outlines round two blocks";
     }
 
     // Two package outlines at the midpoint of a network line, where Set
