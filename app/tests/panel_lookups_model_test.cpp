@@ -168,17 +168,17 @@ private:
         if (c == Control::Mhname) session_.panel.Choose(Control::MhnameOptionBox, Int(0, 6));
         if (c == Control::Solve) attributes::testing::EnterSampleCriteria(session_.data);
         // The naming commands put the drawing back when stopped: most often
-        // stopped, in their later half, where they have erased and redrawn.
+        // stopped, late, where they have recoloured, erased and redrawn.
         const bool naming = c == Control::SetLateral || c == Control::ByLen;
         const bool esc = c != Control::GetData && c != Control::Solve && Chance(naming ? 0.5 : 0.2);
         if (esc) {
             const auto last = polls_.find(c);
             const int whole = int(last == polls_.end() ? 400 : std::max(1L, last->second));
-            const long polls = Int(naming ? whole / 2 : 0, whole);
+            const long polls = Int(naming ? whole * 3 / 4 : 0, whole);
             esc_.HoldAfter(polls);
             name += " (Esc at poll " + std::to_string(polls) + ")";
         }
-        watching_ = esc ? 0.5 : 0.05;
+        watching_ = esc ? 1 : 0.05;
         session_.Click(c);
         watching_ = 0;
         const long polls = esc_.Release();
@@ -199,8 +199,9 @@ private:
     // A random edit of the drawing, or one that sets up what the catchment
     // and package commands change under their lookups.
     std::string Edit() {
-        switch (Int(0, 9)) {
+        switch (Int(0, 10)) {
         case 0: return NudgeBoundary();
+        case 6: return LiftBoundary();
         case 1: return DoubleBoundary();
         case 2: return ThinZone();
         case 3: return NestedOutlines();
@@ -238,6 +239,14 @@ private:
         if (Chance(0.5)) l.SetStartPoint({l.StartPoint().x + dx, l.StartPoint().y + dy, l.StartPoint().z});
         else l.SetEndPoint({l.EndPoint().x + dx, l.EndPoint().y + dy, l.EndPoint().z});
         return "nudge a boundary line's end";
+    }
+
+    // One end of a boundary off the ground: Region lays it down.
+    std::string LiftBoundary() {
+        cad::Line l = AnyBoundary();
+        if (!l) return "nothing to lift";
+        l.SetEndPoint({l.EndPoint().x, l.EndPoint().y, Real(0.5, 3)});
+        return "lift a boundary line's end";
     }
 
     // A boundary drawn twice: Region's joint check puts one copy on its
@@ -380,6 +389,7 @@ void RunSequence(unsigned seed, int steps) {
 TEST(PanelLookupsModel, TheSmallTown_Seed1) { RunSequence(1, 80); }
 TEST(PanelLookupsModel, TheSmallTown_Seed2) { RunSequence(2, 80); }
 TEST(PanelLookupsModel, TheSmallTown_Seed3) { RunSequence(3, 80); }
+TEST(PanelLookupsModel, TheSmallTown_Seed4) { RunSequence(4, 80); }
 
 }  // namespace
 }  // namespace talvo::app
