@@ -184,10 +184,15 @@ private:
         const long polls = esc_.Release();
         if (!esc) polls_[c] = polls;
         if (c == Control::PackageScan && session_.panel.IsEnabled(Control::PackageBox)) {
-            // A package chosen: the drawing takes the text style of its name.
-            const int items = int(session_.panel.Box(Control::PackageBox).items.size());
-            if (items > 1) {
-                session_.panel.Choose(Control::PackageBox, Int(1, items - 1));
+            // A package chosen: the drawing takes the text style of its
+            // name, one other than the current style where there is one.
+            const std::vector<std::string>& items = session_.panel.Box(Control::PackageBox).items;
+            std::vector<int> restyling;
+            for (std::size_t k = 1; k < items.size(); ++k)
+                if (doc_->TextStyles().Find(items[k]) && !common::SameName(items[k], doc_->ActiveTextStyle()))
+                    restyling.push_back(int(k));
+            if (!restyling.empty()) {
+                session_.panel.Choose(Control::PackageBox, restyling[std::size_t(Int(0, int(restyling.size()) - 1))]);
                 name += ", a package chosen";
             }
         }
@@ -199,8 +204,9 @@ private:
     // A random edit of the drawing, or one that sets up what the catchment
     // and package commands change under their lookups.
     std::string Edit() {
-        switch (Int(0, 10)) {
-        case 0: return NudgeBoundary();
+        switch (Int(0, 11)) {
+        case 0:
+        case 7: return NudgeBoundary();
         case 6: return LiftBoundary();
         case 1: return DoubleBoundary();
         case 2: return ThinZone();
@@ -209,14 +215,7 @@ private:
         case 5: return PackageOutline();
         default: break;
         }
-        const std::vector<cad::test::DrawingStep>& all = cad::test::DrawingSteps();
-        const cad::test::DrawingStep& step = all[std::size_t(Int(0, int(all.size()) - 1))];
-        cad::test::StepNotes notes;
-        try {
-            step.act(*edits_, notes);
-        } catch (const cad::InvalidInput&) {
-        }
-        return step.name;
+        return cad::test::AnyStep(*edits_, rng_);
     }
 
     // A boundary line of Region's layers, or none.

@@ -644,10 +644,15 @@ inline bool DeleteBlock(RandomDrawing& r, StepNotes&) {
     return true;
 }
 
+// The name among those the steps pick from, once.
+inline void Remember(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
 inline bool AddLayer(RandomDrawing& r, StepNotes&) {
     const std::string name = "L" + std::to_string(r.Int(0, 30));
     r.doc().Layers().Add(name);
-    if (std::find(r.layers().begin(), r.layers().end(), name) == r.layers().end()) r.layers().push_back(name);
+    Remember(r.layers(), name);
     return true;
 }
 
@@ -666,7 +671,7 @@ inline bool CurrentLayer(RandomDrawing& r, StepNotes&) {
 inline bool AddStyle(RandomDrawing& r, StepNotes&) {
     const std::string name = "S" + std::to_string(r.Int(0, 20));
     r.doc().TextStyles().Add(name);
-    if (std::find(r.styles().begin(), r.styles().end(), name) == r.styles().end()) r.styles().push_back(name);
+    Remember(r.styles(), name);
     return true;
 }
 
@@ -832,6 +837,20 @@ inline const std::vector<DrawingStep>& DrawingSteps() {
          }},
     };
     return all;
+}
+
+// One step drawn by `pick` among all, as an engineer's edit of a drawing
+// that commands share (nobody is told of it); a refusal of bad input
+// leaves the drawing as it was. Its name.
+inline std::string AnyStep(RandomDrawing& r, std::mt19937& pick) {
+    const std::vector<DrawingStep>& all = DrawingSteps();
+    const DrawingStep& step = all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(pick)];
+    StepNotes notes;
+    try {
+        step.act(r, notes);
+    } catch (const InvalidInput&) {
+    }
+    return step.name;
 }
 
 // Steps of a sequence: `fallback` unless TALVO_MODEL_STEPS asks for more

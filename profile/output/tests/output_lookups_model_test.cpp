@@ -10,7 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,30 +20,19 @@
 #include "profile/output/format_blocks.h"
 #include "profile/output/format_removal.h"
 #include "profile/output/plan_writeback.h"
-#include "profile/output/plot_bridge.h"
-#include "profile/output/tests/designed_network.h"
-#include "profile/output/tests/output_fixture.h"
+#include "profile/output/tests/sheets_bench.h"
 #include "test_support/window_picture.h"
 
 namespace talvo::profile::output {
 namespace {
 
-struct OutputModel : testing::OutputBench {
-    ProfileView view;
-    OutputSession session{data, view, app, reporter, prompter, esc};
-    SheetDriver driver;
-    DrawFrameState frame;
+struct OutputModel : testing::SheetsBench {
     std::mt19937 rng;
     std::optional<cad::test::RandomDrawing> edits;
     std::optional<cad::test::FreshLookups> fresh;
     picture::WindowPicture window;
 
-    explicit OutputModel(unsigned seed) : rng(seed) {
-        EXPECT_TRUE(testing::DesignedNetwork(data, *doc, 40, seed));
-        view.PlanDraw = true;
-        driver = MakeSheetDriver(
-            session, [this] { return data.SheetCount; }, [this](std::int32_t i) { view.CurrentSheet = i; },
-            DirectRedraw(session));
+    explicit OutputModel(unsigned seed) : SheetsBench(40, false, seed), rng(seed) {
         edits.emplace(*doc, seed);
         fresh.emplace(*doc);
         window.Refresh(*doc);
@@ -88,16 +77,7 @@ struct OutputModel : testing::OutputBench {
             return "SetDWG";
         }
         case 7: CloseDrawFrame(*doc); return "Close";
-        default: {
-            const std::vector<cad::test::DrawingStep>& all = cad::test::DrawingSteps();
-            const cad::test::DrawingStep& step = all[std::size_t(Int(0, int(all.size()) - 1))];
-            cad::test::StepNotes notes;
-            try {
-                step.act(*edits, notes);
-            } catch (const cad::InvalidInput&) {
-            }
-            return step.name;
-        }
+        default: return cad::test::AnyStep(*edits, rng);
         }
     }
 
