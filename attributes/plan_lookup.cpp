@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -279,6 +280,32 @@ struct KindData {
     }
 };
 
+bool checkAnswers = false;
+// The selection that checks an answer: a name no command takes.
+constexpr std::string_view kCheckSet = "PlanLookup check";
+
+// Where a shared answer and the drawing's own differ: the kind, the
+// question and both answers by handle.
+void ExpectSameAnswer(const LookupKind& kind, const std::string& question, const std::vector<cad::Entity>& shared,
+                      const std::vector<cad::Entity>& asked) {
+    if (shared == asked) return;
+    auto handles = [](const std::vector<cad::Entity>& found) {
+        std::string out;
+        for (const cad::Entity& e : found) out += " " + e.HandleText();
+        return out;
+    };
+    std::string filter;
+    for (const cad::FilterItem& it : kind.filter) filter += " (" + std::to_string(it.code) + " " + it.value + ")";
+    throw std::logic_error("PlanLookup: kind" + filter + ", " + question + ": the lookup gives" + handles(shared) +
+                           ", the drawing" + handles(asked));
+}
+
+std::string PointsText(const char* what, const std::vector<cad::Point3>& pts) {
+    std::string out = what;
+    for (const cad::Point3& p : pts) out += " " + cad::FormatReal(p.x) + "," + cad::FormatReal(p.y);
+    return out;
+}
+
 bool SameBox(const std::optional<cad::Box3>& a, const std::optional<cad::Box3>& b) {
     if (!a || !b) return !a && !b;
     return a->min.x == b->min.x && a->min.y == b->min.y && a->max.x == b->max.x && a->max.y == b->max.y;
@@ -443,6 +470,15 @@ struct PlanLookup::Impl {
             if (Shared(k)) k.Pack(false);
     }
 
+    // Kind k, what changed since the last answer taken in first: an entity
+    // that became of the kind turns the kind over to the drawing before
+    // the answer that would miss it.
+    KindData& UpToDate(std::size_t k) {
+        KindData& kind = kinds.at(k);
+        if (Shared(kind)) CatchUp();
+        return kind;
+    }
+
     // The candidates of k whose box meets `area`, in drawing order, that
     // pass `test`.
     template <class Test>
@@ -495,13 +531,13 @@ PlanLookup::PlanLookup(cad::CadDoc& doc, std::vector<LookupKind> kinds, LookupWa
 PlanLookup::~PlanLookup() = default;
 
 std::vector<cad::Entity> PlanLookup::Inside(std::size_t k, const std::vector<cad::Point3>& polygon) {
-    KindData& kind = impl_->kinds.at(k);
+    KindData& kind = impl_->UpToDate(k);
     const std::optional<cad::Box3> area = PointsBox(polygon);
     if (!impl_->Shared(kind) || !area || polygon.size() < 3)
         return model::SelectInsidePolygon(impl_->doc, kind.kind.setName, polygon, kind.kind.filter);
     AskedPolygon& asked = impl_->asked;
     asked.Set(polygon);
-    return impl_->Answer(kind, *area, [&](const Candidate& c) {
+    std::vector<cad::Entity> found = impl_->Answer(kind, *area, [&](const Candidate& c) {
         // Wholly inside keeps every point of the outline within the polygon's box.
         if (!Within(c.outlineBox, *area)) return false;
         // Most outlines lie far from every edge of a valid polygon: their box,
@@ -517,10 +553,14 @@ std::vector<cad::Entity> PlanLookup::Inside(std::size_t k, const std::vector<cad
         }
         return cad::OutlineInsidePolygon(o, polygon);
     });
+    if (checkAnswers)
+        ExpectSameAnswer(kind.kind, PointsText("inside", polygon), found,
+                         model::SelectInsidePolygon(impl_->doc, kCheckSet, polygon, kind.kind.filter));
+    return found;
 }
 
 std::vector<cad::Entity> PlanLookup::Fence(std::size_t k, const std::vector<cad::Point3>& fence) {
-    KindData& kind = impl_->kinds.at(k);
+    KindData& kind = impl_->UpToDate(k);
     const std::optional<cad::Box3> area = PointsBox(fence);
     if (!impl_->Shared(kind) || !area || fence.size() < 2)
         return model::SelectFence(impl_->doc, kind.kind.setName, fence, kind.kind.filter);
@@ -531,25 +571,35 @@ std::vector<cad::Entity> PlanLookup::Fence(std::size_t k, const std::vector<cad:
     const bool legs = fence.size() > 2;
     AskedPolygon& asked = impl_->asked;
     if (legs) asked.Set(fence);
-    return impl_->Answer(kind, *area, [&](const Candidate& c) {
+    std::vector<cad::Entity> found = impl_->Answer(kind, *area, [&](const Candidate& c) {
         if (!Meets(c.outlineBox, *area)) return false;
         if (legs && !asked.NearAnEdge(Widened(c.outlineBox))) return false;
         return cad::OutlineCrossesFence(*c.outline, fence);
     });
+    if (checkAnswers)
+        ExpectSameAnswer(kind.kind, PointsText("fence", fence), found,
+                         model::SelectFence(impl_->doc, kCheckSet, fence, kind.kind.filter));
+    return found;
 }
 
 std::vector<cad::Entity> PlanLookup::Crossing(std::size_t k, const cad::Point3& corner1, const cad::Point3& corner2) {
-    KindData& kind = impl_->kinds.at(k);
+    KindData& kind = impl_->UpToDate(k);
     const std::optional<cad::Box3> area = PointsBox({corner1, corner2});
     if (!impl_->Shared(kind) || !area)
         return model::SelectCrossing(impl_->doc, kind.kind.setName, corner1, corner2, kind.kind.filter);
     cad::Box3 window = *area;
     window.min.z = -1e300;
     window.max.z = 1e300;
-    return impl_->Answer(kind, window, [&](const Candidate& c) {
+    std::vector<cad::Entity> found = impl_->Answer(kind, window, [&](const Candidate& c) {
         return Meets(c.outlineBox, window) && cad::OutlineCrossesBox(*c.outline, window);
     });
+    if (checkAnswers)
+        ExpectSameAnswer(kind.kind, PointsText("crossing", {corner1, corner2}), found,
+                         model::SelectCrossing(impl_->doc, kCheckSet, corner1, corner2, kind.kind.filter));
+    return found;
 }
+
+void CheckLookupAnswers(bool on) { checkAnswers = on; }
 
 void PlanLookup::Touched(const cad::Entity& e) {
     if (e.record()) impl_->touched.emplace_back(e.record(), false);

@@ -39,6 +39,12 @@ struct LookupKind {
 // selection of the drawing for every question.
 enum class LookupWay { Shared, PerQuestion };
 
+// For tests: while on, every answer a lookup gives from its trees is also
+// asked of the drawing's selections (as LookupWay::PerQuestion asks it),
+// and std::logic_error thrown, naming the kind and the question, where the
+// two differ. Off by default; process-wide.
+void CheckLookupAnswers(bool on);
+
 class PlanLookup {
 public:
     PlanLookup(cad::CadDoc& doc, std::vector<LookupKind> kinds, LookupWay way = LookupWay::Shared);

@@ -98,6 +98,27 @@ TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
     EXPECT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{added.HandleText()});
 }
 
+// An entity moved onto a kind's layer and told is in the very next answer,
+// of each kind of question (the kind is then asked of the drawing).
+TEST(PlanLookup, AnEntityThatBecameOfAKindIsInTheNextAnswer) {
+    const std::vector<std::pair<const char*, std::function<std::vector<cad::Entity>(PlanLookup&)>>> questions{
+        {"inside", [](PlanLookup& l) { return l.Inside(0, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}); }},
+        {"fence", [](PlanLookup& l) { return l.Fence(0, {{0, 11, 0}, {100, 11, 0}}); }},
+        {"window", [](PlanLookup& l) { return l.Crossing(0, {0, 0, 0}, {100, 100, 0}); }},
+    };
+    for (const auto& [name, ask] : questions) {
+        SCOPED_TRACE(name);
+        LookupDrawing b;
+        PlanLookup shared(*b.doc, {{model::TypeOn("TEXT", "SEWER"), "a"}}, LookupWay::Shared);
+        const std::size_t before = ask(shared).size();
+        cad::Text moved = b.Text("moved", {40, 10, 0}, "Density", 2);
+        (void)ask(shared);
+        moved.SetLayer("SEWER");
+        shared.Touched(moved);
+        EXPECT_EQ(ask(shared).size(), before + 1);
+    }
+}
+
 // References whose attribute texts are set anew and told as texts only:
 // the lookup answers as the drawing's selections at each edge of their
 // boxes, for references turned and scaled, seen from below, with a hidden

@@ -79,7 +79,7 @@ void Polyline::SetWidth(std::size_t segment, double startWidth, double endWidth)
     Record& v = VertexAt(*rec_, segment);
     SetFieldReal(drawing(), v, 40, startWidth);
     SetFieldReal(drawing(), v, 41, endWidth);
-    Touched(false);
+    Touched(true);   // the box takes in half the widths
 }
 void Polyline::SetWidths(std::size_t first, std::size_t count, double startWidth, double endWidth) {
     if (count == 0) return;
@@ -97,7 +97,7 @@ void Polyline::SetWidths(std::size_t first, std::size_t count, double startWidth
         SetFieldText(drawing(), *v[i], 40, start);
         SetFieldText(drawing(), *v[i], 41, end);
     }
-    Touched(false);
+    Touched(true);
 }
 void Polyline::GetWidth(std::size_t segment, double& startWidth, double& endWidth) const {
     Record& v = VertexAt(*rec_, segment);

@@ -5,6 +5,7 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
+#include "cad/tests/fresh_lookups.h"
 
 #include <cstdio>
 #include <string>
@@ -38,36 +39,9 @@ TEST(HandleToObject, FindsEntitiesAddedBeforeAndAfterEarlierLookups) {
     EXPECT_FALSE(doc.HandleToObject(0xFFFFFFF));
 }
 
-// What the indexes must give, from one walk of the whole drawing: the
-// first record of a handle in drawing order (an entity before its
-// sub-records), then the blocks' entities; an entity's place in the list.
-// Checked for every handle and record of the drawing, and some of none.
-void ExpectIndexesAsTheWalk(CadDoc& doc) {
-    std::unordered_map<std::uint64_t, Record*> byHandle;
-    std::unordered_map<const Record*, std::size_t> ordinals;
-    const Record stray;
-    std::vector<const Record*> records{&stray};
-    const auto& ents = doc.drawing().entities;
-    for (std::size_t i = 0; i < ents.size(); ++i) {
-        byHandle.try_emplace(ents[i]->Handle(), ents[i].get());
-        ordinals.emplace(ents[i].get(), i);
-        records.push_back(ents[i].get());
-        for (Record& s : ents[i]->subs) {
-            byHandle.try_emplace(s.Handle(), &s);
-            records.push_back(&s);
-        }
-    }
-    for (auto& b : doc.drawing().blocks)
-        for (auto& e : b->entities) byHandle.try_emplace(e->Handle(), e.get());
-    byHandle.try_emplace(0x7FFFFFFF, nullptr);
-    byHandle.try_emplace(0xFFFFFFFFFFull, nullptr);
-    for (const auto& [h, record] : byHandle)
-        if (h != 0) ASSERT_EQ(doc.HandleToObject(h).record(), record) << std::hex << h;
-    for (const Record* r : records) {
-        const auto found = ordinals.find(r);
-        ASSERT_EQ(doc.OrdinalOf(r), found == ordinals.end() ? std::string::npos : found->second);
-    }
-}
+// What the indexes must give, from one walk of the whole drawing (see
+// test::HandleLookupsDiffer).
+void ExpectIndexesAsTheWalk(CadDoc& doc) { ASSERT_EQ(test::HandleLookupsDiffer(doc), ""); }
 
 // Entities added in rounds between look-ups (the indexes take in the new
 // ones and grow past their first sizes), with vertices and attributes,

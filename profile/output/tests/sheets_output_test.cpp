@@ -13,37 +13,13 @@
 #include "profile/output/format_removal.h"
 #include "profile/output/output_marks.h"
 #include "profile/output/plot_bridge.h"
-#include "profile/output/tests/designed_network.h"
 #include "profile/output/tests/output_fixture.h"
+#include "profile/output/tests/sheets_bench.h"
 
 namespace talvo::profile::output {
 namespace {
 
-struct SheetsBench : testing::OutputBench {
-    ProfileView view;
-    OutputSession session{data, view, app, reporter, prompter, esc};
-    SheetDriver driver;
-    DrawFrameState frame;
-    std::vector<std::int32_t> chosen;
-
-    explicit SheetsBench(int lines = 60, bool r12 = false) {
-        if (r12) doc = &app.NewDocument(cad::DxfVersion::R12);
-        EXPECT_TRUE(testing::DesignedNetwork(data, *doc, lines));
-        view.PlanDraw = true;
-        driver = MakeSheetDriver(
-            session, [this] { return data.SheetCount; },
-            [this](std::int32_t i) {
-                chosen.push_back(i);
-                view.CurrentSheet = i;
-            },
-            DirectRedraw(session));
-    }
-    std::size_t Paper(std::string_view type) {
-        std::size_t n = 0;
-        for (const cad::Entity& e : doc->PaperSpace().Entities()) n += e.Type() == type;
-        return n;
-    }
-};
+using testing::SheetsBench;
 
 TEST(DrawAll, EverySheetInPaperSpaceWithItsPlanViewports) {
     SheetsBench b;

@@ -1,0 +1,86 @@
+// Every look-up the document keeps beside its records (the index of each
+// space and the selections through it, the extents, the space lists and
+// kinds, the attribute definitions, the handles, the batches' notes, the
+// list of what changed and the revision) equals one read fresh from the
+// records after each step of long random sequences through every public
+// way of changing a drawing. A failure names the seed, the step's number
+// and its name: the same seed replays it (TALVO_MODEL_STEPS runs longer
+// sequences).
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "cad/tests/drawing_steps.h"
+#include "cad/tests/fresh_lookups.h"
+
+namespace talvo::cad {
+namespace {
+
+// Steps whose changes a kept look-up does not follow yet (see the skipped
+// cases below); left out of the sequences until the host mends them.
+bool Followed(const test::DrawingStep& step) { return std::string_view(step.name) != "change a text style"; }
+
+// `read`: the share of the look-ups asked after each step; below 1 the
+// changes of several steps pile up before a look-up is asked.
+void RunSequence(unsigned seed, int steps, double read) {
+    test::RandomDrawing drawing(seed);
+    test::FreshLookups fresh(drawing.doc());
+    std::mt19937 asking(seed * 7919u + 1);
+    ASSERT_EQ(fresh.Differences(asking), "") << "seed " << seed << ", as furnished";
+    drawing.watch = [&] { return fresh.Differences(asking, read); };
+    const std::string fault = test::RunSteps(
+        drawing, seed, test::SequenceSteps(steps),
+        [&](const test::DrawingStep&, const test::StepNotes&) { return fresh.Differences(asking, read); }, Followed);
+    EXPECT_EQ(fault, "");
+}
+
+// Several cases, so that ctest runs them side by side.
+TEST(KeptLookupsModel, AskedAfterEveryStep_Seeds1To4) {
+    for (unsigned seed = 1; seed <= 4; ++seed) RunSequence(seed, 300, 1);
+}
+
+TEST(KeptLookupsModel, AskedAfterEveryStep_Seeds5To8) {
+    for (unsigned seed = 5; seed <= 8; ++seed) RunSequence(seed, 300, 1);
+}
+
+TEST(KeptLookupsModel, AskedNowAndThen_Seeds11To14) {
+    for (unsigned seed = 11; seed <= 14; ++seed) RunSequence(seed, 400, 0.3);
+}
+
+TEST(KeptLookupsModel, OneLongSequence) { RunSequence(21, 1000, 0.6); }
+
+// A fault the sequences found, left for the host to mend: the index keeps
+// the boxes that texts (and references whose blocks hold texts) had before
+// the width or height of their text style changed. TextStyleEntry::SetWidth
+// and SetHeight note the style as changed (NoteNameChanged), which the
+// extents and the picture follow; the spatial index does not. Seed 2 of
+// the sequences above meets it at step 60 with the step let in.
+TEST(KeptLookupsModel, TextStyleChangesMoveTheIndex) {
+    GTEST_SKIP() << "known fault: the spatial index does not follow a text style's width or height";
+    for (bool viaBlock : {false, true}) {
+        SCOPED_TRACE(viaBlock ? "a text of a block" : "a text");
+        test::RandomDrawing drawing(1);
+        CadDoc& doc = drawing.doc();
+        TextStyleEntry slim = doc.TextStyles().Add("Narrow");
+        if (viaBlock) {
+            BlockDef b = doc.Blocks().Add({0, 0, 0}, "Label");
+            b.AddText("a label of some length", {0, 0, 0}, 2).SetStyleName("Narrow");
+            doc.ModelSpace().InsertBlock({300, 300, 0}, "Label", 1, 1, 1, 0);
+        } else {
+            doc.ModelSpace().AddText("a label of some length", {300, 300, 0}, 2).SetStyleName("Narrow");
+        }
+        test::FreshLookups fresh(doc);
+        std::mt19937 asking(1);
+        ASSERT_EQ(fresh.IndexDiffers(asking), "");
+        slim.SetWidth(3);
+        EXPECT_EQ(fresh.IndexDiffers(asking), "");
+        slim.SetHeight(6);
+        EXPECT_EQ(fresh.IndexDiffers(asking), "");
+    }
+}
+
+}  // namespace
+}  // namespace talvo::cad
