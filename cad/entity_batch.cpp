@@ -810,7 +810,7 @@ bool EntityBatch::SetLastInsertColour(Record* reference, int colour) {
     Record made = Kept(last.handle);
     reference->tags = std::move(made.tags);
     last.blob = reference->tags.Packed().data();
-    doc_.NoteEntityEdited(reference, false);
+    doc_.NoteEntityEdited(reference, Change::Look);
     return true;
 }
 

@@ -148,9 +148,7 @@ void DrawingJournal::Rollback() {
         cad::Entity e = doc_.ObjectOf(r);
         if (!e.Erased()) e.Erase();
     }
-    for (cad::Record* r : order_) *r = saved_.at(r);
-    doc_.InvalidateSpatialIndex();
-    doc_.MarkModified();
+    for (cad::Record* r : order_) doc_.ObjectOf(r).Restore(saved_.at(r));
     Forget();
 }
 

@@ -92,13 +92,12 @@ TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
     b.On("TEXT", "SEWER")[2].Erase();
     ASSERT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{b.block.HandleText()});
     SetAttribute(b.block, "Zone", "a zone name far wider than the block");
-    shared.Touched(b.block);
     const cad::BlockReference added = InsertCatchmentBlock(*b.doc, kAreaBlock, {50, 70, 0}, 1);
     compare("after drawing and editing");
     EXPECT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{added.HandleText()});
 }
 
-// References whose attribute texts are set anew and told as texts only:
+// References whose attribute texts are set anew through their views:
 // the lookup answers as the drawing's selections at each edge of their
 // boxes, for references turned and scaled, seen from below, with a hidden
 // attribute, and texts grown, shrunk, emptied and set to what they held.
@@ -140,7 +139,6 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
     for (const auto& [step, texts] : steps) {
         for (cad::BlockReference& r : blocks) {
             for (const auto& [tag, value] : texts) SetAttribute(r, tag, value);
-            shared.TextsChanged(r);
         }
         for (std::size_t k = 0; k < blocks.size(); ++k) {
             SCOPED_TRACE(std::string(step) + ", " + placed[k].name);

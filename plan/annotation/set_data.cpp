@@ -268,8 +268,7 @@ private:
             std::abs(w.p2.y - s.Y2) < 1) {
             ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s);
-            lineGroup_.Write(ctx_.doc.drawing(), rec, w.g);
-            ctx_.doc.NoteChangeOffEntities();   // its data only: the line looks as it did
+            w.line.SetXData(lineGroup_, w.g);
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
         }

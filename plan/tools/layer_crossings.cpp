@@ -21,13 +21,18 @@ namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
 // The plan boxes of the entities held, as the drawing's own index would
-// hold them, by ordinal; and the same boxes by ordinal, to take one out.
+// hold them, by ordinal; and by ordinal the same box, to take one out, with
+// the outline the crossing test reads (made once, not at every query).
 struct LayerCrossings::Index {
     using Point = bg::model::d2::point_xy<double>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
+    struct Held {
+        Box box;
+        cad::Outline outline;
+    };
     bgi::rtree<Value, bgi::rstar<16>> tree;
-    std::unordered_map<std::uint32_t, Box> boxes;
+    std::unordered_map<std::uint32_t, Held> held;
 };
 
 LayerCrossings::LayerCrossings(cad::CadDoc& doc, std::string_view setName, std::string_view type,
@@ -48,14 +53,14 @@ void LayerCrossings::Gather() {
     cad::BlockBoxCache blocks(doc_.drawing());
     std::vector<Index::Value> values;
     values.reserve(found.size());
-    index_->boxes.clear();
+    index_->held.clear();
     for (const cad::Entity& e : found) {
         const auto b = cad::RecordBox(*e.record(), blocks);
         if (!b) continue;
         const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
         const auto at = static_cast<std::uint32_t>(doc_.OrdinalOf(e.record()));
         values.emplace_back(box, at);
-        index_->boxes.emplace(at, box);
+        index_->held.emplace(at, Index::Held{box, cad::RecordOutline(*e.record(), blocks)});
     }
     // The packing constructor builds a better tree than one-by-one inserts.
     index_->tree = decltype(index_->tree)(values.begin(), values.end());
@@ -64,9 +69,9 @@ void LayerCrossings::Gather() {
 
 void LayerCrossings::Place(std::size_t ordinal, cad::BlockBoxCache& blocks) {
     const auto at = static_cast<std::uint32_t>(ordinal);
-    if (const auto held = index_->boxes.find(at); held != index_->boxes.end()) {
-        index_->tree.remove(Index::Value(held->second, at));
-        index_->boxes.erase(held);
+    if (const auto held = index_->held.find(at); held != index_->held.end()) {
+        index_->tree.remove(Index::Value(held->second.box, at));
+        index_->held.erase(held);
     }
     const cad::Record& r = *doc_.drawing().entities[ordinal];
     if (!cad::PassesFilter(r, filter_)) return;
@@ -74,7 +79,7 @@ void LayerCrossings::Place(std::size_t ordinal, cad::BlockBoxCache& blocks) {
     if (!b) return;
     const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
     index_->tree.insert(Index::Value(box, at));
-    index_->boxes.emplace(at, box);
+    index_->held.emplace(at, Index::Held{box, cad::RecordOutline(r, blocks)});
 }
 
 void LayerCrossings::Follow() {
@@ -113,11 +118,10 @@ std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, co
     ordinals.reserve(hits.size());
     for (const Index::Value& h : hits) ordinals.push_back(h.second);
     std::sort(ordinals.begin(), ordinals.end());
-    cad::BlockBoxCache blocks(doc_.drawing());
     std::vector<cad::Entity> out;
     for (const std::uint32_t k : ordinals) {
         cad::Record* r = doc_.drawing().entities[k].get();
-        if (!r->erased && cad::OutlineCrossesBox(cad::RecordOutline(*r, blocks), window)) out.push_back(doc_.ObjectOf(r));
+        if (!r->erased && cad::OutlineCrossesBox(index_->held.at(k).outline, window)) out.push_back(doc_.ObjectOf(r));
     }
     return out;
 }
