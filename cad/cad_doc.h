@@ -83,7 +83,8 @@ public:
 
     // The entity of a handle, or an empty view.
     Entity HandleToObject(std::uint64_t handle);
-    Entity ObjectOf(Record* record) { return Entity(this, record); }
+    // The view of one of this drawing's records, through which it is edited.
+    Entity ObjectOf(const Record* record) { return Entity(this, const_cast<Record*>(record)); }
 
     // The plan window's view; the zoom calls.
     // A zoom to the extents is settled when the view is read: long passes

@@ -18,6 +18,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/record_fields.h"
 #include "test_support/attribute_fixture.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::attributes {
 namespace {
@@ -122,8 +123,8 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
         SetAttribute(r, "Zone", "*1");
         SetAttribute(r, "Area1", "1500");
         // Edits the lookups see only as read whole, made before they gather.
-        if (p.down) cad::SetFieldPoint(b.doc->drawing(), *r.record(), 210, {0, 0, -1});
-        if (p.hidden) cad::SetFieldInt(b.doc->drawing(), *FindAttribute(r, "Zone").record(), 70, 1);
+        if (p.down) cad::SetFieldPoint(b.doc->drawing(), talvo::testing::RawRecord(r), 210, {0, 0, -1});
+        if (p.hidden) cad::SetFieldInt(b.doc->drawing(), talvo::testing::RawRecord(FindAttribute(r, "Zone")), 70, 1);
         blocks.push_back(r);
     }
     const std::vector<LookupKind> kinds{{{{0, "INSERT"}, {2, "areablock"}}, "c"}};

@@ -136,6 +136,11 @@ void Entity::CopyXDataFrom(const Entity& from) {
     Touched(Change::Data);
 }
 
+void Entity::KeepSplit() {
+    rec_->tags.data();
+    for (Record& sub : rec_->subs) sub.tags.data();
+}
+
 void Entity::Restore(const Record& kept) {
     const bool wasErased = rec_->erased;
     *rec_ = kept;

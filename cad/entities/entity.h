@@ -34,7 +34,7 @@ public:
 
     explicit operator bool() const { return rec_ != nullptr; }
     CadDoc* Document() const { return doc_; }
-    Record* record() const { return rec_; }
+    const Record* record() const { return rec_; }
     friend bool operator==(const Entity& a, const Entity& b) { return a.rec_ == b.rec_; }
 
     // DXF type of the record: "LINE", "CIRCLE", "INSERT", ...
@@ -76,6 +76,10 @@ public:
     // Appends every XData group of `from`, an entity of the same drawing,
     // tag for tag: each value comes over exactly as stored.
     void CopyXDataFrom(const Entity& from);
+    // Splits the record, and those it holds, into tags of their own, for a
+    // reader that reads it over and over: a packed record makes its tags
+    // anew at each read. Nothing in it changes.
+    void KeepSplit();
     // Puts back what the record held when `kept` was copied from it (an
     // undo of everything done to it since, its erasure included).
     void Restore(const Record& kept);

@@ -16,6 +16,7 @@
 #include "cad/procedures/drawn_view.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::cad {
 namespace {
@@ -44,7 +45,7 @@ void DefineBlocks(CadDoc& doc) {
     turned.SetAlignment(TextAlignment::MiddleCenter);
     turned.SetTextAlignmentPoint({2.5, 1.25, 0});
     AttributeDefinition wide = tag.AddAttribute(0.2, kAttributeNormal, "Wide", {-3, 0, 0}, "WIDE", "wide text");
-    SetFieldReal(doc.drawing(), *wide.record(), 41, 2.5);
+    SetFieldReal(doc.drawing(), talvo::testing::RawRecord(wide), 41, 2.5);
     tag.AddAttribute(0.2, kAttributeInvisible, "Hidden", {-90, 0, 0}, "HIDDEN", "far out of sight");
     tag.AddAttribute(0.2, kAttributeConstant, "Fixed", {0, 3, 0}, "FIXED", "k");
     doc.Blocks().Add({0, 0, 0}, "BARE").AddLine({-1, -1, 0}, {1, 1, 0});

@@ -255,7 +255,7 @@ private:
         }
         w.i = i;
         w.line = *found;
-        cad::Record& rec = *w.line.record();
+        const cad::Record& rec = *w.line.record();
         const cad::XDataView stored(rec, model::kLineApp);
         if (stored.Size() < 2) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped (run Edit to give it its data, then Get "
