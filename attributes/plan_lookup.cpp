@@ -335,33 +335,27 @@ struct PlanLookup::Impl {
         if (seen == ents.size() && revision == doc.Revision()) return;
         const std::optional<std::vector<std::size_t>> changed =
             seen <= ents.size() ? doc.EntitiesChangedSince(revision, seen) : std::nullopt;
+        if (!changed) return Regather();
         // A block or text style added since gives what named it another box.
         bool renamed = false;
-        if (changed)
-            for (const std::string& key : doc.NamesAddedSince(revision))
-                renamed = renamed || key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer);
-        if (!changed || renamed) return Regather();
+        for (const std::string& key : doc.NamesAddedSince(revision))
+            renamed = renamed || key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer);
         cad::BlockBoxCache& blocks = Blocks();
         for (const std::size_t ordinal : *changed) {
             cad::Record* r = ents[ordinal].get();
             for (KindData& k : kinds) {
                 if (!Shared(k)) continue;
                 auto it = k.place.find(r);
-                if (it == k.place.end()) {
-                    // An entity that became of the kind would need its place
-                    // in drawing order: from here on the drawing answers.
-                    if (OfKind(k, *r)) k.plain = false;
-                    continue;
-                }
-                Candidate& c = k.candidates[it->second];
-                c.outline.reset();
-                c.gone = !OfKind(k, *r);
-                std::optional<cad::Box3> now = c.gone ? std::nullopt : cad::RecordBox(*c.record, blocks);
-                if (SameBox(now, c.box)) continue;
-                c.box = now;
-                k.Loosen(it->second);
+                if (it != k.place.end()) Reread(k, it->second, blocks);
+                // An entity that became of the kind would need its place
+                // in drawing order: from here on the drawing answers.
+                else if (OfKind(k, *r)) k.plain = false;
             }
         }
+        if (renamed)
+            for (KindData& k : kinds)
+                for (std::uint32_t at = 0; Shared(k) && at < k.candidates.size(); ++at)
+                    if (!OfPlainGeometry(k.candidates[at].record->Type())) Reread(k, at, blocks);
         for (; seen < ents.size(); ++seen) {
             cad::Record* r = ents[seen].get();
             for (KindData& k : kinds)
@@ -370,6 +364,23 @@ struct PlanLookup::Impl {
         revision = doc.Revision();
         for (KindData& k : kinds)
             if (Shared(k)) k.Pack(false);
+    }
+
+    // Whether an entity of the type is boxed without a block or a style.
+    static bool OfPlainGeometry(std::string_view type) {
+        return type == "LINE" || type == "LWPOLYLINE" || type == "POLYLINE" || type == "CIRCLE" || type == "ARC" ||
+               type == "POINT";
+    }
+
+    // The candidate as its record is now.
+    void Reread(KindData& k, std::uint32_t at, cad::BlockBoxCache& blocks) {
+        Candidate& c = k.candidates[at];
+        c.outline.reset();
+        c.gone = !OfKind(k, *c.record);
+        std::optional<cad::Box3> now = c.gone ? std::nullopt : cad::RecordBox(*c.record, blocks);
+        if (SameBox(now, c.box)) return;
+        c.box = now;
+        k.Loosen(at);
     }
 
     // Every kind gathered again from the drawing as it is.
