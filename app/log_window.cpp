@@ -66,6 +66,13 @@ QSize LogWindow::PreferredSize() const {
     return QSize(m.horizontalAdvance(QLatin1Char('0')) * 100 + 40, m.lineSpacing() * 40 + 80);
 }
 
+void LogWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened again, it shows the newest lines: while hidden its scroll bar
+    // did not follow them.
+    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
+}
+
 void LogWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     emit Closed();

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/panel_widget.h"
+#include "common/window/screen_place.h"
 
 namespace talvo::app {
 namespace {
@@ -29,6 +31,11 @@ QIcon MakeIcon() {
     p.setBrush(Qt::white);
     for (QPoint c : {QPoint(4, 6), QPoint(28, 6), QPoint(16, 18), QPoint(16, 29)}) p.drawEllipse(c, 3, 3);
     return QIcon(pix);
+}
+
+// The top left of the screen's free area, frame and all.
+void MoveToTopLeft(QWidget& form) {
+    if (QScreen* screen = form.screen()) common::MoveFrameTo(form, screen->availableGeometry().topLeft());
 }
 
 }  // namespace
@@ -92,16 +99,16 @@ void MainWindow::ToggleOnTop() {
 
 void MainWindow::OnTop(QWidget* form) {
     form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    form->move(0, 0);
     form->resize(850, 150);
+    MoveToTopLeft(*form);
     form->show();
     form->activateWindow();
 }
 
 void MainWindow::NotOnTop(QWidget* form) {
     form->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    form->move(0, 0);
     form->resize(850, 350);
+    MoveToTopLeft(*form);
     form->show();
 }
 

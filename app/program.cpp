@@ -124,9 +124,9 @@ void Program::Show(const QStringList& drawings) {
     main_->raise();
     // A window manager frames the windows only once they are shown: they
     // are fitted again when it has, so that no frame sticks out.
-    const QMargins unframed = FrameOf(*main_);
+    const QMargins unframed = common::FrameOf(*main_);
     QTimer::singleShot(300, this, [this, unframed] {
-        if (FrameOf(*main_) != unframed) PlaceAtStart();
+        if (common::FrameOf(*main_) != unframed) PlaceAtStart();
     });
 }
 
@@ -135,9 +135,10 @@ void Program::PlaceAtStart() {
     // beside the small program window, both inside the screen's free area.
     QScreen* screen = main_->screen();
     if (!screen) return;
-    const ProgramPlaces places = PlaceProgramWindows(screen->availableGeometry(), main_->frameGeometry().size());
-    main_->move(places.panel.topLeft());
-    SetFrameGeometry(*plan_, places.drawing);
+    const QSize panelFrame = main_->size().grownBy(common::ExpectedFrame(*main_));
+    const ProgramPlaces places = PlaceProgramWindows(screen->availableGeometry(), panelFrame);
+    common::MoveFrameTo(*main_, places.panel.topLeft());
+    common::SetFrameGeometry(*plan_, places.drawing);
 }
 
 void Program::Click(Control button) {

@@ -12,25 +12,6 @@
 #include "common/window/screen_place.h"
 
 namespace talvo::app {
-QMargins FrameOf(const QWidget& w) {
-    const QRect f = w.frameGeometry(), g = w.geometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-}
-
-namespace {
-
-// The window's frame margins; where the window manager has not framed it
-// yet, those of a shown window of the program.
-QMargins FrameMargins(const QWidget& window) {
-    QMargins frame = FrameOf(window);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!frame.isNull()) break;
-        if (w != &window && w->isVisible() && w->isWindow()) frame = FrameOf(*w);
-    }
-    return frame;
-}
-
-}  // namespace
 
 ProgramPlaces PlaceProgramWindows(QRect available, QSize panelFrame) {
     ProgramPlaces p;
@@ -39,13 +20,6 @@ ProgramPlaces PlaceProgramWindows(QRect available, QSize panelFrame) {
     const int room = available.bottom() + 1 - top;
     p.drawing = room >= kLeastDrawingHeight ? QRect(available.left(), top, available.width(), room) : available;
     return p;
-}
-
-void SetFrameGeometry(QWidget& window, QRect frameRect) {
-    const QMargins m = FrameMargins(window);
-    window.resize(std::max(1, frameRect.width() - m.left() - m.right()),
-                  std::max(1, frameRect.height() - m.top() - m.bottom()));
-    window.move(frameRect.topLeft());   // a top-level window's position is its frame's
 }
 
 void PlaceOnFirstOpen(QWidget& window, const QString& title, QSize wanted) {

@@ -29,17 +29,10 @@ constexpr int kLeastDrawingHeight = 320;
 // Room left between the panel and the drawing window.
 constexpr int kWindowGap = 8;
 
-// The window manager's frame round a window (none before it is framed).
-QMargins FrameOf(const QWidget& window);
-
-// Moves and sizes a shown or hidden top-level window so that its frame is
-// `frameRect` (its frame margins taken from the window or from another
-// shown window of the program).
-void SetFrameGeometry(QWidget& window, QRect frameRect);
-
 // A window a button opens: the first time, titled `title`, sized for its
 // content (`wanted`, at least the size it has) and placed wholly inside the
-// free area of its screen; later it keeps where the engineer put it.
+// free area of its screen, frame and all; later it keeps where the
+// engineer put it.
 void PlaceOnFirstOpen(QWidget& window, const QString& title, QSize wanted);
 
 // What a table view wants to show every column and as many rows as `rows`,

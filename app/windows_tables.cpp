@@ -45,6 +45,9 @@ tables::GridWindow& Grid(Program& program) {
 // Opened the first time wide enough for every column and tall enough for
 // every row, where the screen has room, and titled with the table it shows.
 void Show(tables::GridWindow& w, const char* table) {
+    // A minimized grid would take the new table out of sight: the button
+    // would seem to do nothing.
+    if (w.isMinimized()) w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     w.show();
     const int rows = w.view()->model() ? w.view()->model()->rowCount() : 0;
     PlaceOnFirstOpen(w, QStringLiteral("TALVO - %1").arg(QLatin1String(table)), TableWindowSize(w, *w.view(), rows));

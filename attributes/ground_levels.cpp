@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "attributes/drawing_ops.h"
 #include "attributes/ordinal_index.h"
@@ -27,16 +28,22 @@ LevelFound SearchLevel(double px, double py, const std::vector<SpotHeight>& spot
     };
     std::array<std::array<Slot, 5>, 4> quad{};
     const common::Point3 p{px, py, 0};
+    LevelFound missed;
     for (const SpotHeight& s : spots) {
         const double d = common::CalcPlanDistance(p, {s.x, s.y, 0});
         if (d < 2) return {LevelFound::Kind::Close, s.level};
+        ++missed.met;
+        if (!(s.level > 0)) ++missed.levelless;
         const double dx = s.x - px, dy = s.y - py;
         int q;
         if (dx >= 0 && dy >= 0) q = 0;
         else if (dx < 0 && dy > 0) q = 1;
         else if (dx < 0 && dy < 0) q = 2;
         else if (dx > 0 && dy < 0) q = 3;
-        else continue;   // due west or due south: in no quadrant
+        else {
+            if (s.level > 0) ++missed.aside;   // due west or due south: in no quadrant
+            continue;
+        }
         auto& slots = quad[q];
         auto empty = std::find_if(slots.begin(), slots.end(), [](const Slot& k) { return !k.used; });
         if (empty != slots.end()) {
@@ -70,7 +77,32 @@ LevelFound SearchLevel(double px, double py, const std::vector<SpotHeight>& spot
     }
     if (m >= 2) return {LevelFound::Kind::Interpolated, common::RoundHalfEven(100 * sum / w) / 100};
     if (m == 1 && onlyDistance < 10) return {LevelFound::Kind::Single, only.level};
-    return {};
+    if (m == 1) missed.singleDistance = onlyDistance;
+    return missed;
+}
+
+std::string NoLevelMessage(double px, double py, double radius, const LevelFound& found) {
+    const std::string r = common::PlainForm(radius);
+    const std::string at = common::PlainForm(px) + "," + common::PlainForm(py);
+    if (found.met == 0) return "Elv-set: no spot height within " + r + " of the line end at " + at;
+    const std::string head = "Elv-set: the line end at " + at + " got no level: ";
+    if (found.singleDistance > 0)
+        return head + "the only spot height within " + r + " of it that has a level above 0 lies " +
+               common::PlainForm(common::RoundHalfEven(100 * found.singleDistance) / 100) +
+               " from it, and a single spot height counts only nearer than 10";
+    // None took part: each was left out by a level of 0 or less or by lying
+    // in no quadrant (or dropped from a full quadrant, which needs others used).
+    std::string why;
+    auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + (n == 1 ? one : many);
+    };
+    if (found.levelless > 0) why = count(found.levelless, " has a level of 0 or less", " have a level of 0 or less");
+    if (found.aside > 0) {
+        if (!why.empty()) why += " and ";
+        why += count(found.aside, " lies due west or due south of it", " lie due west or due south of it");
+    }
+    return head + "of the " + count(found.met, " spot height", " spot heights") + " within " + r + " of it, " + why +
+           ", and such take no part in the level";
 }
 
 namespace {
@@ -165,7 +197,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
 
         SpotIndex spots(SelectAll(doc, "TEST2", TypeOn("TEXT", kSpotLayer)));
         std::vector<SpotHeight> window;
-        std::vector<cad::Point3> unresolved;   // points that found no spot height
+        std::vector<std::pair<cad::Point3, LevelFound>> unresolved;   // points left without a level
         rep.ShowProgress(0);
         rep.SetStatus("Set GELV [Esc=Cancel]");
         for (std::size_t k = 0; k < points.size(); ++k) {
@@ -182,7 +214,7 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
             spots.Window(p.x - radius, p.y - radius, p.x + radius, p.y + radius, window);
             const LevelFound found = SearchLevel(p.x, p.y, window);
             if (found.kind == LevelFound::Kind::None) {
-                unresolved.push_back(p);
+                unresolved.emplace_back(p, found);
                 continue;
             }
             ++n.found;
@@ -217,14 +249,14 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         if (!unresolved.empty()) {
             const std::string r = common::PlainForm(radius);
             left = std::to_string(unresolved.size()) + (unresolved.size() == 1 ? " line end" : " line ends") +
-                   " got no spot height within the search radius (the \"Value\" box, " + r + ")";
-            for (const cad::Point3& p : unresolved) {
-                rep.LogMessage("Elv-set: no spot height within " + r + " of the line end at " +
-                               common::PlainForm(p.x) + "," + common::PlainForm(p.y));
+                   " got no level from the spot heights within the search radius (the \"Value\" box, " + r + ")";
+            for (const auto& [p, found] : unresolved) {
+                rep.LogMessage(NoLevelMessage(p.x, p.y, radius, found));
                 model::MarkError(ctx, p, 5, "");
             }
             rep.LogMessage("Elv-set: " + left + ": marked on layer \"ERROR\"; type a larger radius in Value, or "
-                           "add spot heights near them, and run Elv-set again");
+                           "add spot heights near them (two or more within the radius, or one nearer than 10), "
+                           "and run Elv-set again");
         }
         ctx.prompter.Message("Total =" + std::to_string(n.total) + "\nGelv0 =" + std::to_string(n.missing) +
                              "\nFind Gelv =" + std::to_string(n.found) + (left.empty() ? "" : "\n" + left));

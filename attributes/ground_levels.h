@@ -3,6 +3,7 @@
 // none, from the spot-height texts around it, and a fresh ground-level text
 // at every such point for Gelv to read back.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,12 +28,25 @@ struct LevelFound {
         Single,        // one usable spot height nearer than 10: its level, unrounded
     } kind = Kind::None;
     double level = 0;
+    // Why a point got no level, for the message that says so: the spot
+    // heights the search met, those of them with a level of 0 or less, those
+    // due west or due south of the point (in no quadrant), and, where one
+    // usable spot height was left, its distance (10 or more).
+    int met = 0;
+    int levelless = 0;
+    int aside = 0;
+    double singleDistance = 0;
 };
 
 // The search for the level at (px, py) among the spot heights of its
 // window, in selection order: four quadrants of five slots each, the close
 // spot height ending the scan at once.
 LevelFound SearchLevel(double px, double py, const std::vector<SpotHeight>& spots);
+
+// The log line for a point the search left without a level: the rule that
+// left it so (no spot height in the window, none usable, or a single one
+// at 10 or farther).
+std::string NoLevelMessage(double px, double py, double radius, const LevelFound& found);
 
 struct ElvSetCounts {
     long total = 0;     // line starts and outlet blocks

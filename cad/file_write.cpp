@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,11 +112,7 @@ void ReplacingFile::Fail(const std::string& what, int error) {
     throw FileWriteError(Reason(what, error));
 }
 
-void ReplacingFile::Commit() {
-    if (fd_ < 0) throw FileWriteError("the file is not open");
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0)
-        Fail("cannot set the file's permissions", errno);
+void ReplacingFile::Seal() {
     if (::fsync(fd_) != 0) Fail("cannot write the file", errno);
     const int fd = fd_;
     fd_ = -1;
@@ -124,6 +121,32 @@ void ReplacingFile::Commit() {
         ::unlink(temp_.c_str());
         throw FileWriteError(Reason("cannot write the file", error));
     }
+}
+
+bool ReplacingFile::CommitAsNew() {
+    if (fd_ < 0) throw FileWriteError("the file is not open");
+    Seal();
+    int error = 0;
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A file system without the exclusive rename: a hard link is as
+        // exclusive, and the temporary name goes after it.
+        if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+            error = ::link(temp_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+        ::unlink(temp_.c_str());
+    }
+    if (error == EEXIST) return false;
+    if (error != 0) throw FileWriteError(Reason("cannot put the new file in place", error));
+    SyncFolder(folder_);
+    return true;
+}
+
+void ReplacingFile::Commit() {
+    if (fd_ < 0) throw FileWriteError("the file is not open");
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0)
+        Fail("cannot set the file's permissions", errno);
+    Seal();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp_.c_str());

@@ -39,11 +39,18 @@ public:
     // over the target and syncs the folder. Throws FileWriteError; the
     // temporary file is gone then.
     void Commit();
+    // Puts the file at the target only where no file of that name is there:
+    // the name is taken in one step, so no file, another writer's included,
+    // is ever replaced. False when the name is taken; the temporary file is
+    // gone then as after Commit. Throws FileWriteError.
+    bool CommitAsNew();
     // Closes and removes the temporary file; the target stays as it was.
     void Abandon();
 
 private:
     [[noreturn]] void Fail(const std::string& what, int error);
+    // Syncs and closes the file before it takes its name.
+    void Seal();
 
     std::filesystem::path target_;
     std::filesystem::path folder_;

@@ -2,6 +2,7 @@
 // The leading-number reading of text: how the program turns table edits,
 // attribute values, option numbers and package codes into numbers.
 
+#include <optional>
 #include <string_view>
 
 namespace talvo::common {
@@ -18,5 +19,13 @@ namespace talvo::common {
 //   text without a leading number gives 0, and so does a number beyond the
 //   range of a double.
 double ReadLeadingNumber(std::string_view text);
+
+// The number when the whole text is one decimal number as ReadLeadingNumber
+// reads it (sign, digits, at most one point, an exponent with its digits),
+// with blanks, tabs and line feeds only at its ends; ReadLeadingNumber then
+// gives the same value. nullopt for an empty text, for anything left after
+// the number ("1.2m", "1,5", "1 2"), for the "&H" and "&O" forms and for a
+// number beyond the range of a double.
+std::optional<double> ReadWholeNumber(std::string_view text);
 
 }  // namespace talvo::common

@@ -174,6 +174,12 @@ void StoreRowField(ProjectData& data, int code, std::int32_t index, const std::s
 
 }  // namespace
 
+bool StoresNumber(int code) {
+    if (code >= 60 && code <= 74) return true;
+    const FieldStore* line = FindLineField(code);
+    return line && line->rule == Rule::Number;
+}
+
 bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t index, const ColumnCells& cells,
                 cad::Prompter& prompter) {
     const FieldStore* line = FindLineField(code);

@@ -21,4 +21,9 @@ namespace talvo::model {
 bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t index, const ColumnCells& cells,
                 cad::Prompter& prompter);
 
+// Whether StoreField reads field `code` as a number (a line's number field
+// or a row of the diameter or canal table); false for the text fields and
+// for the fields it does not store.
+bool StoresNumber(int code);
+
 }  // namespace talvo::model

@@ -117,6 +117,21 @@ int GridControl::FieldOf(std::int32_t c) const {
     return std::abs(static_cast<int>(columns_[static_cast<std::size_t>(c)].Field));
 }
 
+bool GridControl::IsNumberColumn(std::int32_t c) const { return c >= 1 && model::StoresNumber(FieldOf(c)); }
+
+bool GridControl::TakesText(std::int32_t c, std::string_view text, std::string_view prefix) {
+    // The store would read such a text as 0 (or as its leading digits) and
+    // the grid would show a text the record does not hold.
+    if (!IsNumberColumn(c) || common::Trim(text).empty() || common::ReadWholeNumber(text)) return true;
+    std::string column(common::Trim(Text(0, c)));
+    if (const std::string_view unit = common::Trim(Text(1, c)); !unit.empty()) column += " " + std::string(unit);
+    std::string message(prefix);
+    message += (prefix.empty() ? "The column \"" : "the column \"") + column + "\" takes numbers only: \"" +
+               std::string(common::Trim(text)) + "\" is no number, so nothing was changed";
+    s_.prompter.Message(message);
+    return false;
+}
+
 void GridControl::StoreCell(std::int32_t r, std::int32_t c) {
     const int field = FieldOf(c);
     // Column 0 and a column left without a field belong to no record.
@@ -200,16 +215,23 @@ void GridControl::Click() {
     NotifyBox();
 }
 
-void GridControl::EnterCell() {
-    if (!box_.shown || editCol_ <= -1) return;
-    if (editRow_ < 0 || editRow_ >= rows_ || editCol_ >= cols_) return;
+bool GridControl::EnterCell() {
+    if (!box_.shown || editCol_ <= -1) return true;
+    if (editRow_ < 0 || editRow_ >= rows_ || editCol_ >= cols_) return true;
+    if (!TakesText(editCol_, box_.text)) {
+        box_.text = std::string(common::Trim(Text(editRow_, editCol_)));
+        box_.caret = static_cast<int>(box_.text.size());
+        NotifyBox();
+        return false;
+    }
     SetText(editRow_, editCol_, box_.text);
     StoreCell(editRow_, editCol_);
+    return true;
 }
 
 bool GridControl::KeyDown(GridKey key, bool ctrl) {
+    // The move commits the box into the cell it leaves (MoveTo).
     auto move = [&](std::int32_t r, std::int32_t c) {
-        if (box_.shown && editCol_ > -1 && editRow_ < rows_ && editCol_ < cols_) SetText(editRow_, editCol_, box_.text);
         MoveTo(r, c);
         return true;
     };
@@ -230,6 +252,17 @@ bool GridControl::KeyDown(GridKey key, bool ctrl) {
         return true;
     case GridKey::Down:
         if (row_ < rows_ - 1) return move(row_ + 1, col_);
+        return true;
+    case GridKey::Tab:
+        // Row by row; the last cell is committed and keeps the box.
+        if (col_ < cols_ - 1) return move(row_, col_ + 1);
+        if (row_ < rows_ - 1) return move(row_ + 1, 1);
+        EnterCell();
+        return true;
+    case GridKey::BackTab:
+        if (col_ > 1) return move(row_, col_ - 1);
+        if (row_ > 2) return move(row_ - 1, cols_ - 1);
+        EnterCell();
         return true;
     case GridKey::Insert:
         Click();
@@ -294,9 +327,11 @@ bool GridControl::KeyPress(char ch) {
     return true;
 }
 
-void GridControl::FillSelection(std::string_view text) {
+bool GridControl::FillSelection(std::string_view text) {
     const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
+    for (std::int32_t c = std::max(c1, 1); c <= c2 && c < cols_; ++c)
+        if (!TakesText(c, text)) return false;
     {
     BulkScope bulk(*this);
     for (std::int32_t c = c1; c <= c2; ++c)
@@ -307,6 +342,7 @@ void GridControl::FillSelection(std::string_view text) {
         }
     }
     NotifyCells(r1, c1, r2, c2);
+    return true;
 }
 
 void GridControl::Scrolled(std::int32_t top, std::int32_t left) {

@@ -50,7 +50,8 @@ struct EditBox {
     int caret = 0;   // 0 .. text.size()
 };
 
-enum class GridKey { Left, Right, Up, Down, Insert, Delete, Enter, F6, Other };
+// Tab and BackTab (Shift+Tab) move to the next and the previous cell.
+enum class GridKey { Left, Right, Up, Down, Tab, BackTab, Insert, Delete, Enter, F6, Other };
 
 // Buttons of the toolbar that a view hides (they stay hidden while the grid lives).
 enum class GridButton { T1, T2, T3, T4, T5, MainTable, CustomTable, Count };
@@ -101,8 +102,11 @@ public:
     void SetBoxText(std::string text, int caret);
     // Places the box on the current cell.
     void Click();
-    // Commits the box into its cell and record.
-    void EnterCell();
+    // Commits the box into its cell and record. A text that the column's
+    // field cannot take as a number is refused with a message: the cell
+    // and its record keep what they held, the box shows it again, and the
+    // result is false.
+    bool EnterCell();
     // A key in the box; true when the key was taken (the box must not see it).
     bool KeyDown(GridKey key, bool ctrl);
     // A typed character (Esc 27, Enter 13); false when the box must refuse it.
@@ -147,12 +151,14 @@ public:
     // empty entry, then columns 2..Cols-1).
     std::vector<std::string> TargetChoices() const;
     std::vector<std::string> OperandChoices() const;
-    // Hides the box and takes the "Function" snapshot.
+    // Hides the box without committing it.
     void OpenColumnFunction();
     // Target index in TargetChoices, operator text, operand index in
     // OperandChoices (below 1: `operandText` is a constant). A target that
-    // is no column (`targetText` as typed) or an operator not in the list
-    // changes nothing and says so in a message box.
+    // is no column (`targetText` as typed), an operator not in the list, or
+    // an operand that a number column cannot take changes nothing and says
+    // so in a message box. A Function that changed the grid is one step of
+    // the undo list ("Function"), as Cut and Paste are.
     void ApplyColumnFunction(int targetIndex, std::string_view op, int operandIndex, std::string_view operandText,
                              std::string_view targetText = {});
 
@@ -182,13 +188,24 @@ public:
 private:
     std::string& Cell(std::int32_t r, std::int32_t c);
     bool IsDataCell(std::int32_t r, std::int32_t c) const;
+    // Whether column c is bound to a field that is stored as a number.
+    bool IsNumberColumn(std::int32_t c) const;
+    // Whether column c can take `text`: any text in a text column, an empty
+    // text or one number in a number column. Otherwise the message box
+    // names the column and the text (after `prefix`), and the result is false.
+    bool TakesText(std::int32_t c, std::string_view text, std::string_view prefix = {});
     bool Visible(std::int32_t r, std::int32_t c) const;
     // Stores the text of cell (r, c) through the field catalogue.
     void StoreCell(std::int32_t r, std::int32_t c);
     // Stores every data cell whose text differs from `before` (row-major
     // texts of the same size), or every cell when the size changed.
     void StoreChangedCells(const std::vector<std::string>& before, std::int32_t rowsBefore, std::int32_t colsBefore);
-    void FillSelection(std::string_view text);
+    // False, with nothing changed, when a column of the selection refuses the text.
+    bool FillSelection(std::string_view text);
+    // Checks every value that PasteAt would write into a number column.
+    bool ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip);
+    // False when a number column refuses the operand of a column function.
+    bool OperandFits(std::int32_t target, std::string_view op, std::int32_t operandCol, std::string_view operandText);
     void EmptySelection(std::string_view undoName);
     void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip);
     std::string Snapshot() const;

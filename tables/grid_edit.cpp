@@ -151,18 +151,37 @@ std::string GridControl::CopySelection() const {
     return clip;
 }
 
-void GridControl::PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip) {
-    const auto rows = SplitClip(clip);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+// Calls visit(r, c, value) for every value of the clip that falls inside
+// rows r1..r2 and columns c1..c2 of a grid of `rows` by `cols` cells,
+// starting at (r1, c1); false as soon as visit returns false.
+template <typename Visit>
+bool ForEachClipCell(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::int32_t rows,
+                     std::int32_t cols, std::string_view clip, Visit visit) {
+    const auto split = SplitClip(clip);
+    for (std::size_t i = 0; i < split.size(); ++i) {
         const std::int32_t r = r1 + static_cast<std::int32_t>(i);
-        if (r > r2 || r >= rows_) break;
-        for (std::size_t j = 0; j < rows[i].size(); ++j) {
+        if (r > r2 || r >= rows) break;
+        for (std::size_t j = 0; j < split[i].size(); ++j) {
             const std::int32_t c = c1 + static_cast<std::int32_t>(j);
-            if (c > c2 || c >= cols_) break;
-            Cell(r, c) = rows[i][j];
+            if (c > c2 || c >= cols) break;
+            if (!visit(r, c, split[i][j])) return false;
         }
     }
+    return true;
+}
+
+void GridControl::PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip) {
+    ForEachClipCell(r1, c1, r2, c2, rows_, cols_, clip, [&](std::int32_t r, std::int32_t c, const std::string& v) {
+        Cell(r, c) = v;
+        return true;
+    });
     NotifyCells(r1, c1, r2, c2);
+}
+
+bool GridControl::ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip) {
+    return ForEachClipCell(r1, c1, r2, c2, rows_, cols_, clip, [&](std::int32_t r, std::int32_t c, const std::string& v) {
+        return r < 2 || TakesText(c, v, "Paste: ");
+    });
 }
 
 std::string GridControl::Cut() {
@@ -189,12 +208,13 @@ void GridControl::EmptySelection(std::string_view name) {
 }
 
 void GridControl::Paste(std::string_view clip) {
-    if (!clip.empty()) {
+    const std::int32_t r1 = std::min(row_, rowSel_), c1 = std::min(col_, colSel_);
+    const std::int32_t r2 = std::max(row_, rowSel_), c2 = std::max(col_, colSel_);
+    if (!clip.empty() && ClipFits(r1, c1, r2, c2, clip)) {
         KeepTypedCells();
         const std::vector<std::string> before = cells_;
         const std::int32_t rowsBefore = rows_, colsBefore = cols_;
-        PasteAt(std::min(row_, rowSel_), std::min(col_, colSel_), std::max(row_, rowSel_), std::max(col_, colSel_),
-                clip);
+        PasteAt(r1, c1, r2, c2, clip);
         MakeUndoBuffer("Paste");
         StoreChangedCells(before, rowsBefore, colsBefore);
     }
@@ -262,9 +282,30 @@ std::vector<std::string> GridControl::OperandChoices() const {
 }
 
 void GridControl::OpenColumnFunction() {
+    // The snapshot is taken when the result stands (ApplyColumnFunction),
+    // so that Undo takes back this Function and nothing before it.
     box_.shown = false;
     NotifyBox();
-    MakeUndoBuffer("Function");
+}
+
+bool GridControl::OperandFits(std::int32_t t, std::string_view op, std::int32_t operandCol,
+                              std::string_view operandText) {
+    if (!IsNumberColumn(t)) return true;
+    if (operandCol >= 1 && operandCol < cols_) {
+        // "=" copies the operand column's texts; arithmetic reads them, an
+        // empty cell as 0.
+        for (std::int32_t r = 2; r < rows_; ++r)
+            if (!TakesText(t, Text(r, operandCol), "Function: ")) return false;
+        return true;
+    }
+    // An empty constant empties the column with "="; in arithmetic it would
+    // read as 0 and zero or wipe every row.
+    if (op != "=" && common::Trim(operandText).empty()) {
+        s_.prompter.Message("Function: the operator \"" + std::string(op) +
+                            "\" needs a number as operand and the operand is empty, so nothing was changed");
+        return false;
+    }
+    return TakesText(t, operandText, "Function: ");
 }
 
 void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, int operandIndex,
@@ -286,6 +327,9 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
         return;
     }
     const std::int32_t operandCol = operandIndex >= 1 ? operandIndex + 1 : -1;
+    if (!OperandFits(t, op, operandCol, operandText)) return;
+    // Cells typed since the last snapshot stay when the Function is undone.
+    KeepTypedCells();
     {
         BulkScope bulk(*this);
         for (std::int32_t r = 2; r < rows_; ++r) {
@@ -313,6 +357,7 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
         }
     }
     NotifyCells(2, t, rows_ - 1, t);
+    MakeUndoBuffer("Function");
     editCol_ = t;
     editRow_ = 2;
     if (rows_ > 2) box_.text = Text(2, t);

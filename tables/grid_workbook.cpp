@@ -44,13 +44,18 @@ bool Take(std::string_view& s, std::string_view head) {
 }
 
 // Whether `leaf` is a name CopyGridToWorkbook gives: "talvo-grid-" and a
-// stamp "yyyyMMdd-HHmmss-zzz" before ".xlsx".
+// stamp "yyyyMMdd-HHmmss-zzz", perhaps a count "-2" to "-99", before ".xlsx".
 bool CopyLeaf(std::string_view leaf) {
-    return Take(leaf, kCopyPrefix) && TakeDigits(leaf, 8) && Take(leaf, "-") && TakeDigits(leaf, 6) &&
-           Take(leaf, "-") && TakeDigits(leaf, 3) && leaf == kCopySuffix;
+    if (!(Take(leaf, kCopyPrefix) && TakeDigits(leaf, 8) && Take(leaf, "-") && TakeDigits(leaf, 6) &&
+          Take(leaf, "-") && TakeDigits(leaf, 3)))
+        return false;
+    if (Take(leaf, "-") && !TakeDigits(leaf, 1)) return false;
+    if (!leaf.empty() && Digit(leaf.front())) leaf.remove_prefix(1);
+    return leaf == kCopySuffix;
 }
 
-std::string CopyName() {
+// "talvo-grid-" and the local time's stamp, without the suffix.
+std::string CopyStem() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -60,7 +65,7 @@ std::string CopyName() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     char millis[8];
     std::snprintf(millis, sizeof millis, "-%03d", static_cast<int>(ms));
-    return std::string(kCopyPrefix) + stamp + millis + std::string(kCopySuffix);
+    return std::string(kCopyPrefix) + stamp + millis;
 }
 
 }  // namespace
@@ -103,7 +108,11 @@ bool TextColumn(const GridControl& grid, std::int32_t c) {
     return std::find(std::begin(kTextFields), std::end(kTextFields), field) != std::end(kTextFields);
 }
 
-void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
+namespace {
+
+// Writes the workbook at `path`, through a temporary file beside it; with
+// `asNew` only where no file has that name (false then, nothing written).
+bool WriteWorkbookFile(const GridControl& grid, const fs::path& path, bool asNew) {
     const auto fail = [&](const std::string& why) {
         return std::runtime_error("Cannot write the workbook " + path.string() + ": " + why);
     };
@@ -131,17 +140,45 @@ void WriteGridWorkbook(const GridControl& grid, const fs::path& path) {
                 book.Text(r, c - 1, text);
             }
         book.Close();
+        if (asNew) return file.CommitAsNew();
         file.Commit();
+        return true;
     } catch (const std::runtime_error& e) {
         throw fail(e.what());
     }
 }
 
+}  // namespace
+
+void WriteGridWorkbook(const GridControl& grid, const fs::path& path) { WriteWorkbookFile(grid, path, false); }
+
 fs::path CopyGridToWorkbook(const GridControl& grid, const fs::path& folder) {
     cad::RemoveKilledTemporaries(folder, CopyLeaf);
-    const fs::path path = folder / CopyName();
-    WriteGridWorkbook(grid, path);
-    return path;
+    const std::string stem = CopyStem();
+    // A name already there (a copy of the same millisecond, a clock set
+    // back) is passed over; the exclusive commit catches one taken meanwhile.
+    for (int n = 1; n < 100; ++n) {
+        const fs::path path = folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(kCopySuffix));
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) continue;
+        if (WriteWorkbookFile(grid, path, true)) return path;
+    }
+    throw std::runtime_error("Cannot write the workbook " + (folder / (stem + std::string(kCopySuffix))).string() +
+                             ": every name of this moment is taken in the folder");
+}
+
+WorkbookPlace WorkbookFolder(const fs::path& drawingFolder, const fs::path& temporary) {
+    if (drawingFolder.empty()) return {temporary, true};
+    return {drawingFolder, false};
+}
+
+std::string WorkbookCopiedMessage(const fs::path& path, bool temporary, bool opened) {
+    std::string m = "The grid is copied to " + path.string();
+    if (temporary)
+        m += " (the drawing has not been saved, so the copy lies in the temporary folder, which the system may "
+             "clear: save the workbook elsewhere to keep it)";
+    if (!opened) m += ": no program here opens spreadsheets";
+    return m;
 }
 
 }  // namespace talvo::tables

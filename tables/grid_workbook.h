@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tables/grid_control.h"
@@ -33,12 +34,27 @@ bool TextColumn(const GridControl& grid, std::int32_t c);
 void WriteGridWorkbook(const GridControl& grid, const std::filesystem::path& path);
 
 // "Set EXCEL": the grid written to a new workbook
-// "talvo-grid-<yyyyMMdd-HHmmss-zzz>.xlsx" (local time) in `folder`. Each
-// copy has a name of its own, so the temporary file of a copy killed
-// halfway is never cleared by a later copy of the same name: the temporary
-// files of earlier copies in `folder` whose process no longer runs are
-// removed first (only regular files of this user named exactly as a copy's
-// temporary file). Returns the workbook's path; throws as WriteGridWorkbook.
+// "talvo-grid-<yyyyMMdd-HHmmss-zzz>.xlsx" (local time) in `folder`, with a
+// count "-2", "-3", ... before ".xlsx" where that name is taken. The name is
+// taken exclusively: no file already there, nor one another process puts
+// there meanwhile, is ever replaced. Each copy has a name of its own, so
+// the temporary file of a copy killed halfway is never cleared by a later
+// copy of the same name: the temporary files of earlier copies in `folder`
+// whose process no longer runs are removed first (only regular files of
+// this user named exactly as a copy's temporary file). Returns the
+// workbook's path; throws as WriteGridWorkbook.
 std::filesystem::path CopyGridToWorkbook(const GridControl& grid, const std::filesystem::path& folder);
+
+// Where "Set EXCEL" writes: beside the drawing where it has a folder (one
+// saved at least once), else in `temporary`, the system's temporary folder.
+struct WorkbookPlace {
+    std::filesystem::path folder;
+    bool temporary = false;
+};
+WorkbookPlace WorkbookFolder(const std::filesystem::path& drawingFolder, const std::filesystem::path& temporary);
+
+// The log line after a copy: where it lies, that a copy in the temporary
+// folder may be lost, and that nothing opened it where nothing did.
+std::string WorkbookCopiedMessage(const std::filesystem::path& path, bool temporary, bool opened);
 
 }  // namespace talvo::tables

@@ -24,6 +24,9 @@ struct TreeOptions {
     // Factor on every line's own area: a large network keeps its trunk
     // within the diameter table with a smaller one.
     double areaScale = 1;
+    // Share of the head lines left without area, as Set Area leaves a head
+    // line that no catchment reaches: their design flow is 0.
+    double headsWithoutArea = 0;
 };
 
 inline std::string Base36(long v, char prefix) {
@@ -157,6 +160,17 @@ inline void GenerateTreeNetwork(model::ProjectData& d, const TreeOptions& o) {
         }
     }
     d.LineCount = lines;
+    if (o.headsWithoutArea > 0) {
+        std::unordered_set<long long> downstreamEnds;
+        for (int i = 1; i <= lines; ++i) {
+            const auto& s = d.SewerLines[static_cast<std::size_t>(i)];
+            downstreamEnds.insert(key(s.X2, s.Y2));
+        }
+        for (int i = 1; i <= lines; ++i) {
+            auto& s = d.SewerLines[static_cast<std::size_t>(i)];
+            if (!downstreamEnds.count(key(s.X1, s.Y1)) && unit(rng) < o.headsWithoutArea) s.AreaSub = 0;
+        }
+    }
 }
 
 }  // namespace talvo::engine::testing

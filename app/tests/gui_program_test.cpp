@@ -231,6 +231,27 @@ TEST_F(ProgramTest, TextWindowShowsTheWholeLogOfTheSessionToReadAndCopy) {
     EXPECT_EQ(program.mainWindow().HeightTwips(), 5425);
 }
 
+// Opened first on a short log and again after many lines came in while it
+// was closed, the window shows the newest lines.
+TEST_F(ProgramTest, TextWindowOpenedAgainShowsTheNewestLines) {
+    program.Show({});
+    QPushButton* textWindow = panel().Button(C::TextWindow);
+    textWindow->click();
+    auto* window = qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    textWindow->click();
+    ASSERT_FALSE(window->isVisible());
+    for (int i = 1; i <= 120; ++i) program.reporter().LogMessage("Set Area: line " + std::to_string(i));
+    QApplication::processEvents();
+    textWindow->click();
+    ASSERT_TRUE(window->isVisible());
+    QApplication::processEvents();
+    QScrollBar* bar = window->Text()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(ProgramTest, FilesThatCannotBeReadLeaveTheOpenDrawingsAsTheyWere) {
     program.Show({kSample});
     const std::filesystem::path folder = TempFolder("bad-input");

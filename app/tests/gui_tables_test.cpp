@@ -34,7 +34,11 @@ TEST(TableButtons, OpenTheGridAndTheOutputConfiguration) {
     EXPECT_EQ(grid->view()->model()->rowCount(), program.session().data.LineCount);
     EXPECT_EQ(grid->grid().UndoCaption(), "Undo: Not possible");
 
+    // A minimized grid comes back with the table the button asked for.
+    grid->showMinimized();
+    QApplication::processEvents();
     panel.Button(C::Diameter)->click();
+    EXPECT_FALSE(grid->isMinimized());
     EXPECT_EQ(grid->grid().Caption(), "DIAMETER");
     EXPECT_EQ(grid->view()->model()->rowCount(), program.session().data.DiaCount);
 

@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "app/window_places.h"
 #include "common/window/offscreen_screen.h"
+#include "common/window/screen_place.h"
 #include "tables/window/grid_window.h"
 
 namespace talvo::app {
@@ -54,6 +55,32 @@ TEST(ProgramPlaces, PanelAtTheTopLeftAndTheDrawingWindowBelowWithinTheArea) {
     }
     // A panel larger than the area is cut to it.
     EXPECT_EQ(PlaceProgramWindows(QRect(0, 0, 800, 300), QSize(920, 361)).panel, QRect(0, 0, 800, 300));
+}
+
+// A window's content goes where its frame, title bar included, lies inside
+// the free area: centred, and no larger than the area leaves for it.
+TEST(WindowPlace, TheFrameLiesInsideTheFreeArea) {
+    struct Case {
+        QSize wanted;
+        QMargins frame;
+        QRect available, placed;
+    };
+    for (const Case& c : {
+             // Room enough: the wanted size, centred.
+             Case{{1200, 760}, {}, {0, 0, 1920, 1080}, {360, 160, 1200, 760}},
+             // A title bar and a desktop bar at the top.
+             Case{{1200, 760}, {4, 30, 4, 4}, {0, 40, 1920, 1040}, {360, 193, 1200, 760}},
+             // Taller than the area: the title bar at the area's top edge.
+             Case{{1200, 760}, {4, 30, 4, 4}, {0, 0, 1366, 740}, {83, 30, 1200, 706}},
+             Case{{1400, 900}, {1, 24, 1, 5}, {0, 0, 1366, 768}, {1, 24, 1364, 739}},
+             // A second screen left of the first.
+             Case{{1200, 760}, {}, {-1280, 0, 1280, 720}, {-1240, 0, 1200, 720}},
+             Case{{1200, 760}, {2, 20, 2, 2}, {-1280, 0, 1280, 720}, {-1240, 20, 1200, 698}},
+         }) {
+        const QRect placed = common::FitOnScreen(c.wanted, c.frame, c.available);
+        EXPECT_EQ(placed, c.placed) << c.available.width() << "x" << c.available.height();
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(c.frame)));
+    }
 }
 
 class ScreenTest : public ::testing::Test {
@@ -125,6 +152,68 @@ TEST_F(ScreenTest, PanelDrawingLogAndTableWindowsOpenInsideTheScreen) {
     ASSERT_NE(config, nullptr);
     ExpectInside(*config, "output configuration");
     EXPECT_GE(config->width(), config->sizeHint().width());
+}
+
+// Every window the program opens, with a frame of a given size round it as
+// a window manager draws one: the frame, title bar included, lies inside
+// the free area. The frame is assumed for every window whether framed yet
+// or not, as a window manager frames a window only after it is shown.
+class FramedScreenTest : public ScreenTest {
+protected:
+    static constexpr QMargins kFrame{5, 29, 5, 5};
+    FramedScreenTest() { common::AssumeFrame(kFrame); }
+    ~FramedScreenTest() override { common::AssumeFrame(std::nullopt); }
+
+    void ExpectFrameInside(const QWidget* w, const char* what) {
+        ASSERT_NE(w, nullptr) << what;
+        ASSERT_TRUE(w->isVisible()) << what;
+        const QRect area = w->screen()->availableGeometry();
+        const QRect frame = w->geometry().marginsAdded(kFrame);
+        EXPECT_TRUE(area.contains(frame)) << what << " framed at " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        EXPECT_FALSE(w->windowTitle().isEmpty()) << what;
+    }
+    QWidget* Slot(const char* name) { return program.WindowSlot(name).data(); }
+};
+
+TEST_F(FramedScreenTest, EveryWindowOpensWithItsTitleBarInsideTheScreen) {
+    program.Show({QStringLiteral(TALVO_SOURCE_DIR "/samples/town-network.dxf")});
+    QApplication::processEvents();
+    MainWindow& main = program.mainWindow();
+    ExpectFrameInside(&main, "panel");
+    ExpectFrameInside(&program.planWindow(), "drawing window");
+    EXPECT_EQ(main.geometry().topLeft(), QPoint(kFrame.left(), kFrame.top()));
+    EXPECT_FALSE(main.geometry().marginsAdded(kFrame).intersects(program.planWindow().geometry().marginsAdded(kFrame)));
+
+    PanelWidget& panel = *main.Panel();
+    panel.Button(C::TextWindow)->click();
+    ExpectFrameInside(Slot("log"), "log window");
+
+    for (C c : {C::Start, C::Edit, C::Match, C::Project}) panel.Button(c)->click();
+    QWidget* project = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Project")) project = w;
+    ExpectFrameInside(project, "project window");
+
+    program.Click(C::Sewer);
+    QApplication::processEvents();
+    ExpectFrameInside(Slot("grid"), "grid");
+    program.Click(C::OutputConfig);
+    ExpectFrameInside(Slot("outputConfig"), "output configuration");
+    program.Click(C::Asbuilt);
+    ExpectFrameInside(Slot("asbuilt"), "as-built table");
+    program.Click(C::ExcelSync);
+    ExpectFrameInside(Slot("excel-sync"), "synchronisation with the spreadsheet");
+    program.Click(C::View);
+    QApplication::processEvents();
+    ExpectFrameInside(Slot("profile"), "profile window");
+
+    // On Top puts the panel at the top left, frame and all, and back.
+    main.OnTopButton()->click();
+    ExpectFrameInside(&main, "panel on top");
+    EXPECT_EQ(main.geometry().topLeft(), QPoint(kFrame.left(), kFrame.top()));
+    main.OnTopButton()->click();
+    ExpectFrameInside(&main, "panel no longer on top");
 }
 
 }  // namespace

@@ -106,14 +106,15 @@ TEST(ElvSet, LevelsLineStartsAndOutletsAndWritesTheirTexts) {
     EXPECT_EQ(n.found, 4);
     // The point left without a level is counted, logged and marked.
     EXPECT_EQ(b.prompter.MessageTexts(),
-              std::vector<std::string>{"Total =6\nGelv0 =5\nFind Gelv =4\n1 line end got no spot height within the "
-                                       "search radius (the \"Value\" box, 20)"});
+              std::vector<std::string>{"Total =6\nGelv0 =5\nFind Gelv =4\n1 line end got no level from the spot "
+                                       "heights within the search radius (the \"Value\" box, 20)"});
     const auto& log = b.reporter.logLines;
     EXPECT_NE(std::find(log.begin(), log.end(), "Elv-set: no spot height within 20 of the line end at 300,0"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Elv-set: 1 line end got no spot height within the search radius (the \"Value\" box, 20): "
-                        "marked on layer \"ERROR\"; type a larger radius in Value, or add spot heights near them, "
-                        "and run Elv-set again"),
+                        "Elv-set: 1 line end got no level from the spot heights within the search radius (the "
+                        "\"Value\" box, 20): marked on layer \"ERROR\"; type a larger radius in Value, or add spot "
+                        "heights near them (two or more within the radius, or one nearer than 10), and run Elv-set "
+                        "again"),
               log.end());
     const std::vector<cad::Entity> marks = b.On("LINE", "ERROR");
     ASSERT_EQ(marks.size(), 1u);
@@ -132,6 +133,43 @@ TEST(ElvSet, LevelsLineStartsAndOutletsAndWritesTheirTexts) {
     ASSERT_EQ(InterpolateGroundLevels(ctx, "20", &n), CommandOutcome::Done);
     EXPECT_EQ(n.missing, 1);
     EXPECT_EQ(GelvTexts(b).size(), 6u);
+}
+
+// Each line end left without a level is logged with the rule that left it
+// so: a spot height in reach that took no part must not read as none at all.
+TEST(ElvSet, NamesTheRuleThatLeftALineEndWithoutALevel) {
+    Bench b;
+    b.Line({0, 0, 0}, {30, 0, 0});   // nothing in reach
+    b.Line({100, 0, 0}, {130, 0, 0});
+    b.Text("42", {130.5, 0, 0}, "ELEVATION");   // one usable spot, 30.5 away
+    b.Line({200, 0, 0}, {230, 0, 0});
+    b.Text("0", {205, 5, 0}, "ELEVATION");      // no level
+    b.Text("-3", {195, 5, 0}, "ELEVATION");     // a level below 0
+    b.Text("50", {190, 0, 0}, "ELEVATION");     // due west: in no quadrant
+    b.Line({300, 0, 0}, {330, 0, 0});
+    b.Text("12", {300, -20, 0}, "ELEVATION");   // due south only
+    b.Line({475.11, 634.29, 0}, {480, 640, 0});
+    b.Text("30", {475.11 + 30, 634.29 + 5.5, 0}, "ELEVATION");   // 30.5 away (rounded)
+
+    AttributeContext ctx = b.Context();
+    ElvSetCounts n;
+    ASSERT_EQ(InterpolateGroundLevels(ctx, "35", &n), CommandOutcome::Done);
+    EXPECT_EQ(n.found, 0);
+    const auto& log = b.reporter.logLines;
+    for (const char* line : {
+             "Elv-set: no spot height within 35 of the line end at 0,0",
+             "Elv-set: the line end at 100,0 got no level: the only spot height within 35 of it that has a level "
+             "above 0 lies 30.5 from it, and a single spot height counts only nearer than 10",
+             "Elv-set: the line end at 200,0 got no level: of the 3 spot heights within 35 of it, 2 have a level of "
+             "0 or less and 1 lies due west or due south of it, and such take no part in the level",
+             "Elv-set: the line end at 300,0 got no level: of the 1 spot height within 35 of it, 1 lies due west or "
+             "due south of it, and such take no part in the level",
+             "Elv-set: the line end at 475.11,634.29 got no level: the only spot height within 35 of it that has a "
+             "level above 0 lies 30.5 from it, and a single spot height counts only nearer than 10",
+         })
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    EXPECT_EQ(b.On("LINE", "ERROR").size(), 5u);
+    EXPECT_NE(b.prompter.MessageTexts().at(0).find("5 line ends got no level"), std::string::npos);
 }
 
 TEST(ElvSet, RefusesARadiusThatIsNotPositiveAndStopsOnEsc) {

@@ -29,6 +29,10 @@
 // shown on its own ("picture"); the last rows time a refresh with nothing
 // changed ("plan picture") and one that builds the whole picture ("full
 // picture").
+// Draw All and DXF All must draw every sheet whole: each road says how many
+// of its sheets they drew whole, from what the commands logged, and a road
+// where one was not whole fails (the child and the whole run end with 1).
+//
 // Memory: the resident size after each command (VmRSS) and the peak so far
 // (VmHWM). Growth is the time at 32,767 lines over the time at 4,096; the
 // work grows eight times, so linear work gives about 8.
@@ -47,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +90,7 @@ public:
         cad::AppendToLog(log_, text);
         ++lines;
         last = std::string(text);
+        if (text.rfind("Draw All:", 0) == 0 || text.rfind("DXF All:", 0) == 0) sheetLines.push_back(last);
     }
     void SetStatus(std::string_view text) override { status_ = std::string(text); }
     std::string Status() const override { return status_; }
@@ -95,6 +101,8 @@ public:
 
     long lines = 0;
     std::string last;
+    // What Draw All and DXF All said of their sheets.
+    std::vector<std::string> sheetLines;
 
 private:
     std::string log_, status_, percent_;
@@ -117,6 +125,12 @@ struct Row {
     long zooms = 0;   // zoom calls during the command
     double pictureMs = 0;   // of ms: the plan picture built after the command
 };
+
+const Row* Find(const std::vector<Row>& rows, const std::string& command) {
+    for (const Row& r : rows)
+        if (r.command == command) return &r;
+    return nullptr;
+}
 
 // The session, the plan window and the profile window's binding, as the
 // program wires them (Program, BindProfileWindows), over scripted answers.
@@ -229,6 +243,54 @@ private:
     long zooms_ = 0;
 };
 
+// How many sheets of how many a command drew whole, by its log line.
+struct SheetsWhole {
+    std::string command;
+    long whole = -1, of = -1;   // -1: the command said nothing of its sheets
+    std::string said;
+    bool Whole() const { return of >= 0 && whole == of; }
+};
+
+// "Draw All: 12 sheets of 12 drawn", or "... 11 sheets of 12 drawn whole;
+// not whole: sheet 7 (first: ...)".
+SheetsWhole DrawAllSaid(const std::vector<std::string>& logged) {
+    SheetsWhole w;
+    w.command = "Draw All";
+    static const std::regex said(R"(^Draw All: (?:.*the command ended; )?(\d+) sheets? of (\d+) drawn)");
+    for (const std::string& line : logged) {
+        std::smatch m;
+        if (!std::regex_search(line, m, said)) continue;
+        w.whole = std::stol(m[1]);
+        w.of = std::stol(m[2]);
+        w.said = line;
+    }
+    return w;
+}
+
+// "DXF All: 12 sheets written to F", with "; not whole: sheets 3, 7 and 2
+// more (first: ...)" for those that are not whole; `sheets` is how many
+// there are.
+SheetsWhole DxfAllSaid(const std::vector<std::string>& logged, long sheets) {
+    SheetsWhole w;
+    w.command = "DXF All";
+    static const std::regex said(R"(^DXF All: (\d+) sheets? written to )");
+    static const std::regex notWhole(R"(; not whole: sheets? ([0-9, ]+)(?: and (\d+) more)? \(first)");
+    for (const std::string& line : logged) {
+        std::smatch m;
+        if (!std::regex_search(line, m, said)) continue;
+        long faulty = 0;
+        if (std::smatch n; std::regex_search(line, n, notWhole)) {
+            const std::string listed = n[1];
+            faulty = 1 + static_cast<long>(std::count(listed.begin(), listed.end(), ','));
+            if (n[2].matched) faulty += std::stol(n[2]);
+        }
+        w.whole = std::stol(m[1]) - faulty;
+        w.of = sheets;
+        w.said = line;
+    }
+    return w;
+}
+
 // The criteria the engineer enters in the project form.
 void EnterFormCriteria(model::ProjectSettings& p) {
     p.CValue = 0.5;
@@ -239,7 +301,7 @@ void EnterFormCriteria(model::ProjectSettings& p) {
 }
 
 std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& folder, bool zoomRedraw,
-                         const std::string& through) {
+                         const std::string& through, std::vector<SheetsWhole>& sheets) {
     fs::create_directories(folder);
     const fs::path town = folder / "town.dxf";
     const bench::TownCounts counts =
@@ -276,9 +338,12 @@ std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& fol
     road.Click("View", Control::View);
     road.prompter().points.push_back(cad::Point3{0, 0, 0});   // Draw All's insertion point
     road.ProfileButton("Draw All", "Draw All");
+    const bool drawAllRan = Find(road.rows, "Draw All") != nullptr;
+    const long sheetCount = s.data.SheetCount;
     fs::remove(folder / "profile.dxf");
     road.prompter().files.push_back((folder / "profile.dxf").string());
     road.ProfileButton("DXF All", "DXF All");
+    const bool dxfAllRan = Find(road.rows, "DXF All") != nullptr;
     road.Click("Set Sheet again", Control::SetSheet);
     // A road cut short at a command is saved there, so that its drawing
     // can be compared.
@@ -297,6 +362,8 @@ std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& fol
     std::fprintf(stderr, "%d lines: %ld log lines, the last: %s\n", lines, road.reporter().lines,
                  road.reporter().last.c_str());
     std::ofstream(folder / "panel.log") << road.reporter().Log();
+    if (drawAllRan) sheets.push_back(DrawAllSaid(road.reporter().sheetLines));
+    if (dxfAllRan) sheets.push_back(DxfAllSaid(road.reporter().sheetLines, sheetCount));
     return road.rows;
 }
 
@@ -304,10 +371,19 @@ std::vector<Row> RunRoad(const std::string& kind, int lines, const fs::path& fol
 
 using Figures = std::map<int, std::vector<Row>>;   // by line count
 
+// What each road said of its sheets, printed after the table; a road of
+// this build with a sheet not whole, or one that ended with an error, fails
+// the run (a reference's roads are only shown).
+struct SheetsReport {
+    std::vector<std::string> lines;
+    bool failed = false;
+};
+SheetsReport sheetsReport;
+
 // A road of the tree town asks a build that knows it; an older build
 // (a reference) runs only the street grid.
 std::vector<Row> RunChild(const std::string& program, const std::string& town, int lines, const fs::path& folder,
-                          const std::string& through, bool* knowsTown = nullptr) {
+                          const std::string& through, bool* knowsTown = nullptr, bool judged = true) {
     std::string command = "'" + program + "' --lines " + std::to_string(lines) + " --keep '" + folder.string() + "'";
     if (town != "grid") command += " --town " + town;
     if (!through.empty()) command += " --through '" + through + "'";
@@ -321,6 +397,18 @@ std::vector<Row> RunChild(const std::string& program, const std::string& town, i
         std::string tag;
         std::getline(in, tag, '\t');
         if (tag == "town" && town != "grid") townKnown = true;
+        if (tag == "sheets") {
+            std::string command, whole, of;
+            std::getline(in, command, '\t');
+            std::getline(in, whole, '\t');
+            std::getline(in, of);
+            const bool ok = whole == of && std::atol(of.c_str()) >= 0;
+            sheetsReport.lines.push_back(program + " " + town + " " + std::to_string(lines) + ": " + command +
+                                         " drew " + whole + " of " + of + " sheets whole" +
+                                         (ok ? "" : "  <-- NOT WHOLE"));
+            sheetsReport.failed |= judged && !ok;
+            continue;
+        }
         if (tag != "row") continue;
         Row r;
         std::string ms, rss, hwm, zooms, picture;
@@ -337,19 +425,16 @@ std::vector<Row> RunChild(const std::string& program, const std::string& town, i
         r.hwmKb = std::atol(hwm.c_str());
         rows.push_back(r);
     }
-    if (pclose(p) != 0) std::fprintf(stderr, "warning: %s ended with an error\n", command.c_str());
+    if (pclose(p) != 0) {
+        std::fprintf(stderr, "warning: %s ended with an error\n", command.c_str());
+        sheetsReport.failed |= judged;
+    }
     if (!townKnown) {
         std::fprintf(stderr, "warning: %s knows no %s town: its figures are left out\n", program.c_str(), town.c_str());
         rows.clear();
     }
     if (knowsTown) *knowsTown = townKnown;
     return rows;
-}
-
-const Row* Find(const std::vector<Row>& rows, const std::string& command) {
-    for (const Row& r : rows)
-        if (r.command == command) return &r;
-    return nullptr;
 }
 
 // The figures of each town, in the order run.
@@ -428,9 +513,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::printf("town\t%s\n", town.c_str());
-        RunRoad(town, std::atoi(lines.c_str()), folder, zoomRedraw, option("--through"));
+        std::vector<SheetsWhole> sheets;
+        RunRoad(town, std::atoi(lines.c_str()), folder, zoomRedraw, option("--through"), sheets);
         if (keep.empty()) fs::remove_all(folder);
-        return 0;
+        bool whole = true;
+        for (const SheetsWhole& w : sheets) {
+            std::printf("sheets\t%s\t%ld\t%ld\n", w.command.c_str(), w.whole, w.of);
+            if (w.Whole()) continue;
+            whole = false;
+            std::fprintf(stderr, "FAILED: %s %s lines: %s\n", town.c_str(), lines.c_str(),
+                         w.said.empty() ? (w.command + " said nothing of its sheets").c_str() : w.said.c_str());
+        }
+        return whole ? 0 : 1;
     }
 
     const std::string self = fs::canonical("/proc/self/exe").string();
@@ -468,7 +562,8 @@ int main(int argc, char** argv) {
             for (int k = 0; k < repeat; ++k) {
                 const std::string leaf = town + "-" + std::to_string(lines);
                 if (!reference.empty() && referenceKnows)
-                    best(b[lines], RunChild(reference, town, lines, work / ("ref-" + leaf), through, &referenceKnows));
+                    best(b[lines],
+                         RunChild(reference, town, lines, work / ("ref-" + leaf), through, &referenceKnows, false));
                 best(a[lines], RunChild(self, town, lines, work / ("new-" + leaf), through));
             }
     }
@@ -480,5 +575,10 @@ int main(int argc, char** argv) {
     else
         PrintBoth(before, after);
     std::printf("saved drawings and profile DXF files in %s\n", work.c_str());
+    for (const std::string& line : sheetsReport.lines) std::printf("%s\n", line.c_str());
+    if (sheetsReport.failed) {
+        std::fprintf(stderr, "FAILED: a road drew a sheet that is not whole, or ended with an error (see above)\n");
+        return 1;
+    }
     return 0;
 }

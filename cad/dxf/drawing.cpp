@@ -170,23 +170,36 @@ std::uint64_t Drawing::MaxHandleInUse() const {
     return top;
 }
 
-void Drawing::SplitEveryRecord() const {
-    auto split = [](const Record& r) {
-        (void)r.tags.data();
-        for (const Record& s : r.subs) (void)s.tags.data();
-    };
+namespace {
+
+void SplitRecord(const Record& r) {
+    (void)r.tags.data();
+    for (const Record& s : r.subs) (void)s.tags.data();
+}
+
+}  // namespace
+
+SharedRecordsSplit Drawing::SplitSharedRecords() const {
     for (const Table& t : tables) {
-        split(t.head);
-        for (const auto& e : t.entries) split(*e);
-        split(t.end);
+        SplitRecord(t.head);
+        for (const auto& e : t.entries)
+            if (e) SplitRecord(*e);
+        SplitRecord(t.end);
     }
     for (const auto& b : blocks) {
-        split(b->begin);
-        for (const auto& e : b->entities) split(*e);
-        split(b->end);
+        if (!b) continue;
+        SplitRecord(b->begin);
+        for (const auto& e : b->entities)
+            if (e) SplitRecord(*e);
+        SplitRecord(b->end);
     }
-    for (const auto& e : entities) split(*e);
-    for (const auto& o : objects) split(*o);
+    return SharedRecordsSplit(*this);
+}
+
+void Drawing::SplitEveryRecord() const {
+    SplitSharedRecords();
+    for (const auto& e : entities) SplitRecord(*e);
+    for (const auto& o : objects) SplitRecord(*o);
 }
 
 void Drawing::SettleRecords() {

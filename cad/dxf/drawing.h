@@ -40,6 +40,23 @@ struct Block {
     std::string_view Name() const;     // group 2 of begin
 };
 
+class Drawing;
+
+// Said of a drawing whose tables and blocks have every record's tags split
+// (Drawing::SplitSharedRecords). Their const accessors split tags the first
+// time they are asked for, writing the record: threads that read those
+// records side by side may do so only once this is said. It stays true
+// while the drawing is neither changed nor settled.
+class SharedRecordsSplit {
+public:
+    const Drawing& drawing() const { return drawing_; }
+
+private:
+    friend class Drawing;
+    explicit SharedRecordsSplit(const Drawing& drawing) : drawing_(drawing) {}
+    const Drawing& drawing_;
+};
+
 // A section kept as read.
 struct RawSection {
     std::string name;
@@ -115,6 +132,10 @@ public:
     // only their text until asked), so that a save writes every record from
     // its tags instead of copying its text: for checks of the two paths.
     void SplitEveryRecord() const;
+    // Splits the tags of every record of the tables and blocks, which every
+    // reader of the drawing shares (entities name them), before threads
+    // read them side by side.
+    SharedRecordsSplit SplitSharedRecords() const;
     // Settles every record (see Record::Settle): once a command is over,
     // what it split only to read goes back to its text or blob.
     void SettleRecords();

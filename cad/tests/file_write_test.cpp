@@ -74,6 +74,43 @@ TEST(FileWrite, LeftoversOfKilledSavesAreRemovedAndOthersKept) {
                                                  "net.dxf"}));
 }
 
+// A file written as new takes its name only where nothing has it: neither a
+// file there before nor one another writer put there meanwhile is replaced,
+// and a link is not followed.
+TEST(FileWrite, ANewFileNeverReplacesAnother) {
+    const fs::path dir = test::ApiScratch("file-write-new");
+    const fs::path target = dir / "book.xlsx";
+    ReplacingFile first(target), second(target);
+    WriteAllTo(first.fd(), "first", 5);
+    WriteAllTo(second.fd(), "second", 6);
+    EXPECT_TRUE(first.CommitAsNew());
+    EXPECT_FALSE(second.CommitAsNew());
+    EXPECT_EQ(Read(target), "first");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"book.xlsx"});
+
+    struct Taken {
+        const char* what;
+        void (*make)(const fs::path& at, const fs::path& dir);
+    };
+    const Taken taken[] = {
+        {"a file", [](const fs::path& at, const fs::path&) { Put(at, "kept"); }},
+        {"a link to nothing", [](const fs::path& at, const fs::path& d) { fs::create_symlink(d / "nowhere", at); }},
+        {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+    };
+    for (const Taken& t : taken) {
+        SCOPED_TRACE(t.what);
+        const fs::path d = test::ApiScratch(std::string("file-write-taken-") + t.what);
+        const fs::path at = d / "book.xlsx";
+        t.make(at, d);
+        const std::set<std::string> before = Names(d);
+        ReplacingFile file(at);
+        WriteAllTo(file.fd(), "new", 3);
+        EXPECT_FALSE(file.CommitAsNew());
+        EXPECT_EQ(Names(d), before);
+        if (fs::is_regular_file(fs::symlink_status(at))) EXPECT_EQ(Read(at), "kept");
+    }
+}
+
 TEST(FileWrite, ATargetKeepsItsPermissions) {
     const fs::path dir = test::ApiScratch("file-write-mode");
     const fs::path target = dir / "talvo.cfg";

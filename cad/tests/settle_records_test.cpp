@@ -307,5 +307,53 @@ TEST(SettleRecords, PackedRecordsSplitSideBySideKeepTheirOwnTags) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// Threads read a drawing's tables and blocks side by side only once these
+// are split (the first read of a record as read writes it): every record
+// of them is, sub-records too, while the entities, each of which one thread
+// reads alone, stay as read.
+TEST(SplitSharedRecords, SplitsEveryTableAndBlockRecordAndNoEntity) {
+    const std::string text =
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\n0\n 62\n7\n"
+        "  0\nLAYER\n  2\nPipes\n 62\n3\n  0\nENDTAB\n  0\nTABLE\n  2\nSTYLE\n"
+        "  0\nSTYLE\n  2\nSlim\n 41\n0.8\n  0\nENDTAB\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nMH\n 10\n0\n 20\n0\n"
+        "  0\nINSERT\n  8\n0\n 66\n1\n  2\nLID\n 10\n0\n 20\n0\n"
+        "  0\nATTRIB\n  8\n0\n  1\nMH-1\n  2\nNAME\n 10\n0\n 20\n0\n  0\nSEQEND\n  8\n0\n"
+        "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n"
+        "  0\nVERTEX\n  8\n0\n 10\n1\n 20\n0\n  0\nSEQEND\n  8\n0\n"
+        "  0\nENDBLK\n  8\n0\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nINSERT\n  8\nPipes\n 66\n1\n  2\nMH\n 10\n5\n 20\n5\n"
+        "  0\nATTRIB\n  8\nPipes\n  1\nMH-2\n  2\nNAME\n 10\n5\n 20\n5\n  0\nSEQEND\n  8\nPipes\n"
+        "  0\nLINE\n  8\nPipes\n 10\n1\n 20\n2\n 11\n3\n 21\n4\n  0\nENDSEC\n  0\nEOF\n";
+    const Drawing d = ReadDxfText(text, "shared");
+    auto split = [](const Record& r) {
+        bool all = !r.tags.Unsplit();
+        for (const Record& s : r.subs) all = all && !s.tags.Unsplit();
+        return all;
+    };
+    auto asRead = [](const Record& r) {
+        bool all = r.tags.Unsplit();
+        for (const Record& s : r.subs) all = all && s.tags.Unsplit();
+        return all;
+    };
+    ASSERT_EQ(d.tables.size(), 2u);
+    ASSERT_EQ(d.blocks.size(), 1u);
+    EXPECT_FALSE(split(*d.blocks[0]->entities[0])) << "read as text";
+    EXPECT_EQ(&d.SplitSharedRecords().drawing(), &d);
+    for (const Table& t : d.tables) {
+        EXPECT_TRUE(split(t.head));
+        for (const RecordPtr& e : t.entries) EXPECT_TRUE(split(*e)) << e->Type();
+        EXPECT_TRUE(split(t.end));
+    }
+    const Block& b = *d.blocks[0];
+    EXPECT_TRUE(split(b.begin));
+    EXPECT_EQ(b.entities.size(), 2u);
+    for (const RecordPtr& e : b.entities) EXPECT_TRUE(split(*e)) << e->Type();
+    EXPECT_TRUE(split(b.end));
+    ASSERT_EQ(d.entities.size(), 2u);
+    for (const RecordPtr& e : d.entities) EXPECT_TRUE(asRead(*e)) << e->Type();
+}
+
 }  // namespace
 }  // namespace talvo::cad

@@ -61,5 +61,23 @@ TEST(ReadLeadingNumber, StopsOnLongTextWithoutFailing) {
     EXPECT_DOUBLE_EQ(ReadLeadingNumber(std::string(100000, ' ') + "42"), 42);
 }
 
+// What a number field may take: the leading-number reading of the whole
+// text, nothing before or after it but blanks.
+TEST(ReadWholeNumber, TakesOnlyATextThatIsOneNumber) {
+    const Case numbers[] = {
+        {"1.2", 1.2},  {" 1.2 ", 1.2}, {"\t1.2\n", 1.2}, {"1E3", 1000}, {"-0.5", -0.5}, {"+7", 7},
+        {".5", 0.5},   {"5.", 5},      {"2e-2", 0.02},   {"-0", 0},
+    };
+    for (const Case& c : numbers) {
+        ASSERT_TRUE(ReadWholeNumber(c.text).has_value()) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(*ReadWholeNumber(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(ReadLeadingNumber(c.text), c.value) << '"' << c.text << '"';
+    }
+    const char* others[] = {"",      "  ",   "xyz",  "1.2abc", "1,5", "1 2",  "1200\t0.0010", "1.2.3",
+                            "1E",    "1E+",  "-",    ".",      "&H10", "E5",  "1D2",           "--5",
+                            "1E400", "\r5", "5\r"};
+    for (const char* t : others) EXPECT_FALSE(ReadWholeNumber(t).has_value()) << '"' << t << '"';
+}
+
 }  // namespace
 }  // namespace talvo::common

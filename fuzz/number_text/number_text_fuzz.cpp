@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const double v = common::ReadLeadingNumber(text);
     if (!std::isfinite(v)) std::abort();
+    // A text that is one number whole reads the same both ways.
+    if (const std::optional<double> whole = common::ReadWholeNumber(text); whole && *whole != v) std::abort();
 
     const std::string s = common::StrForm(v, common::Precision::Double);
     if (s.empty() || (s[0] != ' ' && s[0] != '-')) std::abort();

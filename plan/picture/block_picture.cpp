@@ -249,6 +249,41 @@ void ForEachPlacedItem(const PlanItem& item, const PlanBox* within, const std::f
     walk.Block(*item.Instance()->block, item.Instance()->xf);
 }
 
+PlanPicture FlattenInstances(const PlanPicture& picture) {
+    PlanPicture out;
+    out.bounds = picture.bounds;
+    out.notShown = picture.notShown;
+    // Items added after the build stay outside the boxes and the index, as
+    // they were.
+    const std::size_t boxed = std::min(picture.boxes.size(), picture.items.size());
+    std::size_t total = 0, totalBoxed = 0, i = 0;
+    for (const PlanItem& item : picture.items) {
+        std::size_t n = 1;
+        if (item.kind == PlanItem::Kind::Instance && item.Instance() && item.Instance()->block)
+            n = item.Instance()->block->flatCount;
+        else if (item.kind == PlanItem::Kind::Instance)
+            n = 0, ForEachPlacedItem(item, nullptr, [&](const PlanItem&) { ++n; });
+        total += n;
+        if (i++ < boxed) totalBoxed += n;
+    }
+    std::vector<PlanItem> items;
+    items.reserve(total);
+    out.boxes.reserve(totalBoxed);
+    i = 0;
+    auto keep = [&](const PlanItem& placed) {
+        if (i < boxed) out.boxes.push_back(ItemBox(placed));
+        items.push_back(placed);
+    };
+    for (const PlanItem& item : picture.items) {
+        ForEachPlacedItem(item, nullptr, keep);
+        ++i;
+    }
+    out.items.AddRun(std::move(items));
+    if (!picture.index.empty()) out.index = {std::make_shared<const PlanIndex>(out.boxes, 0)};
+    out.indexed = out.boxes.size();
+    return out;
+}
+
 bool HasInstances(const PlanPicture& picture) {
     for (const PlanItem& item : picture.items)
         if (item.kind == PlanItem::Kind::Instance) return true;

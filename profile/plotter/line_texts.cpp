@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
+#include "profile/plotter/line_hydraulics.h"
 #include "profile/plotter/sheet_plotter.h"
 
 namespace talvo::profile::plotter::detail {
@@ -83,10 +84,11 @@ void SheetPlotter::TableRows() {
     if (Visible(1)) RowText(xe, -0.1 * n(s_.MhNameText), 1, s_.MhNameText);
     // Rows 11, 14 and 15 carry no value of their own: they repeat the text
     // current before them (the slope, the velocity), as they always have.
+    // The velocity of a line without a size stays empty.
     std::string text = slopeText;
     for (int r = 11; r <= 15; ++r) {
         if (r == 12) text = common::FormatNumber(R.Qd, 1);
-        if (r == 13) text = common::FormatNumber(R.Vd, 2);
+        if (r == 13) text = HasSize(L) ? common::FormatNumber(R.Vd, 2) : std::string();
         const std::string shown = NoBlanks(text);
         const double off = Row(r).Middle == 1 ? -0.1 * n(shown) : 0;
         if (Visible(r)) RowText(x, off, r, shown);
@@ -245,29 +247,15 @@ void SheetPlotter::HydraulicInfo() {
     if (!(PosLine(v_.SelEnd) == L_ || Visible(21))) return;
     const double th = Num(row.TextHeight.View());
     const auto two = [](double v) { return TrimLeft(common::FormatNumber(v, 2)); };
+    // A line without a size shows its flow; velocity, depth and Froude
+    // number need a size, and the Froude number a water surface.
+    const bool sized = HasSize(L);
     Tx(x0, bb - 8.4 - 4.0 * s, c, th, rot, "Qd=" + two(R.Qd));
-    Tx(x0 + hs, bb - 9 - 4.0 * s + m, c, th, rot, "Vd=" + two(R.Vd));
-    Tx(x0 + 3 * hs, bb - 10.5 - 4.0 * s + 3 * m, c, th, rot, "h=" + two(L.WaterDepth));
+    if (sized) Tx(x0 + hs, bb - 9 - 4.0 * s + m, c, th, rot, "Vd=" + two(R.Vd));
+    if (sized) Tx(x0 + 3 * hs, bb - 10.5 - 4.0 * s + 3 * m, c, th, rot, "h=" + two(L.WaterDepth));
     Tx(x0 + 3 * hs, bb - 11.5 - 4.0 * s + 3 * m, c, th, rot, "droplen=" + two(R.DropSpacing));
-    // Froude number from the stored design: a canal by its water depth, a
-    // pipe by the width of its water surface at the design depth, so that
-    // nothing of the line is computed again or changed.
-    Step([&] {
-        double denominator = 0;
-        const double wd = L.WaterDepth;
-        const std::string_view conduit = L.Conduit.View();
-        if (!conduit.empty() && (conduit[0] == 'R' || conduit[0] == 'r')) {
-            denominator = std::sqrt(wd * 9.81);
-        } else {
-            const double dia = L.Dia / 1000.0;
-            const double width = wd > 0 && wd < dia ? 2 * std::sqrt(wd * (dia - wd)) : 0;
-            denominator = std::sqrt(9.81 * width);
-        }
-        if (!(denominator > 0)) throw std::domain_error("Division by zero (Froude number of line " +
-                                                        Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
-        s_.LastFroude = R.Vd / denominator;
-    });
-    FixedTx(kPlotPicture, x0 + 3 * hs, bb - 12.5 - 4.0 * s + 3 * m, c, th, rot, "Froud=" + two(s_.LastFroude));
+    if (const std::optional<double> froude = FroudeBySurface(L, R))
+        FixedTx(kPlotPicture, x0 + 3 * hs, bb - 12.5 - 4.0 * s + 3 * m, c, th, rot, "Froud=" + two(*froude));
 }
 
 }  // namespace talvo::profile::plotter::detail

@@ -69,7 +69,6 @@ struct PlotState {
     double FirstDrop = 0;          // first-drop distance of a canal line, m
     int SheetLabelCount = 0;
     double RowShiftX = 0;
-    double LastFroude = 0;
     // Per diameter row (0..DiaCount): the band's length (whole metres) and
     // manhole count. Kept here, not in the diameter table, whose working
     // slots belong to the depth report.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/rounding.h"
+#include "profile/plotter/line_hydraulics.h"
 #include "profile/plotter/sheet_plotter.h"
 
 namespace talvo::profile::plotter::detail {
@@ -42,7 +43,10 @@ void SheetPlotter::PathFrame() {
     }
     if (v_.ProfileType == 2 && mode() != kPlotBlockAttrib && grid) Ln(fl, foot, fr, foot, Colour(20), "");
     if (mode() == kPlotBlockAttrib) {
-        if (grid) Step([&] { Insert("TABLE", fl, foot, fr - profX + 1, 1); });
+        // A frame of no width has no table to stretch (the drawing refuses
+        // a block of width 0).
+        const double width = fr - profX + 1;
+        if (grid && width != 0 && std::isfinite(width)) Step([&] { Insert("TABLE", fl, foot, width, 1); });
         Step([&] { Insert("rl", fl, foot); });
     }
 }
@@ -67,8 +71,7 @@ void SheetPlotter::SheetValues() {
     const std::int32_t down = Link(L_).Down;
     s_.NextInvertY = down < 1 ? s_.InvertYEnd : Line(down).InvUp - lb;
     s_.FirstDrop = 0;
-    const std::string_view conduit = L.Conduit.View();
-    if (!conduit.empty() && (conduit[0] == 'R' || conduit[0] == 'r'))
+    if (IsOpenCanal(L))
         CanalBed();
     else
         PipeLines();

@@ -7,6 +7,7 @@
 
 #include "common/format.h"
 #include "common/rounding.h"
+#include "profile/plotter/line_hydraulics.h"
 #include "profile/plotter/sheet_plotter.h"
 
 namespace talvo::profile::plotter::detail {
@@ -14,10 +15,6 @@ namespace talvo::profile::plotter::detail {
 namespace {
 // A scale of 0 would divide by zero; the viewer's fallback applies.
 double KeyScale(const ProfileView& v) { return v.KeyPlanScale > 0 ? v.KeyPlanScale : 400; }
-bool IsCanal(const model::SewerLine& s) {
-    const std::string_view c = s.Conduit.View();
-    return !c.empty() && (c[0] == 'R' || c[0] == 'r');
-}
 }  // namespace
 
 void SheetPlotter::KeyPlanFrame() {
@@ -83,25 +80,24 @@ void SheetPlotter::WedgeAndSectionBlock() {
     }
     if (mode() != kPlotBlockAttrib || !(L.Len > 10)) return;
     const model::LineResult& R = Result(L_);
-    const bool canal = IsCanal(L);
+    const bool canal = IsOpenCanal(L);
     const PlotBlock b = Insert(canal ? "BEDBLOCK" : "DIABLOCK", (s_.RunX + xe) / 2, s_.CrownYEnd - 3);
     const double wd = L.WaterDepth, f = s_.FirstDrop;
+    // A line without a size shows its flow; the values that need a size
+    // keep the block's empty texts.
+    const bool sized = HasSize(L);
     Att(b, "BED", PrefixedPlain("B=", L.Dia, true));
     Att(b, "DIA", PrefixedPlain("D=", L.Dia, true));
-    Step([&] {
-        if (L.Dia == 0) throw std::domain_error("Division by zero (H/D of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
-        Att(b, "H/D", PrefixedPlain("H/D=", RoundTo(wd / (L.Dia / 1000.0), 2)));
-    });
-    Att(b, "H", PrefixedPlain("H=", RoundTo(wd, 2)));
+    if (const std::optional<double> hd = DepthRatio(L)) Att(b, "H/D", PrefixedPlain("H/D=", RoundTo(*hd, 2)));
+    if (sized) Att(b, "H", PrefixedPlain("H=", RoundTo(wd, 2)));
     Att(b, "Q", PrefixedPlain("Q=", RoundTo(R.Qd, 1)));
-    Att(b, "V", PrefixedPlain("v=", RoundTo(R.Vd, 1)));
+    if (sized) Att(b, "V", PrefixedPlain("v=", RoundTo(R.Vd, 1)));
     if (L.Drop >= 0.1f) Att(b, "DROP", PrefixedPlain("DRP=", L.Drop, true));
     if (f > 0 && f < L.Len) Att(b, "DROPLEN1", PrefixedPlain("DRL1=", RoundTo(f, 1)));
-    if (R.DropSpacing < L.Len) Att(b, "DROPLEN", PrefixedPlain("DRL=", RoundTo(R.DropSpacing, 1)));
-    Step([&] {
-        if (!(wd > 0)) throw std::domain_error("Division by zero (Froude number of line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) + ")");
-        Att(b, "FR", PrefixedPlain("F=", RoundTo(R.Vd / std::sqrt(wd * 9.81), 2)));
-    });
+    // A spacing of 0 places no drops (a canal the design has not spaced).
+    if (R.DropSpacing > 0 && R.DropSpacing < L.Len)
+        Att(b, "DROPLEN", PrefixedPlain("DRL=", RoundTo(R.DropSpacing, 1)));
+    if (const std::optional<double> fr = FroudeByDepth(L, R)) Att(b, "FR", PrefixedPlain("F=", RoundTo(*fr, 2)));
 }
 
 void SheetPlotter::AttributeBlocks() {
@@ -113,7 +109,7 @@ void SheetPlotter::AttributeBlocks() {
     const double h = s_.BaseTextHeight, mid = (s_.RunX + s_.RunXEnd) / 2;
     const double tableTop = v_.BandBase - (4.0 * v_.ProfileHeightStep + 14);
     const auto whole = [](double v) { return common::RoundHalfEven(v); };
-    const bool canal = IsCanal(L);
+    const bool canal = IsOpenCanal(L);
 
     Step([&] {
         const PlotBlock b = Insert("text2", mid, tableTop);
@@ -123,11 +119,11 @@ void SheetPlotter::AttributeBlocks() {
         Att(b, "SLOPE", FixedNumber(whole(10000.0 * L.Slope) / 10, 1));
         Att(b, "DIST", Plain(whole(L.Len)));
         Att(b, "QDESIGN", Plain(whole(10.0 * R.Qd) / 10));
-        Att(b, "VDESIGN", FixedNumber(R.Vd, 2));
+        if (HasSize(L)) Att(b, "VDESIGN", FixedNumber(R.Vd, 2));
         Att(b, "AREA2", FixedNumber(L.AreaSub, 3));
         Att(b, "TAREA2", FixedNumber(R.AreaTotal, 2));
         if (canal && s_.FirstDrop <= L.Len) Att(b, "DROPLEN1", TrimLeft(Plain(whole(100 * s_.FirstDrop) / 100)));
-        if (canal) Att(b, "DROPLEN", TrimLeft(Plain(whole(100.0 * R.DropSpacing) / 100)));
+        if (canal && R.DropSpacing > 0) Att(b, "DROPLEN", TrimLeft(Plain(whole(100.0 * R.DropSpacing) / 100)));
     });
     const double rot = s_.SlopeTextAngle * 3.14 / 180;
     Step([&] {

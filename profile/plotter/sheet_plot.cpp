@@ -384,8 +384,12 @@ void FillEditorBoxes(const model::ProjectData& data, ProfileView& view) {
     const model::LineResult& r = data.LineResults[static_cast<std::size_t>(L)];
     const bool canal = Upper(s.Conduit.Content()) == "R";
     view.DropControlsEnabled = canal;
+    // A canal without drop spacing (of no length) has no drops; the count
+    // of the line shown before is not left standing for it.
     if (canal && r.DropSpacing > 0)
         view.Label10 = "Drop: n=" + common::PlainForm(common::RoundHalfEven(s.Len / r.DropSpacing) - 1);
+    else if (canal)
+        view.Label10 = "Drop: n=0";
     view.Text8d = common::PlainForm(detail::RoundTo(s.Drop, 2));
     view.Text2 = common::PlainForm(common::RoundHalfEven(static_cast<double>(s.Slope) * 10000) / 10);
     view.Text3 = common::PlainForm(detail::RoundTo(s.Mindep, 2));

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -488,11 +489,225 @@ TEST_F(GridTest, ColumnFunctionsWorkRowByRowAndStoreEveryRow) {
     EXPECT_EQ(prompter().MessageTexts().back(),
               "Function: the column \"Mindepth\" is none of this table's columns, so nothing was changed: choose "
               "the column from the list");
-    // The snapshot is taken when the frame opens, and only when the grid changed.
-    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
-    grid->OpenColumnFunction();
     EXPECT_EQ(grid->UndoCaption(), "Undo: Function");
     EXPECT_TRUE(prompter().MessageTexts().size() <= 1u);
+}
+
+// Undo after a Function takes back that Function and nothing before it, in
+// the grid, the records and the drawing; opening the frame pushes nothing.
+TEST_F(GridTest, UndoAfterAFunctionTakesBackExactlyThatFunction) {
+    OpenSewer();
+    const int n = data().LineCount;
+    auto cells = [&] {
+        std::vector<std::string> all;
+        for (int r = 1; r < grid->Rows(); ++r)
+            for (int c = 1; c < grid->Cols(); ++c) all.push_back(grid->Text(r, c));
+        return all;
+    };
+    auto dropItem = [&](int i) { return LineEntity(i).GetXData(model::kLineApp).values[6].ToText(); };
+
+    // As the first action: Mindep = 1.75.
+    const std::vector<std::string> loaded = cells();
+    const std::vector<model::SewerLine> loadedLines = data().SewerLines;
+    grid->MoveTo(2, 14);
+    grid->OpenColumnFunction();
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+    grid->ApplyColumnFunction(13, " =", 0, "1.75");
+    EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(n)].Mindep, 1.75f);
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Function");
+    ASSERT_TRUE(grid->UndoEnabled());
+    grid->UndoLastAction();
+    EXPECT_EQ(cells(), loaded);
+    EXPECT_EQ(data().SewerLines, loadedLines);
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+
+    // After a typed cell: Undo keeps the cell, in the grid, the record and the drawing.
+    grid->MoveTo(2, 3);
+    Type("123.45");
+    grid->MoveTo(3, 3);
+    const std::vector<std::string> typed = cells();
+    const std::vector<model::SewerLine> typedLines = data().SewerLines;
+    const std::string drop2 = dropItem(2);
+    grid->OpenColumnFunction();
+    grid->ApplyColumnFunction(14, " +", 0, "0.25");   // Drop
+    EXPECT_NE(dropItem(2), drop2);
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Function");
+    grid->UndoLastAction();
+    EXPECT_EQ(cells(), typed);
+    EXPECT_EQ(data().SewerLines, typedLines);
+    EXPECT_FLOAT_EQ(data().SewerLines[1].GrUp, 123.45f);
+    EXPECT_NEAR(LineEntity(1).StartPoint().z, 123.45, 1e-9);
+    EXPECT_EQ(dropItem(2), drop2);
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Typing");
+
+    // A frame closed with Cancel leaves the list as it was.
+    const std::size_t depth = grid->UndoList().size();
+    grid->OpenColumnFunction();
+    EXPECT_EQ(grid->UndoList().size(), depth);
+}
+
+// A number column takes an empty text or one number; anything else is
+// refused with a message naming the column and the text, and the cell and
+// its record keep what they held. The move that committed it goes on.
+TEST_F(GridTest, ANumberColumnRefusesATypedTextThatIsNoNumber) {
+    OpenSewer();
+    struct Case {
+        const char* text;
+        bool taken;
+        float stored;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5f},   {" 2.5 ", true, 2.5f},  {"1E1", true, 10.0f},    {"-0.5", true, -0.5f},
+        {"", true, 0.0f},      {"xyz", false, 0},      {"1.2abc", false, 0},    {"1,5", false, 0},
+        {"1 2", false, 0},     {"1200\t0.0010", false, 0},
+    };
+    for (const Case& c : cases) {
+        grid->MoveTo(3, 14);   // line 2, minimum depth
+        const std::string before = grid->Text(3, 14);
+        const float record = data().SewerLines[2].Mindep;
+        const std::size_t shown = prompter().MessageTexts().size();
+        Type(c.text);
+        grid->MoveTo(4, 14);
+        EXPECT_EQ(grid->Row(), 4) << c.text;
+        if (c.taken) {
+            EXPECT_FLOAT_EQ(data().SewerLines[2].Mindep, c.stored) << c.text;
+            EXPECT_EQ(prompter().MessageTexts().size(), shown) << c.text;
+            continue;
+        }
+        EXPECT_EQ(grid->Text(3, 14), before) << c.text;
+        EXPECT_FLOAT_EQ(data().SewerLines[2].Mindep, record) << c.text;
+        ASSERT_EQ(prompter().MessageTexts().size(), shown + 1) << c.text;
+        EXPECT_EQ(prompter().MessageTexts().back(), "The column \"Mindep (m)\" takes numbers only: \"" +
+                                                        std::string(common::Trim(c.text)) +
+                                                        "\" is no number, so nothing was changed");
+    }
+
+    // Name and code columns take any text.
+    const std::size_t shown = prompter().MessageTexts().size();
+    grid->MoveTo(3, 1);
+    Type("MH 7a");
+    grid->MoveTo(3, 17);
+    Type("xyz");
+    grid->MoveTo(4, 17);
+    EXPECT_EQ(data().SewerLines[2].St1.Trimmed(), "MH 7a");
+    EXPECT_EQ(data().SewerLines[2].Status.Trimmed(), "xyz");
+    EXPECT_EQ(prompter().MessageTexts().size(), shown);
+
+    // The rule follows the field, in every table: the diameter column too.
+    grid->ShowDiameterTable();
+    const float dia = data().DiaTable[1].Dia;
+    grid->MoveTo(2, 1);
+    Type("abc");
+    grid->MoveTo(2, 2);
+    EXPECT_FLOAT_EQ(data().DiaTable[1].Dia, dia);
+    EXPECT_EQ(prompter().MessageTexts().back(),
+              "The column \"Dia (mm)\" takes numbers only: \"abc\" is no number, so nothing was changed");
+}
+
+// The Enter fill, Paste and the column Function check every value bound
+// for a number column before they change anything.
+TEST_F(GridTest, FillPasteAndFunctionRefuseNoNumberAndChangeNothing) {
+    OpenSewer();
+    grid->SetText(4, 17, "N0.013");   // a code among empty ones in the Status column
+    auto cells = [&] {
+        std::vector<std::string> all;
+        for (int r = 1; r < grid->Rows(); ++r)
+            for (int c = 1; c < grid->Cols(); ++c) all.push_back(grid->Text(r, c));
+        return all;
+    };
+    const std::vector<std::string> loaded = cells();
+    const std::vector<model::SewerLine> lines = data().SewerLines;
+    const std::size_t depth = grid->UndoList().size();
+    const std::string mindep = "the column \"Mindep (m)\" takes numbers only: ";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Enter over Mindep to Status",
+         [&] {
+             grid->MoveTo(2, 14);
+             grid->SelectTo(3, 17);
+             Type("abc");
+             grid->KeyPress(13);
+         },
+         "The column \"Mindep (m)\" takes numbers only: \"abc\" is no number, so nothing was changed"},
+        {"Paste of a block",
+         [&] {
+             grid->MoveTo(2, 13);
+             grid->SelectTo(3, 14);
+             grid->Paste("0.002\t1.5\r0.003\t1.5m\r");
+         },
+         "Paste: " + mindep + "\"1.5m\" is no number, so nothing was changed"},
+        {"Function Mindep = xyz", [&] { grid->ApplyColumnFunction(13, " =", 0, "xyz"); },
+         "Function: " + mindep + "\"xyz\" is no number, so nothing was changed"},
+        {"Function Mindep = the Status column", [&] { grid->ApplyColumnFunction(13, " =", 16, ""); },
+         "Function: " + mindep + "\"N0.013\" is no number, so nothing was changed"},
+        {"Function Mindep + 1.2abc", [&] { grid->ApplyColumnFunction(13, " +", 0, "1.2abc"); },
+         "Function: " + mindep + "\"1.2abc\" is no number, so nothing was changed"},
+        {"Function Mindep * nothing", [&] { grid->ApplyColumnFunction(13, " *", 0, " "); },
+         "Function: the operator \"*\" needs a number as operand and the operand is empty, so nothing was changed"},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        ASSERT_FALSE(prompter().MessageTexts().empty()) << c.what;
+        EXPECT_EQ(prompter().MessageTexts().back(), c.message) << c.what;
+        EXPECT_EQ(cells(), loaded) << c.what;
+        EXPECT_EQ(data().SewerLines, lines) << c.what;
+        EXPECT_EQ(grid->UndoList().size(), depth) << c.what;
+    }
+
+    // A code column takes the text; a number, or an empty "=", goes into a number column.
+    const std::size_t shown = prompter().MessageTexts().size();
+    grid->ApplyColumnFunction(16, " =", 0, "xyz");
+    EXPECT_EQ(data().SewerLines[3].Status.Trimmed(), "xyz");
+    grid->MoveTo(2, 14);
+    grid->Paste(" 1E-1 ");
+    EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 0.1f);
+    grid->ApplyColumnFunction(13, " =", 0, "");
+    EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 0.0f);
+    EXPECT_EQ(prompter().MessageTexts().size(), shown);
+}
+
+// Tab and Shift+Tab commit the cell and move to the next or the previous
+// cell, row by row; at either end of the table the cell is committed and
+// keeps the box.
+TEST_F(GridTest, TabAndShiftTabCommitAndMoveCellByCell) {
+    grid->ShowDiameterTable();
+    const int last = grid->Rows() - 1, lastCol = grid->Cols() - 1;
+    struct Case {
+        int row, col;
+        GridKey key;
+        int toRow, toCol;
+    };
+    const Case cases[] = {
+        {2, 1, GridKey::Tab, 2, 2},          {2, lastCol, GridKey::Tab, 3, 1},
+        {last, lastCol, GridKey::Tab, last, lastCol}, {3, 1, GridKey::BackTab, 2, lastCol},
+        {2, 3, GridKey::BackTab, 2, 2},      {2, 1, GridKey::BackTab, 2, 1},
+    };
+    int value = 10;
+    for (const Case& c : cases) {
+        grid->MoveTo(c.row, c.col);
+        const std::string text = std::to_string(++value);
+        Type(text);
+        EXPECT_TRUE(grid->KeyDown(c.key, false));
+        EXPECT_EQ(grid->Row(), c.toRow) << c.row << "," << c.col;
+        EXPECT_EQ(grid->Col(), c.toCol) << c.row << "," << c.col;
+        EXPECT_EQ(grid->Text(c.row, c.col), text);
+        EXPECT_TRUE(grid->Box().shown);
+        EXPECT_EQ(grid->EditRow(), c.toRow);
+    }
+    EXPECT_FLOAT_EQ(data().DiaTable[1].Dia, 16.0f);                                      // the last case
+    EXPECT_FLOAT_EQ(data().DiaTable[static_cast<std::size_t>(last - 1)].MhCons, 13.0f);  // the last cell
+
+    // A refused text leaves the cell; the Tab still moves on.
+    grid->MoveTo(2, 2);
+    const std::string slope = grid->Text(2, 2);
+    Type("abc");
+    grid->KeyDown(GridKey::Tab, false);
+    EXPECT_EQ(grid->Text(2, 2), slope);
+    EXPECT_EQ(grid->Col(), 3);
 }
 
 // A Function that matches no column or no operator changes no cell and

@@ -118,6 +118,14 @@ TEST_F(GridWindowTest, MenuAndFunctionFrameActOnTheGrid) {
     EXPECT_FALSE(frame->isVisible());
     for (int i = 1; i <= data().LineCount; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 2.4f);
     Shot(window.get(), "grid-function");
+    // The Function, the first action here, is what Undo takes back.
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Function");
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    menu->actions()[0]->trigger();
+    for (int i = 1; i <= data().LineCount; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 1.2f);
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
 
     // The output table disables Copy and Cut; Undo's caption follows the list.
     window->button("<")->click();
@@ -140,18 +148,40 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
         opened = p;
         return false;
     };
-    window->workbookFolder = QString::fromStdString(testing::ScratchDir("grid-workbook").string());
+    // Beside the drawing, where it outlasts a restart.
     window->button("Set EXCEL")->click();
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_TRUE(QFile::exists(opened));
-    EXPECT_NE(sample.bench->reporter.logLines.back().find(opened.toStdString()), std::string::npos);
-    // Where the desktop takes it over, the log still says where it lies.
+    EXPECT_EQ(std::filesystem::path(opened.toStdString()).parent_path(), sample.doc->Path());
+    EXPECT_EQ(sample.bench->reporter.logLines.back(),
+              "The grid is copied to " + opened.toStdString() + ": no program here opens spreadsheets");
+    // Where the desktop takes it over, the log still says where it lies; a
+    // second copy takes a name of its own and leaves the first as it was.
+    const QString first = opened;
+    const auto firstSize = std::filesystem::file_size(first.toStdString());
     window->openWorkbook = [&](const QString& p) {
         opened = p;
         return true;
     };
     window->button("Set EXCEL")->click();
     EXPECT_EQ(sample.bench->reporter.logLines.back(), "The grid is copied to " + opened.toStdString());
+    EXPECT_NE(opened, first);
+    EXPECT_EQ(std::filesystem::file_size(first.toStdString()), firstSize);
+    // A drawing never saved has no folder: the temporary folder, and the
+    // log says that the copy may be lost there.
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const std::filesystem::path temporary = testing::ScratchDir("grid-workbook-temporary");
+    qputenv("TMPDIR", QByteArray::fromStdString(temporary.string()));
+    window->grid().services().doc = nullptr;
+    window->button("Set EXCEL")->click();
+    if (tmpdir.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(std::filesystem::path(opened.toStdString()).parent_path(), temporary);
+    EXPECT_EQ(sample.bench->reporter.logLines.back(),
+              "The grid is copied to " + opened.toStdString() +
+                  " (the drawing has not been saved, so the copy lies in the temporary folder, which the system "
+                  "may clear: save the workbook elsewhere to keep it)");
+    window->grid().services().doc = sample.doc;
     Shot(window.get(), "grid-diameter");
     window->close();
     EXPECT_FLOAT_EQ(data().DiaTable[1].MinSlope, 0.009f);
@@ -196,6 +226,57 @@ TEST_F(GridWindowTest, EnterInTheLastCellMovesTheEditorToTheNewRow) {
     EXPECT_EQ(sample.bench->prompter.MessageTexts().back(),
               "Function: the column \"Nothing\" is none of this table's columns, so nothing was changed: choose "
               "the column from the list");
+}
+
+// Values typed with Tab between them land one per cell of the new row, as
+// in a spreadsheet; Shift+Tab goes back; the focus stays in the editor. A
+// text refused by a number column leaves the cell as it was.
+TEST_F(GridWindowTest, TabAndShiftTabMoveTheEditorFromCellToCell) {
+    window->grid().ShowDiameterTable();
+    QApplication::processEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const int rows = window->grid().Rows();
+    ClickCell(rows - 1, window->grid().Cols() - 1);
+    QLineEdit* editor = window->editor();
+    QTest::keyClick(editor, Qt::Key_Return);   // a new row
+    ASSERT_EQ(window->grid().Rows(), rows + 1);
+    QTest::keyClicks(editor, "1200");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, "0.0010");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, "3.0");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    const int row = rows;   // the new row
+    EXPECT_EQ(window->grid().Text(row, 1), "1200");
+    EXPECT_EQ(window->grid().Text(row, 2), "0.0010");
+    EXPECT_EQ(window->grid().Text(row, 3), "3.0");
+    const model::DiaRow& stored = data().DiaTable[static_cast<std::size_t>(row - 1)];
+    EXPECT_FLOAT_EQ(stored.Dia, 1200.0f);
+    EXPECT_FLOAT_EQ(stored.MinSlope, 0.001f);
+    EXPECT_FLOAT_EQ(stored.MaxVel, 3.0f);
+    EXPECT_EQ(window->grid().Col(), 4);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->geometry().topLeft(),
+              window->view()->visualRect(window->view()->model()->index(row - 2, 3)).topLeft());
+
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window->grid().Col(), 3);
+    EXPECT_EQ(editor->text(), "3.0");
+    EXPECT_TRUE(editor->hasFocus());
+    Shot(window.get(), "grid-tab");
+
+    // "abc" for the maximum velocity: refused, named, the cell keeps 3.0.
+    editor->selectAll();
+    QTest::keyClicks(editor, "abc");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(window->grid().Text(row, 3), "3.0");
+    EXPECT_FLOAT_EQ(stored.MaxVel, 3.0f);
+    ASSERT_FALSE(sample.bench->prompter.MessageTexts().empty());
+    EXPECT_EQ(sample.bench->prompter.MessageTexts().back(),
+              "The column \"Maxvel. (m/s)\" takes numbers only: \"abc\" is no number, so nothing was changed");
+    EXPECT_EQ(window->grid().Col(), 4);
 }
 
 TEST(OutputConfigWindow, ShowsTheSetsAndAppliesThem) {

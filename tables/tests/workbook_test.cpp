@@ -174,7 +174,7 @@ TEST(GridWorkbook, NextCopyClearsWhatKilledCopiesLeft) {
     const std::string stamp = "talvo-grid-20261215-101010-";
     pid_t dead = 0;
     std::vector<fs::path> killed;
-    for (const char* ms : {"001", "002", "003"}) {
+    for (const char* ms : {"001", "002", "003-2"}) {
         dead = KilledCopy(dir / (stamp + ms + ".xlsx"));
         for (const auto& e : fs::directory_iterator(dir))
             if (std::find(killed.begin(), killed.end(), e.path()) == killed.end()) killed.push_back(e.path());
@@ -207,6 +207,8 @@ TEST(GridWorkbook, NextCopyClearsWhatKilledCopiesLeft) {
         {"another file's temporary file", ".report.prn.tmp" + deadPid + "-0"},
         {"a name not of a copy", ".talvo-grid-x" + tail},
         {"a stamp too short", "." + stamp + "01" + tail},
+        {"a count too long", "." + stamp + "011-100" + tail},
+        {"a count that is no number", "." + stamp + "012-x" + tail},
         {"no leading dot", stamp + "006" + tail},
         {"a count that is no number", "." + stamp + "007.xlsx.tmp" + deadPid + "-x"},
         {"no count", "." + stamp + "008.xlsx.tmp" + deadPid + "-"},
@@ -241,6 +243,33 @@ TEST(GridWorkbook, NextCopyClearsWhatKilledCopiesLeft) {
     EXPECT_TRUE(fs::exists(elsewhere / "target"));
     ::close(gate[1]);
     ::waitpid(writing, nullptr, 0);
+}
+
+// Copies made in a row, many within one millisecond, each take a name of
+// their own: none is written over an earlier one.
+TEST(GridWorkbook, EachCopyTakesANewName) {
+    const fs::path dir = testing::ScratchDir("copies-in-a-row");
+    model::ProjectData data;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    GridControl grid({data, nullptr, reporter, prompter});
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream o;
+        o << in.rdbuf();
+        return o.str();
+    };
+    std::map<fs::path, std::string> books;
+    for (int k = 0; k < 12; ++k) {
+        grid.SetText(2, 1, "copy " + std::to_string(k));
+        const fs::path book = CopyGridToWorkbook(grid, dir);
+        EXPECT_EQ(books.count(book), 0u) << book;
+        books[book] = bytes(book);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(books.size()));
+    // Each still holds what the grid held when it was copied.
+    for (const auto& [book, content] : books) EXPECT_EQ(bytes(book), content) << book;
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 
+#include "cad/cad_doc.h"
 #include "tables/grid_workbook.h"
 
 namespace talvo::tables {
@@ -364,11 +366,13 @@ void GridWindow::ApplyFunction() {
 }
 
 void GridWindow::CopyToWorkbook() {
-    QString folder = workbookFolder;
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const cad::CadDoc* doc = grid_->services().doc;
+    const WorkbookPlace place =
+        WorkbookFolder(doc ? doc->Path() : std::filesystem::path(),
+                       QStandardPaths::writableLocation(QStandardPaths::TempLocation).toStdString());
     QString path;
     try {
-        path = QString::fromStdString(CopyGridToWorkbook(*grid_, folder.toStdString()).string());
+        path = QString::fromStdString(CopyGridToWorkbook(*grid_, place.folder).string());
     } catch (const std::exception& e) {
         grid_->services().prompter.Message(e.what());
         return;
@@ -376,8 +380,7 @@ void GridWindow::CopyToWorkbook() {
     // Said in every case: the desktop may start its opener and still find no
     // program for spreadsheets, with nothing shown to the engineer.
     const bool opened = openWorkbook && openWorkbook(path);
-    grid_->services().reporter.LogMessage("The grid is copied to " + path.toStdString() +
-                                          (opened ? "" : ": no program here opens spreadsheets"));
+    grid_->services().reporter.LogMessage(WorkbookCopiedMessage(path.toStdString(), place.temporary, opened));
 }
 
 bool GridWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -396,6 +399,14 @@ bool GridWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: k = GridKey::Enter; break;
     case Qt::Key_F6: k = GridKey::F6; break;
+    // Tab moves between cells, never into the text or to another widget.
+    case Qt::Key_Tab:
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            k = key->modifiers() & Qt::ShiftModifier ? GridKey::BackTab : GridKey::Tab;
+        break;
+    case Qt::Key_Backtab:
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) k = GridKey::BackTab;
+        break;
     default: break;
     }
     if (k != GridKey::Other) {

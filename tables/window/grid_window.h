@@ -57,10 +57,8 @@ public:
     std::function<void()> showOutputConfig;
     // Hands a written workbook to the desktop; false when nothing opens it.
     std::function<bool(const QString& path)> openWorkbook;
-    // Where "Set EXCEL" writes; a new name in the temporary folder when empty.
-    QString workbookFolder;
-
-    // "Set EXCEL": writes the grid into a new workbook and opens it.
+    // "Set EXCEL": writes the grid into a new workbook beside the drawing
+    // (in the temporary folder for a drawing never saved) and opens it.
     void CopyToWorkbook();
 
 protected:

@@ -32,7 +32,7 @@ std::string Dxf(std::initializer_list<std::pair<int, const char*>> tags) {
 // A block holding a line, a text and an entity the picture cannot draw,
 // referenced from every part of the drawing (so each run meets the entity
 // it cannot draw); a block that holds itself; a frozen layer; paper space.
-std::string SmallDrawing() {
+std::string SmallDrawing(int copies = 24) {
     std::string dxf = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
                            {0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"},
                            {0, "LAYER"}, {2, "ICE"}, {70, "1"}, {62, "4"},
@@ -48,7 +48,7 @@ std::string SmallDrawing() {
                            {0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
                            {0, "ENDBLK"}, {8, "0"},
                            {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < copies; ++i) {
         const std::string x = std::to_string(i * 10), y = std::to_string(i % 5 * 7);
         dxf += Dxf({{0, "LINE"}, {8, i % 6 == 5 ? "ICE" : "0"}, {10, x.c_str()}, {20, y.c_str()}, {11, "3"}, {21, "4"},
                     {0, "INSERT"}, {8, "0"}, {2, i % 4 == 3 ? "SELF" : "MARK"}, {10, x.c_str()}, {20, y.c_str()},
@@ -82,6 +82,21 @@ TEST(ParallelBuild, ManyRunsGiveThePictureOfOneRun) {
         }
         // The build the program makes chooses its own runs.
         EXPECT_EQ(Describe(BuildPlanPicture(d.drawing)), model);
+    }
+}
+
+// A drawing as read, whose runs are the first to read its blocks' records:
+// they read them side by side only once the build has split them (a run
+// splitting a record while another reads it is a race the thread
+// sanitizer reports).
+TEST(ParallelBuild, RunsFirstToReadTheBlocksGiveThePictureOfOneRun) {
+    const std::string dxf = SmallDrawing(3000);
+    const std::string model = Describe(BuildPlanPicture(cad::ReadDxfText(dxf, "large.dxf"), 1));
+    const std::string paper = Describe(BuildPaperSpaceItems(cad::ReadDxfText(dxf, "large.dxf"), 1));
+    for (std::size_t runs : {2, 8}) {
+        SCOPED_TRACE(runs);
+        EXPECT_EQ(Describe(BuildPlanPicture(cad::ReadDxfText(dxf, "large.dxf"), runs)), model);
+        EXPECT_EQ(Describe(BuildPaperSpaceItems(cad::ReadDxfText(dxf, "large.dxf"), runs)), paper);
     }
 }
 
@@ -172,11 +187,11 @@ constexpr const char* kUnderLimit = "TALVO_BUILD_UNDER_LIMIT";
 // the program from a thread that let it go.
 
 TEST(ParallelBuild, MemoryRunningOutInARunReachesTheCaller) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot live under an address-space limit";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory cannot live under an address-space limit";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot live under an address-space limit";
 #endif
 #endif
     std::string dxf = "0\nSECTION\n2\nENTITIES\n";

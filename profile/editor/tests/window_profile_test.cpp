@@ -200,23 +200,6 @@ TEST_F(ProfileWindowTest, OpensWithinTheScreen) {
     Grab("profile-small-screen.png");
 }
 
-TEST(ProfileWindowPlace, FitOnScreen) {
-    struct Case {
-        QSize wanted;
-        QMargins frame;
-        QRect available, placed;
-    } cases[] = {
-        // Room enough: the wanted size, centred.
-        {{1200, 760}, {}, {0, 0, 1920, 1080}, {360, 160, 1200, 760}},
-        // A title bar and a panel: the frame stays within the free area.
-        {{1200, 760}, {4, 30, 4, 4}, {0, 40, 1920, 1040}, {356, 163, 1200, 760}},
-        {{1200, 760}, {4, 30, 4, 4}, {0, 0, 1366, 740}, {79, 0, 1200, 706}},
-        // A second screen left of the first.
-        {{1200, 760}, {}, {-1280, 0, 1280, 720}, {-1240, 0, 1200, 720}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FitOnScreen(c.wanted, c.frame, c.available), c.placed) << c.available.width();
-}
-
 // View on the control panel opens the window through the program's binding.
 TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";

@@ -146,7 +146,6 @@ private:
 };
 
 // The window opens within its screen's free area (shared with the other windows).
-using common::FitOnScreen;
 using common::PlaceOnScreen;
 
 // What the profile output attaches to a new window before it opens: its

@@ -2,6 +2,8 @@
 // A designed tree network in a drawing: generated records, one LINE per
 // record on layer "sewer", Solve run so that paths and sheets exist.
 
+#include <functional>
+
 #include "cad/cad_app.h"
 #include "cad/entities/line.h"
 #include "engine/commands.h"
@@ -26,12 +28,19 @@ inline void DrawNetwork(model::ProjectData& d, cad::CadDoc& doc) {
 }
 
 // Generated, drawn and solved; false when Solve did not complete.
-inline bool DesignedNetwork(model::ProjectData& d, cad::CadDoc& doc, int lines, unsigned seed = 2024) {
-    engine::testing::GenerateTreeNetwork(d, {lines, seed, false});
+// `beforeSolve` changes the records as a command before Solve would.
+inline bool DesignedNetwork(model::ProjectData& d, cad::CadDoc& doc, const engine::testing::TreeOptions& network,
+                            const std::function<void(model::ProjectData&)>& beforeSolve = {}) {
+    engine::testing::GenerateTreeNetwork(d, network);
     d.ProfileRows = model::DefaultProfileRows();
     DrawNetwork(d, doc);
+    if (beforeSolve) beforeSolve(d);
     engine::MemoryServices sv;
     return engine::Solve(d, sv.services).completed && d.SheetCount > 0;
+}
+
+inline bool DesignedNetwork(model::ProjectData& d, cad::CadDoc& doc, int lines, unsigned seed = 2024) {
+    return DesignedNetwork(d, doc, {lines, seed, false});
 }
 
 }  // namespace talvo::profile::output::testing

@@ -12,33 +12,13 @@
 #include "profile/output/plan_writeback.h"
 #include "profile/output/tests/designed_network.h"
 #include "profile/output/tests/output_fixture.h"
+#include "profile/output/tests/output_window_bench.h"
 #include "profile/plotter/recording_target.h"
 
 namespace talvo::profile::output {
 namespace {
 
-struct WindowBench : testing::OutputBench {
-    engine::RecordingErrorMarks marks{&reporter};
-    plotter::RecordingTarget picture;
-    std::unique_ptr<editor::ProfileController> c;
-    std::filesystem::path dir;
-
-    WindowBench() {
-        dir = testing::TempDir(std::string("window-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        EXPECT_TRUE(testing::DesignedNetwork(data, *doc, 60));
-        data.ConfigPath = (dir / "talvo.cfg").string();
-        c = std::make_unique<editor::ProfileController>(
-            data, editor::ControllerServices{reporter, prompter, esc, marks, {}, dir, nullptr});
-        c->outputTargets[kPlotPicture] = &picture;
-        ProfileOutputPreparation(app, reporter, prompter, esc)(*c);
-        c->Open();
-    }
-    std::size_t Paper(std::string_view type) {
-        std::size_t n = 0;
-        for (const cad::Entity& e : doc->PaperSpace().Entities()) n += e.Type() == type;
-        return n;
-    }
-};
+using testing::WindowBench;
 
 TEST(ProfileWindowOutput, EveryButtonHasItsCommand) {
     WindowBench b;

@@ -238,6 +238,41 @@ TEST(FormatBlocks, PipeSectionBlockTexts) {
     }
 }
 
+// The table block stretched along a path frame's foot: as wide as the
+// frame; a frame of no width (its lengths measured from the head, as the
+// design leaves them, on a path that runs past the band) gets none, since
+// the drawing refuses a block of width 0.
+TEST(FormatBlocks, TableBlockAsWideAsThePathFrame) {
+    struct Case {
+        const char* what;
+        std::vector<float> cumLen;   // head to end; empty: from the path's end, as the fixture builds it
+        double width;                // 0: no table block
+    };
+    for (const Case& c : std::vector<Case>{{"lengths to the path's end", {}, 15.5},
+                                           {"lengths from the head: no width", {34, 64, 125, 200}, 0}}) {
+        Profile p;
+        const auto lines = p.AddPath({Def(34), Def(30), Def(61), Def(75)});   // positions 4, 3, 2, 1
+        for (std::size_t k = 0; k < c.cumLen.size(); ++k) p.Result(lines[k]).CumLen = c.cumLen[k];
+        p.Row(17).Visible = "Y";
+        p.rec.lineEnds = [](std::uint64_t) {
+            return std::array<PlanPoint, 2>{PlanPoint{0, 0, 0}, PlanPoint{10, 0, 0}};
+        };
+        p.v.PlotMode = kPlotBlockAttrib;
+        const PlotOutcome o = p.PlotLower(2, 4);   // the head down to the line before the path's end
+        EXPECT_TRUE(o.completed) << c.what;
+        EXPECT_EQ(o.errors, 0) << c.what;
+        std::vector<double> widths;
+        for (const RecordedCall& k : p.rec.Of(K::Block))
+            if (k.text == "TABLE") widths.push_back(k.xScale);
+        if (c.width == 0) {
+            EXPECT_TRUE(widths.empty()) << c.what << ": " << widths.front();
+        } else {
+            ASSERT_EQ(widths.size(), 1u) << c.what;
+            EXPECT_NEAR(widths[0], c.width, 1e-9) << c.what;
+        }
+    }
+}
+
 TEST(FormatBlocks, LineAndManholeColumns) {
     Profile p;
     LineDef shortLine = Def(3, "M1", "M2"), longLine = Def(40, "M2", "M3");

@@ -457,6 +457,7 @@ TEST(Plot, WindowOnlyTextsStayOnThePicture) {
     l.status = "D";
     const auto lines = p.AddPath({l});
     p.Line(lines[0]).WaterDepth = 0.1f;
+    p.Result(lines[0]).Qd = 12.5f;
     p.Result(lines[0]).Vd = 1;
     RecordingTarget picture, file;
     p.ctx.targets.byMode = {nullptr, &picture, &file, nullptr, nullptr};
@@ -468,7 +469,7 @@ TEST(Plot, WindowOnlyTextsStayOnThePicture) {
         EXPECT_NE(FindText(picture, text), nullptr) << text << " among " << [&] { std::string all; for (auto& c : picture.calls) if (c.kind == K::Text) all += "[" + c.text + "]"; return all; }();
         EXPECT_EQ(FindText(file, text), nullptr) << text;
     }
-    EXPECT_NE(FindText(file, "Qd=0.00"), nullptr);
+    EXPECT_NE(FindText(file, "Qd=12.50"), nullptr);
     EXPECT_NE(FindText(file, "h=0.10"), nullptr);
 }
 
@@ -510,6 +511,13 @@ TEST(EditorBoxes, SelectedLineValues) {
     EXPECT_EQ(p.v.Text3, "1.2");
     EXPECT_EQ(p.v.Label10, "Drop: n=3");
     EXPECT_TRUE(p.v.DropControlsEnabled);
+
+    // A canal of no length has no drop spacing and no drops: the count of
+    // the canal shown before is not left standing.
+    p.Line(lines[0]).Len = 0;
+    p.Result(lines[0]).DropSpacing = 0;
+    FillEditorBoxes(p.d, p.v);
+    EXPECT_EQ(p.v.Label10, "Drop: n=0");
 }
 
 }  // namespace
