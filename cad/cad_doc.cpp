@@ -29,20 +29,26 @@ std::uint64_t NextRevisionBase() {
 }
 
 // Entity changes listed at most; past it each entity keeps its latest
-// change alone (which tells every reader as much) and, were that still
+// change alone, saying the most any of its changes did (which tells every
+// reader as much, or more), and, were that still
 // more than half the bound, the older changes go (a reader that far behind
 // builds everything anew, cheaper than the list).
 constexpr std::size_t kMaxListedChanges = std::size_t(1) << 18;
 
 template <class Changes>
 void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities) {
-    std::vector<bool> seen(entities);
+    constexpr std::size_t kNone = std::size_t(-1);
+    std::vector<std::size_t> keptAt(entities, kNone);
     std::size_t kept = changes.size();
     for (std::size_t i = changes.size(); i-- > 0;) {
         const std::size_t ordinal = changes[i].ordinal;
-        if (ordinal < seen.size()) {
-            if (seen[ordinal]) continue;
-            seen[ordinal] = true;
+        if (ordinal < keptAt.size()) {
+            if (keptAt[ordinal] != kNone) {
+                auto& later = changes[keptAt[ordinal]].what;
+                later = std::max(later, changes[i].what);
+                continue;
+            }
+            keptAt[ordinal] = kept - 1;
         }
         changes[--kept] = changes[i];
     }
@@ -506,7 +512,7 @@ std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
     return OrdinalOf(ents[slot->ordinal].get());
 }
 
-std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) {
+std::size_t CadDoc::NoteEntityChange(const Record* record, Change what, std::size_t* holder) {
     // Mostly the entity just added, which needs no look-up.
     const auto& ents = drawing_.entities;
     const std::size_t i = !ents.empty() && ents.back().get() == record ? ents.size() - 1 : OrdinalOf(record);
@@ -531,19 +537,22 @@ std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) 
         return i;
     }
     // An entity set up change after change is listed once.
-    if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
-    else {
+    if (!changes_.empty() && changes_.back().ordinal == listed) {
+        changes_.back().revision = ++revision_;
+        changes_.back().what = std::max(changes_.back().what, what);
+    } else {
         // The list is cut back once it passes the bound: room for one more
         // than the bound, rather than twice it, holds it all.
         if (changes_.size() == changes_.capacity() && changes_.size() >= kMaxListedChanges)
             changes_.reserve(kMaxListedChanges + 1);
-        changes_.push_back({++revision_, listed});
+        changes_.push_back({++revision_, listed, what});
     }
     if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }
 
-std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count) const {
+std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count,
+                                                                     Change least) const {
     // A revision of another drawing, or one older than what is listed, says nothing.
     if (since > revision_ || since < changesFloor_ || since < unknownRevision_) return std::nullopt;
     // An entry that was there at `since` and changed after.
@@ -553,7 +562,7 @@ std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64
                                   [](std::uint64_t r, const EntityChange& c) { return r < c.revision; });
     std::vector<std::size_t> ordinals;
     for (auto it = first; it != changes_.end(); ++it)
-        if (it->ordinal < count) ordinals.push_back(it->ordinal);
+        if (it->ordinal < count && it->what >= least) ordinals.push_back(it->ordinal);
     std::sort(ordinals.begin(), ordinals.end());
     ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
     return ordinals;
@@ -627,14 +636,14 @@ std::vector<std::string> CadDoc::NamesAddedSince(std::uint64_t since) const {
 void CadDoc::NoteEntityEdited(Record* record, Change what) {
     switch (what) {
     case Change::Data: NoteChangeOffEntities(); break;
-    case Change::Look: NoteEntityChange(record); break;
+    case Change::Look: NoteEntityChange(record, what); break;
     case Change::Geometry: NoteGeometryChanged(record); break;
     }
 }
 
 void CadDoc::NoteGeometryChanged(Record* record) {
     std::size_t listed = std::string::npos;
-    const std::size_t i = NoteEntityChange(record, &listed);
+    const std::size_t i = NoteEntityChange(record, Change::Geometry, &listed);
     ForgetExtentsOf(listed);
     if (!index_.Built()) return;
     if (i != std::string::npos) {

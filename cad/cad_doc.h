@@ -153,8 +153,11 @@ public:
     // change since then did not say which entity it touched, or when too
     // many changed to be listed: everything may have changed. An edit of an
     // attribute or vertex lists the entity that holds it. Entries added to
-    // the tables since are not entities: see NamesAddedSince.
-    std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count) const;
+    // the tables since are not entities: see NamesAddedSince. With `least`
+    // Geometry, only those whose box or outline may have moved (a change of
+    // look alone, such as a colour or a layer, leaves them out).
+    std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count,
+                                                                 Change least = Change::Look) const;
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
     // A viewport id (group 69) above every one in paper space.
@@ -227,7 +230,7 @@ private:
     // is no top-level entity (then the entity holding it is listed, or,
     // when there is none, the change is counted as unknown).
     // `holder`, when given, receives the ordinal listed (npos: none).
-    std::size_t NoteEntityChange(const Record* record, std::size_t* holder = nullptr);
+    std::size_t NoteEntityChange(const Record* record, Change what, std::size_t* holder = nullptr);
     // An edit or erasure may have shrunk the extents, or a change of a
     // table or block moved them: the next read walks the drawing anew.
     void ForgetExtents() const {
@@ -332,6 +335,7 @@ private:
     struct EntityChange {
         std::uint64_t revision;
         std::size_t ordinal;
+        Change what;   // the most an entry's changes did
     };
     std::vector<EntityChange> changes_;
     std::uint64_t changesFloor_;
