@@ -38,11 +38,7 @@ bool IsRegionWork(const cad::Entity& e) {
     return true;
 }
 
-void SplitMade(const cad::Entity& e) {
-    cad::Record& r = *e.record();
-    r.tags.data();
-    for (cad::Record& sub : r.subs) sub.tags.data();
-}
+void SplitMade(const cad::Entity& e) { cad::Entity(e).KeepSplit(); }
 
 bool IsPipeLabel(const cad::Entity& e) {
     // Looked at over the record's tags: the group's values are not needed.

@@ -80,8 +80,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             cad::Line l(lines[i]);
             if (resetGroup.Empty()) resetGroup.Assign(doc.drawing(), reset);
-            resetGroup.WriteTo(*l.record());
-            doc.NoteEntityEdited(l.record(), false);
+            l.SetXData(resetGroup);
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
             if (!madeGroup.Empty()) {
@@ -153,12 +152,10 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
             SetBar(rep, j + 1, inside.size());
             cad::Text m(inside[j]);
             m.SetTextString(code);
-            lookup.Touched(m);
             const auto [corner1, corner2] = LabelWindow(m.InsertionPoint());
             for (cad::Entity& l : lookup.Crossing(kLines, corner1, corner2)) {
                 if (codedGroup.Empty()) codedGroup.Assign(doc.drawing(), coded);
-                codedGroup.WriteTo(*l.record());
-                doc.NoteEntityEdited(l.record(), false);
+                l.SetXData(codedGroup);
                 ThrowOnEsc(ctx);
             }
         }

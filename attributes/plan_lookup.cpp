@@ -171,75 +171,9 @@ struct AskedPolygon {
     }
 };
 
-// A block reference's box as the drawing's index takes it, in its parts:
-// where the block's contents lie and the box of each attribute's text.
-// A new text changes only its attribute's part; made again from the
-// attributes whose text changed, the box is the one a whole reading gives.
-struct InsertParts {
-    struct Attribute {
-        const cad::Record* record = nullptr;
-        std::string text;   // group 1 when its part was made
-        cad::Box3 box;      // of its text; empty when hidden
-    };
-    cad::Box3 placed;
-    bool down = false;      // seen from below
-    std::vector<Attribute> attributes;   // its shown and hidden ones, in order
-
-    // Takes every part of the reference in.
-    void Read(const cad::Record& r, cad::BlockBoxCache& blocks) {
-        std::vector<cad::Tag> room;   // see cad::RecordBox
-        const cad::Fields fields(r, room);
-        placed = cad::Box3{};
-        cad::AddInsertBox(placed, fields, blocks);
-        down = cad::ExtrusionDown(fields);
-        attributes.clear();
-        for (const cad::Record& a : r.subs)
-            if (!a.erased && a.Type() == "ATTRIB") {
-                std::vector<cad::Tag> attributeRoom;
-                ReadAttribute(attributes.emplace_back(), cad::Fields(a, attributeRoom), blocks);
-            }
-    }
-    // Takes in the texts that changed; false when the attributes are no
-    // longer those it holds.
-    bool ReadTexts(const cad::Record& r, cad::BlockBoxCache& blocks) {
-        std::size_t k = 0;
-        for (const cad::Record& a : r.subs) {
-            if (a.erased || a.Type() != "ATTRIB") continue;
-            if (k == attributes.size() || attributes[k].record != &a) return false;
-            std::vector<cad::Tag> room;
-            const cad::Fields fields(a, room);
-            if (fields.Text(1).value_or("") != attributes[k].text) ReadAttribute(attributes[k], fields, blocks);
-            ++k;
-        }
-        return k == attributes.size();
-    }
-    // The box the drawing's index holds: the placed block and every
-    // attribute's corners.
-    std::optional<cad::Box3> Box() const {
-        cad::Box3 box = placed;
-        for (const Attribute& a : attributes) box.Add(a.box);
-        if (box.Empty()) return std::nullopt;
-        if (down) {
-            const double lo = -box.max.x, hi = -box.min.x;
-            box.min.x = lo;
-            box.max.x = hi;
-        }
-        return box;
-    }
-
-private:
-    static void ReadAttribute(Attribute& out, const cad::Fields& a, cad::BlockBoxCache& blocks) {
-        out.record = &a.record();
-        out.text = a.Text(1).value_or("");
-        out.box = cad::Box3{};
-        if (!(a.Int(70, 0) & 1)) cad::AddTextBox(out.box, a, blocks);
-    }
-};
-
 struct Candidate {
     cad::Record* record = nullptr;
     std::optional<cad::Box3> box;        // as the drawing's index holds it
-    std::shared_ptr<InsertParts> parts;  // of a block reference: what its box is made of
     std::optional<cad::Outline> outline; // made when first tested
     cad::Box3 outlineBox;                // of the outline's points
     bool gone = false;                   // no longer of the kind
@@ -318,8 +252,7 @@ struct PlanLookup::Impl {
     LookupWay way;
     std::vector<KindData> kinds;
     std::size_t seen = 0;                         // entities of the drawing looked at
-    // Since the last answer, each with whether only its texts changed.
-    std::vector<std::pair<cad::Record*, bool>> touched;
+    std::uint64_t revision = 0;                   // of the drawing when they were
     AskedPolygon asked;                           // the polygon asked about last
     std::vector<Value> hits;                      // of the tree, in the answer being made
     std::vector<std::uint32_t> order;             // the candidates it looks at
@@ -339,22 +272,6 @@ struct PlanLookup::Impl {
     Impl(cad::CadDoc& d, LookupWay w) : doc(d), way(w) {}
 
     bool Shared(const KindData& k) const { return way == LookupWay::Shared && k.plain; }
-
-    // The candidate's box as cad::RecordBox gives it; a block reference's
-    // made from its parts, which it keeps. After a change of texts only the
-    // parts of the attributes whose text changed are made again.
-    static std::optional<cad::Box3> FreshBox(Candidate& c, cad::BlockBoxCache& blocks, bool textsOnly) {
-        const cad::Record& r = *c.record;
-        if (r.erased || r.Type() != "INSERT") {
-            c.parts.reset();
-            return cad::RecordBox(r, blocks);
-        }
-        if (!textsOnly || !c.parts || !c.parts->ReadTexts(r, blocks)) {
-            if (!c.parts) c.parts = std::make_shared<InsertParts>();
-            c.parts->Read(r, blocks);
-        }
-        return c.parts->Box();
-    }
 
     // The outline the selections test. A reference's is the ring of its box,
     // which the candidate holds as it is now (made from the attributes'
@@ -387,7 +304,7 @@ struct PlanLookup::Impl {
         const auto at = static_cast<std::uint32_t>(k.candidates.size());
         Candidate c;
         c.record = r;
-        c.box = FreshBox(c, blocks, false);
+        c.box = cad::RecordBox(*c.record, blocks);
         k.candidates.push_back(std::move(c));
         k.place.emplace(r, at);
         k.Loosen(at);
@@ -428,47 +345,84 @@ struct PlanLookup::Impl {
                     const auto at = static_cast<std::uint32_t>(k.candidates.size());
                     Candidate& c = k.candidates.emplace_back();
                     c.record = r;
-                    c.box = FreshBox(c, blocks, false);
+                    c.box = cad::RecordBox(*c.record, blocks);
                     k.place.emplace(r, at);
                 }
                 k.Pack(true);
             }
         }
         seen = ents.size();
+        revision = doc.Revision();
     }
 
-    // Takes in what was drawn and edited since the last answer.
+    // Takes in what the drawing says was drawn, edited and erased since
+    // the last answer; everything anew when it cannot say.
     void CatchUp() {
         const auto& ents = doc.drawing().entities;
-        if (seen == ents.size() && touched.empty()) return;
+        if (seen == ents.size() && revision == doc.Revision()) return;
+        const std::optional<std::vector<std::size_t>> changed =
+            seen <= ents.size() ? doc.EntitiesChangedSince(revision, seen) : std::nullopt;
+        if (!changed) return Regather();
+        // A block or text style added since gives what named it another box.
+        bool renamed = false;
+        for (const std::string& key : doc.NamesAddedSince(revision))
+            renamed = renamed || key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer);
         cad::BlockBoxCache& blocks = Blocks();
-        for (auto [r, textsOnly] : touched)
+        for (const std::size_t ordinal : *changed) {
+            cad::Record* r = ents[ordinal].get();
             for (KindData& k : kinds) {
                 if (!Shared(k)) continue;
                 auto it = k.place.find(r);
-                if (it == k.place.end()) {
-                    // An entity that became of the kind would need its place
-                    // in drawing order: from here on the drawing answers.
-                    if (OfKind(k, *r)) k.plain = false;
-                    continue;
-                }
-                Candidate& c = k.candidates[it->second];
-                c.outline.reset();
-                c.gone = !OfKind(k, *r);
-                std::optional<cad::Box3> now = c.gone ? std::nullopt : FreshBox(c, blocks, textsOnly);
-                if (SameBox(now, c.box)) continue;
-                c.box = now;
-                k.Loosen(it->second);
+                if (it != k.place.end()) Reread(k, it->second, blocks);
+                // An entity that became of the kind would need its place
+                // in drawing order: from here on the drawing answers.
+                else if (OfKind(k, *r)) k.plain = false;
             }
-        touched.clear();
+        }
+        if (renamed)
+            for (KindData& k : kinds)
+                for (std::uint32_t at = 0; Shared(k) && at < k.candidates.size(); ++at)
+                    if (!OfPlainGeometry(k.candidates[at].record->Type())) Reread(k, at, blocks);
         for (; seen < ents.size(); ++seen) {
             cad::Record* r = ents[seen].get();
             for (KindData& k : kinds)
                 if (Shared(k) && OfKind(k, *r)) Add(k, r, blocks);
         }
+        revision = doc.Revision();
         for (KindData& k : kinds)
             if (Shared(k)) k.Pack(false);
     }
+
+    // Whether an entity of the type is boxed without a block or a style.
+    static bool OfPlainGeometry(std::string_view type) {
+        return type == "LINE" || type == "LWPOLYLINE" || type == "POLYLINE" || type == "CIRCLE" || type == "ARC" ||
+               type == "POINT";
+    }
+
+    // The candidate as its record is now.
+    void Reread(KindData& k, std::uint32_t at, cad::BlockBoxCache& blocks) {
+        Candidate& c = k.candidates[at];
+        c.outline.reset();
+        c.gone = !OfKind(k, *c.record);
+        std::optional<cad::Box3> now = c.gone ? std::nullopt : cad::RecordBox(*c.record, blocks);
+        if (SameBox(now, c.box)) return;
+        c.box = now;
+        k.Loosen(at);
+    }
+
+    // Every kind gathered again from the drawing as it is.
+    void Regather() {
+        ++gathered;
+        blockBoxes.reset();
+        for (KindData& k : kinds) {
+            k.candidates.clear();
+            k.place.clear();
+            k.loose.clear();
+            k.tree.clear();
+        }
+        Gather();
+    }
+    int gathered = 0;
 
     // Kind k, what changed since the last answer taken in first: an entity
     // that became of the kind turns the kind over to the drawing before
@@ -599,14 +553,8 @@ std::vector<cad::Entity> PlanLookup::Crossing(std::size_t k, const cad::Point3& 
     return found;
 }
 
+int PlanLookup::Gathered() const { return impl_->gathered; }
+
 void CheckLookupAnswers(bool on) { checkAnswers = on; }
-
-void PlanLookup::Touched(const cad::Entity& e) {
-    if (e.record()) impl_->touched.emplace_back(e.record(), false);
-}
-
-void PlanLookup::TextsChanged(const cad::Entity& e) {
-    if (e.record()) impl_->touched.emplace_back(e.record(), true);
-}
 
 }  // namespace talvo::attributes

@@ -8,11 +8,10 @@
 // its kinds once and answers from their own small trees, with the tests the
 // selections make, so the answers are theirs: each list in drawing order.
 //
-// What the command draws meanwhile is looked at before the next answer (an
-// entity of a lookup's kind joins it). A geometry edit of an entity must be
-// told with Touched, new texts of a reference's attributes with TextsChanged;
-// an edit of an entity's colour or data needs nothing. Block definitions may
-// be added while a lookup lives, not changed.
+// Before each answer the lookup takes in what the drawing lists as drawn,
+// edited or erased since the last one (an entity of a lookup's kind joins
+// it); a change the drawing cannot list, or a block or text style added,
+// has it gather everything anew.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,13 +58,9 @@ public:
     // SelectCrossing of kind k.
     std::vector<cad::Entity> Crossing(std::size_t k, const cad::Point3& corner1, const cad::Point3& corner2);
 
-    // The entity's geometry may have changed since it was looked at.
-    void Touched(const cad::Entity& e);
-    // Of the block reference only the texts of its attributes (and its
-    // layer or colour) changed since it was looked at: its box is made
-    // again from the attributes whose text changed and what it kept of
-    // the others.
-    void TextsChanged(const cad::Entity& e);
+    // How many times the kinds were gathered from the whole drawing after
+    // the first time.
+    int Gathered() const;
 
 private:
     struct Impl;

@@ -222,7 +222,6 @@ void RegionRun::MoveEnd(cad::Line& line, int code, const cad::Point3& to) {
     if (way_ == LookupWay::Shared && HoldsPoint(*line.record(), code, to)) return;
     if (code == 10) line.SetStartPoint(to);
     else line.SetEndPoint(to);
-    lookup_->Touched(line);
 }
 
 void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
@@ -250,7 +249,6 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
                 // the scratch layer at the end of the pass.
                 if (coincidentSeen) {
                     j.SetLayer(kTempLayer);
-                    lookup_->Touched(j);
                     movedToScratch_.push_back(j);
                 }
                 startJoined = endJoined = coincidentSeen = true;
@@ -310,7 +308,6 @@ void RegionRun::BuildAndProcess(int pass, std::vector<cad::Line>& boundary) {
             s.z = e.z = 0;
             l.SetStartPoint(s);
             l.SetEndPoint(e);
-            lookup_->Touched(l);
         }
         segments.push_back({{s.x, s.y}, {e.x, e.y}});
     }
@@ -452,7 +449,6 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
         attributes.Set("CZONE", zone);
         attributes.Set("CVALUE", cText);
         cad::BlockReference(b).SetLayer(kDenTextLayer);
-        lookup_->TextsChanged(b);   // its attributes' texts change its box
     }
 }
 
@@ -481,7 +477,6 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
         attributes[k].Set("CMEAN", cmeanText);
         attributes[k].Set("CAREA", careaText);
         attributes[k].Set("TAREA", tareaText);
-        lookup_->TextsChanged(blocks[k]);
     }
 
     // The lines: each label's window gives the catchment's values to the

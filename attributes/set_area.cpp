@@ -166,7 +166,6 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                 for (std::size_t k = 0; k < blocks.size(); ++k) {
                     attributes[k].Set("CVAL1", mcText);
                     attributes[k].Set("DEN2", mdText);
-                    lookup.TextsChanged(blocks[k]);   // its attributes' texts change its box
                 }
                 const cad::Point3 last = blocks.back().InsertionPoint();
                 if (a1 == 0) mark(last, 25, "ZONE *" + zone + " Total Area1=0 (#25)");

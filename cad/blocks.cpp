@@ -27,6 +27,28 @@ bool BlockDef::HasAttributes() const {
     return false;
 }
 
+namespace {
+
+Record& DefinitionRecordOf(Drawing& d, Block& block) {
+    if (Table* t = d.FindTable("BLOCK_RECORD")) {
+        for (auto& entry : t->entries) {
+            if (!entry || entry->erased) continue;
+            const Tag* name = entry->Find(2);
+            if (name && SameName(name->value(), block.Name())) return *entry;
+        }
+    }
+    return block.begin;
+}
+
+}  // namespace
+
+const Record& BlockDef::DefinitionRecord() const { return DefinitionRecordOf(Document()->drawing(), *block()); }
+
+void BlockDef::SetXData(const XDataList& data) {
+    WriteXData(Document()->drawing(), DefinitionRecordOf(Document()->drawing(), *block()), data);
+    Document()->NoteChangeOffEntities();   // no entity's look reads a definition's XData
+}
+
 void BlockDef::Delete() {
     const std::string name(block()->Name());
     if (IsLayout()) throw InvalidInput("the layout block " + name + " cannot be deleted");
@@ -45,7 +67,7 @@ void BlockDef::Delete() {
         for (auto& e : t->entries)
             if (!e->erased && SameName(TrimBlanks(FieldText(*e, 2).value_or("")), name)) e->erased = true;
     block()->begin.erased = true;
-    Document()->MarkModified();
+    Document()->NoteUnnamedChange();
 }
 
 BlockDef BlockTable::Item(std::string_view name) const {

@@ -8,6 +8,7 @@
 
 #include "cad/cad_types.h"
 #include "cad/space.h"
+#include "cad/xdata.h"
 
 namespace talvo::cad {
 
@@ -20,6 +21,11 @@ public:
     Point3 Origin() const;
     bool IsLayout() const;          // *Model_Space, *Paper_Space...
     bool HasAttributes() const;
+    // The record that stands for the definition: its BLOCK_RECORD entry,
+    // or its BLOCK record in a drawing without them (R12).
+    const Record& DefinitionRecord() const;
+    // Replaces or appends an XData group on that record (see WriteXData).
+    void SetXData(const XDataList& data);
     // Removes the definition (its BLOCK_RECORD too). Throws InvalidInput for
     // a layout block and for a block that references still use.
     void Delete();

@@ -29,20 +29,26 @@ std::uint64_t NextRevisionBase() {
 }
 
 // Entity changes listed at most; past it each entity keeps its latest
-// change alone (which tells every reader as much) and, were that still
+// change alone, saying the most any of its changes did (which tells every
+// reader as much, or more), and, were that still
 // more than half the bound, the older changes go (a reader that far behind
 // builds everything anew, cheaper than the list).
 constexpr std::size_t kMaxListedChanges = std::size_t(1) << 18;
 
 template <class Changes>
 void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities) {
-    std::vector<bool> seen(entities);
+    constexpr std::size_t kNone = std::size_t(-1);
+    std::vector<std::size_t> keptAt(entities, kNone);
     std::size_t kept = changes.size();
     for (std::size_t i = changes.size(); i-- > 0;) {
         const std::size_t ordinal = changes[i].ordinal;
-        if (ordinal < seen.size()) {
-            if (seen[ordinal]) continue;
-            seen[ordinal] = true;
+        if (ordinal < keptAt.size()) {
+            if (keptAt[ordinal] != kNone) {
+                auto& later = changes[keptAt[ordinal]].what;
+                later = std::max(later, changes[i].what);
+                continue;
+            }
+            keptAt[ordinal] = kept - 1;
         }
         changes[--kept] = changes[i];
     }
@@ -59,6 +65,7 @@ void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entit
 CadDoc::CadDoc(Drawing drawing, std::filesystem::path path, std::string name)
     : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)),
       revision_(NextRevisionBase()), unknownRevision_(revision_), changesFloor_(revision_) {
+    savedRevision_ = revision_;
     if (name_.empty()) name_ = path_.filename().string();
 }
 
@@ -74,7 +81,7 @@ std::filesystem::path CadDoc::Path() const { return path_.empty() ? path_ : path
 void CadDoc::Save() {
     if (path_.empty()) throw InvalidInput("the drawing " + name_ + " has no file yet; save it under a name");
     WriteDxfFile(drawing_, path_);
-    modified_ = false;
+    savedRevision_ = revision_;
 }
 
 void CadDoc::SaveAs(const std::filesystem::path& path) {
@@ -82,12 +89,12 @@ void CadDoc::SaveAs(const std::filesystem::path& path) {
     WriteDxfFile(drawing_, path);
     path_ = path;
     name_ = path.filename().string();
-    modified_ = false;
+    savedRevision_ = revision_;
 }
 
 void CadDoc::SetActiveSpace(ActiveSpaceKind s) {
     activeSpace_ = s;
-    MarkModified();
+    NoteUnnamedChange();
 }
 
 std::string CadDoc::ActiveLayer() const {
@@ -105,6 +112,13 @@ void CadDoc::SetActiveLayer(std::string_view layer) {
 std::string CadDoc::ActiveTextStyle() const {
     std::string_view v = TrimBlanks(drawing_.HeaderString("$TEXTSTYLE"));
     return v.empty() ? std::string("Standard") : std::string(v);
+}
+
+void CadDoc::SetActiveTextStyle(std::string_view style) {
+    auto found = TextStyleTable(this).Find(style);
+    if (!found) throw KeyNotFound(std::string(style));
+    drawing_.SetHeaderVar("$TEXTSTYLE", {Tag(7, drawing_.Keep(found->Name()))});
+    NoteChangeOffEntities();   // new texts take it; no entity drawn reads it
 }
 
 const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block& block) {
@@ -498,8 +512,7 @@ std::size_t CadDoc::HolderOrdinalOf(const Record* record) {
     return OrdinalOf(ents[slot->ordinal].get());
 }
 
-std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) {
-    modified_ = true;
+std::size_t CadDoc::NoteEntityChange(const Record* record, Change what, std::size_t* holder) {
     // Mostly the entity just added, which needs no look-up.
     const auto& ents = drawing_.entities;
     const std::size_t i = !ents.empty() && ents.back().get() == record ? ents.size() - 1 : OrdinalOf(record);
@@ -524,19 +537,22 @@ std::size_t CadDoc::NoteEntityChange(const Record* record, std::size_t* holder) 
         return i;
     }
     // An entity set up change after change is listed once.
-    if (!changes_.empty() && changes_.back().ordinal == listed) changes_.back().revision = ++revision_;
-    else {
+    if (!changes_.empty() && changes_.back().ordinal == listed) {
+        changes_.back().revision = ++revision_;
+        changes_.back().what = std::max(changes_.back().what, what);
+    } else {
         // The list is cut back once it passes the bound: room for one more
         // than the bound, rather than twice it, holds it all.
         if (changes_.size() == changes_.capacity() && changes_.size() >= kMaxListedChanges)
             changes_.reserve(kMaxListedChanges + 1);
-        changes_.push_back({++revision_, listed});
+        changes_.push_back({++revision_, listed, what});
     }
     if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
     return i;
 }
 
-std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count) const {
+std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count,
+                                                                     Change least) const {
     // A revision of another drawing, or one older than what is listed, says nothing.
     if (since > revision_ || since < changesFloor_ || since < unknownRevision_) return std::nullopt;
     // An entry that was there at `since` and changed after.
@@ -546,7 +562,7 @@ std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64
                                   [](std::uint64_t r, const EntityChange& c) { return r < c.revision; });
     std::vector<std::size_t> ordinals;
     for (auto it = first; it != changes_.end(); ++it)
-        if (it->ordinal < count) ordinals.push_back(it->ordinal);
+        if (it->ordinal < count && it->what >= least) ordinals.push_back(it->ordinal);
     std::sort(ordinals.begin(), ordinals.end());
     ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
     return ordinals;
@@ -559,9 +575,9 @@ std::string CadDoc::NameKey(NameTable table, std::string_view name) {
 }
 
 void CadDoc::NoteNameAdded(NameTable table, std::string_view name) {
-    modified_ = true;
     // A block or style that texts and references named before changes their boxes.
     ForgetExtentsNaming(table, name);
+    if (table == NameTable::Block) NameChangedBlock(name);
     std::string key = NameKey(table, name);
     const std::uint64_t r = ++revision_;
     nameAddedAt_[key] = r;
@@ -570,7 +586,6 @@ void CadDoc::NoteNameAdded(NameTable table, std::string_view name) {
 }
 
 void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
-    modified_ = true;
     ForgetExtentsNaming(table, name);
     auto found = nameAddedAt_.find(NameKey(table, name));
     // An entry the drawing came with.
@@ -581,21 +596,21 @@ void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
     addedEntryChanges_[found->second] = ++revision_;
 }
 
-void CadDoc::NameChangedBlock(const cad::Block& block) {
+void CadDoc::NameChangedBlock(std::string_view name) {
     blockChanged_ = true;
     // A definition is filled an entity at a time: its name is kept once.
-    if (!blockChangeUnnamed_ && (changedBlocks_.empty() || !SameName(changedBlocks_.back(), block.Name()))) {
+    if (!blockChangeUnnamed_ && (changedBlocks_.empty() || !SameName(changedBlocks_.back(), name))) {
         if (changedBlocks_.size() >= kMaxChangedBlocks) {
             blockChangeUnnamed_ = true;
             std::vector<std::string>().swap(changedBlocks_);
         } else {
-            changedBlocks_.emplace_back(block.Name());
+            changedBlocks_.emplace_back(name);
         }
     }
 }
 
 void CadDoc::NoteBlockChanged(const cad::Block& block) {
-    NameChangedBlock(block);
+    NameChangedBlock(block.Name());
     ForgetExtentsNaming(NameTable::Block, block.Name());
     blockHandlesStale_ = true;
     // A definition is filled an entity at a time: its addition is looked up once.
@@ -604,7 +619,6 @@ void CadDoc::NoteBlockChanged(const cad::Block& block) {
         changedBlock_ = &block;
         changedBlockAdded_ = found == nameAddedAt_.end() ? 0 : found->second;
     }
-    modified_ = true;
     if (changedBlockAdded_ == 0) NoteUnknownChange();
     else addedEntryChanges_[changedBlockAdded_] = ++revision_;
 }
@@ -619,14 +633,17 @@ std::vector<std::string> CadDoc::NamesAddedSince(std::uint64_t since) const {
     return keys;
 }
 
-void CadDoc::NoteEntityEdited(Record* record, bool geometry) {
-    if (geometry) NoteGeometryChanged(record);
-    else NoteEntityChange(record);
+void CadDoc::NoteEntityEdited(Record* record, Change what) {
+    switch (what) {
+    case Change::Data: NoteChangeOffEntities(); break;
+    case Change::Look: NoteEntityChange(record, what); break;
+    case Change::Geometry: NoteGeometryChanged(record); break;
+    }
 }
 
 void CadDoc::NoteGeometryChanged(Record* record) {
     std::size_t listed = std::string::npos;
-    const std::size_t i = NoteEntityChange(record, &listed);
+    const std::size_t i = NoteEntityChange(record, Change::Geometry, &listed);
     ForgetExtentsOf(listed);
     if (!index_.Built()) return;
     if (i != std::string::npos) {
@@ -653,7 +670,7 @@ void CadDoc::NoteGeometryChanged(Record* record) {
     // The entity just added to the definition being filled, set up setter
     // after setter, is known by its block: only references showing it move.
     if (changedBlock_ && !changedBlock_->entities.empty() && changedBlock_->entities.back().get() == record)
-        NameChangedBlock(*changedBlock_);
+        NameChangedBlock(changedBlock_->Name());
     else
         blockChanged_ = blockChangeUnnamed_ = true;
 }
@@ -663,14 +680,9 @@ void CadDoc::NoteErased(Record* record) {
     NoteGeometryChanged(record);
 }
 
-void CadDoc::InvalidateSpatialIndex() {
-    ForgetExtents();
-    NoteUnknownChange();
-    index_.Invalidate();
-    std::vector<std::size_t>().swap(holdersMoved_);
-    batchMemo_.placed.Clear();
-    std::vector<std::uint8_t>().swap(kinds_);
+void CadDoc::NoteUnerased(Record* record) {
     ++entityGeneration_;
+    NoteGeometryChanged(record);
 }
 
 namespace {

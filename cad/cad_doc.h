@@ -43,36 +43,15 @@ public:
     std::filesystem::path Path() const;
     std::filesystem::path FullName() const { return path_; }
 
-    // True while nothing changed since the last open or save.
-    bool Saved() const { return !modified_; }
-    bool Modified() const { return modified_; }
-    // A change that does not say which entity it touched (tables, blocks,
-    // header, records edited in place): whoever keeps something made from
-    // the drawing makes it anew.
-    void MarkModified() {
-        modified_ = true;
-        ForgetExtents();
-        NoteUnknownChange();
-    }
-    // A change that no entity's look depends on (the header's current
-    // layer, dictionaries, an entity's XData): the drawing is modified and
-    // its revision moves, but no entity is counted as changed.
-    void NoteChangeOffEntities() {
-        modified_ = true;
-        ++revision_;
-    }
+    // True while nothing changed since the last open or save: every change
+    // moves the revision, and the save keeps the one it wrote.
+    bool Saved() const { return revision_ == savedRevision_; }
+    bool Modified() const { return !Saved(); }
     // The tables whose entries entities name: a layer, text style or block
     // definition is known by its table and name (see NameKey).
     enum class NameTable : char { Layer = 'L', Block = 'B', TextStyle = 'S' };
     // The table's letter, ':' and the name upper-cased without its outer blanks.
     static std::string NameKey(NameTable table, std::string_view name);
-    // A new layer, text style or block definition: only what named it
-    // before, and found nothing then, can look otherwise now.
-    void NoteNameAdded(NameTable table, std::string_view name);
-    // The values of a layer or text style, or the entities of a block
-    // definition, changed. To a reader from before the entry was added this
-    // is part of the addition; to any other, an unknown change.
-    void NoteNameChanged(NameTable table, std::string_view name);
     // The keys (NameKey) of the entries added since that revision, each once.
     std::vector<std::string> NamesAddedSince(std::uint64_t since) const;
     // Writes through a temporary file and a rename (WriteDxfFile); throws
@@ -99,10 +78,13 @@ public:
     void SetActiveLayer(std::string_view layer);       // throws LayerNotFound
     // The current text style ($TEXTSTYLE); "Standard" when unset.
     std::string ActiveTextStyle() const;
+    // Throws KeyNotFound for a style the drawing lacks.
+    void SetActiveTextStyle(std::string_view style);
 
     // The entity of a handle, or an empty view.
     Entity HandleToObject(std::uint64_t handle);
-    Entity ObjectOf(Record* record) { return Entity(this, record); }
+    // The view of one of this drawing's records, through which it is edited.
+    Entity ObjectOf(const Record* record) { return Entity(this, const_cast<Record*>(record)); }
 
     // The plan window's view; the zoom calls.
     // A zoom to the extents is settled when the view is read: long passes
@@ -125,26 +107,6 @@ public:
     Drawing& drawing() { return drawing_; }
     const Drawing& drawing() const { return drawing_; }
 
-    // Bookkeeping that the views call. Geometry edits keep the spatial
-    // index in step; code that edits records directly calls
-    // InvalidateSpatialIndex afterwards.
-    // `viewportId`: whether the record may hold a viewport id that the next
-    // TakeViewportId must look at (an entity known to be no viewport, or a
-    // viewport holding the id just taken, is not looked at again).
-    // Inline: a batch adds entities by the million.
-    void NoteEntityAdded(Record* record, bool viewportId = true) {
-        ++entityGeneration_;
-        ++revision_;
-        modified_ = true;
-        const auto& ents = drawing_.entities;
-        if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
-        // The index takes new entities in at its next Sync.
-    }
-    void NoteGeometryChanged(Record* record);
-    void NoteErased(Record* record);
-    // An entity's record was edited through its view (geometry: its extents
-    // may have moved).
-    void NoteEntityEdited(Record* record, bool geometry);
     // The ATTDEF records of a block definition in drawing order, erased and
     // constant ones included (callers test those when they read them): a
     // block inserted thousands of times, or one holding thousands of
@@ -152,10 +114,6 @@ public:
     const std::vector<const Record*>& AttributeDefinitions(const cad::Block& block);
     // What the entity batches of this drawing keep between them.
     EntityBatchMemo& BatchMemo() { return batchMemo_; }
-    // An entity was added to that block definition (or the definition
-    // changed otherwise): references showing it may have new extents.
-    void NoteBlockChanged(const cad::Block& block);
-    void InvalidateSpatialIndex();
     SpatialIndex& Index();                       // both spaces synced with the drawing
     // Ordinals of the live entities of paper space (paper = true) or of
     // model space whose box meets `box` in plan, ascending; only that
@@ -195,8 +153,11 @@ public:
     // change since then did not say which entity it touched, or when too
     // many changed to be listed: everything may have changed. An edit of an
     // attribute or vertex lists the entity that holds it. Entries added to
-    // the tables since are not entities: see NamesAddedSince.
-    std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count) const;
+    // the tables since are not entities: see NamesAddedSince. With `least`
+    // Geometry, only those whose box or outline may have moved (a change of
+    // look alone, such as a colour or a layer, leaves them out).
+    std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count,
+                                                                 Change least = Change::Look) const;
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
     // A viewport id (group 69) above every one in paper space.
@@ -205,6 +166,62 @@ public:
     std::map<std::string, std::shared_ptr<SelectionSetData>>& selectionSets() { return selectionSets_; }
 
 private:
+    // ---- Changes, noted by the part of cad/ that makes each where it
+    // makes it: the views' setters, the spaces and batches that add, the
+    // erasure, the tables, blocks, dictionaries and XData writers. A note
+    // moves the revision (Modified follows from it) and says what changed,
+    // and every look-up kept beside the drawing (the spatial index, the
+    // extents, the space lists and kinds, handles, attribute definitions,
+    // and whoever reads EntitiesChangedSince) follows from the notes alone.
+    friend class Entity;
+    friend class Space;
+    friend class EntityBatch;
+    friend class BlockDef;
+    friend class BlockTable;
+    friend class LayerEntry;
+    friend class LayerTable;
+    friend class TextStyleEntry;
+    friend class TextStyleTable;
+    friend class DictionaryTable;
+    friend class Dictionary;
+    friend class XRecord;
+
+    // `viewportId`: whether the record may hold a viewport id that the next
+    // TakeViewportId must look at (an entity known to be no viewport, or a
+    // viewport holding the id just taken, is not looked at again).
+    // Inline: a batch adds entities by the million.
+    void NoteEntityAdded(Record* record, bool viewportId = true) {
+        ++entityGeneration_;
+        ++revision_;
+        const auto& ents = drawing_.entities;
+        if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
+        // The index takes new entities in at its next Sync.
+    }
+    void NoteEntityEdited(Record* record, Change what);
+    void NoteErased(Record* record);
+    // A record erased since was put back as it was (a journal's undo).
+    void NoteUnerased(Record* record);
+    // An entity was added to that block definition (or the definition
+    // changed otherwise): references showing it may have new extents.
+    void NoteBlockChanged(const cad::Block& block);
+    // A new layer, text style or block definition: only what named it
+    // before, and found nothing then, can look otherwise now.
+    void NoteNameAdded(NameTable table, std::string_view name);
+    // The values of a layer or text style, or the entities of a block
+    // definition, changed. To a reader from before the entry was added this
+    // is part of the addition; to any other, an unknown change.
+    void NoteNameChanged(NameTable table, std::string_view name);
+    // A change that no entity's look depends on (the header's current
+    // layer, dictionaries, an entity's XData).
+    void NoteChangeOffEntities() { ++revision_; }
+    // A change that does not say which entity it touched (a block deleted,
+    // the active space): whoever keeps something made from the drawing
+    // makes it anew.
+    void NoteUnnamedChange() {
+        ForgetExtents();
+        NoteUnknownChange();
+    }
+    void NoteGeometryChanged(Record* record);
     void NoteUnknownChange() { unknownRevision_ = ++revision_; }
     // Brings the index of the space up to the drawing, taking the boxes the
     // batches noted where they still hold.
@@ -213,7 +230,7 @@ private:
     // is no top-level entity (then the entity holding it is listed, or,
     // when there is none, the change is counted as unknown).
     // `holder`, when given, receives the ordinal listed (npos: none).
-    std::size_t NoteEntityChange(const Record* record, std::size_t* holder = nullptr);
+    std::size_t NoteEntityChange(const Record* record, Change what, std::size_t* holder = nullptr);
     // An edit or erasure may have shrunk the extents, or a change of a
     // table or block moved them: the next read walks the drawing anew.
     void ForgetExtents() const {
@@ -238,7 +255,8 @@ private:
     Drawing drawing_;
     std::filesystem::path path_;
     std::string name_;
-    bool modified_ = false;
+    // The revision the drawing was opened or last saved at.
+    std::uint64_t savedRevision_;
     ActiveSpaceKind activeSpace_ = ActiveSpaceKind::ModelSpace;
     bool mspace_ = false;
     mutable View view_;
@@ -317,6 +335,7 @@ private:
     struct EntityChange {
         std::uint64_t revision;
         std::size_t ordinal;
+        Change what;   // the most an entry's changes did
     };
     std::vector<EntityChange> changes_;
     std::uint64_t changesFloor_;
@@ -336,7 +355,7 @@ private:
     std::vector<std::string> changedBlocks_;
     bool blockChangeUnnamed_ = false;
     // Lists the block among those changed since the index last followed.
-    void NameChangedBlock(const cad::Block& block);
+    void NameChangedBlock(std::string_view name);
     // Entities whose attributes or vertices moved since the index last
     // followed (ordinals, in the order noted).
     std::vector<std::size_t> holdersMoved_;

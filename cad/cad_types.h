@@ -2,6 +2,7 @@
 // Small value types of the drawing host's interface.
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace talvo::cad {
@@ -32,6 +33,13 @@ struct Box3 {
         Add(b.min);
         Add(b.max);
     }
+};
+
+// What a change of an entity (or of a record it holds) touched.
+enum class Change : std::uint8_t {
+    Data,       // its XData only: nothing drawn or selected reads it
+    Look,       // how it is drawn (layer, colour, style), not where
+    Geometry,   // where it lies, or its text: its box may move
 };
 
 }  // namespace talvo::cad

@@ -73,7 +73,8 @@ Record NewObjectHead(Drawing& d, std::string_view type, std::uint64_t owner) {
     return r;
 }
 
-Record* RootRecord(CadDoc& doc) {
+// `made`: set when the root had to be started, a change the caller notes.
+Record* RootRecord(CadDoc& doc, bool& made) {
     RequireObjects(doc);
     Drawing& d = doc.drawing();
     for (auto& o : d.objects)
@@ -81,7 +82,7 @@ Record* RootRecord(CadDoc& doc) {
     // An R2000+ file written without OBJECTS: start the root dictionary.
     d.objects.insert(d.objects.begin(), std::make_unique<Record>(NewDictionaryRecord(d, 0)));
     d.hasObjects = true;
-    doc.NoteChangeOffEntities();
+    made = true;
     return d.objects.front().get();
 }
 
@@ -117,7 +118,9 @@ void XRecord::SetXRecordData(const XDataList& data) {
 // ---- Dictionary
 
 std::string Dictionary::Name() const {
-    Record* root = RootRecord(*doc_);
+    bool made = false;
+    Record* root = RootRecord(*doc_, made);
+    if (made) doc_->NoteChangeOffEntities();
     if (root == rec_) return {};
     if (root)
         for (const Entry& e : Entries(*root))
@@ -181,7 +184,9 @@ bool Dictionary::Remove(std::string_view key) {
 // ---- the named object dictionary
 
 Dictionary DictionaryTable::Root() const {
-    Record* root = RootRecord(*doc_);
+    bool made = false;
+    Record* root = RootRecord(*doc_, made);
+    if (made) doc_->NoteChangeOffEntities();
     if (!root) throw InvalidInput("the drawing's first object is not its named object dictionary");
     return Dictionary(doc_, root);
 }

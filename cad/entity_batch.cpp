@@ -797,7 +797,7 @@ std::size_t EntityBatch::Made() const {
     return space_.kind() == Space::Kind::Block ? space_.block()->entities.size() : d_.entities.size();
 }
 
-bool EntityBatch::SetLastInsertColour(Record* reference, int colour) {
+bool EntityBatch::SetLastInsertColour(const Record* reference, int colour) {
     LastInsert& last = last_;
     if (!reference || reference != last.record || reference->erased || last.head.colour != kColorByLayer ||
         last.head.xdata || colour < 0 || colour > 256)
@@ -808,9 +808,9 @@ bool EntityBatch::SetLastInsertColour(Record* reference, int colour) {
     last.head.colour = colour;
     StartInsert(last.head, last.handle);
     Record made = Kept(last.handle);
-    reference->tags = std::move(made.tags);
-    last.blob = reference->tags.Packed().data();
-    doc_.NoteEntityEdited(reference, false);
+    last.record->tags = std::move(made.tags);
+    last.blob = last.record->tags.Packed().data();
+    doc_.NoteEntityEdited(last.record, Change::Look);
     return true;
 }
 

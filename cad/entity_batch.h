@@ -285,7 +285,7 @@ public:
     // again with the colour. False, with nothing done, unless nothing has
     // been made in the drawing since and the reference is as it was made,
     // with no colour nor XData.
-    bool SetLastInsertColour(Record* reference, int colour);
+    bool SetLastInsertColour(const Record* reference, int colour);
 
     // Space::AddPViewport(center, width, height, viewCenter), then
     // SetDisplayOn, the view target (17) and twist (51) set, SetCustomScale
@@ -370,7 +370,7 @@ private:
     // The reference InsertBlock made last, and how: SetLastInsertColour
     // builds it again.
     struct LastInsert {
-        const Record* record = nullptr;
+        Record* record = nullptr;
         const char* blob = nullptr;
         std::uint64_t handle = 0, nextHandle = 0;
         std::size_t entities = 0;

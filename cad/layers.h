@@ -28,6 +28,7 @@ public:
     bool LayerOn() const;
     void SetLayerOn(bool on);
     bool Frozen() const;
+    void SetFrozen(bool frozen);
     std::string Linetype() const;
 
 private:

@@ -187,6 +187,17 @@ Box3 BoxOf(const std::vector<Point3>& pts) {
 
 bool PassesFilter(const Record& record, const SelectionFilter& filter) { return CompiledFilter(filter).Matches(record); }
 
+// The items live beside the compiled form that reads them.
+struct FilterTest::Compiled {
+    explicit Compiled(SelectionFilter f) : items(std::move(f)), test(items) {}
+    SelectionFilter items;
+    CompiledFilter test;
+};
+FilterTest::FilterTest(SelectionFilter filter) : compiled_(std::make_unique<Compiled>(std::move(filter))) {}
+FilterTest::~FilterTest() = default;
+bool FilterTest::Passes(const Record& record) const { return compiled_->test.Matches(record); }
+const SelectionFilter& FilterTest::filter() const { return compiled_->items; }
+
 std::string SelectionSet::Name() const { return data_ ? data_->name : std::string(); }
 
 namespace {

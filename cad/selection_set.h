@@ -54,6 +54,22 @@ using SelectionFilter = std::vector<FilterItem>;
 // own and must tell, after a change, which still answer the filter.
 bool PassesFilter(const Record& record, const SelectionFilter& filter);
 
+// The same test with the filter read once, for code that asks it of
+// entity after entity.
+class FilterTest {
+public:
+    explicit FilterTest(SelectionFilter filter);
+    ~FilterTest();
+    FilterTest(const FilterTest&) = delete;
+    FilterTest& operator=(const FilterTest&) = delete;
+    bool Passes(const Record& record) const;
+    const SelectionFilter& filter() const;
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled_;
+};
+
 class SelectionSet {
 public:
     SelectionSet() = default;

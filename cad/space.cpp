@@ -33,8 +33,10 @@ void AppendEntity(Drawing& d, RecordPtr record) {
     d.hasEntities = true;
 }
 
+}  // namespace
+
 // Builds records for one space: heads with the right owner, layer and space.
-struct Builder {
+struct Space::Builder {
     CadDoc& doc;
     Drawing& d;
     Space::Kind kind;
@@ -83,8 +85,6 @@ struct Builder {
         return Entity(&doc, p);
     }
 };
-
-}  // namespace
 
 Line Space::AddLine(const Point3& start, const Point3& end) {
     CheckPoint(start);
@@ -144,7 +144,7 @@ namespace {
 Polyline MakePolyline(CadDoc& doc, Space::Kind kind, cad::Block* block, const std::vector<Point3>& pts, bool is3d) {
     if (pts.size() < 2) throw InvalidInput("a polyline needs two vertices or more");
     for (const Point3& p : pts) CheckPoint(p);
-    Builder b(doc, kind, block);
+    Space::Builder b(doc, kind, block);
     Record r = b.Head("POLYLINE");
     AppendSubclass(b.d, r, is3d ? "AcDb3dPolyline" : "AcDb2dPolyline");
     AppendInt(b.d, r, 66, 1);

@@ -80,6 +80,10 @@ public:
     Entity Item(std::size_t index) const;       // throws InvalidInput out of range
     std::vector<Entity> Entities() const;
 
+    // Makes the records of the entities added, and places them (known to
+    // space.cpp alone).
+    struct Builder;
+
 private:
     CadDoc* doc_ = nullptr;
     Kind kind_ = Kind::Model;

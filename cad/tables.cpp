@@ -56,6 +56,13 @@ void LayerEntry::SetLayerOn(bool on) {
 
 bool LayerEntry::Frozen() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
 
+void LayerEntry::SetFrozen(bool frozen) {
+    const long long flags = FieldInt(*rec_, 70, 0);
+    if (frozen == ((flags & 1) != 0)) return;
+    SetFieldInt(doc_->drawing(), *rec_, 70, frozen ? flags | 1 : flags & ~1LL);
+    doc_->NoteNameChanged(CadDoc::NameTable::Layer, Name());
+}
+
 std::string LayerEntry::Linetype() const {
     return std::string(TrimBlanks(FieldText(*rec_, 6).value_or("Continuous")));
 }

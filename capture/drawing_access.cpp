@@ -133,7 +133,7 @@ const cad::XDataList& DefaultData::Link(std::int64_t number) {
 }
 
 void DrawingJournal::Keep(const cad::Entity& e) {
-    cad::Record* r = e.record();
+    const cad::Record* r = e.record();
     if (!r || created_.count(r) || saved_.count(r)) return;
     saved_.emplace(r, *r);
     order_.push_back(r);
@@ -144,13 +144,11 @@ void DrawingJournal::Created(const cad::Entity& e) {
 }
 
 void DrawingJournal::Rollback() {
-    for (cad::Record* r : created_) {
+    for (const cad::Record* r : created_) {
         cad::Entity e = doc_.ObjectOf(r);
         if (!e.Erased()) e.Erase();
     }
-    for (cad::Record* r : order_) *r = saved_.at(r);
-    doc_.InvalidateSpatialIndex();
-    doc_.MarkModified();
+    for (const cad::Record* r : order_) doc_.ObjectOf(r).Restore(saved_.at(r));
     Forget();
 }
 

@@ -90,9 +90,9 @@ public:
 
 private:
     cad::CadDoc& doc_;
-    std::unordered_map<cad::Record*, cad::Record> saved_;
-    std::vector<cad::Record*> order_;
-    std::unordered_set<cad::Record*> created_;
+    std::unordered_map<const cad::Record*, cad::Record> saved_;
+    std::vector<const cad::Record*> order_;
+    std::unordered_set<const cad::Record*> created_;
 };
 
 }  // namespace talvo::capture

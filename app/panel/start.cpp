@@ -92,12 +92,8 @@ void UseTextStyleOfPackage(Session& s) {
     if (!s.doc) return;
     try {
         const std::string wanted = s.panel.Text(Control::PackageBox);
-        for (const cad::TextStyleEntry& style : s.doc->TextStyles().All()) {
-            if (!common::SameName(style.Name(), wanted)) continue;
-            cad::Drawing& d = s.doc->drawing();
-            d.SetHeaderVar("$TEXTSTYLE", {cad::Tag(7, d.Keep(style.Name()))});
-            s.doc->MarkModified();
-        }
+        for (const cad::TextStyleEntry& style : s.doc->TextStyles().All())
+            if (common::SameName(style.Name(), wanted)) s.doc->SetActiveTextStyle(style.Name());
     } catch (const std::exception&) {
     }
 }

@@ -16,14 +16,6 @@
 namespace talvo::attributes {
 namespace {
 
-// Today the commands tell their lookup what they edited; this is the one
-// place where the test does it for the steps. (Once the lookup follows the
-// drawing itself, this goes.)
-void TellLookup(PlanLookup& lookup, const cad::test::StepNotes& notes) {
-    for (const cad::Entity& e : notes.touched) lookup.Touched(e);
-    for (const cad::Entity& e : notes.textsChanged) lookup.TextsChanged(e);
-}
-
 std::string Handles(const std::vector<cad::Entity>& found) {
     std::string out;
     for (const cad::Entity& e : found) out += " " + e.HandleText();
@@ -105,7 +97,6 @@ void RunSequence(unsigned seed, int steps) {
     const std::string fault = cad::test::RunSteps(
         drawing, seed, cad::test::SequenceSteps(steps),
         [&](const cad::test::DrawingStep&, const cad::test::StepNotes& notes) {
-            TellLookup(kept, notes);
             return AnswersDiffer(kept, asked, doc, asking);
         },
         [](const cad::test::DrawingStep& s) { return !s.definitions; });

@@ -18,6 +18,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/record_fields.h"
 #include "test_support/attribute_fixture.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::attributes {
 namespace {
@@ -92,13 +93,12 @@ TEST(PlanLookup, AnswersAsTheDrawingsSelectionsWhileTheDrawingChanges) {
     b.On("TEXT", "SEWER")[2].Erase();
     ASSERT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{b.block.HandleText()});
     SetAttribute(b.block, "Zone", "a zone name far wider than the block");
-    shared.Touched(b.block);
     const cad::BlockReference added = InsertCatchmentBlock(*b.doc, kAreaBlock, {50, 70, 0}, 1);
     compare("after drawing and editing");
     EXPECT_EQ(Handles(plain.Inside(2, narrow)), std::vector<std::string>{added.HandleText()});
 }
 
-// An entity moved onto a kind's layer and told is in the very next answer,
+// An entity moved onto a kind's layer is in the very next answer,
 // of each kind of question (the kind is then asked of the drawing).
 TEST(PlanLookup, AnEntityThatBecameOfAKindIsInTheNextAnswer) {
     const std::vector<std::pair<const char*, std::function<std::vector<cad::Entity>(PlanLookup&)>>> questions{
@@ -114,12 +114,11 @@ TEST(PlanLookup, AnEntityThatBecameOfAKindIsInTheNextAnswer) {
         cad::Text moved = b.Text("moved", {40, 10, 0}, "Density", 2);
         (void)ask(shared);
         moved.SetLayer("SEWER");
-        shared.Touched(moved);
         EXPECT_EQ(ask(shared).size(), before + 1);
     }
 }
 
-// References whose attribute texts are set anew and told as texts only:
+// References whose attribute texts are set anew through their views:
 // the lookup answers as the drawing's selections at each edge of their
 // boxes, for references turned and scaled, seen from below, with a hidden
 // attribute, and texts grown, shrunk, emptied and set to what they held.
@@ -144,8 +143,8 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
         SetAttribute(r, "Zone", "*1");
         SetAttribute(r, "Area1", "1500");
         // Edits the lookups see only as read whole, made before they gather.
-        if (p.down) cad::SetFieldPoint(b.doc->drawing(), *r.record(), 210, {0, 0, -1});
-        if (p.hidden) cad::SetFieldInt(b.doc->drawing(), *FindAttribute(r, "Zone").record(), 70, 1);
+        if (p.down) cad::SetFieldPoint(b.doc->drawing(), talvo::testing::RawRecord(r), 210, {0, 0, -1});
+        if (p.hidden) cad::SetFieldInt(b.doc->drawing(), talvo::testing::RawRecord(FindAttribute(r, "Zone")), 70, 1);
         blocks.push_back(r);
     }
     const std::vector<LookupKind> kinds{{{{0, "INSERT"}, {2, "areablock"}}, "c"}};
@@ -161,7 +160,6 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
     for (const auto& [step, texts] : steps) {
         for (cad::BlockReference& r : blocks) {
             for (const auto& [tag, value] : texts) SetAttribute(r, tag, value);
-            shared.TextsChanged(r);
         }
         for (std::size_t k = 0; k < blocks.size(); ++k) {
             SCOPED_TRACE(std::string(step) + ", " + placed[k].name);

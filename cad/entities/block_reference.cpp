@@ -47,7 +47,7 @@ void BlockReference::SetInsertionPoint(const Point3& p) {
     const InsertPlacement from = PlacementOf(*doc_, *this);
     SetFieldPoint(drawing(), *rec_, 10, p);
     Replace(drawing(), *rec_, from, PlacementOf(*doc_, *this));
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 #define TALVO_SCALE_SETTER(Fn, code)                                   \
@@ -56,7 +56,7 @@ void BlockReference::SetInsertionPoint(const Point3& p) {
         const InsertPlacement from = PlacementOf(*doc_, *this);              \
         SetFieldReal(drawing(), *rec_, code, f);                       \
         Replace(drawing(), *rec_, from, PlacementOf(*doc_, *this));    \
-        Touched(true);                                                 \
+        Touched(Change::Geometry);                                                 \
     }
 TALVO_SCALE_SETTER(SetXScaleFactor, 41)
 TALVO_SCALE_SETTER(SetYScaleFactor, 42)
@@ -67,7 +67,7 @@ void BlockReference::SetRotation(double radians) {
     const InsertPlacement from = PlacementOf(*doc_, *this);
     SetFieldReal(drawing(), *rec_, 50, radians * kDegPerRad);
     Replace(drawing(), *rec_, from, PlacementOf(*doc_, *this));
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 bool BlockReference::HasAttributes() const {

@@ -73,7 +73,7 @@ void Entity::SetLayer(std::string_view layer) {
         name = found->Name();   // the layer's own spelling
     }
     SetFieldText(drawing(), *rec_, 8, name);
-    Touched(false);
+    Touched(Change::Look);
 }
 
 int Entity::Color() const { return int(FieldInt(*rec_, 62, kColorByLayer)); }
@@ -82,7 +82,7 @@ void Entity::SetColor(int aci) {
     if (aci < 0 || aci > 256) throw InvalidInput("colour " + std::to_string(aci) + " is not between 0 and 256");
     if (aci == kColorByLayer && !rec_->Find(62)) return;
     SetFieldInt(drawing(), *rec_, 62, aci);
-    Touched(false);
+    Touched(Change::Look);
 }
 
 std::string Entity::Linetype() const {
@@ -108,7 +108,45 @@ void Entity::SetXData(const std::vector<int>& codes, const std::vector<XValue>& 
 
 void Entity::SetXData(const XDataList& data) {
     WriteXData(drawing(), *rec_, data);
-    doc_->NoteChangeOffEntities();   // nothing drawn reads XData
+    Touched(Change::Data);
+}
+
+void Entity::SetXData(XDataGroup& group, const XDataList& data) {
+    group.Write(drawing(), *rec_, data);
+    Touched(Change::Data);
+}
+
+void Entity::SetXData(const XDataGroup& group) {
+    group.WriteTo(*rec_);
+    Touched(Change::Data);
+}
+
+bool Entity::RemoveXData(std::string_view application) {
+    if (!cad::RemoveXData(*rec_, application)) return false;
+    Touched(Change::Data);
+    return true;
+}
+
+void Entity::CopyXDataFrom(const Entity& from) {
+    if (from.doc_ != doc_) throw InvalidInput("XData is copied between entities of one drawing");
+    const Record& source = *from.rec_;
+    const std::size_t start = source.XDataStart();
+    if (start == source.tags.size()) return;
+    rec_->tags.insert(rec_->tags.end(), source.tags.begin() + static_cast<std::ptrdiff_t>(start), source.tags.end());
+    Touched(Change::Data);
+}
+
+void Entity::KeepSplit() {
+    rec_->tags.data();
+    for (Record& sub : rec_->subs) sub.tags.data();
+}
+
+void Entity::Restore(const Record& kept) {
+    const bool wasErased = rec_->erased;
+    *rec_ = kept;
+    if (wasErased == rec_->erased) Touched(Change::Geometry);
+    else if (rec_->erased) doc_->NoteErased(rec_);
+    else doc_->NoteUnerased(rec_);
 }
 
 std::optional<Box3> Entity::BoundingBox() const {
@@ -130,6 +168,6 @@ void Entity::Expect(std::initializer_list<std::string_view> types) const {
 
 Drawing& Entity::drawing() const { return doc_->drawing(); }
 
-void Entity::Touched(bool geometry) const { doc_->NoteEntityEdited(rec_, geometry); }
+void Entity::Touched(Change what) const { doc_->NoteEntityEdited(rec_, what); }
 
 }  // namespace talvo::cad

@@ -34,7 +34,7 @@ public:
 
     explicit operator bool() const { return rec_ != nullptr; }
     CadDoc* Document() const { return doc_; }
-    Record* record() const { return rec_; }
+    const Record* record() const { return rec_; }
     friend bool operator==(const Entity& a, const Entity& b) { return a.rec_ == b.rec_; }
 
     // DXF type of the record: "LINE", "CIRCLE", "INSERT", ...
@@ -66,6 +66,23 @@ public:
     // Replaces the application's whole group (element 0 = (1001, name)).
     void SetXData(const std::vector<int>& codes, const std::vector<XValue>& values);
     void SetXData(const XDataList& data);
+    // The same through a group that registers the application once for
+    // all the entities one command writes on (see XDataGroup::Write).
+    void SetXData(XDataGroup& group, const XDataList& data);
+    // Writes a group made ready (see XDataGroup::WriteTo).
+    void SetXData(const XDataGroup& group);
+    // Removes the application's group; false when there was none.
+    bool RemoveXData(std::string_view application);
+    // Appends every XData group of `from`, an entity of the same drawing,
+    // tag for tag: each value comes over exactly as stored.
+    void CopyXDataFrom(const Entity& from);
+    // Splits the record, and those it holds, into tags of their own, for a
+    // reader that reads it over and over: a packed record makes its tags
+    // anew at each read. Nothing in it changes.
+    void KeepSplit();
+    // Puts back what the record held when `kept` was copied from it (an
+    // undo of everything done to it since, its erasure included).
+    void Restore(const Record& kept);
 
     // Extents in drawing units; nullopt for entities without modelled
     // geometry (unknown types) and for empty ones.
@@ -79,8 +96,8 @@ protected:
     // Throws TypeMismatch unless the record's type is one of the given.
     void Expect(std::initializer_list<std::string_view> types) const;
     Drawing& drawing() const;
-    // Marks the document modified (and, for geometry, its spatial index stale).
-    void Touched(bool geometry) const;
+    // Notes the edit of the record with its document (see CadDoc::Change).
+    void Touched(Change what) const;
 
     CadDoc* doc_ = nullptr;
     Record* rec_ = nullptr;

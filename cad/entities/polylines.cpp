@@ -36,7 +36,7 @@ bool Polyline::Is3D() const { return (FieldInt(*rec_, 70, 0) & 8) != 0; }
 bool Polyline::Closed() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
 void Polyline::SetClosed(bool closed) {
     SetFlag(drawing(), *rec_, 1, closed);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 namespace {
@@ -67,19 +67,19 @@ Record& VertexAt(Record& r, std::size_t i) {
 Point3 Polyline::Coordinate(std::size_t i) const { return FieldPoint(VertexAt(*rec_, i), 10).value_or(Point3{}); }
 void Polyline::SetCoordinate(std::size_t i, const Point3& p) {
     SetFieldPoint(drawing(), VertexAt(*rec_, i), 10, p);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 double Polyline::Bulge(std::size_t i) const { return FieldReal(VertexAt(*rec_, i), 42, 0.0); }
 void Polyline::SetBulge(std::size_t i, double bulge) {
     SetFieldReal(drawing(), VertexAt(*rec_, i), 42, bulge);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 void Polyline::SetWidth(std::size_t segment, double startWidth, double endWidth) {
     if (startWidth < 0 || endWidth < 0) throw InvalidInput("a polyline width below 0");
     Record& v = VertexAt(*rec_, segment);
     SetFieldReal(drawing(), v, 40, startWidth);
     SetFieldReal(drawing(), v, 41, endWidth);
-    Touched(true);   // the box takes in half the widths
+    Touched(Change::Geometry);   // the box takes in half the widths
 }
 void Polyline::SetWidths(std::size_t first, std::size_t count, double startWidth, double endWidth) {
     if (count == 0) return;
@@ -97,7 +97,7 @@ void Polyline::SetWidths(std::size_t first, std::size_t count, double startWidth
         SetFieldText(drawing(), *v[i], 40, start);
         SetFieldText(drawing(), *v[i], 41, end);
     }
-    Touched(true);
+    Touched(Change::Geometry);
 }
 void Polyline::GetWidth(std::size_t segment, double& startWidth, double& endWidth) const {
     Record& v = VertexAt(*rec_, segment);
@@ -112,7 +112,7 @@ LWPolyline::LWPolyline(const Entity& e) : Entity(e) { Expect({"LWPOLYLINE"}); }
 bool LWPolyline::Closed() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
 void LWPolyline::SetClosed(bool closed) {
     SetFlag(drawing(), *rec_, 1, closed);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 double LWPolyline::Elevation() const { return FieldReal(*rec_, 38, 0.0); }
 
@@ -179,7 +179,7 @@ void LWPolyline::SetVertices(const std::vector<LwVertex>& vertices) {
     kept.insert(kept.end(), r.tags.begin() + std::ptrdiff_t(end), r.tags.end());
     r.tags = std::move(kept);
     SetFieldInt(d, r, 90, static_cast<long long>(vertices.size()));
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 double LWPolyline::Bulge(std::size_t i) const {

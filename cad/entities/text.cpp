@@ -44,18 +44,18 @@ std::string TextBase::TextString() const { return std::string(FieldText(*rec_, 1
 void TextBase::SetTextString(std::string_view text) {
     CheckText(text);
     SetFieldText(drawing(), *rec_, 1, text);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 double TextBase::Height() const { return FieldReal(*rec_, 40, 0.0); }
 void TextBase::SetHeight(double h) {
     if (!(h > 0)) throw InvalidInput("a text height must be above 0");
     SetFieldReal(drawing(), *rec_, 40, h);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 double TextBase::Rotation() const { return FieldReal(*rec_, 50, 0.0) / kDegPerRad; }
 void TextBase::SetRotation(double radians) {
     SetFieldReal(drawing(), *rec_, 50, radians * kDegPerRad);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 std::string TextBase::StyleName() const {
     auto v = FieldText(*rec_, 7);
@@ -69,18 +69,18 @@ void TextBase::SetStyleName(std::string_view style) {
         name = found->Name();
     }
     SetFieldText(drawing(), *rec_, 7, name);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 double TextBase::ScaleFactor() const { return FieldReal(*rec_, 41, 1.0); }
 void TextBase::SetScaleFactor(double f) {
     if (!(f > 0)) throw InvalidInput("a width factor must be above 0");
     SetFieldReal(drawing(), *rec_, 41, f);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 Point3 TextBase::InsertionPoint() const { return FieldPoint(*rec_, 10).value_or(Point3{}); }
 void TextBase::SetInsertionPoint(const Point3& p) {
     SetFieldPoint(drawing(), *rec_, 10, p);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 TextAlignment TextBase::Alignment() const {
@@ -98,7 +98,7 @@ void TextBase::SetAlignment(TextAlignment a) {
     if (c.h != 0 || rec_->Find(72)) SetFieldInt(d, *rec_, 72, c.h);
     if (c.v != 0 || rec_->Find(VerticalCode())) SetFieldInt(d, *rec_, VerticalCode(), c.v);
     if (a != TextAlignment::Left && !rec_->Find(11)) SetFieldPoint(d, *rec_, 11, InsertionPoint());
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 Point3 TextBase::TextAlignmentPoint() const {
@@ -107,7 +107,7 @@ Point3 TextBase::TextAlignmentPoint() const {
 }
 void TextBase::SetTextAlignmentPoint(const Point3& p) {
     SetFieldPoint(drawing(), *rec_, 11, p);
-    Touched(true);
+    Touched(Change::Geometry);
 }
 
 Text::Text(const Entity& e) : TextBase(e) { Expect({"TEXT"}); }
@@ -123,19 +123,19 @@ std::string AttributeDefinition::TagString() const { return std::string(FieldTex
 void AttributeDefinition::SetTagString(std::string_view tag) {
     CheckTag(tag);
     SetFieldText(drawing(), *rec_, 2, tag);
-    Touched(false);
+    Touched(Change::Look);
 }
 std::string AttributeDefinition::PromptString() const { return std::string(FieldText(*rec_, 3).value_or("")); }
 void AttributeDefinition::SetPromptString(std::string_view prompt) {
     CheckText(prompt);
     SetFieldText(drawing(), *rec_, 3, prompt);
-    Touched(false);
+    Touched(Change::Look);
 }
 int AttributeDefinition::Mode() const { return int(FieldInt(*rec_, 70, 0)); }
 void AttributeDefinition::SetMode(int mode) {
     if (mode < 0 || mode > 15) throw InvalidInput("attribute mode " + std::to_string(mode) + " is not 0 to 15");
     SetFieldInt(drawing(), *rec_, 70, mode);
-    Touched(false);
+    Touched(Change::Look);
 }
 
 Attribute::Attribute(const Entity& e) : TextBase(e) { Expect({"ATTRIB"}); }
@@ -143,7 +143,7 @@ std::string Attribute::TagString() const { return std::string(FieldText(*rec_, 2
 void Attribute::SetTagString(std::string_view tag) {
     CheckTag(tag);
     SetFieldText(drawing(), *rec_, 2, tag);
-    Touched(false);
+    Touched(Change::Look);
 }
 bool Attribute::Invisible() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
 

@@ -19,6 +19,12 @@ public:
     // The model-space point shown at the viewport's centre.
     Point3 ViewCenter() const;
     void SetViewCenter(const Point3& p);
+    // The view's twist in degrees, as the file holds it (51).
+    double TwistAngle() const;
+    void SetTwistAngle(double degrees);
+    // The model-space point the view looks at (17).
+    Point3 Target() const;
+    void SetTarget(const Point3& p);
     // Model-space height shown; the scale is Height() / ViewHeight().
     double ViewHeight() const;
     void SetViewHeight(double h);

@@ -9,9 +9,6 @@ namespace talvo::cad {
 
 // As e.SetXData(data), but through `group` (see XDataGroup::Write), which
 // registers the application once for all the entities it writes on.
-inline void SetXDataThrough(Entity& e, XDataGroup& group, const XDataList& data) {
-    group.Write(e.Document()->drawing(), *e.record(), data);
-    e.Document()->NoteChangeOffEntities();   // nothing drawn reads XData
-}
+inline void SetXDataThrough(Entity& e, XDataGroup& group, const XDataList& data) { e.SetXData(group, data); }
 
 }  // namespace talvo::cad

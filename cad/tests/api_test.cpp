@@ -526,10 +526,7 @@ TEST(View, KeptExtentsEqualAWalkOfTheDrawing) {
              saved = *mark.record();
              mark.SetInsertionPoint({1000, 1000, 0});
          }},
-        {"its record put back", [&] {
-             *mark.record() = saved;
-             doc->InvalidateSpatialIndex();
-         }},
+        {"its record put back", [&] { mark.Restore(saved); }},
         {"the reference erased", [&] { mark.Erase(); }},
         {"a block nobody shows", [&] { doc->Blocks().Add({0, 0, 0}, "Unseen").AddLine({0, 0, 0}, {5000, 5000, 0}); }},
         {"a style added and used", [&] {

@@ -61,9 +61,11 @@ inline std::pair<IndexAnswers, IndexAnswers> AnswersThenFresh(CadDoc& doc, const
     std::pair<IndexAnswers, IndexAnswers> answers;
     for (bool paper : spaces)
         for (const Box3& q : queries) answers.first.push_back(doc.QueryIndex(q, paper));
-    doc.InvalidateSpatialIndex();
-    for (bool paper : spaces)
-        for (const Box3& q : queries) answers.second.push_back(doc.QueryIndex(q, paper));
+    SpatialIndex fresh;
+    for (bool paper : spaces) {
+        fresh.Sync(doc.drawing(), paper);
+        for (const Box3& q : queries) answers.second.push_back(fresh.Query(q, paper));
+    }
     return answers;
 }
 

@@ -220,8 +220,7 @@ private:
             layers_.push_back(l);
         }
         d.Layers().Item("OFF").SetLayerOn(false);
-        SetFieldInt(d.drawing(), *d.Layers().Item("FROZEN").record(), 70, 1);
-        d.MarkModified();
+        d.Layers().Item("FROZEN").SetFrozen(true);
         styles_ = {"Standard"};
         for (auto [name, width, height] : {std::tuple{"Slim", 0.7, 0.0}, {"Wide", 1.8, 0.0}, {"Fixed", 1.0, 2.5}}) {
             TextStyleEntry s = d.TextStyles().Add(name);
@@ -698,61 +697,32 @@ inline bool Zoom(RandomDrawing& r, StepNotes&) {
     return true;
 }
 
-// ---- Edits in place with the note that commands outside the host make
-// today (see the calls of NoteEntityEdited, NoteChangeOffEntities,
-// NoteBlockChanged, InvalidateSpatialIndex and MarkModified outside cad/).
+// ---- The edits commands make of a layer, the header, XData and a
+// record put back as it was, through the host's calls for them.
 
-// A layer frozen or thawed in its record; the drawing told it changed.
+// A layer frozen or thawed.
 inline bool FreezeInPlace(RandomDrawing& r, StepNotes&) {
     LayerEntry l = r.doc().Layers().Item(r.AnyLayer());
-    SetFieldInt(r.drawing(), *l.record(), 70, FieldInt(*l.record(), 70, 0) ^ 1);
-    r.doc().MarkModified();
+    l.SetFrozen(!l.Frozen());
     return true;
 }
 
-// The drawing's current text style set in the header (as Start does).
+// The drawing's current text style set (as Start does).
 inline bool HeaderStyleInPlace(RandomDrawing& r, StepNotes&) {
-    Drawing& d = r.drawing();
-    d.SetHeaderVar("$TEXTSTYLE", {Tag(7, d.Keep(r.AnyStyle()))});
-    r.doc().MarkModified();
+    r.doc().SetActiveTextStyle(r.AnyStyle());
     return true;
 }
 
-// A vertex moved on its own record, noted on it.
-inline bool VertexInPlace(RandomDrawing& r, StepNotes& n) {
-    const Entity found = r.AnyLive({"POLYLINE"});
-    if (!found) return false;
-    Polyline p(found);
-    if (p.record()->subs.empty()) return false;
-    Record& v = p.record()->subs[std::size_t(r.Int(0, int(p.record()->subs.size()) - 1))];
-    if (v.Type() != "VERTEX") return false;
-    SetFieldPoint(r.drawing(), v, 10, r.Somewhere());
-    r.doc().NoteEntityEdited(&v, true);
-    n.Touched(p);
-    return true;
-}
-
-// A reference turned to be seen from below in its record, noted as an edit.
-inline bool ExtrusionInPlace(RandomDrawing& r, StepNotes& n) {
-    Entity e = r.AnyLive({"INSERT", "CIRCLE", "TEXT"});
-    if (!e) return false;
-    SetFieldPoint(r.drawing(), *e.record(), 210, {0, 0, r.Chance(0.5) ? -1.0 : 1.0});
-    r.doc().NoteEntityEdited(e.record(), true);
-    n.Touched(e);
-    return true;
-}
-
-// Data written through a group on entities' records, as the commands that
-// stamp many lines do: noted as an edit that moves nothing, or as a
-// change off the entities.
+// Data written through a group on entities, as the commands that stamp
+// many lines do: made ready once, or written line by line.
 inline bool DataInPlace(RandomDrawing& r, StepNotes&) {
     if (!r.AnyLive()) return false;
     XDataGroup group;
     for (int k = r.Int(1, 4); k > 0; --k) {
         Entity e = r.AnyLive();
-        group.Write(r.drawing(), *e.record(), XDataList{{1001, 1070}, {XValue("TALVOTEST"), XValue(std::int16_t(k))}});
-        if (r.Chance(0.5)) r.doc().NoteEntityEdited(e.record(), false);
-        else r.doc().NoteChangeOffEntities();
+        const XDataList data{{1001, 1070}, {XValue("TALVOTEST"), XValue(std::int16_t(k))}};
+        if (r.Chance(0.5)) e.SetXData(group, data);
+        else e.SetXData(XDataGroup(r.drawing(), data));
     }
     return true;
 }
@@ -762,11 +732,11 @@ inline bool DataInPlace(RandomDrawing& r, StepNotes&) {
 // stale and the drawing told it changed.
 inline bool RollBack(RandomDrawing& r, StepNotes& n) {
     if (!r.AnyLive({"LINE", "TEXT", "INSERT", "CIRCLE"})) return false;
-    std::vector<std::pair<Record*, Record>> saved;
+    std::vector<std::pair<Entity, Record>> saved;
     for (int k = r.Int(1, 3); k > 0; --k) {
         Entity e = r.AnyLive({"LINE", "TEXT", "INSERT", "CIRCLE"});
-        if (std::none_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == e.record(); }))
-            saved.emplace_back(e.record(), *e.record());
+        if (std::none_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == e; }))
+            saved.emplace_back(e, *e.record());
         e.SetLayer(r.AnyLayer());
         if (e.Type() == "LINE") Line(e).SetEndPoint(r.Somewhere());
         if (e.Type() == "INSERT") BlockReference(e).SetInsertionPoint(r.Somewhere());
@@ -780,9 +750,7 @@ inline bool RollBack(RandomDrawing& r, StepNotes& n) {
     if (r.Chance(0.5)) r.Look();
     Line drawn = r.doc().ModelSpace().AddLine(r.Somewhere(), r.Somewhere());
     drawn.Erase();
-    for (auto& [record, copy] : saved) *record = copy;
-    r.doc().InvalidateSpatialIndex();
-    r.doc().MarkModified();
+    for (auto& [entity, copy] : saved) entity.Restore(copy);
     return true;
 }
 
@@ -826,8 +794,6 @@ inline const std::vector<DrawingStep>& DrawingSteps() {
         {"zoom", 1, false, Zoom},
         {"freeze or thaw a layer in place", 1, false, FreezeInPlace},
         {"set the header's text style in place", 1, false, HeaderStyleInPlace},
-        {"move a vertex on its own record", 2, false, VertexInPlace},
-        {"turn an entity over in place", 1, false, ExtrusionInPlace},
         {"write data in place", 2, false, DataInPlace},
         {"roll edits back", 1, false, RollBack},
         {"settle the records as a refresh does", 2, false,

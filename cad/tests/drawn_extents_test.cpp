@@ -16,6 +16,7 @@
 #include "cad/procedures/drawn_view.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::cad {
 namespace {
@@ -44,7 +45,7 @@ void DefineBlocks(CadDoc& doc) {
     turned.SetAlignment(TextAlignment::MiddleCenter);
     turned.SetTextAlignmentPoint({2.5, 1.25, 0});
     AttributeDefinition wide = tag.AddAttribute(0.2, kAttributeNormal, "Wide", {-3, 0, 0}, "WIDE", "wide text");
-    SetFieldReal(doc.drawing(), *wide.record(), 41, 2.5);
+    SetFieldReal(doc.drawing(), talvo::testing::RawRecord(wide), 41, 2.5);
     tag.AddAttribute(0.2, kAttributeInvisible, "Hidden", {-90, 0, 0}, "HIDDEN", "far out of sight");
     tag.AddAttribute(0.2, kAttributeConstant, "Fixed", {0, 3, 0}, "FIXED", "k");
     doc.Blocks().Add({0, 0, 0}, "BARE").AddLine({-1, -1, 0}, {1, 1, 0});
@@ -566,12 +567,11 @@ TEST(DrawnExtents, AFilledBlockGivesTheBoxAWalkGives) {
 
 
 // The notes for the index wait for its next query: they are let go of past
-// a bound (the sync then boxes those entities from their records), and not
-// taken while the index is dropped. Either way the index answers as one
-// built afresh, and the notes stay within the bound at every step.
+// a bound (the sync then boxes those entities from their records). The
+// index answers as one built afresh, and the notes stay within the bound
+// at every step.
 TEST(DrawnExtents, NotesForTheIndexStayBounded) {
-    for (const bool dropIndex : {false, true}) {
-        SCOPED_TRACE(dropIndex ? "the index dropped meanwhile" : "the index left unqueried");
+    {
         auto doc = NewDoc();
         DefineBlocks(*doc);
         doc->BatchMemo().placedFloor = 40;
@@ -585,7 +585,6 @@ TEST(DrawnExtents, NotesForTheIndexStayBounded) {
             look.style = batch.Style("Slim");
             for (int k = 0; k < 400; ++k) {
                 const double x = k % 30, y = k / 30;
-                if (dropIndex && k == 100) doc->InvalidateSpatialIndex();
                 if (k % 3 == 0) batch.InsertBlock({x, y, 0}, "TAG", 1, 1.5, 1, 0.25);
                 else if (k % 3 == 1) batch.AddText("t" + std::to_string(k), {x, y, 0}, look);
                 else batch.AddLine({x, y, 0}, {x + 0.5, y - 0.25, 0}, "", 256);
@@ -593,9 +592,8 @@ TEST(DrawnExtents, NotesForTheIndexStayBounded) {
                 for (const EntityBatchMemo::DrawnRun& run : placed.runs) each += run.each.size();
                 ASSERT_EQ(each, placed.boxes);
                 ASSERT_LE(each, std::max<std::size_t>(40, doc->drawing().entities.size() / 2));
-                if (dropIndex && k >= 100) ASSERT_EQ(each, 0u);
             }
-            if (!dropIndex) EXPECT_GT(placed.boxes, 0u);
+            EXPECT_GT(placed.boxes, 0u);
         }
         std::vector<Box3> queries = test::CornerQueries(*doc);
         queries.push_back(Box3{{-1e9, -1e9, 0}, {1e9, 1e9, 0}});

@@ -15,6 +15,7 @@
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
 #include "cad/xdata.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::cad {
 namespace {
@@ -194,13 +195,13 @@ TEST(EntityBatch, EndsTheRecordWithTheXDataGroupWriteToWrites) {
         Space ms = a->ModelSpace();
         for (const Look& l : looks) {
             Text t = ms.AddText("L=12.5", {10.1, 20.2, 0}, 1.1);
-            ga.WriteTo(*t.record());
+            ga.WriteTo(talvo::testing::RawRecord(t));
             t.SetRotation(l.rotation);
             t.SetLayer(l.layer);
             t.SetColor(l.colour);
             // A marked reference moved to the look's layer, one attribute filled.
             BlockReference ref = ms.InsertBlock({7, 8, 0}, "tag", 1, 1, 1, l.rotation);
-            ga.WriteTo(*ref.record());
+            ga.WriteTo(talvo::testing::RawRecord(ref));
             ref.SetLayer(l.layer);
             for (Attribute& at : ref.GetAttributes())
                 if (at.TagString() == "level") at.SetTextString("12.50");
@@ -357,10 +358,10 @@ TEST(EntityBatch, KeepsSharedValuesWithTheShapeOnlyForRecordsOfThatValue) {
             t.SetRotation(v / kDegPerRad);
             t.SetColor(colour);
             // As SetAlignment sets them.
-            SetFieldInt(a->drawing(), *t.record(), 72, horizontal);
-            if (vertical != 0) SetFieldInt(a->drawing(), *t.record(), 73, vertical);
+            SetFieldInt(a->drawing(), talvo::testing::RawRecord(t), 72, horizontal);
+            if (vertical != 0) SetFieldInt(a->drawing(), talvo::testing::RawRecord(t), 73, vertical);
             // Its x is the insertion point's, its y not.
-            SetFieldPoint(a->drawing(), *t.record(), 11, {1, 4, 0});
+            SetFieldPoint(a->drawing(), talvo::testing::RawRecord(t), 11, {1, 4, 0});
             EntityBatch::TextLook look;
             look.height = height;
             look.rotation = v / kDegPerRad * kDegPerRad;
@@ -478,13 +479,13 @@ TEST(EntityBatch, BuildsViewportsAndColouredReferencesAsTheSettersDo) {
     for (const View& v : views) {
         Viewport vp = ps.AddPViewport(v.center, v.width, v.height, v.viewCenter);
         vp.SetDisplayOn(v.on);
-        SetFieldReal(a->drawing(), *vp.record(), 51, v.twist);
-        SetFieldPoint(a->drawing(), *vp.record(), 17, v.target);
+        SetFieldReal(a->drawing(), talvo::testing::RawRecord(vp), 51, v.twist);
+        SetFieldPoint(a->drawing(), talvo::testing::RawRecord(vp), 17, v.target);
         if (v.scale) vp.SetCustomScale(*v.scale);
-        if (v.marked) ga.WriteTo(*vp.record());
+        if (v.marked) ga.WriteTo(talvo::testing::RawRecord(vp));
         BlockReference arrow = ps.InsertBlock(v.center, "bare", 1, 1, 1, v.twist);
         arrow.SetColor(3);
-        if (v.marked) ga.WriteTo(*arrow.record());
+        if (v.marked) ga.WriteTo(talvo::testing::RawRecord(arrow));
         BlockReference key = ps.InsertBlock(v.target, "tag", 2, 2, 1, 0);
         key.SetColor(8);
         key.SetColor(5);   // coloured again: the batch leaves it to SetColor

@@ -495,12 +495,7 @@ TEST(SelectionModes, TheIndexFollowsAttributesAndVerticesSetAnew) {
                  a.SetHeight(4);
              }
          }},
-        {"a vertex moved on its own record",
-         [&](CadDoc& d, Refs&, Polyline& p) {
-             Record& v = p.record()->subs[1];
-             SetFieldPoint(d.drawing(), v, 10, {5, -40, 0});
-             d.NoteEntityEdited(&v, true);
-         }},
+        {"a vertex moved", [&](CadDoc&, Refs&, Polyline& p) { p.SetCoordinate(1, {5, -40, 0}); }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);

@@ -7,6 +7,7 @@
 
 #include "cad/entities/xdata_through.h"
 #include "cad/tests/api_test_util.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::cad {
 namespace {
@@ -136,10 +137,10 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
         const std::size_t n = mine.ModelSpace().Count();
         for (std::size_t k = 0; k < n; ++k) {
             group.Assign(mine.drawing(), data);
-            group.WriteTo(*mine.ModelSpace().Item(k).record());
+            group.WriteTo(talvo::testing::RawRecord(mine.ModelSpace().Item(k)));
             theirs.ModelSpace().Item(k).SetXData(data);
             EXPECT_EQ(TagsOf(*mine.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
-            writer.Write(written.drawing(), *written.ModelSpace().Item(k).record(), data);
+            writer.Write(written.drawing(), talvo::testing::RawRecord(written.ModelSpace().Item(k)), data);
             EXPECT_TRUE(writer.Empty());
             EXPECT_EQ(TagsOf(*written.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
             const std::uint64_t revision = viaEntity.Revision();
@@ -165,7 +166,7 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     // A refused list leaves the group empty, and an empty group writes nothing.
     EXPECT_THROW(group.Assign(mine.drawing(), {{1001, 1040}, {XValue("talvo"), XValue("abc")}}), InvalidInput);
     EXPECT_TRUE(group.Empty());
-    EXPECT_THROW(group.WriteTo(*mine.ModelSpace().Item(0).record()), InvalidInput);
+    EXPECT_THROW(group.WriteTo(talvo::testing::RawRecord(mine.ModelSpace().Item(0))), InvalidInput);
 }
 
 // The check before data goes elsewhere refuses what a group made ready
@@ -177,8 +178,8 @@ TEST(XData, ACheckRefusesAndRegistersAsAssign) {
     CadDoc checked(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc written(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc plain(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
-    Record& writtenLine = *written.ModelSpace().Item(0).record();
-    Record& plainLine = *plain.ModelSpace().Item(0).record();
+    Record& writtenLine = talvo::testing::RawRecord(written.ModelSpace().Item(0));
+    Record& plainLine = talvo::testing::RawRecord(plain.ModelSpace().Item(0));
     const XDataList lists[] = {
         {{1001, 1040}, {XValue("talvo")}},                                         // lengths differ
         {{1000, 1040}, {XValue("talvo"), XValue(1.0)}},                            // no application first
@@ -249,7 +250,7 @@ TEST(XData, WritesCarryTheSpellingAFreshLookFinds) {
         Entity line = doc.ModelSpace().Item(0);
         for (std::size_t i = 0; i < line.record()->tags.size(); ++i)
             if (line.record()->tags[i].code == 1001) {   // the written group alone, first
-                line.record()->tags.resize(i);
+                talvo::testing::RawRecord(line).tags.resize(i);
                 break;
             }
         line.SetXData({1001, 1040}, {XValue(std::string(app)), XValue(1.5)});

@@ -13,6 +13,7 @@
 #include "model/connect_cad.h"
 #include "model/get_data_loader.h"
 #include "test_support.h"
+#include "test_support/raw_record.h"
 
 using namespace talvo;
 using namespace talvo::model;
@@ -52,7 +53,7 @@ struct Network {
 // Writes `text` as it stands into item k of the entity's `app` group, as a
 // damaged file would hold it (the typed setters refuse such values).
 void SpoilItem(cad::CadDoc& doc, const cad::Entity& e, std::string_view app, int k, std::string_view text) {
-    auto& tags = e.record()->tags;
+    auto& tags = talvo::testing::RawRecord(e).tags;
     for (std::size_t i = 0; i < tags.size(); ++i)
         if (tags[i].code == 1001 && common::SameName(tags[i].value(), app)) {
             cad::Tag& item = tags[i + static_cast<std::size_t>(k)];

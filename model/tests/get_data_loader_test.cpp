@@ -183,12 +183,12 @@ TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
         {"second line carries address 3",
          [](auto& t) { t.lines[1].SetXData(Reals("DOR", {3, 3, 1, 0, 0, 0, 1})); }, LoadOutcome::MatchError,
          "Match error: line 2 of the sewer layer", 1},
-        {"line without link data", [](auto& t) { cad::RemoveXData(*t.lines[2].record(), "DOR"); },
+        {"line without link data", [](auto& t) { cad::Entity(t.lines[2]).RemoveXData("DOR"); },
          LoadOutcome::MatchError, "has no link data. Run Edit and Match", 2},
         {"link naming a line not on the layer",
          [](auto& t) { t.lines[0].SetXData(Reals("DOR", {1, 40000, 0, 0, 0, 0, 1})); }, LoadOutcome::Fault,
          "names line 40000", 0},
-        {"line without design data", [](auto& t) { cad::RemoveXData(*t.lines[1].record(), "talvo"); },
+        {"line without design data", [](auto& t) { cad::Entity(t.lines[1]).RemoveXData("talvo"); },
          LoadOutcome::Fault, "talvo", 1},
         {"design data with a word for a number",
          [](auto& t) {
@@ -236,7 +236,7 @@ TEST_F(LoaderOnOwnDrawing, FailedTableOrMarkerReadLeavesTheHeldValues) {
     set.Item(2).SetXData(Reals("canal", {9, 1, 1, 1, 1, 1, 1, 1}));
     set.Clear();
     set.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, "BRIMA"}});
-    ASSERT_TRUE(cad::RemoveXData(*set.Item(0).record(), "curve2"));
+    ASSERT_TRUE(cad::Entity(set.Item(0)).RemoveXData("curve2"));
     data.Settings.Titles[1] = "held";
     EXPECT_EQ(Load(data, app, "All", nullptr, &s).outcome, LoadOutcome::Fault);
     EXPECT_EQ(data.Settings.Titles[1], "held");
@@ -280,7 +280,7 @@ TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
     EXPECT_EQ(r.buttons.Sewer, true);
 
     // A chosen package needs package data on every line.
-    cad::RemoveXData(*lines[1].record(), "PACKAGE");
+    cad::Entity(lines[1]).RemoveXData("PACKAGE");
     EXPECT_EQ(Load(data, app, "1").outcome, LoadOutcome::Fault);
 }
 

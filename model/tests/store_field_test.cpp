@@ -123,7 +123,7 @@ TEST_F(StoreFieldTest, RecordOnlyAndTableFields) {
 
 TEST_F(StoreFieldTest, ADrawingWriteThatCannotBeDoneIsReportedAndKeepsTheDrawing) {
     // No "talvo" data: the record takes the value, the drawing stays.
-    cad::RemoveXData(*lines[0].record(), "talvo");
+    cad::Entity(lines[0]).RemoveXData("talvo");
     EXPECT_FALSE(Store(5, 1, "0.7"));
     EXPECT_EQ(data.SewerLines[1].C, 0.7f);
     EXPECT_TRUE(lines[0].GetXData("talvo").Empty());

@@ -14,8 +14,7 @@ void Mark(cad::Entity& e, std::string_view command) { cad::WriteMadeMark(e, comm
 
 void Marker::operator()(const cad::Entity& e) {
     if (group_.Empty()) group_.Assign(doc_.drawing(), cad::MadeMark(command_));
-    group_.WriteTo(*e.record());
-    doc_.NoteChangeOffEntities();   // its XData only: the entity looks as it did
+    cad::Entity(e).SetXData(group_);
 }
 
 bool MadeBy(const cad::Entity& e, std::string_view command) {

@@ -73,7 +73,7 @@ public:
 
 private:
     AnnotationContext& ctx_;
-    std::vector<cad::Record*> lineOf_;
+    std::vector<const cad::Record*> lineOf_;
     std::unordered_map<const cad::Record*, std::int32_t> recordOf_;
 };
 

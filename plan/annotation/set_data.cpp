@@ -255,7 +255,7 @@ private:
         }
         w.i = i;
         w.line = *found;
-        cad::Record& rec = *w.line.record();
+        const cad::Record& rec = *w.line.record();
         const cad::XDataView stored(rec, model::kLineApp);
         if (stored.Size() < 2) {
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped (run Edit to give it its data, then Get "
@@ -268,8 +268,7 @@ private:
             std::abs(w.p2.y - s.Y2) < 1) {
             ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s);
-            lineGroup_.Write(ctx_.doc.drawing(), rec, w.g);
-            ctx_.doc.NoteChangeOffEntities();   // its data only: the line looks as it did
+            w.line.SetXData(lineGroup_, w.g);
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -21,13 +22,19 @@ namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
 // The plan boxes of the entities held, as the drawing's own index would
-// hold them, by ordinal; and the same boxes by ordinal, to take one out.
+// hold them, by ordinal; and by ordinal the same box, to take one out, with
+// the outline the crossing test reads (made when first asked, and kept for
+// the next query: most of a layer's entities are never near a window).
 struct LayerCrossings::Index {
     using Point = bg::model::d2::point_xy<double>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
+    struct Held {
+        Box box;
+        std::optional<cad::Outline> outline;
+    };
     bgi::rtree<Value, bgi::rstar<16>> tree;
-    std::unordered_map<std::uint32_t, Box> boxes;
+    std::unordered_map<std::uint32_t, Held> held;
 };
 
 LayerCrossings::LayerCrossings(cad::CadDoc& doc, std::string_view setName, std::string_view type,
@@ -44,18 +51,18 @@ void LayerCrossings::Gather() {
     count_ = doc_.drawing().entities.size();
     // The host's whole-drawing selection turns other types away by their
     // kind and reads the layer without splitting the record.
-    const std::vector<cad::Entity> found = model::SelectAll(doc_, setName_, filter_);
+    const std::vector<cad::Entity> found = model::SelectAll(doc_, setName_, filter_.filter());
     cad::BlockBoxCache blocks(doc_.drawing());
     std::vector<Index::Value> values;
     values.reserve(found.size());
-    index_->boxes.clear();
+    index_->held.clear();
     for (const cad::Entity& e : found) {
         const auto b = cad::RecordBox(*e.record(), blocks);
         if (!b) continue;
         const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
         const auto at = static_cast<std::uint32_t>(doc_.OrdinalOf(e.record()));
         values.emplace_back(box, at);
-        index_->boxes.emplace(at, box);
+        index_->held.emplace(at, Index::Held{box, std::nullopt});
     }
     // The packing constructor builds a better tree than one-by-one inserts.
     index_->tree = decltype(index_->tree)(values.begin(), values.end());
@@ -64,17 +71,17 @@ void LayerCrossings::Gather() {
 
 void LayerCrossings::Place(std::size_t ordinal, cad::BlockBoxCache& blocks) {
     const auto at = static_cast<std::uint32_t>(ordinal);
-    if (const auto held = index_->boxes.find(at); held != index_->boxes.end()) {
-        index_->tree.remove(Index::Value(held->second, at));
-        index_->boxes.erase(held);
+    if (const auto held = index_->held.find(at); held != index_->held.end()) {
+        index_->tree.remove(Index::Value(held->second.box, at));
+        index_->held.erase(held);
     }
     const cad::Record& r = *doc_.drawing().entities[ordinal];
-    if (!cad::PassesFilter(r, filter_)) return;
+    if (!filter_.Passes(r)) return;
     const auto b = cad::RecordBox(r, blocks);
     if (!b) return;
     const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
     index_->tree.insert(Index::Value(box, at));
-    index_->boxes.emplace(at, box);
+    index_->held.emplace(at, Index::Held{box, std::nullopt});
 }
 
 void LayerCrossings::Follow() {
@@ -87,8 +94,20 @@ void LayerCrossings::Follow() {
     // another box; a layer added changes none.
     for (const std::string& key : doc_.NamesAddedSince(revision_))
         if (key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer)) return Gather();
+    // A change of look alone (a name coloured once found) moves no
+    // outline: an entity held stays unless it left the layer.
+    const auto moved = doc_.EntitiesChangedSince(revision_, count_, cad::Change::Geometry);
+    if (!moved) return Gather();
     cad::BlockBoxCache blocks(doc_.drawing());
-    for (const std::size_t ordinal : *changed) Place(ordinal, blocks);
+    auto next = moved->begin();
+    for (const std::size_t ordinal : *changed) {
+        while (next != moved->end() && *next < ordinal) ++next;
+        const bool lookAlone = next == moved->end() || *next != ordinal;
+        if (lookAlone && index_->held.count(static_cast<std::uint32_t>(ordinal)) &&
+            filter_.Passes(*doc_.drawing().entities[ordinal]))
+            continue;
+        Place(ordinal, blocks);
+    }
     const std::vector<std::uint8_t>& kinds = doc_.EntityKinds();
     for (std::size_t i = count_; i < n; ++i) {
         // Only model space passes a filter without a space pair.
@@ -113,11 +132,17 @@ std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, co
     ordinals.reserve(hits.size());
     for (const Index::Value& h : hits) ordinals.push_back(h.second);
     std::sort(ordinals.begin(), ordinals.end());
-    cad::BlockBoxCache blocks(doc_.drawing());
     std::vector<cad::Entity> out;
+    std::optional<cad::BlockBoxCache> blocks;
     for (const std::uint32_t k : ordinals) {
         cad::Record* r = doc_.drawing().entities[k].get();
-        if (!r->erased && cad::OutlineCrossesBox(cad::RecordOutline(*r, blocks), window)) out.push_back(doc_.ObjectOf(r));
+        if (r->erased) continue;
+        std::optional<cad::Outline>& outline = index_->held.at(k).outline;
+        if (!outline) {
+            if (!blocks) blocks.emplace(doc_.drawing());
+            outline = cad::RecordOutline(*r, *blocks);
+        }
+        if (cad::OutlineCrossesBox(*outline, window)) out.push_back(doc_.ObjectOf(r));
     }
     return out;
 }

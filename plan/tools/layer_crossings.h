@@ -46,7 +46,7 @@ private:
 
     cad::CadDoc& doc_;
     std::string setName_;
-    cad::SelectionFilter filter_;
+    cad::FilterTest filter_;
     std::uint8_t typeKind_ = 0;   // CadDoc::TypeKind of the type; 0: read the record
     std::unique_ptr<Index> index_;
     bool ready_ = false;

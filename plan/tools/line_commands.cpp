@@ -16,7 +16,7 @@
 #include "common/rounding.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
-#include "plan/tools/near_texts.h"
+#include "plan/tools/layer_crossings.h"
 
 namespace talvo::plan {
 
@@ -42,7 +42,7 @@ void ZeroItem(cad::XDataList& g, std::size_t k) {
 // colours the names; returns how many. A name the write refuses stops the
 // command where writing after each name would have: the names before it
 // coloured, the data holding the one before it, and the refusal thrown.
-std::int64_t FinishNames(cad::CadDoc& doc, cad::Record& line, cad::XDataList& design,
+std::int64_t FinishNames(cad::CadDoc& doc, cad::Entity line, cad::XDataList& design,
                          const std::vector<cad::Text>& names, cad::XDataGroup& group) {
     if (names.empty()) return 0;
     auto name = [&](std::size_t k) {
@@ -51,7 +51,7 @@ std::int64_t FinishNames(cad::CadDoc& doc, cad::Record& line, cad::XDataList& de
     };
     name(names.size() - 1);
     try {
-        group.Write(doc.drawing(), line, design);
+        line.SetXData(group, design);
     } catch (const cad::InvalidInput&) {
         // Name by name, as separate writes went: the group as each name
         // leaves it, until one is refused.
@@ -62,8 +62,7 @@ std::int64_t FinishNames(cad::CadDoc& doc, cad::Record& line, cad::XDataList& de
             } catch (...) {
                 if (k > 0) {
                     name(k - 1);
-                    group.Write(doc.drawing(), line, design);
-                    doc.NoteChangeOffEntities();   // nothing drawn reads line data
+                    line.SetXData(group, design);
                 }
                 throw;
             }
@@ -71,7 +70,6 @@ std::int64_t FinishNames(cad::CadDoc& doc, cad::Record& line, cad::XDataList& de
         }
         throw;
     }
-    doc.NoteChangeOffEntities();
     for (const cad::Text& t : names) cad::Text(t).SetColor(120);
     return static_cast<std::int64_t>(names.size());
 }
@@ -260,8 +258,8 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         rep.SetStatus("Get MhName [Esc=Cancel]");
         rep.LogMessage("Get MhName");
         std::int64_t named = 0, missing = 0;
-        // The texts near each start, straight from the host's spatial index.
-        NearTexts near(doc, kManholeTextLayer);
+        // The texts near each start, from an index of the layer's texts alone.
+        LayerCrossings near(doc, "NEAR_TEXTS", "TEXT", kManholeTextLayer);
         cad::XDataGroup check;   // writes the design data, registering its application once
         std::vector<cad::Text> taken;   // the names found at a line's start
         for (std::int64_t i = 0; i < n; ++i) {
@@ -306,10 +304,10 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
                     taken.push_back(t);
                 }
             } catch (...) {   // the names found before stay taken
-                FinishNames(doc, *l.record(), design, taken, check);
+                FinishNames(doc, l, design, taken, check);
                 throw;
             }
-            named += FinishNames(doc, *l.record(), design, taken, check);
+            named += FinishNames(doc, l, design, taken, check);
             if (cancelled) {
                 model::EndCancelled(ctx, true);
                 return CommandOutcome::Cancelled;

@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::string_view kDesignKeyApp = "SEWER";
 
-// Every XData group of a line onto its new entity, tag for tag: nothing is
-// read into numbers and written out again, so each value comes over exactly.
-// Both records belong to one drawing, whose store holds the values.
-void CopyXData(const cad::Record& from, cad::Record& to) {
-    const std::size_t start = from.XDataStart();
-    to.tags.insert(to.tags.end(), from.tags.begin() + static_cast<std::ptrdiff_t>(start), from.tags.end());
-}
-
 }  // namespace
 
 std::optional<std::vector<std::int32_t>> ChainOrder(const std::vector<std::int32_t>& down,
@@ -162,14 +154,14 @@ CommandOutcome UpdateDrawing(ToolContext& ctx) {
             journal.Created(fresh);
             fresh.SetLayer(old.Layer());
             fresh.SetColor(old.Color());
-            CopyXData(*old.record(), *fresh.record());
+            // Tag for tag: each value comes over exactly.
+            fresh.CopyXDataFrom(old);
             journal.Keep(old);
             cad::Entity(old).SetLayer("temp");
             const double progress = 100.0 * p / n;
             rep.SetProgress(static_cast<int>(progress));
             rep.SetPercentText(std::to_string(static_cast<int>(progress)));
         }
-        doc.MarkModified();
         for (const cad::Entity& e : lines) cad::Entity(e).Erase();
         rep.SetProgress(0);
         const CommandOutcome matched = capture::MatchNetwork(ctx);

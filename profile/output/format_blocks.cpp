@@ -344,10 +344,6 @@ CfgPlotResult CfgPlot(cad::CadDoc& doc, const model::ProjectData& data, double p
             if (present[k]) continue;
             maker.Define(kFormatBlocks[k], planMinX, planMinY);
             ++result.blocksDefined;
-            // Named, so that only references showing it are boxed anew
-            // (even one left without entities); the blocks kept are not.
-            if (std::optional<cad::BlockDef> made = doc.Blocks().Find(kFormatBlocks[k]))
-                doc.NoteBlockChanged(*made->block());
         }
     } catch (const std::exception& e) {
         result.completed = false;

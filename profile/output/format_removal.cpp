@@ -77,7 +77,6 @@ RemovalResult DeleteFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad:
             break;
         }
     }
-    if (result.referencesErased > 0 || result.definitionsDeleted > 0) doc.MarkModified();
     if (redraw) redraw();
     return result;
 }
@@ -131,7 +130,6 @@ std::size_t DeleteSheetReferences(cad::CadDoc& doc) {
         }
     }
     for (cad::Entity& e : erase) e.Erase();
-    if (!erase.empty()) doc.MarkModified();
     return erase.size();
 }
 

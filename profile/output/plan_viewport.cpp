@@ -94,7 +94,6 @@ public:
             look.colour = 3;
             look.xdata = mark;
             m_.batch->AddText(line.LatName.Blanked(), t, look);
-            doc.MarkModified();
         } else {
             // The first label makes the mark ready where it always did.
             cad::Text label = paper.AddText(line.LatName.Blanked(), t, 0.6);
@@ -114,7 +113,6 @@ public:
             look.colour = 3;
             look.xdata = mark;
             InsertNorth(n, -deg * 3.1416 / 180, look);
-            doc.MarkModified();
         } else {
             cad::BlockReference arrow = InsertNorth(paper, n, -deg * 3.1416 / 180);
             arrow.SetColor(3);
@@ -139,14 +137,12 @@ public:
             if (!m_.batch) m_.batch.emplace(paper);
             m_.batch->AddViewport(view);
             doc.SetMSpace(true);
-            doc.MarkModified();
         } else {
             cad::Viewport vp = paper.AddPViewport(c, view.width, h, {0, 0, 0});
             vp.SetDisplayOn(true);
             doc.SetMSpace(true);
-            cad::Drawing& d = doc.drawing();
-            cad::SetFieldReal(d, *vp.record(), 51, view.twist);
-            cad::SetFieldPoint(d, *vp.record(), 17, view.target);
+            vp.SetTwistAngle(view.twist);
+            vp.SetTarget(view.target);
             vp.SetCustomScale(*view.scale);
             m_.mark.Mark(doc, vp);
         }
@@ -259,7 +255,6 @@ PlanStripResult ScrPlan(const model::ProjectData& data, PlanBand& band, std::int
         return result;
     }
     result.viewports = drawer.viewports;
-    if (result.viewports > 0) s.doc->MarkModified();
 
     band.xNext = 0;
     band.x = band.startX;

@@ -171,7 +171,7 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
         for (std::size_t k = 0; k < done; ++k) {
             try {
                 if (plan[k].before.Empty())
-                    cad::RemoveXData(*plan[k].entity.record(), kLineDesignApp);
+                    plan[k].entity.RemoveXData(kLineDesignApp);
                 else
                     plan[k].entity.SetXData(plan[k].before);
             } catch (const std::exception&) {
@@ -193,7 +193,6 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
         if (bySnapshot && static_cast<std::size_t>(p.line) < snapshot->size())
             (*snapshot)[static_cast<std::size_t>(p.line)] = DesignValuesOf(data.SewerLines[static_cast<std::size_t>(p.line)]);
     }
-    if (result.written > 0) ctx.doc.MarkModified();
 
     LogLines(ctx.reporter, data, result.missing, "no line in the drawing, not updated");
     LogLines(ctx.reporter, data, result.moved, "moved in the plan since Get Data, not updated");

@@ -86,7 +86,7 @@ private:
     // plot fills a block's attributes right after inserting it; any other
     // reference is looked up by handle.
     std::uint64_t lastHandle_ = 0;
-    cad::Record* lastRecord_ = nullptr;
+    const cad::Record* lastRecord_ = nullptr;
     std::vector<cad::EntityBatch::AttributeLook> lastAttributes_;
     bool IsLast(PlotBlock block) const { return block.id != 0 && block.id == lastHandle_; }
     // What an attribute of a block definition lays over it wherever the

@@ -221,7 +221,7 @@ TEST_F(MarkerWriterTest, AMarkerLackingDataIsReportedAndLeftWhole) {
     model::ProjectSettings old = data.Settings;
     old.InletTime = 1;
     cad::Text broken = AddMarker("BRIMA", {0, 0, 0}, old);
-    cad::RemoveXData(*broken.record(), "curve2");
+    cad::Entity(broken).RemoveXData("curve2");
     cad::Text shortOne = AddMarker("BRIMA", {5, 5, 0}, old);
     cad::XDataList title = shortOne.GetXData("Title");
     title.codes.resize(5), title.values.resize(5);

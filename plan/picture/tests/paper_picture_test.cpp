@@ -29,8 +29,8 @@ TEST(PaperPicture, ViewportsShowTheirPartOfModelSpaceTurnedAndCut) {
     cad::Space paper = doc.PaperSpace();
     paper.AddText("SHEET", {0, 0, 0}, 2);
     cad::Viewport vp = paper.AddPViewport({50, 50, 0}, 20, 10, {0, 0, 0});
-    cad::SetFieldPoint(doc.drawing(), *vp.record(), 17, {100, 100, 0});
-    cad::SetFieldReal(doc.drawing(), *vp.record(), 51, 90);
+    vp.SetTarget({100, 100, 0});
+    vp.SetTwistAngle(90);
     vp.SetCustomScale(0.1);
 
     EXPECT_EQ(BuildPlanPicture(doc.drawing()).items.size(), 3u);   // model space alone

@@ -142,8 +142,7 @@ TEST_F(UpdatePicture, ChangesThatNameNoEntityGiveNoList) {
     const Case cases[] = {
         {"layer turned on", [&] { doc.Layers().Find("OFF")->SetLayerOn(true); }},
         {"block changed", [&] { doc.Blocks().Item("MH").AddCircle({0, 0, 0}, 2); }},
-        {"edited in place", [&] { doc.MarkModified(); }},
-        {"index made stale", [&] { doc.InvalidateSpatialIndex(); }},
+        {"active space switched", [&] { doc.SetActiveSpace(cad::ActiveSpaceKind::ModelSpace); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,12 +152,17 @@ TEST_F(UpdatePicture, ChangesThatNameNoEntityGiveNoList) {
         revision = doc.Revision();
     }
     // However often a few entities changed, a reader gets each of them once.
+    // Asked for moves alone, an entity moved once among colourings that
+    // outnumber the list is still named, and a colouring alone is not.
     const std::uint64_t longAgo = doc.Revision();
+    At(12).Erase();
     for (int i = 0; i < 300000; ++i) At(std::size_t(i % 5) * 4).SetColor(i % 200 + 1);
     std::uint64_t lately = doc.Revision();
     At(8).SetColor(2);
     At(4004).SetLayer("OFF");
     EXPECT_EQ(doc.EntitiesChangedSince(longAgo, 6000), (std::vector<std::size_t>{0, 4, 8, 12, 16, 4004}));
+    EXPECT_EQ(doc.EntitiesChangedSince(longAgo, 6000, cad::Change::Geometry), (std::vector<std::size_t>{12}));
+    EXPECT_EQ(doc.EntitiesChangedSince(lately, 6000, cad::Change::Geometry), (std::vector<std::size_t>{}));
     EXPECT_EQ(doc.EntitiesChangedSince(lately, 6000), (std::vector<std::size_t>{8, 4004}));
     EXPECT_EQ(doc.EntitiesChangedSince(lately, 4000), (std::vector<std::size_t>{8}));
     // A reader so far behind that more entities changed than are kept gets

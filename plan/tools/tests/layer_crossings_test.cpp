@@ -105,7 +105,7 @@ TEST(LayerCrossings, SameAsACrossingSelectionWhileTheDrawingChanges) {
              l.SetLayer("SEWER");
              l.SetEndPoint(point());
          }},
-        {"change naming no entity", [&](int) { b.doc->MarkModified(); }},
+        {"change naming no entity", [&](int) { b.doc->SetActiveSpace(cad::ActiveSpaceKind::ModelSpace); }},
         {"nothing", [](int) {}},
     };
     int nonEmpty = 0;

@@ -8,6 +8,7 @@
 #include "cad/entities/circle.h"
 #include "plan/tools/line_commands.h"
 #include "plan/tools/tests/tool_fixture.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::plan {
 namespace {
@@ -206,7 +207,7 @@ TEST(GetMh, NamesFromTextsAtTheUpstreamEnds) {
 // writes turn it into the form a write gives, so what the command leaves on
 // a line must be what writing after each name found leaves.
 void RawDesign(cad::Drawing& d, cad::Entity line, std::string_view bad = "2.50") {
-    cad::Record& r = *line.record();
+    cad::Record& r = talvo::testing::RawRecord(line);
     cad::RemoveXData(r, "talvo");
     const std::vector<std::pair<int, std::string_view>> tags = {
         {1001, "TALVO"}, {1000, "old"}, {1040, bad}, {1070, "007"}, {1000, "x"},

@@ -91,11 +91,12 @@ std::pair<std::vector<std::vector<std::uint32_t>>, std::vector<std::vector<std::
         if (auto box = cad::RecordBox(*e, blocks))
             for (const cad::Point3& p : {box->min, box->max}) corners.push_back(cad::Box3{p, p});
     std::pair<std::vector<std::vector<std::uint32_t>>, std::vector<std::vector<std::uint32_t>>> out;
-    for (bool paper : {false, true})
+    cad::SpatialIndex fresh;
+    for (bool paper : {false, true}) {
         for (const cad::Box3& q : corners) out.first.push_back(doc.QueryIndex(q, paper));
-    doc.InvalidateSpatialIndex();
-    for (bool paper : {false, true})
-        for (const cad::Box3& q : corners) out.second.push_back(doc.QueryIndex(q, paper));
+        fresh.Sync(doc.drawing(), paper);
+        for (const cad::Box3& q : corners) out.second.push_back(fresh.Query(q, paper));
+    }
     return out;
 }
 

@@ -93,8 +93,8 @@ TEST(SetDwg, MatchesByTheLoadedEndsWithinOneUnit) {
 TEST(SetDwg, AnEditedLineWithoutDataGetsANewGroup) {
     WriteBackBench b;
     DesignSnapshot snapshot = TakeDesignSnapshot(b.data);
-    cad::RemoveXData(*b.EntityOf(1).record(), "SEWER");
-    cad::RemoveXData(*b.EntityOf(2).record(), "SEWER");
+    cad::Entity(b.EntityOf(1)).RemoveXData("SEWER");
+    cad::Entity(b.EntityOf(2)).RemoveXData("SEWER");
     b.data.SewerLines[1].QaddSub = 2.5f;
     model::CommandContext ctx = b.Context();
     const WriteBackResult r = MnuAcadClick(ctx, &snapshot);
@@ -110,7 +110,7 @@ TEST(SetDwg, AnEditedLineWithoutDataGetsANewGroup) {
 TEST(SetDwg, AFailurePartWayPutsEveryLineBack) {
     WriteBackBench b;
     DesignSnapshot snapshot = TakeDesignSnapshot(b.data);
-    cad::RemoveXData(*b.EntityOf(2).record(), "SEWER");
+    cad::Entity(b.EntityOf(2)).RemoveXData("SEWER");
     for (auto& s : b.data.SewerLines) s.Slope = 0.02f;
     const DesignSnapshot before = snapshot;
     model::CommandContext ctx = b.Context();

@@ -1,5 +1,6 @@
-// The texts near a point, straight from the spatial index, are exactly
-// those a crossing selection gives: same texts, same order.
+// The texts of a layer near a point, from the layer's own index, are
+// exactly those a crossing selection gives: same texts, same order, also
+// while the drawing changes.
 
 #include <cmath>
 #include <filesystem>
@@ -12,8 +13,9 @@
 #include "cad/cad_errors.h"
 #include "cad/entity_batch.h"
 #include "cad/record_fields.h"
-#include "plan/tools/near_texts.h"
+#include "plan/tools/layer_crossings.h"
 #include "plan/tools/tests/tool_fixture.h"
+#include "test_support/raw_record.h"
 
 namespace talvo::plan {
 namespace {
@@ -23,7 +25,7 @@ using testing::ToolBench;
 
 // Checks `windows` random squares of half-side `half` against a crossing
 // selection of the texts on MH-TEXT; gives how many found any text.
-int CompareWindowsWithASelection(NearTexts& near, ToolBench& b, std::mt19937& rng,
+int CompareWindowsWithASelection(LayerCrossings& near, ToolBench& b, std::mt19937& rng,
                                  std::uniform_real_distribution<double>& at, int windows, double half) {
     const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
     int nonEmpty = 0;
@@ -37,7 +39,7 @@ int CompareWindowsWithASelection(NearTexts& near, ToolBench& b, std::mt19937& rn
     return nonEmpty;
 }
 
-TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
+TEST(LayerTexts, SameAsACrossingSelectionPerWindow) {
     ToolBench b;
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> at(0, 60), turn(0, 6.3);
@@ -49,7 +51,7 @@ TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
     }
     for (int k = 0; k < 50; ++k) b.Line({at(rng), at(rng), 0}, {at(rng), at(rng), 0}, "MH-TEXT");
     b.Text("upper case layer", {30, 30, 0}, "mh-text");
-    NearTexts near(*b.doc, "MH-TEXT");
+    LayerCrossings near(*b.doc, "NEAR_TEXTS", "TEXT", "MH-TEXT");
     EXPECT_GT(CompareWindowsWithASelection(near, b, rng, at, 300, 1), 50);
     EXPECT_THROW(near.Crossing({std::nan(""), 0, 0}, {1, 1, 0}), cad::InvalidInput);
 }
@@ -59,7 +61,7 @@ TEST(NearTexts, SameAsACrossingSelectionPerWindow) {
 // answer as a fresh crossing selection does. Paper space texts and texts
 // of a layer named with blanks around it are told apart as the selection
 // tells them.
-TEST(NearTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
+TEST(LayerTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
     ToolBench b;
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> at(0, 40);
@@ -68,7 +70,7 @@ TEST(NearTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
     b.Text("blanks", {20, 20, 0}, " MH-TEXT ");
     cad::Text paper = b.doc->PaperSpace().AddText("paper", {20, 20, 0}, 1);
     paper.SetLayer("MH-TEXT");
-    NearTexts near(*b.doc, "MH-TEXT");
+    LayerCrossings near(*b.doc, "NEAR_TEXTS", "TEXT", "MH-TEXT");
     const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
     struct Change {
         const char* what;
@@ -99,7 +101,7 @@ TEST(NearTexts, SameAsACrossingSelectionWhileTheDrawingChanges) {
 // outline reads (own width, style, alignment, turn, seen from below, a
 // point that is not a number) answer as a crossing selection does, also
 // after they are coloured.
-TEST(NearTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
+TEST(LayerTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
     struct Shape {
         const char* what;
         std::function<void(cad::Drawing&, cad::Record&)> apply;
@@ -130,10 +132,10 @@ TEST(NearTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
         std::vector<cad::Text> texts;
         for (int k = 0; k < 120; ++k) {
             cad::Text t = b.Text("S" + std::to_string(k), {at(rng), at(rng), 0}, "MH-TEXT");
-            if (k % 2 == 0) shape.apply(b.doc->drawing(), *t.record());
+            if (k % 2 == 0) shape.apply(b.doc->drawing(), talvo::testing::RawRecord(t));
             texts.push_back(t);
         }
-        NearTexts near(*b.doc, "MH-TEXT");
+        LayerCrossings near(*b.doc, "NEAR_TEXTS", "TEXT", "MH-TEXT");
         for (std::size_t k = 0; k < texts.size(); k += 3) texts[k].SetColor(120);
         EXPECT_GT(CompareWindowsWithASelection(near, b, rng, at, 150, 1.5), 20);
     }
@@ -143,7 +145,7 @@ TEST(NearTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
 // or after a batch made them (packed) are read for their space and layer
 // without being split; they must answer as a crossing selection does, the
 // other layer, paper space and blanks around the layer's name included.
-TEST(NearTexts, SameAsACrossingSelectionOnTextsReadOrPacked) {
+TEST(LayerTexts, SameAsACrossingSelectionOnTextsReadOrPacked) {
     ToolBench made;
     std::mt19937 rng(17);
     std::uniform_real_distribution<double> at(0, 40);
@@ -164,7 +166,7 @@ TEST(NearTexts, SameAsACrossingSelectionOnTextsReadOrPacked) {
     look.layer = batch.Layer("other");
     for (int k = 0; k < 50; ++k) batch.AddText("O" + std::to_string(k), {at(rng), at(rng), 0}, look);
 
-    NearTexts near(*b.doc, "MH-TEXT");
+    LayerCrossings near(*b.doc, "NEAR_TEXTS", "TEXT", "MH-TEXT");
     const cad::SelectionFilter filter = model::TypeOn("TEXT", "MH-TEXT");
     int nonEmpty = 0;
     for (int k = 0; k < 200; ++k) {
