@@ -606,6 +606,28 @@ std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth)
     return box;
 }
 
+BoxAndOutline RecordBoxAndOutline(const Record& r, BlockBoxCache& blocks) {
+    const std::string_view type = r.Type();
+    if (r.erased || !(type == "TEXT" || type == "ATTRIB" || type == "ATTDEF"))
+        return {RecordBox(r, blocks), RecordOutline(r, blocks)};
+    std::vector<Tag> room;   // see RecordBox
+    const Fields f(r, room);
+    const auto corners = TextBoxCorners(f, [&](std::string_view style) { return blocks.StyleWidth(style); });
+    BoxAndOutline out;
+    out.outline.kind = Outline::Kind::Area;
+    out.outline.paths.emplace_back(corners.begin(), corners.end());
+    Box3 box;
+    for (const Point3& p : corners) box.Add(p);
+    if (box.Empty()) return out;
+    if (type == "TEXT" && ExtrusionDown(f)) {   // as RecordBox mirrors it
+        const double lo = -box.max.x, hi = -box.min.x;
+        box.min.x = lo;
+        box.max.x = hi;
+    }
+    out.box = box;
+    return out;
+}
+
 Outline RecordOutline(const Record& r, BlockBoxCache& blocks) {
     Outline o;
     const std::string_view type = r.Type();

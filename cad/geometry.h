@@ -166,6 +166,13 @@ void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<dou
 std::vector<Piece> RecordPieces(const Record& r);
 std::vector<Piece> RecordPieces(const Fields& r);
 Outline RecordOutline(const Record& r, BlockBoxCache& blocks);
+// Both at once, as RecordBox and RecordOutline give them: a text's box is
+// its corners' box, read once.
+struct BoxAndOutline {
+    std::optional<Box3> box;
+    Outline outline;
+};
+BoxAndOutline RecordBoxAndOutline(const Record& r, BlockBoxCache& blocks);
 // Corners of a text's approximate box (TEXT, ATTRIB, ATTDEF), in order round.
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d);
 // Intersections of two piece lists, duplicates removed.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -23,15 +22,14 @@ namespace bgi = boost::geometry::index;
 
 // The plan boxes of the entities held, as the drawing's own index would
 // hold them, by ordinal; and by ordinal the same box, to take one out, with
-// the outline the crossing test reads (made when first asked, and kept for
-// the next query: most of a layer's entities are never near a window).
+// the outline the crossing test reads (made once, not at every query).
 struct LayerCrossings::Index {
     using Point = bg::model::d2::point_xy<double>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
     struct Held {
         Box box;
-        std::optional<cad::Outline> outline;
+        cad::Outline outline;
     };
     bgi::rtree<Value, bgi::rstar<16>> tree;
     std::unordered_map<std::uint32_t, Held> held;
@@ -57,12 +55,13 @@ void LayerCrossings::Gather() {
     values.reserve(found.size());
     index_->held.clear();
     for (const cad::Entity& e : found) {
-        const auto b = cad::RecordBox(*e.record(), blocks);
+        cad::BoxAndOutline shape = cad::RecordBoxAndOutline(*e.record(), blocks);
+        const std::optional<cad::Box3>& b = shape.box;
         if (!b) continue;
         const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
         const auto at = static_cast<std::uint32_t>(doc_.OrdinalOf(e.record()));
         values.emplace_back(box, at);
-        index_->held.emplace(at, Index::Held{box, std::nullopt});
+        index_->held.emplace(at, Index::Held{box, std::move(shape.outline)});
     }
     // The packing constructor builds a better tree than one-by-one inserts.
     index_->tree = decltype(index_->tree)(values.begin(), values.end());
@@ -77,11 +76,12 @@ void LayerCrossings::Place(std::size_t ordinal, cad::BlockBoxCache& blocks) {
     }
     const cad::Record& r = *doc_.drawing().entities[ordinal];
     if (!filter_.Passes(r)) return;
-    const auto b = cad::RecordBox(r, blocks);
+    cad::BoxAndOutline shape = cad::RecordBoxAndOutline(r, blocks);
+    const std::optional<cad::Box3>& b = shape.box;
     if (!b) return;
     const Index::Box box({b->min.x, b->min.y}, {b->max.x, b->max.y});
     index_->tree.insert(Index::Value(box, at));
-    index_->held.emplace(at, Index::Held{box, std::nullopt});
+    index_->held.emplace(at, Index::Held{box, std::move(shape.outline)});
 }
 
 void LayerCrossings::Follow() {
@@ -133,16 +133,9 @@ std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, co
     for (const Index::Value& h : hits) ordinals.push_back(h.second);
     std::sort(ordinals.begin(), ordinals.end());
     std::vector<cad::Entity> out;
-    std::optional<cad::BlockBoxCache> blocks;
     for (const std::uint32_t k : ordinals) {
         cad::Record* r = doc_.drawing().entities[k].get();
-        if (r->erased) continue;
-        std::optional<cad::Outline>& outline = index_->held.at(k).outline;
-        if (!outline) {
-            if (!blocks) blocks.emplace(doc_.drawing());
-            outline = cad::RecordOutline(*r, *blocks);
-        }
-        if (cad::OutlineCrossesBox(*outline, window)) out.push_back(doc_.ObjectOf(r));
+        if (!r->erased && cad::OutlineCrossesBox(index_->held.at(k).outline, window)) out.push_back(doc_.ObjectOf(r));
     }
     return out;
 }
