@@ -585,6 +585,11 @@ void CadDoc::NoteNameAdded(NameTable table, std::string_view name) {
     changedBlock_ = nullptr;
 }
 
+void CadDoc::NoteStyleWidthChanged(std::string_view name) {
+    NoteNameChanged(NameTable::TextStyle, name);
+    index_.Invalidate();
+}
+
 void CadDoc::NoteNameChanged(NameTable table, std::string_view name) {
     ForgetExtentsNaming(table, name);
     auto found = nameAddedAt_.find(NameKey(table, name));

@@ -211,6 +211,10 @@ private:
     // definition, changed. To a reader from before the entry was added this
     // is part of the addition; to any other, an unknown change.
     void NoteNameChanged(NameTable table, std::string_view name);
+    // A text style's width factor changed: every text of it, and every
+    // reference whose block shows one, has another box. No command does
+    // this on a large drawing, so the index is built anew.
+    void NoteStyleWidthChanged(std::string_view name);
     // A change that no entity's look depends on (the header's current
     // layer, dictionaries, an entity's XData).
     void NoteChangeOffEntities() { ++revision_; }

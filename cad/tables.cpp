@@ -134,7 +134,7 @@ double TextStyleEntry::Width() const { return FieldReal(*rec_, 41, 1.0); }
 void TextStyleEntry::SetWidth(double f) {
     if (!(f > 0)) throw InvalidInput("a width factor must be above 0");
     SetFieldReal(doc_->drawing(), *rec_, 41, f);
-    doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
+    doc_->NoteStyleWidthChanged(Name());
 }
 
 TextStyleEntry TextStyleTable::Add(std::string_view name) {

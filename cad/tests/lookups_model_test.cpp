@@ -19,10 +19,6 @@
 namespace talvo::cad {
 namespace {
 
-// Steps whose changes a kept look-up does not follow yet (see the skipped
-// cases below); left out of the sequences until the host mends them.
-bool Followed(const test::DrawingStep& step) { return std::string_view(step.name) != "change a text style"; }
-
 // `read`: the share of the look-ups asked after each step; below 1 the
 // changes of several steps pile up before a look-up is asked.
 void RunSequence(unsigned seed, int steps, double read) {
@@ -33,7 +29,7 @@ void RunSequence(unsigned seed, int steps, double read) {
     drawing.watch = [&] { return fresh.Differences(asking, read); };
     const std::string fault = test::RunSteps(
         drawing, seed, test::SequenceSteps(steps),
-        [&](const test::DrawingStep&, const test::StepNotes&) { return fresh.Differences(asking, read); }, Followed);
+        [&](const test::DrawingStep&, const test::StepNotes&) { return fresh.Differences(asking, read); });
     EXPECT_EQ(fault, "");
 }
 
@@ -52,14 +48,10 @@ TEST(KeptLookupsModel, AskedNowAndThen_Seeds11To14) {
 
 TEST(KeptLookupsModel, OneLongSequence) { RunSequence(21, 1000, 0.6); }
 
-// A fault the sequences found, left for the host to mend: the index keeps
-// the boxes that texts (and references whose blocks hold texts) had before
-// the width or height of their text style changed. TextStyleEntry::SetWidth
-// and SetHeight note the style as changed (NoteNameChanged), which the
-// extents and the picture follow; the spatial index does not. Seed 2 of
-// the sequences above meets it at step 60 with the step let in.
+// Found by the sequences (seed 2, step 60): the index kept the boxes texts,
+// and references whose blocks hold texts, had before their style's width
+// factor changed.
 TEST(KeptLookupsModel, TextStyleChangesMoveTheIndex) {
-    GTEST_SKIP() << "known fault: the spatial index does not follow a text style's width or height";
     for (bool viaBlock : {false, true}) {
         SCOPED_TRACE(viaBlock ? "a text of a block" : "a text");
         test::RandomDrawing drawing(1);
