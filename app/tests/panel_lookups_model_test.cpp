@@ -334,6 +334,7 @@ private:
             p.SetLayer("Package");
             cad::Text t = doc_->ModelSpace().AddText("PACK=" + code, at, 0.5);
             t.SetLayer("Package");
+            doc_->TextStyles().Add(code);   // for the package chosen after a scan
         };
         outline(m.x - 3, m.y - 3, m.x + 3, m.y + 3, "Q1", {m.x + 0.5, m.y + 1, 0});
         outline(m.x - 9, m.y - 9, m.x + edge, m.y + 9, "Q2", {m.x - 8.5, m.y - 8, 0});
