@@ -609,13 +609,14 @@ std::optional<Box3> RecordBox(const Fields& r, BlockBoxCache& blocks, int depth)
 BoxAndOutline RecordBoxAndOutline(const Record& r, BlockBoxCache& blocks) {
     const std::string_view type = r.Type();
     if (r.erased || !(type == "TEXT" || type == "ATTRIB" || type == "ATTDEF"))
-        return {RecordBox(r, blocks), RecordOutline(r, blocks)};
+        return {RecordBox(r, blocks), std::nullopt};
     std::vector<Tag> room;   // see RecordBox
     const Fields f(r, room);
     const auto corners = TextBoxCorners(f, [&](std::string_view style) { return blocks.StyleWidth(style); });
     BoxAndOutline out;
-    out.outline.kind = Outline::Kind::Area;
-    out.outline.paths.emplace_back(corners.begin(), corners.end());
+    out.outline.emplace();
+    out.outline->kind = Outline::Kind::Area;
+    out.outline->paths.emplace_back(corners.begin(), corners.end());
     Box3 box;
     for (const Point3& p : corners) box.Add(p);
     if (box.Empty()) return out;

@@ -166,11 +166,12 @@ void AddPathBox(Box3& box, const std::vector<Point3>& pts, const std::vector<dou
 std::vector<Piece> RecordPieces(const Record& r);
 std::vector<Piece> RecordPieces(const Fields& r);
 Outline RecordOutline(const Record& r, BlockBoxCache& blocks);
-// Both at once, as RecordBox and RecordOutline give them: a text's box is
-// its corners' box, read once.
+// The box as RecordBox gives it, with the outline where that comes at no
+// cost (a text's box is its corners' box, read once); for any other entity
+// the outline is left to RecordOutline, for a caller that may never need it.
 struct BoxAndOutline {
     std::optional<Box3> box;
-    Outline outline;
+    std::optional<Outline> outline;
 };
 BoxAndOutline RecordBoxAndOutline(const Record& r, BlockBoxCache& blocks);
 // Corners of a text's approximate box (TEXT, ATTRIB, ATTDEF), in order round.

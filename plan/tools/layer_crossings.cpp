@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -22,14 +23,15 @@ namespace bgi = boost::geometry::index;
 
 // The plan boxes of the entities held, as the drawing's own index would
 // hold them, by ordinal; and by ordinal the same box, to take one out, with
-// the outline the crossing test reads (made once, not at every query).
+// the outline the crossing test reads (made once, with the box where that
+// costs nothing, else when a window first reaches the entity).
 struct LayerCrossings::Index {
     using Point = bg::model::d2::point_xy<double>;
     using Box = bg::model::box<Point>;
     using Value = std::pair<Box, std::uint32_t>;
     struct Held {
         Box box;
-        cad::Outline outline;
+        std::optional<cad::Outline> outline;
     };
     bgi::rtree<Value, bgi::rstar<16>> tree;
     std::unordered_map<std::uint32_t, Held> held;
@@ -133,9 +135,16 @@ std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, co
     for (const Index::Value& h : hits) ordinals.push_back(h.second);
     std::sort(ordinals.begin(), ordinals.end());
     std::vector<cad::Entity> out;
+    std::optional<cad::BlockBoxCache> blocks;
     for (const std::uint32_t k : ordinals) {
         cad::Record* r = doc_.drawing().entities[k].get();
-        if (!r->erased && cad::OutlineCrossesBox(index_->held.at(k).outline, window)) out.push_back(doc_.ObjectOf(r));
+        if (r->erased) continue;
+        std::optional<cad::Outline>& outline = index_->held.at(k).outline;
+        if (!outline) {
+            if (!blocks) blocks.emplace(doc_.drawing());
+            outline = cad::RecordOutline(*r, *blocks);
+        }
+        if (cad::OutlineCrossesBox(*outline, window)) out.push_back(doc_.ObjectOf(r));
     }
     return out;
 }
