@@ -360,20 +360,23 @@ struct PlanLookup::Impl {
     void CatchUp() {
         const auto& ents = doc.drawing().entities;
         if (seen == ents.size() && revision == doc.Revision()) return;
-        const std::optional<std::vector<std::size_t>> changed =
-            seen <= ents.size() ? doc.EntitiesChangedSince(revision, seen) : std::nullopt;
+        const auto changed = seen <= ents.size() ? doc.EntityChangesSince(revision, seen) : std::nullopt;
         if (!changed) return Regather();
         // A block or text style added since gives what named it another box.
-        bool renamed = false;
-        for (const std::string& key : doc.NamesAddedSince(revision))
-            renamed = renamed || key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer);
+        const bool renamed = doc.BoxNamesAddedSince(revision);
         cad::BlockBoxCache& blocks = Blocks();
-        for (const std::size_t ordinal : *changed) {
-            cad::Record* r = ents[ordinal].get();
+        for (const cad::CadDoc::EntityChanged& change : *changed) {
+            cad::Record* r = ents[change.ordinal].get();
             for (KindData& k : kinds) {
                 if (!Shared(k)) continue;
                 auto it = k.place.find(r);
-                if (it != k.place.end()) Reread(k, it->second, blocks);
+                if (it != k.place.end()) {
+                    // A change of look alone keeps the box and the outline
+                    // of a candidate that stays of the kind.
+                    const Candidate& c = k.candidates[it->second];
+                    const bool lookAlone = change.what == cad::Change::Look && !c.gone && OfKind(k, *r);
+                    if (!lookAlone) Reread(k, it->second, blocks);
+                }
                 // An entity that became of the kind would need its place
                 // in drawing order: from here on the drawing answers.
                 else if (OfKind(k, *r)) k.plain = false;

@@ -10,8 +10,8 @@
 //
 // Before each answer the lookup takes in what the drawing lists as drawn,
 // edited or erased since the last one (an entity of a lookup's kind joins
-// it); a change the drawing cannot list, or a block or text style added,
-// has it gather everything anew.
+// it); a block or text style added has it box anew what may name one,
+// and a change the drawing cannot list has it gather everything anew.
 
 #include <cstddef>
 #include <cstdint>

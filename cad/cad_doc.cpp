@@ -551,8 +551,8 @@ std::size_t CadDoc::NoteEntityChange(const Record* record, Change what, std::siz
     return i;
 }
 
-std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count,
-                                                                     Change least) const {
+std::optional<std::vector<CadDoc::EntityChanged>> CadDoc::EntityChangesSince(std::uint64_t since,
+                                                                              std::size_t count) const {
     // A revision of another drawing, or one older than what is listed, says nothing.
     if (since > revision_ || since < changesFloor_ || since < unknownRevision_) return std::nullopt;
     // An entry that was there at `since` and changed after.
@@ -560,11 +560,27 @@ std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64
         if (it->second > since) return std::nullopt;
     auto first = std::upper_bound(changes_.begin(), changes_.end(), since,
                                   [](std::uint64_t r, const EntityChange& c) { return r < c.revision; });
-    std::vector<std::size_t> ordinals;
+    std::vector<EntityChanged> out;
     for (auto it = first; it != changes_.end(); ++it)
-        if (it->ordinal < count && it->what >= least) ordinals.push_back(it->ordinal);
-    std::sort(ordinals.begin(), ordinals.end());
-    ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
+        if (it->ordinal < count) out.push_back({it->ordinal, it->what});
+    std::sort(out.begin(), out.end(), [](const EntityChanged& a, const EntityChanged& b) {
+        return a.ordinal != b.ordinal ? a.ordinal < b.ordinal : a.what > b.what;
+    });
+    // The first of each ordinal holds the most its changes did.
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const EntityChanged& a, const EntityChanged& b) { return a.ordinal == b.ordinal; }),
+              out.end());
+    return out;
+}
+
+std::optional<std::vector<std::size_t>> CadDoc::EntitiesChangedSince(std::uint64_t since, std::size_t count,
+                                                                     Change least) const {
+    const auto changes = EntityChangesSince(since, count);
+    if (!changes) return std::nullopt;
+    std::vector<std::size_t> ordinals;
+    ordinals.reserve(changes->size());
+    for (const EntityChanged& c : *changes)
+        if (c.what >= least) ordinals.push_back(c.ordinal);
     return ordinals;
 }
 
@@ -626,6 +642,14 @@ void CadDoc::NoteBlockChanged(const cad::Block& block) {
     }
     if (changedBlockAdded_ == 0) NoteUnknownChange();
     else addedEntryChanges_[changedBlockAdded_] = ++revision_;
+}
+
+bool CadDoc::BoxNamesAddedSince(std::uint64_t since) const {
+    auto first = std::upper_bound(namesAdded_.begin(), namesAdded_.end(), since,
+                                  [](std::uint64_t r, const auto& added) { return r < added.first; });
+    return std::any_of(first, namesAdded_.end(), [](const auto& added) {
+        return added.second.empty() || added.second[0] != char(NameTable::Layer);
+    });
 }
 
 std::vector<std::string> CadDoc::NamesAddedSince(std::uint64_t since) const {

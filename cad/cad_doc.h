@@ -54,6 +54,9 @@ public:
     static std::string NameKey(NameTable table, std::string_view name);
     // The keys (NameKey) of the entries added since that revision, each once.
     std::vector<std::string> NamesAddedSince(std::uint64_t since) const;
+    // Whether a block or text style was added since: an entity that named
+    // it may have another box now (a layer added moves none).
+    bool BoxNamesAddedSince(std::uint64_t since) const;
     // Writes through a temporary file and a rename (WriteDxfFile); throws
     // InvalidInput when the drawing has no path yet and DxfError on a
     // failure, leaving the file on disk as it was.
@@ -158,6 +161,13 @@ public:
     // look alone, such as a colour or a layer, leaves them out).
     std::optional<std::vector<std::size_t>> EntitiesChangedSince(std::uint64_t since, std::size_t count,
                                                                  Change least = Change::Look) const;
+    // The same entities, each with the most its changes since did: a
+    // reader keeping boxes or outlines passes over a change of look alone.
+    struct EntityChanged {
+        std::size_t ordinal;
+        Change what;
+    };
+    std::optional<std::vector<EntityChanged>> EntityChangesSince(std::uint64_t since, std::size_t count) const;
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
     // A viewport id (group 69) above every one in paper space.

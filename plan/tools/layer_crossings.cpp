@@ -90,25 +90,16 @@ void LayerCrossings::Follow() {
     const std::size_t n = doc_.drawing().entities.size();
     if (!ready_ || n < count_) return Gather();
     if (revision_ == doc_.Revision() && count_ == n) return;
-    const auto changed = doc_.EntitiesChangedSince(revision_, count_);
-    if (!changed) return Gather();
-    // A block or text style added since may give an entity that named it
-    // another box; a layer added changes none.
-    for (const std::string& key : doc_.NamesAddedSince(revision_))
-        if (key.empty() || key[0] != char(cad::CadDoc::NameTable::Layer)) return Gather();
-    // A change of look alone (a name coloured once found) moves no
-    // outline: an entity held stays unless it left the layer.
-    const auto moved = doc_.EntitiesChangedSince(revision_, count_, cad::Change::Geometry);
-    if (!moved) return Gather();
+    const auto changed = doc_.EntityChangesSince(revision_, count_);
+    if (!changed || doc_.BoxNamesAddedSince(revision_)) return Gather();
     cad::BlockBoxCache blocks(doc_.drawing());
-    auto next = moved->begin();
-    for (const std::size_t ordinal : *changed) {
-        while (next != moved->end() && *next < ordinal) ++next;
-        const bool lookAlone = next == moved->end() || *next != ordinal;
-        if (lookAlone && index_->held.count(static_cast<std::uint32_t>(ordinal)) &&
-            filter_.Passes(*doc_.drawing().entities[ordinal]))
+    for (const cad::CadDoc::EntityChanged& c : *changed) {
+        // A change of look alone (a name coloured once found) moves no
+        // outline: an entity held stays unless it left the layer.
+        if (c.what == cad::Change::Look && index_->held.count(static_cast<std::uint32_t>(c.ordinal)) &&
+            filter_.Passes(*doc_.drawing().entities[c.ordinal]))
             continue;
-        Place(ordinal, blocks);
+        Place(c.ordinal, blocks);
     }
     const std::vector<std::uint8_t>& kinds = doc_.EntityKinds();
     for (std::size_t i = count_; i < n; ++i) {
