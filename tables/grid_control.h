@@ -202,12 +202,14 @@ private:
     void StoreChangedCells(const std::vector<std::string>& before, std::int32_t rowsBefore, std::int32_t colsBefore);
     // False, with nothing changed, when a column of the selection refuses the text.
     bool FillSelection(std::string_view text);
+    // Clip text split into rows of cells (see SplitClip).
+    using ClipCells = std::vector<std::vector<std::string>>;
     // Checks every value that PasteAt would write into a number column.
-    bool ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip);
+    bool ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, const ClipCells& clip);
     // False when a number column refuses the operand of a column function.
     bool OperandFits(std::int32_t target, std::string_view op, std::int32_t operandCol, std::string_view operandText);
     void EmptySelection(std::string_view undoName);
-    void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip);
+    void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, const ClipCells& clip);
     std::string Snapshot() const;
     void PushSnapshot(std::string text, std::string_view name);
     // Before an Edit-menu action: cells typed since the last snapshot become

@@ -114,7 +114,7 @@ void GridControl::UndoLastAction() {
     const std::int32_t rowsBefore = rows_, colsBefore = cols_;
     const UndoEntry e = undo_[undo_.size() - 2];
     SetSize(e.Rows, e.Cols);
-    PasteAt(1, 1, rows_ - 1, cols_ - 1, e.Text);
+    PasteAt(1, 1, rows_ - 1, cols_ - 1, SplitClip(e.Text));
     undo_.pop_back();
     if (rows_ != rowsBefore) Renumber();
     // Records follow the grid: the cells the undo changed are stored again,
@@ -156,8 +156,7 @@ std::string GridControl::CopySelection() const {
 // starting at (r1, c1); false as soon as visit returns false.
 template <typename Visit>
 bool ForEachClipCell(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::int32_t rows,
-                     std::int32_t cols, std::string_view clip, Visit visit) {
-    const auto split = SplitClip(clip);
+                     std::int32_t cols, const std::vector<std::vector<std::string>>& split, Visit visit) {
     for (std::size_t i = 0; i < split.size(); ++i) {
         const std::int32_t r = r1 + static_cast<std::int32_t>(i);
         if (r > r2 || r >= rows) break;
@@ -170,7 +169,7 @@ bool ForEachClipCell(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int
     return true;
 }
 
-void GridControl::PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip) {
+void GridControl::PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, const ClipCells& clip) {
     ForEachClipCell(r1, c1, r2, c2, rows_, cols_, clip, [&](std::int32_t r, std::int32_t c, const std::string& v) {
         Cell(r, c) = v;
         return true;
@@ -178,7 +177,7 @@ void GridControl::PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std
     NotifyCells(r1, c1, r2, c2);
 }
 
-bool GridControl::ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, std::string_view clip) {
+bool GridControl::ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, const ClipCells& clip) {
     return ForEachClipCell(r1, c1, r2, c2, rows_, cols_, clip, [&](std::int32_t r, std::int32_t c, const std::string& v) {
         return r < 2 || TakesText(c, v, "Paste: ");
     });
@@ -210,11 +209,12 @@ void GridControl::EmptySelection(std::string_view name) {
 void GridControl::Paste(std::string_view clip) {
     const std::int32_t r1 = std::min(row_, rowSel_), c1 = std::min(col_, colSel_);
     const std::int32_t r2 = std::max(row_, rowSel_), c2 = std::max(col_, colSel_);
-    if (!clip.empty() && ClipFits(r1, c1, r2, c2, clip)) {
+    const ClipCells cells = clip.empty() ? ClipCells() : SplitClip(clip);
+    if (!clip.empty() && ClipFits(r1, c1, r2, c2, cells)) {
         KeepTypedCells();
         const std::vector<std::string> before = cells_;
         const std::int32_t rowsBefore = rows_, colsBefore = cols_;
-        PasteAt(r1, c1, r2, c2, clip);
+        PasteAt(r1, c1, r2, c2, cells);
         MakeUndoBuffer("Paste");
         StoreChangedCells(before, rowsBefore, colsBefore);
     }
