@@ -35,20 +35,39 @@ std::uint64_t NextRevisionBase() {
 // builds everything anew, cheaper than the list).
 constexpr std::size_t kMaxListedChanges = std::size_t(1) << 18;
 
+// Two bits per entity: the most its listed changes did, plus one (0: none
+// left to keep). A drawing holds millions of entities and a long command
+// cuts the list back many times: a word per entity would be megabytes of
+// fresh memory to fill each time.
+class MostChanges {
+public:
+    explicit MostChanges(std::size_t entities) : bits_((entities + 3) / 4) {}
+    unsigned Get(std::size_t i) const { return (bits_[i / 4] >> Shift(i)) & 3u; }
+    void Set(std::size_t i, unsigned v) {
+        std::uint8_t& b = bits_[i / 4];
+        b = static_cast<std::uint8_t>((b & ~(3u << Shift(i))) | (v << Shift(i)));
+    }
+
+private:
+    static unsigned Shift(std::size_t i) { return static_cast<unsigned>(i % 4) * 2; }
+    std::vector<std::uint8_t> bits_;
+};
+static_assert(static_cast<unsigned>(Change::Geometry) + 1 <= 3, "a change and one fit in two bits");
+
 template <class Changes>
 void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities) {
-    constexpr std::size_t kNone = std::size_t(-1);
-    std::vector<std::size_t> keptAt(entities, kNone);
+    MostChanges most(entities);
+    for (const auto& c : changes)
+        if (c.ordinal < entities)
+            most.Set(c.ordinal, std::max(most.Get(c.ordinal), static_cast<unsigned>(c.what) + 1));
     std::size_t kept = changes.size();
     for (std::size_t i = changes.size(); i-- > 0;) {
         const std::size_t ordinal = changes[i].ordinal;
-        if (ordinal < keptAt.size()) {
-            if (keptAt[ordinal] != kNone) {
-                auto& later = changes[keptAt[ordinal]].what;
-                later = std::max(later, changes[i].what);
-                continue;
-            }
-            keptAt[ordinal] = kept - 1;
+        if (ordinal < entities) {
+            const unsigned m = most.Get(ordinal);
+            if (m == 0) continue;   // a later change of it is kept
+            changes[i].what = static_cast<Change>(m - 1);
+            most.Set(ordinal, 0);
         }
         changes[--kept] = changes[i];
     }

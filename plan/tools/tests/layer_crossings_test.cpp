@@ -124,6 +124,28 @@ TEST(LayerCrossings, SameAsACrossingSelectionWhileTheDrawingChanges) {
     EXPECT_EQ(lookup.Gathered(), 1 + 220 / int(std::size(changes)));
 }
 
+// Lines moved over and over, many more times than the layer holds lines:
+// each move takes a line out and puts it back; what was taken out is let
+// go by gathering the layer anew, and the answers stay those of the
+// selection before and after.
+TEST(LayerCrossings, SameAsACrossingSelectionWhenMovesOutnumberTheLines) {
+    ToolBench b;
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> at(0, 30);
+    auto point = [&] { return cad::Point3{at(rng), at(rng), 0}; };
+    std::vector<cad::Line> lines;
+    for (int k = 0; k < 100; ++k) lines.push_back(b.Line(point(), point()));
+    LayerCrossings lookup(*b.doc, "TEST2", "LINE", "SEWER");
+    for (int k = 0; k < 6000; ++k) {
+        lines[std::size_t(k) % lines.size()].SetStartPoint(point());
+        if (k % 20 != 0) continue;
+        const cad::Point3 c{at(rng), at(rng), 0};
+        const cad::Point3 c1{c.x - 2, c.y - 2, 0}, c2{c.x + 2, c.y + 2, 0};
+        EXPECT_EQ(lookup.Crossing(c1, c2), model::SelectCrossing(*b.doc, "TEST3", c1, c2, kSewerLines)) << "move " << k;
+    }
+    EXPECT_GT(lookup.Gathered(), 1);
+}
+
 // Lines as a drawing holds them after it is opened (kept as the text read)
 // or after a batch made them (packed) are read for their layer without
 // being split; they answer as the selection does, other layers included.
