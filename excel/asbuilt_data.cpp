@@ -21,8 +21,9 @@ int AsBuiltItemOf(int field) {
 
 cad::XDataList AsBuiltXData(const model::SewerLine& line) {
     // Group code of items 1..20: texts at 1, 2, 8, 15 and 20, reals elsewhere.
-    static constexpr std::array<int, kAsBuiltSize> kCodes{1001, 1000, 1000, 1040, 1040, 1040, 1040, 1040, 1000, 1040, 1040,
-                                                          1040, 1040, 1040, 1040, 1000, 1040, 1040, 1040, 1040, 1000};
+    static constexpr std::array<int, kAsBuiltSize> kCodes{1001, 1000, 1000, 1040, 1040, 1040, 1040,
+                                                          1040, 1000, 1040, 1040, 1040, 1040, 1040,
+                                                          1040, 1000, 1040, 1040, 1040, 1040, 1000};
     cad::XDataList group;
     for (std::size_t k = 0; k < kAsBuiltSize; ++k) {
         group.codes.push_back(kCodes[k]);

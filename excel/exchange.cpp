@@ -105,7 +105,8 @@ struct GivenValue {
 };
 
 // The size and slope row `row` gives line j, where the row holds them.
-void NoteGivenValues(std::vector<GivenValue>& given, std::int32_t j, const ImportRow& row, const FieldColumns& columns) {
+void NoteGivenValues(std::vector<GivenValue>& given, std::int32_t j, const ImportRow& row,
+                     const FieldColumns& columns) {
     for (const int k : {kDia, kSlope}) {
         const auto f = static_cast<std::size_t>(k);
         if (!columns.taken[f] || columns.column[f] < 1 || !row.Given(k)) continue;

@@ -33,7 +33,8 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
         bool filled = false;
         for (int k = 0; k < kImportFieldCount && !filled; ++k) {
             const auto i = static_cast<std::size_t>(k);
-            filled = k != kFrom && columns.taken[i] && columns.column[i] >= 1 && !BlankCell(sheet.Cell(r, columns.column[i]));
+            filled = k != kFrom && columns.taken[i] && columns.column[i] >= 1 &&
+                     !BlankCell(sheet.Cell(r, columns.column[i]));
         }
         skipped.Add("  row " + std::to_string(r) +
                     (filled ? " has no From name (column " + ColumnLetters(fromColumn) + ")" : " is blank"));
@@ -80,7 +81,8 @@ void CellNotes::Took(const ImportRow& row, const model::SewerLine& line, const c
         fields += (fields.empty() ? "" : ", ") + Caption(k) + " (" +
                   ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + ")";
     }
-    if (!fields.empty()) blank_.Add("  row " + std::to_string(row.sheetRow) + ", line " + LineName(line) + ": " + fields);
+    if (!fields.empty())
+        blank_.Add("  row " + std::to_string(row.sheetRow) + ", line " + LineName(line) + ": " + fields);
 
     for (const RefusedCell& cell : row.refusedCells) {
         const float model::SewerLine::*field = NumberField(cell.field);

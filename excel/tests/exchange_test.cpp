@@ -559,7 +559,7 @@ TEST(Exchange, CellsThatHoldNoNumberAreNamedAndNotTaken) {
             SCOPED_TRACE(j);
             const cad::XDataList asBuilt = b.Drawn(j).GetXData("asbilt");
             ASSERT_EQ(asBuilt.Size(), 21u);
-            const auto item = [&](int k) { return static_cast<float>(asBuilt.values.at(static_cast<std::size_t>(k)).AsReal()); };
+            const auto item = [&](std::size_t k) { return static_cast<float>(asBuilt.values.at(k).AsReal()); };
             // The sheet's values everywhere but in the damaged cells (line 4
             // without a row gets its as-built data from its record).
             const bool damaged = c.mode == ExchangeMode::FromTo;
@@ -657,11 +657,12 @@ TEST(Synchronise, AsBuiltSlopeTheCheckChangesIsNamed) {
     model::ProjectData sheet = designed;
     model::SewerLine& s = sheet.SewerLines[4];
     const model::DiaRow* row = nullptr;
-    for (std::int32_t r = 1; r <= designed.DiaCount; ++r)
-        if (designed.DiaTable[static_cast<std::size_t>(r)].Dia == s.Dia) row = &designed.DiaTable[static_cast<std::size_t>(r)];
+    for (std::size_t r = 1; r <= static_cast<std::size_t>(designed.DiaCount); ++r)
+        if (designed.DiaTable[r].Dia == s.Dia) row = &designed.DiaTable[r];
     ASSERT_NE(row, nullptr);
     s.Slope = row->MinSlope / 2;
-    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
+    const fs::path book =
+        OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
     Bench b(designed);
     b.data.SewerLines[4].Status = "E";
     b.DrawLines();
