@@ -369,7 +369,7 @@ TEST(Inverts, AFlattenedPipeStaysUnderTheSideLineCrown) {
         }
         std::vector<std::array<float, 2>> solved;
         for (std::int32_t i = 1; i <= p.data.LineCount; ++i) solved.push_back({p.Line(i).InvUp, p.Line(i).InvDown});
-        ASSERT_TRUE(Qsolve(p.data, p.mem.services, options).completed) << p.mem.prompter.MessageTexts().back();
+        ASSERT_TRUE(Qsolve(p.data, p.mem.services, options).completed) << p.mem.reporter.log;
         for (std::int32_t i = 1; i <= p.data.LineCount; ++i) {
             SCOPED_TRACE(i);
             EXPECT_FLOAT_EQ(p.Line(i).InvUp, solved[static_cast<std::size_t>(i - 1)][0]);
