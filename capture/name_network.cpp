@@ -345,9 +345,8 @@ CommandOutcome Naming::NameManholes() {
     Step([&] { stamped = model::WriteStamp(doc, model::kNamingStamp, {"Mhname", std::to_string(t_.n)}); });
     rep_.SetProgress(0);
     if (!stamped)
-        rep_.LogMessage("Mhname: this R12 drawing has no project marker (the text \"" + std::string(model::kMarkerText) +
-                        "\" on layer \"" + std::string(model::kTableLayer) +
-                        "\") to keep the naming stamp in; the names are written, but a later Mhname will not ask "
+        rep_.LogMessage("Mhname: " + model::NoMarkerForStamps() +
+                        " to keep the naming stamp in; the names are written, but a later Mhname will not ask "
                         "before replacing names that Get Mh takes");
     rep_.LogMessage("Mhname...");
     return CommandOutcome::Done;

@@ -68,6 +68,11 @@ bool WriteStamp(cad::CadDoc& doc, StampPlace place, const std::vector<std::strin
     return true;
 }
 
+std::string NoMarkerForStamps() {
+    return "this R12 drawing has no project marker (the text \"" + std::string(kMarkerText) + "\" on layer \"" +
+           std::string(kTableLayer) + "\")";
+}
+
 bool StampLastSet(cad::CadDoc& doc, const std::function<std::string()>& now) {
     if (!HoldsDictionaries(doc)) return WriteStamp(doc, kLastSetStamp, {cad::StampText(now())});
     cad::EnsureDictionaryRecord(doc, cad::kStampDictionary, cad::kStampRecord);

@@ -42,6 +42,10 @@ std::vector<std::string> ReadStamp(cad::CadDoc& doc, StampPlace place);
 // written. Other failures pass to the caller.
 bool WriteStamp(cad::CadDoc& doc, StampPlace place, const std::vector<std::string>& entries);
 
+// "this R12 drawing has no project marker (...)", for the log line of a
+// command whose stamp WriteStamp could not keep.
+std::string NoMarkerForStamps();
+
 // The last-set stamp of a result write: the date and time cut as
 // cad::StampText cuts them. False as WriteStamp.
 bool StampLastSet(cad::CadDoc& doc, const std::function<std::string()>& now = cad::GeneralDateNow);

@@ -201,10 +201,8 @@ private:
     void Stamp() {
         const bool kept = now_ ? model::StampLastSet(ctx_.doc, now_) : model::StampLastSet(ctx_.doc);
         if (!kept)
-            rep_.LogMessage("The date of this Set Data is not kept: this R12 drawing has no project marker (the "
-                            "text \"" + std::string(model::kMarkerText) + "\" on layer \"" +
-                            std::string(model::kTableLayer) + "\") to hold it; the line data and labels are "
-                            "written all the same");
+            rep_.LogMessage("The date of this Set Data is not kept: " + model::NoMarkerForStamps() +
+                            " to hold it; the line data and labels are written all the same");
     }
 
     // Makes the layer current for the labels that the batch cannot take,

@@ -320,9 +320,8 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             doc.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
         }
         if (!model::WriteStamp(doc, model::kNamingStamp, {"GetMhname", std::to_string(n)}))
-            rep.LogMessage("Get Mh: this R12 drawing has no project marker (the text \"" +
-                           std::string(model::kMarkerText) + "\" on layer \"" + std::string(model::kTableLayer) +
-                           "\") to keep the naming stamp in; the names are taken, but a later Mhname will not ask "
+            rep.LogMessage("Get Mh: " + model::NoMarkerForStamps() +
+                           " to keep the naming stamp in; the names are taken, but a later Mhname will not ask "
                            "before replacing them");
         rep.SetProgress(0);
         if (missing > 0)
