@@ -13,7 +13,6 @@
 #include "cad/entities/xdata_through.h"
 #include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
-#include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
 #include "capture/drawing_access.h"
 #include "capture/geometry.h"
@@ -25,6 +24,7 @@
 #include "capture/match_network.h"
 #include "capture/step_handler.h"
 #include "common/text.h"
+#include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::capture {
@@ -38,8 +38,6 @@ constexpr std::string_view kLateralTag = "LATRALNAME";
 constexpr std::string_view kLabelLayer = "latral";
 constexpr std::string_view kManholeTextLayer = "MH-Text";
 constexpr std::string_view kReplacedLayer = "temp";
-constexpr std::string_view kStampDictionary = "mhname";
-constexpr std::string_view kStampKey = "brimatag";
 
 
 std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::TrimRight(a.TagString())); }
@@ -284,13 +282,12 @@ CommandOutcome Naming::Run() {
 CommandOutcome Naming::NameManholes() {
     cad::CadDoc& doc = ctx_.doc;
     rep_.LogMessage("Set Manhole Name  ");
-    cad::XRecord stamp;
+    std::vector<std::string> before;
     Step([&] {
-        cad::EnsureDictionaryRecord(doc, kStampDictionary, kStampKey);
-        stamp = doc.Dictionaries().Item(kStampDictionary).Item(kStampKey);
+        model::EnsureStamp(doc, model::kNamingStamp);
+        before = model::ReadStamp(doc, model::kNamingStamp);
     });
-    const cad::XDataList before = stamp.GetXRecordData();
-    if (!before.Empty() && before.values[0].ToText() == "GetMhname") {
+    if (!before.empty() && before[0] == "GetMhname") {
         cad::Answer a = ctx_.prompter.Message("Later GetMmname \n Are You Sure ?", cad::Buttons::YesNo, cad::Answer::No);
         if (a != cad::Answer::Yes) return CommandOutcome::Cancelled;
     }
@@ -344,8 +341,13 @@ CommandOutcome Naming::NameManholes() {
         write(names[i].up, lines_[i].StartPoint());
         if (t_.links[i][kDown] == 0) write(names[i].down, lines_[i].EndPoint());
     }
-    Step([&] { stamp.SetXRecordData({2, 2}, {cad::XValue("Mhname"), cad::XValue(std::to_string(t_.n))}); });
+    bool stamped = true;
+    Step([&] { stamped = model::WriteStamp(doc, model::kNamingStamp, {"Mhname", std::to_string(t_.n)}); });
     rep_.SetProgress(0);
+    if (!stamped)
+        rep_.LogMessage("Mhname: " + model::NoMarkerForStamps() +
+                        " to keep the naming stamp in; the names are written, but a later Mhname will not ask "
+                        "before replacing names that Get Mh takes");
     rep_.LogMessage("Mhname...");
     return CommandOutcome::Done;
 }

@@ -373,6 +373,24 @@ TEST(MhnameCommand, NamesManholesWritesTextsAndTheStamp) {
     EXPECT_EQ(stamp.values[1].ToText(), "6");
 }
 
+TEST(MhnameCommand, AnR12DrawingWithoutAProjectMarkerIsNamedAndTheLogSaysTheStampIsNotKept) {
+    DrawingBench b(0, cad::DxfVersion::R12);
+    DrawTee(b);
+    EditAndMatch(b);
+    b.Outlet({0, 0, 0}, "MHNAME", "1000");
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(NameNetwork(ctx, kModeManholes, 10), CommandOutcome::Done);
+    EXPECT_EQ(DesignItem(b.LinesOn("SEWER")[0], 1), "1001");
+    EXPECT_EQ(b.Count("TEXT", "MH-TEXT"), 7u);
+    const std::vector<std::string>& log = b.reporter.logLines;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
+              "Mhname: this R12 drawing has no project marker (the text \"BRIMA\" on layer \"BRIMA\") to keep the "
+              "naming stamp in; the names are written, but a later Mhname will not ask before replacing names that "
+              "Get Mh takes");
+    EXPECT_EQ(log.back(), "Mhname...");
+}
+
 TEST(MhnameCommand, AStampFromGetMhnameAsksFirst) {
     DrawingBench b;
     DrawTee(b);
