@@ -117,7 +117,8 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
                            "nothing was compared");
         else
             rep.LogMessage("Asbuilt- dia: " + std::to_string(larger + smaller) + " of " +
-                           common::Counted(compared, "line", "lines") + " with as-built data differ from it (" +
+                           common::Counted(compared, "line", "lines") +
+                           " with as-built data differ from the diameter in their line data (" +
                            std::to_string(larger) + " larger as built, " + std::to_string(smaller) + " smaller)");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {

@@ -67,7 +67,8 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     EXPECT_EQ(head, (std::vector<std::string>{"Asbuilt Dia Compare", "if Dia>asbuilt color=21 ",
                                               "if Dia<asbilt  color=151  color=6 and  No asbilt color=6  "}));
     EXPECT_EQ(b.reporter.logLines.back(),
-              "Asbuilt- dia: 0 of 3 lines with as-built data differ from it (0 larger as built, 0 smaller)");
+              "Asbuilt- dia: 0 of 3 lines with as-built data differ from the diameter in their line data "
+              "(0 larger as built, 0 smaller)");
 
     cad::XDataList larger = l1.GetXData("ASBILT");
     larger.values[9] = cad::XValue(500.0);
@@ -80,7 +81,8 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     EXPECT_EQ(l1.Color(), 21);
     EXPECT_EQ(l2.Color(), 151);
     EXPECT_EQ(b.reporter.logLines.back(),
-              "Asbuilt- dia: 2 of 3 lines with as-built data differ from it (1 larger as built, 1 smaller)");
+              "Asbuilt- dia: 2 of 3 lines with as-built data differ from the diameter in their line data "
+              "(1 larger as built, 1 smaller)");
 
     ToolBench none;
     none.Net({0, 0, 0}, {10, 0, 0}, 1);
