@@ -41,6 +41,8 @@ void Session::Initialise(int release) {
 }
 
 void Session::Click(Control button) {
+    // The status panel names the command while it runs and is cleared after.
+    const cad::RunningCommand running(reporter, CommandName(button));
     try {
         Dispatch(button);
     } catch (const std::exception& e) {

@@ -102,7 +102,10 @@ TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarke
     EXPECT_EQ(TitleItem(second, 10), 4);
     EXPECT_EQ(TitleItem(second, 11), 2);
     EXPECT_EQ(TitleItem(first, 10), 4);
-    EXPECT_EQ(reporter.status, "Get Criteria ");
+    // Start's phase text showed while it ran; the panel is cleared after.
+    EXPECT_NE(std::find(reporter.statusHistory.begin(), reporter.statusHistory.end(), "Get Criteria "),
+              reporter.statusHistory.end());
+    EXPECT_EQ(reporter.status, "");
     ASSERT_FALSE(reporter.logLines.empty());
     EXPECT_EQ(reporter.logLines.back(), "Start...");
     EXPECT_EQ(reporter.logLines[1], "BRIMA");
@@ -387,6 +390,32 @@ TEST_F(SessionTest, DispatchRows) {
     EXPECT_EQ(prompter.shown.back().text, "broken link");
 }
 
+// While a button's command runs the status panel names it, never what an
+// earlier command left ("Ready" after Esc); when it ends the panel is
+// cleared, unless it ended on Esc or a network fault.
+TEST_F(SessionTest, StatusNamesTheRunningCommandAndIsClearedWhenItEnds) {
+    std::string shownWhileSolving;
+    session.commands.solve = [&](Session&) {
+        shownWhileSolving = reporter.shownStatus;
+        return true;
+    };
+    session.commands.checkNetwork = [](Session& s) { s.reporter.SetStatus("Set Xdata [Esc=Cancel]"); };
+    session.commands.matchNetwork = [](Session& s) { s.reporter.ShowCancelled(); };
+    reporter.ShowCancelled();   // an earlier command stopped with Esc
+    session.Click(C::Solve);
+    EXPECT_EQ(shownWhileSolving, "Solve");
+    EXPECT_EQ(reporter.shownStatus, "");
+    session.Click(C::Edit);
+    EXPECT_EQ(reporter.statusHistory.end()[-2], "Set Xdata [Esc=Cancel]");
+    EXPECT_EQ(reporter.shownStatus, "");
+    session.Click(C::Match);
+    EXPECT_EQ(reporter.shownStatus, "Ready");
+    // A command that fails on its way ends with "Ready" too.
+    session.commands.checkNetwork = [](Session&) { throw std::runtime_error("broken link"); };
+    session.Click(C::Edit);
+    EXPECT_EQ(reporter.shownStatus, "Ready");
+}
+
 TEST_F(SessionTest, GetDataAndProjectLoadWithTheDefaultClassAndOpenWhatTheLoadAllows) {
     bool loadSucceeds = true;
     std::vector<double> classAtLoad;
@@ -452,6 +481,8 @@ TEST(SessionRoad, SampleDrawingFromStartToSolve) {
         const std::size_t expected = c == Control::ElvSet ? 1u : 0u;
         EXPECT_EQ(prompter.shown.size(), expected)
             << SpecOf(c).caption << ": " << (prompter.shown.empty() ? "" : prompter.shown[0].text);
+        // Whatever phase text the command showed ("Set Xdata [Esc=Cancel]"), none stays.
+        EXPECT_EQ(reporter.status, "") << SpecOf(c).caption;
     }
     // The computed columns reach the engine in the program too, and a load
     // keeps them.
