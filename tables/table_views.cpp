@@ -1,6 +1,7 @@
 // The views that fill the grid with one table, and the commit of the
 // diameter and canal tables into the records and the drawing.
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -76,7 +77,72 @@ void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std:
     }
     undoDepth_ = 10;
     ResetUndoList();
+    filledRevision_ = s_.data.RecordsRevision;
     if (progress) s_.reporter.SetProgress(0);
+}
+
+std::int32_t GridControl::RecordCount() const {
+    switch (kind_) {
+    case TableKind::Line:
+    case TableKind::Output: return s_.data.LineCount;
+    case TableKind::Diameter: return std::min(s_.data.DiaCount, model::kMaxTableRows);
+    case TableKind::Canal: return std::min(s_.data.CanalCount, model::kMaxTableRows);
+    case TableKind::Lateral: return s_.data.PathCount;
+    }
+    return 0;
+}
+
+bool GridControl::RefreshFromRecords() {
+    if (!filledRevision_ || *filledRevision_ == s_.data.RecordsRevision) return false;
+    // Taken first: a fill that fails says so once, not at every look.
+    filledRevision_ = s_.data.RecordsRevision;
+    const std::int32_t records = std::max<std::int32_t>(RecordCount(), 0);
+    std::vector<std::string> before = std::move(cells_);
+    const std::int32_t rowsBefore = rows_;
+    // The same columns and header rows, the rows as the records now are.
+    rows_ = records + 2;
+    cells_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), std::string());
+    for (std::int32_t r = 0; r < std::min<std::int32_t>(2, rowsBefore); ++r)
+        for (std::int32_t c = 0; c < cols_; ++c)
+            Cell(r, c) = before[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c)];
+    try {
+        Renumber();
+        for (std::int32_t c = 1; c < cols_; ++c) FormatColumn(c, records);
+    } catch (...) {
+        cells_ = std::move(before);
+        rows_ = rowsBefore;
+        throw;
+    }
+    if (rows_ == rowsBefore && cells_ == before) return false;
+
+    // The current cell, the selection and the first visible row stay where they still exist.
+    const std::int32_t lastRow = std::max(rows_ - 1, 0);
+    row_ = std::min(row_, lastRow);
+    rowSel_ = std::min(rowSel_, lastRow);
+    topRow = std::min(topRow, std::max(lastRow, 2));
+    // Undo steps hold values older than the records.
+    ResetUndoList();
+    UpdateUndoMenu();
+    if (box_.shown) {
+        if (editRow_ < 0 || editRow_ >= rows_ || editCol_ < 0 || editCol_ >= cols_) {
+            box_.shown = false;
+            editCol_ = -1;
+        } else {
+            // What the engineer typed and has not left stays in the box, to be
+            // stored when the cell is left; an untouched box shows the new text.
+            const bool typed = BoxChanged();
+            editInitialText_ = std::string(common::Trim(Text(editRow_, editCol_)));
+            if (!typed) {
+                box_.text = editInitialText_;
+                box_.caret = static_cast<int>(box_.text.size());
+            }
+        }
+    }
+    if (rows_ == rowsBefore) NotifyCells(0, 0, rows_ - 1, cols_ - 1);
+    else NotifyLayout();
+    NotifyCurrent();
+    NotifyBox();
+    return true;
 }
 
 void GridControl::ShowSewerTable() {
