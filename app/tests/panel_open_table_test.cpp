@@ -2,12 +2,10 @@
 // shows, stores or exports values older than the records.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/panel/commands.h"
-#include "app/panel/session.h"
+#include "app/tests/sample_session.h"
 #include "common/format.h"
 #include "common/text.h"
 #include "excel/xlsx_reader.h"
@@ -21,25 +19,15 @@ namespace {
 std::string Shown(double value) { return std::string(common::Trim(common::FormatNumber(value, 2))); }
 
 TEST(OpenTable, ShowsStoresAndExportsTheDesignOfCommandsRunWhileItIsOpen) {
-    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "open-table";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    cad::CadApp host;
-    cad::MemoryReporter reporter;
-    cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
-    Session s(host, reporter, prompter, esc);
-    s.programFolder = folder.string();
-    BindCommands(s);
-    host.Open(TALVO_SOURCE_DIR "/samples/town-network.dxf");
+    testing::SampleSession sample("open-table");
+    Session& s = sample.s;
     for (Control c : {Control::Start, Control::Edit, Control::Match, Control::ElvSet, Control::Gelv, Control::Region,
                       Control::SetArea, Control::GetData})
         s.Click(c);
     attributes::testing::EnterSampleCriteria(s.data);
 
     // "SEWER" before the design: every Dia reads 0.00.
-    tables::GridControl grid(tables::GridServices{s.data, s.doc, reporter, prompter});
+    tables::GridControl grid(tables::GridServices{s.data, s.doc, sample.reporter, sample.prompter});
     grid.ShowSewerTable();
     grid.MakeUndoBuffer();
     constexpr int kDia = 12, kInvUp = 16;
@@ -71,7 +59,7 @@ TEST(OpenTable, ShowsStoresAndExportsTheDesignOfCommandsRunWhileItIsOpen) {
     // the workbook holds that design for every line.
     for (int i = 1; i <= s.data.LineCount; ++i) s.data.SewerLines[static_cast<std::size_t>(i)].Mindep = 2.0f;
     s.Click(Control::Solve);
-    const std::filesystem::path book = tables::CopyGridToWorkbook(grid, folder);
+    const std::filesystem::path book = tables::CopyGridToWorkbook(grid, sample.folder);
     const excel::Workbook workbook = excel::Workbook::Open(book);
     const excel::Worksheet sheet = workbook.ReadSheet(workbook.Sheets()[workbook.ActiveSheet()].name);
     ASSERT_EQ(sheet.LastRow(), s.data.LineCount + 2);
