@@ -252,7 +252,8 @@ private:
     bool RowsFollowRecords() const;
     bool CommitRows();
     void BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress);
-    void FormatColumn(std::int32_t c, std::int32_t records);
+    // Writes the records' texts into column c; true when a cell changed.
+    bool FormatColumn(std::int32_t c, std::int32_t records);
     void Renumber();
     void NotifyLayout();
     void NotifyCells(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);

@@ -41,15 +41,21 @@ void GridControl::Renumber() {
     for (std::int32_t r = 2; r < rows_; ++r) Cell(r, 0) = std::to_string(r - 1);
 }
 
-void GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
+bool GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
     const int field = FieldOf(c);
-    if (field < 1) return;   // a slot left without a field stays empty
+    if (field < 1) return false;   // a slot left without a field stays empty
+    bool changed = false;
     for (std::int32_t r = 1; r <= records; ++r) {
         // A field the catalogue gives no value shows blanks, never an earlier text.
         columns_[static_cast<std::size_t>(field)].Value = "";
         model::FormatField(s_.data, field, r, columns_);
-        Cell(r + 1, c) = std::string(common::Trim(columns_[static_cast<std::size_t>(field)].Value.View()));
+        const std::string_view text = common::Trim(columns_[static_cast<std::size_t>(field)].Value.View());
+        std::string& cell = Cell(r + 1, c);
+        if (cell == text) continue;
+        cell.assign(text);
+        changed = true;
     }
+    return changed;
 }
 
 void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress) {
@@ -96,24 +102,20 @@ bool GridControl::RefreshFromRecords() {
     if (!filledRevision_ || *filledRevision_ == s_.data.RecordsRevision) return false;
     // Taken first: a fill that fails says so once, not at every look.
     filledRevision_ = s_.data.RecordsRevision;
-    const std::int32_t records = std::max<std::int32_t>(RecordCount(), 0);
-    std::vector<std::string> before = std::move(cells_);
+    // The same columns and header rows, the rows as the records now are;
+    // cells are rewritten in place, only where their text changed.
     const std::int32_t rowsBefore = rows_;
-    // The same columns and header rows, the rows as the records now are.
-    rows_ = records + 2;
-    cells_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_), std::string());
-    for (std::int32_t r = 0; r < std::min<std::int32_t>(2, rowsBefore); ++r)
-        for (std::int32_t c = 0; c < cols_; ++c)
-            Cell(r, c) = before[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c)];
-    try {
+    const std::int32_t records = std::max<std::int32_t>(RecordCount(), 0);
+    bool changed = false;
+    if (records + 2 != rows_) {
+        // Rows lie one after another: the rows kept stay where they are.
+        cells_.resize(static_cast<std::size_t>(records + 2) * static_cast<std::size_t>(cols_));
+        rows_ = records + 2;
         Renumber();
-        for (std::int32_t c = 1; c < cols_; ++c) FormatColumn(c, records);
-    } catch (...) {
-        cells_ = std::move(before);
-        rows_ = rowsBefore;
-        throw;
+        changed = true;
     }
-    if (rows_ == rowsBefore && cells_ == before) return false;
+    for (std::int32_t c = 1; c < cols_; ++c) changed = FormatColumn(c, records) || changed;
+    if (!changed) return false;
 
     // The current cell, the selection and the first visible row stay where they still exist.
     const std::int32_t lastRow = std::max(rows_ - 1, 0);
