@@ -137,7 +137,7 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
 
     // The Edit menu.
     menu_ = new QMenu("Edit", this);
-    undoAction_ = menu_->addAction("Undo", this, [this] { Undo(); });
+    undoAction_ = menu_->addAction("Undo", this, [this] { grid_->UndoLastAction(); });
     menu_->addSeparator();
     cutAction_ = menu_->addAction("Cut", this, [this] {
         SyncBoxFromEditor();

@@ -74,6 +74,7 @@ private:
     // Fills the table again where the records changed since it was filled;
     // run whenever the program waits for input.
     void LookAtRecords();
+    // Ctrl+Z: takes back what is typed in the box, else the table's last step.
     void Undo();
     void SyncLayout();
     void SyncCurrent();
