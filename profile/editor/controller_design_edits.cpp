@@ -52,11 +52,11 @@ BoxReading ReadCoverBox(std::string_view text) {
 }
 
 void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
-    // The edit re-designs lines: views of the records look again after it.
-    const model::RecordsChange change(d_);
     editLog_.Keep();
     EditOutcome r;
     try {
+        // The edit re-designs lines: views of the records look again after it.
+        const model::RecordsChange change(d_);
         r = edit();
     } catch (...) {
         editLog_.Take();
