@@ -13,6 +13,7 @@
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
 #include "app/panel/start.h"
+#include "app/tests/sample_session.h"
 #include "cad/cad.h"
 #include "cad/procedures/drawing_stamp.h"
 
@@ -456,17 +457,10 @@ namespace {
 // The design road on the sample drawing through the panel's buttons, with
 // the commands that are built.
 TEST(SessionRoad, SampleDrawingFromStartToSolve) {
-    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "road";
-    std::filesystem::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    cad::CadApp host;
-    cad::MemoryReporter reporter;
-    cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
-    Session s(host, reporter, prompter, esc);
-    s.programFolder = folder.string();
-    BindCommands(s);
-    host.Open(TALVO_SOURCE_DIR "/samples/town-network.dxf");
+    testing::SampleSession sample("road");
+    Session& s = sample.s;
+    cad::MemoryReporter& reporter = sample.reporter;
+    cad::ScriptedPrompter& prompter = sample.prompter;
 
     s.Click(Control::Start);
     EXPECT_EQ(s.panel.Box(Control::SewerLayerBox).items, std::vector<std::string>{"SEWER"});

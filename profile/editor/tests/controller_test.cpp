@@ -190,8 +190,11 @@ TEST_F(Window, SlopeSpinsAndBoxes) {
 TEST_F(Window, CoverAndDropBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();
+    const std::uint64_t revision = p.data.RecordsRevision;
     EXPECT_FALSE(c->CoverBoxKey("1.8", ' '));
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f);
+    // The records' revision moves on with the edit: an open table looks again.
+    EXPECT_GT(p.data.RecordsRevision, revision);
     c->CoverBoxKey("2.5", '\r');
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f) << "Enter does nothing in the cover box";
     c->CoverBoxLeave("25");
