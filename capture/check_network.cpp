@@ -173,11 +173,17 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     lines = NetworkLinesOf(ctx);
     rep.SetStatus("Check Xdata");
     rep.LogMessage("Check Xdata");
+    // A flagged line is named by the number it takes once the erased lines are gone.
+    std::int64_t kept = 0;
     for (cad::Line& l : lines) {
         const double len = l.Length();
-        if (len <= kEraseLength) erased.Erase(rep, l, len);
-        else if (len < kShortLength)
-            model::MarkError(ctx, l.StartPoint(), 40, "Error : Length <4");
+        if (len <= kEraseLength) {
+            erased.Erase(rep, l, len);
+            continue;
+        }
+        ++kept;
+        if (len < kShortLength)
+            model::MarkError(ctx, l.StartPoint(), 40, "Error : Length <4: " + model::NameOfNetworkLine(l, kept));
     }
 
     // Lines without design data wait on "EDIT"; the extents of the network.

@@ -97,6 +97,8 @@ TEST(EditCommand, SaysWhichShortLinesItErased) {
     EXPECT_TRUE(logged("Edit: line of 2 or less erased, length 1.60, from (21.60, 0.00) to (20.00, 0.00)"));
     EXPECT_TRUE(logged("Edit: line of 2 or less erased, length 0.50, from (50.00, 50.00) to (50.00, 50.50)"));
     EXPECT_TRUE(logged("Net Connection Error #1: line 2 (* 2-0) at its end (21.60, 0.00)"));
+    // The flagged line is named by its number among the lines left.
+    EXPECT_TRUE(logged("Error : Length <4: network line 3"));
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "Edit: 2 lines of 2 or less erased");
     EXPECT_EQ(log.back(), "EDIT...");
@@ -105,6 +107,11 @@ TEST(EditCommand, SaysWhichShortLinesItErased) {
     ASSERT_EQ(sewer.size(), 3u);
     EXPECT_NEAR(sewer[2].Length(), 2.5, 1e-9);
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{1, 1}, {40, 1}}));
+
+    // Once the lines carry data, it is named by its manholes.
+    b.reporter.logLines.clear();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    EXPECT_TRUE(logged("Error : Length <4: line 3 (* 3-0)"));
 
     // The count is said however the command ends: here with no outlet.
     DrawingBench lone;
