@@ -1,7 +1,7 @@
 #pragma once
 // A session over scripted services with the panel's commands bound and the
 // sample town drawing open, its configuration kept in a scratch folder of
-// its own: the panel's road as a test clicks it.
+// its own, emptied first: the panel's road as a test clicks it.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +15,8 @@ namespace talvo::app::testing {
 struct SampleSession {
     explicit SampleSession(const std::string& name)
         : folder(std::filesystem::path(TALVO_TEST_TMP) / name), s(host, reporter, prompter, esc) {
+        // Nothing an earlier run left there, such as a configuration file, counts.
+        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         // The configuration file falls back to the user's folder: keep it here.
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
