@@ -25,13 +25,18 @@ namespace {
 
 std::string Shown(double value) { return std::string(common::Trim(common::FormatNumber(value, 2))); }
 
-TEST(OpenTable, ShowsStoresAndExportsTheDesignOfCommandsRunWhileItIsOpen) {
-    testing::SampleSession sample("open-table");
-    Session& s = sample.s;
+// The panel's road up to loaded records, and the criteria an engineer enters.
+void LoadWithCriteria(Session& s) {
     for (Control c : {Control::Start, Control::Edit, Control::Match, Control::ElvSet, Control::Gelv, Control::Region,
                       Control::SetArea, Control::GetData})
         s.Click(c);
     attributes::testing::EnterSampleCriteria(s.data);
+}
+
+TEST(OpenTable, ShowsStoresAndExportsTheDesignOfCommandsRunWhileItIsOpen) {
+    testing::SampleSession sample("open-table");
+    Session& s = sample.s;
+    LoadWithCriteria(s);
 
     // "SEWER" before the design: every Dia reads 0.00.
     tables::GridControl grid(tables::GridServices{s.data, s.doc, sample.reporter, sample.prompter});
@@ -92,10 +97,7 @@ std::vector<std::string> Cells(const tables::GridControl& grid) {
 TEST(OpenTable, ShowsWhatTheProjectWindowAndTheProfileSheetingChange) {
     testing::SampleSession sample("open-table-windows");
     Session& s = sample.s;
-    for (Control c : {Control::Start, Control::Edit, Control::Match, Control::ElvSet, Control::Gelv, Control::Region,
-                      Control::SetArea, Control::GetData})
-        s.Click(c);
-    attributes::testing::EnterSampleCriteria(s.data);
+    LoadWithCriteria(s);
     s.Click(Control::Solve);
 
     project::ProjectForm form(s.data, project::ProjectFormServices{[]() -> cad::CadDoc* { return nullptr; },
