@@ -1,6 +1,5 @@
 #include "tables/window/grid_window.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -22,6 +21,7 @@
 #include <filesystem>
 
 #include "cad/cad_doc.h"
+#include "common/window/records_watch.h"
 #include "tables/grid_workbook.h"
 
 namespace talvo::tables {
@@ -259,19 +259,12 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
     // takes back what was typed there.
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, [this] { Undo(); });
-    // Commands and other windows change the records under the open table:
-    // whenever the program waits for input, the table looks whether they did.
-    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
-        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (lookPending_ || !grid_->Stale()) return;
-            lookPending_ = true;
-            QMetaObject::invokeMethod(this, [this] { LookAtRecords(); }, Qt::QueuedConnection);
-        });
+    // Commands and other windows change the records under the open table.
+    common::WatchRecords(this, [this] { return grid_->Stale(); }, [this] { LookAtRecords(); });
     UpdateButtons();
 }
 
 void GridWindow::LookAtRecords() {
-    lookPending_ = false;
     SyncBoxFromEditor();
     try {
         grid_->RefreshFromRecords();

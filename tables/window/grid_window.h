@@ -99,7 +99,6 @@ private:
     QComboBox* operator_ = nullptr;
     QComboBox* operand_ = nullptr;
     bool syncing_ = false;
-    bool lookPending_ = false;
 };
 
 }  // namespace talvo::tables
