@@ -53,7 +53,8 @@ Record& DefinitionRecordOf(Drawing& d, Block& block) {
 const Record& BlockDef::DefinitionRecord() const { return DefinitionRecordOf(Document()->drawing(), *block()); }
 
 void BlockDef::SetXData(const XDataList& data) {
-    WriteXData(Document()->writableDrawing(), DefinitionRecordOf(Document()->writableDrawing(), *writableBlock()), data);
+    Drawing& d = Document()->writableDrawing();
+    WriteXData(d, DefinitionRecordOf(d, *writableBlock()), data);
     Document()->NoteChangeOffEntities();   // no entity's look reads a definition's XData
 }
 

@@ -143,8 +143,10 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
         SetAttribute(r, "Zone", "*1");
         SetAttribute(r, "Area1", "1500");
         // Edits the lookups see only as read whole, made before they gather.
-        if (p.down) cad::SetFieldPoint(cad::test::UnnotedEdit::DrawingOf(*b.doc), cad::test::UnnotedEdit::RecordOf(r), 210, {0, 0, -1});
-        if (p.hidden) cad::SetFieldInt(cad::test::UnnotedEdit::DrawingOf(*b.doc), cad::test::UnnotedEdit::RecordOf(FindAttribute(r, "Zone")), 70, 1);
+        using Unnoted = cad::test::UnnotedEdit;
+        if (p.down) cad::SetFieldPoint(Unnoted::DrawingOf(*b.doc), Unnoted::RecordOf(r), 210, {0, 0, -1});
+        if (p.hidden)
+            cad::SetFieldInt(Unnoted::DrawingOf(*b.doc), Unnoted::RecordOf(FindAttribute(r, "Zone")), 70, 1);
         blocks.push_back(r);
     }
     const std::vector<LookupKind> kinds{{{{0, "INSERT"}, {2, "areablock"}}, "c"}};

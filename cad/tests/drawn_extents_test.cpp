@@ -526,7 +526,8 @@ TEST(DrawnExtents, AFilledBlockGivesTheBoxAWalkGives) {
         {"the style widened", {texts}, [](CadDoc& doc, BlockDef&) { doc.TextStyles().Item("Slim").SetWidth(30); },
          false},
         {"the base moved", {lines}, [](CadDoc& doc, BlockDef&) {
-             SetFieldPoint(test::UnnotedEdit::DrawingOf(doc), test::UnnotedEdit::DrawingOf(doc).FindBlock("KEY")->begin, 10, {50, 60, 0});
+             Drawing& d = test::UnnotedEdit::DrawingOf(doc);
+             SetFieldPoint(d, d.FindBlock("KEY")->begin, 10, {50, 60, 0});
          }, true},
     };
     for (const Case& c : cases) {

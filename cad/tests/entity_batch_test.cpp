@@ -359,7 +359,8 @@ TEST(EntityBatch, KeepsSharedValuesWithTheShapeOnlyForRecordsOfThatValue) {
             t.SetColor(colour);
             // As SetAlignment sets them.
             SetFieldInt(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 72, horizontal);
-            if (vertical != 0) SetFieldInt(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 73, vertical);
+            if (vertical != 0)
+                SetFieldInt(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 73, vertical);
             // Its x is the insertion point's, its y not.
             SetFieldPoint(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 11, {1, 4, 0});
             EntityBatch::TextLook look;
@@ -416,7 +417,11 @@ TEST(EntityBatch, ReadsADefinitionAgainAfterItWasEdited) {
         {"erased", [](CadDoc& doc) { doc.Blocks().Item("TAG").Item(1).Erase(); }},
         {"one more",
          [](CadDoc& doc) { doc.Blocks().Item("TAG").AddAttribute(0.4, kAttributeNormal, "More", {3, 3, 0}, "MORE", "m"); }},
-        {"base", [](CadDoc& doc) { SetFieldPoint(test::UnnotedEdit::DrawingOf(doc), test::UnnotedEdit::DrawingOf(doc).FindBlock("TAG")->begin, 10, {0, 0, 0}); }},
+        {"base",
+         [](CadDoc& doc) {
+             Drawing& d = test::UnnotedEdit::DrawingOf(doc);
+             SetFieldPoint(d, d.FindBlock("TAG")->begin, 10, {0, 0, 0});
+         }},
     };
     for (const auto& [what, edit] : edits) {
         SCOPED_TRACE(what);

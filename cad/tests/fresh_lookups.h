@@ -462,8 +462,9 @@ private:
         const bool renamed = doc_.BoxNamesAddedSince(before.revision);
         for (std::size_t i = 0; i < before.contents.size() && i < now_.size(); ++i) {
             if (now_[i] == before.contents[i]) continue;
-            const auto listed = std::lower_bound(changed->begin(), changed->end(), i,
-                                                 [](const CadDoc::EntityChanged& c, std::size_t k) { return c.ordinal < k; });
+            const auto listed =
+                std::lower_bound(changed->begin(), changed->end(), i,
+                                 [](const CadDoc::EntityChanged& c, std::size_t k) { return c.ordinal < k; });
             const std::string entity = "entity " + std::to_string(i) + " (" + std::string(ents[i]->Type()) + ")";
             if (listed == changed->end() || listed->ordinal != i) return entity + " changed but is not listed";
             if (!renamed && listed->what < Change::Geometry && shapesNow_[i] != before.shapes[i])

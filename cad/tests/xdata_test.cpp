@@ -139,7 +139,8 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
             group.WriteTo(test::UnnotedEdit::RecordOf(mine.ModelSpace().Item(k)));
             theirs.ModelSpace().Item(k).SetXData(data);
             EXPECT_EQ(TagsOf(*mine.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
-            writer.Write(test::UnnotedEdit::DrawingOf(written), test::UnnotedEdit::RecordOf(written.ModelSpace().Item(k)), data);
+            Record& line = test::UnnotedEdit::RecordOf(written.ModelSpace().Item(k));
+            writer.Write(test::UnnotedEdit::DrawingOf(written), line, data);
             EXPECT_TRUE(writer.Empty());
             EXPECT_EQ(TagsOf(*written.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
             const std::uint64_t revision = viaEntity.Revision();
