@@ -80,7 +80,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         look.height = 0.01;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             cad::Line l(lines[i]);
-            if (resetGroup.Empty()) resetGroup.Assign(doc.drawing(), reset);
+            if (resetGroup.Empty()) resetGroup.Assign(doc, reset);
             l.SetXData(resetGroup);
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
@@ -91,7 +91,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
                 m.SetLayer(ctx.sewerLayer);
                 TagAsMade(m, kCommand);
                 markers.push_back(m);
-                madeGroup.Assign(doc.drawing(), cad::MadeMark(kCommand));
+                madeGroup.Assign(doc, cad::MadeMark(kCommand));
                 look.layer = batch.Layer(ctx.sewerLayer);
                 look.xdata = &madeGroup;
             }
@@ -157,7 +157,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
             m.SetTextString(code);
             const auto [corner1, corner2] = LabelWindow(m.InsertionPoint());
             for (cad::Entity& l : lookup.Crossing(kLines, corner1, corner2)) {
-                if (codedGroup.Empty()) codedGroup.Assign(doc.drawing(), coded);
+                if (codedGroup.Empty()) codedGroup.Assign(doc, coded);
                 l.SetXData(codedGroup);
                 ThrowOnEsc(ctx);
             }

@@ -10,7 +10,6 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
-#include "cad/entities/xdata_through.h"
 #include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
@@ -324,7 +323,7 @@ CommandOutcome Naming::NameManholes() {
         if (design[i].Size() < 3 || (names[i].up == old[i].up && names[i].down == old[i].down)) continue;
         SetItemText(design[i], 1, names[i].up);
         SetItemText(design[i], 2, names[i].down);
-        Step([&] { cad::SetXDataThrough(lines_[i], checkDesign_, design[i]); });
+        Step([&] { lines_[i].SetXData(checkDesign_, design[i]); });
     }
 
     // Name texts: every line's upstream manhole, and the outlet manholes.
@@ -398,18 +397,18 @@ CommandOutcome Naming::NameLaterals() {
         cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
         if (recreated_[i]) {
-            Step([&] { checkLink_.Check(doc.drawing(), dor); });
+            Step([&] { checkLink_.Check(doc, dor); });
             copyLink_[i] = std::move(dor);
             if (design.Size() < 2) continue;
             SetItemText(design, 8, t_.latNames[i]);
-            Step([&] { checkDesign_.Check(doc.drawing(), design); });
+            Step([&] { checkDesign_.Check(doc, design); });
             copyDesign_[i] = std::move(design);
             continue;
         }
-        Step([&] { cad::SetXDataThrough(l, checkLink_, dor); });
+        Step([&] { l.SetXData(checkLink_, dor); });
         if (design.Size() < 2) continue;
         SetItemText(design, 8, t_.latNames[i]);
-        Step([&] { cad::SetXDataThrough(l, checkDesign_, design); });
+        Step([&] { l.SetXData(checkDesign_, design); });
     }
 
     rep_.SetStatus("Set lateral ");
@@ -455,11 +454,11 @@ CommandOutcome Naming::RecreateInLateralOrder() {
                                : space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
         forecast.fresh.insert(copy.record());
-        Step([&] { cad::SetXDataThrough(copy, checkLink_, copyLink_[j]); });
+        Step([&] { copy.SetXData(checkLink_, copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
-            Step([&] { cad::SetXDataThrough(copy, checkDesign_, design); });
+            Step([&] { copy.SetXData(checkDesign_, design); });
         }
         if (!batch) {
             Step([&] { copy.SetLayer(ctx_.sewerLayer); });

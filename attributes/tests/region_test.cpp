@@ -215,7 +215,7 @@ TEST(PipeLabels, OneLabelPerNetworkLineWithItsRoundedLength) {
 TEST(PipeLabels, BuiltWholeTheLabelsAreThoseTheCallsMake) {
     for (const bool registered : {false, true}) {
         auto drawing = [&](Bench& b) {
-            if (registered) cad::EnsureAppId(b.doc->drawing(), kPipeLabelApp);
+            if (registered) cad::XDataGroup().Check(*b.doc, {{1001}, {cad::XValue(kPipeLabelApp)}});
             b.doc->Layers().Add("sewer");   // a second spelling is the same layer
             b.NetworkLine({0, 0, 0}, {12.5, 0, 0}, 1);
             b.Line({0, 30, 0}, {10, 30, 0});   // no link data: a marker between labels

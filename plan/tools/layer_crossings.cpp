@@ -128,7 +128,7 @@ std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, co
     std::vector<cad::Entity> out;
     std::optional<cad::BlockBoxCache> blocks;
     for (const std::uint32_t k : ordinals) {
-        cad::Record* r = doc_.drawing().entities[k].get();
+        const cad::Record* r = doc_.drawing().entities[k].get();
         if (r->erased) continue;
         std::optional<cad::Outline>& outline = index_->held.at(k).outline;
         if (!outline) {

@@ -58,7 +58,7 @@ std::int64_t FinishNames(cad::CadDoc& doc, cad::Entity line, cad::XDataList& des
         for (std::size_t k = 0; k < names.size(); ++k) {
             name(k);
             try {
-                group.Check(doc.drawing(), design);
+                group.Check(doc, design);
             } catch (...) {
                 if (k > 0) {
                     name(k - 1);

@@ -423,7 +423,7 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
     EXPECT_TRUE(grid->CommitTable());
     EXPECT_FLOAT_EQ(data().DiaTable[1].Dia, 1000.0f);
     std::vector<double> radii;
-    for (cad::Record* r : sample.doc->SpaceEntities(false)) {
+    for (const cad::Record* r : sample.doc->SpaceEntities(false)) {
         cad::Entity e = sample.doc->ObjectOf(r);
         if (e.Type() == "CIRCLE" && common::SameName(e.Layer(), "BRIMA")) radii.push_back(cad::Circle(e).Radius());
     }

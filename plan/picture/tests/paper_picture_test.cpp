@@ -151,11 +151,11 @@ TEST(PaperPicture, RunTreesWaitForAViewThatNeedsThem) {
 // kind shows, and keeps the small form of its item.
 TEST(PaperPicture, TwistedCopiesSetOnlyWhatTheirKindShows) {
     cad::CadDoc doc(cad::ReadDxfText(testing::BlockDrawing(), "blocks.dxf"), "blocks.dxf");
-    cad::Record* record = nullptr;
+    const cad::Record* record = nullptr;
     for (const auto& e : doc.drawing().entities)
         if (e && e->Type() == "VIEWPORT") record = e.get();
     ASSERT_NE(record, nullptr);
-    cad::SetFieldReal(doc.drawing(), *record, 51, 30);
+    cad::Viewport(doc.ObjectOf(record)).SetTwistAngle(30);
     const PlanPicture paper = BuildPaperPicture(doc.drawing());
     const PlanViewport* viewport = nullptr;
     for (const PlanItem& item : paper.items)
