@@ -339,7 +339,7 @@ void PlanWindow::SettleAndFree(std::span<cad::CadDoc* const> docs) {
     constexpr std::uint64_t kSettleRoom = std::uint64_t(16) << 20;
     const std::uint64_t made = cad::TagRoomMade();
     if (!Busy() && made - settledRoom_ >= kSettleRoom) {
-        for (cad::CadDoc* doc : docs) doc->drawing().SettleRecords();
+        for (cad::CadDoc* doc : docs) doc->SettleRecords();
         settledRoom_ = made;
     }
     common::ReturnFreeMemory();

@@ -28,7 +28,7 @@ void QtReporter::Attach(PanelWidget* panel) {
     if (status_.empty())
         status_ = panel_->StatusPanel()->text().toStdString();
     else
-        panel_->StatusPanel()->setText(QString::fromStdString(status_));
+        panel_->StatusPanel()->setText(Q(ShownStatus(status_)));
     panel_->LogBox()->setPlainText(FromLog(log_));
 }
 
@@ -52,7 +52,7 @@ void QtReporter::LogMessage(std::string_view text) {
 void QtReporter::SetStatus(std::string_view text) {
     status_ = std::string(text);
     if (!panel_) return;
-    panel_->StatusPanel()->setText(QString::fromStdString(status_));
+    panel_->StatusPanel()->setText(Q(ShownStatus(status_)));
     Paint(panel_->StatusPanel(), false);
 }
 

@@ -10,6 +10,8 @@ void BindExcelWindows(Program& program) {
     program.session().commands.others[Control::ExcelSync] = [&program](Session& s) {
         excel::ShowSyncWindow(program.WindowSlot("excel-sync"), s.programFolder, s.prompter,
                               [&s](excel::SyncForm& form) {
+                                  // The synchronisation takes sizes and as-built data into the records.
+                                  const model::RecordsChange change(s.data);
                                   excel::ExcelContext ctx{s.data, s.doc, s.reporter, s.prompter, s.esc};
                                   return form.Ok(ctx);
                               });

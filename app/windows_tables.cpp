@@ -35,6 +35,10 @@ tables::GridWindow& Grid(Program& program) {
         auto* w = new tables::GridWindow(tables::GridServices{s.data, s.doc, s.reporter, s.prompter});
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->showOutputConfig = [&program] { ShowOutputConfig(program); };
+        // The opener's end is told to the program, which outlives the window.
+        w->openWorkbook = [&program](const QString& path, tables::OpenerFailed failed) {
+            return tables::OpenWithDesktop(path, &program, std::move(failed));
+        };
         slot = w;
     }
     auto* grid = static_cast<tables::GridWindow*>(slot.data());

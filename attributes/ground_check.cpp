@@ -13,8 +13,7 @@
 #include "cad/procedures/error_markers.h"
 #include "common/format.h"
 #include "common/leading_number.h"
-#include "common/text.h"
-#include "model/xdata_formats.h"
+#include "model/network_line_name.h"
 
 namespace talvo::attributes {
 
@@ -90,26 +89,6 @@ bool TakeLevel(const GroundTextIndex& index, cad::Point3& p, double tol, std::ve
     return any;
 }
 
-// "line 12 (A12-A13)" from the line's data in the drawing, or its place
-// among the network lines when it has no names yet.
-std::string NameOfLine(const cad::Line& l, std::int64_t position) {
-    std::string up, down;
-    try {
-        const cad::XDataList g = l.GetXData(model::kLineApp);
-        if (g.values.size() > 3) {
-            model::SewerLine s;
-            model::ReadLineXData(g, s, false);
-            up = std::string(common::Trim(s.St1.View()));
-            down = std::string(common::Trim(s.St2.View()));
-        }
-    } catch (const std::exception&) {
-        // Data a later command will refuse: the position serves.
-    }
-    if (up.empty() && down.empty()) return "network line " + std::to_string(position);
-    return "line " + std::to_string(position) + " (" + (up.empty() ? std::string("?") : up) + "-" +
-           (down.empty() ? std::string("?") : down) + ")";
-}
-
 }  // namespace
 
 CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
@@ -170,7 +149,7 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
             for (const GroundFault& f : CheckGround(s.z, e.z, len)) {
                 // The marker's own log line does not say which line: this one does.
                 model::MarkError(ctx, f.at == GroundFault::At::Start ? s : e, f.code, f.message);
-                rep.LogMessage(std::string(f.message) + ": " + NameOfLine(l, k + 1));
+                rep.LogMessage(std::string(f.message) + ": " + model::NameOfNetworkLine(l, k + 1));
                 ++faults;
             }
         }

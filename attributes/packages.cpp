@@ -13,6 +13,7 @@
 #include "cad/procedures/made_mark.h"
 #include "cad/entities/text.h"
 #include "cad/procedures/error_markers.h"
+#include "common/counted.h"
 #include "common/text.h"
 #include "model/xdata_formats.h"
 
@@ -79,7 +80,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         look.height = 0.01;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             cad::Line l(lines[i]);
-            if (resetGroup.Empty()) resetGroup.Assign(doc.drawing(), reset);
+            if (resetGroup.Empty()) resetGroup.Assign(doc, reset);
             l.SetXData(resetGroup);
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
@@ -90,7 +91,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
                 m.SetLayer(ctx.sewerLayer);
                 TagAsMade(m, kCommand);
                 markers.push_back(m);
-                madeGroup.Assign(doc.drawing(), cad::MadeMark(kCommand));
+                madeGroup.Assign(doc, cad::MadeMark(kCommand));
                 look.layer = batch.Layer(ctx.sewerLayer);
                 look.xdata = &madeGroup;
             }
@@ -113,6 +114,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
     std::unordered_set<const cad::Record*> isMarker;
     for (const cad::Entity& m : markers) isMarker.insert(m.record());
     enum Kind : std::size_t { kPackageTexts, kMarkers, kLines };
+    std::size_t outlinesUsed = 0;
     PlanLookup lookup(doc,
                       {{TypeOn("TEXT", kPackageLayer), "reg_sset4"},
                        {TypeOn("TEXT", ctx.sewerLayer), "reg_sset4"},
@@ -121,6 +123,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
     for (const cad::Entity& polygon : polygons) {
         const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
         if (at.vertices.size() < 3) continue;
+        ++outlinesUsed;
         doc.ZoomWindow(at.extents.min, at.extents.max);
         doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
         ThrowOnEsc(ctx);
@@ -154,7 +157,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
             m.SetTextString(code);
             const auto [corner1, corner2] = LabelWindow(m.InsertionPoint());
             for (cad::Entity& l : lookup.Crossing(kLines, corner1, corner2)) {
-                if (codedGroup.Empty()) codedGroup.Assign(doc.drawing(), coded);
+                if (codedGroup.Empty()) codedGroup.Assign(doc, coded);
                 l.SetXData(codedGroup);
                 ThrowOnEsc(ctx);
             }
@@ -176,6 +179,15 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         SetBar(rep, i + 1, doomed.size());
     }
     rep.LogMessage("Set Package...");
+    if (outlinesUsed == 0) {
+        // Without outlines every line was only reset: say so, not just the end.
+        std::string text = "Set Package: no package outline was found (a polyline of three or more vertices on layer \"" +
+                           std::string(kPackageLayer) + "\")";
+        if (!polygons.empty())
+            text += "; " + common::Counted(static_cast<std::int64_t>(polygons.size()), "polyline", "polylines") +
+                    " there with fewer vertices passed over";
+        rep.LogMessage(text + "; every line of " + ctx.sewerLayer + " has the package code 0");
+    }
     rep.ShowProgress(0);
 }
 

@@ -78,7 +78,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
                                    cad::XValue(common::RoundHalfEven(cad::Line::Length(s, e))), cad::XValue(0.0),
                                    cad::XValue(0.0), cad::XValue(0.0)}};
         if (batch) {
-            group.Assign(doc.drawing(), data);
+            group.Assign(doc, data);
             look.xdata = &group;
             SplitMade(batch->AddText(address.ToText(), mid, look));
         } else {

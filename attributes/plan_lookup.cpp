@@ -172,7 +172,7 @@ struct AskedPolygon {
 };
 
 struct Candidate {
-    cad::Record* record = nullptr;
+    const cad::Record* record = nullptr;
     std::optional<cad::Box3> box;        // as the drawing's index holds it
     std::optional<cad::Outline> outline; // made when first tested
     cad::Box3 outlineBox;                // of the outline's points
@@ -300,7 +300,7 @@ struct PlanLookup::Impl {
         return !cad::InPaperSpace(r);
     }
 
-    void Add(KindData& k, cad::Record* r, cad::BlockBoxCache& blocks) {
+    void Add(KindData& k, const cad::Record* r, cad::BlockBoxCache& blocks) {
         const auto at = static_cast<std::uint32_t>(k.candidates.size());
         Candidate c;
         c.record = r;
@@ -326,7 +326,7 @@ struct PlanLookup::Impl {
             // The records of each kind first: a candidate is many times a
             // record's address, and a list grown one by one would move them
             // all again and again.
-            std::vector<std::vector<cad::Record*>> found(walking.size());
+            std::vector<std::vector<const cad::Record*>> found(walking.size());
             const std::vector<std::uint8_t>& typeKinds = doc.EntityKinds();
             for (std::size_t i = 0; i < ents.size(); ++i) {
                 const std::uint8_t kind = typeKinds[i];
@@ -341,7 +341,7 @@ struct PlanLookup::Impl {
                 KindData& k = *walking[w].first;
                 k.candidates.reserve(found[w].size());
                 k.place.reserve(found[w].size());
-                for (cad::Record* r : found[w]) {
+                for (const cad::Record* r : found[w]) {
                     const auto at = static_cast<std::uint32_t>(k.candidates.size());
                     Candidate& c = k.candidates.emplace_back();
                     c.record = r;
@@ -366,7 +366,7 @@ struct PlanLookup::Impl {
         const bool renamed = doc.BoxNamesAddedSince(revision);
         cad::BlockBoxCache& blocks = Blocks();
         for (const cad::CadDoc::EntityChanged& change : *changed) {
-            cad::Record* r = ents[change.ordinal].get();
+            const cad::Record* r = ents[change.ordinal].get();
             for (KindData& k : kinds) {
                 if (!Shared(k)) continue;
                 auto it = k.place.find(r);
@@ -387,7 +387,7 @@ struct PlanLookup::Impl {
                 for (std::uint32_t at = 0; Shared(k) && at < k.candidates.size(); ++at)
                     if (!OfPlainGeometry(k.candidates[at].record->Type())) Reread(k, at, blocks);
         for (; seen < ents.size(); ++seen) {
-            cad::Record* r = ents[seen].get();
+            const cad::Record* r = ents[seen].get();
             for (KindData& k : kinds)
                 if (Shared(k) && OfKind(k, *r)) Add(k, r, blocks);
         }

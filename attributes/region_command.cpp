@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -197,6 +198,13 @@ std::vector<cad::Line> RegionRun::BoundaryLines(int pass) {
         boundaryWalked_ = doc_.drawing().entities.size();
     }
     return out;
+}
+
+// "(512.40, 230.10)": a place in the plan as the log names it.
+std::string PlaceText(const cad::Point3& p) {
+    char text[80];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f)", p.x, p.y);
+    return text;
 }
 
 bool Near(const cad::Point3& a, const cad::Point3& b, double tol) {
@@ -421,7 +429,11 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
             }
         }
     }
-    if (!hasPipe) Mark(anchor.inside, 11, "No Pipe in Zone (Error #11)");
+    // Named by a point inside, where the marker ends: the zone number alone
+    // is found only in the blocks.
+    if (!hasPipe)
+        Mark(anchor.inside, 11, "No Pipe in Zone (Error #11): zone " + std::to_string(index) + " at " +
+                                    PlaceText(anchor.inside));
 }
 
 void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,

@@ -1,7 +1,11 @@
 #include "cad/blocks.h"
 
+#include <functional>
+#include <utility>
+
 #include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
+#include "cad/geometry.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
 
@@ -29,9 +33,9 @@ bool BlockDef::HasAttributes() const {
 
 namespace {
 
-Record& DefinitionRecordOf(Drawing& d, Block& block) {
-    if (Table* t = d.FindTable("BLOCK_RECORD")) {
-        for (auto& entry : t->entries) {
+const Record& DefinitionRecordOf(const Drawing& d, const Block& block) {
+    if (const Table* t = d.FindTable("BLOCK_RECORD")) {
+        for (const auto& entry : t->entries) {
             if (!entry || entry->erased) continue;
             const Tag* name = entry->Find(2);
             if (name && SameName(name->value(), block.Name())) return *entry;
@@ -40,33 +44,57 @@ Record& DefinitionRecordOf(Drawing& d, Block& block) {
     return block.begin;
 }
 
+Record& DefinitionRecordOf(Drawing& d, Block& block) {
+    return const_cast<Record&>(DefinitionRecordOf(std::as_const(d), std::as_const(block)));
+}
+
 }  // namespace
 
 const Record& BlockDef::DefinitionRecord() const { return DefinitionRecordOf(Document()->drawing(), *block()); }
 
 void BlockDef::SetXData(const XDataList& data) {
-    WriteXData(Document()->drawing(), DefinitionRecordOf(Document()->drawing(), *block()), data);
+    Drawing& d = Document()->writableDrawing();
+    WriteXData(d, DefinitionRecordOf(d, *writableBlock()), data);
     Document()->NoteChangeOffEntities();   // no entity's look reads a definition's XData
 }
+
+namespace {
+
+// The first live entity among `records` drawn from the block (a reference,
+// a dimension, a table), named by its type, handle and `where` it lies; ""
+// for none.
+std::string ShowingEntity(const RecordPtrs& records, std::string_view block,
+                          const std::function<std::string(const Record&)>& where) {
+    for (const auto& e : records)
+        if (!e->erased && ShowsABlock(*e) && SameName(ShownBlock(*e), block)) {
+            std::string named = "the " + std::string(TrimBlanks(e->Type()));
+            if (const std::uint64_t h = e->Handle()) named += " " + FormatHandle(h);
+            return named + " " + where(*e);
+        }
+    return {};
+}
+
+}  // namespace
 
 void BlockDef::Delete() {
     const std::string name(block()->Name());
     if (IsLayout()) throw InvalidInput("the layout block " + name + " cannot be deleted");
-    Drawing& d = Document()->drawing();
-    auto uses = [&](const RecordPtrs& records) {
-        for (const auto& e : records)
-            if (!e->erased && e->Type() == "INSERT" && SameName(TrimBlanks(FieldText(*e, 2).value_or("")), name))
-                return true;
-        return false;
-    };
-    bool used = uses(d.entities);
+    Drawing& d = Document()->writableDrawing();
+    // A block any entity shows stays: that entity would show nothing, and
+    // what is kept of its box would be left as it was.
+    std::string shownBy = ShowingEntity(d.entities, name, [](const Record& e) {
+        return std::string(InPaperSpace(e) ? "in paper space" : "in model space");
+    });
     for (const auto& b : d.blocks)
-        if (!b->begin.erased && b.get() != block()) used = used || uses(b->entities);
-    if (used) throw InvalidInput("the block " + name + " is still referenced");
+        if (shownBy.empty() && !b->begin.erased && b.get() != block())
+            shownBy = ShowingEntity(b->entities, name, [&](const Record&) {
+                return "in the block " + std::string(TrimBlanks(b->Name()));
+            });
+    if (!shownBy.empty()) throw InvalidInput("the block " + name + " cannot be deleted: " + shownBy + " shows it");
     if (Table* t = d.FindTable("BLOCK_RECORD"))
         for (auto& e : t->entries)
             if (!e->erased && SameName(TrimBlanks(FieldText(*e, 2).value_or("")), name)) e->erased = true;
-    block()->begin.erased = true;
+    writableBlock()->begin.erased = true;
     Document()->NoteUnnamedChange();
 }
 
@@ -76,7 +104,7 @@ BlockDef BlockTable::Item(std::string_view name) const {
 }
 
 std::optional<BlockDef> BlockTable::Find(std::string_view name) const {
-    if (Block* b = doc_->drawing().FindBlock(TrimBlanks(name))) return BlockDef(doc_, b);
+    if (Block* b = doc_->writableDrawing().FindBlock(TrimBlanks(name))) return BlockDef(doc_, b);
     return std::nullopt;
 }
 
@@ -84,7 +112,7 @@ BlockDef BlockTable::Add(const Point3& origin, std::string_view rawName) {
     const std::string_view name = TrimBlanks(rawName);
     if (auto b = Find(name)) return *b;
     CheckSymbolName(name, "block");
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     std::uint64_t owner = 0;
     if (HasSubclassMarkers(d)) {
         Table& t = EnsureTable(d, "BLOCK_RECORD");
@@ -111,7 +139,7 @@ BlockDef BlockTable::Add(const Point3& origin, std::string_view rawName) {
 
 std::vector<BlockDef> BlockTable::All() const {
     std::vector<BlockDef> out;
-    for (auto& b : doc_->drawing().blocks)
+    for (auto& b : doc_->writableDrawing().blocks)
         if (!b->begin.erased) out.emplace_back(doc_, b.get());
     return out;
 }

@@ -27,7 +27,9 @@ public:
     // Replaces or appends an XData group on that record (see WriteXData).
     void SetXData(const XDataList& data);
     // Removes the definition (its BLOCK_RECORD too). Throws InvalidInput for
-    // a layout block and for a block that references still use.
+    // a layout block and for a block that an entity still shows (a
+    // reference, a dimension or a table, in either space or in another
+    // block), naming that entity.
     void Delete();
 };
 

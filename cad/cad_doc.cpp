@@ -28,12 +28,10 @@ std::uint64_t NextRevisionBase() {
     return (drawings.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
 }
 
-// Entity changes listed at most; past it each entity keeps its latest
-// change alone, saying the most any of its changes did (which tells every
-// reader as much, or more), and, were that still
-// more than half the bound, the older changes go (a reader that far behind
-// builds everything anew, cheaper than the list).
-constexpr std::size_t kMaxListedChanges = std::size_t(1) << 18;
+// Past the bound each entity keeps its latest change alone, saying the
+// most any of its changes did (which tells every reader as much, or more),
+// and, were that still more than half the bound, the older changes go (a
+// reader that far behind builds everything anew, cheaper than the list).
 
 // Two bits per entity: the most its listed changes did, plus one (0: none
 // left to keep). A drawing holds millions of entities and a long command
@@ -55,7 +53,7 @@ private:
 static_assert(static_cast<unsigned>(Change::Geometry) + 1 <= 3, "a change and one fit in two bits");
 
 template <class Changes>
-void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities) {
+void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entities, std::size_t bound) {
     MostChanges most(entities);
     for (const auto& c : changes)
         if (c.ordinal < entities)
@@ -72,8 +70,8 @@ void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entit
         changes[--kept] = changes[i];
     }
     changes.erase(changes.begin(), changes.begin() + std::ptrdiff_t(kept));
-    if (changes.size() > kMaxListedChanges / 2) {
-        const std::size_t drop = changes.size() - kMaxListedChanges / 2;
+    if (changes.size() > bound / 2) {
+        const std::size_t drop = changes.size() - bound / 2;
         floor = changes[drop - 1].revision;
         changes.erase(changes.begin(), changes.begin() + std::ptrdiff_t(drop));
     }
@@ -83,7 +81,8 @@ void KeepLatestChanges(Changes& changes, std::uint64_t& floor, std::size_t entit
 
 CadDoc::CadDoc(Drawing drawing, std::filesystem::path path, std::string name)
     : drawing_(std::move(drawing)), path_(std::move(path)), name_(std::move(name)),
-      revision_(NextRevisionBase()), unknownRevision_(revision_), changesFloor_(revision_) {
+      revision_(NextRevisionBase()), unknownRevision_(revision_), presenceRevision_(revision_),
+      changesFloor_(revision_) {
     savedRevision_ = revision_;
     if (name_.empty()) name_ = path_.filename().string();
 }
@@ -154,7 +153,7 @@ const std::vector<const Record*>& CadDoc::AttributeDefinitions(const cad::Block&
 
 Entity CadDoc::HandleToObject(std::uint64_t handle) {
     if (handle == 0) return {};
-    if (const HandleSlot* slot = FindHandleSlot(handle)) return Entity(this, SlotRecord(*slot));
+    if (const HandleSlot* slot = FindHandleSlot(handle)) return ObjectOf(SlotRecord(*slot));
     if (blockHandlesStale_) {
         blockEntityHandles_.clear();
         for (auto& b : drawing_.blocks)
@@ -195,8 +194,8 @@ void CheckOrdinal(std::size_t ordinal) {
 
 }  // namespace
 
-Record* CadDoc::SlotRecord(const HandleSlot& slot) const {
-    Record* owner = drawing_.entities[slot.ordinal].get();
+const Record* CadDoc::SlotRecord(const HandleSlot& slot) const {
+    const Record* owner = drawing_.entities[slot.ordinal].get();
     if (slot.sub < 0) return owner;
     return static_cast<std::size_t>(slot.sub) < owner->subs.size() ? &owner->subs[static_cast<std::size_t>(slot.sub)]
                                                                    : nullptr;
@@ -562,11 +561,11 @@ std::size_t CadDoc::NoteEntityChange(const Record* record, Change what, std::siz
     } else {
         // The list is cut back once it passes the bound: room for one more
         // than the bound, rather than twice it, holds it all.
-        if (changes_.size() == changes_.capacity() && changes_.size() >= kMaxListedChanges)
-            changes_.reserve(kMaxListedChanges + 1);
+        if (changes_.size() == changes_.capacity() && changes_.size() >= listedChanges_)
+            changes_.reserve(listedChanges_ + 1);
         changes_.push_back({++revision_, listed, what});
     }
-    if (changes_.size() > kMaxListedChanges) KeepLatestChanges(changes_, changesFloor_, ents.size());
+    if (changes_.size() > listedChanges_) KeepLatestChanges(changes_, changesFloor_, ents.size(), listedChanges_);
     return i;
 }
 
@@ -723,26 +722,12 @@ void CadDoc::NoteGeometryChanged(Record* record) {
         blockChanged_ = blockChangeUnnamed_ = true;
 }
 
-void CadDoc::NoteErased(Record* record) {
-    ++entityGeneration_;
+void CadDoc::NotePresenceChanged(Record* record) {
     NoteGeometryChanged(record);
-}
-
-void CadDoc::NoteUnerased(Record* record) {
-    ++entityGeneration_;
-    NoteGeometryChanged(record);
+    presenceRevision_ = revision_;
 }
 
 namespace {
-
-// Entities whose box is drawn from a block's contents.
-bool ShowsABlock(const Record& r) {
-    const std::string_view type = r.Type();
-    return type == "INSERT" || type == "DIMENSION" || type == "ACAD_TABLE";
-}
-
-// The block an entity that shows one names, as a box looks it up.
-std::string_view ShownBlock(const Record& r) { return TrimBlanks(FieldText(r, 2).value_or("")); }
 
 // The blocks whose contents change with those changed: these, and every
 // block that holds a reference (nested to any depth) to one of them.
@@ -802,7 +787,7 @@ void CadDoc::FollowBlockChanges() {
     std::vector<std::string>().swap(changedBlocks_);
 }
 
-SpatialIndex& CadDoc::Index() {
+const SpatialIndex& CadDoc::Index() {
     FollowBlockChanges();
     SyncIndex(false);
     SyncIndex(true);
@@ -894,25 +879,25 @@ const std::vector<std::uint8_t>& CadDoc::EntityKinds() {
     return kinds_;
 }
 
-const std::vector<Record*>& CadDoc::SpaceEntities(bool paper) {
+const std::vector<const Record*>& CadDoc::SpaceEntities(bool paper) {
     const int k = paper ? 1 : 0;
-    if (spaceCacheGeneration_[k] != entityGeneration_ || spaceCacheSize_[k] != drawing_.entities.size()) {
+    if (spaceCacheGeneration_[k] != presenceRevision_ || spaceCacheSize_[k] != drawing_.entities.size()) {
         auto& v = spaceCache_[k];
         v.clear();
         const auto& kinds = EntityKinds();
         const std::uint8_t space = paper ? kPaperKind : 0;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             if ((kinds[i] & kPaperKind) != space) continue;
-            Record* e = drawing_.entities[i].get();
+            const Record* e = drawing_.entities[i].get();
             if (!e->erased) v.push_back(e);
         }
-        spaceCacheGeneration_[k] = entityGeneration_;
+        spaceCacheGeneration_[k] = presenceRevision_;
         spaceCacheSize_[k] = drawing_.entities.size();
     }
     return spaceCache_[k];
 }
 
-std::uint64_t CadDoc::OwnerHandle(Space::Kind kind, cad::Block* block) {
+std::uint64_t CadDoc::OwnerHandle(Space::Kind kind, const cad::Block* block) {
     if (!HasSubclassMarkers(drawing_)) return 0;
     if (kind == Space::Kind::Block && block) {
         if (std::uint64_t h = BlockRecordHandle(drawing_, block->Name())) return h;

@@ -27,6 +27,10 @@
 
 namespace talvo::cad {
 
+namespace test {
+class UnnotedEdit;
+}
+
 enum class ActiveSpaceKind { PaperSpace = 0, ModelSpace = 1 };
 
 class CadDoc {
@@ -107,8 +111,13 @@ public:
     // Entities the kept extents walk again after one of them changed.
     static constexpr std::size_t kExtentsChunk = 512;
 
-    Drawing& drawing() { return drawing_; }
+    // The records, to read. Every change goes through the host's calls
+    // (the views' setters, the spaces, batches, tables, blocks,
+    // dictionaries), which note it.
     const Drawing& drawing() const { return drawing_; }
+    // Gives back what the records split only to be read (see
+    // Drawing::SettleRecords); nothing in them changes.
+    void SettleRecords() { drawing_.SettleRecords(); }
 
     // The ATTDEF records of a block definition in drawing order, erased and
     // constant ones included (callers test those when they read them): a
@@ -117,7 +126,7 @@ public:
     const std::vector<const Record*>& AttributeDefinitions(const cad::Block& block);
     // What the entity batches of this drawing keep between them.
     EntityBatchMemo& BatchMemo() { return batchMemo_; }
-    SpatialIndex& Index();                       // both spaces synced with the drawing
+    const SpatialIndex& Index();                 // both spaces synced with the drawing
     // Ordinals of the live entities of paper space (paper = true) or of
     // model space whose box meets `box` in plan, ascending; only that
     // space's tree is brought up to the drawing.
@@ -126,13 +135,11 @@ public:
     // the drawing): the entity batches of model space note their boxes for
     // it then.
     bool SpatialIndexBuilt(bool paper) const { return index_.Built(paper); }
-    // The live record of an object handle in the OBJECTS section, or nullptr.
-    Record* FindObjectRecord(std::uint64_t handle);
     // Position of a record in the drawing's entity list, or npos.
     std::size_t OrdinalOf(const Record* record);
     // The live entities of model space (paper = false) or of paper space,
     // in drawing order; cached until an entity is added or erased.
-    const std::vector<Record*>& SpaceEntities(bool paper);
+    const std::vector<const Record*>& SpaceEntities(bool paper);
     // Per entity, in drawing order: the number of its type among the
     // common ones (TagList::CommonTypeNumber of the type in capitals; 0 for
     // any other) in the low bits, and kPaperKind when it lies in paper
@@ -145,8 +152,9 @@ public:
     // gives (TrimBlanks of the type, without regard to case).
     static std::uint8_t KindOf(const Record& record);
     static std::uint8_t TypeKind(std::string_view type);
-    // Bumped by every addition and erasure of an entity.
-    unsigned long EntityGeneration() const { return entityGeneration_; }
+    // Moves with every entity added, erased or put back live: the revision
+    // of the latest such note.
+    std::uint64_t EntityGeneration() const { return presenceRevision_; }
     // Changes with every change of the drawing's content (not with a save
     // or a zoom); no two drawings of the process share a revision.
     std::uint64_t Revision() const { return revision_; }
@@ -168,8 +176,14 @@ public:
         Change what;
     };
     std::optional<std::vector<EntityChanged>> EntityChangesSince(std::uint64_t since, std::size_t count) const;
+    // Entity changes listed at most (2^18): past it the list keeps each
+    // entity's latest change alone, and then drops the oldest, and readers
+    // from before them are told that everything may have changed. Tests set
+    // fewer, so that a small drawing passes it.
+    static constexpr std::size_t kListedChanges = std::size_t(1) << 18;
+    void SetListedChangesLimit(std::size_t most) { listedChanges_ = std::max<std::size_t>(most, 2); }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
-    std::uint64_t OwnerHandle(Space::Kind kind, cad::Block* block);
+    std::uint64_t OwnerHandle(Space::Kind kind, const cad::Block* block);
     // A viewport id (group 69) above every one in paper space.
     long long TakeViewportId();
     // Selection set storage (see SelectionSetTable).
@@ -195,22 +209,32 @@ private:
     friend class DictionaryTable;
     friend class Dictionary;
     friend class XRecord;
+    friend class XDataGroup;
+    // Fixtures' edits that the host is not to hear of (see its header).
+    friend class test::UnnotedEdit;
+
+    // The records, to change: for the host's own calls, which note what
+    // they change.
+    Drawing& writableDrawing() { return drawing_; }
+    // The live record of an object handle in the OBJECTS section, or nullptr.
+    Record* FindObjectRecord(std::uint64_t handle);
 
     // `viewportId`: whether the record may hold a viewport id that the next
     // TakeViewportId must look at (an entity known to be no viewport, or a
     // viewport holding the id just taken, is not looked at again).
     // Inline: a batch adds entities by the million.
     void NoteEntityAdded(Record* record, bool viewportId = true) {
-        ++entityGeneration_;
-        ++revision_;
+        presenceRevision_ = ++revision_;
         const auto& ents = drawing_.entities;
         if (!viewportId && viewportIdCovered_ + 1 == ents.size() && ents.back().get() == record) ++viewportIdCovered_;
         // The index takes new entities in at its next Sync.
     }
     void NoteEntityEdited(Record* record, Change what);
-    void NoteErased(Record* record);
-    // A record erased since was put back as it was (a journal's undo).
-    void NoteUnerased(Record* record);
+    // The record was erased, or put back live (a journal's undo of an
+    // erasure): the space lists and selections it was in change.
+    void NoteErased(Record* record) { NotePresenceChanged(record); }
+    void NoteUnerased(Record* record) { NotePresenceChanged(record); }
+    void NotePresenceChanged(Record* record);
     // An entity was added to that block definition (or the definition
     // changed otherwise): references showing it may have new extents.
     void NoteBlockChanged(const cad::Block& block);
@@ -321,7 +345,7 @@ private:
     std::vector<HandleSlot> handleSlots_;
     std::size_t handleCount_ = 0;
     // The record of a slot (nullptr when its sub-record is gone).
-    Record* SlotRecord(const HandleSlot& slot) const;
+    const Record* SlotRecord(const HandleSlot& slot) const;
     void AddHandle(std::uint64_t handle, std::uint32_t ordinal, std::int32_t sub);
     const HandleSlot* LookUpHandle(std::uint64_t handle) const;
     // The slot of a handle, indexing the entities added since the last
@@ -339,11 +363,11 @@ private:
     const Record* layoutRecords_[2] = {nullptr, nullptr};   // BLOCK_RECORD of model and paper space
     long long viewportIdTop_ = -1;       // largest id given or found; -1 = not looked yet
     std::size_t viewportIdCovered_ = 0;  // entities looked at for it
-    unsigned long entityGeneration_ = 0;
     // Revisions: see Revision. Each drawing counts from its own base far
     // from every other's, so that a revision names one drawing's state.
     std::uint64_t revision_;
     std::uint64_t unknownRevision_;   // the last change that named no entity
+    std::uint64_t presenceRevision_;  // see EntityGeneration
     // Entities edited or erased, in the order of their changes; entries up
     // to revision changesFloor_ were dropped to keep the list short.
     struct EntityChange {
@@ -353,6 +377,7 @@ private:
     };
     std::vector<EntityChange> changes_;
     std::uint64_t changesFloor_;
+    std::size_t listedChanges_ = kListedChanges;   // see SetListedChangesLimit
     // Table entries added, in order, and each key's latest addition.
     std::vector<std::pair<std::uint64_t, std::string>> namesAdded_;
     std::unordered_map<std::string, std::uint64_t> nameAddedAt_;
@@ -376,8 +401,8 @@ private:
     // Follows the block changes and the moved holders noted into the index.
     void FollowBlockChanges();
     std::vector<std::uint8_t> kinds_;   // see EntityKinds
-    std::vector<Record*> spaceCache_[2];
-    unsigned long spaceCacheGeneration_[2] = {~0ul, ~0ul};
+    std::vector<const Record*> spaceCache_[2];
+    std::uint64_t spaceCacheGeneration_[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};
     std::size_t spaceCacheSize_[2] = {0, 0};
 };
 

@@ -74,9 +74,9 @@ Record NewObjectHead(Drawing& d, std::string_view type, std::uint64_t owner) {
 }
 
 // `made`: set when the root had to be started, a change the caller notes.
-Record* RootRecord(CadDoc& doc, bool& made) {
+// `d`: the document's records, to change.
+Record* RootRecord(CadDoc& doc, Drawing& d, bool& made) {
     RequireObjects(doc);
-    Drawing& d = doc.drawing();
     for (auto& o : d.objects)
         if (!o->erased) return o->Type() == "DICTIONARY" ? o.get() : nullptr;
     // An R2000+ file written without OBJECTS: start the root dictionary.
@@ -111,7 +111,7 @@ void XRecord::SetXRecordData(const std::vector<int>& codes, const std::vector<XV
 }
 
 void XRecord::SetXRecordData(const XDataList& data) {
-    WriteXRecordData(doc_->drawing(), *rec_, data);
+    WriteXRecordData(doc_->writableDrawing(), *rec_, data);
     doc_->NoteChangeOffEntities();
 }
 
@@ -119,7 +119,7 @@ void XRecord::SetXRecordData(const XDataList& data) {
 
 std::string Dictionary::Name() const {
     bool made = false;
-    Record* root = RootRecord(*doc_, made);
+    Record* root = RootRecord(*doc_, doc_->writableDrawing(), made);
     if (made) doc_->NoteChangeOffEntities();
     if (root == rec_) return {};
     if (root)
@@ -152,7 +152,7 @@ XRecord Dictionary::AddXRecord(std::string_view key) {
         // A dangling entry: drop it and make the record afresh.
         DropEntry(*rec_, *e);
     }
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     Record x = NewObjectHead(d, "XRECORD", rec_->Handle());
     AppendText(d, x, 100, "AcDbXrecord");
     AppendInt(d, x, 280, 1);
@@ -185,7 +185,7 @@ bool Dictionary::Remove(std::string_view key) {
 
 Dictionary DictionaryTable::Root() const {
     bool made = false;
-    Record* root = RootRecord(*doc_, made);
+    Record* root = RootRecord(*doc_, doc_->writableDrawing(), made);
     if (made) doc_->NoteChangeOffEntities();
     if (!root) throw InvalidInput("the drawing's first object is not its named object dictionary");
     return Dictionary(doc_, root);
@@ -210,15 +210,15 @@ Dictionary DictionaryTable::Add(std::string_view name) {
     CheckKey(name);
     if (auto dict = Find(name)) return *dict;
     Dictionary root = Root();
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     auto entries = Entries(*root.record());
     if (const Entry* e = FindEntry(entries, name)) {
         if (doc_->FindObjectRecord(e->handle))
             throw InvalidInput("the name " + std::string(name) + " names an object that is not a dictionary");
-        DropEntry(*root.record(), *e);
+        DropEntry(*root.rec_, *e);
     }
     Record r = NewDictionaryRecord(d, root.record()->Handle());
-    AddEntry(d, *root.record(), TrimBlanks(name), r.Handle());
+    AddEntry(d, *root.rec_, TrimBlanks(name), r.Handle());
     d.objects.push_back(std::make_unique<Record>(std::move(r)));
     doc_->NoteChangeOffEntities();
     return Dictionary(doc_, d.objects.back().get());

@@ -21,7 +21,7 @@ public:
     XRecord() = default;
     XRecord(CadDoc* doc, Record* record) : doc_(doc), rec_(record) {}
     explicit operator bool() const { return rec_ != nullptr; }
-    Record* record() const { return rec_; }
+    const Record* record() const { return rec_; }
 
     std::string Name() const;     // its key in the owning dictionary
     // Two parallel lists; empty lists when the XRecord holds no data.
@@ -39,7 +39,7 @@ public:
     Dictionary() = default;
     Dictionary(CadDoc* doc, Record* record) : doc_(doc), rec_(record) {}
     explicit operator bool() const { return rec_ != nullptr; }
-    Record* record() const { return rec_; }
+    const Record* record() const { return rec_; }
 
     std::string Name() const;
     // The XRecord under the key, made empty when missing.
@@ -53,6 +53,7 @@ public:
     bool Remove(std::string_view key);
 
 private:
+    friend class DictionaryTable;
     CadDoc* doc_ = nullptr;
     Record* rec_ = nullptr;
 };

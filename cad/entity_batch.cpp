@@ -134,7 +134,7 @@ void EntityBatch::KeepShape() {
 }
 
 EntityBatch::EntityBatch(Space space, bool checkShapes)
-    : space_(space), doc_(*space.Document()), d_(doc_.drawing()), handles_(UsesHandles(d_)),
+    : space_(space), doc_(*space.Document()), d_(doc_.writableDrawing()), handles_(UsesHandles(d_)),
       markers_(HasSubclassMarkers(d_)), paper_(space.kind() == Space::Kind::Paper),
       owner_(doc_.OwnerHandle(space.kind(), space.block())), ownerText_(FormatHandle(owner_)),
       memo_(doc_.BatchMemo()),
@@ -224,7 +224,7 @@ void EntityBatch::AppendXData(const XDataGroup& group) {
 [[gnu::always_inline]] inline Entity EntityBatch::Place(std::unique_ptr<Record> owned, const Box3* box) {
     Record* p = owned.get();
     if (space_.kind() == Space::Kind::Block) {
-        space_.block()->entities.push_back(std::move(owned));
+        space_.writableBlock()->entities.push_back(std::move(owned));
         doc_.NoteBlockChanged(*space_.block());
         NoteFilled(p, box);
     } else {

@@ -252,6 +252,13 @@ void AddTextBox(Box3& box, const Fields& r, BlockBoxCache& blocks) {
         box.Add(p);
 }
 
+bool ShowsABlock(const Record& r) {
+    const std::string_view type = r.Type();
+    return type == "INSERT" || type == "DIMENSION" || type == "ACAD_TABLE";
+}
+
+std::string_view ShownBlock(const Record& r) { return TrimBlanks(FieldText(r, 2).value_or("")); }
+
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d) {
     std::vector<Tag> room;   // see RecordBox
     const auto corners = TextBoxCorners(Fields(r, room), [&](std::string_view style) { return StyleWidth(d, style); });

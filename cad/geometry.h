@@ -174,6 +174,10 @@ struct BoxAndOutline {
     std::optional<Outline> outline;
 };
 BoxAndOutline RecordBoxAndOutline(const Record& r, BlockBoxCache& blocks);
+// Whether the entity is drawn from a block's contents (a reference, a
+// dimension, a table), and the block it names, as its box looks it up.
+bool ShowsABlock(const Record& r);
+std::string_view ShownBlock(const Record& r);
 // Corners of a text's approximate box (TEXT, ATTRIB, ATTDEF), in order round.
 std::vector<Point3> TextCorners(const Record& r, const Drawing& d);
 // Intersections of two piece lists, duplicates removed.

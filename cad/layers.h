@@ -18,7 +18,7 @@ public:
     LayerEntry() = default;
     LayerEntry(CadDoc* doc, Record* record) : doc_(doc), rec_(record) {}
     explicit operator bool() const { return rec_ != nullptr; }
-    Record* record() const { return rec_; }
+    const Record* record() const { return rec_; }
 
     std::string Name() const;
     // ACI colour, always positive (the file stores a negative one for an off layer).

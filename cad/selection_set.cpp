@@ -211,7 +211,7 @@ void Merge(SelectionSetData& s, const std::vector<std::uint32_t>& found) {
     merged.reserve(s.ordinals.size() + found.size());
     std::set_union(s.ordinals.begin(), s.ordinals.end(), found.begin(), found.end(), std::back_inserter(merged));
     s.ordinals = std::move(merged);
-    s.liveGeneration = ~0ul;
+    s.liveGeneration = ~std::uint64_t{0};
 }
 
 // Candidates from the index of the space the filter lets through (a 67
@@ -331,7 +331,7 @@ void SelectionSet::RemoveItems(const std::vector<Entity>& entities) {
     std::vector<std::uint32_t> kept;
     std::set_difference(data_->ordinals.begin(), data_->ordinals.end(), drop.begin(), drop.end(), std::back_inserter(kept));
     data_->ordinals = std::move(kept);
-    data_->liveGeneration = ~0ul;
+    data_->liveGeneration = ~std::uint64_t{0};
 }
 
 namespace {
@@ -356,20 +356,20 @@ Entity SelectionSet::Item(std::size_t index) const {
     CheckLive(data_);
     const auto& live = Live(*doc_, *data_);
     if (index >= live.size()) throw InvalidInput("item " + std::to_string(index) + " of a set of " + std::to_string(live.size()));
-    return Entity(doc_, doc_->drawing().entities[live[index]].get());
+    return doc_->ObjectOf(doc_->drawing().entities[live[index]].get());
 }
 
 std::vector<Entity> SelectionSet::Entities() const {
     CheckLive(data_);
     std::vector<Entity> out;
-    for (std::uint32_t i : Live(*doc_, *data_)) out.emplace_back(doc_, doc_->drawing().entities[i].get());
+    for (std::uint32_t i : Live(*doc_, *data_)) out.push_back(doc_->ObjectOf(doc_->drawing().entities[i].get()));
     return out;
 }
 
 void SelectionSet::Clear() {
     CheckLive(data_);
     data_->ordinals.clear();
-    data_->liveGeneration = ~0ul;
+    data_->liveGeneration = ~std::uint64_t{0};
 }
 
 void SelectionSet::Erase() {

@@ -5,6 +5,7 @@
 // model space unless the filter asks for paper space with (67, "1").
 // Results never depend on the view.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ struct SelectionSetData {
     bool deleted = false;
     // Members still alive, rebuilt when entities were erased.
     std::vector<std::uint32_t> live;
-    unsigned long liveGeneration = ~0ul;
+    std::uint64_t liveGeneration = ~std::uint64_t{0};
 };
 
 // Modes as the automation interface numbers them.

@@ -45,7 +45,7 @@ struct Space::Builder {
     std::string layer;
 
     Builder(CadDoc& doc, Space::Kind kind, cad::Block* block)
-        : doc(doc), d(doc.drawing()), kind(kind), block(block), owner(doc.OwnerHandle(kind, block)),
+        : doc(doc), d(doc.writableDrawing()), kind(kind), block(block), owner(doc.OwnerHandle(kind, block)),
           layer(doc.ActiveLayer()) {}
 
     bool paper() const { return kind == Space::Kind::Paper; }
@@ -225,7 +225,7 @@ BlockReference Space::InsertBlock(const Point3& insertion, std::string_view name
     for (double s : {xs, ys, zs})
         if (s == 0 || !std::isfinite(s)) throw InvalidInput("a block scale factor of 0");
     if (!std::isfinite(rotation)) throw InvalidInput("a rotation that is not a number");
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     cad::Block* def = d.FindBlock(TrimBlanks(name));
     if (!def) throw BlockNotDefined(std::string(TrimBlanks(name)));
     if (def == block_) throw InvalidInput("a block cannot contain itself");
@@ -341,7 +341,7 @@ Entity Space::Item(std::size_t index) const {
     }
     const auto& v = doc_->SpaceEntities(kind_ == Kind::Paper);
     if (index >= v.size()) throw InvalidInput("item " + std::to_string(index) + " of " + std::to_string(v.size()));
-    return Entity(doc_, v[index]);
+    return doc_->ObjectOf(v[index]);
 }
 
 std::vector<Entity> Space::Entities() const {
@@ -351,7 +351,7 @@ std::vector<Entity> Space::Entities() const {
             if (!e->erased) out.emplace_back(doc_, e.get());
         return out;
     }
-    for (Record* r : doc_->SpaceEntities(kind_ == Kind::Paper)) out.emplace_back(doc_, r);
+    for (const Record* r : doc_->SpaceEntities(kind_ == Kind::Paper)) out.push_back(doc_->ObjectOf(r));
     return out;
 }
 

@@ -40,7 +40,7 @@ public:
     explicit operator bool() const { return doc_ != nullptr; }
     CadDoc* Document() const { return doc_; }
     Kind kind() const { return kind_; }
-    cad::Block* block() const { return block_; }
+    const cad::Block* block() const { return block_; }
 
     // "*Model_Space", "*Paper_Space" or the block's name.
     std::string Name() const;
@@ -84,7 +84,12 @@ public:
     // space.cpp alone).
     struct Builder;
 
+protected:
+    // The definition, to change: for the host's own calls, which note it.
+    cad::Block* writableBlock() const { return block_; }
+
 private:
+    friend class EntityBatch;
     CadDoc* doc_ = nullptr;
     Kind kind_ = Kind::Model;
     cad::Block* block_ = nullptr;

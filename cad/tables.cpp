@@ -41,7 +41,7 @@ void LayerEntry::SetColor(int aci) {
 
 void LayerEntry::SetStoredColour(long long stored) {
     const bool same = FieldInt(*rec_, 62, 7) == stored;
-    SetFieldInt(doc_->drawing(), *rec_, 62, stored);
+    SetFieldInt(doc_->writableDrawing(), *rec_, 62, stored);
     // Set again as it was, the layer looks as it did.
     if (same) doc_->NoteChangeOffEntities();
     else doc_->NoteNameChanged(CadDoc::NameTable::Layer, Name());
@@ -59,7 +59,7 @@ bool LayerEntry::Frozen() const { return (FieldInt(*rec_, 70, 0) & 1) != 0; }
 void LayerEntry::SetFrozen(bool frozen) {
     const long long flags = FieldInt(*rec_, 70, 0);
     if (frozen == ((flags & 1) != 0)) return;
-    SetFieldInt(doc_->drawing(), *rec_, 70, frozen ? flags | 1 : flags & ~1LL);
+    SetFieldInt(doc_->writableDrawing(), *rec_, 70, frozen ? flags | 1 : flags & ~1LL);
     doc_->NoteNameChanged(CadDoc::NameTable::Layer, Name());
 }
 
@@ -70,7 +70,7 @@ std::string LayerEntry::Linetype() const {
 LayerEntry LayerTable::Add(std::string_view name) {
     if (auto found = Find(name)) return *found;
     CheckSymbolName(name, "layer");
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     Table& t = EnsureTable(d, "LAYER");
     Record r = NewTableEntry(d, t, "LAYER", "AcDbLayerTableRecord", TrimBlanks(name));
     AppendInt(d, r, 62, 7);
@@ -95,7 +95,7 @@ LayerEntry LayerTable::Item(std::string_view name) const {
 std::optional<LayerEntry> LayerTable::Find(std::string_view name) const {
     // Commands move entities to a handful of layers thousands of times.
     thread_local FoundEntries<8> found("LAYER");
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     const std::string_view wanted = TrimBlanks(name);
     if (Record* r = found.Find(d, wanted)) return LayerEntry(doc_, r);
     Table* t = d.FindTable("LAYER");
@@ -107,7 +107,7 @@ std::optional<LayerEntry> LayerTable::Find(std::string_view name) const {
 
 std::vector<LayerEntry> LayerTable::All() const {
     std::vector<LayerEntry> out;
-    if (Table* t = doc_->drawing().FindTable("LAYER"))
+    if (Table* t = doc_->writableDrawing().FindTable("LAYER"))
         for (auto& e : t->entries)
             if (!e->erased) out.emplace_back(doc_, e.get());
     return out;
@@ -121,26 +121,26 @@ std::string TextStyleEntry::Name() const { return EntryName(rec_); }
 std::string TextStyleEntry::FontFile() const { return std::string(FieldText(*rec_, 3).value_or("")); }
 void TextStyleEntry::SetFontFile(std::string_view file) {
     if (file.find_first_of("\r\n") != std::string_view::npos) throw InvalidInput("a font file name with a line break");
-    SetFieldText(doc_->drawing(), *rec_, 3, file);
+    SetFieldText(doc_->writableDrawing(), *rec_, 3, file);
     doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 double TextStyleEntry::Height() const { return FieldReal(*rec_, 40, 0.0); }
 void TextStyleEntry::SetHeight(double h) {
     if (h < 0) throw InvalidInput("a text style height below 0");
-    SetFieldReal(doc_->drawing(), *rec_, 40, h);
+    SetFieldReal(doc_->writableDrawing(), *rec_, 40, h);
     doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 double TextStyleEntry::Width() const { return FieldReal(*rec_, 41, 1.0); }
 void TextStyleEntry::SetWidth(double f) {
     if (!(f > 0)) throw InvalidInput("a width factor must be above 0");
-    SetFieldReal(doc_->drawing(), *rec_, 41, f);
+    SetFieldReal(doc_->writableDrawing(), *rec_, 41, f);
     doc_->NoteStyleWidthChanged(Name());
 }
 
 TextStyleEntry TextStyleTable::Add(std::string_view name) {
     if (auto found = Find(name)) return *found;
     CheckSymbolName(name, "text style");
-    Drawing& d = doc_->drawing();
+    Drawing& d = doc_->writableDrawing();
     Table& t = EnsureTable(d, "STYLE");
     Record r = NewTableEntry(d, t, "STYLE", "AcDbTextStyleTableRecord", TrimBlanks(name));
     AppendReal(d, r, 40, 0);
@@ -162,13 +162,13 @@ TextStyleEntry TextStyleTable::Item(std::string_view name) const {
 }
 
 std::optional<TextStyleEntry> TextStyleTable::Find(std::string_view name) const {
-    if (Record* r = FindEntry(doc_->drawing(), "STYLE", name)) return TextStyleEntry(doc_, r);
+    if (Record* r = FindEntry(doc_->writableDrawing(), "STYLE", name)) return TextStyleEntry(doc_, r);
     return std::nullopt;
 }
 
 std::vector<TextStyleEntry> TextStyleTable::All() const {
     std::vector<TextStyleEntry> out;
-    if (Table* t = doc_->drawing().FindTable("STYLE"))
+    if (Table* t = doc_->writableDrawing().FindTable("STYLE"))
         for (auto& e : t->entries)
             if (!e->erased) out.emplace_back(doc_, e.get());
     return out;

@@ -17,7 +17,7 @@ public:
     TextStyleEntry() = default;
     TextStyleEntry(CadDoc* doc, Record* record) : doc_(doc), rec_(record) {}
     explicit operator bool() const { return rec_ != nullptr; }
-    Record* record() const { return rec_; }
+    const Record* record() const { return rec_; }
 
     std::string Name() const;
     std::string FontFile() const;          // group 3, e.g. "romans.shx"

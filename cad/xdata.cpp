@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "cad/cad_doc.h"
 #include "cad/cad_errors.h"
 #include "cad/found_entries.h"
 #include "cad/record_factory.h"
@@ -391,7 +392,7 @@ void WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& 
 
 }  // namespace
 
-// As XDataGroup(d, data).WriteTo(r), without the shape key a one-off write
+// As a group made ready for `data` and written to r, without the shape key a one-off write
 // never asks for; the scratch keeps its room from line to line.
 void WriteXData(Drawing& d, Record& r, const XDataList& data) {
     thread_local std::vector<Tag> tags;
@@ -401,15 +402,16 @@ void WriteXData(Drawing& d, Record& r, const XDataList& data) {
     WriteGroup(r, registered, tags);
 }
 
-void XDataGroup::Prepare(Drawing& d, const XDataList& data) {
+void XDataGroup::Prepare(Drawing& d, const XDataList& data, CadDoc* doc) {
     shapeKey_.clear();
     const std::string_view app = GroupTags(d, data, &tags_);
-    Register(d, app);
+    if (doc) Register(*doc, app);
+    else Register(d, app);
     tags_[0] = Tag(1001, registered_);
 }
 
-void XDataGroup::Assign(Drawing& d, const XDataList& data) {
-    Prepare(d, data);
+void XDataGroup::Assign(CadDoc& doc, const XDataList& data) {
+    Prepare(doc.writableDrawing(), data, &doc);
     for (const Tag& t : tags_) {
         shapeKey_.append(std::to_string(t.code));
         if (t.code == 1001) shapeKey_.append(1, '=').append(t.value());
@@ -417,8 +419,8 @@ void XDataGroup::Assign(Drawing& d, const XDataList& data) {
     }
 }
 
-void XDataGroup::Check(Drawing& d, const XDataList& data) {
-    Register(d, GroupTags(d, data, nullptr));
+void XDataGroup::Check(CadDoc& doc, const XDataList& data) {
+    Register(doc, GroupTags(doc.writableDrawing(), data, nullptr));
 }
 
 // Only a valid group registers its application; the group carries the
@@ -429,6 +431,18 @@ void XDataGroup::Register(Drawing& d, std::string_view app) {
         drawing_ = &d;
         asked_ = app;
     }
+}
+
+void XDataGroup::Register(CadDoc& doc, std::string_view app) {
+    Drawing& d = doc.writableDrawing();
+    auto registered = [&] {
+        const Table* t = d.FindTable("APPID");
+        return t ? t->entries.size() : 0;
+    };
+    const std::size_t before = registered();
+    Register(d, app);
+    // The APPID table is written: the drawing is not as saved any more.
+    if (registered() != before) doc.NoteChangeOffEntities();
 }
 
 void XDataGroup::Write(Drawing& d, Record& r, const XDataList& data) {

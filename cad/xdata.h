@@ -20,6 +20,8 @@
 
 namespace talvo::cad {
 
+class CadDoc;
+
 // One value of an XData item or XRecord entry. Empty stands for an item
 // written without a value: it is stored so that a real reads back as 0 and a
 // text as empty. Handles (1005, 320..369, ...) and binary chunks (1004,
@@ -144,20 +146,21 @@ bool RemoveXData(Record& r, std::string_view application);
 // line): Assign checks the lists, turns them into tags and registers the
 // application as WriteXData does; WriteTo then only copies the tags, so
 // Assign followed by WriteTo(r) leaves r as WriteXData(d, r, data) would.
+// An application the drawing gains is noted as a change of the document.
 // An object reused for one drawing registers each application name once:
 // keep it no longer than one command, while nothing else edits the APPID
 // table.
 class XDataGroup {
 public:
     XDataGroup() = default;
-    XDataGroup(Drawing& d, const XDataList& data) { Assign(d, data); }
+    XDataGroup(CadDoc& doc, const XDataList& data) { Assign(doc, data); }
 
     // Throws InvalidInput as WriteXData does; the object is then empty.
-    void Assign(Drawing& d, const XDataList& data);
+    void Assign(CadDoc& doc, const XDataList& data);
     // Throws as Assign would and registers the application as Assign does,
     // for data written elsewhere later: nothing is made ready, the group
     // stays as it was.
-    void Check(Drawing& d, const XDataList& data);
+    void Check(CadDoc& doc, const XDataList& data);
     // Replaces the record's group of the application or appends it.
     void WriteTo(Record& r) const;
     // Writes data that changes from record to record, as WriteXData(d, r,
@@ -175,9 +178,12 @@ public:
 
 private:
     // The checked tags of the group, under the registered name; the shape
-    // key cleared. Throws as Assign does, leaving no tags.
-    void Prepare(Drawing& d, const XDataList& data);
+    // key cleared. Throws as Assign does, leaving no tags. `doc`, when
+    // given, holds `d` and is told of an application added.
+    void Prepare(Drawing& d, const XDataList& data, CadDoc* doc = nullptr);
     void Register(Drawing& d, std::string_view app);
+    // The same for the document's records, noting an application added.
+    void Register(CadDoc& doc, std::string_view app);
 
     std::vector<Tag> tags_;          // (1001, registered name) and the items
     std::string shapeKey_;

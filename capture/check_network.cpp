@@ -1,6 +1,7 @@
 #include "capture/check_network.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "capture/orientation.h"
 #include "common/leading_number.h"
 #include "common/text.h"
+#include "model/network_line_name.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::capture {
@@ -69,6 +71,7 @@ public:
         SetItemText(design, 2, name);
         lines_[k].SetXData(design);
     }
+    std::string LineName(std::int32_t k) const override { return model::NameOfNetworkLine(lines_[k], k); }
     void MarkError(const Point3& at, int code, const std::string& message) override {
         model::MarkError(ctx_, at, code, message);
     }
@@ -117,6 +120,30 @@ std::vector<Outlet> ReadOutlets(cad::CadDoc& doc) {
     return outlets;
 }
 
+// The lines of 2 or less that Edit erased: each logged as it goes, their
+// count once at the end of the command, however it ends.
+class ErasedLines {
+public:
+    void Erase(cad::Reporter& rep, cad::Line& l, double length) {
+        char metres[32];
+        std::snprintf(metres, sizeof metres, "%.2f", length);
+        rep.LogMessage(std::string("Edit: line of 2 or less erased, length ") + metres + ", from " +
+                       model::PlanPointText(l.StartPoint()) + " to " + model::PlanPointText(l.EndPoint()));
+        l.Erase();
+        ++count_;
+    }
+    void SayCount(cad::Reporter& rep) {
+        if (count_ == 0 || said_) return;
+        said_ = true;
+        rep.LogMessage("Edit: " + std::to_string(count_) + (count_ == 1 ? " line" : " lines") +
+                       " of 2 or less erased");
+    }
+
+private:
+    long count_ = 0;
+    bool said_ = false;
+};
+
 std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
     const std::vector<cad::Entity> found = model::NetworkLines(ctx);
     return {found.begin(), found.end()};
@@ -125,7 +152,7 @@ std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
 // The steps before the orientation; false when the command ends there.
 // `network` gets the lines by number ([0] unused) and `index` holds them.
 bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::unique_ptr<NetworkIndex>& index,
-                    CommandOutcome& outcome) {
+                    ErasedLines& erased, CommandOutcome& outcome) {
     std::vector<cad::Line> lines;
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
@@ -146,11 +173,17 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     lines = NetworkLinesOf(ctx);
     rep.SetStatus("Check Xdata");
     rep.LogMessage("Check Xdata");
+    // A flagged line is named by the number it takes once the erased lines are gone.
+    std::int64_t kept = 0;
     for (cad::Line& l : lines) {
         const double len = l.Length();
-        if (len <= kEraseLength) l.Erase();
-        else if (len < kShortLength)
-            model::MarkError(ctx, l.StartPoint(), 40, "Error : Length <4");
+        if (len <= kEraseLength) {
+            erased.Erase(rep, l, len);
+            continue;
+        }
+        ++kept;
+        if (len < kShortLength)
+            model::MarkError(ctx, l.StartPoint(), 40, "Error : Length <4: " + model::NameOfNetworkLine(l, kept));
     }
 
     // Lines without design data wait on "EDIT"; the extents of the network.
@@ -273,9 +306,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     return true;
 }
 
-}  // namespace
-
-CommandOutcome CheckNetwork(CaptureContext& ctx) {
+CommandOutcome EditNetwork(CaptureContext& ctx, ErasedLines& erased) {
     cad::Reporter& rep = ctx.reporter;
     ctx.app.SetVisible(true);
     ctx.esc.Open();
@@ -295,7 +326,7 @@ CommandOutcome CheckNetwork(CaptureContext& ctx) {
         std::vector<cad::Line> byNumber;
         std::unique_ptr<NetworkIndex> index;
         CommandOutcome outcome = CommandOutcome::Done;
-        if (!PrepareNetwork(ctx, byNumber, index, outcome)) return outcome;
+        if (!PrepareNetwork(ctx, byNumber, index, erased, outcome)) return outcome;
 
         DrawingNetwork net(ctx, byNumber, *index);
         orienting = true;
@@ -312,6 +343,7 @@ CommandOutcome CheckNetwork(CaptureContext& ctx) {
             case OrientOutcome::Done:
                 break;
         }
+        erased.SayCount(rep);
         rep.LogMessage("EDIT...");
         model::ClearPanels(rep);
         return CommandOutcome::Done;
@@ -322,6 +354,15 @@ CommandOutcome CheckNetwork(CaptureContext& ctx) {
             model::MarkError(ctx, orient.lastPoint, 30, "Error #30");
         return CommandOutcome::Failed;
     }
+}
+
+}  // namespace
+
+CommandOutcome CheckNetwork(CaptureContext& ctx) {
+    ErasedLines erased;
+    const CommandOutcome outcome = EditNetwork(ctx, erased);
+    erased.SayCount(ctx.reporter);
+    return outcome;
 }
 
 }  // namespace talvo::capture

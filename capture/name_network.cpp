@@ -10,10 +10,8 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
-#include "cad/entities/xdata_through.h"
 #include "cad/entity_batch.h"
 #include "cad/procedures/document_prologue.h"
-#include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
 #include "capture/drawing_access.h"
 #include "capture/geometry.h"
@@ -25,6 +23,7 @@
 #include "capture/match_network.h"
 #include "capture/step_handler.h"
 #include "common/text.h"
+#include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::capture {
@@ -38,8 +37,6 @@ constexpr std::string_view kLateralTag = "LATRALNAME";
 constexpr std::string_view kLabelLayer = "latral";
 constexpr std::string_view kManholeTextLayer = "MH-Text";
 constexpr std::string_view kReplacedLayer = "temp";
-constexpr std::string_view kStampDictionary = "mhname";
-constexpr std::string_view kStampKey = "brimatag";
 
 
 std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::TrimRight(a.TagString())); }
@@ -284,13 +281,12 @@ CommandOutcome Naming::Run() {
 CommandOutcome Naming::NameManholes() {
     cad::CadDoc& doc = ctx_.doc;
     rep_.LogMessage("Set Manhole Name  ");
-    cad::XRecord stamp;
+    std::vector<std::string> before;
     Step([&] {
-        cad::EnsureDictionaryRecord(doc, kStampDictionary, kStampKey);
-        stamp = doc.Dictionaries().Item(kStampDictionary).Item(kStampKey);
+        model::EnsureStamp(doc, model::kNamingStamp);
+        before = model::ReadStamp(doc, model::kNamingStamp);
     });
-    const cad::XDataList before = stamp.GetXRecordData();
-    if (!before.Empty() && before.values[0].ToText() == "GetMhname") {
+    if (!before.empty() && before[0] == "GetMhname") {
         cad::Answer a = ctx_.prompter.Message("Later GetMmname \n Are You Sure ?", cad::Buttons::YesNo, cad::Answer::No);
         if (a != cad::Answer::Yes) return CommandOutcome::Cancelled;
     }
@@ -327,7 +323,7 @@ CommandOutcome Naming::NameManholes() {
         if (design[i].Size() < 3 || (names[i].up == old[i].up && names[i].down == old[i].down)) continue;
         SetItemText(design[i], 1, names[i].up);
         SetItemText(design[i], 2, names[i].down);
-        Step([&] { cad::SetXDataThrough(lines_[i], checkDesign_, design[i]); });
+        Step([&] { lines_[i].SetXData(checkDesign_, design[i]); });
     }
 
     // Name texts: every line's upstream manhole, and the outlet manholes.
@@ -344,8 +340,13 @@ CommandOutcome Naming::NameManholes() {
         write(names[i].up, lines_[i].StartPoint());
         if (t_.links[i][kDown] == 0) write(names[i].down, lines_[i].EndPoint());
     }
-    Step([&] { stamp.SetXRecordData({2, 2}, {cad::XValue("Mhname"), cad::XValue(std::to_string(t_.n))}); });
+    bool stamped = true;
+    Step([&] { stamped = model::WriteStamp(doc, model::kNamingStamp, {"Mhname", std::to_string(t_.n)}); });
     rep_.SetProgress(0);
+    if (!stamped)
+        rep_.LogMessage("Mhname: " + model::NoMarkerForStamps() +
+                        " to keep the naming stamp in; the names are written, but a later Mhname will not ask "
+                        "before replacing names that Get Mh takes");
     rep_.LogMessage("Mhname...");
     return CommandOutcome::Done;
 }
@@ -396,18 +397,18 @@ CommandOutcome Naming::NameLaterals() {
         cad::XDataList dor = LinkDataOf(i);
         cad::XDataList design = l.GetXData(model::kLineApp);
         if (recreated_[i]) {
-            Step([&] { checkLink_.Check(doc.drawing(), dor); });
+            Step([&] { checkLink_.Check(doc, dor); });
             copyLink_[i] = std::move(dor);
             if (design.Size() < 2) continue;
             SetItemText(design, 8, t_.latNames[i]);
-            Step([&] { checkDesign_.Check(doc.drawing(), design); });
+            Step([&] { checkDesign_.Check(doc, design); });
             copyDesign_[i] = std::move(design);
             continue;
         }
-        Step([&] { cad::SetXDataThrough(l, checkLink_, dor); });
+        Step([&] { l.SetXData(checkLink_, dor); });
         if (design.Size() < 2) continue;
         SetItemText(design, 8, t_.latNames[i]);
-        Step([&] { cad::SetXDataThrough(l, checkDesign_, design); });
+        Step([&] { l.SetXData(checkDesign_, design); });
     }
 
     rep_.SetStatus("Set lateral ");
@@ -453,11 +454,11 @@ CommandOutcome Naming::RecreateInLateralOrder() {
                                : space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
         forecast.fresh.insert(copy.record());
-        Step([&] { cad::SetXDataThrough(copy, checkLink_, copyLink_[j]); });
+        Step([&] { copy.SetXData(checkLink_, copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
-            Step([&] { cad::SetXDataThrough(copy, checkDesign_, design); });
+            Step([&] { copy.SetXData(checkDesign_, design); });
         }
         if (!batch) {
             Step([&] { copy.SetLayer(ctx_.sewerLayer); });

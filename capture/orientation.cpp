@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/rounding.h"
+#include "model/network_line_name.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +151,12 @@ void OrientTowardsOutlets(OrientationNetwork& net, const std::vector<Outlet>& ou
     for (std::int32_t j = 1; j <= n; ++j) {
         const Point3 a = net.StartPoint(j);
         result.lastPoint = a;
-        if (!result.reached[j]) net.MarkError(net.EndPoint(j), 1, "Net Connection Error #1");
+        if (!result.reached[j]) {
+            const Point3 end = net.EndPoint(j);
+            net.MarkError(end, 1, "Net Connection Error #1");
+            // The marker's own log line says neither which line nor where.
+            net.Log("Net Connection Error #1: " + net.LineName(j) + " at its end " + model::PlanPointText(end));
+        }
     }
 }
 

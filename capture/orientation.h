@@ -25,6 +25,8 @@ public:
     virtual Point3 EndPoint(std::int32_t line) const = 0;
     virtual void SetPoints(std::int32_t line, const Point3& start, const Point3& end) = 0;
     virtual double Length(std::int32_t line) const = 0;
+    // How the log names the line ("line 12 (A12-A13)").
+    virtual std::string LineName(std::int32_t line) const = 0;
     // Item 1 of the line's link data; 0 when it carries none or the value
     // names no line of this network.
     virtual std::int32_t LinkNumber(std::int32_t line) const = 0;

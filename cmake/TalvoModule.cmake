@@ -1,12 +1,14 @@
 # talvo_tests(<executable> SOURCES <files>... [LIBS <targets>...])
 # A GoogleTest executable whose cases ctest finds, run with the offscreen Qt
 # platform, knowing the source tree, the Python the build found and a
-# scratch folder of its own.
+# scratch folder of its own; it may open the fixtures' doors into the
+# drawing host (TALVO_TEST_DOORS).
 function(talvo_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
+    TALVO_TEST_DOORS
     TALVO_SOURCE_DIR="${TALVO_SOURCE_DIR}"
     TALVO_PYTHON="${TALVO_PYTHON}"
     TALVO_TEST_TMP="${CMAKE_CURRENT_BINARY_DIR}/test-tmp")

@@ -145,7 +145,8 @@ ConnectOutcome ConnectNetwork(Engine& e) {
             return ConnectOutcome::Cancelled;
         }
         model::SewerLine& si = e.Line(i);
-        if (!(si.Len > 4)) e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...");
+        if (!(si.Len > 4))
+            e.sv.Log("  Error :Lenght in line " + std::to_string(i) + "<4   Press any key ...: " + LineNames(e, i));
 
         cand.clear();
         auto take = [&](std::int32_t j) { cand.push_back(j); };

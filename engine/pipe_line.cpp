@@ -4,6 +4,7 @@
 // deeper than needed.
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "common/rounding.h"
@@ -35,6 +36,15 @@ void AlignCrownWith(Engine& e, std::int32_t i, std::int32_t up) {
     }
 }
 
+// No crown leaving the junction above a crown entering it: the main line's,
+// then each side line's that has been placed.
+void AlignCrownWithIncoming(Engine& e, std::int32_t i, const std::array<std::int32_t, 3>& incoming) {
+    const auto [u, side2, side3] = incoming;
+    AlignCrownWith(e, i, u);
+    for (std::int32_t side : {side2, side3})
+        if (side > 0 && InvertsPlaced(e, side)) AlignCrownWith(e, i, side);
+}
+
 }  // namespace
 
 void PipeStep(Engine& e, LineWalk& w) {
@@ -42,7 +52,8 @@ void PipeStep(Engine& e, LineWalk& w) {
     model::SewerLine& s = e.Line(i);
     model::LineResult& res = e.Result(i);
     const bool design = e.DesignMode();
-    const auto [u, side2, side3] = e.Incoming(i);
+    const std::array<std::int32_t, 3> incoming = e.Incoming(i);
+    const auto [u, side2, side3] = incoming;
 
     // Lowest downstream invert entering the upstream junction, from the
     // values the pass started with.
@@ -77,9 +88,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     const double height = s.Dia / 1000.0;
     s.InvUp = u == 0 ? ToSingle(s.GrUp - s.Mindep - height) : e.Line(u).InvDown;
     if (s.InvUp > reference) s.InvUp = ToSingle(reference);
-    AlignCrownWith(e, i, u);
-    for (std::int32_t side : {side2, side3})
-        if (side > 0 && InvertsPlaced(e, side)) AlignCrownWith(e, i, side);
+    AlignCrownWithIncoming(e, i, incoming);
 
     if (Single(s.GrUp - s.InvUp) < Single(s.Dia / 1000.0 + s.Mindep))
         s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
@@ -118,7 +127,9 @@ void PipeStep(Engine& e, LineWalk& w) {
                 break;
             }
         }
-        AlignCrownWith(e, i, u);
+        // The flattening may have chosen a larger pipe, whose crown rises:
+        // under the side lines' crowns as much as under the main line's.
+        AlignCrownWithIncoming(e, i, incoming);
     } else if (s.InvUp == 0) {
         s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
     }

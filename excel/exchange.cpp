@@ -13,9 +13,12 @@
 #include "common/text.h"
 #include "engine/commands.h"
 #include "engine/drawing_error_marks.h"
+#include "engine/option_code.h"
 #include "excel/asbuilt_data.h"
 #include "excel/import_sheet.h"
+#include "excel/record_fields.h"
 #include "excel/row_match.h"
+#include "excel/sheet_notes.h"
 #include "excel/xlsx_reader.h"
 
 namespace talvo::excel {
@@ -31,10 +34,6 @@ ExchangeResult Refuse(ExcelContext& ctx, const std::string& message) {
     ctx.reporter.LogMessage("Import Xls: nothing changed");
     ctx.reporter.ClearProgress();
     return {};
-}
-
-std::string LineName(const model::SewerLine& s) {
-    return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
 }
 
 // Progress of a pass over n items, shown only when the whole percent moves.
@@ -54,43 +53,6 @@ private:
     std::int64_t n_;
     int shown_ = -1;
 };
-
-// A manhole name as a record keeps it: a line break or tab from a cell
-// becomes a blank, since the name goes on into the drawing's data. The
-// record holds 8 bytes; the cut keeps whole UTF-8 characters.
-std::string RecordName(std::string_view name) {
-    const auto continuation = [&](std::size_t i) {
-        return i < name.size() && (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80;
-    };
-    const std::size_t bytes = std::min<std::size_t>(name.size(), 8);
-    std::size_t cut = bytes;
-    while (cut > 0 && bytes - cut < 3 && continuation(cut)) --cut;
-    if (continuation(cut)) cut = bytes;   // not UTF-8: cut by bytes as before
-    std::string s(name.substr(0, cut));
-    for (char& c : s)
-        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    return s;
-}
-
-// Copies the taken fields of a row into a line record, as the import does.
-void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine& s) {
-    const auto taken = [&](int k) { return columns.taken[static_cast<std::size_t>(k)]; };
-    const auto single = [&](int k) { return common::ToSingle(row.value[static_cast<std::size_t>(k)]); };
-    if (taken(kFrom)) s.St1 = RecordName(row.from);
-    if (taken(kTo)) s.St2 = RecordName(row.to);
-    if (taken(kGrUp)) s.GrUp = single(kGrUp);
-    if (taken(kGrDown)) s.GrDown = single(kGrDown);
-    if (taken(kLength)) s.Len = single(kLength);
-    if (taken(kArea2)) s.AreaSub = single(kArea2);
-    if (taken(kDia)) s.Dia = single(kDia);
-    if (taken(kSlope)) s.Slope = single(kSlope);
-    if (taken(kInvUp)) s.InvUp = single(kInvUp);
-    if (taken(kInvDown)) s.InvDown = single(kInvDown);
-    if (taken(kX1)) s.X1 = single(kX1);
-    if (taken(kY1)) s.Y1 = single(kY1);
-    if (taken(kX2)) s.X2 = single(kX2);
-    if (taken(kY2)) s.Y2 = single(kY2);
-}
 
 // Project settings of a project that starts from a sheet.
 void FreshProjectDefaults(model::ProjectData& d) {
@@ -134,102 +96,70 @@ MatchKey KeyOf(ExchangeMode mode) {
     }
 }
 
-// The sheet's name of column c (1 = A).
-std::string ColumnLetters(std::int32_t c) {
-    std::string letters;
-    for (; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters;
-}
-
-// Lines that took a row with blank design cells, logged together: the row,
-// the line's names and each blank field with its column.
-class BlankCellLog {
-public:
-    BlankCellLog(const FieldColumns& columns, const std::vector<std::uint32_t>& blank)
-        : columns_(columns), blank_(blank) {}
-
-    void Add(std::size_t pos, const ImportRow& row, const model::SewerLine& line) {
-        if (pos >= blank_.size() || blank_[pos] == 0) return;
-        if (++count_ > kListed) return;
-        std::string fields;
-        for (int k : kDesignFields) {
-            if (!(blank_[pos] & (1u << k))) continue;
-            const auto f = static_cast<std::size_t>(k);
-            fields += (fields.empty() ? "" : ", ") + std::string(common::Trim(ImportFields()[f].caption)) + " (" +
-                      ColumnLetters(columns_.column[f]) + ")";
-        }
-        lines_.push_back("  row " + std::to_string(row.sheetRow) + ", line " + LineName(line) + ": " + fields);
-    }
-
-    void Log(cad::Reporter& reporter, const std::string& what) const {
-        if (count_ == 0) return;
-        reporter.LogMessage(what + ": " + std::to_string(count_) + (count_ == 1 ? " line" : " lines") +
-                            " took a row with blank cells the design needs; they read as 0:");
-        for (const std::string& line : lines_) reporter.LogMessage(line);
-        if (count_ > kListed) reporter.LogMessage("  ... and " + std::to_string(count_ - kListed) + " more");
-    }
-
-private:
-    static constexpr std::int32_t kListed = 20;
-    const FieldColumns& columns_;
-    const std::vector<std::uint32_t>& blank_;
-    std::int32_t count_ = 0;
-    std::vector<std::string> lines_;
-};
-
-// A size a row gave a record, compared after the check pass.
-struct GivenSize {
+// A size or slope a row gave a record, compared after the check pass.
+struct GivenValue {
     std::int32_t line = 0;
     std::int32_t sheetRow = 0;
-    float dia = 0;
+    int field = kDia;
+    float value = 0;
 };
 
-// The size row `pos` gives line j, when the row holds one.
-void NoteGivenSize(std::vector<GivenSize>& given, std::int32_t j, std::size_t pos, const ImportRow& row,
-                   const FieldColumns& columns, const std::vector<std::uint32_t>& blank) {
-    if (!columns.taken[kDia] || columns.column[kDia] < 1) return;
-    if (pos < blank.size() && (blank[pos] & (1u << kDia))) return;
-    const float dia = common::ToSingle(row.value[kDia]);
-    if (dia > 0) given.push_back({j, row.sheetRow, dia});
+// The size and slope row `row` gives line j, where the row holds them.
+void NoteGivenValues(std::vector<GivenValue>& given, std::int32_t j, const ImportRow& row,
+                     const FieldColumns& columns) {
+    for (const int k : {kDia, kSlope}) {
+        const auto f = static_cast<std::size_t>(k);
+        if (!columns.taken[f] || columns.column[f] < 1 || !row.Given(k)) continue;
+        const float value = common::ToSingle(row.value[f]);
+        if (value > 0) given.push_back({j, row.sheetRow, k, value});
+    }
 }
 
-// An engineer's size never goes silently: every line whose size the check
-// pass changed from the one its row gave is named, with the reason.
-void ReportChangedSizes(ExcelContext& ctx, const std::vector<GivenSize>& given, bool asBuilt) {
+const model::DiaRow* TableRow(const model::ProjectData& d, float dia) {
+    for (std::int32_t r = 1; r <= std::min(d.DiaCount, model::kMaxTableRows); ++r)
+        if (d.DiaTable[static_cast<std::size_t>(r)].Dia == dia) return &d.DiaTable[static_cast<std::size_t>(r)];
+    return nullptr;
+}
+
+// Why the check pass left a line's size other than its row gave.
+std::string SizeChange(const model::ProjectData& d, float given) {
+    return TableRow(d, given) ? "the check chose the size for the line's flow"
+                              : common::PlainForm(given, common::Precision::Single) +
+                                    " is not a size of the diameter table";
+}
+
+// Why the check pass left a line's slope other than its row gave.
+std::string SlopeChange(const model::ProjectData& d, const model::SewerLine& s, float given) {
+    if (engine::HasOption(s, 'F')) return "the line is coded \"F\": it takes the slope that carries its flow full";
+    const model::DiaRow* row = engine::IsCanal(s) ? nullptr : TableRow(d, s.Dia);
+    if (row && s.Slope == row->MinSlope && given < row->MinSlope)
+        return "below the minimum slope of size " + common::PlainForm(s.Dia, common::Precision::Single) +
+               " in the diameter table";
+    return "the check chose the slope for the line's size and flow";
+}
+
+// An engineer's size or slope never goes silently: every line whose size
+// or slope the check pass changed from the one its row gave is named, with
+// the reason.
+void ReportChangedValues(ExcelContext& ctx, const std::vector<GivenValue>& given, bool asBuilt) {
     const model::ProjectData& d = ctx.data;
-    for (const GivenSize& g : given) {
+    for (const GivenValue& g : given) {
         if (!d.IsLine(g.line)) continue;
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(g.line)];
-        if (s.Dia == g.dia) continue;
-        const std::string was = common::PlainForm(g.dia, common::Precision::Single);
-        bool inTable = false;
-        for (std::int32_t r = 1; r <= std::min(d.DiaCount, model::kMaxTableRows) && !inTable; ++r)
-            inTable = d.DiaTable[static_cast<std::size_t>(r)].Dia == g.dia;
-        const std::string why = inTable ? "the check chose the size for the line's flow"
-                                        : was + " is not a size of the diameter table";
-        ctx.reporter.LogMessage("Size of line " + LineName(s) + " (row " + std::to_string(g.sheetRow) +
-                                ") changed by the check from " + was + " to " +
-                                common::PlainForm(s.Dia, common::Precision::Single) + ": " + why +
+        const bool size = g.field == kDia;
+        const float now = size ? s.Dia : s.Slope;
+        if (now == g.value) continue;
+        const std::string was = common::PlainForm(g.value, common::Precision::Single);
+        ctx.reporter.LogMessage(std::string(size ? "Size" : "Slope") + " of line " + LineName(s) + " (row " +
+                                std::to_string(g.sheetRow) + ") changed by the check from " + was + " to " +
+                                common::PlainForm(now, common::Precision::Single) + ": " +
+                                (size ? SizeChange(d, g.value) : SlopeChange(d, s, g.value)) +
                                 (asBuilt ? "; its as-built data keeps " + was : std::string()) +
-                                " (code the line \"E\" to keep its size)");
+                                (size ? " (code the line \"E\" to keep its size)" : ""));
     }
 }
 
 }  // namespace
-
-std::vector<std::uint32_t> BlankDesignCells(const Worksheet& sheet, const std::vector<ImportRow>& rows,
-                                            const FieldColumns& columns) {
-    std::vector<std::uint32_t> blank(rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (int k : kDesignFields) {
-            const auto f = static_cast<std::size_t>(k);
-            if (!columns.taken[f] || columns.column[f] < 1) continue;
-            const CellValue cell = sheet.Cell(rows[i].sheetRow, columns.column[f]);
-            if (cell.Blank() || (cell.kind == CellKind::Text && common::Trim(cell.text).empty()))
-                blank[i] |= 1u << k;
-        }
-    return blank;
-}
 
 void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
     auto force = [&](std::initializer_list<int> fields) {
@@ -245,7 +175,7 @@ void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
 }
 
 std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
-                         const std::vector<std::uint32_t>& blank) {
+                         const std::string& sheet) {
     model::ProjectData& d = ctx.data;
     // The records hold exactly the rows read; the imported lines have no
     // drawing lines, so nothing may act on the entities of the last load.
@@ -254,26 +184,26 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
     d.LineCount = n;
     d.PathCount = 0;
     Progress copying(ctx.reporter, n);
-    BlankCellLog blanks(columns, blank);
+    CellNotes notes("Import Xls", sheet, columns, false);
     for (std::int32_t j = 1; j <= n; ++j) {
         copying.At(j);
-        const auto pos = static_cast<std::size_t>(j - 1);
+        const ImportRow& row = rows[static_cast<std::size_t>(j - 1)];
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
-        CopyRow(rows[pos], columns, s);
-        blanks.Add(pos, rows[pos], s);
+        CopyRow(row, columns, s, false);
+        notes.Took(row, s);
     }
     if (n > 0) FreshProjectDefaults(d);
-    blanks.Log(ctx.reporter, "Import Xls");
+    notes.Log(ctx.reporter);
     return n;
 }
 
 std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
-                              ExchangeMode mode, const std::vector<std::uint32_t>& blank,
-                              std::vector<std::int64_t>* taken) {
+                              ExchangeMode mode, const std::string& sheet, std::vector<std::int64_t>* taken) {
     model::ProjectData& d = ctx.data;
+    const auto count = static_cast<std::size_t>(std::max(d.LineCount, 0));
     // Which drawing lines are the loaded ones is settled before any record
     // takes the sheet's coordinates.
-    std::vector<cad::Entity> drawn(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1);
+    std::vector<cad::Entity> drawn(count + 1);
     if (ctx.doc) {
         for (std::int32_t j = 1; j <= d.LineCount; ++j) drawn[static_cast<std::size_t>(j)] = LoadedLine(*ctx.doc, d, j);
     }
@@ -281,8 +211,9 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     Progress matching(ctx.reporter, d.LineCount);
     std::vector<std::string> unmatched;
     std::int32_t matched = 0;
-    BlankCellLog blanks(columns, blank);
-    if (taken) taken->assign(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1, -1);
+    std::vector<std::int64_t> local;
+    std::vector<std::int64_t>& rowOf = taken ? *taken : local;
+    rowOf.assign(count + 1, -1);
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
         matching.At(j);
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
@@ -292,13 +223,28 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
             continue;
         }
         ++matched;
-        if (taken) (*taken)[static_cast<std::size_t>(j)] = pos;
-        const ImportRow& row = rows[static_cast<std::size_t>(pos)];
-        CopyRow(row, columns, s);
-        blanks.Add(static_cast<std::size_t>(pos), row, s);
+        rowOf[static_cast<std::size_t>(j)] = pos;
+        // A cell that gives no value leaves the line's value, and its
+        // as-built value, as they were.
+        CopyRow(rows[static_cast<std::size_t>(pos)], columns, s, true);
     }
-    for (std::int32_t j = 1; j <= d.LineCount; ++j)
-        if (cad::Entity& e = drawn[static_cast<std::size_t>(j)]) e.SetXData(AsBuiltXData(d.SewerLines[static_cast<std::size_t>(j)]));
+    CellNotes notes("Syncronize", sheet, columns, true);
+    std::vector<bool> served(rows.size(), false);
+    for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        const std::int64_t pos = rowOf[static_cast<std::size_t>(j)];
+        const ImportRow* row = pos >= 0 ? &rows[static_cast<std::size_t>(pos)] : nullptr;
+        cad::XDataList earlier;
+        if (cad::Entity& e = drawn[static_cast<std::size_t>(j)]) {
+            earlier = e.GetXData("asbilt");
+            e.SetXData(AsBuiltXData(s, earlier, row ? row->blank | row->refused : 0u));
+        }
+        if (!row) continue;
+        served[static_cast<std::size_t>(pos)] = true;
+        notes.Took(*row, s, earlier);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!served[i]) notes.Unused(rows[i]);
 
     ctx.reporter.LogMessage("Syncronize: " + std::to_string(matched) + " of " + std::to_string(d.LineCount) +
                             " lines found their row");
@@ -309,7 +255,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
                                 (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
     }
-    blanks.Log(ctx.reporter, "Syncronize");
+    notes.Log(ctx.reporter);
     return matched;
 }
 
@@ -386,40 +332,35 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     const FieldColumns columns = ColumnsOf(request.columns);
 
     Progress reading(ctx.reporter, sheet->LastRow());
-    const std::vector<ImportRow> rows =
-        ReadRowList(*sheet, startRow, columns, [&](std::int32_t r, std::int32_t) {
-            reading.At(r, "Import Xls row:" + std::to_string(r));
-        });
-    const std::vector<std::uint32_t> blank = BlankDesignCells(*sheet, rows, columns);
+    ListShape shape;
+    const std::vector<ImportRow> rows = ReadRowList(
+        *sheet, startRow, columns,
+        [&](std::int32_t r, std::int32_t) { reading.At(r, "Import Xls row:" + std::to_string(r)); }, &shape);
     ExchangeResult result;
     result.rowsRead = static_cast<std::int32_t>(rows.size());
+    LogListShape(ctx.reporter, importing ? "Import Xls" : "Syncronize", *sheet, columns, shape);
 
-    std::vector<GivenSize> given;
+    std::vector<GivenValue> given;
     if (importing) {
         if (rows.empty())
             return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " +
                                    std::to_string(startRow) + ": nothing imported.");
         changing = true;
-        const std::int32_t n = ImportLines(ctx, rows, columns, blank);
+        const std::int32_t n = ImportLines(ctx, rows, columns, sheet->Name());
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
-        for (std::int32_t j = 1; j <= n; ++j) {
-            const auto pos = static_cast<std::size_t>(j - 1);
-            NoteGivenSize(given, j, pos, rows[pos], columns, blank);
-        }
+        for (std::int32_t j = 1; j <= n; ++j) NoteGivenValues(given, j, rows[static_cast<std::size_t>(j - 1)], columns);
     } else {
         changing = true;
         std::vector<std::int64_t> taken;
-        result.matched = SynchroniseLines(ctx, rows, columns, request.mode, blank, &taken);
+        result.matched = SynchroniseLines(ctx, rows, columns, request.mode, sheet->Name(), &taken);
         for (std::int32_t j = 1; j < static_cast<std::int32_t>(taken.size()); ++j) {
             const std::int64_t pos = taken[static_cast<std::size_t>(j)];
-            if (pos >= 0)
-                NoteGivenSize(given, j, static_cast<std::size_t>(pos), rows[static_cast<std::size_t>(pos)], columns,
-                              blank);
+            if (pos >= 0) NoteGivenValues(given, j, rows[static_cast<std::size_t>(pos)], columns);
         }
     }
 
     const bool checked = CheckPass(ctx, !importing);
-    ReportChangedSizes(ctx, given, !importing);
+    ReportChangedValues(ctx, given, !importing);
     if (!checked) {
         ctx.reporter.LogMessage("Import & Syncronize stopped: the check did not pass");
         result.outcome = ExchangeOutcome::Stopped;

@@ -4,9 +4,11 @@
 // lines loaded from the drawing (matched by manhole names or coordinates),
 // recording the sheet's values on the drawing's lines as as-built data;
 // both end with the design engine's check pass. The check chooses sizes
-// again for the flow, keeping those of lines coded "E": a size the sheet
-// gave that it changes is named in the log with the reason, as are rows
-// whose cells the design needs were blank.
+// again for the flow, keeping those of lines coded "E": a size or slope the
+// sheet gave that it changes is named in the log with the reason, as are
+// rows the list skipped, rows whose cells the design needs were blank, and
+// cells of number columns that hold no number (a line keeps its value
+// there, and so does its as-built data).
 //
 // The workbook is read whole before anything changes, so a workbook that
 // cannot be read, or a request that cannot be carried out, changes neither
@@ -64,30 +66,24 @@ void ForceKeyFields(ExchangeMode mode, ColumnMap& columns);
 // (the window shows them so afterwards).
 ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request);
 
-// Fields whose value the design works from: a blank cell of one of them
-// gives the record 0 (a line of length 0, no area, no size).
-inline constexpr int kDesignFields[] = {kGrUp, kGrDown, kLength, kArea2, kDia, kSlope};
-
-// For each row of the list, the design fields taken whose cell is blank
-// (bit k for field k).
-std::vector<std::uint32_t> BlankDesignCells(const Worksheet& sheet, const std::vector<ImportRow>& rows,
-                                            const FieldColumns& columns);
-
-// The steps of "OK" after the list is read, each on its own. `blank`, when
-// given, is what BlankDesignCells gives for the rows: the rows with blank
-// design cells that reach a record are logged by their sheet row, the
-// fields' names and columns, and the line's manhole names.
-// Import: the records re-created for the rows, the taken fields copied,
-// fresh project defaults; returns the line count.
+// The steps of "OK" after the list is read, each on its own. `sheet` names
+// the sheet in the log, which names the rows whose blank design cells or
+// cells holding no number reach a record, by sheet row and column, with
+// the line's manhole names.
+// Import: the records re-created for the rows, the taken fields copied (a
+// cell that gives no value gives 0), fresh project defaults; returns the
+// line count.
 std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
-                         const std::vector<std::uint32_t>& blank = {});
+                         const std::string& sheet = {});
 // Synchronisation: each loaded line takes the taken fields of its first
-// matching row, then every loaded line still in the drawing as loaded gets
-// its as-built data; returns the lines that found a row. `taken`, when
-// given, receives for each line 1..LineCount the position of the row it
-// took (-1 for none; element 0 unused).
+// matching row, keeping its value where the row's cell gives none; then
+// every loaded line still in the drawing as loaded gets its as-built data,
+// which keeps its earlier value where the row gave none. Returns the lines
+// that found a row. `taken`, when given, receives for each line
+// 1..LineCount the position of the row it took (-1 for none; element 0
+// unused).
 std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
-                              ExchangeMode mode, const std::vector<std::uint32_t>& blank = {},
+                              ExchangeMode mode, const std::string& sheet = {},
                               std::vector<std::int64_t>* taken = nullptr);
 // The check pass alone: MinCover 1.5, then the engine's check of the lines
 // with their sizes and slopes kept. True when it ran to its end.

@@ -47,6 +47,11 @@ RowMatcher::RowMatcher(const std::vector<ImportRow>& rows, MatchKey key) : rows_
         case MatchKey::FromTo: names_.try_emplace(PairKey(row.from, row.to), pos); break;
         case MatchKey::X1Y1:
         case MatchKey::X1Y1X2Y2: {
+            // A coordinate the sheet does not give (a blank cell, or one
+            // holding no number) reads 0, which is no place of the row.
+            const bool given = row.Given(kX1) && row.Given(kY1) &&
+                               (key == MatchKey::X1Y1 || (row.Given(kX2) && row.Given(kY2)));
+            if (!given) break;
             const double x = row.value[kX1], y = row.value[kY1];
             if (std::isfinite(x) && std::isfinite(y)) grid_[CellOf(x, y)].push_back(pos);
             break;

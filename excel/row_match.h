@@ -19,6 +19,7 @@ class RowMatcher {
 public:
     RowMatcher(const std::vector<ImportRow>& rows, MatchKey key);
     // Position in the list of the first row that matches the line, or -1.
+    // A row without a value for one of the key's coordinates matches none.
     std::int64_t Find(const model::SewerLine& line) const;
 
 private:

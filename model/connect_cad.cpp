@@ -5,10 +5,10 @@
 #include "cad/entities/circle.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
-#include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/selection_rule.h"
 #include "cad/procedures/standard_blocks.h"
 #include "model/dia_canal_tables.h"
+#include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::model {
@@ -116,10 +116,10 @@ cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& repo
         }
         doc->Layers().Add("Error");
         cad::DefineStandardBlocksIfMissing(*doc);
-        cad::EnsureDictionaryRecord(*doc, cad::kStampDictionary, cad::kStampRecord);
-        const cad::XDataList stamp =
-            doc->Dictionaries().Item(cad::kStampDictionary).Item(cad::kStampRecord).GetXRecordData();
-        if (!stamp.Empty()) reporter.LogMessage("Last Set date : " + stamp.values[0].ToText());
+        if (!HoldsDictionaries(*doc)) prompter.Message(kNoDictionariesMessage);
+        EnsureStamp(*doc, kLastSetStamp);
+        const std::vector<std::string> stamp = ReadStamp(*doc, kLastSetStamp);
+        if (!stamp.empty()) reporter.LogMessage("Last Set date : " + stamp[0]);
     } catch (const std::exception& e) {
         prompter.Message(e.what());
     }

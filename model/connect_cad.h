@@ -18,6 +18,13 @@ struct StandardLayer {
 };
 extern const StandardLayer kStandardLayers[15];
 
+// Shown once by every Start on an R12 drawing: what it keeps elsewhere, and
+// what it goes without.
+inline constexpr const char* kNoDictionariesMessage =
+    "This drawing's release cannot store dictionaries (R12 has no OBJECTS section): the date of the last Set "
+    "Data and the naming stamp of Mhname and Get Mh are kept in the project marker's data instead, and profile "
+    "sheets drawn into it get no plan viewports";
+
 // Binds to the application's active drawing, or to a new drawing when none
 // is open, and prepares it. Problems are shown in message boxes; the result
 // is the bound drawing, or nullptr when the preparation could not start.

@@ -67,6 +67,11 @@ struct ProjectData {
 
     DesignHooks Design;
 
+    // Moves on whenever the records may have changed (see RecordsChange). A
+    // view filled from the records keeps the revision it was filled at and
+    // fills again once this has moved.
+    std::uint64_t RecordsRevision = 0;
+
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
     // 0..n+10, LineEntities 0..m, OutsideLines 0..m-n. LineCount := 0.
@@ -74,6 +79,20 @@ struct ProjectData {
 
     // Whether i names a loaded line (1..LineCount).
     bool IsLine(std::int64_t i) const { return i >= 1 && i <= LineCount; }
+};
+
+// Marks a run that may change the records: the revision moves on when the
+// run ends, however it ends. A view that looked at the records while the run
+// went on (a message box lets every window paint) looks again afterwards.
+class RecordsChange {
+public:
+    explicit RecordsChange(ProjectData& data) : data_(data) {}
+    ~RecordsChange() { ++data_.RecordsRevision; }
+    RecordsChange(const RecordsChange&) = delete;
+    RecordsChange& operator=(const RecordsChange&) = delete;
+
+private:
+    ProjectData& data_;
 };
 
 // First row 1..DiaCount whose Dia is at least d, or 0 when there is none

@@ -174,6 +174,8 @@ void StoreRowField(ProjectData& data, int code, std::int32_t index, const std::s
 
 }  // namespace
 
+bool StoresField(int code) { return (code >= 60 && code <= 74) || FindLineField(code); }
+
 bool StoresNumber(int code) {
     if (code >= 60 && code <= 74) return true;
     const FieldStore* line = FindLineField(code);

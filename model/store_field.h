@@ -21,6 +21,10 @@ namespace talvo::model {
 bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t index, const ColumnCells& cells,
                 cad::Prompter& prompter);
 
+// Whether StoreField stores field `code` at all (a line field it writes, or
+// a row of the diameter or canal table).
+bool StoresField(int code);
+
 // Whether StoreField reads field `code` as a number (a line's number field
 // or a row of the diameter or canal table); false for the text fields and
 // for the fields it does not store.

@@ -163,6 +163,14 @@ bool setacad(cad::CadDoc& doc, const model::ProjectData& data, cad::Prompter& pr
         marker.SetLayer(model::kTableLayer);
         marker.SetAlignment(cad::TextAlignment::Middle);
         marker.SetTextAlignmentPoint(base);
+        // What other applications keep on the marker comes along (an R12
+        // drawing keeps its stamps there); the settings' groups are then
+        // written over their old copies.
+        for (const cad::Entity& e : old.Entities())
+            if (common::SameName(cad::Text(e).TextString(), model::kMarkerText)) {
+                marker.CopyXDataFrom(e);
+                break;
+            }
         for (const cad::XDataList& group : ProjectMarkerGroups(data.Settings)) marker.SetXData(group);
         old.Erase();
         return true;

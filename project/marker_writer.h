@@ -40,8 +40,10 @@ void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter
 
 // Replaces every TEXT of layer "BRIMA" by one new marker at `BasePoint`
 // (height 100, middle alignment, alignment point at `BasePoint`) carrying
-// all seven groups. The new marker is complete before the old texts go, so
-// a failure shows its description and leaves the drawing as it was.
+// all seven groups, and the data of other applications that the first
+// old marker (a text reading "BRIMA") held. The new marker is complete
+// before the old texts go, so a failure shows its description and leaves
+// the drawing as it was.
 // Returns whether the marker was written.
 bool setacad(cad::CadDoc& doc, const model::ProjectData& data, cad::Prompter& prompter);
 

@@ -117,28 +117,42 @@ void ProjectForm::FillCurveBoxes() {
     curveBoxesFilled_ = true;
 }
 
+void ProjectForm::Store(const std::function<void()>& write) {
+    const model::ProjectSettings before = data_.Settings;
+    write();
+    if (data_.Settings == before) return;
+    // A setting changed: views filled from the records (a table's Period
+    // column shows the return periods) look again once this ends.
+    const model::RecordsChange change(data_);
+}
+
 void ProjectForm::StoreCurveBoxes() {
     if (!curveBoxesFilled_) return;
-    const std::array<double*, kCurveBoxes> fields = CurveFields(ChosenCurve());
-    for (int i = 0; i < kCurveBoxes; ++i) *fields[i] = common::ReadLeadingNumber(state_.curveBoxes[i]);
+    Store([this] {
+        const std::array<double*, kCurveBoxes> fields = CurveFields(ChosenCurve());
+        for (int i = 0; i < kCurveBoxes; ++i) *fields[i] = common::ReadLeadingNumber(state_.curveBoxes[i]);
+    });
 }
 
 void ProjectForm::StoreSet(Set set) {
-    for (const Binding& b : Bindings(set)) {
-        const std::string& text = state_.rows[b.row].text;
-        if (b.text) {
-            *b.text = text;
-        } else if (b.real) {
-            *b.real = common::ReadLeadingNumber(text);
-        } else if (b.single) {
-            try {
-                *b.single = common::ToSingle(common::ReadLeadingNumber(text));
-            } catch (const common::OverflowError&) {
-                services_.prompter.Message(std::string("Number too large for \"") + b.label + "\": " + text +
-                                           "\nThe value stays " + ShowNumber(*b.single, common::Precision::Single));
+    Store([this, set] {
+        for (const Binding& b : Bindings(set)) {
+            const std::string& text = state_.rows[b.row].text;
+            if (b.text) {
+                *b.text = text;
+            } else if (b.real) {
+                *b.real = common::ReadLeadingNumber(text);
+            } else if (b.single) {
+                try {
+                    *b.single = common::ToSingle(common::ReadLeadingNumber(text));
+                } catch (const common::OverflowError&) {
+                    services_.prompter.Message(std::string("Number too large for \"") + b.label + "\": " + text +
+                                               "\nThe value stays " +
+                                               ShowNumber(*b.single, common::Precision::Single));
+                }
             }
         }
-    }
+    });
 }
 
 void ProjectForm::projectupdate() {
@@ -207,7 +221,7 @@ void ProjectForm::ClickTab(int tab) {
 void ProjectForm::SelectFormula(int option) {
     if (!state_.loaded || option < 0 || option > 3) return;
     state_.formula = option;
-    data_.Settings.IntensityFormula = static_cast<std::int16_t>(option);
+    Store([this, option] { data_.Settings.IntensityFormula = static_cast<std::int16_t>(option); });
     state_.curveBoxesVisible = option == kFormulaCurve;
     // Boxes about to be shown hold the chosen curve, never blanks.
     if (option == kFormulaCurve && !curveBoxesFilled_) FillCurveBoxes();
@@ -274,7 +288,8 @@ void ProjectForm::ClickClose() {
 
 void ProjectForm::Unload() {
     if (!state_.loaded) return;
-    if (state_.formula) data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula);
+    if (state_.formula)
+        Store([this] { data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula); });
     StoreCurveBoxes();
     update1();
     if (cad::CadDoc* doc = ActiveDoc())

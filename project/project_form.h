@@ -117,6 +117,8 @@ private:
     struct Binding;
 
     std::vector<Binding> Bindings(Set set);
+    // Every write into the settings runs through here.
+    void Store(const std::function<void()>& write);
     void ShowSet(Set set);
     void ShowIntensity();
     void StoreSet(Set set);

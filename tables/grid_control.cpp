@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "common/format.h"
 #include "common/leading_number.h"
 #include "common/text.h"
 #include "model/config_file.h"
@@ -28,6 +29,22 @@ bool IsPlainNumber(std::string_view t) {
     const std::string s(t);
     std::strtod(s.c_str(), &end);
     return end && *end == '\0' && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '.');
+}
+
+// A typed number in the form of `shown`, the number the cell showed: with as
+// many decimals. Any other text stays as typed.
+std::string InFormOf(std::string_view shown, std::string_view typed) {
+    const std::string_view was = common::Trim(shown);
+    const std::optional<double> number = common::ReadWholeNumber(typed);
+    if (!number || !common::ReadWholeNumber(was) || was.find_first_of("eE") != std::string_view::npos)
+        return std::string(common::Trim(typed));
+    const std::size_t point = was.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(was.size() - point - 1);
+    try {
+        return std::string(common::Trim(common::FormatNumber(*number, decimals)));
+    } catch (const std::exception&) {
+        return std::string(common::Trim(typed));
+    }
 }
 
 }  // namespace
@@ -132,20 +149,41 @@ bool GridControl::TakesText(std::int32_t c, std::string_view text, std::string_v
     return false;
 }
 
-void GridControl::StoreCell(std::int32_t r, std::int32_t c) {
+bool GridControl::StoreCell(std::int32_t r, std::int32_t c) {
     const int field = FieldOf(c);
     // Column 0 and a column left without a field belong to no record.
-    if (c < 1 || field < 1 || field > model::kLastCatalogueField || r - 1 <= 0) return;
+    if (c < 1 || field < 1 || field > model::kLastCatalogueField || r - 1 <= 0) return false;
     // Rows of a line table are lines of the drawing: a row beyond the
     // loaded lines has no record to take it.
-    if (RowsFollowRecords() && r - 1 > s_.data.LineCount) return;
-    if ((kind_ == TableKind::Diameter || kind_ == TableKind::Canal) && r - 1 > model::kMaxTableRows) return;
+    if (RowsFollowRecords() && r - 1 > s_.data.LineCount) return false;
+    if ((kind_ == TableKind::Diameter || kind_ == TableKind::Canal) && r - 1 > model::kMaxTableRows) return false;
     std::string note;
     const std::string value = FitCellValue(Text(r, c), &note);
     if (!note.empty()) Note(note);
     columns_[static_cast<std::size_t>(field)].Value = value;
     currentField_ = field;
     model::StoreField(s_.data, s_.doc, field, r - 1, columns_, *prompter_);
+    return model::StoresField(field);
+}
+
+void GridControl::CommitTyped(std::int32_t r, std::int32_t c, std::string_view text, const std::string& before) {
+    Cell(r, c) = std::string(text);
+    if (!StoreCell(r, c)) {
+        // Nothing holds the value but the grid: the column's form is all
+        // there is to follow.
+        Cell(r, c) = InFormOf(before, text);
+        return;
+    }
+    // The value as its record now holds it (rounded, cut or refused there),
+    // in the form the view gives it.
+    const int field = FieldOf(c);
+    try {
+        columns_[static_cast<std::size_t>(field)].Value = "";
+        model::FormatField(s_.data, field, r - 1, columns_);
+        Cell(r, c) = std::string(common::Trim(columns_[static_cast<std::size_t>(field)].Value.View()));
+    } catch (const std::exception&) {
+        // The record cannot be shown: the cell keeps the typed text.
+    }
 }
 
 void GridControl::StoreChangedCells(const std::vector<std::string>& before, std::int32_t rowsBefore,
@@ -169,6 +207,7 @@ bool GridControl::RowsFollowRecords() const {
 // ---------------------------------------------------------------- current cell
 
 void GridControl::MoveTo(std::int32_t r, std::int32_t c) {
+    RefreshFromRecords();
     if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
     // The grid raises its cell change before the click: the box is
     // committed into the cell it belongs to, then placed on the new one.
@@ -199,6 +238,7 @@ void GridControl::HideBox() {
 }
 
 void GridControl::Click() {
+    RefreshFromRecords();
     currentField_ = FieldOf(col_);
     if (row_ <= 0) return;
     // The fixed rows and column never take the box.
@@ -215,17 +255,31 @@ void GridControl::Click() {
     NotifyBox();
 }
 
+bool GridControl::BoxChanged() const { return common::Trim(box_.text) != editInitialText_; }
+
 bool GridControl::EnterCell() {
+    RefreshFromRecords();
     if (!box_.shown || editCol_ <= -1) return true;
     if (editRow_ < 0 || editRow_ >= rows_ || editCol_ >= cols_) return true;
+    // Moving through cells stores nothing: a cell whose text may differ from
+    // its record only in form (a depth shown to the centimetre) keeps the
+    // record's own value.
+    if (!BoxChanged()) return true;
     if (!TakesText(editCol_, box_.text)) {
         box_.text = std::string(common::Trim(Text(editRow_, editCol_)));
         box_.caret = static_cast<int>(box_.text.size());
         NotifyBox();
         return false;
     }
-    SetText(editRow_, editCol_, box_.text);
-    StoreCell(editRow_, editCol_);
+    KeepTypedCells();
+    CommitTyped(editRow_, editCol_, box_.text, editInitialText_);
+    NotifyCells(editRow_, editCol_, editRow_, editCol_);
+    // A box that stays on the cell shows what the cell now holds.
+    editInitialText_ = std::string(common::Trim(Text(editRow_, editCol_)));
+    box_.text = editInitialText_;
+    box_.caret = static_cast<int>(box_.text.size());
+    MakeUndoBuffer("Typing");
+    NotifyBox();
     return true;
 }
 
@@ -297,7 +351,9 @@ bool GridControl::KeyPress(char ch) {
         return false;
     }
     if (ch == 13) {
-        FillSelection(box_.text);
+        // Enter on one cell whose text was not changed only moves on; a
+        // selection of several cells is filled as asked.
+        if (row_ != rowSel_ || col_ != colSel_ || BoxChanged()) FillSelection(box_.text);
         if (std::min(col_, colSel_) == std::max(col_, colSel_)) {
             if (col_ < cols_ - 1) {
                 row_ = rowSel_ = row_;
@@ -328,20 +384,23 @@ bool GridControl::KeyPress(char ch) {
 }
 
 bool GridControl::FillSelection(std::string_view text) {
+    RefreshFromRecords();
     const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
     for (std::int32_t c = std::max(c1, 1); c <= c2 && c < cols_; ++c)
         if (!TakesText(c, text)) return false;
+    KeepTypedCells();
     {
     BulkScope bulk(*this);
     for (std::int32_t c = c1; c <= c2; ++c)
         for (std::int32_t r = r1; r <= r2; ++r) {
             if (r < 0 || r >= rows_ || c < 0 || c >= cols_) continue;
-            Cell(r, c) = std::string(text);
-            StoreCell(r, c);
+            const std::string before = Text(r, c);
+            CommitTyped(r, c, text, before);
         }
     }
     NotifyCells(r1, c1, r2, c2);
+    MakeUndoBuffer("Typing");
     return true;
 }
 
@@ -371,6 +430,7 @@ void GridControl::Scrolled(std::int32_t top, std::int32_t left) {
 // ---------------------------------------------------------------- F6
 
 void GridControl::CopyGroundLevelsDown() {
+    RefreshFromRecords();
     // Within the grid only: a view with fewer rows or columns than the line
     // table copies nothing it does not hold.
     if (cols_ < 5) return;
@@ -381,11 +441,17 @@ void GridControl::CopyGroundLevelsDown() {
     // starts at its downstream manhole, as the pairwise pass would leave it.
     std::unordered_map<std::string, std::int32_t> lastStarting;
     for (std::int32_t i = 2; i <= last; ++i) lastStarting[Text(i, 1)] = i;
+    KeepTypedCells();
+    const std::vector<std::string> before = cells_;
     for (std::int32_t j = 2; j <= last; ++j) {
         auto it = lastStarting.find(Text(j, 2));
         if (it != lastStarting.end()) Cell(j, 4) = Text(it->second, 3);
     }
     NotifyCells(2, 4, last, 4);
+    // Cells reach their records only where they are edited: the copied
+    // levels are stored here, as a Paste's cells are, and undone as one step.
+    MakeUndoBuffer("Ground Levels");
+    StoreChangedCells(before, rows_, cols_);
 }
 
 void GridControl::Note(const std::string& line) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,11 +103,18 @@ public:
     void SetBoxText(std::string text, int caret);
     // Places the box on the current cell.
     void Click();
-    // Commits the box into its cell and record. A text that the column's
-    // field cannot take as a number is refused with a message: the cell
-    // and its record keep what they held, the box shows it again, and the
-    // result is false.
+    // Commits the box into its cell and record when its text was changed
+    // since the box was placed there: passing through cells stores nothing.
+    // The cell then shows the value as its record holds it, in the column's
+    // form (a field the records do not take keeps the typed number in the
+    // form the column shows), and the change is a step of the undo list
+    // ("Typing"). A text that the column's field cannot take as a number is
+    // refused with a message: the cell and its record keep what they held,
+    // the box shows it again, and the result is false.
     bool EnterCell();
+    // Whether the box's text (blanks at either end aside) differs from the
+    // text its cell had when the box was placed.
+    bool BoxChanged() const;
     // A key in the box; true when the key was taken (the box must not see it).
     bool KeyDown(GridKey key, bool ctrl);
     // A typed character (Esc 27, Enter 13); false when the box must refuse it.
@@ -124,6 +132,20 @@ public:
     void ShowLateralTable();
     // Column set t = 1..6 (Table1..Table5, Custom).
     void ShowColumnSet(int t);
+
+    // ---- the records behind the table ----
+    // When the records moved on since the table was filled (a command or
+    // another window changed them), fills the table again from them: the
+    // current cell, the selection and the scroll place stay where they still
+    // exist, the box shows its cell's new text (a text typed into it and not
+    // yet committed stays), and the undo steps, which hold older values, are
+    // cleared ("Undo: Not possible"). Every edit that stores cells runs this
+    // first, so none stores values older than the records; the window runs
+    // it whenever it waits for input, so none shows them. True when a cell
+    // changed.
+    bool RefreshFromRecords();
+    // Whether the records moved on since the table was filled.
+    bool Stale() const { return filledRevision_ && *filledRevision_ != s_.data.RecordsRevision; }
 
     // ---- commit ----
     // Commits the open edit; the diameter and canal tables are stored row by
@@ -195,8 +217,14 @@ private:
     // names the column and the text (after `prefix`), and the result is false.
     bool TakesText(std::int32_t c, std::string_view text, std::string_view prefix = {});
     bool Visible(std::int32_t r, std::int32_t c) const;
-    // Stores the text of cell (r, c) through the field catalogue.
-    void StoreCell(std::int32_t r, std::int32_t c);
+    // Stores the text of cell (r, c) through the field catalogue; false
+    // where the cell belongs to no record or its field is not stored.
+    bool StoreCell(std::int32_t r, std::int32_t c);
+    // Cell (r, c) takes `text` as typed, is stored, and shows what its
+    // record now holds; `before` is the text it showed.
+    void CommitTyped(std::int32_t r, std::int32_t c, std::string_view text, const std::string& before);
+    // The number of records the view shows (its data rows).
+    std::int32_t RecordCount() const;
     // Stores every data cell whose text differs from `before` (row-major
     // texts of the same size), or every cell when the size changed.
     void StoreChangedCells(const std::vector<std::string>& before, std::int32_t rowsBefore, std::int32_t colsBefore);
@@ -209,6 +237,8 @@ private:
     // False when a number column refuses the operand of a column function.
     bool OperandFits(std::int32_t target, std::string_view op, std::int32_t operandCol, std::string_view operandText);
     void EmptySelection(std::string_view undoName);
+    // The box takes the current cell's text after an Edit-menu action.
+    void ReloadBoxText();
     void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, const ClipCells& clip);
     std::string Snapshot() const;
     void PushSnapshot(std::string text, std::string_view name);
@@ -222,7 +252,8 @@ private:
     bool RowsFollowRecords() const;
     bool CommitRows();
     void BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress);
-    void FormatColumn(std::int32_t c, std::int32_t records);
+    // Writes the records' texts into column c; true when a cell changed.
+    bool FormatColumn(std::int32_t c, std::int32_t records);
     void Renumber();
     void NotifyLayout();
     void NotifyCells(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);
@@ -245,6 +276,9 @@ private:
     std::string editInitialText_;
     std::int32_t viewTopRow_ = 0, viewLeftCol_ = 0;
     EditBox box_;
+
+    // The records' revision the cells were filled at; none before a view.
+    std::optional<std::uint64_t> filledRevision_;
 
     std::vector<UndoEntry> undo_;
     int undoDepth_ = 10;

@@ -106,6 +106,8 @@ bool GridControl::UndoEnabled() const { return undoEnabled_; }
 std::string GridControl::UndoCaption() const { return undoCaption_; }
 
 void GridControl::UndoLastAction() {
+    // Records changed since the table was filled clear the list: nothing older is put back.
+    RefreshFromRecords();
     // The blank element at the bottom is no state to go back to.
     if (static_cast<int>(undo_.size()) - 1 <= 1) return;
     box_.shown = false;
@@ -184,6 +186,7 @@ bool GridControl::ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, st
 }
 
 std::string GridControl::Cut() {
+    RefreshFromRecords();
     std::string clip = CopySelection();
     EmptySelection("Cut");
     return clip;
@@ -192,6 +195,7 @@ std::string GridControl::Cut() {
 void GridControl::Delete() { EmptySelection("Delete"); }
 
 void GridControl::EmptySelection(std::string_view name) {
+    RefreshFromRecords();
     const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
     KeepTypedCells();
@@ -202,11 +206,11 @@ void GridControl::EmptySelection(std::string_view name) {
     NotifyCells(r1, c1, r2, c2);
     MakeUndoBuffer(name);
     StoreChangedCells(before, rowsBefore, colsBefore);
-    if (row_ < rows_ && col_ < cols_) box_.text = Text(row_, col_);
-    NotifyBox();
+    ReloadBoxText();
 }
 
 void GridControl::Paste(std::string_view clip) {
+    RefreshFromRecords();
     const std::int32_t r1 = std::min(row_, rowSel_), c1 = std::min(col_, colSel_);
     const std::int32_t r2 = std::max(row_, rowSel_), c2 = std::max(col_, colSel_);
     const ClipCells cells = clip.empty() ? ClipCells() : SplitClip(clip);
@@ -218,11 +222,21 @@ void GridControl::Paste(std::string_view clip) {
         MakeUndoBuffer("Paste");
         StoreChangedCells(before, rowsBefore, colsBefore);
     }
-    if (row_ < rows_ && col_ < cols_) box_.text = Text(row_, col_);
+    ReloadBoxText();
+}
+
+void GridControl::ReloadBoxText() {
+    // The box follows its cell: its next commit carries the new text, and
+    // only a change typed after this counts as one.
+    if (row_ < rows_ && col_ < cols_) {
+        box_.text = Text(row_, col_);
+        editInitialText_ = std::string(common::Trim(box_.text));
+    }
     NotifyBox();
 }
 
 void GridControl::InsertRow() {
+    RefreshFromRecords();
     if (kind_ == TableKind::Output) return;
     if (RowsFollowRecords()) {
         // A row here is a line (or path) of the drawing: a new row would
@@ -248,6 +262,7 @@ void GridControl::InsertRow() {
 }
 
 void GridControl::RemoveRow() {
+    RefreshFromRecords();
     if (rows_ > 2) {
         if (RowsFollowRecords()) {
             s_.prompter.Message("Rows of this table are the lines of the drawing: a row cannot be removed here");
@@ -310,6 +325,7 @@ bool GridControl::OperandFits(std::int32_t t, std::string_view op, std::int32_t 
 
 void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, int operandIndex,
                                       std::string_view operandText, std::string_view targetText) {
+    RefreshFromRecords();
     const std::int32_t t = targetIndex + 1;
     // A target that names no field column is never stored; the engineer is
     // told, so that a typed name that matched nothing is not taken as done.
@@ -361,6 +377,7 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
     editCol_ = t;
     editRow_ = 2;
     if (rows_ > 2) box_.text = Text(2, t);
+    editInitialText_ = std::string(common::Trim(box_.text));
     EnterCell();
 }
 

@@ -152,7 +152,8 @@ bool WriteWorkbookFile(const GridControl& grid, const fs::path& path, bool asNew
 
 void WriteGridWorkbook(const GridControl& grid, const fs::path& path) { WriteWorkbookFile(grid, path, false); }
 
-fs::path CopyGridToWorkbook(const GridControl& grid, const fs::path& folder) {
+fs::path CopyGridToWorkbook(GridControl& grid, const fs::path& folder) {
+    grid.RefreshFromRecords();
     cad::RemoveKilledTemporaries(folder, CopyLeaf);
     const std::string stem = CopyStem();
     // A name already there (a copy of the same millisecond, a clock set
@@ -172,13 +173,18 @@ WorkbookPlace WorkbookFolder(const fs::path& drawingFolder, const fs::path& temp
     return {drawingFolder, false};
 }
 
-std::string WorkbookCopiedMessage(const fs::path& path, bool temporary, bool opened) {
+std::string WorkbookCopiedMessage(const fs::path& path, bool temporary, bool asked) {
     std::string m = "The grid is copied to " + path.string();
     if (temporary)
         m += " (the drawing has not been saved, so the copy lies in the temporary folder, which the system may "
              "clear: save the workbook elsewhere to keep it)";
-    if (!opened) m += ": no program here opens spreadsheets";
+    m += asked ? "; asked the desktop to open it" : ": no program here opens spreadsheets";
     return m;
+}
+
+std::string WorkbookNotOpenedMessage(const fs::path& path, std::string_view why) {
+    return "Set EXCEL: the desktop did not open " + path.string() + ": " + std::string(why) +
+           "; open the workbook from its folder with a spreadsheet program";
 }
 
 }  // namespace talvo::tables

@@ -41,9 +41,11 @@ void WriteGridWorkbook(const GridControl& grid, const std::filesystem::path& pat
 // the temporary file of a copy killed halfway is never cleared by a later
 // copy of the same name: the temporary files of earlier copies in `folder`
 // whose process no longer runs are removed first (only regular files of
-// this user named exactly as a copy's temporary file). Returns the
-// workbook's path; throws as WriteGridWorkbook.
-std::filesystem::path CopyGridToWorkbook(const GridControl& grid, const std::filesystem::path& folder);
+// this user named exactly as a copy's temporary file). The grid is filled
+// again first where the records changed since it was, so the copy holds the
+// records as they are. Returns the workbook's path; throws as
+// WriteGridWorkbook.
+std::filesystem::path CopyGridToWorkbook(GridControl& grid, const std::filesystem::path& folder);
 
 // Where "Set EXCEL" writes: beside the drawing where it has a folder (one
 // saved at least once), else in `temporary`, the system's temporary folder.
@@ -54,7 +56,12 @@ struct WorkbookPlace {
 WorkbookPlace WorkbookFolder(const std::filesystem::path& drawingFolder, const std::filesystem::path& temporary);
 
 // The log line after a copy: where it lies, that a copy in the temporary
-// folder may be lost, and that nothing opened it where nothing did.
-std::string WorkbookCopiedMessage(const std::filesystem::path& path, bool temporary, bool opened);
+// folder may be lost, and whether the desktop was asked to open it (`asked`)
+// or nothing here opens spreadsheets.
+std::string WorkbookCopiedMessage(const std::filesystem::path& path, bool temporary, bool asked);
+
+// The log line when the desktop's opener of a copy ended with an error
+// (`why`, the opener's reason).
+std::string WorkbookNotOpenedMessage(const std::filesystem::path& path, std::string_view why);
 
 }  // namespace talvo::tables

@@ -5,9 +5,9 @@
 #include <exception>
 #include <numeric>
 
-#include "cad/procedures/drawing_stamp.h"
 #include "common/print_form.h"
 #include "model/config_file.h"
+#include "model/drawing_stamps.h"
 #include "model/field_catalogue.h"
 #include "tables/report_file.h"
 
@@ -168,15 +168,10 @@ std::string OutputReportText(model::ProjectData& data, const std::string& fileNa
 
 std::string LastSetStamp(cad::CadDoc& doc) {
     try {
-        const auto dict = doc.Dictionaries().Find(cad::kStampDictionary);
-        if (!dict) return {};
-        const auto rec = dict->Find(cad::kStampRecord);
-        if (!rec) return {};
-        const cad::XDataList list = rec->GetXRecordData();
-        if (list.values.empty()) return {};
-        return list.values.front().ToText();
+        const std::vector<std::string> stamp = model::ReadStamp(doc, model::kLastSetStamp);
+        return stamp.empty() ? std::string() : stamp.front();
     } catch (const std::exception&) {
-        // A drawing kept in a format without dictionaries has no stamp.
+        // The report goes out without a stamp it cannot read.
         return {};
     }
 }

@@ -1,6 +1,7 @@
 // The views that fill the grid with one table, and the commit of the
 // diameter and canal tables into the records and the drawing.
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -40,15 +41,21 @@ void GridControl::Renumber() {
     for (std::int32_t r = 2; r < rows_; ++r) Cell(r, 0) = std::to_string(r - 1);
 }
 
-void GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
+bool GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
     const int field = FieldOf(c);
-    if (field < 1) return;   // a slot left without a field stays empty
+    if (field < 1) return false;   // a slot left without a field stays empty
+    bool changed = false;
     for (std::int32_t r = 1; r <= records; ++r) {
         // A field the catalogue gives no value shows blanks, never an earlier text.
         columns_[static_cast<std::size_t>(field)].Value = "";
         model::FormatField(s_.data, field, r, columns_);
-        Cell(r + 1, c) = std::string(common::Trim(columns_[static_cast<std::size_t>(field)].Value.View()));
+        const std::string_view text = common::Trim(columns_[static_cast<std::size_t>(field)].Value.View());
+        std::string& cell = Cell(r + 1, c);
+        if (cell == text) continue;
+        cell.assign(text);
+        changed = true;
     }
+    return changed;
 }
 
 void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress) {
@@ -76,7 +83,68 @@ void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std:
     }
     undoDepth_ = 10;
     ResetUndoList();
+    filledRevision_ = s_.data.RecordsRevision;
     if (progress) s_.reporter.SetProgress(0);
+}
+
+std::int32_t GridControl::RecordCount() const {
+    switch (kind_) {
+    case TableKind::Line:
+    case TableKind::Output: return s_.data.LineCount;
+    case TableKind::Diameter: return std::min(s_.data.DiaCount, model::kMaxTableRows);
+    case TableKind::Canal: return std::min(s_.data.CanalCount, model::kMaxTableRows);
+    case TableKind::Lateral: return s_.data.PathCount;
+    }
+    return 0;
+}
+
+bool GridControl::RefreshFromRecords() {
+    if (!filledRevision_ || *filledRevision_ == s_.data.RecordsRevision) return false;
+    // Taken first: a fill that fails says so once, not at every look.
+    filledRevision_ = s_.data.RecordsRevision;
+    // The same columns and header rows, the rows as the records now are;
+    // cells are rewritten in place, only where their text changed.
+    const std::int32_t rowsBefore = rows_;
+    const std::int32_t records = std::max<std::int32_t>(RecordCount(), 0);
+    bool changed = false;
+    if (records + 2 != rows_) {
+        // Rows lie one after another: the rows kept stay where they are.
+        cells_.resize(static_cast<std::size_t>(records + 2) * static_cast<std::size_t>(cols_));
+        rows_ = records + 2;
+        Renumber();
+        changed = true;
+    }
+    for (std::int32_t c = 1; c < cols_; ++c) changed = FormatColumn(c, records) || changed;
+    if (!changed) return false;
+
+    // The current cell, the selection and the first visible row stay where they still exist.
+    const std::int32_t lastRow = std::max(rows_ - 1, 0);
+    row_ = std::min(row_, lastRow);
+    rowSel_ = std::min(rowSel_, lastRow);
+    topRow = std::min(topRow, std::max(lastRow, 2));
+    // Undo steps hold values older than the records.
+    ResetUndoList();
+    UpdateUndoMenu();
+    if (box_.shown) {
+        if (editRow_ < 0 || editRow_ >= rows_ || editCol_ < 0 || editCol_ >= cols_) {
+            box_.shown = false;
+            editCol_ = -1;
+        } else {
+            // What the engineer typed and has not left stays in the box, to be
+            // stored when the cell is left; an untouched box shows the new text.
+            const bool typed = BoxChanged();
+            editInitialText_ = std::string(common::Trim(Text(editRow_, editCol_)));
+            if (!typed) {
+                box_.text = editInitialText_;
+                box_.caret = static_cast<int>(box_.text.size());
+            }
+        }
+    }
+    if (rows_ == rowsBefore) NotifyCells(0, 0, rows_ - 1, cols_ - 1);
+    else NotifyLayout();
+    NotifyCurrent();
+    NotifyBox();
+    return true;
 }
 
 void GridControl::ShowSewerTable() {

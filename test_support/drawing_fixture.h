@@ -29,7 +29,8 @@ struct DrawingBench {
     cad::ScriptedEscPoll esc;
     model::ProjectData data;
 
-    explicit DrawingBench(std::int64_t escAtPoll = 0) : doc(&app.NewDocument()), esc(escAtPoll) {
+    explicit DrawingBench(std::int64_t escAtPoll = 0, cad::DxfVersion version = cad::DxfVersion::R2013)
+        : doc(&app.NewDocument(version)), esc(escAtPoll) {
         doc->Layers().Add("SEWER");
         doc->Layers().Add("ERROR");  // Start adds it to every drawing
         cad::DefineStandardBlocks(*doc);

@@ -81,7 +81,7 @@ private:
     PlanPicture shown_;
     const cad::CadDoc* doc_ = nullptr;
     std::uint64_t revision_ = 0;
-    unsigned long generation_ = 0;
+    std::uint64_t generation_ = 0;
     cad::ActiveSpaceKind space_ = cad::ActiveSpaceKind::ModelSpace;
     std::size_t updates_ = 0, wholes_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -40,7 +41,28 @@ void Session::Initialise(int release) {
     reporter.LogMessage("");
 }
 
+namespace {
+
+// Buttons that change no record, or only show a table that the command fills
+// anew from the records itself: the open grid need not look at them again.
+constexpr Control kViewOnlyCommands[] = {Control::Sewer,        Control::Diameter,  Control::Canal,
+                                         Control::Output,       Control::OutToFile, Control::OutputConfig,
+                                         Control::TextWindow};
+
+bool ChangesRecords(Control button) {
+    return std::find(std::begin(kViewOnlyCommands), std::end(kViewOnlyCommands), button) ==
+           std::end(kViewOnlyCommands);
+}
+
+}  // namespace
+
 void Session::Click(Control button) {
+    // The status panel names the command while it runs and is cleared after.
+    const cad::RunningCommand running(reporter, CommandName(button));
+    // Every command that may change the records moves their revision on when
+    // it ends, so that no open view goes on showing or storing older values.
+    std::optional<model::RecordsChange> change;
+    if (ChangesRecords(button)) change.emplace(data);
     try {
         Dispatch(button);
     } catch (const std::exception& e) {

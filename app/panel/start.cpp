@@ -5,11 +5,11 @@
 
 #include "app/panel/session.h"
 #include "cad/cad.h"
-#include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/selection_rule.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/config_file.h"
+#include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::app {
@@ -65,10 +65,9 @@ void UpdateMarkers(Session& s, std::size_t item, double value) {
 void ShowLastSetDate(Session& s) {
     try {
         if (!s.doc) return;
-        cad::EnsureDictionaryRecord(*s.doc, cad::kStampDictionary, cad::kStampRecord);
-        const cad::XDataList data =
-            s.doc->Dictionaries().Item(cad::kStampDictionary).Item(cad::kStampRecord).GetXRecordData();
-        if (!data.Empty()) s.reporter.LogMessage("Last Set date : " + data.values[0].ToText());
+        model::EnsureStamp(*s.doc, model::kLastSetStamp);
+        const std::vector<std::string> stamp = model::ReadStamp(*s.doc, model::kLastSetStamp);
+        if (!stamp.empty()) s.reporter.LogMessage("Last Set date : " + stamp[0]);
     } catch (const std::exception&) {
         // The switch goes on whatever the stamp holds.
     }

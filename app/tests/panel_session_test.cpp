@@ -13,6 +13,7 @@
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
 #include "app/panel/start.h"
+#include "app/tests/sample_session.h"
 #include "cad/cad.h"
 #include "cad/procedures/drawing_stamp.h"
 
@@ -102,7 +103,10 @@ TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarke
     EXPECT_EQ(TitleItem(second, 10), 4);
     EXPECT_EQ(TitleItem(second, 11), 2);
     EXPECT_EQ(TitleItem(first, 10), 4);
-    EXPECT_EQ(reporter.status, "Get Criteria ");
+    // Start's phase text showed while it ran; the panel is cleared after.
+    EXPECT_NE(std::find(reporter.statusHistory.begin(), reporter.statusHistory.end(), "Get Criteria "),
+              reporter.statusHistory.end());
+    EXPECT_EQ(reporter.status, "");
     ASSERT_FALSE(reporter.logLines.empty());
     EXPECT_EQ(reporter.logLines.back(), "Start...");
     EXPECT_EQ(reporter.logLines[1], "BRIMA");
@@ -387,6 +391,32 @@ TEST_F(SessionTest, DispatchRows) {
     EXPECT_EQ(prompter.shown.back().text, "broken link");
 }
 
+// While a button's command runs the status panel names it, never what an
+// earlier command left ("Ready" after Esc); when it ends the panel is
+// cleared, unless it ended on Esc or a network fault.
+TEST_F(SessionTest, StatusNamesTheRunningCommandAndIsClearedWhenItEnds) {
+    std::string shownWhileSolving;
+    session.commands.solve = [&](Session&) {
+        shownWhileSolving = reporter.shownStatus;
+        return true;
+    };
+    session.commands.checkNetwork = [](Session& s) { s.reporter.SetStatus("Set Xdata [Esc=Cancel]"); };
+    session.commands.matchNetwork = [](Session& s) { s.reporter.ShowCancelled(); };
+    reporter.ShowCancelled();   // an earlier command stopped with Esc
+    session.Click(C::Solve);
+    EXPECT_EQ(shownWhileSolving, "Solve");
+    EXPECT_EQ(reporter.shownStatus, "");
+    session.Click(C::Edit);
+    EXPECT_EQ(reporter.statusHistory.end()[-2], "Set Xdata [Esc=Cancel]");
+    EXPECT_EQ(reporter.shownStatus, "");
+    session.Click(C::Match);
+    EXPECT_EQ(reporter.shownStatus, "Ready");
+    // A command that fails on its way ends with "Ready" too.
+    session.commands.checkNetwork = [](Session&) { throw std::runtime_error("broken link"); };
+    session.Click(C::Edit);
+    EXPECT_EQ(reporter.shownStatus, "Ready");
+}
+
 TEST_F(SessionTest, GetDataAndProjectLoadWithTheDefaultClassAndOpenWhatTheLoadAllows) {
     bool loadSucceeds = true;
     std::vector<double> classAtLoad;
@@ -427,17 +457,10 @@ namespace {
 // The design road on the sample drawing through the panel's buttons, with
 // the commands that are built.
 TEST(SessionRoad, SampleDrawingFromStartToSolve) {
-    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "road";
-    std::filesystem::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    cad::CadApp host;
-    cad::MemoryReporter reporter;
-    cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
-    Session s(host, reporter, prompter, esc);
-    s.programFolder = folder.string();
-    BindCommands(s);
-    host.Open(TALVO_SOURCE_DIR "/samples/town-network.dxf");
+    testing::SampleSession sample("road");
+    Session& s = sample.s;
+    cad::MemoryReporter& reporter = sample.reporter;
+    cad::ScriptedPrompter& prompter = sample.prompter;
 
     s.Click(Control::Start);
     EXPECT_EQ(s.panel.Box(Control::SewerLayerBox).items, std::vector<std::string>{"SEWER"});
@@ -452,6 +475,8 @@ TEST(SessionRoad, SampleDrawingFromStartToSolve) {
         const std::size_t expected = c == Control::ElvSet ? 1u : 0u;
         EXPECT_EQ(prompter.shown.size(), expected)
             << SpecOf(c).caption << ": " << (prompter.shown.empty() ? "" : prompter.shown[0].text);
+        // Whatever phase text the command showed ("Set Xdata [Esc=Cancel]"), none stays.
+        EXPECT_EQ(reporter.status, "") << SpecOf(c).caption;
     }
     // The computed columns reach the engine in the program too, and a load
     // keeps them.

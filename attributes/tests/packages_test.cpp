@@ -73,6 +73,35 @@ TEST(SetPackage, GivesEachLineTheCodeOfThePolygonHoldingItsMidpoint) {
     EXPECT_EQ(b.data.PathCount, 1);
 }
 
+// Without an outline the run only resets the lines: the log says that no
+// package outline was found, rather than only that the command ended.
+TEST(SetPackage, SaysWhenNoPackageOutlineWasFound) {
+    struct Case {
+        const char* what;
+        bool twoVertexPolyline;
+        const char* said;
+    } cases[] = {
+        {"no polyline", false,
+         "Set Package: no package outline was found (a polyline of three or more vertices on layer \"Package\"); "
+         "every line of SEWER has the package code 0"},
+        {"a polyline of two vertices", true,
+         "Set Package: no package outline was found (a polyline of three or more vertices on layer \"Package\"); "
+         "1 polyline there with fewer vertices passed over; every line of SEWER has the package code 0"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        if (c.twoVertexPolyline) b.Outline({{0, 0}, {100, 0}}, "Package");
+        cad::Line l = b.NetworkLine({10, 50, 0}, {30, 50, 0}, 1);
+        AttributeContext ctx = b.Context();
+        ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done) << c.what;
+        EXPECT_EQ(Code(l), "0") << c.what;
+        EXPECT_TRUE(b.Markers().empty()) << c.what;
+        ASSERT_GE(b.reporter.logLines.size(), 2u) << c.what;
+        EXPECT_EQ(b.reporter.logLines.end()[-2], "Set Package...") << c.what;
+        EXPECT_EQ(b.reporter.logLines.back(), c.said) << c.what;
+    }
+}
+
 // Set Package one entity at a time: each line's reset group and midpoint
 // marker, then per polygon its code written through each marker's lines.
 void SetPackagesStepByStep(AttributeContext& ctx) {

@@ -93,13 +93,8 @@ void RunSequence(unsigned seed, int steps) {
     PlanLookup asked(doc, Kinds(), LookupWay::PerQuestion);
     std::mt19937 asking(seed * 7919u + 5);
     ASSERT_EQ(AnswersDiffer(kept, asked, doc, asking), "") << "seed " << seed << ", as furnished";
-    // A lookup keeps no block definition or text style changed while it lives.
-    const std::string fault = cad::test::RunSteps(
-        drawing, seed, cad::test::SequenceSteps(steps),
-        [&](const cad::test::DrawingStep&, const cad::test::StepNotes& notes) {
-            return AnswersDiffer(kept, asked, doc, asking);
-        },
-        [](const cad::test::DrawingStep& s) { return !s.definitions; });
+    const std::string fault = cad::test::RunSteps(drawing, seed, cad::test::SequenceSteps(steps),
+                                                  [&] { return AnswersDiffer(kept, asked, doc, asking); });
     EXPECT_EQ(fault, "");
 }
 

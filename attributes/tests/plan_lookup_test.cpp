@@ -17,8 +17,8 @@
 #include "attributes/set_area.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/record_fields.h"
+#include "cad/tests/unnoted_edit.h"
 #include "test_support/attribute_fixture.h"
-#include "test_support/raw_record.h"
 
 namespace talvo::attributes {
 namespace {
@@ -143,8 +143,10 @@ TEST(PlanLookup, NewAttributeTextsLeaveTheBoxesAWholeReadingGives) {
         SetAttribute(r, "Zone", "*1");
         SetAttribute(r, "Area1", "1500");
         // Edits the lookups see only as read whole, made before they gather.
-        if (p.down) cad::SetFieldPoint(b.doc->drawing(), talvo::testing::RawRecord(r), 210, {0, 0, -1});
-        if (p.hidden) cad::SetFieldInt(b.doc->drawing(), talvo::testing::RawRecord(FindAttribute(r, "Zone")), 70, 1);
+        using Unnoted = cad::test::UnnotedEdit;
+        if (p.down) cad::SetFieldPoint(Unnoted::DrawingOf(*b.doc), Unnoted::RecordOf(r), 210, {0, 0, -1});
+        if (p.hidden)
+            cad::SetFieldInt(Unnoted::DrawingOf(*b.doc), Unnoted::RecordOf(FindAttribute(r, "Zone")), 70, 1);
         blocks.push_back(r);
     }
     const std::vector<LookupKind> kinds{{{{0, "INSERT"}, {2, "areablock"}}, "c"}};

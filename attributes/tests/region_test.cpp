@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "attributes/drawing_ops.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/region_command.h"
@@ -84,6 +87,20 @@ TEST(Region, SharesEachCatchmentOverItsLines) {
     // Catchment 2 has no pipe; nothing else is wrong.
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{11, 1}}));
     EXPECT_EQ(b.reporter.logLines.back(), "Region...");
+    // The log names it by its zone and a point inside, where its marker ends.
+    const auto said = std::find_if(b.reporter.logLines.begin(), b.reporter.logLines.end(), [](const std::string& l) {
+        return l.rfind("No Pipe in Zone (Error #11): zone ", 0) == 0;
+    });
+    ASSERT_NE(said, b.reporter.logLines.end());
+    int zone = -1;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(said->c_str(), "No Pipe in Zone (Error #11): zone %d at (%lf, %lf)", &zone, &x, &y), 3) << *said;
+    EXPECT_TRUE(x > 400 && x < 600 && y > 0 && y < 100) << *said;
+    const cad::Line marker(b.On("LINE", "ERROR").at(0));
+    EXPECT_NEAR(marker.EndPoint().x, x, 0.005);
+    EXPECT_NEAR(marker.EndPoint().y, y, 0.005);
+    for (const cad::BlockReference& blk : b.Blocks())
+        if (AttributeText(blk, "TAREA") == "20000") EXPECT_EQ(AttributeText(blk, "ZONE"), std::to_string(zone));
     // Pipe labels carry address and rounded length.
     const std::vector<cad::Entity> labels = b.On("TEXT", "SEWER");
     ASSERT_EQ(labels.size(), 3u);
@@ -198,7 +215,7 @@ TEST(PipeLabels, OneLabelPerNetworkLineWithItsRoundedLength) {
 TEST(PipeLabels, BuiltWholeTheLabelsAreThoseTheCallsMake) {
     for (const bool registered : {false, true}) {
         auto drawing = [&](Bench& b) {
-            if (registered) cad::EnsureAppId(b.doc->drawing(), kPipeLabelApp);
+            if (registered) cad::XDataGroup().Check(*b.doc, {{1001}, {cad::XValue(kPipeLabelApp)}});
             b.doc->Layers().Add("sewer");   // a second spelling is the same layer
             b.NetworkLine({0, 0, 0}, {12.5, 0, 0}, 1);
             b.Line({0, 30, 0}, {10, 30, 0});   // no link data: a marker between labels

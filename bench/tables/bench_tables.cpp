@@ -1,8 +1,10 @@
 // The tables on a designed network of 32,767 lines, each against one Solve
 // of the same network in the same run: opening the line table (the grid's
 // model built from every record), one column function over all rows (the
-// slope column, stored into every record and every line's drawing data),
-// writing the output report and the grid copy to a workbook. Every figure
+// slope column, stored into every record and every line's drawing data), a
+// typed cell left (stored, shown in the column's form, a step of Undo), the
+// open table filled again after a command changed the records, writing the
+// output report and the grid copy to a workbook. Every figure
 // is the best of three runs.
 //
 // usage: bench_tables [scratch folder]
@@ -85,6 +87,17 @@ int main(int argc, char** argv) {
         grid.ApplyColumnFunction(12, " *", 0, "1.5");   // the slope column
     });
     if (!prompter.shown.empty()) std::printf("stores failed: %s\n", prompter.shown.front().text.c_str());
+    const double typed = Best(3, [&] {
+        grid.ShowSewerTable();
+        grid.MakeUndoBuffer();
+        grid.MoveTo(2, 14);
+        grid.SetBoxText("2.345", 5);
+    }, [&] { grid.MoveTo(3, 14); });
+    const double refill = Best(3, [&] {
+        grid.ShowSewerTable();
+        const model::RecordsChange change(d);
+        d.SewerLines[1].Mindep += 0.5f;
+    }, [&] { grid.RefreshFromRecords(); });
     const double report = Best(3, [] {}, [&] {
         if (!tables::WriteOutputFile(d, doc, reporter, prompter)) std::printf("report failed\n");
     });
@@ -97,6 +110,8 @@ int main(int argc, char** argv) {
     };
     show("open the line table (model build)", open);
     show("column function over all rows (slope * 1.5)", function);
+    show("a typed cell left (stored, an undo step)", typed);
+    show("the open table filled again from the records", refill);
     show("output report (5 tables)", report);
     show("grid copy to a workbook", copy);
     std::printf("report %.1f MB, workbook %.1f MB\n", static_cast<double>(fs::file_size(dir / "designed-32767.prn")) / 1e6,

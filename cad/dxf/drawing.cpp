@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "cad/cad_errors.h"
 
@@ -126,16 +127,24 @@ void Drawing::SetHeaderVar(std::string_view name, const std::vector<Tag>& values
     hasHeader = true;
 }
 
-Table* Drawing::FindTable(std::string_view name) {
-    for (Table& t : tables)
+const Table* Drawing::FindTable(std::string_view name) const {
+    for (const Table& t : tables)
         if (SameName(t.Name(), name)) return &t;
     return nullptr;
 }
 
-Block* Drawing::FindBlock(std::string_view name) {
-    for (auto& b : blocks)
+Table* Drawing::FindTable(std::string_view name) {
+    return const_cast<Table*>(std::as_const(*this).FindTable(name));
+}
+
+const Block* Drawing::FindBlock(std::string_view name) const {
+    for (const auto& b : blocks)
         if (!b->begin.erased && SameName(b->Name(), name)) return b.get();
     return nullptr;
+}
+
+Block* Drawing::FindBlock(std::string_view name) {
+    return const_cast<Block*>(std::as_const(*this).FindBlock(name));
 }
 
 std::uint64_t Drawing::NewHandle() {
@@ -207,16 +216,16 @@ void Drawing::SettleRecords() {
     std::vector<Tag> room;
     for (Table& t : tables) {
         t.head.Settle(store, room);
-        for (const auto& e : t.entries) e->Settle(store, room);
+        for (auto& e : t.entries) e->Settle(store, room);
         t.end.Settle(store, room);
     }
-    for (const auto& b : blocks) {
+    for (auto& b : blocks) {
         b->begin.Settle(store, room);
-        for (const auto& e : b->entities) e->Settle(store, room);
+        for (auto& e : b->entities) e->Settle(store, room);
         b->end.Settle(store, room);
     }
-    for (const auto& e : entities) e->Settle(store, room);
-    for (const auto& o : objects) o->Settle(store, room);
+    for (auto& e : entities) e->Settle(store, room);
+    for (auto& o : objects) o->Settle(store, room);
 }
 
 void Drawing::SyncHandleSeed() {

@@ -79,7 +79,7 @@ public:
     bool hasHeader = false;
     std::vector<Table> tables;
     bool hasTables = false;
-    std::vector<std::unique_ptr<Block>> blocks;
+    std::vector<std::experimental::propagate_const<std::unique_ptr<Block>>> blocks;
     bool hasBlocks = false;
     RecordPtrs entities;   // model space and active paper space (67 = 1)
     bool hasEntities = false;
@@ -107,6 +107,11 @@ public:
         if (!packed_) packed_ = std::make_unique<PackedStore>();
         return *packed_;
     }
+    // The same to read: an empty store while none was made.
+    const PackedStore& Packed() const {
+        static const PackedStore none;
+        return packed_ ? *packed_ : none;
+    }
 
     // Header variable access. Values are the tags that follow (9, name) in
     // the flat header list; names compare without regard to case.
@@ -119,7 +124,9 @@ public:
     void SetHeaderVar(std::string_view name, const std::vector<Tag>& values);
 
     Table* FindTable(std::string_view name);                   // case-insensitive
+    const Table* FindTable(std::string_view name) const;
     Block* FindBlock(std::string_view name);                   // case-insensitive
+    const Block* FindBlock(std::string_view name) const;
 
     // Handles: the next free handle follows $HANDSEED and every handle in use.
     std::uint64_t NewHandle();

@@ -5,6 +5,7 @@
 // tag's value in place, so every tag the program does not model survives.
 
 #include <cstdint>
+#include <experimental/propagate_const>
 #include <memory>
 #include <new>
 #include <span>
@@ -124,7 +125,10 @@ inline Record& SubRecords::emplace_back() {
     return back();
 }
 
-using RecordPtr = std::unique_ptr<Record>;
+// A record owned by its section, table or block. Reached through a const
+// drawing it is const too: a reader handed the drawing read-only cannot
+// write a record of it.
+using RecordPtr = std::experimental::propagate_const<std::unique_ptr<Record>>;
 // The records of a section, table or block.
 using RecordPtrs = std::vector<RecordPtr>;
 

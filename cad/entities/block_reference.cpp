@@ -22,7 +22,7 @@ namespace {
 
 InsertPlacement PlacementOf(CadDoc& doc, const BlockReference& b) {
     Point3 base;
-    if (Block* def = doc.drawing().FindBlock(b.Name())) base = FieldPoint(def->begin, 10).value_or(Point3{});
+    if (const Block* def = doc.drawing().FindBlock(b.Name())) base = FieldPoint(def->begin, 10).value_or(Point3{});
     return InsertPlacement(base, b.InsertionPoint(), b.XScaleFactor(), b.YScaleFactor(), b.ZScaleFactor(),
                            b.Rotation());
 }

@@ -166,7 +166,7 @@ void Entity::Expect(std::initializer_list<std::string_view> types) const {
     throw TypeMismatch(std::string(rec_->Type()) + " is not a " + std::string(*types.begin()));
 }
 
-Drawing& Entity::drawing() const { return doc_->drawing(); }
+Drawing& Entity::drawing() const { return doc_->writableDrawing(); }
 
 void Entity::Touched(Change what) const { doc_->NoteEntityEdited(rec_, what); }
 

@@ -19,6 +19,9 @@
 namespace talvo::cad {
 
 class CadDoc;
+namespace test {
+class UnnotedEdit;
+}
 
 // Colour numbers of the AutoCAD Colour Index.
 inline constexpr int kColorByBlock = 0;
@@ -93,6 +96,7 @@ public:
     std::vector<Point3> IntersectWith(const Entity& other, ExtendOption option = ExtendOption::None) const;
 
 protected:
+    friend class test::UnnotedEdit;
     // Throws TypeMismatch unless the record's type is one of the given.
     void Expect(std::initializer_list<std::string_view> types) const;
     Drawing& drawing() const;

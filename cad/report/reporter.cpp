@@ -44,6 +44,19 @@ void Reporter::ShowCancelled() {
     ClearProgress();
 }
 
+std::string Reporter::BeginCommand(std::string_view name) {
+    std::string outer = std::move(running_);
+    running_ = std::string(name);
+    SetStatus("");
+    return outer;
+}
+
+void Reporter::EndCommand(std::string outer) {
+    running_ = std::move(outer);
+    const std::string last = Status();
+    SetStatus(last == "Ready" || last == "Error" ? last : "");
+}
+
 void MemoryReporter::LogMessage(std::string_view text) {
     logLines.emplace_back(text);
     AppendToLog(log, text);
@@ -52,6 +65,7 @@ void MemoryReporter::LogMessage(std::string_view text) {
 void MemoryReporter::SetStatus(std::string_view text) {
     status = std::string(text);
     statusHistory.push_back(status);
+    shownStatus = std::string(ShownStatus(status));
 }
 
 void MemoryReporter::SetProgress(int value) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talvo::cad {
@@ -41,6 +42,34 @@ public:
     void ClearProgress();
     // The response to Esc: status "Ready", progress 0, percent empty.
     void ShowCancelled();
+
+    // From the start of a command to its end the status panel names it
+    // wherever the command's own phase text is empty, so that a word an
+    // earlier command left ("Ready") never shows while this one runs. At
+    // the end the phase text goes, unless the command ended on "Ready"
+    // (Esc) or "Error" (a network fault). Status() keeps the phase text
+    // alone. BeginCommand returns the command running before, for
+    // EndCommand to name again (a window's command started within another).
+    std::string BeginCommand(std::string_view name);
+    void EndCommand(std::string outer = {});
+    // What the status panel shows for the phase text `status`.
+    std::string_view ShownStatus(std::string_view status) const { return status.empty() ? running_ : status; }
+
+private:
+    std::string running_;
+};
+
+// BeginCommand for the life of the object, EndCommand at its end.
+class RunningCommand {
+public:
+    RunningCommand(Reporter& reporter, std::string_view name) : reporter_(reporter), outer_(reporter.BeginCommand(name)) {}
+    ~RunningCommand() { reporter_.EndCommand(std::move(outer_)); }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+private:
+    Reporter& reporter_;
+    std::string outer_;
 };
 
 // Keeps everything in members.
@@ -56,6 +85,7 @@ public:
     std::vector<std::string> logLines;        // every text logged, in order, untrimmed
     std::string status;
     std::vector<std::string> statusHistory;   // every status text written, in order
+    std::string shownStatus;                  // what the status panel shows (ShownStatus)
     std::string percent;
     int progress = 0;
     std::vector<int> progressHistory;         // every progress value set, in order

@@ -12,6 +12,7 @@
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
+#include "cad/tests/unnoted_edit.h"
 
 namespace talvo::cad {
 namespace {
@@ -291,6 +292,120 @@ TEST(Entities, EraseRemovesFromSpaceAndFile) {
     auto again = RoundTrip(*doc);
     ASSERT_EQ(again->ModelSpace().Count(), 1u);
     EXPECT_EQ(again->ModelSpace().Item(0).Handle(), b.Handle());
+}
+
+// The entity generation (which the plan window and the selection sets
+// read) moves with every entity added, erased or put back live, and with
+// nothing else; the space lists and a set's members follow each, read
+// just before it.
+TEST(Entities, TheGenerationMovesWithEveryEntityAddedErasedOrPutBack) {
+    auto doc = NewDoc();
+    Space ms = doc->ModelSpace();
+    Line a = ms.AddLine({0, 0, 0}, {1, 0, 0});
+    const Line b = ms.AddLine({0, 1, 0}, {1, 1, 0});
+    SelectionSet both = doc->SelectionSets().Add("both");
+    both.Select(SelectMode::All);
+    const Record live = *a.record();
+    Record erased;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a line added", [&] { ms.AddLine({2, 2, 0}, {3, 3, 0}); }, true},
+        {"a text added by a batch in paper space",
+         [&] { EntityBatch(doc->PaperSpace()).AddText("t", {0, 0, 0}, EntityBatch::TextLook{}); }, true},
+        {"recoloured", [&] { a.SetColor(3); }, false},
+        {"moved", [&] { a.SetEndPoint({5, 5, 0}); }, false},
+        {"data written", [&] { a.SetXData({1001, 1000}, {XValue("talvo"), XValue("x")}); }, false},
+        {"erased", [&] { a.Erase(), erased = *a.record(); }, true},
+        {"erased again", [&] { a.Erase(); }, false},
+        {"put back live", [&] { a.Restore(live); }, true},
+        {"put back as edited", [&] { a.Restore(live); }, false},
+        {"put back as it was when erased", [&] { a.Restore(erased); }, true},
+        {"put back live again", [&] { a.Restore(live); }, true},
+        {"a selection erased", [&] {
+             SelectionSet s = doc->SelectionSets().Add("erased");
+             s.Select(SelectMode::Crossing, {2, 2, 0}, {3, 3, 0});
+             s.Erase();
+             s.Delete();
+         }, true},
+        {"the active space switched", [&] { doc->SetActiveSpace(ActiveSpaceKind::PaperSpace); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)doc->SpaceEntities(false), (void)doc->SpaceEntities(true), (void)both.Count();
+        const std::uint64_t generation = doc->EntityGeneration();
+        c.act();
+        EXPECT_EQ(doc->EntityGeneration() != generation, c.moves);
+        for (const bool paper : {false, true}) {
+            std::vector<const Record*> walk;
+            for (const auto& e : doc->drawing().entities)
+                if (!e->erased && InPaperSpace(*e) == paper) walk.push_back(e.get());
+            EXPECT_EQ(doc->SpaceEntities(paper), walk) << paper;
+        }
+        EXPECT_EQ(both.Count(), std::size_t(!a.Erased()) + std::size_t(!b.Erased()));
+    }
+}
+
+// A block goes only when no entity shows it: a reference, a dimension or a
+// table, in either space or in another block. The refusal names the first
+// that does and leaves the drawing as it was.
+TEST(Blocks, DeleteRefusesABlockAnEntityShows) {
+    struct Case {
+        const char* what;
+        std::string entities, outer;   // groups of the ENTITIES section and of the block OUTER
+        std::string refusal;           // "" when the block goes
+    };
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    auto shows = [](const char* type, const char* handle, const char* block, const char* more = "") {
+        return std::string("0\n") + type + (*handle ? std::string("\n5\n") + handle : std::string()) + "\n8\n0\n" +
+               more + "2\n" + block + "\n10\n5\n20\n5\n30\n0\n";
+    };
+    const Case cases[] = {
+        {"a reference in model space", line + shows("INSERT", "2A", "shown"), "",
+         "the block SHOWN cannot be deleted: the INSERT 2A in model space shows it"},
+        {"a reference in paper space", shows("INSERT", "2B", "SHOWN", "67\n1\n"), "",
+         "the block SHOWN cannot be deleted: the INSERT 2B in paper space shows it"},
+        {"a dimension", shows("DIMENSION", "2C", " Shown "), "",
+         "the block SHOWN cannot be deleted: the DIMENSION 2C in model space shows it"},
+        {"a table", shows("ACAD_TABLE", "2D", "SHOWN"), "",
+         "the block SHOWN cannot be deleted: the ACAD_TABLE 2D in model space shows it"},
+        {"a reference in another block", line, shows("INSERT", "2E", "SHOWN"),
+         "the block SHOWN cannot be deleted: the INSERT 2E in the block OUTER shows it"},
+        {"a reference without a handle", shows("INSERT", "", "SHOWN"), "",
+         "the block SHOWN cannot be deleted: the INSERT in model space shows it"},
+        {"only other blocks shown", shows("INSERT", "2F", "OUTER") + shows("DIMENSION", "30", "SHOWNX"), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "0\nSECTION\n2\nBLOCKS\n"
+                                 "0\nBLOCK\n8\n0\n2\nSHOWN\n70\n0\n10\n0\n20\n0\n30\n0\n3\nSHOWN\n" + line +
+                                 "0\nENDBLK\n8\n0\n"
+                                 "0\nBLOCK\n8\n0\n2\nOUTER\n70\n0\n10\n0\n20\n0\n30\n0\n3\nOUTER\n" + c.outer +
+                                 "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + c.entities +
+                                 "0\nENDSEC\n0\nEOF\n";
+        CadDoc doc(ReadDxfText(text, "blocks"), {}, "blocks.dxf");
+        (void)doc.QueryIndex(Box3{{-100, -100, 0}, {100, 100, 0}}, false);
+        const std::string before = WriteDxfText(doc.drawing());
+        const std::uint64_t revision = doc.Revision();
+        if (c.refusal.empty()) {
+            doc.Blocks().Item("shown").Delete();
+            EXPECT_FALSE(doc.Blocks().Find("SHOWN"));
+            EXPECT_TRUE(doc.Modified());
+            continue;
+        }
+        try {
+            doc.Blocks().Item("shown").Delete();
+            ADD_FAILURE() << "deleted";
+        } catch (const InvalidInput& e) {
+            EXPECT_EQ(std::string(e.what()), "Invalid input: " + c.refusal);
+        }
+        EXPECT_TRUE(doc.Blocks().Find("SHOWN"));
+        EXPECT_EQ(WriteDxfText(doc.drawing()), before);
+        EXPECT_EQ(doc.Revision(), revision);
+    }
 }
 
 TEST(Blocks, MissingBlockIsDefinedAndTheInsertionRepeated) {
@@ -731,8 +846,9 @@ TEST(LayerTable, FindsWhatAFreshLookFinds) {
     auto first = NewDoc();
     auto second = NewDoc();
     const char* names[] = {"0", "SEWER", " sewer ", "Area", "gone", "later"};
+    // Entries renamed or erased in place, as a file could hold them.
     auto entry = [](CadDoc& doc, std::string_view name) {
-        return FindTableEntry(*doc.drawing().FindTable("LAYER"), name);
+        return FindTableEntry(*test::UnnotedEdit::DrawingOf(doc).FindTable("LAYER"), name);
     };
     auto check = [&] {
         for (CadDoc* doc : {first.get(), second.get()})
@@ -749,8 +865,8 @@ TEST(LayerTable, FindsWhatAFreshLookFinds) {
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"added", [&] { first->Layers().Add("Sewer"); second->Layers().Add("area"); }},
         {"both drawings", [&] { second->Layers().Add("SEWER"); first->Layers().Add("gone"); }},
-        {"renamed", [&] { rename(entry(*first, "SEWER"), first->drawing(), "later"); }},
-        {"renamed back", [&] { rename(entry(*first, "later"), first->drawing(), "sewer"); }},
+        {"renamed", [&] { rename(entry(*first, "SEWER"), test::UnnotedEdit::DrawingOf(*first), "later"); }},
+        {"renamed back", [&] { rename(entry(*first, "later"), test::UnnotedEdit::DrawingOf(*first), "sewer"); }},
         {"erased", [&] { entry(*first, "gone")->erased = true; }},
         {"made again", [&] { first->Layers().Add("Gone"); }},
         {"replaced", [&] { first = NewDoc(); first->Layers().Add("later"); }},

@@ -1,11 +1,11 @@
 #pragma once
 // A small drawing changed at random through every public way the host
 // offers, a named step at a time: the setters of every entity kind, of
-// attributes and vertices, the entity batches, erasures and additions,
-// blocks, layers and text styles, and the edits in place that commands
-// outside the host make today with a note of their own. The tests of the
-// look-ups kept beside a drawing run these steps from fixed seeds and,
-// after each, compare every look-up with one read fresh from the records.
+// attributes and vertices, the entity batches, erasures and additions and
+// their roll-back, blocks, layers and text styles, dictionaries, XData and
+// its applications, the active space. The tests of the look-ups kept
+// beside a drawing run these steps from fixed seeds and, after each,
+// compare every look-up with one read fresh from the records.
 
 #include <algorithm>
 #include <array>
@@ -25,16 +25,6 @@
 #include "cad/record_fields.h"
 
 namespace talvo::cad::test {
-
-// What a step did that a look-up kept outside the host (Region and Set
-// Area's) must be told today: the entities whose geometry, layer or type
-// may have changed, and the references of which only attribute texts
-// changed. Entities added or erased need no telling.
-struct StepNotes {
-    std::vector<Entity> touched;
-    std::vector<Entity> textsChanged;
-    void Touched(const Entity& e) { touched.push_back(e); }
-};
 
 class RandomDrawing {
 public:
@@ -62,7 +52,6 @@ public:
     }
 
     CadDoc& doc() { return *doc_; }
-    Drawing& drawing() { return doc_->drawing(); }
     std::mt19937& rng() { return rng_; }
 
     double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
@@ -107,7 +96,7 @@ public:
     // A live top-level entity of one of the types (any type when empty),
     // in model space (0), paper space (1) or either (-1); an empty view for none.
     Entity AnyLive(std::initializer_list<std::string_view> types = {}, int space = -1) {
-        std::vector<Record*> found;
+        std::vector<const Record*> found;
         const auto& ents = doc_->drawing().entities;
         for (std::size_t i = Chance(0.1) ? 0 : fillerEnd_; i < ents.size(); ++i) {
             const auto& e = ents[i];
@@ -120,7 +109,7 @@ public:
     }
     // A live reference with attributes, and one of them.
     std::optional<std::pair<BlockReference, Attribute>> AnyAttribute() {
-        std::vector<Record*> found;
+        std::vector<const Record*> found;
         for (const auto& e : doc_->drawing().entities)
             if (!e->erased && e->Type() == "INSERT" && BlockReference(doc_->ObjectOf(e.get())).HasAttributes())
                 found.push_back(e.get());
@@ -131,18 +120,18 @@ public:
     }
     // A live entity of a block definition of one of the types, with its block.
     std::optional<std::pair<BlockDef, Entity>> AnyBlockEntity(std::initializer_list<std::string_view> types = {}) {
-        std::vector<std::pair<Block*, Record*>> found;
+        std::vector<std::pair<BlockDef, const Record*>> found;
         for (const std::string& name : blocks_) {
-            Block* b = doc_->drawing().FindBlock(name);
+            const std::optional<BlockDef> b = doc_->Blocks().Find(name);
             if (!b) continue;
-            for (const auto& e : b->entities)
+            for (const auto& e : b->block()->entities)
                 if (!e->erased &&
                     (types.size() == 0 || std::find(types.begin(), types.end(), e->Type()) != types.end()))
-                    found.emplace_back(b, e.get());
+                    found.emplace_back(*b, e.get());
         }
         if (found.empty()) return std::nullopt;
-        const auto [b, r] = found[std::size_t(Int(0, int(found.size()) - 1))];
-        return std::pair{BlockDef(doc_, b), doc_->ObjectOf(r)};
+        const auto& [b, r] = found[std::size_t(Int(0, int(found.size()) - 1))];
+        return std::pair{b, doc_->ObjectOf(r)};
     }
 
     // Fills a block definition with a few entities of its own: lines,
@@ -290,42 +279,37 @@ private:
     std::size_t fillerEnd_ = 0;
 };
 
-// One named random action. `definitions`: it may change a block definition
-// or a text style that entities drawn before use (a look-up of a command
-// keeps no block or style changed while it lives). `act` returns false when
-// it found nothing to do (another step is drawn then).
+// One named random action. `act` returns false when it found nothing to do
+// (another step is drawn then).
 struct DrawingStep {
     const char* name;
     int weight;
-    bool definitions;
-    std::function<bool(RandomDrawing&, StepNotes&)> act;
+    std::function<bool(RandomDrawing&)> act;
 };
 
 namespace steps {
 
-inline bool Add(RandomDrawing& r, StepNotes&) {
+inline bool Add(RandomDrawing& r) {
     if (r.Full()) return false;
     r.AddAny(r.AnySpace());
     return true;
 }
 
-inline bool EditLine(RandomDrawing& r, StepNotes& n) {
+inline bool EditLine(RandomDrawing& r) {
     const Entity found = r.AnyLive({"LINE"});
     if (!found) return false;
     Line l(found);
     if (r.Chance(0.5)) l.SetStartPoint(r.Near(l.StartPoint(), 10));
     else l.SetEndPoint(r.Chance(0.1) ? l.EndPoint() : r.Near(l.EndPoint(), 10));
-    n.Touched(l);
     return true;
 }
 
-inline bool EditCircle(RandomDrawing& r, StepNotes& n) {
+inline bool EditCircle(RandomDrawing& r) {
     const Entity found = r.AnyLive({"CIRCLE"});
     if (!found) return false;
     Circle c(found);
     if (r.Chance(0.5)) c.SetCenter(r.Near(c.Center(), 10));
     else c.SetRadius(r.Real(0.1, 12));
-    n.Touched(c);
     return true;
 }
 
@@ -343,40 +327,36 @@ inline void EditTextBase(RandomDrawing& r, TextBase& t) {
     }
 }
 
-inline bool EditText(RandomDrawing& r, StepNotes& n) {
+inline bool EditText(RandomDrawing& r) {
     const Entity found = r.AnyLive({"TEXT"});
     if (!found) return false;
     Text t(found);
     EditTextBase(r, t);
-    n.Touched(t);
     return true;
 }
 
-inline bool EditAttribute(RandomDrawing& r, StepNotes& n) {
+inline bool EditAttribute(RandomDrawing& r) {
     auto found = r.AnyAttribute();
     if (!found) return false;
     auto& [ref, att] = *found;
     if (r.Chance(0.5)) {
         // What the catchment commands do most: a new text.
         att.SetTextString(r.AnyText());
-        n.textsChanged.push_back(ref);
         return true;
     }
     if (r.Chance(0.15)) att.SetTagString("TAG" + std::to_string(r.Int(0, 9)));
     else EditTextBase(r, att);
-    n.Touched(ref);
     return true;
 }
 
-inline bool EraseAttribute(RandomDrawing& r, StepNotes& n) {
+inline bool EraseAttribute(RandomDrawing& r) {
     auto found = r.AnyAttribute();
     if (!found) return false;
     found->second.Erase();
-    n.Touched(found->first);
     return true;
 }
 
-inline bool PlaceReference(RandomDrawing& r, StepNotes& n) {
+inline bool PlaceReference(RandomDrawing& r) {
     const Entity found = r.AnyLive({"INSERT"});
     if (!found) return false;
     BlockReference b(found);
@@ -387,11 +367,10 @@ inline bool PlaceReference(RandomDrawing& r, StepNotes& n) {
     case 3: b.SetZScaleFactor(r.Scale()); break;
     default: b.SetRotation(r.Real(0, 6.3));
     }
-    n.Touched(b);
     return true;
 }
 
-inline bool EditPolyline(RandomDrawing& r, StepNotes& n) {
+inline bool EditPolyline(RandomDrawing& r) {
     const Entity found = r.AnyLive({"POLYLINE"});
     if (!found) return false;
     Polyline p(found);
@@ -404,11 +383,10 @@ inline bool EditPolyline(RandomDrawing& r, StepNotes& n) {
     case 3: p.SetWidths(0, p.VertexCount(), r.Real(0, 2), r.Real(0, 2)); break;
     default: p.SetClosed(!p.Closed());
     }
-    n.Touched(p);
     return true;
 }
 
-inline bool EditLwPolyline(RandomDrawing& r, StepNotes& n) {
+inline bool EditLwPolyline(RandomDrawing& r) {
     const Entity found = r.AnyLive({"LWPOLYLINE"});
     if (!found) return false;
     LWPolyline p(found);
@@ -432,11 +410,10 @@ inline bool EditLwPolyline(RandomDrawing& r, StepNotes& n) {
         }
         p.SetVertices(v);
     }
-    n.Touched(p);
     return true;
 }
 
-inline bool EditPointOrSolid(RandomDrawing& r, StepNotes& n) {
+inline bool EditPointOrSolid(RandomDrawing& r) {
     Entity e = r.AnyLive({"POINT", "SOLID"});
     if (!e) return false;
     if (e.Type() == "POINT") {
@@ -447,11 +424,10 @@ inline bool EditPointOrSolid(RandomDrawing& r, StepNotes& n) {
         const int i = r.Int(0, 3);
         s.SetCoordinate(i, r.Near(s.Coordinate(i), 8));
     }
-    n.Touched(e);
     return true;
 }
 
-inline bool EditViewport(RandomDrawing& r, StepNotes& n) {
+inline bool EditViewport(RandomDrawing& r) {
     const Entity found = r.AnyLive({"VIEWPORT"}, 1);
     if (!found) return false;
     Viewport v(found);
@@ -463,30 +439,28 @@ inline bool EditViewport(RandomDrawing& r, StepNotes& n) {
     case 4: v.SetCustomScale(r.Real(0.2, 3)); break;
     default: v.SetDisplayOn(!v.DisplayOn());
     }
-    n.Touched(v);
     return true;
 }
 
-inline bool LayerOrColour(RandomDrawing& r, StepNotes& n) {
+inline bool LayerOrColour(RandomDrawing& r) {
     Entity e = r.AnyLive();
     if (!e) return false;
     if (r.Chance(0.5)) {
         e.SetLayer(r.AnyLayer());
-        n.Touched(e);
     } else {
         e.SetColor(r.Int(0, 256));
     }
     return true;
 }
 
-inline bool WriteXData(RandomDrawing& r, StepNotes&) {
+inline bool WriteXData(RandomDrawing& r) {
     Entity e = r.AnyLive();
     if (!e) return false;
     e.SetXData({1001, 1000, 1040}, {XValue("TALVOTEST"), XValue("step"), XValue(r.Real(0, 9))});
     return true;
 }
 
-inline bool Erase(RandomDrawing& r, StepNotes&) {
+inline bool Erase(RandomDrawing& r) {
     Entity e = r.AnyLive();
     if (!e) return false;
     e.Erase();
@@ -494,7 +468,7 @@ inline bool Erase(RandomDrawing& r, StepNotes&) {
 }
 
 // A selection's entities erased together.
-inline bool EraseSelection(RandomDrawing& r, StepNotes&) {
+inline bool EraseSelection(RandomDrawing& r) {
     const Point3 p = r.Somewhere();
     SelectionSet s = r.doc().SelectionSets().Add("erase step");
     s.Select(SelectMode::Window, p, r.Near(p, 15));
@@ -508,7 +482,7 @@ inline bool EraseSelection(RandomDrawing& r, StepNotes&) {
 // attribute texts and layers (one coloured after it was made), viewports
 // in paper space; now and then the index asked in between, and some made
 // entities edited once the batch is over.
-inline bool Batch(RandomDrawing& r, StepNotes& n, Space space) {
+inline bool Batch(RandomDrawing& r, Space space) {
     if (r.Full()) return false;
     std::vector<Entity> made;
     {
@@ -580,28 +554,27 @@ inline bool Batch(RandomDrawing& r, StepNotes& n, Space space) {
             else if (e.Type() == "TEXT") Text(e).SetTextString("edited");
             else if (e.Type() == "INSERT") BlockReference(e).SetRotation(1);
             else e.SetLayer(r.AnyLayer());
-            n.Touched(e);
         }
     return true;
 }
 
-inline bool DefineBlock(RandomDrawing& r, StepNotes&) {
+inline bool DefineBlock(RandomDrawing& r) {
     r.DefineBlock(r.Int(0, 6));
     return true;
 }
 
 // An entity added to a block that references show.
-inline bool AddToBlock(RandomDrawing& r, StepNotes&) {
+inline bool AddToBlock(RandomDrawing& r) {
     const std::string name = r.AnyBlock();
     r.FillBlock(r.doc().Blocks().Item(name), 1);
     return true;
 }
 
-inline bool FillBlockByBatch(RandomDrawing& r, StepNotes& n) {
-    return Batch(r, n, r.doc().Blocks().Item(r.AnyBlock()));
+inline bool FillBlockByBatch(RandomDrawing& r) {
+    return Batch(r, r.doc().Blocks().Item(r.AnyBlock()));
 }
 
-inline bool EditBlockEntity(RandomDrawing& r, StepNotes&) {
+inline bool EditBlockEntity(RandomDrawing& r) {
     auto found = r.AnyBlockEntity({"LINE", "CIRCLE", "TEXT", "ATTDEF", "INSERT"});
     if (!found) return false;
     Entity e = found->second;
@@ -622,7 +595,7 @@ inline bool EditBlockEntity(RandomDrawing& r, StepNotes&) {
     return true;
 }
 
-inline bool EraseBlockEntity(RandomDrawing& r, StepNotes&) {
+inline bool EraseBlockEntity(RandomDrawing& r) {
     auto found = r.AnyBlockEntity();
     if (!found) return false;
     found->second.Erase();
@@ -630,7 +603,7 @@ inline bool EraseBlockEntity(RandomDrawing& r, StepNotes&) {
 }
 
 // A block no reference shows goes; one still shown is refused.
-inline bool DeleteBlock(RandomDrawing& r, StepNotes&) {
+inline bool DeleteBlock(RandomDrawing& r) {
     if (r.blocks().size() < 3) return false;
     const std::string name = r.AnyBlock();
     try {
@@ -648,33 +621,33 @@ inline void Remember(std::vector<std::string>& names, const std::string& name) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
-inline bool AddLayer(RandomDrawing& r, StepNotes&) {
+inline bool AddLayer(RandomDrawing& r) {
     const std::string name = "L" + std::to_string(r.Int(0, 30));
     r.doc().Layers().Add(name);
     Remember(r.layers(), name);
     return true;
 }
 
-inline bool LayerOnOff(RandomDrawing& r, StepNotes&) {
+inline bool LayerOnOff(RandomDrawing& r) {
     LayerEntry l = r.doc().Layers().Item(r.AnyLayer());
     if (r.Chance(0.6)) l.SetLayerOn(!l.LayerOn());
     else l.SetColor(r.Int(1, 255) * (l.LayerOn() ? 1 : -1));
     return true;
 }
 
-inline bool CurrentLayer(RandomDrawing& r, StepNotes&) {
+inline bool CurrentLayer(RandomDrawing& r) {
     r.doc().SetActiveLayer(r.AnyLayer());
     return true;
 }
 
-inline bool AddStyle(RandomDrawing& r, StepNotes&) {
+inline bool AddStyle(RandomDrawing& r) {
     const std::string name = "S" + std::to_string(r.Int(0, 20));
     r.doc().TextStyles().Add(name);
     Remember(r.styles(), name);
     return true;
 }
 
-inline bool EditStyle(RandomDrawing& r, StepNotes&) {
+inline bool EditStyle(RandomDrawing& r) {
     TextStyleEntry s = r.doc().TextStyles().Item(r.AnyStyle());
     switch (r.Int(0, 2)) {
     case 0: s.SetWidth(r.Real(0.3, 2.5)); break;
@@ -684,53 +657,72 @@ inline bool EditStyle(RandomDrawing& r, StepNotes&) {
     return true;
 }
 
-inline bool SwitchSpace(RandomDrawing& r, StepNotes&) {
+inline bool SwitchSpace(RandomDrawing& r) {
     CadDoc& d = r.doc();
     d.SetActiveSpace(d.ActiveSpace() == ActiveSpaceKind::ModelSpace ? ActiveSpaceKind::PaperSpace
                                                                     : ActiveSpaceKind::ModelSpace);
     return true;
 }
 
-inline bool Zoom(RandomDrawing& r, StepNotes&) {
+inline bool Zoom(RandomDrawing& r) {
     if (r.Chance(0.5)) r.doc().ZoomExtents();
     else r.doc().ZoomWindow(r.Somewhere(), r.Somewhere());
     return true;
 }
 
-// ---- The edits commands make of a layer, the header, XData and a
-// record put back as it was, through the host's calls for them.
+// ---- The edits commands make of a layer, the header, XData, dictionaries
+// and records put back as they were, through the host's calls for them.
 
 // A layer frozen or thawed.
-inline bool FreezeInPlace(RandomDrawing& r, StepNotes&) {
+inline bool FreezeInPlace(RandomDrawing& r) {
     LayerEntry l = r.doc().Layers().Item(r.AnyLayer());
     l.SetFrozen(!l.Frozen());
     return true;
 }
 
 // The drawing's current text style set (as Start does).
-inline bool HeaderStyleInPlace(RandomDrawing& r, StepNotes&) {
+inline bool HeaderStyleInPlace(RandomDrawing& r) {
     r.doc().SetActiveTextStyle(r.AnyStyle());
     return true;
 }
 
 // Data written through a group on entities, as the commands that stamp
-// many lines do: made ready once, or written line by line.
-inline bool DataInPlace(RandomDrawing& r, StepNotes&) {
+// many lines do: made ready once, or written line by line; now and then
+// only checked (its application registered), to be written later by a
+// command that Esc stops first.
+inline bool DataInPlace(RandomDrawing& r) {
     if (!r.AnyLive()) return false;
+    const std::string app = r.Chance(0.7) ? "TALVOTEST" : "TALVOAPP" + std::to_string(r.Int(0, 40));
     XDataGroup group;
+    if (r.Chance(0.2)) {
+        group.Check(r.doc(), {{1001, 1070}, {XValue(app), XValue(std::int16_t(1))}});
+        return true;
+    }
     for (int k = r.Int(1, 4); k > 0; --k) {
         Entity e = r.AnyLive();
-        const XDataList data{{1001, 1070}, {XValue("TALVOTEST"), XValue(std::int16_t(k))}};
+        const XDataList data{{1001, 1070}, {XValue(app), XValue(std::int16_t(k))}};
         if (r.Chance(0.5)) e.SetXData(group, data);
-        else e.SetXData(XDataGroup(r.drawing(), data));
+        else e.SetXData(XDataGroup(r.doc(), data));
     }
+    return true;
+}
+
+// Settings kept in a dictionary of the drawing, as the commands keep
+// theirs: an XRecord made or written anew, now and then one removed.
+inline bool DictionaryInPlace(RandomDrawing& r) {
+    if (r.doc().drawing().version == DxfVersion::R12) return false;   // no dictionaries
+    Dictionary d = r.doc().Dictionaries().Add(r.Chance(0.5) ? "TALVO_STEPS" : "TALVO_MORE");
+    const std::string key = "K" + std::to_string(r.Int(0, 5));
+    if (r.Chance(0.2)) return d.Remove(key);
+    XRecord x = d.AddXRecord(key);
+    if (r.Chance(0.8)) x.SetXRecordData({1, 40}, {XValue("step"), XValue(r.Real(0, 9))});
     return true;
 }
 
 // Entities edited and put back from copies of their records, one drawn
 // meanwhile erased, as a command's journal rolls back: the index made
 // stale and the drawing told it changed.
-inline bool RollBack(RandomDrawing& r, StepNotes& n) {
+inline bool RollBack(RandomDrawing& r) {
     if (!r.AnyLive({"LINE", "TEXT", "INSERT", "CIRCLE"})) return false;
     std::vector<std::pair<Entity, Record>> saved;
     for (int k = r.Int(1, 3); k > 0; --k) {
@@ -740,7 +732,6 @@ inline bool RollBack(RandomDrawing& r, StepNotes& n) {
         e.SetLayer(r.AnyLayer());
         if (e.Type() == "LINE") Line(e).SetEndPoint(r.Somewhere());
         if (e.Type() == "INSERT") BlockReference(e).SetInsertionPoint(r.Somewhere());
-        n.Touched(e);
     }
     if (r.Chance(0.5)) {
         // Asked while the edits stand.
@@ -754,51 +745,130 @@ inline bool RollBack(RandomDrawing& r, StepNotes& n) {
     return true;
 }
 
+// Entities erased, one by one or a selection at once, and put back from
+// the copies a command's journal took before (an Esc): each lives again.
+// Read in between now and then (the index, a space's list, a reader
+// looking), where a list kept from the erasure would show; and now and
+// then erased again from the copy a later journal took of it erased.
+inline bool EraseAndRollBack(RandomDrawing& r) {
+    if (!r.AnyLive()) return false;
+    std::vector<std::pair<Entity, Record>> saved;
+    auto keep = [&](const Entity& e) {
+        if (std::none_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == e; }))
+            saved.emplace_back(e, *e.record());
+    };
+    for (int k = r.Int(1, 4); k > 0; --k) {
+        Entity e = r.AnyLive();
+        if (!e) break;
+        keep(e);
+        if (r.Chance(0.3)) e.SetColor(r.Int(1, 255));   // edited before it went
+        e.Erase();
+    }
+    if (r.Chance(0.3)) {
+        const Point3 p = r.Somewhere();
+        SelectionSet s = r.doc().SelectionSets().Add("roll back step");
+        s.Select(SelectMode::Crossing, p, r.Near(p, 25));
+        for (const Entity& e : s.Entities()) keep(e);
+        s.Erase();
+        s.Delete();
+    }
+    const bool paper = r.Chance(0.3);
+    if (r.Chance(0.5)) (void)r.doc().SpaceEntities(paper);
+    if (r.Chance(0.5)) {
+        const Point3 p = r.Somewhere();
+        (void)r.doc().QueryIndex(Box3{p, r.Near(p, 40)}, paper);
+    }
+    if (r.Chance(0.5)) r.Look();
+    std::shuffle(saved.begin(), saved.end(), r.rng());
+    std::vector<std::pair<Entity, Record>> erasedCopies;
+    for (auto& [entity, copy] : saved) {
+        if (r.Chance(0.2)) erasedCopies.emplace_back(entity, *entity.record());
+        entity.Restore(copy);
+    }
+    if (!erasedCopies.empty() && r.Chance(0.5)) {
+        (void)r.doc().SpaceEntities(paper);
+        for (auto& [entity, copy] : erasedCopies) entity.Restore(copy);
+    }
+    return true;
+}
+
+// An entity moved, then recoloured or put on another layer (now and then
+// another entity changed in between, or the other way round): between two
+// reads its box moved, whatever came last.
+inline bool MoveThenRecolour(RandomDrawing& r) {
+    Entity e = r.AnyLive({"LINE", "CIRCLE", "INSERT", "POINT", "LWPOLYLINE"});
+    if (!e) return false;
+    auto move = [&] {
+        const std::string_view type = e.Type();
+        if (type == "LINE") Line(e).SetStartPoint(r.Near(Line(e).StartPoint(), 10));
+        else if (type == "CIRCLE") Circle(e).SetCenter(r.Near(Circle(e).Center(), 10));
+        else if (type == "INSERT") BlockReference(e).SetInsertionPoint(r.Near(BlockReference(e).InsertionPoint(), 10));
+        else if (type == "POINT") PointEntity(e).SetCoordinates(r.Near(PointEntity(e).Coordinates(), 10));
+        else {
+            std::vector<LwVertex> v = LWPolyline(e).Vertices();
+            for (LwVertex& one : v) one.x += 7;
+            LWPolyline(e).SetVertices(v);
+        }
+    };
+    auto recolour = [&] {
+        if (r.Chance(0.5)) e.SetColor(r.Int(1, 255));
+        else e.SetLayer(r.AnyLayer());
+    };
+    const bool lookFirst = r.Chance(0.2);
+    if (lookFirst) recolour();
+    move();
+    if (r.Chance(0.4))
+        if (Entity other = r.AnyLive(); other && !(other == e)) other.SetColor(r.Int(1, 255));
+    if (!lookFirst) recolour();
+    return true;
+}
+
 }  // namespace steps
 
 // Every step, with how often it is drawn.
 inline const std::vector<DrawingStep>& DrawingSteps() {
     using namespace steps;
     static const std::vector<DrawingStep> all = {
-        {"add an entity", 12, false, Add},
-        {"move a line's end", 8, false, EditLine},
-        {"move or resize a circle", 4, false, EditCircle},
-        {"edit a text", 8, false, EditText},
-        {"edit an attribute", 10, false, EditAttribute},
-        {"erase an attribute", 1, false, EraseAttribute},
-        {"place a reference anew", 6, false, PlaceReference},
-        {"edit a polyline's vertices", 5, false, EditPolyline},
-        {"reshape a light-weight polyline", 5, false, EditLwPolyline},
-        {"move a point or a solid's corner", 3, false, EditPointOrSolid},
-        {"edit a viewport", 3, false, EditViewport},
-        {"change an entity's layer or colour", 6, false, LayerOrColour},
-        {"write an entity's data", 3, false, WriteXData},
-        {"erase an entity", 6, false, Erase},
-        {"erase a selection", 1, false, EraseSelection},
-        {"draw a batch in model space", 3, false,
-         [](RandomDrawing& r, StepNotes& n) { return Batch(r, n, r.doc().ModelSpace()); }},
-        {"draw a batch in paper space", 1, false,
-         [](RandomDrawing& r, StepNotes& n) { return Batch(r, n, r.doc().PaperSpace()); }},
-        {"define a block", 1, false, DefineBlock},
-        {"add to a block shown", 2, true, AddToBlock},
-        {"fill a block shown by a batch", 1, true, FillBlockByBatch},
-        {"edit an entity of a block", 3, true, EditBlockEntity},
-        {"erase an entity of a block", 1, true, EraseBlockEntity},
-        {"delete a block", 1, true, DeleteBlock},
-        {"add a layer", 1, false, AddLayer},
-        {"turn or recolour a layer", 3, false, LayerOnOff},
-        {"set the current layer", 1, false, CurrentLayer},
-        {"add a text style", 1, false, AddStyle},
-        {"change a text style", 2, true, EditStyle},
-        {"switch the active space", 1, false, SwitchSpace},
-        {"zoom", 1, false, Zoom},
-        {"freeze or thaw a layer in place", 1, false, FreezeInPlace},
-        {"set the header's text style in place", 1, false, HeaderStyleInPlace},
-        {"write data in place", 2, false, DataInPlace},
-        {"roll edits back", 1, false, RollBack},
-        {"settle the records as a refresh does", 2, false,
-         [](RandomDrawing& r, StepNotes&) {
-             r.drawing().SettleRecords();
+        {"add an entity", 12, Add},
+        {"move a line's end", 8, EditLine},
+        {"move or resize a circle", 4, EditCircle},
+        {"edit a text", 8, EditText},
+        {"edit an attribute", 10, EditAttribute},
+        {"erase an attribute", 1, EraseAttribute},
+        {"place a reference anew", 6, PlaceReference},
+        {"edit a polyline's vertices", 5, EditPolyline},
+        {"reshape a light-weight polyline", 5, EditLwPolyline},
+        {"move a point or a solid's corner", 3, EditPointOrSolid},
+        {"edit a viewport", 3, EditViewport},
+        {"change an entity's layer or colour", 6, LayerOrColour},
+        {"write an entity's data", 3, WriteXData},
+        {"erase an entity", 6, Erase},
+        {"erase a selection", 1, EraseSelection},
+        {"draw a batch in model space", 3, [](RandomDrawing& r) { return Batch(r, r.doc().ModelSpace()); }},
+        {"draw a batch in paper space", 1, [](RandomDrawing& r) { return Batch(r, r.doc().PaperSpace()); }},
+        {"define a block", 1, DefineBlock},
+        {"add to a block shown", 2, AddToBlock},
+        {"fill a block shown by a batch", 1, FillBlockByBatch},
+        {"edit an entity of a block", 3, EditBlockEntity},
+        {"erase an entity of a block", 1, EraseBlockEntity},
+        {"delete a block", 1, DeleteBlock},
+        {"add a layer", 1, AddLayer},
+        {"turn or recolour a layer", 3, LayerOnOff},
+        {"set the current layer", 1, CurrentLayer},
+        {"add a text style", 1, AddStyle},
+        {"change a text style", 2, EditStyle},
+        {"switch the active space", 1, SwitchSpace},
+        {"zoom", 1, Zoom},
+        {"freeze or thaw a layer in place", 1, FreezeInPlace},
+        {"set the header's text style in place", 1, HeaderStyleInPlace},
+        {"write data in place", 2, DataInPlace},
+        {"roll edits back", 1, RollBack},
+        {"erase and roll back", 2, EraseAndRollBack},
+        {"move, then recolour", 3, MoveThenRecolour},
+        {"keep settings in a dictionary", 2, DictionaryInPlace},
+        {"settle the records as a refresh does", 2,
+         [](RandomDrawing& r) {
+             r.doc().SettleRecords();
              return true;
          }},
     };
@@ -811,9 +881,8 @@ inline const std::vector<DrawingStep>& DrawingSteps() {
 inline std::string AnyStep(RandomDrawing& r, std::mt19937& pick) {
     const std::vector<DrawingStep>& all = DrawingSteps();
     const DrawingStep& step = all[std::uniform_int_distribution<std::size_t>(0, all.size() - 1)(pick)];
-    StepNotes notes;
     try {
-        step.act(r, notes);
+        step.act(r);
     } catch (const InvalidInput&) {
     }
     return step.name;
@@ -827,27 +896,22 @@ inline int SequenceSteps(int fallback) {
     return fallback;
 }
 
-// Runs `count` random steps from `seed` (those `take` lets through) and
-// calls `check` after each; returns "" or, for the first step after which
-// `check` found a fault (or that threw what the host does not throw on
-// bad input), the seed, the step's number and name and the fault, so that
-// the sequence can be replayed.
-inline std::string RunSteps(
-    RandomDrawing& r, unsigned seed, int count,
-    const std::function<std::string(const DrawingStep&, const StepNotes&)>& check,
-    const std::function<bool(const DrawingStep&)>& take = [](const DrawingStep&) { return true; }) {
+// Runs `count` random steps from `seed` and calls `check` after each;
+// returns "" or, for the first step after which `check` found a fault (or
+// that threw what the host does not throw on bad input), the seed, the
+// step's number and name and the fault, so that the sequence can be
+// replayed.
+inline std::string RunSteps(RandomDrawing& r, unsigned seed, int count, const std::function<std::string()>& check) {
     const std::vector<DrawingStep>& all = DrawingSteps();
     std::vector<int> weights;
-    for (const DrawingStep& s : all) weights.push_back(take(s) ? s.weight : 0);
+    for (const DrawingStep& s : all) weights.push_back(s.weight);
     std::discrete_distribution<std::size_t> draw(weights.begin(), weights.end());
     for (int i = 1; i <= count; ++i) {
         const DrawingStep* step = nullptr;
-        StepNotes notes;
         for (int tries = 0; tries < 50; ++tries) {
             step = &all[draw(r.rng())];
-            notes = StepNotes{};
             try {
-                if (step->act(r, notes)) break;
+                if (step->act(r)) break;
             } catch (const InvalidInput&) {
                 break;   // refused, leaving the drawing as it was
             } catch (const std::exception& e) {
@@ -855,7 +919,7 @@ inline std::string RunSteps(
                        "): threw " + e.what();
             }
         }
-        std::string fault = r.watched.empty() ? check(*step, notes) : "part way through: " + r.watched;
+        std::string fault = r.watched.empty() ? check() : "part way through: " + r.watched;
         r.watched.clear();
         if (!fault.empty())
             return "seed " + std::to_string(seed) + ", step " + std::to_string(i) + " (" + step->name + "): " + fault;

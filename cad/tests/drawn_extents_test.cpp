@@ -16,7 +16,7 @@
 #include "cad/procedures/drawn_view.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
-#include "test_support/raw_record.h"
+#include "cad/tests/unnoted_edit.h"
 
 namespace talvo::cad {
 namespace {
@@ -45,7 +45,7 @@ void DefineBlocks(CadDoc& doc) {
     turned.SetAlignment(TextAlignment::MiddleCenter);
     turned.SetTextAlignmentPoint({2.5, 1.25, 0});
     AttributeDefinition wide = tag.AddAttribute(0.2, kAttributeNormal, "Wide", {-3, 0, 0}, "WIDE", "wide text");
-    SetFieldReal(doc.drawing(), talvo::testing::RawRecord(wide), 41, 2.5);
+    SetFieldReal(test::UnnotedEdit::DrawingOf(doc), test::UnnotedEdit::RecordOf(wide), 41, 2.5);
     tag.AddAttribute(0.2, kAttributeInvisible, "Hidden", {-90, 0, 0}, "HIDDEN", "far out of sight");
     tag.AddAttribute(0.2, kAttributeConstant, "Fixed", {0, 3, 0}, "FIXED", "k");
     doc.Blocks().Add({0, 0, 0}, "BARE").AddLine({-1, -1, 0}, {1, 1, 0});
@@ -526,7 +526,8 @@ TEST(DrawnExtents, AFilledBlockGivesTheBoxAWalkGives) {
         {"the style widened", {texts}, [](CadDoc& doc, BlockDef&) { doc.TextStyles().Item("Slim").SetWidth(30); },
          false},
         {"the base moved", {lines}, [](CadDoc& doc, BlockDef&) {
-             SetFieldPoint(doc.drawing(), doc.drawing().FindBlock("KEY")->begin, 10, {50, 60, 0});
+             Drawing& d = test::UnnotedEdit::DrawingOf(doc);
+             SetFieldPoint(d, d.FindBlock("KEY")->begin, 10, {50, 60, 0});
          }, true},
     };
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
 #include "cad/tests/api_test_util.h"
+#include "cad/tests/unnoted_edit.h"
 #include "cad/xdata.h"
-#include "test_support/raw_record.h"
 
 namespace talvo::cad {
 namespace {
@@ -191,17 +191,17 @@ TEST(EntityBatch, EndsTheRecordWithTheXDataGroupWriteToWrites) {
     for (DxfVersion v : {DxfVersion::R2013, DxfVersion::R12}) {
         auto a = NewDoc(v), b = NewDoc(v);
         for (CadDoc* doc : {a.get(), b.get()}) DefineTag(*doc);
-        const XDataGroup ga(a->drawing(), made), gb(b->drawing(), made);
+        const XDataGroup ga(*a, made), gb(*b, made);
         Space ms = a->ModelSpace();
         for (const Look& l : looks) {
             Text t = ms.AddText("L=12.5", {10.1, 20.2, 0}, 1.1);
-            ga.WriteTo(talvo::testing::RawRecord(t));
+            ga.WriteTo(test::UnnotedEdit::RecordOf(t));
             t.SetRotation(l.rotation);
             t.SetLayer(l.layer);
             t.SetColor(l.colour);
             // A marked reference moved to the look's layer, one attribute filled.
             BlockReference ref = ms.InsertBlock({7, 8, 0}, "tag", 1, 1, 1, l.rotation);
-            ga.WriteTo(talvo::testing::RawRecord(ref));
+            ga.WriteTo(test::UnnotedEdit::RecordOf(ref));
             ref.SetLayer(l.layer);
             for (Attribute& at : ref.GetAttributes())
                 if (at.TagString() == "level") at.SetTextString("12.50");
@@ -358,10 +358,11 @@ TEST(EntityBatch, KeepsSharedValuesWithTheShapeOnlyForRecordsOfThatValue) {
             t.SetRotation(v / kDegPerRad);
             t.SetColor(colour);
             // As SetAlignment sets them.
-            SetFieldInt(a->drawing(), talvo::testing::RawRecord(t), 72, horizontal);
-            if (vertical != 0) SetFieldInt(a->drawing(), talvo::testing::RawRecord(t), 73, vertical);
+            SetFieldInt(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 72, horizontal);
+            if (vertical != 0)
+                SetFieldInt(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 73, vertical);
             // Its x is the insertion point's, its y not.
-            SetFieldPoint(a->drawing(), talvo::testing::RawRecord(t), 11, {1, 4, 0});
+            SetFieldPoint(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(t), 11, {1, 4, 0});
             EntityBatch::TextLook look;
             look.height = height;
             look.rotation = v / kDegPerRad * kDegPerRad;
@@ -416,7 +417,11 @@ TEST(EntityBatch, ReadsADefinitionAgainAfterItWasEdited) {
         {"erased", [](CadDoc& doc) { doc.Blocks().Item("TAG").Item(1).Erase(); }},
         {"one more",
          [](CadDoc& doc) { doc.Blocks().Item("TAG").AddAttribute(0.4, kAttributeNormal, "More", {3, 3, 0}, "MORE", "m"); }},
-        {"base", [](CadDoc& doc) { SetFieldPoint(doc.drawing(), doc.drawing().FindBlock("TAG")->begin, 10, {0, 0, 0}); }},
+        {"base",
+         [](CadDoc& doc) {
+             Drawing& d = test::UnnotedEdit::DrawingOf(doc);
+             SetFieldPoint(d, d.FindBlock("TAG")->begin, 10, {0, 0, 0});
+         }},
     };
     for (const auto& [what, edit] : edits) {
         SCOPED_TRACE(what);
@@ -474,18 +479,18 @@ TEST(EntityBatch, BuildsViewportsAndColouredReferencesAsTheSettersDo) {
         DefineTag(*doc);
         doc->Blocks().Add({0, 0, 0}, "BARE").AddLine({0, 0, 0}, {1, 1, 0});
     }
-    const XDataGroup ga(a->drawing(), made), gb(b->drawing(), made);
+    const XDataGroup ga(*a, made), gb(*b, made);
     Space ps = a->PaperSpace();
     for (const View& v : views) {
         Viewport vp = ps.AddPViewport(v.center, v.width, v.height, v.viewCenter);
         vp.SetDisplayOn(v.on);
-        SetFieldReal(a->drawing(), talvo::testing::RawRecord(vp), 51, v.twist);
-        SetFieldPoint(a->drawing(), talvo::testing::RawRecord(vp), 17, v.target);
+        SetFieldReal(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(vp), 51, v.twist);
+        SetFieldPoint(test::UnnotedEdit::DrawingOf(*a), test::UnnotedEdit::RecordOf(vp), 17, v.target);
         if (v.scale) vp.SetCustomScale(*v.scale);
-        if (v.marked) ga.WriteTo(talvo::testing::RawRecord(vp));
+        if (v.marked) ga.WriteTo(test::UnnotedEdit::RecordOf(vp));
         BlockReference arrow = ps.InsertBlock(v.center, "bare", 1, 1, 1, v.twist);
         arrow.SetColor(3);
-        if (v.marked) ga.WriteTo(talvo::testing::RawRecord(arrow));
+        if (v.marked) ga.WriteTo(test::UnnotedEdit::RecordOf(arrow));
         BlockReference key = ps.InsertBlock(v.target, "tag", 2, 2, 1, 0);
         key.SetColor(8);
         key.SetColor(5);   // coloured again: the batch leaves it to SetColor

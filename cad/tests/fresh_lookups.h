@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -55,7 +56,7 @@ std::string ShowList(const std::vector<T>& v) {
 // list. Checked for every handle and record of the drawing, handles of
 // none, and `gone` (handles that once were: of records dropped since).
 inline std::string HandleLookupsDiffer(CadDoc& doc, const std::vector<std::uint64_t>& gone = {}) {
-    std::unordered_map<std::uint64_t, Record*> byHandle;
+    std::unordered_map<std::uint64_t, const Record*> byHandle;
     std::unordered_map<const Record*, std::size_t> ordinals;
     const Record stray;
     std::vector<const Record*> records{&stray};
@@ -64,7 +65,7 @@ inline std::string HandleLookupsDiffer(CadDoc& doc, const std::vector<std::uint6
         byHandle.try_emplace(ents[i]->Handle(), ents[i].get());
         ordinals.emplace(ents[i].get(), i);
         records.push_back(ents[i].get());
-        for (Record& s : ents[i]->subs) {
+        for (const Record& s : ents[i]->subs) {
             byHandle.try_emplace(s.Handle(), &s);
             records.push_back(&s);
         }
@@ -116,7 +117,7 @@ inline std::string RecordContent(const Record& r) {
 
 // The kept look-ups of one document against fresh readings, step after
 // step: the list of what changed and the revision are judged against the
-// records as they were at the check before.
+// records as they were at the check before, and at checks further back.
 class FreshLookups {
 public:
     explicit FreshLookups(CadDoc& doc) : doc_(doc) { Remember(WriteDxfText(doc_.drawing())); }
@@ -128,8 +129,7 @@ public:
         std::uniform_real_distribution<double> unit(0, 1);
         auto ask = [&] { return read >= 1 || unit(rng) < read; };
         const std::string text = WriteDxfText(doc_.drawing());
-        now_.clear();
-        for (const auto& e : doc_.drawing().entities) now_.push_back(RecordContent(*e));
+        ReadNow();
         std::string fault = ChangesDiffer(text);
         if (fault.empty() && ask()) fault = SpacesDiffer();
         if (fault.empty() && ask()) fault = ExtentsDiffer();
@@ -150,7 +150,7 @@ public:
     std::string SpacesDiffer() {
         const auto& ents = doc_.drawing().entities;
         for (bool paper : {false, true}) {
-            std::vector<Record*> fresh;
+            std::vector<const Record*> fresh;
             for (const auto& e : ents)
                 if (!e->erased && InPaperSpace(*e) == paper) fresh.push_back(e.get());
             if (doc_.SpaceEntities(paper) != fresh)
@@ -222,7 +222,9 @@ public:
         std::uniform_real_distribution<double> unit(0, 1);
         for (std::size_t i = 0; i < read.size(); ++i) {
             if (!read[i].box) continue;
-            if (i >= contents_.size() || i >= now_.size() || now_[i] != contents_[i]) changed.push_back(i);
+            if (seen_.empty() || i >= seen_.front().contents.size() || i >= now_.size() ||
+                now_[i] != seen_.front().contents[i])
+                changed.push_back(i);
             else if (others >= 1 || unit(rng) < others) unchanged.push_back(i);
         }
         for (std::vector<std::size_t>* some : {&changed, &unchanged})
@@ -278,7 +280,7 @@ public:
                 return std::string("QueryIndex(") + ShowBox(q) + (paper ? ", paper" : ", model") +
                        ") parts from a walk at" + parted(kept, walk);
         }
-        SpatialIndex& index = doc_.Index();
+        const SpatialIndex& index = doc_.Index();
         for (std::size_t k = 0; k < queries.size(); k += 7) {
             const auto& [q, paper] = queries[k];
             if (index.Query(q, paper) != fresh(q, paper))
@@ -354,30 +356,26 @@ public:
         return {};
     }
 
-    // Since the check before: every entity whose look may have changed (its
-    // groups before XData, its sub-records, erased) is listed by
-    // EntitiesChangedSince, unless that says it cannot tell; a changed
-    // layer, text style or block definition makes it unable to tell unless
-    // the entry was added since (then NamesAddedSince names it); any change
-    // of what a save writes moves the revision and marks the drawing
-    // modified.
+    // Since the check before, and since checks further back (readers that
+    // fall behind): every entity whose look may have changed (its groups
+    // before XData, its sub-records, erased) is listed by EntityChangesSince,
+    // with the most its changes did (that its box or outline moved, where a
+    // fresh reading of them differs), unless that says it cannot tell; a
+    // changed layer, text style or block definition makes it unable to tell
+    // unless the entry was added since (then NamesAddedSince names it), and
+    // so does a switch of the active space. Any change of what a save writes
+    // moves the revision and marks the drawing modified.
     std::string ChangesDiffer(const std::string& text) {
         if (text != text_) {
-            if (doc_.Revision() == revision_) return "the drawing changed but its revision did not";
+            if (seen_.empty() || doc_.Revision() == seen_.front().revision)
+                return "the drawing changed but its revision did not";
             if (!doc_.Modified()) return "the drawing changed but is not marked modified";
         }
-        const auto changed = doc_.EntitiesChangedSince(revision_, contents_.size());
-        if (!changed) return {};
-        const auto& ents = doc_.drawing().entities;
-        for (std::size_t i = 0; i < contents_.size() && i < now_.size(); ++i)
-            if (now_[i] != contents_[i] && !std::binary_search(changed->begin(), changed->end(), i))
-                return "entity " + std::to_string(i) + " (" + std::string(ents[i]->Type()) +
-                       ") changed but EntitiesChangedSince lists " + ShowList(*changed);
-        const std::vector<std::string> added = doc_.NamesAddedSince(revision_);
-        for (const auto& [key, content] : Entries())
-            if (auto before = entries_.find(key); before != entries_.end() && before->second != content &&
-                                                  !std::binary_search(added.begin(), added.end(), key))
-                return "the entry " + key + " changed but EntitiesChangedSince still lists " + ShowList(*changed);
+        for (const std::size_t lag : kLags) {
+            if (seen_.size() < lag) break;
+            std::string fault = ChangesSinceDiffer(seen_[lag - 1]);
+            if (!fault.empty()) return "since " + std::to_string(lag) + " checks back: " + fault;
+        }
         return {};
     }
 
@@ -393,9 +391,9 @@ private:
         for (const auto& b : doc_.drawing().blocks)
             for (const auto& e : b->entities) now.insert(e->Handle());
         std::vector<std::uint64_t> gone;
-        for (std::uint64_t h : seen_)
+        for (std::uint64_t h : handlesSeen_)
             if (!now.count(h)) gone.push_back(h);
-        seen_.insert(now.begin(), now.end());
+        handlesSeen_.insert(now.begin(), now.end());
         return gone;
     }
 
@@ -403,7 +401,7 @@ private:
     std::map<std::string, std::string> Entries() {
         std::map<std::string, std::string> out;
         for (auto [table, kind] : {std::pair{"LAYER", CadDoc::NameTable::Layer}, {"STYLE", CadDoc::NameTable::TextStyle}})
-            if (Table* t = doc_.drawing().FindTable(table))
+            if (const Table* t = doc_.drawing().FindTable(table))
                 for (const auto& e : t->entries)
                     out[CadDoc::NameKey(kind, FieldText(*e, 2).value_or(""))] += RecordContent(*e);
         for (const auto& b : doc_.drawing().blocks) {
@@ -414,27 +412,92 @@ private:
         return out;
     }
 
+    // Where an entity lies, to the bit: its box and outline read fresh
+    // ("erased" for an erased one).
+    static std::string Shape(const Record& r, BlockBoxCache& blocks) {
+        if (r.erased) return "erased";
+        std::string out;
+        auto add = [&](const Point3& p) { out.append(reinterpret_cast<const char*>(&p), sizeof p); };
+        if (const std::optional<Box3> b = RecordBox(r, blocks)) {
+            add(b->min);
+            add(b->max);
+        }
+        const Outline o = RecordOutline(r, blocks);
+        out += "|" + std::to_string(int(o.kind));
+        for (const auto& path : o.paths) {
+            out += "|";
+            for (const Point3& p : path) add(p);
+        }
+        return out;
+    }
+
+    // The contents and shapes of the entities now, while a check runs.
+    void ReadNow() {
+        now_.clear();
+        shapesNow_.clear();
+        BlockBoxCache blocks(doc_.drawing());
+        for (const auto& e : doc_.drawing().entities) {
+            now_.push_back(RecordContent(*e));
+            shapesNow_.push_back(Shape(*e, blocks));
+        }
+    }
+
+    // What the records were at a check.
+    struct Seen {
+        std::uint64_t revision = 0;
+        ActiveSpaceKind space = ActiveSpaceKind::ModelSpace;
+        std::vector<std::string> contents, shapes;   // by entity
+        std::map<std::string, std::string> entries;  // see Entries
+    };
+
+    // The list of what changed since the check `before` against the records.
+    std::string ChangesSinceDiffer(const Seen& before) {
+        const auto changed = doc_.EntityChangesSince(before.revision, before.contents.size());
+        if (!changed) return {};
+        if (doc_.ActiveSpace() != before.space)
+            return "the active space changed but EntityChangesSince lists " + std::to_string(changed->size()) +
+                   " entities";
+        const auto& ents = doc_.drawing().entities;
+        // A block or style added since gives what named it another box.
+        const bool renamed = doc_.BoxNamesAddedSince(before.revision);
+        for (std::size_t i = 0; i < before.contents.size() && i < now_.size(); ++i) {
+            if (now_[i] == before.contents[i]) continue;
+            const auto listed =
+                std::lower_bound(changed->begin(), changed->end(), i,
+                                 [](const CadDoc::EntityChanged& c, std::size_t k) { return c.ordinal < k; });
+            const std::string entity = "entity " + std::to_string(i) + " (" + std::string(ents[i]->Type()) + ")";
+            if (listed == changed->end() || listed->ordinal != i) return entity + " changed but is not listed";
+            if (!renamed && listed->what < Change::Geometry && shapesNow_[i] != before.shapes[i])
+                return entity + " moved but is listed as changed in look alone";
+        }
+        const std::vector<std::string> added = doc_.NamesAddedSince(before.revision);
+        for (const auto& [key, content] : Entries())
+            if (auto was = before.entries.find(key); was != before.entries.end() && was->second != content &&
+                                                     !std::binary_search(added.begin(), added.end(), key))
+                return "the entry " + key + " changed but EntityChangesSince still lists " +
+                       std::to_string(changed->size()) + " entities";
+        return {};
+    }
+
     void Remember(const std::string& text) {
         text_ = text;
-        revision_ = doc_.Revision();
-        if (now_.size() != doc_.drawing().entities.size()) {
-            now_.clear();
-            for (const auto& e : doc_.drawing().entities) now_.push_back(RecordContent(*e));
-        }
-        contents_ = std::move(now_);
+        if (now_.size() != doc_.drawing().entities.size()) ReadNow();
+        Seen now{doc_.Revision(), doc_.ActiveSpace(), std::move(now_), std::move(shapesNow_), Entries()};
+        seen_.push_front(std::move(now));
+        if (seen_.size() > kLags[std::size(kLags) - 1]) seen_.pop_back();
         now_.clear();
-        entries_ = Entries();
+        shapesNow_.clear();
     }
 
     CadDoc& doc_;
-    std::unordered_set<std::uint64_t> seen_;
+    std::unordered_set<std::uint64_t> handlesSeen_;
     std::size_t paperFrom_ = 0;
-    // As at the check before.
+    // The drawing as written at the check before.
     std::string text_;
-    std::uint64_t revision_ = 0;
-    std::vector<std::string> contents_;
-    std::vector<std::string> now_;   // the same now, while a check runs
-    std::map<std::string, std::string> entries_;
+    // The checks before, the latest first, as far back as the readers lag.
+    static constexpr std::size_t kLags[] = {1, 4, 16};
+    std::deque<Seen> seen_;
+    std::vector<std::string> now_, shapesNow_;   // while a check runs
 };
 
 }  // namespace talvo::cad::test

@@ -6,6 +6,7 @@
 #include "cad/entities/viewport.h"
 #include "cad/record_fields.h"
 #include "cad/tests/fresh_lookups.h"
+#include "cad/tests/unnoted_edit.h"
 
 #include <cstdio>
 #include <string>
@@ -64,16 +65,18 @@ TEST(EntityIndexes, AgreeWithAWalkOfTheDrawing) {
         }
         // An entity given a handle already taken, before any look-up sees it.
         if (taken != 0) {
-            Record& last = *doc.drawing().entities.back();
+            Drawing& d = test::UnnotedEdit::DrawingOf(doc);
+            Record& last = *d.entities.back();
             char text[24];
             std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(taken));
-            *last.Find(5) = Tag(5, doc.drawing().Keep(text));
+            *last.Find(5) = Tag(5, d.Keep(text));
         }
         taken = doc.drawing().entities.front()->Handle();
         ExpectIndexesAsTheWalk(doc);
     }
     EXPECT_EQ(doc.HandleToObject(inside.Handle()).record(), inside.record());
-    auto& ents = doc.drawing().entities;
+    // The list rearranged behind the document's back.
+    auto& ents = test::UnnotedEdit::DrawingOf(doc).entities;
     std::swap(ents[3], ents[ents.size() - 1]);
     ExpectIndexesAsTheWalk(doc);
     ents.pop_back();
@@ -108,8 +111,9 @@ TEST(EntityIndexes, AFirstLookUpOfALargeDrawingAgreesWithAWalk) {
         const std::uint64_t taken = doc.drawing().entities[doc.drawing().entities.size() / 2]->Handle();
         char text[24];
         std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(taken));
-        Record& last = *doc.drawing().entities.back();
-        *last.Find(5) = Tag(5, doc.drawing().Keep(text));
+        Drawing& d = test::UnnotedEdit::DrawingOf(doc);
+        Record& last = *d.entities.back();
+        *last.Find(5) = Tag(5, d.Keep(text));
         ExpectIndexesAsTheWalk(doc);
         add(300, 200);
         ExpectIndexesAsTheWalk(doc);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cad/tests/api_test_util.h"
+#include "cad/tests/unnoted_edit.h"
 
 namespace talvo::cad {
 namespace {
@@ -31,7 +32,7 @@ TEST(Handles, LookUpFindsEntitiesVerticesAndBlockContentsAddedAtAnyTime) {
 
 TEST(Handles, ASeedAtTheEndOfTheRangeStartsAgainAboveTheHandlesInUse) {
     auto doc = test::NewDoc();
-    Drawing& d = doc->drawing();
+    Drawing& d = test::UnnotedEdit::DrawingOf(*doc);
     const std::uint64_t top = d.MaxHandleInUse();
     d.nextHandle = std::numeric_limits<std::uint64_t>::max();
     std::set<std::uint64_t> seen;

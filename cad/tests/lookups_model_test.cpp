@@ -20,16 +20,17 @@ namespace talvo::cad {
 namespace {
 
 // `read`: the share of the look-ups asked after each step; below 1 the
-// changes of several steps pile up before a look-up is asked.
-void RunSequence(unsigned seed, int steps, double read) {
+// changes of several steps pile up before a look-up is asked. `listed`:
+// the entity changes the drawing lists at most.
+void RunSequence(unsigned seed, int steps, double read, std::size_t listed = CadDoc::kListedChanges) {
     test::RandomDrawing drawing(seed);
+    drawing.doc().SetListedChangesLimit(listed);
     test::FreshLookups fresh(drawing.doc());
     std::mt19937 asking(seed * 7919u + 1);
     ASSERT_EQ(fresh.Differences(asking), "") << "seed " << seed << ", as furnished";
     drawing.watch = [&] { return fresh.Differences(asking, read); };
-    const std::string fault = test::RunSteps(
-        drawing, seed, test::SequenceSteps(steps),
-        [&](const test::DrawingStep&, const test::StepNotes&) { return fresh.Differences(asking, read); });
+    const std::string fault = test::RunSteps(drawing, seed, test::SequenceSteps(steps),
+                                             [&] { return fresh.Differences(asking, read); });
     EXPECT_EQ(fault, "");
 }
 
@@ -47,6 +48,12 @@ TEST(KeptLookupsModel, AskedNowAndThen_Seeds11To14) {
 }
 
 TEST(KeptLookupsModel, OneLongSequence) { RunSequence(21, 1000, 0.6); }
+
+// A list of changes as short as a long session makes it of a large
+// drawing: readers a few checks behind are further back than it keeps.
+TEST(KeptLookupsModel, AShortListOfChanges_Seeds31To34) {
+    for (unsigned seed = 31; seed <= 34; ++seed) RunSequence(seed, 300, 1, 24);
+}
 
 // Found by the sequences (seed 2, step 60): the index kept the boxes texts,
 // and references whose blocks hold texts, had before their style's width

@@ -107,6 +107,47 @@ TEST(Reporter, CancelResponseAndHistory) {
     EXPECT_EQ(r.progress, 100);
 }
 
+// While a command runs the status panel names it where its own phase text
+// is empty; at its end the phase text goes unless it is an end state.
+TEST(Reporter, StatusNamesTheRunningCommandAndIsClearedAtItsEnd) {
+    struct Case {
+        const char* leftBefore;   // what an earlier command left
+        const char* phase;        // what the command wrote last ("" for nothing)
+        const char* shownWhileRunning;
+        const char* statusAfter;
+    } cases[] = {
+        {"Ready", "", "Solve", ""},
+        {"Error", "", "Solve", ""},
+        {"", "Set Xdata [Esc=Cancel]", "Set Xdata [Esc=Cancel]", ""},
+        {"", "Ready", "Ready", "Ready"},   // Esc
+        {"", "Error", "Error", "Error"},   // a network fault
+    };
+    for (const Case& c : cases) {
+        MemoryReporter r;
+        r.SetStatus(c.leftBefore);
+        {
+            const RunningCommand running(r, "Solve");
+            EXPECT_EQ(r.Status(), "") << c.phase;
+            EXPECT_EQ(r.shownStatus, "Solve") << c.phase;
+            if (*c.phase) r.SetStatus(c.phase);
+            EXPECT_EQ(r.shownStatus, c.shownWhileRunning) << c.phase;
+        }
+        EXPECT_EQ(r.Status(), c.statusAfter) << c.phase;
+        EXPECT_EQ(r.shownStatus, c.statusAfter) << c.phase;
+    }
+    // A window's command run within another names the outer one again after.
+    MemoryReporter r;
+    {
+        const RunningCommand outer(r, "View");
+        {
+            const RunningCommand inner(r, "Draw All");
+            r.SetStatus("Plot sheet 3");
+        }
+        EXPECT_EQ(r.shownStatus, "View");
+    }
+    EXPECT_EQ(r.shownStatus, "");
+}
+
 TEST(EscPoll, ScriptedPollAnswersFromItsPollOn) {
     ScriptedEscPoll esc(3);
     esc.Open();

@@ -12,6 +12,7 @@
 
 #include "cad/geometry.h"
 #include "cad/tests/api_test_util.h"
+#include "cad/tests/unnoted_edit.h"
 
 namespace talvo::cad {
 namespace {
@@ -103,7 +104,8 @@ TEST(SelectionFilters, RecordsAsReadSelectAsTheirTags) {
     WriteDxfFile(plan.doc->drawing(), path);
     const auto read = std::make_unique<CadDoc>(ReadDxfFile(path), path, "plan.dxf");
     Plan packed;
-    for (const RecordPtr& r : packed.doc->drawing().entities) ASSERT_TRUE(r->tags.Pack(packed.doc->drawing().Packed()));
+    Drawing& kept = test::UnnotedEdit::DrawingOf(*packed.doc);   // packed, as a batch keeps records
+    for (RecordPtr& r : kept.entities) ASSERT_TRUE(r->tags.Pack(kept.Packed()));
     const SelectionFilter filters[] = {
         {{0, "LINE"}, {8, "sewer"}}, {{8, "AREA,EDIT"}}, {{8, "0"}},  {{0, "LINE"}, {67, "1"}}, {{8, "S*"}, {67, "0"}},
         {{62, "256"}},               {{8, "*"}, {2, "ENDBLOCK"}},     {{0, "TEXT"}, {1, "12.5"}}, {{}},

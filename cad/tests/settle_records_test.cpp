@@ -106,7 +106,7 @@ TEST(SettleRecords, PacksMadeRecordsAsTheirTagsRead) {
     for (const RecordPtr& r : d.entities) EXPECT_FALSE(r->tags.Unsplit());
     EXPECT_EQ(WriteDxfText(d), saved);
 
-    for (const RecordPtr& r : d.entities) {
+    for (RecordPtr& r : d.entities) {
         r->tags.Pack(d.Packed());
         for (Record& s : r->subs) s.tags.Pack(d.Packed());
     }
@@ -277,7 +277,7 @@ TEST(SettleRecords, PackedRecordsSplitSideBySideKeepTheirOwnTags) {
             *d.entities.emplace_back(std::make_unique<Record>()) = made.Keep(d, 0x30000 + std::uint64_t(i));
         }
     }
-    for (const RecordPtr& r : d.entities) {
+    for (RecordPtr& r : d.entities) {
         r->tags.Pack(d.Packed());
         for (Record& s : r->subs) s.tags.Pack(d.Packed());
     }

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/entities/xdata_through.h"
 #include "cad/tests/api_test_util.h"
-#include "test_support/raw_record.h"
+#include "cad/tests/unnoted_edit.h"
 
 namespace talvo::cad {
 namespace {
@@ -136,16 +135,17 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
         }
         const std::size_t n = mine.ModelSpace().Count();
         for (std::size_t k = 0; k < n; ++k) {
-            group.Assign(mine.drawing(), data);
-            group.WriteTo(talvo::testing::RawRecord(mine.ModelSpace().Item(k)));
+            group.Assign(mine, data);
+            group.WriteTo(test::UnnotedEdit::RecordOf(mine.ModelSpace().Item(k)));
             theirs.ModelSpace().Item(k).SetXData(data);
             EXPECT_EQ(TagsOf(*mine.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
-            writer.Write(written.drawing(), talvo::testing::RawRecord(written.ModelSpace().Item(k)), data);
+            Record& line = test::UnnotedEdit::RecordOf(written.ModelSpace().Item(k));
+            writer.Write(test::UnnotedEdit::DrawingOf(written), line, data);
             EXPECT_TRUE(writer.Empty());
             EXPECT_EQ(TagsOf(*written.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
             const std::uint64_t revision = viaEntity.Revision();
             Entity e = viaEntity.ModelSpace().Item(k);
-            SetXDataThrough(e, entityWriter, data);
+            e.SetXData(entityWriter, data);
             EXPECT_EQ(TagsOf(*viaEntity.ModelSpace().Item(k).record()), TagsOf(*theirs.ModelSpace().Item(k).record()));
             EXPECT_GT(viaEntity.Revision(), revision);
             EXPECT_TRUE(viaEntity.Modified());
@@ -164,9 +164,9 @@ TEST(XData, AGroupMadeReadyOnceWritesAsWriteXData) {
     EXPECT_EQ(TagsOf(*written.drawing().FindTable("APPID")->entries.back()),
               TagsOf(*theirs.drawing().FindTable("APPID")->entries.back()));
     // A refused list leaves the group empty, and an empty group writes nothing.
-    EXPECT_THROW(group.Assign(mine.drawing(), {{1001, 1040}, {XValue("talvo"), XValue("abc")}}), InvalidInput);
+    EXPECT_THROW(group.Assign(mine, {{1001, 1040}, {XValue("talvo"), XValue("abc")}}), InvalidInput);
     EXPECT_TRUE(group.Empty());
-    EXPECT_THROW(group.WriteTo(talvo::testing::RawRecord(mine.ModelSpace().Item(0))), InvalidInput);
+    EXPECT_THROW(group.WriteTo(test::UnnotedEdit::RecordOf(mine.ModelSpace().Item(0))), InvalidInput);
 }
 
 // The check before data goes elsewhere refuses what a group made ready
@@ -178,8 +178,8 @@ TEST(XData, ACheckRefusesAndRegistersAsAssign) {
     CadDoc checked(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc written(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
     CadDoc plain(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
-    Record& writtenLine = talvo::testing::RawRecord(written.ModelSpace().Item(0));
-    Record& plainLine = talvo::testing::RawRecord(plain.ModelSpace().Item(0));
+    Record& writtenLine = test::UnnotedEdit::RecordOf(written.ModelSpace().Item(0));
+    Record& plainLine = test::UnnotedEdit::RecordOf(plain.ModelSpace().Item(0));
     const XDataList lists[] = {
         {{1001, 1040}, {XValue("talvo")}},                                         // lengths differ
         {{1000, 1040}, {XValue("talvo"), XValue(1.0)}},                            // no application first
@@ -204,11 +204,11 @@ TEST(XData, ACheckRefusesAndRegistersAsAssign) {
     };
     XDataGroup made, check, writer;
     for (const XDataList& data : lists) {
-        const std::string a = outcome([&] { made.Assign(assigned.drawing(), data); });
-        const std::string c = outcome([&] { check.Check(checked.drawing(), data); });
+        const std::string a = outcome([&] { made.Assign(assigned, data); });
+        const std::string c = outcome([&] { check.Check(checked, data); });
         EXPECT_EQ(a, c);
-        const std::string w = outcome([&] { writer.Write(written.drawing(), writtenLine, data); });
-        const std::string p = outcome([&] { WriteXData(plain.drawing(), plainLine, data); });
+        const std::string w = outcome([&] { writer.Write(test::UnnotedEdit::DrawingOf(written), writtenLine, data); });
+        const std::string p = outcome([&] { WriteXData(test::UnnotedEdit::DrawingOf(plain), plainLine, data); });
         EXPECT_EQ(w, a);
         EXPECT_EQ(w, p);
         EXPECT_EQ(TagsOf(writtenLine), TagsOf(plainLine));
@@ -227,6 +227,42 @@ TEST(XData, ACheckRefusesAndRegistersAsAssign) {
     for (std::size_t i = 0; i < a->entries.size(); ++i) EXPECT_EQ(TagsOf(*a->entries[i]), TagsOf(*c->entries[i]));
 }
 
+// An application registered for a group, made ready or only checked,
+// is a change of the drawing: it is no longer as saved. One registered
+// before (in any case) changes nothing.
+TEST(XData, AnApplicationRegisteredMarksTheDrawingModified) {
+    struct Case {
+        const char* what;
+        std::function<void(CadDoc&)> act;
+        bool changes;
+    };
+    const XDataList fresh{{1001, 1000}, {XValue("Fresh"), XValue("x")}};
+    const XDataList known{{1001, 1000}, {XValue("dor"), XValue("x")}};
+    const Case cases[] = {
+        {"made ready", [&](CadDoc& d) { XDataGroup().Assign(d, fresh); }, true},
+        {"checked", [&](CadDoc& d) { XDataGroup().Check(d, fresh); }, true},
+        {"made ready by the constructor", [&](CadDoc& d) { XDataGroup(d, fresh); }, true},
+        {"made ready, known", [&](CadDoc& d) { XDataGroup().Assign(d, known); }, false},
+        {"checked, known", [&](CadDoc& d) { XDataGroup().Check(d, known); }, false},
+        {"refused",
+         [&](CadDoc& d) {
+             EXPECT_THROW(XDataGroup().Check(d, {{1001, 1040}, {XValue("new"), XValue("a")}}), InvalidInput);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CadDoc doc(ReadDxfText(kLineWithGroups, "t"), {}, "t.dxf");
+        XDataGroup().Check(doc, known);   // the file's applications registered
+        const auto path = test::ApiScratch("registered") / "t.dxf";
+        doc.SaveAs(path);
+        const std::string saved = WriteDxfText(doc.drawing());
+        c.act(doc);
+        EXPECT_EQ(doc.Modified(), c.changes);
+        EXPECT_EQ(WriteDxfText(doc.drawing()) != saved, c.changes);
+    }
+}
+
 // The spelling a write carries is the one a fresh look in the APPID table
 // finds, whatever happened to the table or the drawing since the last write:
 // another drawing, the entry renamed, erased, a second drawing in turn.
@@ -243,14 +279,15 @@ TEST(XData, WritesCarryTheSpellingAFreshLookFinds) {
     auto first = std::make_unique<CadDoc>(ReadDxfText(kLineWithGroups, "t"), std::filesystem::path(), "t.dxf");
     auto second = NewDoc();
     second->ModelSpace().AddLine({0, 0, 0}, {1, 0, 0});
+    // The APPID table renamed or erased in place, as a file could hold it.
     auto appEntry = [](CadDoc& doc, std::string_view app) {
-        return FindTableEntry(*doc.drawing().FindTable("APPID"), app);
+        return FindTableEntry(*test::UnnotedEdit::DrawingOf(doc).FindTable("APPID"), app);
     };
     auto write = [&](CadDoc& doc, std::string_view app) {
         Entity line = doc.ModelSpace().Item(0);
         for (std::size_t i = 0; i < line.record()->tags.size(); ++i)
             if (line.record()->tags[i].code == 1001) {   // the written group alone, first
-                talvo::testing::RawRecord(line).tags.resize(i);
+                test::UnnotedEdit::RecordOf(line).tags.resize(i);
                 break;
             }
         line.SetXData({1001, 1040}, {XValue(std::string(app)), XValue(1.5)});
@@ -264,13 +301,13 @@ TEST(XData, WritesCarryTheSpellingAFreshLookFinds) {
         {"renamed", [&] {
              Record* e = appEntry(*first, "talvo");
              for (Tag& t : e->tags)
-                 if (t.code == 2) t = Tag(2, first->drawing().Keep("TalVO"));
+                 if (t.code == 2) t = Tag(2, test::UnnotedEdit::DrawingOf(*first).Keep("TalVO"));
              write(*first, "talvo");
          }},
         {"renamed away", [&] {
              Record* e = appEntry(*first, "talvo");
              for (Tag& t : e->tags)
-                 if (t.code == 2) t = Tag(2, first->drawing().Keep("other"));
+                 if (t.code == 2) t = Tag(2, test::UnnotedEdit::DrawingOf(*first).Keep("other"));
              write(*first, " Talvo ");
              EXPECT_TRUE(appEntry(*first, "other"));
          }},

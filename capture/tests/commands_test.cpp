@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "cad/entities/text.h"
@@ -75,6 +76,50 @@ TEST(EditCommand, MarksEachFaultWithItsCode) {
     EXPECT_EQ(sewer[1].EndPoint().x, 20);
     EXPECT_EQ(DesignItem(sewer[0], 2), "OUT");
     EXPECT_EQ(b.reporter.logLines.back(), "EDIT...");
+}
+
+// Edit erases lines of 2 or less and says so: each one with its ends and
+// length, their count at the end. A line cut off by an erase is named at
+// its marker.
+TEST(EditCommand, SaysWhichShortLinesItErased) {
+    DrawingBench b;
+    b.Line({20, 0, 0}, {0, 0, 0});
+    b.Line({21.6, 0, 0}, {20, 0, 0});     // length 1.6: erased
+    b.Line({41.6, 0, 0}, {21.6, 0, 0});   // cut off by that erase
+    b.Line({20, 2.5, 0}, {20, 0, 0});     // length 2.5: flagged, kept
+    b.Line({50, 50, 0}, {50, 50.5, 0});   // length 0.5: erased
+    b.Outlet({0, 0, 0});
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+
+    const std::vector<std::string>& log = b.reporter.logLines;
+    auto logged = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(logged("Edit: line of 2 or less erased, length 1.60, from (21.60, 0.00) to (20.00, 0.00)"));
+    EXPECT_TRUE(logged("Edit: line of 2 or less erased, length 0.50, from (50.00, 50.00) to (50.00, 50.50)"));
+    EXPECT_TRUE(logged("Net Connection Error #1: line 2 (* 2-0) at its end (21.60, 0.00)"));
+    // The flagged line is named by its number among the lines left.
+    EXPECT_TRUE(logged("Error : Length <4: network line 3"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Edit: 2 lines of 2 or less erased");
+    EXPECT_EQ(log.back(), "EDIT...");
+
+    const std::vector<cad::Line> sewer = b.LinesOn("SEWER");
+    ASSERT_EQ(sewer.size(), 3u);
+    EXPECT_NEAR(sewer[2].Length(), 2.5, 1e-9);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{1, 1}, {40, 1}}));
+
+    // Once the lines carry data, it is named by its manholes.
+    b.reporter.logLines.clear();
+    ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    EXPECT_TRUE(logged("Error : Length <4: line 3 (* 3-0)"));
+
+    // The count is said however the command ends: here with no outlet.
+    DrawingBench lone;
+    lone.Line({0, 0, 0}, {1.6, 0, 0});
+    lone.Line({10, 0, 0}, {20, 0, 0});
+    CaptureContext c2 = lone.Context();
+    EXPECT_EQ(CheckNetwork(c2), CommandOutcome::Stopped);
+    EXPECT_EQ(lone.reporter.logLines.back(), "Edit: 1 line of 2 or less erased");
 }
 
 TEST(EditCommand, EndsCleanlyWithoutLinesOrOutlets) {
@@ -333,6 +378,24 @@ TEST(MhnameCommand, NamesManholesWritesTextsAndTheStamp) {
     ASSERT_EQ(stamp.Size(), 2u);
     EXPECT_EQ(stamp.values[0].ToText(), "Mhname");
     EXPECT_EQ(stamp.values[1].ToText(), "6");
+}
+
+TEST(MhnameCommand, AnR12DrawingWithoutAProjectMarkerIsNamedAndTheLogSaysTheStampIsNotKept) {
+    DrawingBench b(0, cad::DxfVersion::R12);
+    DrawTee(b);
+    EditAndMatch(b);
+    b.Outlet({0, 0, 0}, "MHNAME", "1000");
+    CaptureContext ctx = b.Context();
+    ASSERT_EQ(NameNetwork(ctx, kModeManholes, 10), CommandOutcome::Done);
+    EXPECT_EQ(DesignItem(b.LinesOn("SEWER")[0], 1), "1001");
+    EXPECT_EQ(b.Count("TEXT", "MH-TEXT"), 7u);
+    const std::vector<std::string>& log = b.reporter.logLines;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
+              "Mhname: this R12 drawing has no project marker (the text \"BRIMA\" on layer \"BRIMA\") to keep the "
+              "naming stamp in; the names are written, but a later Mhname will not ask before replacing names that "
+              "Get Mh takes");
+    EXPECT_EQ(log.back(), "Mhname...");
 }
 
 TEST(MhnameCommand, AStampFromGetMhnameAsksFirst) {

@@ -37,6 +37,7 @@ public:
         const FakeLine& l = at(k);
         return std::sqrt(std::pow(l.e.x - l.a.x, 2) + std::pow(l.e.y - l.a.y, 2) + std::pow(l.e.z - l.a.z, 2));
     }
+    std::string LineName(std::int32_t k) const override { return "line " + std::to_string(k); }
     std::int32_t LinkNumber(std::int32_t k) const override { return at(k).number < 0 ? k : at(k).number; }
     std::vector<std::int32_t> LinesThrough(const Point3& p) override { return LinesInWindow(p, p); }
     std::vector<std::int32_t> LinesInWindow(const Point3& lo, const Point3& hi) override {
@@ -109,6 +110,12 @@ TEST(Orientation, TwoOutletsAndTheFaultsAtThem) {
     EXPECT_TRUE(Same(net.markers[0].at, 110, 0));
     EXPECT_TRUE(Same(net.markers[1].at, 500, 500));
     EXPECT_TRUE(Same(net.markers[2].at, 60, 50));
+    // Each unconnected line named in the log, at the end its marker marks.
+    std::vector<std::string> unconnected;
+    for (const std::string& l : net.log)
+        if (l.rfind("Net Connection Error #1", 0) == 0) unconnected.push_back(l);
+    EXPECT_EQ(unconnected, (std::vector<std::string>{"Net Connection Error #1: line 4 at its end (60.00, 50.00)",
+                                                     "Net Connection Error #1: line 5 at its end (0.00, 0.00)"}));
 }
 
 TEST(Orientation, WithoutAnOutletNothingIsWalked) {

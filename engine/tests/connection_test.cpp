@@ -165,7 +165,9 @@ TEST(Connection, FaultsAndEdges) {
     EXPECT_EQ(loops, 2);
     EXPECT_EQ(names, 4);
     int shortLines = 0;
-    for (const auto& l : p.mem.reporter.logLines) shortLines += l == "  Error :Lenght in line 5<4   Press any key ...";
+    // Named by its manholes; its downstream one is not known yet.
+    for (const auto& l : p.mem.reporter.logLines)
+        shortLines += l == "  Error :Lenght in line 5<4   Press any key ...: line 5 (M5-?)";
     EXPECT_EQ(shortLines, 1);
     // Both lines that leave the one manhole are named.
     const std::string loop = "Sewer in Loop  (Error #42): line " + std::to_string(right);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "engine/commands.h"
 #include "engine/paths.h"
@@ -339,6 +341,40 @@ TEST(NetworkPass, LevelsBelowTheDatumDesignAlike) {
         EXPECT_EQ(below->Line(i).Dia, above->Line(i).Dia);
         EXPECT_NEAR(below->Line(i).InvUp, above->Line(i).InvUp - 200, 2e-3);
         EXPECT_NEAR(below->Line(i).InvDown, above->Line(i).InvDown - 200, 2e-3);
+    }
+}
+
+// A deep side line and a main line entering one manhole; the line below
+// starts under the side line's crown and lies deeper than needed, so its
+// flattening chooses a larger pipe than the main line's. Its crown must
+// still lie under both incoming crowns, and Qsolve of the design must find
+// the same levels.
+TEST(Inverts, AFlattenedPipeStaysUnderTheSideLineCrown) {
+    for (const bool reuse : {true, false}) {
+        SCOPED_TRACE(reuse ? "reuse" : "no reuse");
+        Project p;
+        const std::int32_t main = p.Add({0, 0, 100, 0, 101.5, 101.0, 0.324, "", "", "", "", "MAIN"});
+        const std::int32_t side = p.Add({100, 100, 100, 0, 101.5, 101.0, 0.05, "", "", "", "", "LAT1"});
+        const std::int32_t below = p.Add({100, 0, 200, 0, 101.0, 100.0, 0.058, "", "", "", "", "MAIN"});
+        p.Line(side).Mindep = 3.0f;
+        const EngineOptions options{reuse};
+        ASSERT_TRUE(Solve(p.data, p.mem.services, options).completed) << p.mem.reporter.log;
+        const model::SewerLine& b = p.Line(below);
+        // The case this test is for: flattened, and larger than every pipe in.
+        ASSERT_GT(b.Dia, p.Line(main).Dia);
+        ASSERT_LT(b.Slope, 0.01f);
+        for (const std::int32_t in : {main, side}) {
+            SCOPED_TRACE(in);
+            EXPECT_LE(b.InvUp + b.Dia / 1000, p.Line(in).InvDown + p.Line(in).Dia / 1000 + 1e-4);
+        }
+        std::vector<std::array<float, 2>> solved;
+        for (std::int32_t i = 1; i <= p.data.LineCount; ++i) solved.push_back({p.Line(i).InvUp, p.Line(i).InvDown});
+        ASSERT_TRUE(Qsolve(p.data, p.mem.services, options).completed) << p.mem.reporter.log;
+        for (std::int32_t i = 1; i <= p.data.LineCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(p.Line(i).InvUp, solved[static_cast<std::size_t>(i - 1)][0]);
+            EXPECT_FLOAT_EQ(p.Line(i).InvDown, solved[static_cast<std::size_t>(i - 1)][1]);
+        }
     }
 }
 

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <random>
 #include <sstream>
 
 #include "cad/cad_app.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/entities/line.h"
+#include "excel/asbuilt_data.h"
 #include "excel/exchange.h"
 #include "excel/import_sheet.h"
 #include "excel/row_match.h"
+#include "excel/sheet_notes.h"
 #include "common/print_form.h"
 #include "excel/tests/test_support.h"
 #include "model/xdata_formats.h"
@@ -167,6 +170,38 @@ TEST(RowList, EndSkipAndValueRules) {
     map.columnText[kFrom] = "1";
     map.columnText[kTo] = "16385";
     EXPECT_EQ(ReadRowList(wb.ReadSheet("End"), 3, ColumnsOf(map))[0].to, "");
+}
+
+// The rows the list skipped, and a list that ends above further lines, are
+// named; a list that ends at "END" says nothing.
+TEST(RowList, SkippedRowsAndAnEarlyEndAreNamed) {
+    const fs::path dir = Scratch("list-shape");
+    const fs::path book = OpenpyxlBook(dir, "list",
+                                       "{\"sheets\": [" + ListSheet("End", {}, true) + "," +
+                                           ListSheet("Skip7", {{7, "null"}}, true) + "," +
+                                           ListSheet("Blank78", {{7, "null"}, {8, "\"\""}}, true) + "]}");
+    const Workbook wb = Workbook::Open(book);
+    const FieldColumns columns = ColumnsOf(ColumnMap());
+    struct Case {
+        const char* sheet;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"End", {}},
+        {"Skip7", {"Import Xls: 1 row of sheet \"Skip7\" skipped:", "  row 7 has no From name (column A)"}},
+        {"Blank78",
+         {"Import Xls: sheet \"Blank78\" rows 7 and 8 have no From name: the list ends there, and row 9 and the "
+          "rows below it are not read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const Worksheet ws = wb.ReadSheet(c.sheet);
+        ListShape shape;
+        ReadRowList(ws, 3, columns, {}, &shape);
+        cad::MemoryReporter reporter;
+        LogListShape(reporter, "Import Xls", ws, columns, shape);
+        EXPECT_EQ(reporter.logLines, c.log);
+    }
 }
 
 TEST(Import, LineCountIsTheRowsReadAndNamesAreCut) {
@@ -360,8 +395,10 @@ TEST(Synchronise, LineBreakInASheetNameBecomesABlank) {
 }
 
 // The sheet of a network with some cells of some lines' rows replaced
-// (cell index from 0 = column A; "null" leaves the cell empty).
-std::string SheetWithCells(const model::ProjectData& d, const std::map<int, std::map<int, std::string>>& cells) {
+// (cell index from 0 = column A; "null" leaves the cell empty), and a blank
+// row after each line of `blankAfter`.
+std::string SheetWithCells(const model::ProjectData& d, const std::map<int, std::map<int, std::string>>& cells,
+                           const std::set<int>& blankAfter = {}) {
     std::string rows = "[[\"Network\"], [\"From\", \"To\"]";
     for (std::int32_t i = 1; i <= d.LineCount; ++i) {
         std::string row = LineRow(d.SewerLines[static_cast<std::size_t>(i)]);
@@ -376,6 +413,7 @@ std::string SheetWithCells(const model::ProjectData& d, const std::map<int, std:
             row += "]";
         }
         rows += "," + row;
+        if (blankAfter.count(i)) rows += ", []";
     }
     return "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + rows + ", [\"END\"]]}]}";
 }
@@ -384,9 +422,10 @@ std::string Names(const model::SewerLine& s) {
     return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
 }
 
-// Rows whose cells the design needs are blank read as 0, and say so: by
-// sheet row, field and column, and the line's manhole names; a blank cell
-// of a field not taken, or of a row that serves no line, is not told.
+// Rows whose cells the design needs are blank say so: by sheet row, field
+// and column, and the line's manhole names; the import reads them as 0, a
+// synchronised line keeps its value there. A blank cell of a field not
+// taken, or of a row that serves no line, is not told.
 TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
     const fs::path dir = Scratch("blank");
     const model::ProjectData designed = DesignedNetwork(12, 5);
@@ -428,10 +467,12 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
         const auto head = std::find_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
                                        [&](const std::string& l) { return l.rfind(c.what, 0) == 0; });
         ASSERT_NE(head, b.reporter.logLines.end()) << b.reporter.log;
-        EXPECT_EQ(*head, std::string(c.what) + " took a row with blank cells the design needs; they read as 0:");
+        const bool importing = c.mode == ExchangeMode::Import;
+        EXPECT_EQ(*head, std::string(c.what) + " took a row with blank cells the design needs; " +
+                             (importing ? "they read as 0:" : "the lines keep their values there:"));
         const std::vector<std::string> listed(head + 1, head + 1 + static_cast<std::ptrdiff_t>(c.listed.size()));
         EXPECT_EQ(listed, c.listed);
-        EXPECT_EQ(b.data.SewerLines[3].Len, 0);
+        EXPECT_EQ(b.data.SewerLines[3].Len, importing ? 0 : designed.SewerLines[3].Len);
     }
     // A sheet without blank design cells says nothing of them.
     const fs::path whole = OpenpyxlBook(dir, "whole", SheetWithCells(designed, {}));
@@ -441,6 +482,120 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
     ExcelContext ctx = b.Context();
     EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
     EXPECT_EQ(b.reporter.log.find("blank cells"), std::string::npos) << b.reporter.log;
+}
+
+// A cell of a number column that holds no number gives no value. It is
+// named by sheet, row, column and text; a synchronised line keeps its value
+// and its earlier as-built value there, an imported one reads 0, a row
+// whose coordinate is no number matches no line; a blank row is named and
+// skipped, and every other line takes its row.
+TEST(Exchange, CellsThatHoldNoNumberAreNamedAndNotTaken) {
+    const fs::path dir = Scratch("no-number");
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    // Lines 1..5 in rows 3..7, a blank row 8, lines 6..12 in rows 9..15.
+    const fs::path book = OpenpyxlBook(
+        dir, "damaged",
+        SheetWithCells(designed, {{3, {{10, "\"abc\""}}}, {7, {{4, "\"12,5\""}}}, {9, {{11, "\"1 2\""}}}}, {5}));
+    const fs::path keyBook = OpenpyxlBook(dir, "key", SheetWithCells(designed, {{4, {{18, "\"12,5\""}}}}));
+    const auto& line = designed.SewerLines;
+    const auto single = [](float v) { return common::PlainForm(v, common::Precision::Single); };
+    // The as-built data the lines carried before: other sizes, lengths and slopes.
+    const auto earlierOf = [](model::SewerLine s) {
+        s.Dia += 50;
+        s.Len += 1;
+        s.Slope *= 2;
+        return s;
+    };
+    const std::string skipped = "Syncronize: 1 row of sheet \"Lines\" skipped:";
+    struct Case {
+        const char* name;
+        ExchangeMode mode;
+        const fs::path& book;
+        std::int32_t matched;
+        std::vector<std::string> log;   // in this order, other lines between
+    };
+    const Case cases[] = {
+        {"synchronised", ExchangeMode::FromTo, book, 12,
+         {skipped, "  row 8 is blank", "Syncronize: 12 of 12 lines found their row",
+          "Syncronize: 3 cells of sheet \"Lines\" hold no number and were not taken:",
+          "  row 5, column K (Dia): \"abc\" is no number; line " + Names(line[3]) + " keeps its Dia " +
+              single(line[3].Dia) + "; its as-built data keeps " + single(earlierOf(line[3]).Dia),
+          "  row 10, column E (Length): \"12,5\" is no number; line " + Names(line[7]) + " keeps its Length " +
+              single(line[7].Len) + "; its as-built data keeps " + single(earlierOf(line[7]).Len),
+          "  row 12, column L (Slope): \"1 2\" is no number; line " + Names(line[9]) + " keeps its Slope " +
+              single(line[9].Slope) + "; its as-built data keeps " + single(earlierOf(line[9]).Slope)}},
+        {"imported", ExchangeMode::Import, book, 0,
+         {"Import Xls: 1 row of sheet \"Lines\" skipped:", "  row 8 is blank",
+          "Import Xls: 3 cells of sheet \"Lines\" hold no number and were not taken:",
+          "  row 5, column K (Dia): \"abc\" is no number; line " + Names(line[3]) + " takes Dia 0",
+          "  row 10, column E (Length): \"12,5\" is no number; line " + Names(line[7]) + " takes Length 0",
+          "  row 12, column L (Slope): \"1 2\" is no number; line " + Names(line[9]) + " takes Slope 0",
+          "Import Xls: 12 lines from sheet \"Lines\""}},
+        {"a coordinate", ExchangeMode::X1Y1, keyBook, 11,
+         {"Syncronize: 11 of 12 lines found their row", "No row for 1 lines: " + Names(line[4]),
+          "Syncronize: 1 cell of sheet \"Lines\" holds no number and was not taken:",
+          "  row 6, column S (X1): \"12,5\" is no number; the row serves no line"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(designed);
+        b.DrawLines();
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) b.Drawn(j).SetXData(AsBuiltXData(earlierOf(line[j])));
+        ExchangeRequest r = Request(c.book, c.mode);
+        ExcelContext ctx = b.Context();
+        EXPECT_EQ(RunExchange(ctx, r).matched, c.matched);
+        auto at = b.reporter.logLines.begin();
+        for (const std::string& want : c.log) {
+            at = std::find(at, b.reporter.logLines.end(), want);
+            ASSERT_NE(at, b.reporter.logLines.end()) << want << "\n" << b.reporter.log;
+        }
+        if (c.mode == ExchangeMode::Import) {
+            EXPECT_EQ(b.data.SewerLines[7].Len, 0);
+            EXPECT_EQ(b.data.SewerLines[8].Len, line[8].Len);
+            continue;
+        }
+        EXPECT_EQ(b.data.SewerLines[7].Len, line[7].Len);
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) {
+            SCOPED_TRACE(j);
+            const cad::XDataList asBuilt = b.Drawn(j).GetXData("asbilt");
+            ASSERT_EQ(asBuilt.Size(), 21u);
+            const auto item = [&](std::size_t k) { return static_cast<float>(asBuilt.values.at(k).AsReal()); };
+            // The sheet's values everywhere but in the damaged cells (line 4
+            // without a row gets its as-built data from its record).
+            const bool damaged = c.mode == ExchangeMode::FromTo;
+            const model::SewerLine earlier = earlierOf(line[j]);
+            EXPECT_EQ(item(9), damaged && j == 3 ? earlier.Dia : line[j].Dia);
+            EXPECT_EQ(item(7), damaged && j == 7 ? earlier.Len : line[j].Len);
+            EXPECT_EQ(item(10), damaged && j == 9 ? earlier.Slope : line[j].Slope);
+            EXPECT_EQ(item(11), line[j].GrUp);
+        }
+    }
+}
+
+// What a number field takes from a cell: a number, alone or with a unit;
+// any other text, a truth value or an error holds none.
+TEST(RowList, NumberCells) {
+    struct Case {
+        CellValue cell;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {{CellKind::Number, 350, {}}, 350},
+        {{CellKind::Text, 0, "12.5"}, 12.5},
+        {{CellKind::Text, 0, " 12.5 m "}, 12.5},
+        {{CellKind::Text, 0, "1E3"}, 1000},
+        {{CellKind::Empty, 0, {}}, 0},
+        {{CellKind::Text, 0, " \t "}, 0},
+        {{CellKind::Text, 0, "abc"}, std::nullopt},
+        {{CellKind::Text, 0, "12,5"}, std::nullopt},
+        {{CellKind::Text, 0, "1 2"}, std::nullopt},
+        {{CellKind::Text, 0, "12.5m"}, std::nullopt},
+        {{CellKind::Text, 0, "12 m m"}, std::nullopt},
+        {{CellKind::Text, 0, "m"}, std::nullopt},
+        {{CellKind::Boolean, 1, {}}, std::nullopt},
+        {{CellKind::Error, 0, "#N/A"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CellNumber(c.cell), c.number) << '"' << c.cell.text << '"';
 }
 
 // An as-built size that the check pass does not keep is named with the
@@ -491,6 +646,40 @@ TEST(Synchronise, AsBuiltSizeTheCheckChangesIsNamed) {
                                 [](const std::string& l) { return l.rfind("Size of line", 0) == 0; }),
                   1);
     }
+}
+
+// A slope from the sheet that the check pass raises is named as a size is;
+// the as-built data keeps the sheet's slope. (Coded "E", the line keeps its
+// size, and the check raises the slope to the least its size takes.)
+TEST(Synchronise, AsBuiltSlopeTheCheckChangesIsNamed) {
+    const fs::path dir = Scratch("asbuilt-slope");
+    const model::ProjectData designed = DesignedNetwork(12, 9);
+    model::ProjectData sheet = designed;
+    model::SewerLine& s = sheet.SewerLines[4];
+    const model::DiaRow* row = nullptr;
+    for (std::size_t r = 1; r <= static_cast<std::size_t>(designed.DiaCount); ++r)
+        if (designed.DiaTable[r].Dia == s.Dia) row = &designed.DiaTable[r];
+    ASSERT_NE(row, nullptr);
+    s.Slope = row->MinSlope / 2;
+    const fs::path book =
+        OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
+    Bench b(designed);
+    b.data.SewerLines[4].Status = "E";
+    b.DrawLines();
+    ExchangeRequest r = Request(book, ExchangeMode::From);
+    ExcelContext ctx = b.Context();
+    RunExchange(ctx, r);
+    const std::string given = common::PlainForm(s.Slope, common::Precision::Single);
+    EXPECT_EQ(b.data.SewerLines[4].Slope, row->MinSlope);
+    EXPECT_TRUE(b.Logged("Slope of line " + Names(designed.SewerLines[4]) + " (row 6) changed by the check from " +
+                         given + " to " + common::PlainForm(row->MinSlope, common::Precision::Single) +
+                         ": below the minimum slope of size " + common::PlainForm(s.Dia, common::Precision::Single) +
+                         " in the diameter table; its as-built data keeps " + given))
+        << b.reporter.log;
+    EXPECT_EQ(b.Drawn(4).GetXData("ASBILT").values.at(10).AsReal(), static_cast<double>(s.Slope));
+    EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                            [](const std::string& l) { return l.rfind("Slope of line", 0) == 0; }),
+              1);
 }
 
 model::SewerLine At(const char* from, const char* to, float x1, float y1, float x2 = 0, float y2 = 0) {

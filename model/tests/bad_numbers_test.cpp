@@ -9,11 +9,11 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "cad/tests/unnoted_edit.h"
 #include "common/text.h"
 #include "model/connect_cad.h"
 #include "model/get_data_loader.h"
 #include "test_support.h"
-#include "test_support/raw_record.h"
 
 using namespace talvo;
 using namespace talvo::model;
@@ -53,13 +53,13 @@ struct Network {
 // Writes `text` as it stands into item k of the entity's `app` group, as a
 // damaged file would hold it (the typed setters refuse such values).
 void SpoilItem(cad::CadDoc& doc, const cad::Entity& e, std::string_view app, int k, std::string_view text) {
-    auto& tags = talvo::testing::RawRecord(e).tags;
+    auto& tags = cad::test::UnnotedEdit::RecordOf(e).tags;
     for (std::size_t i = 0; i < tags.size(); ++i)
         if (tags[i].code == 1001 && common::SameName(tags[i].value(), app)) {
             cad::Tag& item = tags[i + static_cast<std::size_t>(k)];
             ASSERT_GE(item.code, 1040);
             ASSERT_LE(item.code, 1042);
-            item = cad::Tag(item.code, doc.drawing().Keep(text));
+            item = cad::Tag(item.code, cad::test::UnnotedEdit::DrawingOf(doc).Keep(text));
             return;
         }
     FAIL() << "no group " << app;

@@ -10,6 +10,7 @@
 #include "cad/cad.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "model/drawing_stamps.h"
 #include "test_support.h"
 
 using namespace talvo;
@@ -176,9 +177,9 @@ TEST(ConnectCad, DrawingWithItsOwnEndblockGetsEveryOtherBlockAndKeepsItsOwn) {
     EXPECT_EQ(doc.Blocks().Item("Endblock").Count(), 1u);
 }
 
-TEST(ConnectCad, AnR12DrawingIsPreparedButCannotKeepTheStamp) {
-    // The R12 format has no objects section: everything but the last-set
-    // stamp goes in, and the user is told why the stamp does not.
+TEST(ConnectCad, AnR12DrawingIsPreparedAndKeepsTheStampOnItsMarker) {
+    // The R12 format has no objects section: the user is told so once per
+    // Start, and the last-set stamp is kept in the project marker's data.
     cad::CadApp app;
     cad::CadDoc& doc = app.NewDocument(cad::DxfVersion::R12);
     ProjectData data;
@@ -187,8 +188,13 @@ TEST(ConnectCad, AnR12DrawingIsPreparedButCannotKeepTheStamp) {
     ASSERT_NE(ConnectCad(data, app, rep, prompter), nullptr);
     EXPECT_EQ(OnBrima(doc, "CIRCLE").size(), 11u);
     EXPECT_NO_THROW(doc.Blocks().Item("Endblock"));
-    ASSERT_EQ(prompter.MessageTexts().size(), 1u);
-    EXPECT_NE(prompter.MessageTexts()[0].find("dictionar"), std::string::npos) << prompter.MessageTexts()[0];
+    EXPECT_EQ(prompter.MessageTexts(), std::vector<std::string>{kNoDictionariesMessage});
     const std::string text = cad::WriteDxfText(doc.drawing());
     EXPECT_NO_THROW(cad::ReadDxfText(text, "r12"));
+
+    ASSERT_TRUE(StampLastSet(doc, [] { return std::string("2026-12-14 09:05:00"); }));
+    cad::MemoryReporter again;
+    ConnectCad(data, app, again, prompter);
+    EXPECT_EQ(prompter.MessageTexts().size(), 2u);
+    EXPECT_EQ(again.logLines.back(), "Last Set date : 2026-12-14 09:05");
 }

@@ -13,7 +13,7 @@ namespace talvo::annotation {
 void Mark(cad::Entity& e, std::string_view command) { cad::WriteMadeMark(e, command); }
 
 void Marker::operator()(const cad::Entity& e) {
-    if (group_.Empty()) group_.Assign(doc_.drawing(), cad::MadeMark(command_));
+    if (group_.Empty()) group_.Assign(doc_, cad::MadeMark(command_));
     cad::Entity(e).SetXData(group_);
 }
 

@@ -9,11 +9,11 @@
 #include "cad/cad_errors.h"
 #include "cad/entities/text.h"
 #include "cad/space.h"
-#include "cad/procedures/drawing_stamp.h"
 #include "common/format.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/dia_canal_tables.h"
+#include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
@@ -199,14 +199,10 @@ private:
     }
 
     void Stamp() {
-        try {
-            cad::EnsureDictionaryRecord(ctx_.doc, cad::kStampDictionary, cad::kStampRecord);
-            if (now_) cad::StampLastDate(ctx_.doc, now_);
-            else cad::StampLastDate(ctx_.doc);
-        } catch (const cad::NotSupportedByRelease&) {
-            rep_.LogMessage("The date of this Set Data cannot be kept in a drawing of this release (R12 has no "
-                            "dictionaries); the line data and labels are written all the same");
-        }
+        const bool kept = now_ ? model::StampLastSet(ctx_.doc, now_) : model::StampLastSet(ctx_.doc);
+        if (!kept)
+            rep_.LogMessage("The date of this Set Data is not kept: " + model::NoMarkerForStamps() +
+                            " to hold it; the line data and labels are written all the same");
     }
 
     // Makes the layer current for the labels that the batch cannot take,

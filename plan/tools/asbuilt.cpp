@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/counted.h"
 #include "common/print_form.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
@@ -49,7 +50,7 @@ CommandOutcome WriteAsBuiltFromDesign(ToolContext& ctx) {
             return CommandOutcome::Stopped;
         }
         const auto n = static_cast<std::int64_t>(lines.size());
-        std::int64_t unpaired = 0;
+        std::int64_t unpaired = 0, written = 0;
         for (std::int64_t k = 1; k <= n; ++k) {
             rep.SetProgress(static_cast<int>(100.0 * k / n));
             rep.SetPercentText("Send data to asbilt");
@@ -59,8 +60,15 @@ CommandOutcome WriteAsBuiltFromDesign(ToolContext& ctx) {
             }
             cad::Entity(lines[static_cast<std::size_t>(k - 1)])
                 .SetXData(AsBuiltFromRecord(ctx.data.SewerLines[static_cast<std::size_t>(k)], false));
+            ++written;
         }
         rep.ClearProgress();
+        if (written == 0) {
+            rep.LogMessage("As-built data: no network line found on " + ctx.sewerLayer + " or EDIT; nothing written");
+            return CommandOutcome::Stopped;
+        }
+        rep.LogMessage("As-built data: " + common::Counted(written, "line", "lines") +
+                       " got as-built data from the design");
         if (unpaired > 0)
             rep.LogMessage("As-built data: " + std::to_string(unpaired) + " network line(s) beyond the " +
                            std::to_string(records) + " loaded records got none; run Get Data again");
@@ -78,7 +86,7 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
     try {
         const std::vector<cad::Entity> lines = NetworkLinesAnd(ctx, "sewer1");
         const auto n = static_cast<std::int64_t>(lines.size());
-        std::int64_t unread = 0, compared = 0;
+        std::int64_t unread = 0, compared = 0, larger = 0, smaller = 0;
         for (std::int64_t k = 1; k <= n; ++k) {
             cad::Entity e = lines[static_cast<std::size_t>(k - 1)];
             const cad::XDataList asBuilt = e.GetXData("asbilt");
@@ -90,8 +98,14 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
             } else {
                 const std::optional<double> a = ItemValue(asBuilt, 9), d = ItemValue(design, 9);
                 // A value that is not a number leaves the line's colour.
-                if (a && d && !std::isnan(*a) && !std::isnan(*d)) e.SetColor(AsBuiltDiaColour(true, *a, *d));
-                else ++unread;
+                if (a && d && !std::isnan(*a) && !std::isnan(*d)) {
+                    const int colour = AsBuiltDiaColour(true, *a, *d);
+                    e.SetColor(colour);
+                    larger += colour == kAsBuiltLarger;
+                    smaller += colour == kAsBuiltSmaller;
+                } else {
+                    ++unread;
+                }
             }
             rep.SetProgress(static_cast<int>(100.0 * k / n));
         }
@@ -101,6 +115,11 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
         if (compared == 0)
             rep.LogMessage("Asbuilt- dia: no line carries as-built data (written by Command39 or from a worksheet); "
                            "nothing was compared");
+        else
+            rep.LogMessage("Asbuilt- dia: " + std::to_string(larger + smaller) + " of " +
+                           common::Counted(compared, "line", "lines") +
+                           " with as-built data differ from the diameter in their line data (" +
+                           std::to_string(larger) + " larger as built, " + std::to_string(smaller) + " smaller)");
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         ctx.prompter.Message(e.what());

@@ -45,8 +45,8 @@ int ZoneColour(std::int64_t zone) {
 
 int AsBuiltDiaColour(bool hasAsBuilt, double asBuilt, double design) {
     if (!hasAsBuilt) return 6;
-    if (asBuilt > design) return 21;
-    if (asBuilt > 0 && asBuilt < design) return 151;
+    if (asBuilt > design) return kAsBuiltLarger;
+    if (asBuilt > 0 && asBuilt < design) return kAsBuiltSmaller;
     if (asBuilt == 0) return 6;
     return 1;
 }

@@ -24,6 +24,8 @@ int ZoneColour(std::int64_t zone);
 // Colour of the as-built comparison: 6 without as-built data or for an
 // as-built diameter of 0, 21 when larger than the design, 151 when smaller
 // (and above 0), else 1.
+inline constexpr int kAsBuiltLarger = 21;
+inline constexpr int kAsBuiltSmaller = 151;
 int AsBuiltDiaColour(bool hasAsBuilt, double asBuilt, double design);
 
 // Grid column label of index k, as spreadsheet columns are lettered: "A"

@@ -196,7 +196,7 @@ std::vector<cad::Entity> LayerCrossings::Crossing(const cad::Point3& corner1, co
     ring.kind = cad::Outline::Kind::Area;
     ring.paths.resize(1);
     for (const auto& [k, slot] : found) {
-        cad::Record* r = doc_.drawing().entities[k].get();
+        const cad::Record* r = doc_.drawing().entities[k].get();
         if (r->erased) continue;
         Index::Held& h = x.held[slot];
         const cad::Outline* outline = &ring;

@@ -9,11 +9,11 @@
 #include "cad/entities/circle.h"
 #include "cad/entities/line.h"
 #include "cad/entities/text.h"
-#include "cad/procedures/drawing_stamp.h"
 #include "cad/procedures/error_markers.h"
 #include "cad/procedures/selection_rule.h"
 #include "common/format.h"
 #include "common/rounding.h"
+#include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
 #include "plan/tools/layer_crossings.h"
@@ -58,7 +58,7 @@ std::int64_t FinishNames(cad::CadDoc& doc, cad::Entity line, cad::XDataList& des
         for (std::size_t k = 0; k < names.size(); ++k) {
             name(k);
             try {
-                group.Check(doc.drawing(), design);
+                group.Check(doc, design);
             } catch (...) {
                 if (k > 0) {
                     name(k - 1);
@@ -319,14 +319,10 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
             doc.ZoomWindow(last.StartPoint(), last.EndPoint());
             doc.ZoomScaled(0.5, cad::ZoomScaleType::RelativeToView);
         }
-        try {
-            cad::EnsureDictionaryRecord(doc, "mhname", "brimatag");
-            doc.Dictionaries().Item("mhname").Item("brimatag").SetXRecordData(
-                {2, 2}, {cad::XValue("GetMhname"), cad::XValue(static_cast<std::int32_t>(n))});
-        } catch (const cad::NotSupportedByRelease&) {
-            rep.LogMessage("Get Mh: this drawing's format holds no dictionaries; the naming stamp is not kept (the "
-                           "names are taken all the same)");
-        }
+        if (!model::WriteStamp(doc, model::kNamingStamp, {"GetMhname", std::to_string(n)}))
+            rep.LogMessage("Get Mh: " + model::NoMarkerForStamps() +
+                           " to keep the naming stamp in; the names are taken, but a later Mhname will not ask "
+                           "before replacing them");
         rep.SetProgress(0);
         if (missing > 0)
             rep.LogMessage("Get Mh: " + std::to_string(missing) +

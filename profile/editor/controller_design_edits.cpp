@@ -55,6 +55,8 @@ void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
     editLog_.Keep();
     EditOutcome r;
     try {
+        // The edit re-designs lines: views of the records look again after it.
+        const model::RecordsChange change(d_);
         r = edit();
     } catch (...) {
         editLog_.Take();

@@ -5,6 +5,8 @@
 namespace talvo::profile::editor {
 
 void ProfileController::RunOutput(const std::function<void()>& hook, std::string_view caption) {
+    // Draw All and DXF All run long: the panel's status names them meanwhile.
+    const cad::RunningCommand running(sv_.report, caption);
     RunOutputHook(hook, caption, [this](std::string_view t) { Log(t); });
 }
 

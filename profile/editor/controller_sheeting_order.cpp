@@ -10,28 +10,39 @@
 
 namespace talvo::profile::editor {
 
+void ProfileController::Resheet(const std::function<void()>& divide) {
+    // The sheet number and lateral columns of an open table look again after it.
+    const model::RecordsChange change(d_);
+    divide();
+}
+
 void ProfileController::ChooseSheeting(int index) {
     if (index < 0 || index > 5) return;
     sheeting_ = index;
-    engine::Engine e(d_, engineServices_);
-    const SheetMessage msg = [this](std::string_view t) { Message(t); };
     const int before = listIndex_;
-    bool divided = false;
-    switch (index) {
-        case 0: OrderPathsByLateral(e, msg); divided = true; break;
-        case 1: OrderPathsByDepth(e, msg); divided = true; break;
-        case 4: engine::NumberBranches(e); break;
-        case 5:
-            if (d_.LineCount < 1 || !sv_.entities.hasPackage || !sv_.entities.hasPackage(1)) {
-                Message("Package Error");
-                sheeting_ = 4;
-                engine::NumberBranches(e);
-                engine::NumberBranches(e);
-                Changed();
-                return;
-            }
-            break;
-        default: break;
+    bool divided = false, noPackage = false;
+    Resheet([&] {
+        engine::Engine e(d_, engineServices_);
+        const SheetMessage msg = [this](std::string_view t) { Message(t); };
+        switch (index) {
+            case 0: OrderPathsByLateral(e, msg); divided = true; break;
+            case 1: OrderPathsByDepth(e, msg); divided = true; break;
+            case 4: engine::NumberBranches(e); break;
+            case 5:
+                if (d_.LineCount < 1 || !sv_.entities.hasPackage || !sv_.entities.hasPackage(1)) {
+                    Message("Package Error");
+                    sheeting_ = 4;
+                    engine::NumberBranches(e);
+                    engine::NumberBranches(e);
+                    noPackage = true;
+                }
+                break;
+            default: break;
+        }
+    });
+    if (noPackage) {
+        Changed();
+        return;
     }
     if (divided && d_.SheetCount > 0 && before >= 0) {
         // The positions moved: the shown sheet takes its new bands.
@@ -42,8 +53,10 @@ void ProfileController::ChooseSheeting(int index) {
 }
 
 void ProfileController::SheetByLateral() {
-    engine::Engine e(d_, engineServices_);
-    OrderPathsByLateral(e, [this](std::string_view t) { Message(t); });
+    Resheet([this] {
+        engine::Engine e(d_, engineServices_);
+        OrderPathsByLateral(e, [this](std::string_view t) { Message(t); });
+    });
     if (d_.SheetCount > 0) ChooseSheet(std::clamp(listIndex_, 0, d_.SheetCount - 1));
     else RedrawProfile();
 }

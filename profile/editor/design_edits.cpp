@@ -60,9 +60,13 @@ float Single(double v) { return static_cast<float>(v); }
 EditOutcome DesignEditor::SetSlope(const ProfileSelection& sel, double slope) {
     const std::vector<std::int32_t> lines = SelectedLines(d_, sel);
     if (lines.empty()) return {};
-    for (std::int32_t l : lines) Line(l).Slope = Single(slope);
+    std::vector<GivenSlope> given;
+    for (std::int32_t l : lines) {
+        Line(l).Slope = Single(slope);
+        given.push_back({l, Line(l).Slope});
+    }
     Redesign(lines.front());
-    SayWhenSlopeDoesNotHold(lines.front(), slope);
+    SayWhenSlopesDoNotHold(given);
     return {true, true, {}};
 }
 
@@ -70,28 +74,51 @@ EditOutcome DesignEditor::SetSlopeOfFirst(const ProfileSelection& sel, double sl
     const std::int32_t f = LineAtPosition(d_, sel.start);
     if (f == 0) return {};
     Line(f).Slope = Single(slope);
+    const GivenSlope given{f, Line(f).Slope};
     Redesign(f);
-    SayWhenSlopeDoesNotHold(f, slope);
+    SayWhenSlopesDoNotHold({given});
     return {true, true, {}};
 }
 
 // The design chooses the slope of a line without a fixed slope: an edit the
-// re-design overrides would otherwise look as if it did nothing.
-void DesignEditor::SayWhenSlopeDoesNotHold(std::int32_t line, double slope) {
-    if (!d_.IsLine(line) || Line(line).Slope == Single(slope)) return;
+// re-design overrides would otherwise look as if it did nothing. The first
+// such line is named; the others of the selection are counted.
+void DesignEditor::SayWhenSlopesDoNotHold(const std::vector<GivenSlope>& given) {
+    const GivenSlope* first = nullptr;
+    std::size_t others = 0;
+    for (const GivenSlope& g : given) {
+        if (!d_.IsLine(g.line) || Line(g.line).Slope == g.slope) continue;
+        if (first) ++others;
+        else first = &g;
+    }
+    if (!first) return;
     engine::Engine e(d_, sv_);
-    char text[160];
-    std::snprintf(text, sizeof text, ": the design gives %.1f per mille in place of %.1f; mark it SDF to keep a given slope",
-                  static_cast<double>(Line(line).Slope) * 1000, slope * 1000);
-    sv_.Log("Slope of " + engine::LineNames(e, line) + text);
+    // An SDF line keeps its slope too, but never below the least slope of its size.
+    const char* why = HasCodeLetter(Line(first->line), 'S')
+                          ? "an SDF line keeps a given slope only from the least slope of its size up"
+                          : "mark it SDF to keep a given slope";
+    char text[200];
+    std::snprintf(text, sizeof text, ": the design gives %.1f per mille in place of %.1f; %s",
+                  static_cast<double>(Line(first->line).Slope) * 1000, static_cast<double>(first->slope) * 1000, why);
+    std::string said = "Slope of " + engine::LineNames(e, first->line) + text;
+    if (others > 0)
+        said += " (" + std::to_string(others) + " more selected line" + (others == 1 ? "" : "s") +
+                " did not keep the slope given either)";
+    sv_.Log(said);
 }
 
 EditOutcome DesignEditor::AddToSlope(const ProfileSelection& sel, double delta, bool redesign) {
     const std::vector<std::int32_t> lines = SelectedLines(d_, sel);
     if (lines.empty()) return {};
-    for (std::int32_t l : lines) Line(l).Slope = Single(Line(l).Slope + delta);
-    if (redesign) Redesign(lines.front());
-    return {true, redesign, {}};
+    std::vector<GivenSlope> given;
+    for (std::int32_t l : lines) {
+        Line(l).Slope = Single(Line(l).Slope + delta);
+        given.push_back({l, Line(l).Slope});
+    }
+    if (!redesign) return {true, false, {}};
+    Redesign(lines.front());
+    SayWhenSlopesDoNotHold(given);
+    return {true, true, {}};
 }
 
 EditOutcome DesignEditor::SetCover(const ProfileSelection& sel, double mindep, bool redesign) {
@@ -139,8 +166,13 @@ EditOutcome DesignEditor::MeanSlope(const ProfileSelection& sel) {
                 "Mean slope: the selected lines from " + std::string(f.St1.Trimmed()) + " have no length"};
     }
     const double mean = common::RoundHalfEven(10000 * sl / len) / 10000;
-    for (std::int32_t l : lines) Line(l).Slope = Single(mean);
+    std::vector<GivenSlope> given;
+    for (std::int32_t l : lines) {
+        Line(l).Slope = Single(mean);
+        given.push_back({l, Line(l).Slope});
+    }
     Redesign(lines.front());
+    SayWhenSlopesDoNotHold(given);
     return {true, true, {}};
 }
 

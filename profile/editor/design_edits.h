@@ -79,7 +79,12 @@ public:
     EditOutcome RedesignFirst(const ProfileSelection& sel); // the diameter-selection slider
 
 private:
-    void SayWhenSlopeDoesNotHold(std::int32_t line, double slope);
+    // A slope an edit gave a line, as stored.
+    struct GivenSlope {
+        std::int32_t line;
+        float slope;
+    };
+    void SayWhenSlopesDoNotHold(const std::vector<GivenSlope>& given);
     model::SewerLine& Line(std::int32_t i) { return d_.SewerLines[static_cast<std::size_t>(d_.IsLine(i) ? i : 0)]; }
     model::ProjectData& d_;
     engine::Services& sv_;

@@ -79,7 +79,7 @@ void ProfileController::ReadSheetAndKeyPlanRows() {
 }
 
 void ProfileController::LoadSheets() {
-    AssignSheets(d_, 0, [this](std::string_view t) { Message(t); });
+    Resheet([this] { AssignSheets(d_, 0, [this](std::string_view t) { Message(t); }); });
     const model::ProfileRow& option = d_.ProfileRows[model::kSheetOptionRow];
     sheet.mono = option.DivideLen == 1;
     view.MonoSheet = sheet.mono;

@@ -283,6 +283,9 @@ private:
     DesignEditor Editor() { return DesignEditor(d_, engineServices_); }
     // Runs an edit, keeps what it logs for the message line, redraws.
     void RunEdit(const std::function<EditOutcome()>& edit);
+    // Runs a division of the sheets or an ordering of the paths: the one
+    // way the window changes the sheets, the paths and their numbers.
+    void Resheet(const std::function<void()>& divide);
     // The box shows `kept` again, and the message line says why.
     void RefuseBox(std::string& box, const std::string& kept, std::string_view what, std::string_view text,
                    std::string_view range);

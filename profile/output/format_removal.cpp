@@ -7,6 +7,7 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/procedures/selection_rule.h"
+#include "common/counted.h"
 #include "common/text.h"
 #include "profile/output/output_marks.h"
 
@@ -35,7 +36,25 @@ bool IsSheetReferenceText(std::string_view t) {
     return true;
 }
 
-RemovalResult DeleteFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad::Reporter& reporter,
+namespace {
+
+// What Del Block removed, as its log line says it.
+std::string RemovalText(std::string_view caption, const RemovalResult& r) {
+    std::string text(caption);
+    if (r.referencesErased == 0 && r.definitionsDeleted == 0)
+        text += ": no format block reference or definition of the profile output found; nothing erased";
+    else
+        text += ": " + common::Counted(static_cast<std::int64_t>(r.referencesErased), "format block reference",
+                                       "format block references") +
+                " and " + common::Counted(static_cast<std::int64_t>(r.definitionsDeleted), "definition", "definitions") +
+                " erased";
+    if (r.stopped)
+        text += "; stopped at block " + r.stoppedAt +
+                ", which another block still holds (\"Erase All Profile for Redefine\"): erase what holds it first";
+    return text;
+}
+
+RemovalResult RemoveFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad::Reporter& reporter,
                                  const std::function<void()>& redraw) {
     RemovalResult result;
     std::vector<std::string> ours;
@@ -74,6 +93,7 @@ RemovalResult DeleteFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad:
             // Still referenced (inside another block): the engineer must erase it first.
             prompter.Message("Erase All Profile for Redefine", cad::Buttons::Ok);
             result.stopped = true;
+            result.stoppedAt = def->Name();
             break;
         }
     }
@@ -81,10 +101,29 @@ RemovalResult DeleteFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad:
     return result;
 }
 
+}  // namespace
+
+RemovalResult DeleteFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad::Reporter& reporter,
+                                 const std::function<void()>& redraw, std::string_view caption) {
+    RemovalResult result = RemoveFormatBlocks(doc, prompter, reporter, redraw);
+    reporter.LogMessage(RemovalText(caption, result));
+    return result;
+}
+
 RemovalResult RedefineFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad::Reporter& reporter,
-                                   const std::function<void()>& redraw, const std::function<void()>& define) {
-    RemovalResult result = DeleteFormatBlocks(doc, prompter, reporter, redraw);
-    if (define) define();
+                                   const std::function<void()>& redraw,
+                                   const std::function<CfgPlotResult()>& define) {
+    RemovalResult result = RemoveFormatBlocks(doc, prompter, reporter, redraw);
+    std::string text = RemovalText("Set Block", result);
+    const CfgPlotResult made = define ? define() : CfgPlotResult{false, "nothing defines them", 0};
+    if (!made.completed)
+        text += "; the formats were not defined afresh: " + made.failure;
+    else if (made.blocksDefined == 0)
+        text += "; no format block needed defining";
+    else
+        text += "; " + common::Counted(made.blocksDefined, "format block", "format blocks") +
+                " defined afresh from the profile rows";
+    reporter.LogMessage(text);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "cad/cad_doc.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "profile/output/format_blocks.h"
 
 namespace talvo::profile::output {
 
@@ -27,18 +28,22 @@ struct RemovalResult {
     std::size_t definitionsDeleted = 0;
     std::vector<std::string> keptForeign;   // definitions of the same name this program did not make
     bool stopped = false;                   // "Erase All Profile for Redefine"
+    std::string stoppedAt;                  // the definition that stopped it
 };
 
 // Del Block: erases every reference to each format block that cfgplot made
 // and deletes its definition. A block of the same name that the program
 // did not make, and its references, are left and named in the log.
-// `redraw` runs at the end (the profile window draws its sheet again).
+// `redraw` runs at the end (the profile window draws its sheet again). The
+// log says what went, under `caption` (the button: "Del Block", "Del Formats").
 RemovalResult DeleteFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad::Reporter& reporter,
-                                 const std::function<void()>& redraw);
+                                 const std::function<void()>& redraw, std::string_view caption = "Del Block");
 
-// Set Block: Del Block, then `define` (cfgplot) however Del Block ended.
+// Set Block: Del Block, then `define` (cfgplot) however Del Block ended;
+// the log says what went and what was defined.
 RemovalResult RedefineFormatBlocks(cad::CadDoc& doc, cad::Prompter& prompter, cad::Reporter& reporter,
-                                   const std::function<void()>& redraw, const std::function<void()>& define);
+                                   const std::function<void()>& redraw,
+                                   const std::function<CfgPlotResult()>& define);
 
 // Del Ref.: erases the sheet-reference texts and their leader lines on the
 // layer "Sheet-index", and nothing else of that layer. Returns how many

@@ -80,18 +80,18 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
         MnuAcadClick(ctx, &st->snapshot);
     };
     // "Del Block" and "Del Formats" do the same.
-    auto remove = [st, &c] {
+    auto remove = [st, &c](std::string_view caption) {
         OutputSession& s = st->session;
-        if (cad::CadDoc* doc = DocOrTell(s, "Del Block"))
-            DeleteFormatBlocks(*doc, s.prompter, s.reporter, [&c] { c.RedrawProfile(); });
+        if (cad::CadDoc* doc = DocOrTell(s, caption))
+            DeleteFormatBlocks(*doc, s.prompter, s.reporter, [&c] { c.RedrawProfile(); }, caption);
     };
-    h.removeProfiles = remove;
-    h.removeFormats = remove;
+    h.removeProfiles = [remove] { remove("Del Block"); };
+    h.removeFormats = [remove] { remove("Del Formats"); };
     h.redefineFormats = [st, &c] {
         OutputSession& s = st->session;
         if (cad::CadDoc* doc = DocOrTell(s, "Set Block"))
             RedefineFormatBlocks(*doc, s.prompter, s.reporter, [&c] { c.RedrawProfile(); },
-                                 [st] { DefineFormatsForPlot(st->session); });
+                                 [st] { return DefineFormatsForPlot(st->session); });
     };
     h.removeReferences = [st] {
         OutputSession& s = st->session;

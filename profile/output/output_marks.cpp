@@ -9,7 +9,7 @@ namespace talvo::profile::output {
 void MarkMade(cad::Entity& e, std::string_view what) { cad::WriteMadeMark(e, what); }
 
 void Marker::Mark(cad::CadDoc& doc, cad::Entity& e) {
-    if (group_.Empty()) group_.Assign(doc.drawing(), cad::MadeMark(what_));
+    if (group_.Empty()) group_.Assign(doc, cad::MadeMark(what_));
     e.SetXData(group_);
 }
 

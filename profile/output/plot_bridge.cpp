@@ -27,12 +27,12 @@ cad::Point3 PlanMin(const model::ProjectData& d) {
     return {x - 10, y - 10, 0};
 }
 
-void DefineFormatsForPlot(OutputSession& s) {
+CfgPlotResult DefineFormatsForPlot(OutputSession& s) {
     s.view.ShowPathNumbers = 0;
     cad::CadDoc* doc = s.Doc();
-    if (!doc) return;
+    if (!doc) return {false, "no drawing is open", 0};
     const cad::Point3 corner = PlanMin(s.data);
-    CfgPlot(*doc, s.data, corner.x, corner.y, s.prompter);
+    return CfgPlot(*doc, s.data, corner.x, corner.y, s.prompter);
 }
 
 void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_t last, std::int32_t first,

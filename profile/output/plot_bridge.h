@@ -7,6 +7,7 @@
 
 #include "cad/cad_app.h"
 #include "model/project_data.h"
+#include "profile/output/format_blocks.h"
 #include "profile/output/output_commands.h"
 #include "profile/output/plan_viewport.h"
 #include "profile/plotter/plot_context.h"
@@ -33,8 +34,8 @@ struct OutputSession {
 cad::Point3 PlanMin(const model::ProjectData& data);
 
 // cfgplot for the plot: the formats defined in the active drawing, the
-// lateral-label toggle off.
-void DefineFormatsForPlot(OutputSession& s);
+// lateral-label toggle off. Not completed when no drawing is open.
+CfgPlotResult DefineFormatsForPlot(OutputSession& s);
 // scrplan for the plot: the band values of the plot context in and out.
 // `memo`: shared by the strips of one command (see PlanStripMemo).
 void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_t last, std::int32_t first,

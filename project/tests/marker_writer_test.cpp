@@ -203,6 +203,26 @@ TEST_F(MarkerWriterTest, WithoutAMarkerUpdate1ChangesNothingAndSetacadMakesOne) 
     EXPECT_TRUE(prompter.shown.empty());
 }
 
+TEST_F(MarkerWriterTest, SetacadCarriesOverWhatOtherApplicationsKeepOnTheMarker) {
+    // An R12 drawing keeps its stamps there.
+    cad::Text note = AddMarker("NOTE", {0, 0, 0}, data.Settings);
+    cad::Text marker = AddMarker("BRIMA", {1000, 2000, 0}, model::ProjectSettings{});
+    cad::XDataList stamp = model::XDataGroup("mhname");
+    model::AddItem(stamp, model::kTextCode, "brimatag");
+    model::AddItem(stamp, model::kTextCode, "GetMhname");
+    cad::Entity(marker).SetXData(stamp);
+    cad::XDataList other = model::XDataGroup("other");
+    model::AddItem(other, model::kTextCode, "kept on another text");
+    cad::Entity(note).SetXData(other);
+    data.BasePoint = {1000, 2000, 0};
+    ASSERT_TRUE(setacad(doc, data, prompter));
+    const std::vector<cad::Text> left = TextsOnBrima();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].GetXData("mhname").values, stamp.values);
+    EXPECT_TRUE(left[0].GetXData("other").Empty());
+    EXPECT_EQ(left[0].GetXData("Title").values[1].AsText(), "Town A");   // the settings' groups rewritten
+}
+
 TEST_F(MarkerWriterTest, EscStopsTheRewriteAtTheNextMarker) {
     model::ProjectSettings old = data.Settings;
     old.InletTime = 1;

@@ -204,7 +204,7 @@ TEST_F(GridTest, ScrollingCommitsAndPlacesTheBoxByWhereTheViewMoved) {
     firstVisible = 6;
     grid->Scrolled(6, 1);
     EXPECT_FALSE(grid->Box().shown);
-    EXPECT_EQ(grid->Text(5, 14), "3.5");
+    EXPECT_EQ(grid->Text(5, 14), "3.50");
     EXPECT_FLOAT_EQ(data().SewerLines[4].Mindep, 3.5f);
     // Any other scroll places the box again on the current cell.
     firstVisible = 3;
@@ -232,8 +232,8 @@ TEST_F(GridTest, EnterFillsTheSelectionAndStoresEveryCell) {
     Type("0.5");
     grid->KeyPress(13);
     for (int r = 2; r <= 4; ++r) {
-        EXPECT_EQ(grid->Text(r, 14), "0.5");
-        EXPECT_EQ(grid->Text(r, 15), "0.5");
+        EXPECT_EQ(grid->Text(r, 14), "0.50");
+        EXPECT_EQ(grid->Text(r, 15), "0.50");
         EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(r - 1)].Mindep, 0.5f);
         EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(r - 1)].Drop, 0.5f);
     }
@@ -258,6 +258,9 @@ TEST_F(GridTest, F6CarriesUpstreamGroundLevelsDownWithinTheGrid) {
     grid->MoveTo(3, 3);
     grid->KeyDown(GridKey::F6, false);
     EXPECT_EQ(grid->Text(n + 1, 4), "10.5");
+    // The copied levels reach their records at once, as one step of the undo list.
+    EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(n)].GrDown, 10.5f);
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Ground Levels");
     // Elsewhere every line's downstream level is its downstream line's upstream level.
     for (int j = 3; j <= n; ++j)
         for (int i = 2; i <= n + 1; ++i)
@@ -420,7 +423,7 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
     EXPECT_TRUE(grid->CommitTable());
     EXPECT_FLOAT_EQ(data().DiaTable[1].Dia, 1000.0f);
     std::vector<double> radii;
-    for (cad::Record* r : sample.doc->SpaceEntities(false)) {
+    for (const cad::Record* r : sample.doc->SpaceEntities(false)) {
         cad::Entity e = sample.doc->ObjectOf(r);
         if (e.Type() == "CIRCLE" && common::SameName(e.Layer(), "BRIMA")) radii.push_back(cad::Circle(e).Radius());
     }
@@ -676,15 +679,18 @@ TEST_F(GridTest, FillPasteAndFunctionRefuseNoNumberAndChangeNothing) {
 TEST_F(GridTest, TabAndShiftTabCommitAndMoveCellByCell) {
     grid->ShowDiameterTable();
     const int last = grid->Rows() - 1, lastCol = grid->Cols() - 1;
+    // Each cell shows its value in the column's form: the maximum velocity
+    // (column 3) with one decimal.
     struct Case {
         int row, col;
         GridKey key;
         int toRow, toCol;
+        const char* shown;
     };
     const Case cases[] = {
-        {2, 1, GridKey::Tab, 2, 2},          {2, lastCol, GridKey::Tab, 3, 1},
-        {last, lastCol, GridKey::Tab, last, lastCol}, {3, 1, GridKey::BackTab, 2, lastCol},
-        {2, 3, GridKey::BackTab, 2, 2},      {2, 1, GridKey::BackTab, 2, 1},
+        {2, 1, GridKey::Tab, 2, 2, "11"},          {2, lastCol, GridKey::Tab, 3, 1, "12"},
+        {last, lastCol, GridKey::Tab, last, lastCol, "13"}, {3, 1, GridKey::BackTab, 2, lastCol, "14"},
+        {2, 3, GridKey::BackTab, 2, 2, "15.0"},    {2, 1, GridKey::BackTab, 2, 1, "16"},
     };
     int value = 10;
     for (const Case& c : cases) {
@@ -694,7 +700,7 @@ TEST_F(GridTest, TabAndShiftTabCommitAndMoveCellByCell) {
         EXPECT_TRUE(grid->KeyDown(c.key, false));
         EXPECT_EQ(grid->Row(), c.toRow) << c.row << "," << c.col;
         EXPECT_EQ(grid->Col(), c.toCol) << c.row << "," << c.col;
-        EXPECT_EQ(grid->Text(c.row, c.col), text);
+        EXPECT_EQ(grid->Text(c.row, c.col), c.shown);
         EXPECT_TRUE(grid->Box().shown);
         EXPECT_EQ(grid->EditRow(), c.toRow);
     }
@@ -807,6 +813,153 @@ TEST_F(GridTest, InfoSumsTheCurrentColumn) {
     for (int r = 2; r <= n + 1; ++r) sum += r == 3 ? -3 : 1.2;
     EXPECT_EQ(grid->InfoText(), "Rows=" + std::to_string(n) + "\nSum=" +
                                     common::PlainForm(sum, common::Precision::Double) + "\nMax=1.2\nMin=-3");
+}
+
+// Records changed under the open table are shown where the table stands,
+// and take its undo steps with them; a run that changed nothing shown
+// leaves the table and its steps alone.
+TEST_F(GridTest, ATableFilledAgainFromChangedRecordsKeepsItsPlaceAndClearsItsUndo) {
+    constexpr int kDia = 12, kMindep = 14;
+    OpenSewer();
+    grid->MoveTo(3, kMindep);
+    Type("2.5");
+    grid->MoveTo(5, kDia);   // line 4
+    grid->topRow = 4;
+    ASSERT_TRUE(grid->UndoEnabled());
+    const std::size_t steps = grid->UndoList().size();
+
+    { const model::RecordsChange change(data()); }
+    EXPECT_FALSE(grid->RefreshFromRecords());
+    EXPECT_EQ(grid->UndoList().size(), steps);
+
+    {
+        const model::RecordsChange change(data());
+        data().SewerLines[4].Dia = 1234;
+        data().SewerLines[6].Dia = 1555;
+    }
+    EXPECT_TRUE(grid->Stale());
+    EXPECT_TRUE(grid->RefreshFromRecords());
+    EXPECT_EQ(grid->Text(5, kDia), "1234.00");
+    EXPECT_EQ(grid->Text(7, kDia), "1555.00");
+    EXPECT_EQ(grid->Text(3, kMindep), "2.50");
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_EQ(grid->Col(), kDia);
+    EXPECT_EQ(grid->topRow, 4);
+    EXPECT_EQ(grid->Box().text, "1234.00");
+    EXPECT_FALSE(grid->UndoEnabled());
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+
+    // A text typed into the box and not yet left stays there, and is stored
+    // when the cell is left.
+    grid->MoveTo(7, kDia);
+    Type("450");
+    {
+        const model::RecordsChange change(data());
+        data().SewerLines[6].Dia = 600;
+    }
+    EXPECT_TRUE(grid->RefreshFromRecords());
+    EXPECT_EQ(grid->Text(7, kDia), "600.00");
+    EXPECT_EQ(grid->Box().text, "450");
+    grid->MoveTo(8, kDia);
+    EXPECT_FLOAT_EQ(data().SewerLines[6].Dia, 450.0f);
+    EXPECT_EQ(grid->Text(7, kDia), "450.00");
+
+    // Fewer records: the current row is the last one left, and a box on a
+    // row that is gone closes.
+    grid->ShowDiameterTable();
+    const int start = data().DiaCount;
+    ASSERT_GT(start, 2);
+    grid->MoveTo(start + 1, 2);
+    {
+        const model::RecordsChange change(data());
+        data().DiaCount = start - 2;
+    }
+    EXPECT_TRUE(grid->RefreshFromRecords());
+    EXPECT_EQ(grid->Rows(), start);
+    EXPECT_EQ(grid->Row(), start - 1);
+    EXPECT_FALSE(grid->Box().shown);
+}
+
+// A cell whose text shows its record rounded (a depth of 1.234 m as 1.23)
+// is left as the record holds it however the engineer passes through it.
+TEST_F(GridTest, PassingThroughACellStoresNothing) {
+    constexpr int kMindep = 14;
+    data().SewerLines[2].Mindep = 1.234f;
+    OpenSewer();
+    ASSERT_EQ(grid->Text(3, kMindep), "1.23");
+    const std::vector<model::SewerLine> lines = data().SewerLines;
+    struct Pass {
+        const char* how;
+        std::function<void()> go;
+    };
+    const Pass passes[] = {
+        {"a click elsewhere", [&] { grid->MoveTo(4, kMindep); }},
+        {"Down", [&] { grid->KeyDown(GridKey::Down, false); }},
+        {"Tab", [&] { grid->KeyDown(GridKey::Tab, false); }},
+        {"Enter", [&] { grid->KeyPress(13); }},
+        {"a scroll", [&] { grid->Scrolled(5, 1); }},
+        {"a text typed and typed back",
+         [&] {
+             Type("9");
+             Type("1.23 ");
+             grid->MoveTo(4, kMindep);
+         }},
+    };
+    for (const Pass& p : passes) {
+        grid->MoveTo(3, kMindep);
+        p.go();
+        EXPECT_EQ(data().SewerLines, lines) << p.how;
+        EXPECT_EQ(grid->Text(3, kMindep), "1.23") << p.how;
+        EXPECT_FALSE(grid->UndoEnabled()) << p.how;
+    }
+}
+
+// A typed cell shows, once left, what its record holds in the column's form
+// (a field the records do not take keeps the typed number in the form of
+// the column), and is a step of its own for Undo: in every table.
+TEST_F(GridTest, TypedCellsAreFormattedWhenLeftAndUndoneOneByOne) {
+    using Record = std::function<float()>;
+    struct Case {
+        const char* cell;
+        std::function<void()> show;
+        int row, col;
+        const char* typed;
+        const char* shown;
+        Record record;   // empty where the records do not take the field
+    };
+    const Case cases[] = {
+        {"SEWER Mindep", [&] { OpenSewer(); }, 3, 14, "2.5", "2.50", [&] { return data().SewerLines[2].Mindep; }},
+        {"SEWER From", [&] { OpenSewer(); }, 3, 1, " MH 7a", "MH 7a", {}},
+        {"Canal bed width", [&] { grid->ShowCanalTable(); }, 2, 1, "2.5", "2.50",
+         [&] { return data().CanalTable[1].BedWidth; }},
+        {"Canal n", [&] { grid->ShowCanalTable(); }, 3, 5, "0.02", "0.0200", [&] { return data().CanalTable[2].N; }},
+        {"Diameter max. velocity", [&] { grid->ShowDiameterTable(); }, 2, 3, "2", "2.0",
+         [&] { return data().DiaTable[1].MaxVel; }},
+        {"Latral level", [&] { grid->ShowLateralTable(); }, 2, 1, "950", "950.00", {}},
+        {"Latral head manhole", [&] { grid->ShowLateralTable(); }, 2, 4, "MH-9", "MH-9", {}},
+    };
+    ASSERT_GE(data().CanalCount, 3);
+    ASSERT_GE(data().PathCount, 2);
+    for (const Case& c : cases) {
+        c.show();
+        const std::string before = grid->Text(c.row, c.col);
+        const float held = c.record ? c.record() : 0;
+        grid->MoveTo(c.row, c.col);
+        Type(c.typed);
+        grid->MoveTo(c.row + 1, c.col);
+        EXPECT_EQ(grid->Text(c.row, c.col), c.shown) << c.cell;
+        if (c.record) {
+            EXPECT_FLOAT_EQ(c.record(), std::stof(c.typed)) << c.cell;
+        }
+        EXPECT_EQ(grid->UndoCaption(), "Undo: Typing") << c.cell;
+        ASSERT_TRUE(grid->UndoEnabled()) << c.cell;
+        grid->UndoLastAction();
+        EXPECT_EQ(grid->Text(c.row, c.col), before) << c.cell;
+        if (c.record) {
+            EXPECT_FLOAT_EQ(c.record(), held) << c.cell;
+        }
+        EXPECT_FALSE(grid->UndoEnabled()) << c.cell;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,7 +16,11 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <fstream>
 
+#include "common/format.h"
+#include "common/text.h"
 #include "model/config_file.h"
 #include "tables/tests/designed_sample.h"
 #include "tables/window/grid_window.h"
@@ -81,11 +86,14 @@ TEST_F(GridWindowTest, TypingIntoTheFloatingEditorReachesTheRecord) {
     EXPECT_FLOAT_EQ(data().SewerLines[4].Mindep, 3.0f);
     EXPECT_EQ(window->grid().Col(), 15);
 
-    // Down arrow commits and moves the editor one row down.
+    // Down arrow commits and moves the editor one row down; the cell shows
+    // its record in the column's form (a drop to the centimetre).
+    const std::string drop = editor->text().toStdString() + "1";
     QTest::keyClicks(editor, "1");
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(window->grid().Row(), 6);
-    EXPECT_NEAR(data().SewerLines[4].Drop, std::stof(window->grid().Text(5, 15)), 1e-6);
+    EXPECT_FLOAT_EQ(data().SewerLines[4].Drop, std::stof(drop));
+    EXPECT_EQ(window->grid().Text(5, 15), common::Trim(common::FormatNumber(data().SewerLines[4].Drop, 2)));
     Shot(window.get(), "grid-sewer");
 
     // Ctrl+Insert is refused in the line table; the rows stay the lines.
@@ -144,7 +152,7 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
     window->editor()->selectAll();
     QTest::keyClicks(window->editor(), "0.009");
     QString opened;
-    window->openWorkbook = [&](const QString& p) {
+    window->openWorkbook = [&](const QString& p, OpenerFailed) {
         opened = p;
         return false;
     };
@@ -159,12 +167,13 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
     // second copy takes a name of its own and leaves the first as it was.
     const QString first = opened;
     const auto firstSize = std::filesystem::file_size(first.toStdString());
-    window->openWorkbook = [&](const QString& p) {
+    window->openWorkbook = [&](const QString& p, OpenerFailed) {
         opened = p;
         return true;
     };
     window->button("Set EXCEL")->click();
-    EXPECT_EQ(sample.bench->reporter.logLines.back(), "The grid is copied to " + opened.toStdString());
+    EXPECT_EQ(sample.bench->reporter.logLines.back(),
+              "The grid is copied to " + opened.toStdString() + "; asked the desktop to open it");
     EXPECT_NE(opened, first);
     EXPECT_EQ(std::filesystem::file_size(first.toStdString()), firstSize);
     // A drawing never saved has no folder: the temporary folder, and the
@@ -180,7 +189,7 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
     EXPECT_EQ(sample.bench->reporter.logLines.back(),
               "The grid is copied to " + opened.toStdString() +
                   " (the drawing has not been saved, so the copy lies in the temporary folder, which the system "
-                  "may clear: save the workbook elsewhere to keep it)");
+                  "may clear: save the workbook elsewhere to keep it); asked the desktop to open it");
     window->grid().services().doc = sample.doc;
     Shot(window.get(), "grid-diameter");
     window->close();
@@ -277,6 +286,85 @@ TEST_F(GridWindowTest, TabAndShiftTabMoveTheEditorFromCellToCell) {
     EXPECT_EQ(sample.bench->prompter.MessageTexts().back(),
               "The column \"Maxvel. (m/s)\" takes numbers only: \"abc\" is no number, so nothing was changed");
     EXPECT_EQ(window->grid().Col(), 4);
+}
+
+// Runs the event loop as the program does between commands, waiting for
+// input, for `ms` milliseconds.
+void WaitForInput(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The records changed under the open table by a command or another window
+// are shown as soon as the program waits for input, where the table stood,
+// and Undo has nothing older to put back; Ctrl+Z takes back what was typed.
+TEST_F(GridWindowTest, TheOpenTableFollowsTheRecordsAndCtrlZTakesBackTyping) {
+    window->grid().ShowCanalTable();
+    QApplication::processEvents();
+    QAbstractItemModel* cells = window->view()->model();
+    const QString width = cells->index(0, 0).data().toString();
+    const float held = data().CanalTable[1].BedWidth;
+    QMenu* menu = window->editMenu();
+    QLineEdit* editor = window->editor();
+    // A click on the cell the table opened on opens the box there too.
+    ClickCell(2, 1);
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "2.5");
+    ClickCell(3, 1);
+    EXPECT_EQ(cells->index(0, 0).data().toString(), "2.50");
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Typing");
+    // In the box, Ctrl+Z first takes back what is typed there, then the cell left before.
+    QTest::keyClicks(editor, "9");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text().toStdString(), window->grid().Text(3, 1));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cells->index(0, 0).data().toString(), width);
+    EXPECT_FLOAT_EQ(data().CanalTable[1].BedWidth, held);
+
+    // A command changes the table's records while the box rests on row 3.
+    ClickCell(3, 1);
+    editor->selectAll();
+    QTest::keyClicks(editor, "3.5");
+    ClickCell(3, 2);
+    ClickCell(3, 1);
+    {
+        const model::RecordsChange change(data());
+        data().CanalTable[2].BedWidth = 7.25f;
+    }
+    WaitForInput(50);
+    EXPECT_EQ(cells->index(1, 0).data().toString(), "7.25");
+    EXPECT_EQ(editor->text(), "7.25");
+    EXPECT_EQ(window->grid().Row(), 3);
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+}
+
+// "Set EXCEL" hands the workbook to the desktop's opener and says so; an
+// opener that ends with an error is named in the log when it ends.
+TEST_F(GridWindowTest, SetExcelSaysWhenTheDesktopsOpenerEndedWithAnError) {
+    const std::filesystem::path bin = testing::ScratchDir("desktop-opener");
+    const std::filesystem::path opener = bin / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexit 4\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    window->grid().ShowDiameterTable();
+    window->button("Set EXCEL")->click();
+    qputenv("PATH", path);
+    const std::vector<std::string>& log = sample.bench->reporter.logLines;
+    ASSERT_FALSE(log.empty());
+    const std::string copied = "The grid is copied to ";
+    ASSERT_EQ(log.back().rfind(copied, 0), 0u) << log.back();
+    const std::string book = log.back().substr(copied.size(), log.back().find(';') - copied.size());
+    EXPECT_EQ(log.back(), copied + book + "; asked the desktop to open it");
+    for (int i = 0; i < 100 && log.back().rfind("Set EXCEL", 0) != 0; ++i) WaitForInput(50);
+    EXPECT_EQ(log.back(), "Set EXCEL: the desktop did not open " + book +
+                              ": xdg-open ended with exit code 4 (the program for the file failed, or none is set); "
+                              "open the workbook from its folder with a spreadsheet program");
 }
 
 TEST(OutputConfigWindow, ShowsTheSetsAndAppliesThem) {

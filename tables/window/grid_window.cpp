@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,14 +13,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
 
 #include "cad/cad_doc.h"
+#include "common/window/records_watch.h"
 #include "tables/grid_workbook.h"
 
 namespace talvo::tables {
@@ -200,6 +200,17 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
                 syncing_ = false;
                 PlaceEditor();
             });
+    // A click on the current cell changes no cell: the box is placed on it
+    // all the same, as on any other cell clicked.
+    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (syncing_ || !index.isValid()) return;
+        const bool boxThere = grid_->Box().shown && grid_->EditRow() == index.row() + 2 &&
+                              grid_->EditCol() == index.column() + 1;
+        if (boxThere) return;
+        SyncBoxFromEditor();
+        grid_->MoveTo(index.row() + 2, index.column() + 1);
+        PlaceEditor();
+    });
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (syncing_) return;
         const QModelIndexList sel = view_->selectionModel()->selectedIndexes();
@@ -241,7 +252,33 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
     grid_->listener.cellsChanged = [this](int r1, int c1, int r2, int c2) { model_->CellsChanged(r1, c1, r2, c2); };
     grid_->listener.currentChanged = [this] { SyncCurrent(); };
     grid_->listener.boxChanged = [this] { PlaceEditor(); };
-    openWorkbook = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openWorkbook = [this](const QString& path, OpenerFailed failed) {
+        return OpenWithDesktop(path, this, std::move(failed));
+    };
+    // Ctrl+Z takes back the last step of the table; in the box it first
+    // takes back what was typed there.
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, this, [this] { Undo(); });
+    // Commands and other windows change the records under the open table.
+    common::WatchRecords(this, [this] { return grid_->Stale(); }, [this] { LookAtRecords(); });
+    UpdateButtons();
+}
+
+void GridWindow::LookAtRecords() {
+    SyncBoxFromEditor();
+    try {
+        grid_->RefreshFromRecords();
+    } catch (const std::exception& e) {
+        grid_->services().prompter.Message(e.what());
+    }
+    UpdateButtons();
+}
+
+void GridWindow::Undo() {
+    SyncBoxFromEditor();
+    if (grid_->Box().shown && grid_->BoxChanged()) grid_->KeyPress(27);
+    else if (grid_->UndoEnabled()) grid_->UndoLastAction();
+    PlaceEditor();
     UpdateButtons();
 }
 
@@ -258,9 +295,13 @@ GridWindow::~GridWindow() {
 QPushButton* GridWindow::button(const QString& caption) const { return findChild<QPushButton*>(caption); }
 
 void GridWindow::SyncLayout() {
+    // A table filled again keeps its scroll place where it still has one.
+    const int top = view_->verticalScrollBar()->value(), left = view_->horizontalScrollBar()->value();
     syncing_ = true;
     model_->Reset();
     for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnWidth(c, kColumnWidth);
+    view_->verticalScrollBar()->setValue(top);
+    view_->horizontalScrollBar()->setValue(left);
     syncing_ = false;
     SyncCurrent();
     UpdateButtons();
@@ -370,6 +411,7 @@ void GridWindow::CopyToWorkbook() {
     const WorkbookPlace place =
         WorkbookFolder(doc ? doc->Path() : std::filesystem::path(),
                        QStandardPaths::writableLocation(QStandardPaths::TempLocation).toStdString());
+    SyncBoxFromEditor();
     QString path;
     try {
         path = QString::fromStdString(CopyGridToWorkbook(*grid_, place.folder).string());
@@ -378,15 +420,23 @@ void GridWindow::CopyToWorkbook() {
         return;
     }
     // Said in every case: the desktop may start its opener and still find no
-    // program for spreadsheets, with nothing shown to the engineer.
-    const bool opened = openWorkbook && openWorkbook(path);
-    grid_->services().reporter.LogMessage(WorkbookCopiedMessage(path.toStdString(), place.temporary, opened));
+    // program for spreadsheets, and the opener's end is said when it comes.
+    const std::string copy = path.toStdString();
+    cad::Reporter& reporter = grid_->services().reporter;
+    const bool asked = openWorkbook && openWorkbook(path, [&reporter, copy](const std::string& why) {
+                           reporter.LogMessage(WorkbookNotOpenedMessage(copy, why));
+                       });
+    reporter.LogMessage(WorkbookCopiedMessage(copy, place.temporary, asked));
 }
 
 bool GridWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     SyncBoxFromEditor();
+    if (key->matches(QKeySequence::Undo)) {
+        Undo();
+        return true;
+    }
     const bool ctrl = key->modifiers() == Qt::ControlModifier;
     GridKey k = GridKey::Other;
     switch (key->key()) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "tables/grid_control.h"
+#include "tables/window/desktop_opener.h"
 
 class QComboBox;
 class QFrame;
@@ -56,7 +57,10 @@ public:
     // "--": the output configuration window.
     std::function<void()> showOutputConfig;
     // Hands a written workbook to the desktop; false when nothing opens it.
-    std::function<bool(const QString& path)> openWorkbook;
+    // `failed` is called later, with the reason, if the desktop's opener
+    // ended with an error. By default the desktop's opener, told to this
+    // window.
+    std::function<bool(const QString& path, OpenerFailed failed)> openWorkbook;
     // "Set EXCEL": writes the grid into a new workbook beside the drawing
     // (in the temporary folder for a drawing never saved) and opens it.
     void CopyToWorkbook();
@@ -67,6 +71,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Fills the table again where the records changed since it was filled;
+    // run whenever the program waits for input.
+    void LookAtRecords();
+    // Ctrl+Z: takes back what is typed in the box, else the table's last step.
+    void Undo();
     void SyncLayout();
     void SyncCurrent();
     void PlaceEditor();

@@ -135,7 +135,9 @@ TEST(PaperPicture, RunTreesWaitForAViewThatNeedsThem) {
     };
     for (std::size_t v = 0; v < std::size(views); ++v) {
         EXPECT_EQ(paper.Query(views[v]), eager.Query(views[v])) << "view " << v;
-        if (v == 1) EXPECT_EQ(built(), 0u) << "seen whole or not at all";
+        if (v == 1) {
+            EXPECT_EQ(built(), 0u) << "seen whole or not at all";
+        }
         if (v == 2) {
             EXPECT_GT(built(), 0u);
             EXPECT_LT(built(), paper.index.size()) << "only the runs of the sheet seen";
@@ -149,11 +151,11 @@ TEST(PaperPicture, RunTreesWaitForAViewThatNeedsThem) {
 // kind shows, and keeps the small form of its item.
 TEST(PaperPicture, TwistedCopiesSetOnlyWhatTheirKindShows) {
     cad::CadDoc doc(cad::ReadDxfText(testing::BlockDrawing(), "blocks.dxf"), "blocks.dxf");
-    cad::Record* record = nullptr;
+    const cad::Record* record = nullptr;
     for (const auto& e : doc.drawing().entities)
         if (e && e->Type() == "VIEWPORT") record = e.get();
     ASSERT_NE(record, nullptr);
-    cad::SetFieldReal(doc.drawing(), *record, 51, 30);
+    cad::Viewport(doc.ObjectOf(record)).SetTwistAngle(30);
     const PlanPicture paper = BuildPaperPicture(doc.drawing());
     const PlanViewport* viewport = nullptr;
     for (const PlanItem& item : paper.items)
@@ -214,7 +216,9 @@ TEST(PaperPicture, TwistedCopiesSetOnlyWhatTheirKindShows) {
             EXPECT_EQ(a.Text(), b.Text()) << i;
         }
         // Every field set took the largest form; the kind's own fields do not.
-        if (a.kind != PlanItem::Kind::Point) EXPECT_TRUE(b.HeldWhole()) << i;
+        if (a.kind != PlanItem::Kind::Point) {
+            EXPECT_TRUE(b.HeldWhole()) << i;
+        }
         EXPECT_FALSE(a.HeldWhole()) << i;
     }
     EXPECT_GT(kinds[PlanItem::Kind::Circle], 0);

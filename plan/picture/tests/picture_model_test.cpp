@@ -31,7 +31,7 @@ void RunSequence(unsigned seed, int steps, int filler, double refresh) {
     std::mt19937 asking(seed * 7919u + 3);
     std::uniform_real_distribution<double> unit(0, 1);
     const std::string fault = cad::test::RunSteps(
-        drawing, seed, cad::test::SequenceSteps(steps), [&](const cad::test::DrawingStep&, const cad::test::StepNotes&) {
+        drawing, seed, cad::test::SequenceSteps(steps), [&] {
             if (unit(asking) >= refresh) return std::string();
             window.Refresh(doc);
             return window.Differs(doc);

@@ -379,8 +379,12 @@ TEST_F(UpdatePictureTables, EachTableEditGivesThePictureOfAWholeBuild) {
         }
         EXPECT_EQ(Update(), step.expect != Expect::Whole);
         EXPECT_TRUE(Describe(picture) == Describe(BuildPlanPicture(doc.drawing())));
-        if (step.expect == Expect::NoRun) EXPECT_EQ(RunsBuilt(), 0u);
-        if (step.expect == Expect::OneRun) EXPECT_EQ(RunsBuilt(), 1u);
+        if (step.expect == Expect::NoRun) {
+            EXPECT_EQ(RunsBuilt(), 0u);
+        }
+        if (step.expect == Expect::OneRun) {
+            EXPECT_EQ(RunsBuilt(), 1u);
+        }
     }
 }
 

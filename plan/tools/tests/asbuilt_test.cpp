@@ -52,6 +52,7 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     EXPECT_EQ(l1.GetXData("ASBILT").values[1].ToText(), "0");
     EXPECT_EQ(l2.GetXData("ASBILT").values[9].AsReal(), 450);
     EXPECT_TRUE(extra.GetXData("ASBILT").Empty());   // beyond the records
+    EXPECT_EQ(b.reporter.logLines.end()[-2], "As-built data: 3 lines got as-built data from the design");
     EXPECT_NE(b.reporter.logLines.back().find("1 network line(s) beyond"), std::string::npos);
 
     // Right after, every line with a diameter compares equal.
@@ -62,9 +63,12 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     EXPECT_EQ(zero.Color(), 6);
     EXPECT_EQ(extra.Color(), 6);
     EXPECT_EQ(other.Color(), 6);   // on "sewer1": compared, no as-built record
-    const std::vector<std::string> head(b.reporter.logLines.end() - 3, b.reporter.logLines.end());
+    const std::vector<std::string> head(b.reporter.logLines.end() - 4, b.reporter.logLines.end() - 1);
     EXPECT_EQ(head, (std::vector<std::string>{"Asbuilt Dia Compare", "if Dia>asbuilt color=21 ",
                                               "if Dia<asbilt  color=151  color=6 and  No asbilt color=6  "}));
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Asbuilt- dia: 0 of 3 lines with as-built data differ from the diameter in their line data "
+              "(0 larger as built, 0 smaller)");
 
     cad::XDataList larger = l1.GetXData("ASBILT");
     larger.values[9] = cad::XValue(500.0);
@@ -76,6 +80,9 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     ASSERT_EQ(CompareAsBuiltDiameters(again), CommandOutcome::Done);
     EXPECT_EQ(l1.Color(), 21);
     EXPECT_EQ(l2.Color(), 151);
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Asbuilt- dia: 2 of 3 lines with as-built data differ from the diameter in their line data "
+              "(1 larger as built, 1 smaller)");
 
     ToolBench none;
     none.Net({0, 0, 0}, {10, 0, 0}, 1);
@@ -87,6 +94,12 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     ToolContext nothing = none.Ctx();
     ASSERT_EQ(CompareAsBuiltDiameters(nothing), CommandOutcome::Done);
     EXPECT_EQ(none.reporter.logLines.back().rfind("Asbuilt- dia: no line carries as-built data", 0), 0u);
+    // Records loaded but no network line left in the drawing: nothing is said to be written.
+    ToolBench gone;
+    gone.Records({gone.Net({0, 0, 0}, {10, 0, 0}, 1, "", "", "OTHER")});
+    ToolContext g = gone.Ctx();
+    EXPECT_EQ(WriteAsBuiltFromDesign(g), CommandOutcome::Stopped);
+    EXPECT_EQ(gone.reporter.logLines.back(), "As-built data: no network line found on SEWER or EDIT; nothing written");
 }
 
 TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {

@@ -13,9 +13,9 @@
 #include "cad/cad_errors.h"
 #include "cad/entity_batch.h"
 #include "cad/record_fields.h"
+#include "cad/tests/unnoted_edit.h"
 #include "plan/tools/layer_crossings.h"
 #include "plan/tools/tests/tool_fixture.h"
-#include "test_support/raw_record.h"
 
 namespace talvo::plan {
 namespace {
@@ -132,7 +132,7 @@ TEST(LayerTexts, KeptOutlinesOfTextsOfEveryShapeAnswerAsACrossingSelection) {
         std::vector<cad::Text> texts;
         for (int k = 0; k < 120; ++k) {
             cad::Text t = b.Text("S" + std::to_string(k), {at(rng), at(rng), 0}, "MH-TEXT");
-            if (k % 2 == 0) shape.apply(b.doc->drawing(), talvo::testing::RawRecord(t));
+            if (k % 2 == 0) shape.apply(cad::test::UnnotedEdit::DrawingOf(*b.doc), cad::test::UnnotedEdit::RecordOf(t));
             texts.push_back(t);
         }
         LayerCrossings near(*b.doc, "NEAR_TEXTS", "TEXT", "MH-TEXT");

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "cad/entities/circle.h"
+#include "cad/tests/unnoted_edit.h"
 #include "plan/tools/line_commands.h"
 #include "plan/tools/tests/tool_fixture.h"
-#include "test_support/raw_record.h"
 
 namespace talvo::plan {
 namespace {
@@ -207,7 +207,7 @@ TEST(GetMh, NamesFromTextsAtTheUpstreamEnds) {
 // writes turn it into the form a write gives, so what the command leaves on
 // a line must be what writing after each name found leaves.
 void RawDesign(cad::Drawing& d, cad::Entity line, std::string_view bad = "2.50") {
-    cad::Record& r = talvo::testing::RawRecord(line);
+    cad::Record& r = cad::test::UnnotedEdit::RecordOf(line);
     cad::RemoveXData(r, "talvo");
     const std::vector<std::pair<int, std::string_view>> tags = {
         {1001, "TALVO"}, {1000, "old"}, {1040, bad}, {1070, "007"}, {1000, "x"},
@@ -238,8 +238,8 @@ TEST(GetMh, OneWritePerLineLeavesWhatAWritePerNameLeaves) {
         ToolBench b(escAt);
         cad::Line l = b.Net({10, 0, 0}, {20, 0, 0}, 1, "x");
         cad::Line twin = b.Line({500, 500, 0}, {510, 500, 0}, "OTHER");
-        RawDesign(b.doc->drawing(), l);
-        RawDesign(b.doc->drawing(), twin);
+        RawDesign(cad::test::UnnotedEdit::DrawingOf(*b.doc), l);
+        RawDesign(cad::test::UnnotedEdit::DrawingOf(*b.doc), twin);
         const std::vector<cad::Text> names = {b.Text("A", {10, 0, 0}, "MH-TEXT"), b.Text("B", {10.1, 0.1, 0}, "MH-TEXT")};
         ToolContext ctx = b.Ctx();
         const CommandOutcome outcome = NamesFromTexts(ctx);
@@ -268,7 +268,7 @@ TEST(GetMh, OneWritePerLineLeavesWhatAWritePerNameLeaves) {
 TEST(GetMh, DataAWriteRefusesStopsAtTheFirstName) {
     ToolBench b;
     cad::Line l = b.Net({10, 0, 0}, {20, 0, 0}, 1, "x");
-    RawDesign(b.doc->drawing(), l, "abc");
+    RawDesign(cad::test::UnnotedEdit::DrawingOf(*b.doc), l, "abc");
     const std::vector<std::pair<int, std::string>> before = XDataTags(l);
     const cad::Text a = b.Text("A", {10, 0, 0}, "MH-TEXT");
     const cad::Text c = b.Text("B", {10.1, 0.1, 0}, "MH-TEXT");

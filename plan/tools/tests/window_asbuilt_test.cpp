@@ -2,8 +2,10 @@
 // folder for a look.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,28 @@ TEST(AsBuiltWindow, TableOfTheRecordsAndTheSketchOfTheCurrentRow) {
     w->grab().save(QString::fromStdString(Scratch("asbuilt-window.png").string()));
     // A second show reuses the window.
     EXPECT_EQ(ShowAsBuiltWindow(slot, d, rep), w);
+    delete w;
+}
+
+TEST(AsBuiltWindow, FillsItsTableAgainWhenTheRecordsMoveOn) {
+    model::ProjectData d = TwoLines();
+    cad::MemoryReporter rep;
+    QPointer<QWidget> slot;
+    AsBuiltWindow* w = ShowAsBuiltWindow(slot, d, rep);
+    QApplication::processEvents();
+    w->SetCurrentRow(3);
+    const QString before = w->Table()->model()->index(2, 1).data().toString();
+    {
+        const model::RecordsChange change(d);
+        d.SewerLines[1].St1 = "N1";
+    }
+    // The program waits for input: the window looks at the records.
+    QEventLoop wait;
+    QTimer::singleShot(50, &wait, &QEventLoop::quit);
+    wait.exec();
+    EXPECT_EQ(before, "M1");
+    EXPECT_EQ(w->Table()->model()->index(2, 1).data().toString(), "N1");
+    EXPECT_EQ(w->CurrentRow(), 3);   // the current row stays where it was
     delete w;
 }
 

@@ -1,5 +1,7 @@
 #include "plan/tools/window/asbuilt_window.h"
 
+#include "common/window/records_watch.h"
+
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QFontMetricsF>
@@ -165,10 +167,12 @@ AsBuiltWindow::AsBuiltWindow(const model::ProjectData& data, cad::Reporter& repo
     picture_->resized = [this] { DrawLinePreview(); };
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { DrawLinePreview(); });
     resize(7755 / kTwipsPerPixel, 4515 / kTwipsPerPixel);
+    common::WatchRecords(this, [this] { return filledRevision_ != records_.RecordsRevision; }, [this] { Rebuild(); });
 }
 
 void AsBuiltWindow::Rebuild() {
     const int row = CurrentRow();
+    filledRevision_ = records_.RecordsRevision;
     data_ = BuildAsBuiltTable(records_, &reporter_);
     model_->Reset();
     for (int c = 1; c < kAsBuiltColumns; ++c) table_->setColumnWidth(c, 1200 / kTwipsPerPixel);

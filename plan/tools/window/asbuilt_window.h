@@ -1,10 +1,12 @@
 #pragma once
 // The as-built table window ("Form5"): the loaded lines in a table of
 // eleven value columns, and beside it a sketch of the line in the current
-// row in a small viewer with zoom and pan bars. It only reads the records.
+// row in a small viewer with zoom and pan bars. It only reads the records,
+// and fills its table anew whenever they moved on while it is open.
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "cad/report/reporter.h"
@@ -66,6 +68,7 @@ private:
     const model::ProjectData& records_;
     cad::Reporter& reporter_;
     AsBuiltTable data_;
+    std::uint64_t filledRevision_ = 0;   // the records' revision data_ shows
     AsBuiltTableModel* model_ = nullptr;
     QTableView* table_ = nullptr;
     QWidget* viewer_ = nullptr;

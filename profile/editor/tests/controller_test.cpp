@@ -190,8 +190,11 @@ TEST_F(Window, SlopeSpinsAndBoxes) {
 TEST_F(Window, CoverAndDropBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();
+    const std::uint64_t revision = p.data.RecordsRevision;
     EXPECT_FALSE(c->CoverBoxKey("1.8", ' '));
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f);
+    // The records' revision moves on with the edit: an open table looks again.
+    EXPECT_GT(p.data.RecordsRevision, revision);
     c->CoverBoxKey("2.5", '\r');
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f) << "Enter does nothing in the cover box";
     c->CoverBoxLeave("25");
@@ -279,6 +282,52 @@ TEST_F(Window, WhatAnEditSaysIsShownInTheWindow) {
     p.Line(f).Len = 0;
     c->MeanSlope();
     EXPECT_NE(c->WindowMessage().find("no length"), std::string::npos) << c->WindowMessage();
+}
+
+// A slope changed by a spin bar, F3 or the mean slope that the re-design
+// does not keep snaps back with the message a typed slope gives; marked
+// SDF, the line keeps it and nothing is said, unless the slope falls below
+// the least slope of the line's size.
+TEST_F(Window, EverySlopeTheDesignOverridesIsSaid) {
+    SmallNetwork();
+    const std::int32_t f = Line();
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"F3", [&] { c->KeyDown(kKeyF3, kNoModifier); }},
+        {"Shift+F4", [&] { c->KeyDown(kKeyF4, kShift); }},
+        {"the slope spin bar", [&] { c->SetSpin(Spin::Slope, c->SpinOf(Spin::Slope).value + 1); }},
+        {"the fine spin bar", [&] { c->SetSpin(Spin::SlopeFine, c->SpinOf(Spin::SlopeFine).value - 1); }},
+        {"the mean slope", [&] {
+             p.Line(f).Slope = 0.2f;   // as a table edit leaves it: the mean of the one line
+             c->MeanSlope();
+         }},
+    };
+    for (const Case& k : cases) {
+        p.Line(f).Status = "";
+        c->SlopeBoxKey("12", '\r');   // the design gives its own slope again
+        const float designed = p.Line(f).Slope;
+        p.mem.reporter.logLines.clear();
+        k.edit();
+        EXPECT_FLOAT_EQ(p.Line(f).Slope, designed) << k.what;
+        EXPECT_NE(c->WindowMessage().find("; mark it SDF to keep a given slope"), std::string::npos)
+            << k.what << ": " << c->WindowMessage();
+        EXPECT_TRUE(LogHas("Slope of ")) << k.what;
+
+        p.Line(f).Status = "S";
+        c->SlopeBoxKey("12", '\r');
+        const float given = p.Line(f).Slope;
+        ASSERT_NEAR(given, 0.012, 1e-7);
+        k.edit();
+        EXPECT_NE(p.Line(f).Slope, given) << k.what << " (SDF)";
+        EXPECT_EQ(c->WindowMessage(), "") << k.what << " (SDF)";
+    }
+    c->SlopeBoxKey("1", '\r');
+    EXPECT_GT(p.Line(f).Slope, 0.001f);
+    EXPECT_NE(c->WindowMessage().find("in place of 1.0; an SDF line keeps a given slope only from the least slope of its size up"),
+              std::string::npos)
+        << c->WindowMessage();
 }
 
 TEST_F(Window, MousePicksAndPans) {

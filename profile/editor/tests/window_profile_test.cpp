@@ -2,6 +2,7 @@
 // first sheet, pages, zooms and takes an edit through its widgets, and each
 // state is grabbed as a picture under the test scratch folder.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -198,6 +199,28 @@ TEST_F(ProfileWindowTest, OpensWithinTheScreen) {
     EXPECT_LE(w->minimumSizeHint().height(), 600);
     w->resize(800, 600);
     Grab("profile-small-screen.png");
+}
+
+// Every control of the toolbar shows its whole caption in the window as it
+// opens on the screen (1280 wide here, narrower than the 1366 of a laptop):
+// none is narrower than its caption needs, none lies beyond the visible strip.
+TEST_F(ProfileWindowTest, TheToolbarShowsEveryCaptionWhole) {
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the screen's size is set offscreen only";
+    w = ShowProfileWindow(slot, data, ControllerServices{mem.reporter, mem.prompter, mem.esc, mem.marks, {}, dir, {}}, {});
+    QApplication::processEvents();
+    auto* bar = w->findChild<QWidget*>("toolbar");
+    ASSERT_NE(bar, nullptr);
+    QWidget* strip = bar->parentWidget();   // the scroll area's viewport
+    ASSERT_NE(strip, nullptr);
+    const QList<QAbstractButton*> controls = bar->findChildren<QAbstractButton*>();
+    ASSERT_GE(controls.size(), 14);
+    for (QAbstractButton* b : controls) {
+        const QRect at(b->mapTo(strip, QPoint(0, 0)), b->size());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_TRUE(strip->rect().contains(at)) << b->text().toStdString() << " lies at " << at.x() << ".." << at.right()
+                                                << " of " << strip->width();
+    }
+    Grab("profile-toolbar.png");
 }
 
 // View on the control panel opens the window through the program's binding.

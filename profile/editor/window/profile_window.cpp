@@ -358,9 +358,15 @@ QWidget* ProfileWindow::BuildLeftColumn() {
 }
 
 QWidget* ProfileWindow::BuildToolbar() {
+    // Two rows: the buttons, then how Draw puts a sheet into the drawing.
+    // In one row the last captions were cut off on a screen 1366 wide.
     auto* bar = new QWidget(this);
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(0, 0, 0, 0);
+    bar->setObjectName("toolbar");
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto* h = new QHBoxLayout;
+    rows->addLayout(h);
     ProfileController& c = *controller_;
     h->addWidget(MakeButton("Search", [&c] { c.SearchButton(); }, "Search"));
     h->addWidget(MakeButton("Config", [&c] { c.ConfigButton(); }, "Config"));
@@ -389,10 +395,13 @@ QWidget* ProfileWindow::BuildToolbar() {
         explode->setEnabled(!on);
     });
     connect(explode, &QCheckBox::toggled, this, [this](bool on) { controller_->view.ExplodeAttrib = on; });
-    h->addWidget(lineText);
-    h->addWidget(blockAttrib);
-    h->addWidget(explode);
     h->addStretch(1);
+    auto* modes = new QHBoxLayout;
+    rows->addLayout(modes);
+    modes->addWidget(lineText);
+    modes->addWidget(blockAttrib);
+    modes->addWidget(explode);
+    modes->addStretch(1);
     return bar;
 }
 

@@ -232,10 +232,13 @@ TEST(DelBlock, RemovesTheEightFormatsAndNothingElse) {
     EXPECT_EQ(b.PaperCount("INSERT"), 2u);    // North and STAMP
     EXPECT_EQ(b.PaperCount("TEXT"), 1u);
     EXPECT_EQ(b.PaperCount("VIEWPORT"), 1u);
-    // A second run finds its selection set left by the first.
-    const RemovalResult again = DeleteFormatBlocks(*b.doc, b.prompter, b.reporter, {});
+    EXPECT_EQ(b.reporter.logLines.back(), "Del Block: 8 format block references and 8 definitions erased");
+    // A second run finds its selection set left by the first, and nothing to erase.
+    const RemovalResult again = DeleteFormatBlocks(*b.doc, b.prompter, b.reporter, {}, "Del Formats");
     EXPECT_EQ(again.definitionsDeleted, 0u);
     EXPECT_TRUE(b.prompter.MessageTexts().empty());
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Del Formats: no format block reference or definition of the profile output found; nothing erased");
 }
 
 TEST(DelBlock, KeepsABlockOfTheSameNameTheProgramDidNotMake) {
@@ -259,15 +262,30 @@ TEST(DelBlock, AReferenceInsideAnotherBlockStopsWithTheRedefineMessage) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(b.prompter.MessageTexts(), std::vector<std::string>{"Erase All Profile for Redefine"});
     EXPECT_TRUE(b.doc->Blocks().Find("KADR"));
+    EXPECT_NE(b.reporter.logLines.back().find("Del Block: 8 format block references and 0 definitions erased; "
+                                              "stopped at block Kadr, which another block still holds"),
+              std::string::npos)
+        << b.reporter.logLines.back();
 }
 
 TEST(SetBlock, DefinesTheFormatsAfreshFromChangedRows) {
     RemovalBench b;
     b.data.ProfileRows[4].HSpace = "2";   // LATERAL moves from Text2 to Text1
-    RedefineFormatBlocks(*b.doc, b.prompter, b.reporter, {}, [&] { CfgPlot(*b.doc, b.data, 0, 0, b.prompter); });
+    RedefineFormatBlocks(*b.doc, b.prompter, b.reporter, {}, [&] { return CfgPlot(*b.doc, b.data, 0, 0, b.prompter); });
     EXPECT_TRUE(Atts(*b.doc, "Text1").contains("LATERAL"));
     EXPECT_FALSE(Atts(*b.doc, "Text2").contains("LATERAL"));
     EXPECT_TRUE(IsBlockMade(*b.doc, "Text1"));
+    EXPECT_EQ(b.reporter.logLines.back(), "Set Block: 8 format block references and 8 definitions erased; "
+                                          "8 format blocks defined afresh from the profile rows");
+}
+
+// What Set Block says when the definitions could not be made again: the
+// log never presents the formats as defined.
+TEST(SetBlock, SaysWhenTheFormatsWereNotDefined) {
+    RemovalBench b;
+    RedefineFormatBlocks(*b.doc, b.prompter, b.reporter, {}, [] { return CfgPlotResult{false, "Invalid text height", 0}; });
+    EXPECT_EQ(b.reporter.logLines.back(), "Set Block: 8 format block references and 8 definitions erased; "
+                                          "the formats were not defined afresh: Invalid text height");
 }
 
 TEST(DelRef, ErasesSheetReferencesOnlyAndDeletesItsSet) {

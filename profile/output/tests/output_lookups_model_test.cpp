@@ -67,7 +67,7 @@ struct OutputModel : testing::SheetsBench {
             return "Draw All";
         case 3: DeleteFormatBlocks(*doc, prompter, reporter, {}); return "Del Block";
         case 4:
-            RedefineFormatBlocks(*doc, prompter, reporter, {}, [&] { CfgPlot(*doc, data, 0, 0, prompter); });
+            RedefineFormatBlocks(*doc, prompter, reporter, {}, [&] { return CfgPlot(*doc, data, 0, 0, prompter); });
             return "Set Block";
         case 5: DeleteSheetReferences(*doc); return "Del Ref.";
         case 6: {

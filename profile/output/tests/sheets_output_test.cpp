@@ -10,6 +10,7 @@
 
 #include "cad/entities/block_reference.h"
 #include "cad/entities/viewport.h"
+#include "cad/tests/unnoted_edit.h"
 #include "profile/output/format_removal.h"
 #include "profile/output/output_marks.h"
 #include "profile/output/plot_bridge.h"
@@ -218,7 +219,7 @@ TEST(DrawAll, AFailureIsShownOnceAndTheSheetIsNotCountedWhole) {
     const std::vector<Case> cases = {
         {"handles run out in the second sheet",
          [budget](SheetsBench& b) {
-             b.doc->drawing().nextHandle = std::numeric_limits<std::uint64_t>::max() - budget;
+             cad::test::UnnotedEdit::DrawingOf(*b.doc).nextHandle = std::numeric_limits<std::uint64_t>::max() - budget;
          },
          "sheet 2 of ", [](std::int32_t) { return 1; },
          {"the drawing refused sheet 2 of ", "no free handle", "the command ended; 1 sheet of ", " drawn whole",

@@ -1,0 +1,124 @@
+#include "excel/sheet_notes.h"
+
+#include "common/print_form.h"
+#include "common/text.h"
+#include "excel/asbuilt_data.h"
+#include "excel/record_fields.h"
+
+namespace talvo::excel {
+
+namespace {
+
+std::string Caption(int k) { return std::string(common::Trim(ImportFields()[static_cast<std::size_t>(k)].caption)); }
+
+std::string Number(double v) { return common::PlainForm(v, common::Precision::Single); }
+
+}  // namespace
+
+std::string ColumnLetters(std::int32_t c) {
+    std::string letters;
+    for (; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters;
+}
+
+std::string LineName(const model::SewerLine& s) {
+    return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
+}
+
+void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksheet& sheet,
+                  const FieldColumns& columns, const ListShape& shape) {
+    const std::int32_t fromColumn = columns.column[kFrom];
+    LogList skipped;
+    for (const std::int32_t r : shape.skipped) {
+        bool filled = false;
+        for (int k = 0; k < kImportFieldCount && !filled; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            filled = k != kFrom && columns.taken[i] && columns.column[i] >= 1 &&
+                     !BlankCell(sheet.Cell(r, columns.column[i]));
+        }
+        skipped.Add("  row " + std::to_string(r) +
+                    (filled ? " has no From name (column " + ColumnLetters(fromColumn) + ")" : " is blank"));
+    }
+    skipped.Log(reporter,
+                what + ": " + std::to_string(skipped.Count()) + (skipped.Count() == 1 ? " row" : " rows") +
+                    " of sheet \"" + sheet.Name() + "\" skipped:",
+                " more rows skipped");
+    if (shape.end != ListShape::End::BlankRows) return;
+    // Two blank rows end the list: say so when lines follow below them.
+    for (std::int32_t r = shape.endRow + 2; r <= sheet.LastRow(); ++r) {
+        if (sheet.Cell(r, fromColumn).Blank()) continue;
+        reporter.LogMessage(what + ": sheet \"" + sheet.Name() + "\" rows " + std::to_string(shape.endRow) + " and " +
+                            std::to_string(shape.endRow + 1) + " have no From name: the list ends there, and row " +
+                            std::to_string(r) + " and the rows below it are not read");
+        return;
+    }
+}
+
+void LogList::Add(std::string entry) {
+    if (++count_ <= kListed) entries_.push_back(std::move(entry));
+}
+
+void LogList::Log(cad::Reporter& reporter, const std::string& heading, const std::string& more) const {
+    if (count_ == 0) return;
+    reporter.LogMessage(heading);
+    for (const std::string& e : entries_) reporter.LogMessage(e);
+    if (count_ > kListed) reporter.LogMessage("  ... and " + std::to_string(count_ - kListed) + more);
+}
+
+CellNotes::CellNotes(std::string what, std::string sheet, const FieldColumns& columns, bool keeps)
+    : what_(std::move(what)), sheet_(std::move(sheet)), columns_(columns), keeps_(keeps) {}
+
+std::string CellNotes::Cell(const ImportRow& row, const RefusedCell& cell) const {
+    return "  row " + std::to_string(row.sheetRow) + ", column " +
+           ColumnLetters(columns_.column[static_cast<std::size_t>(cell.field)]) + " (" + Caption(cell.field) +
+           "): \"" + cell.text + "\"";
+}
+
+void CellNotes::Took(const ImportRow& row, const model::SewerLine& line, const cad::XDataList& earlier) {
+    std::string fields;
+    for (const int k : kDesignFields) {
+        if (!(row.blank & (1u << k))) continue;
+        fields += (fields.empty() ? "" : ", ") + Caption(k) + " (" +
+                  ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + ")";
+    }
+    if (!fields.empty())
+        blank_.Add("  row " + std::to_string(row.sheetRow) + ", line " + LineName(line) + ": " + fields);
+
+    for (const RefusedCell& cell : row.refusedCells) {
+        const float model::SewerLine::*field = NumberField(cell.field);
+        if (!field) continue;   // a field that fills nothing loses nothing
+        std::string fate = "line " + LineName(line);
+        if (!keeps_) {
+            fate += " takes " + Caption(cell.field) + " 0";
+        } else {
+            const std::string had = Number(line.*field);
+            fate += " keeps its " + Caption(cell.field) + " " + had;
+            const std::optional<double> asBuilt = AsBuiltNumber(earlier, AsBuiltItemOf(cell.field));
+            if (asBuilt && Number(*asBuilt) != had) fate += "; its as-built data keeps " + Number(*asBuilt);
+        }
+        refused_.Add(Cell(row, cell) + " is no number; " + fate);
+    }
+}
+
+void CellNotes::Unused(const ImportRow& row) {
+    for (const RefusedCell& cell : row.refusedCells)
+        if (NumberField(cell.field)) refused_.Add(Cell(row, cell) + " is no number; the row serves no line");
+}
+
+void CellNotes::Log(cad::Reporter& reporter) const {
+    const auto lines = [](std::int32_t n, const char* one, const char* many) {
+        return std::to_string(n) + (n == 1 ? one : many);
+    };
+    blank_.Log(reporter,
+               what_ + ": " + lines(blank_.Count(), " line", " lines") +
+                   " took a row with blank cells the design needs; " +
+                   (keeps_ ? "the lines keep their values there:" : "they read as 0:"),
+               " more");
+    refused_.Log(reporter,
+                 what_ + ": " + lines(refused_.Count(), " cell", " cells") + " of sheet \"" + sheet_ +
+                     (refused_.Count() == 1 ? "\" holds no number and was" : "\" hold no number and were") +
+                     " not taken:",
+                 " more cells that hold no number");
+}
+
+}  // namespace talvo::excel

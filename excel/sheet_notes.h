@@ -1,0 +1,71 @@
+#pragma once
+// What the log says of the rows and cells a sheet did not give: rows the
+// list skipped, a list that ended before lines further down, blank cells the
+// design needs, and cells of number fields that hold no number. Each is
+// named by its sheet, row and column, and by the line it concerned.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cad/report/reporter.h"
+#include "cad/xdata.h"
+#include "excel/import_sheet.h"
+#include "model/records.h"
+
+namespace talvo::excel {
+
+// The sheet's name of column c (1 = A).
+std::string ColumnLetters(std::int32_t c);
+// A line as the log names it: "upstream - downstream".
+std::string LineName(const model::SewerLine& s);
+
+// The rows the list skipped, each "blank" or "without a From name", and,
+// when two blank rows ended the list above further lines, where it ended.
+// `what` starts each message ("Import Xls", "Syncronize").
+void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksheet& sheet,
+                  const FieldColumns& columns, const ListShape& shape);
+
+// Entries logged under one heading, the first 20 of them named.
+class LogList {
+public:
+    void Add(std::string entry);
+    // The heading, the entries, and "  ... and n<more>" for the rest.
+    void Log(cad::Reporter& reporter, const std::string& heading, const std::string& more) const;
+    std::int32_t Count() const { return count_; }
+
+private:
+    static constexpr std::int32_t kListed = 20;
+    std::int32_t count_ = 0;
+    std::vector<std::string> entries_;
+};
+
+// Fields whose value the design works from: a blank cell of one of them
+// is named with the line that took it.
+inline constexpr int kDesignFields[] = {kGrUp, kGrDown, kLength, kArea2, kDia, kSlope};
+
+// The cells rows gave their lines no value for, gathered as the lines take
+// their rows and logged together.
+class CellNotes {
+public:
+    // `keeps`: a line keeps its value where its row gives none (the
+    // synchronisation); otherwise the line reads 0 there (the import).
+    CellNotes(std::string what, std::string sheet, const FieldColumns& columns, bool keeps);
+
+    // `line` took `row` (after the copy); `earlier` is the as-built group
+    // the line carried before, empty when none.
+    void Took(const ImportRow& row, const model::SewerLine& line, const cad::XDataList& earlier = {});
+    // `row` serves no line: only its cells that hold no number are named.
+    void Unused(const ImportRow& row);
+    void Log(cad::Reporter& reporter) const;
+
+private:
+    std::string Cell(const ImportRow& row, const RefusedCell& cell) const;
+
+    std::string what_, sheet_;
+    const FieldColumns& columns_;
+    bool keeps_;
+    LogList blank_, refused_;
+};
+
+}  // namespace talvo::excel

@@ -1,0 +1,20 @@
+#pragma once
+// How a log line names a network line of the drawing and a point on it, so
+// that the engineer finds the line a message is about.
+
+#include <cstdint>
+#include <string>
+
+#include "cad/entities/line.h"
+
+namespace talvo::model {
+
+// "line 12 (A12-A13)" from the line's design data, "?" for a missing name;
+// "network line 12" when it carries no names yet. `position` is the line's
+// place among the network lines.
+std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position);
+
+// "(1234.56, 789.01)": plan coordinates to the centimetre.
+std::string PlanPointText(const cad::Point3& p);
+
+}  // namespace talvo::model
