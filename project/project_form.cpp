@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cad/report/reporter.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -273,6 +274,9 @@ void ProjectForm::update1() {
     projectupdate();
     cad::CadDoc* doc = ActiveDoc();
     if (!doc) return;
+    // The window writes the drawing's project marker as a command would:
+    // the status panel names it while it runs and is cleared after.
+    const cad::RunningCommand running(services_.reporter, "Project");
     project::update1(*doc, data_, services_.reporter, services_.esc, services_.prompter);
 }
 

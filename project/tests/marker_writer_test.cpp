@@ -150,6 +150,8 @@ TEST_F(MarkerWriterTest, ClosingLeavesTheMarkerAndBasePointWhereTheyWere) {
         EXPECT_EQ(markers[0].Alignment(), cad::TextAlignment::Middle);
         EXPECT_EQ(markers[0].Height(), 100);
         EXPECT_EQ(data.BasePoint, (model::BasePoint{1000, 2000, 5})) << close;
+        // The marker's rewrite named "Get Criteria " while it ran, no longer.
+        EXPECT_EQ(reporter.status, "") << close;
     }
     EXPECT_TRUE(prompter.shown.empty());
 }
