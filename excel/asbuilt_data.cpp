@@ -1,8 +1,5 @@
 #include "excel/asbuilt_data.h"
 
-#include <array>
-#include <string>
-
 #include "excel/column_map.h"
 
 namespace talvo::excel {
@@ -19,28 +16,7 @@ int AsBuiltItemOf(int field) {
     }
 }
 
-cad::XDataList AsBuiltXData(const model::SewerLine& line) {
-    // Group code of items 1..20: texts at 1, 2, 8, 15 and 20, reals elsewhere.
-    static constexpr std::array<int, kAsBuiltSize> kCodes{1001, 1000, 1000, 1040, 1040, 1040, 1040,
-                                                          1040, 1000, 1040, 1040, 1040, 1040, 1040,
-                                                          1040, 1000, 1040, 1040, 1040, 1040, 1000};
-    cad::XDataList group;
-    for (std::size_t k = 0; k < kAsBuiltSize; ++k) {
-        group.codes.push_back(kCodes[k]);
-        group.values.emplace_back(kCodes[k] == 1000 ? cad::XValue("0") : cad::XValue(0.0));
-    }
-    const auto real = [](float v) { return cad::XValue(static_cast<double>(v)); };
-    group.values[0] = cad::XValue(kAsBuiltApp);
-    group.values[1] = cad::XValue(line.St1.Blanked());
-    group.values[2] = cad::XValue(line.St2.Blanked());
-    group.values[7] = real(line.Len);
-    group.values[9] = real(line.Dia);
-    group.values[10] = real(line.Slope);
-    group.values[11] = real(line.GrUp);
-    group.values[12] = real(line.GrDown);
-    group.values[14] = real(line.InvUp);
-    return group;
-}
+cad::XDataList AsBuiltXData(const model::SewerLine& line) { return model::AsBuiltFromRecord(line, true); }
 
 std::optional<double> AsBuiltNumber(const cad::XDataList& group, int item) {
     if (group.Size() != kAsBuiltSize || item < 1 || static_cast<std::size_t>(item) >= kAsBuiltSize) return std::nullopt;

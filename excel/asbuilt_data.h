@@ -1,17 +1,17 @@
 #pragma once
-// The as-built record of a network line in the drawing: XData of application
-// "ASBILT", 20 items after the name, the values the line was laid with.
+// The as-built record as the synchronisation writes it: from the line
+// record, keeping what the sheet gave no value for.
 
 #include <cstdint>
 #include <optional>
 
 #include "cad/xdata.h"
+#include "model/asbuilt_record.h"
 #include "model/records.h"
 
 namespace talvo::excel {
 
-inline constexpr const char* kAsBuiltApp = "ASBILT";
-inline constexpr std::size_t kAsBuiltSize = 21;   // the name and items 1..20
+inline constexpr std::size_t kAsBuiltSize = model::kAsBuiltItems + 1;   // the name and items 1..20
 
 // The item that holds import field k (length 7, diameter 9, slope 10,
 // ground levels 11 and 12, upstream invert 14); 0 for a field it does not hold.

@@ -3,42 +3,10 @@
 #include <cmath>
 
 #include "common/counted.h"
-#include "common/print_form.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
 
 namespace talvo::plan {
-
-namespace {
-
-bool IsAsBuiltText(int k) { return k == 1 || k == 2 || k == 8 || k == 15 || k == 20; }
-
-}  // namespace
-
-cad::XDataList AsBuiltTemplate() {
-    cad::XDataList g = model::XDataGroup(kAsBuiltApp);
-    for (int k = 1; k <= kAsBuiltItems; ++k) {
-        if (IsAsBuiltText(k)) model::AddItem(g, model::kTextCode, cad::XValue("0"));
-        else model::AddItem(g, model::kRealCode, cad::XValue(0.0));
-    }
-    return g;
-}
-
-cad::XDataList AsBuiltFromRecord(const model::SewerLine& line, bool withNames) {
-    cad::XDataList g = AsBuiltTemplate();
-    if (withNames) {
-        g.values[1] = cad::XValue(common::FitFixed(line.St1.Content(), 8));
-        g.values[2] = cad::XValue(common::FitFixed(line.St2.Content(), 8));
-    }
-    auto real = [&](int k, float v) { g.values[static_cast<std::size_t>(k)] = cad::XValue(static_cast<double>(v)); };
-    real(7, line.Len);
-    real(9, line.Dia);
-    real(10, line.Slope);
-    real(11, line.GrUp);
-    real(12, line.GrDown);
-    real(14, line.InvUp);
-    return g;
-}
 
 CommandOutcome WriteAsBuiltFromDesign(ToolContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
@@ -59,7 +27,7 @@ CommandOutcome WriteAsBuiltFromDesign(ToolContext& ctx) {
                 continue;
             }
             cad::Entity(lines[static_cast<std::size_t>(k - 1)])
-                .SetXData(AsBuiltFromRecord(ctx.data.SewerLines[static_cast<std::size_t>(k)], false));
+                .SetXData(model::AsBuiltFromRecord(ctx.data.SewerLines[static_cast<std::size_t>(k)], false));
             ++written;
         }
         rep.ClearProgress();

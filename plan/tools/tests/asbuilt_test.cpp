@@ -13,26 +13,6 @@ namespace {
 
 using testing::ToolBench;
 
-TEST(AsBuiltRecord, TemplateAndDesignValues) {
-    const cad::XDataList t = AsBuiltTemplate();
-    ASSERT_EQ(t.Size(), 21u);
-    const std::vector<int> codes{1001, 1000, 1000, 1040, 1040, 1040, 1040, 1040, 1000, 1040, 1040,
-                                 1040, 1040, 1040, 1040, 1000, 1040, 1040, 1040, 1040, 1000};
-    EXPECT_EQ(t.codes, codes);
-    model::SewerLine s;
-    s.St1 = "M1";
-    s.St2 = "M2";
-    s.Len = 42, s.Dia = 300, s.Slope = 0.005f, s.GrUp = 12.5f, s.GrDown = 12, s.InvUp = 10.25f;
-    const cad::XDataList r = AsBuiltFromRecord(s, true);
-    EXPECT_EQ(r.codes, codes);
-    EXPECT_EQ(r.values[1].ToText(), "M1      ");
-    EXPECT_EQ(r.values[7].AsReal(), 42);
-    EXPECT_EQ(r.values[9].AsReal(), 300);
-    EXPECT_EQ(r.values[10].AsReal(), static_cast<double>(0.005f));
-    EXPECT_EQ(r.values[14].AsReal(), 10.25);
-    EXPECT_EQ(AsBuiltFromRecord(s, false).values[1].ToText(), "0");
-}
-
 TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
     ToolBench b;
     b.doc->Layers().Add("sewer1");
@@ -46,7 +26,7 @@ TEST(AsBuiltRecord, WrittenFromTheRecordsThenComparedWithTheDesign) {
         ToolBench::SetDesign(std::vector<cad::Line>{l1, l2, zero}[i - 1], 9, dias[i]);
     }
     // An earlier record with names is replaced whole.
-    l1.SetXData(AsBuiltFromRecord(b.data.SewerLines[1], true));
+    l1.SetXData(model::AsBuiltFromRecord(b.data.SewerLines[1], true));
     ToolContext ctx = b.Ctx();
     ASSERT_EQ(WriteAsBuiltFromDesign(ctx), CommandOutcome::Done);
     EXPECT_EQ(l1.GetXData("ASBILT").values[1].ToText(), "0");
