@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -32,6 +31,7 @@
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/network_line_name.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::attributes {
@@ -198,13 +198,6 @@ std::vector<cad::Line> RegionRun::BoundaryLines(int pass) {
         boundaryWalked_ = doc_.drawing().entities.size();
     }
     return out;
-}
-
-// "(512.40, 230.10)": a place in the plan as the log names it.
-std::string PlaceText(const cad::Point3& p) {
-    char text[80];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f)", p.x, p.y);
-    return text;
 }
 
 bool Near(const cad::Point3& a, const cad::Point3& b, double tol) {
@@ -433,7 +426,7 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
     // is found only in the blocks.
     if (!hasPipe)
         Mark(anchor.inside, 11, "No Pipe in Zone (Error #11): zone " + std::to_string(index) + " at " +
-                                    PlaceText(anchor.inside));
+                                    model::PlanPointText(anchor.inside));
 }
 
 void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,

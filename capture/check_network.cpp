@@ -18,6 +18,7 @@
 #include "capture/geometry.h"
 #include "capture/network_index.h"
 #include "capture/orientation.h"
+#include "common/counted.h"
 #include "common/leading_number.h"
 #include "common/text.h"
 #include "model/network_line_name.h"
@@ -135,8 +136,7 @@ public:
     void SayCount(cad::Reporter& rep) {
         if (count_ == 0 || said_) return;
         said_ = true;
-        rep.LogMessage("Edit: " + std::to_string(count_) + (count_ == 1 ? " line" : " lines") +
-                       " of 2 or less erased");
+        rep.LogMessage("Edit: " + common::Counted(count_, "line", "lines") + " of 2 or less erased");
     }
 
 private:

@@ -236,7 +236,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         const ImportRow* row = pos >= 0 ? &rows[static_cast<std::size_t>(pos)] : nullptr;
         cad::XDataList earlier;
         if (cad::Entity& e = drawn[static_cast<std::size_t>(j)]) {
-            earlier = e.GetXData("asbilt");
+            earlier = e.GetXData(model::kAsBuiltApp);
             e.SetXData(AsBuiltXData(s, earlier, row ? row->blank | row->refused : 0u));
         }
         if (!row) continue;

@@ -1,5 +1,6 @@
 #include "excel/sheet_notes.h"
 
+#include "common/counted.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "excel/asbuilt_data.h"
@@ -40,8 +41,7 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
                     (filled ? " has no From name (column " + ColumnLetters(fromColumn) + ")" : " is blank"));
     }
     skipped.Log(reporter,
-                what + ": " + std::to_string(skipped.Count()) + (skipped.Count() == 1 ? " row" : " rows") +
-                    " of sheet \"" + sheet.Name() + "\" skipped:",
+                what + ": " + common::Counted(skipped.Count(), "row", "rows") + " of sheet \"" + sheet.Name() + "\" skipped:",
                 " more rows skipped");
     if (shape.end != ListShape::End::BlankRows) return;
     // Two blank rows end the list: say so when lines follow below them.
@@ -106,16 +106,13 @@ void CellNotes::Unused(const ImportRow& row) {
 }
 
 void CellNotes::Log(cad::Reporter& reporter) const {
-    const auto lines = [](std::int32_t n, const char* one, const char* many) {
-        return std::to_string(n) + (n == 1 ? one : many);
-    };
     blank_.Log(reporter,
-               what_ + ": " + lines(blank_.Count(), " line", " lines") +
+               what_ + ": " + common::Counted(blank_.Count(), "line", "lines") +
                    " took a row with blank cells the design needs; " +
                    (keeps_ ? "the lines keep their values there:" : "they read as 0:"),
                " more");
     refused_.Log(reporter,
-                 what_ + ": " + lines(refused_.Count(), " cell", " cells") + " of sheet \"" + sheet_ +
+                 what_ + ": " + common::Counted(refused_.Count(), "cell", "cells") + " of sheet \"" + sheet_ +
                      (refused_.Count() == 1 ? "\" holds no number and was" : "\" hold no number and were") +
                      " not taken:",
                  " more cells that hold no number");

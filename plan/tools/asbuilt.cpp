@@ -57,7 +57,7 @@ CommandOutcome CompareAsBuiltDiameters(ToolContext& ctx) {
         std::int64_t unread = 0, compared = 0, larger = 0, smaller = 0;
         for (std::int64_t k = 1; k <= n; ++k) {
             cad::Entity e = lines[static_cast<std::size_t>(k - 1)];
-            const cad::XDataList asBuilt = e.GetXData("asbilt");
+            const cad::XDataList asBuilt = e.GetXData(model::kAsBuiltApp);
             const cad::XDataList design = e.GetXData(model::kLineApp);
             if (!asBuilt.Empty()) ++compared;
             if (asBuilt.Empty() || design.Empty()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/counted.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "engine/engine.h"
@@ -102,7 +103,7 @@ void DesignEditor::SayWhenSlopesDoNotHold(const std::vector<GivenSlope>& given) 
                   static_cast<double>(Line(first->line).Slope) * 1000, static_cast<double>(first->slope) * 1000, why);
     std::string said = "Slope of " + engine::LineNames(e, first->line) + text;
     if (others > 0)
-        said += " (" + std::to_string(others) + " more selected line" + (others == 1 ? "" : "s") +
+        said += " (" + common::Counted(static_cast<std::int64_t>(others), "more selected line", "more selected lines") +
                 " did not keep the slope given either)";
     sv_.Log(said);
 }
