@@ -17,6 +17,7 @@
 #include "excel/asbuilt_data.h"
 #include "excel/import_sheet.h"
 #include "excel/record_fields.h"
+#include "excel/row_checks.h"
 #include "excel/row_match.h"
 #include "excel/sheet_notes.h"
 #include "excel/xlsx_reader.h"
@@ -34,6 +35,27 @@ ExchangeResult Refuse(ExcelContext& ctx, const std::string& message) {
     ctx.reporter.LogMessage("Import Xls: nothing changed");
     ctx.reporter.ClearProgress();
     return {};
+}
+
+// A refusal that names what in the sheet stopped it: the same text in the
+// message box and in the log.
+ExchangeResult RefuseNaming(ExcelContext& ctx, const std::string& message) {
+    ctx.prompter.Message(message);
+    ctx.reporter.LogMessage("Import Xls: " + message);
+    ctx.reporter.ClearProgress();
+    return {};
+}
+
+// The rows an import cannot place, and what would place them.
+std::string UnplacedRowsMessage(const std::vector<std::string>& groups, const FieldColumns& columns) {
+    std::string message;
+    for (const std::string& g : groups) message += (message.empty() ? "" : "; ") + g;
+    const std::string notTaken = CoordinatesNotTaken(columns);
+    return message + ": nothing imported. The import joins its lines by their end points: " +
+           (notTaken.empty()
+                ? std::string("give these rows their coordinates")
+                : "take " + notTaken + " from their columns (tick their boxes and give their column numbers)") +
+           ".";
 }
 
 // Progress of a pass over n items, shown only when the whole percent moves.
@@ -340,11 +362,20 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     result.rowsRead = static_cast<std::int32_t>(rows.size());
     LogListShape(ctx.reporter, importing ? "Import Xls" : "Syncronize", *sheet, columns, shape);
 
+    if (importing && rows.empty())
+        return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " + std::to_string(startRow) +
+                               ": nothing imported.");
+    if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
+        return RefuseNaming(ctx, *large + (importing ? ": nothing imported" : ": nothing synchronised"));
+    // The check pass joins imported lines by their end points: rows without
+    // them would all meet at one point and scramble the network.
+    if (importing) {
+        const std::vector<std::string> unplaced = RowsWithoutCoordinates(rows, columns, sheet->Name());
+        if (!unplaced.empty()) return RefuseNaming(ctx, UnplacedRowsMessage(unplaced, columns));
+    }
+
     std::vector<GivenValue> given;
     if (importing) {
-        if (rows.empty())
-            return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " +
-                                   std::to_string(startRow) + ": nothing imported.");
         changing = true;
         const std::int32_t n = ImportLines(ctx, rows, columns, sheet->Name());
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");

@@ -11,8 +11,11 @@
 // there, and so does its as-built data).
 //
 // The workbook is read whole before anything changes, so a workbook that
-// cannot be read, or a request that cannot be carried out, changes neither
-// the records nor the drawing.
+// cannot be read, a request that cannot be carried out, an import whose
+// rows do not all give their end points, or a value too large for its
+// field changes neither the records nor the drawing: the rows are named.
+// An import whose check pass then fails keeps its lines in the records
+// for the engineer to mend.
 
 #include <cstdint>
 #include <string>

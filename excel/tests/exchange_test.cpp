@@ -69,8 +69,10 @@ ExchangeRequest Request(const fs::path& book, ExchangeMode mode, const std::stri
 TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     const model::ProjectData designed = DesignedNetwork(40, 11);
     const fs::path dir = Scratch("import");
-    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Notes\", \"active\": true, \"rows\": [[\"x\"]]}, "
-                                                   "{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    const fs::path book = OpenpyxlBook(dir, "net",
+                                       "{\"sheets\": [{\"name\": \"Notes\", \"active\": true, \"rows\": [[\"x\"]]}, "
+                                       "{\"name\": \"Lines\", \"rows\": " +
+                                           NetworkSheetRows(designed) + "}]}");
     model::ProjectData tables;
     engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
     Bench b(tables);
@@ -104,13 +106,15 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     EXPECT_TRUE(b.prompter.shown.empty()) << b.prompter.shown.front().text;
 }
 
-// The sheet of the list cases: ten lines in rows 3..12 under two header rows.
+// The sheet of the list cases: ten lines in rows 3..12 under two header
+// rows, a chain along the x axis.
 std::string ListSheet(const std::string& name, const std::vector<std::pair<int, std::string>>& fromCells,
                       bool endRow) {
     std::vector<std::string> rows = {"[\"Title\"]", "[\"From\"]"};
     for (int r = 3; r <= 12; ++r)
         rows.push_back("[\"MH" + std::to_string(r) + "\", \"T" + std::to_string(r) + "\", " + std::to_string(r) +
-                       ", 1, \"12.5 m\", null, null, null, \"word\"]");
+                       ", 1, \"12.5 m\", null, null, null, \"word\", null, null, null, null, null, null, null, null, "
+                       "null, " + std::to_string(20 * r) + ", 0, " + std::to_string(20 * r + 20) + ", 0]");
     for (const auto& [row, from] : fromCells) {
         const std::string& old = rows[static_cast<std::size_t>(row - 1)];
         rows[static_cast<std::size_t>(row - 1)] = "[" + from + old.substr(old.find(','));
@@ -482,6 +486,88 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
     ExcelContext ctx = b.Context();
     EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
     EXPECT_EQ(b.reporter.log.find("blank cells"), std::string::npos) << b.reporter.log;
+}
+
+// An import joins its lines by their end points: while a row lacks one of
+// them (its cell blank or no number, or its field not taken) nothing is
+// imported and the rows are named. A value too large for its field is
+// named by sheet, row and column, in either mode. Records and drawing stay
+// as they were, a designed network with them.
+TEST(Exchange, RowsThatCannotBeTakenAreNamedAndNothingChanges) {
+    const fs::path dir = Scratch("unplaced");
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    std::map<int, std::map<int, std::string>> noCoordinates;
+    for (int i = 1; i <= designed.LineCount; ++i) noCoordinates[i] = {{18, "null"}, {19, "null"}, {20, "null"}, {21, "null"}};
+    const std::string sheet = "rows 3 to 14 of sheet \"Lines\" give no coordinates (";
+    const std::string nothing = ": nothing imported. The import joins its lines by their end points: ";
+    const std::string fill = "give these rows their coordinates.";
+    struct Case {
+        const char* name;
+        std::string book;   // the sheet's spec
+        ExchangeMode mode;
+        std::vector<int> notTaken;
+        int columnZero;     // a field whose column box reads "0", or -1
+        std::string message;
+    };
+    const Case cases[] = {
+        {"coordinates not taken", SheetWithCells(designed, {}), ExchangeMode::Import, {kX1, kY1, kX2, kY2}, -1,
+         sheet + "X1, Y1, X2, Y2)" + nothing +
+             "take X1, Y1, X2, Y2 from their columns (tick their boxes and give their column numbers)."},
+        {"a column of 0", SheetWithCells(designed, {}), ExchangeMode::Import, {}, kX2,
+         sheet + "X2)" + nothing + "take X2 from their columns (tick their boxes and give their column numbers)."},
+        {"a workbook without coordinates", SheetWithCells(designed, noCoordinates, {5}), ExchangeMode::Import, {}, -1,
+         "rows 3 to 7 and 9 to 15 of sheet \"Lines\" give no coordinates (X1, Y1, X2, Y2)" + nothing + fill},
+        {"one row's blank coordinate", SheetWithCells(designed, {{5, {{21, "null"}}}}), ExchangeMode::Import, {}, -1,
+         "row 7 of sheet \"Lines\" gives no coordinates (Y2)" + nothing + fill},
+        {"rows lacking different coordinates",
+         SheetWithCells(designed, {{2, {{18, "\"12,5\""}}}, {9, noCoordinates[9]}, {11, {{18, "\" \""}}}}),
+         ExchangeMode::Import, {}, -1,
+         "rows 4 and 13 of sheet \"Lines\" give no coordinates (X1); row 11 of sheet \"Lines\" gives no "
+         "coordinates (X1, Y1, X2, Y2)" + nothing + fill},
+        {"a size too large", SheetWithCells(designed, {{3, {{10, "1e39"}}}}), ExchangeMode::Import, {}, -1,
+         "row 5, column K (Dia) of sheet \"Lines\" holds 1E+39, too large for its field: nothing imported"},
+        {"a length too large", SheetWithCells(designed, {{4, {{4, "\"-2E40 m\""}}}}), ExchangeMode::From, {}, -1,
+         "row 6, column E (Length) of sheet \"Lines\" holds -2E+40, too large for its field: nothing synchronised"},
+        // Refused in the synchronisation too: a row without coordinates
+        // there only matches no line by them.
+        {"a too large value and no coordinates", SheetWithCells(designed, {{4, {{18, "-1e300"}, {19, "null"}}}}),
+         ExchangeMode::X1Y1, {}, -1,
+         "row 6, column S (X1) of sheet \"Lines\" holds -1E+300, too large for its field: nothing synchronised"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path book = OpenpyxlBook(dir, "net", c.book);
+        Bench b(designed);
+        b.DrawLines();
+        const model::ProjectData before = b.data;
+        const std::string drawing = cad::WriteDxfText(b.doc->drawing());
+        ExchangeRequest r = Request(book, c.mode);
+        for (const int k : c.notTaken) r.columns.taken[static_cast<std::size_t>(k)] = false;
+        if (c.columnZero >= 0) r.columns.columnText[static_cast<std::size_t>(c.columnZero)] = "0";
+        ExcelContext ctx = b.Context();
+        EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Refused);
+        ASSERT_EQ(b.prompter.shown.size(), 1u) << b.reporter.log;
+        EXPECT_EQ(b.prompter.shown[0].text, c.message);
+        EXPECT_TRUE(b.Logged("Import Xls: " + c.message)) << b.reporter.log;
+        EXPECT_EQ(b.data.LineCount, before.LineCount);
+        EXPECT_EQ(b.data.SewerLines, before.SewerLines);
+        EXPECT_EQ(b.data.LineLinks, before.LineLinks);
+        EXPECT_EQ(b.data.LineResults, before.LineResults);
+        EXPECT_EQ(b.data.LineEntities, before.LineEntities);
+        EXPECT_EQ(b.data.Settings, before.Settings);
+        EXPECT_EQ(b.data.SolveMode, before.SolveMode);
+        EXPECT_EQ(cad::WriteDxfText(b.doc->drawing()), drawing);
+        EXPECT_FALSE(b.Logged("Import & Syncronize..."));
+    }
+
+    // Whole rows import; so do values too large for fields that fill
+    // nothing (Pop1).
+    const fs::path whole = OpenpyxlBook(dir, "whole", SheetWithCells(designed, {{3, {{7, "1e39"}}}}));
+    Bench b(designed);
+    ExchangeRequest r = Request(whole, ExchangeMode::Import);
+    ExcelContext ctx = b.Context();
+    EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
+    EXPECT_EQ(b.data.LineCount, 12);
 }
 
 // A cell of a number column that holds no number gives no value. It is

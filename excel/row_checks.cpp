@@ -1,0 +1,113 @@
+#include "excel/row_checks.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "common/print_form.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "excel/record_fields.h"
+#include "excel/sheet_notes.h"
+
+namespace talvo::excel {
+
+namespace {
+
+constexpr int kCoordinates[] = {kX1, kY1, kX2, kY2};
+
+std::string Caption(int k) { return std::string(common::Trim(ImportFields()[static_cast<std::size_t>(k)].caption)); }
+
+bool FromColumn(const FieldColumns& columns, int k) {
+    const auto i = static_cast<std::size_t>(k);
+    return columns.taken[i] && columns.column[i] >= 1;
+}
+
+// The coordinate fields of a mask of field bits, as the log names them.
+std::string Captions(std::uint32_t fields) {
+    std::string out;
+    for (const int k : kCoordinates)
+        if (fields & (1u << k)) out += (out.empty() ? "" : ", ") + Caption(k);
+    return out;
+}
+
+// Whether the record's single-precision field can hold v, as the copy
+// into it decides.
+bool FitsSingle(double v) {
+    if (!std::isfinite(v)) return false;
+    try {
+        common::ToSingle(v);
+        return true;
+    } catch (const common::OverflowError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string RowRanges(const std::vector<std::int32_t>& rows, std::size_t ranges) {
+    std::vector<std::string> parts;
+    std::size_t listedRows = 0;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        if (parts.size() == ranges) break;
+        parts.push_back(i == j ? std::to_string(rows[i]) : std::to_string(rows[i]) + " to " + std::to_string(rows[j]));
+        listedRows = j + 1;
+        i = j + 1;
+    }
+    std::string out;
+    const std::size_t rest = rows.size() - listedRows;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const bool last = p + 1 == parts.size() && rest == 0;
+        out += (p == 0 ? "" : last ? " and " : ", ") + parts[p];
+    }
+    if (rest > 0) out += " and " + std::to_string(rest) + (rest == 1 ? " more row" : " more rows");
+    return out;
+}
+
+std::vector<std::string> RowsWithoutCoordinates(const std::vector<ImportRow>& rows, const FieldColumns& columns,
+                                                const std::string& sheet) {
+    // Rows grouped by the coordinates they lack, in the order first met.
+    std::vector<std::pair<std::uint32_t, std::vector<std::int32_t>>> groups;
+    for (const ImportRow& row : rows) {
+        std::uint32_t lacking = 0;
+        for (const int k : kCoordinates)
+            if (!FromColumn(columns, k) || !row.Given(k)) lacking |= 1u << k;
+        if (lacking == 0) continue;
+        auto group = groups.begin();
+        while (group != groups.end() && group->first != lacking) ++group;
+        if (group == groups.end()) group = groups.insert(groups.end(), {lacking, {}});
+        group->second.push_back(row.sheetRow);
+    }
+    std::vector<std::string> out;
+    for (const auto& [lacking, sheetRows] : groups) {
+        const bool one = sheetRows.size() == 1;
+        out.push_back(std::string(one ? "row " : "rows ") + RowRanges(sheetRows) + " of sheet \"" + sheet + "\" " +
+                      (one ? "gives" : "give") + " no coordinates (" + Captions(lacking) + ")");
+    }
+    return out;
+}
+
+std::string CoordinatesNotTaken(const FieldColumns& columns) {
+    std::uint32_t fields = 0;
+    for (const int k : kCoordinates)
+        if (!FromColumn(columns, k)) fields |= 1u << k;
+    return Captions(fields);
+}
+
+std::optional<std::string> ValueTooLarge(const std::vector<ImportRow>& rows, const FieldColumns& columns,
+                                         const std::string& sheet) {
+    for (const ImportRow& row : rows) {
+        for (int k = 0; k < kImportFieldCount; ++k) {
+            if (!NumberField(k) || !FromColumn(columns, k) || !row.Given(k)) continue;
+            const double v = row.value[static_cast<std::size_t>(k)];
+            if (FitsSingle(v)) continue;
+            return "row " + std::to_string(row.sheetRow) + ", column " +
+                   ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + " (" + Caption(k) + ") of sheet \"" +
+                   sheet + "\" holds " + common::PlainForm(v, common::Precision::Double) + ", too large for its field";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace talvo::excel
