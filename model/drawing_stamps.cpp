@@ -5,19 +5,12 @@
 #include "cad/entities/text.h"
 #include "common/text.h"
 #include "model/command_helpers.h"
+#include "model/project_marker.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::model {
 
 namespace {
-
-// The project markers: the texts "BRIMA" (in any case) on layer "BRIMA".
-std::vector<cad::Entity> ProjectMarkers(cad::CadDoc& doc) {
-    std::vector<cad::Entity> out;
-    for (cad::Entity& e : SelectAll(doc, "temp", TypeOn("TEXT", kTableLayer)))
-        if (common::SameName(cad::Text(e).TextString(), kMarkerText)) out.push_back(std::move(e));
-    return out;
-}
 
 // The marker's group of the stamp: (1001 dictionary) (1000 key) and the entries.
 bool IsStampGroup(const cad::XDataList& group, StampPlace place) {

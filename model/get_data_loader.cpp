@@ -15,6 +15,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/project_marker.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::model {
@@ -386,66 +387,72 @@ void Loader::FinishLinks() {
     rawLinks_.clear();
 }
 
+// The settings and base point the marker carries; throws DataFormatError
+// (or the number conversions' errors) when it lacks a group or an item.
+void ReadMarkerData(const cad::Entity& e, ProjectData& data, std::optional<int>& diaSelectIndex) {
+    const cad::Text text(e);
+    ProjectSettings s = data.Settings;
+    const cad::Point3 at = text.InsertionPoint();
+    // A missing group fails at its first item, with the message of Item().
+    const cad::XDataList criteria = e.GetXData("Criteria");
+    s.InletTime = ItemNumber(criteria, 1, "Project data (Criteria)");
+    s.AreaCoef = ItemNumber(criteria, 2, "Project data (Criteria)");
+    s.CValue = ItemNumber(criteria, 3, "Project data (Criteria)");
+
+    auto rain = [&](std::string_view app, RainData& r) {
+        const std::string what = "Project data (" + std::string(app) + ")";
+        const cad::XDataList g = e.GetXData(app);
+        double* fields[] = {&r.ReturnPeriod, &r.MinTc, &r.A1, &r.B1, &r.C1, &r.IntTc, &r.A2, &r.B2, &r.C2};
+        for (int k = 1; k <= 9; ++k) *fields[k - 1] = ItemNumber(g, k, what);
+    };
+    rain("talvo", s.Rain1);
+    rain("talvo2", s.Rain2);
+
+    auto curve = [&](std::string_view app, IntensityCurve& c) {
+        const std::string what = "Project data (" + std::string(app) + ")";
+        const cad::XDataList g = e.GetXData(app);
+        s.IntensityFormula = common::RoundToInt16(ItemNumber(g, 1, what));
+        double* fields[] = {&c.T1, &c.I1, &c.T2, &c.I2, &c.T3, &c.I3};
+        for (int k = 2; k <= 7; ++k) *fields[k - 2] = ItemNumber(g, k, what);
+    };
+    curve("curve1", s.Curve1);
+    curve("curve2", s.Curve2);
+
+    const cad::XDataList title = e.GetXData("Title");
+    for (int t = 1; t <= 7; ++t) s.Titles[static_cast<std::size_t>(t)] = ItemText(Item(title, t, "Project data (Title)"));
+    s.DiaSelect = ItemNumber(title, 10, "Project data (Title)");
+    if (!(s.DiaSelect >= 0 && s.DiaSelect <= 5))
+        throw DataFormatError("Project data (Title): the diameter selection " + common::FormatNumber(s.DiaSelect, 0) +
+                              " lies outside 0 to 5");
+
+    const cad::XDataList sheet = e.GetXData("Sheetindex");
+    if (!sheet.Empty()) {
+        float* fields[] = {&s.SheetBaseX, &s.SheetBaseY, &s.SheetLength, &s.SheetHeight,
+                           &s.GridSpace, &s.SheetRows, &s.SheetCols};
+        for (int k = 1; k <= 7; ++k)
+            *fields[k - 1] = common::ToSingle(ItemNumber(sheet, k, "Project data (Sheetindex)"));
+    }
+
+    data.Settings = s;
+    data.BasePoint[0] = at.x;
+    data.BasePoint[1] = at.y;
+    diaSelectIndex = static_cast<int>(std::lround(s.DiaSelect)) - 1;
+}
+
 }  // namespace
 
 MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<int>& diaSelectIndex,
                              const EscCheck& esc) {
-    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
-    set.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, std::string(kTableLayer)}});
-    for (const cad::Entity& e : set.Entities()) {
-        if (esc && esc()) return MarkerRead::Cancelled;
-        const cad::Text text(e);
-        if (!common::SameName(text.TextString(), kMarkerText)) continue;
-
-        ProjectSettings s = data.Settings;
-        const cad::Point3 at = text.InsertionPoint();
-        // A missing group fails at its first item, with the message of Item().
-        const cad::XDataList criteria = e.GetXData("Criteria");
-        s.InletTime = ItemNumber(criteria, 1, "Project data (Criteria)");
-        s.AreaCoef = ItemNumber(criteria, 2, "Project data (Criteria)");
-        s.CValue = ItemNumber(criteria, 3, "Project data (Criteria)");
-
-        auto rain = [&](std::string_view app, RainData& r) {
-            const std::string what = "Project data (" + std::string(app) + ")";
-            const cad::XDataList g = e.GetXData(app);
-            double* fields[] = {&r.ReturnPeriod, &r.MinTc, &r.A1, &r.B1, &r.C1, &r.IntTc, &r.A2, &r.B2, &r.C2};
-            for (int k = 1; k <= 9; ++k) *fields[k - 1] = ItemNumber(g, k, what);
-        };
-        rain("talvo", s.Rain1);
-        rain("talvo2", s.Rain2);
-
-        auto curve = [&](std::string_view app, IntensityCurve& c) {
-            const std::string what = "Project data (" + std::string(app) + ")";
-            const cad::XDataList g = e.GetXData(app);
-            s.IntensityFormula = common::RoundToInt16(ItemNumber(g, 1, what));
-            double* fields[] = {&c.T1, &c.I1, &c.T2, &c.I2, &c.T3, &c.I3};
-            for (int k = 2; k <= 7; ++k) *fields[k - 2] = ItemNumber(g, k, what);
-        };
-        curve("curve1", s.Curve1);
-        curve("curve2", s.Curve2);
-
-        const cad::XDataList title = e.GetXData("Title");
-        for (int t = 1; t <= 7; ++t) s.Titles[static_cast<std::size_t>(t)] = ItemText(Item(title, t, "Project data (Title)"));
-        s.DiaSelect = ItemNumber(title, 10, "Project data (Title)");
-        if (!(s.DiaSelect >= 0 && s.DiaSelect <= 5))
-            throw DataFormatError("Project data (Title): the diameter selection " + common::FormatNumber(s.DiaSelect, 0) +
-                                  " lies outside 0 to 5");
-
-        const cad::XDataList sheet = e.GetXData("Sheetindex");
-        if (!sheet.Empty()) {
-            float* fields[] = {&s.SheetBaseX, &s.SheetBaseY, &s.SheetLength, &s.SheetHeight,
-                               &s.GridSpace, &s.SheetRows, &s.SheetCols};
-            for (int k = 1; k <= 7; ++k)
-                *fields[k - 1] = common::ToSingle(ItemNumber(sheet, k, "Project data (Sheetindex)"));
-        }
-
-        data.Settings = s;
-        data.BasePoint[0] = at.x;
-        data.BasePoint[1] = at.y;
-        diaSelectIndex = static_cast<int>(std::lround(s.DiaSelect)) - 1;
-        return MarkerRead::Read;
+    const cad::Entity marker = FindProjectMarker(doc);
+    if (esc && esc()) return MarkerRead::Cancelled;
+    if (!marker) return MarkerRead::NoMarker;
+    try {
+        ReadMarkerData(marker, data, diaSelectIndex);
+    } catch (const std::exception& e) {
+        // The engineer is told which text holds the data that cannot be read.
+        throw DataFormatError(std::string(e.what()) + " on " + ProjectMarkerName(marker));
     }
-    return MarkerRead::NoMarker;
+    return MarkerRead::Read;
 }
 
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,

@@ -63,9 +63,9 @@ enum class MarkerRead { Read, NoMarker, Cancelled };
 
 // The project marker: settings and base point (x, y) from the first TEXT on
 // layer "BRIMA" reading "BRIMA" in any case; `diaSelectIndex` receives the
-// Dia Select list index. Throws DataFormatError (or the number conversions'
-// errors) for a marker lacking a group or an item, or holding a DiaSelect
-// outside 0..5; the settings are then untouched.
+// Dia Select list index. Throws DataFormatError naming the marker for one
+// lacking a group or an item, or holding a DiaSelect outside 0..5 or a
+// number beyond its setting's range; the settings are then untouched.
 MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<int>& diaSelectIndex,
                              const EscCheck& esc = {});
 

@@ -9,6 +9,7 @@
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/project_marker.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::project {
@@ -56,16 +57,9 @@ cad::XValue FitToCode(const cad::XValue& v, int code, std::string_view applicati
         case 1071:
             return cad::XValue(common::RoundToInt32(v.IsText() ? common::ReadLeadingNumber(v.AsText()) : v.AsReal()));
         default:
-            throw std::runtime_error("The project marker's data group \"" + std::string(application) +
-                                     "\" holds an item of code " + std::to_string(code) +
-                                     " where a setting belongs");
+            throw std::runtime_error("The data group \"" + std::string(application) + "\" holds an item of code " +
+                                     std::to_string(code) + " where a setting belongs");
     }
-}
-
-cad::SelectionSet MarkerTexts(cad::CadDoc& doc, std::string_view name) {
-    cad::SelectionSet ss = cad::MakeSelectionSet(doc, name);
-    ss.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, std::string(model::kTableLayer)}});
-    return ss;
 }
 
 // The marker's position as `setacad` placed it.
@@ -80,10 +74,9 @@ std::vector<cad::XDataList> RewrittenGroups(const cad::Entity& marker, const mod
     for (const GroupValues& g : SettingGroups(s)) {
         cad::XDataList list = marker.GetXData(g.application);
         if (list.Empty())
-            throw std::runtime_error("The project marker lacks the data group \"" + std::string(g.application) + "\"");
+            throw std::runtime_error("The data group \"" + std::string(g.application) + "\" is missing");
         if (list.Size() < g.items.size() + 1)
-            throw std::runtime_error("The project marker's data group \"" + std::string(g.application) +
-                                     "\" has too few items");
+            throw std::runtime_error("The data group \"" + std::string(g.application) + "\" has too few items");
         for (std::size_t i = 0; i < g.items.size(); ++i)
             list.values[i + 1] = FitToCode(g.items[i], list.codes[i + 1], g.application);
         out.push_back(std::move(list));
@@ -127,28 +120,26 @@ std::vector<cad::XDataList> ProjectMarkerGroups(const model::ProjectSettings& s)
 void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter, cad::EscPoll& esc,
              cad::Prompter& prompter) {
     esc.Open();
-    std::vector<cad::Entity> texts;
+    std::vector<cad::Entity> markers;
     try {
-        texts = MarkerTexts(doc, "temp").Entities();
+        markers = model::ProjectMarkers(doc, "temp");
     } catch (const std::exception& e) {
         prompter.Message(e.what());
         return;
     }
     reporter.SetStatus("Get Criteria ");
     reporter.LogMessage("Get Criteria ");
-    for (const cad::Entity& entity : texts) {
+    for (const cad::Entity& marker : markers) {
         if (esc.EscPressed()) {
             reporter.ShowCancelled();
             return;
         }
         try {
-            const cad::Text text(entity);
-            if (common::ToUpper(text.TextString()) != model::kMarkerText) continue;
-            const cad::Point3 at = MarkerPosition(text);
+            const cad::Point3 at = MarkerPosition(cad::Text(marker));
             data.BasePoint = {at.x, at.y, at.z};
-            WriteGroupsWhole(entity, RewrittenGroups(entity, data.Settings));
+            WriteGroupsWhole(marker, RewrittenGroups(marker, data.Settings));
         } catch (const std::exception& e) {
-            prompter.Message(e.what());
+            prompter.Message(std::string(e.what()) + " on " + model::ProjectMarkerName(marker));
         }
     }
 }
@@ -156,7 +147,7 @@ void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter
 bool setacad(cad::CadDoc& doc, const model::ProjectData& data, cad::Prompter& prompter) {
     cad::Text marker;
     try {
-        cad::SelectionSet old = MarkerTexts(doc, "TEST3");
+        const std::vector<cad::Entity> old = model::ProjectMarkers(doc, "TEST3");
         doc.Layers().Add(model::kTableLayer);
         const cad::Point3 base{data.BasePoint[0], data.BasePoint[1], data.BasePoint[2]};
         marker = doc.ModelSpace().AddText(model::kMarkerText, base, kMarkerHeight);
@@ -166,13 +157,9 @@ bool setacad(cad::CadDoc& doc, const model::ProjectData& data, cad::Prompter& pr
         // What other applications keep on the marker comes along (an R12
         // drawing keeps its stamps there); the settings' groups are then
         // written over their old copies.
-        for (const cad::Entity& e : old.Entities())
-            if (common::SameName(cad::Text(e).TextString(), model::kMarkerText)) {
-                marker.CopyXDataFrom(e);
-                break;
-            }
+        if (!old.empty()) marker.CopyXDataFrom(old.front());
         for (const cad::XDataList& group : ProjectMarkerGroups(data.Settings)) marker.SetXData(group);
-        old.Erase();
+        for (cad::Entity e : old) e.Erase();
         return true;
     } catch (const std::exception& e) {
         if (marker && !marker.Erased()) marker.Erase();

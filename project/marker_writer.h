@@ -26,24 +26,25 @@ inline constexpr double kMarkerHeight = 100;
 std::vector<cad::XDataList> ProjectMarkerGroups(const model::ProjectSettings& s);
 
 // The drawing pass of `update1` (the window stores its shown set first).
-// Every TEXT on layer "BRIMA" whose string reads "BRIMA" in any case gets
-// the settings written in place into items 1..n of "Criteria", "talvo",
-// "talvo2", "curve1", "curve2" and "Title", item codes and further items
-// kept; "Sheetindex" is not touched. `BasePoint` takes the position of the
-// last marker met: the alignment point by which `setacad` placed it (the
-// insertion point of a left-aligned text), so that the rewrite that follows
-// puts the marker back where it was. A marker lacking one of the groups or
-// items is reported and left unchanged; the others are still written. Esc
-// ends the pass at once ("Ready"), keeping what was written before it.
+// Every project marker (model/project_marker.h) gets the settings written
+// in place into items 1..n of "Criteria", "talvo", "talvo2", "curve1",
+// "curve2" and "Title", item codes and further items kept; "Sheetindex" is
+// not touched. `BasePoint` takes the position of the last marker met: the
+// alignment point by which `setacad` placed it (the insertion point of a
+// left-aligned text), so that the rewrite that follows puts the marker back
+// where it was. A marker lacking one of the groups or items is reported by
+// its place and left unchanged; the others are still written. Other texts
+// on the marker's layer are left alone. Esc ends the pass at once
+// ("Ready"), keeping what was written before it.
 void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter, cad::EscPoll& esc,
              cad::Prompter& prompter);
 
-// Replaces every TEXT of layer "BRIMA" by one new marker at `BasePoint`
-// (height 100, middle alignment, alignment point at `BasePoint`) carrying
-// all seven groups, and the data of other applications that the first
-// old marker (a text reading "BRIMA") held. The new marker is complete
-// before the old texts go, so a failure shows its description and leaves
-// the drawing as it was.
+// Replaces every project marker by one new marker at `BasePoint` (height
+// 100, middle alignment, alignment point at `BasePoint`) carrying all seven
+// groups, and the data of other applications that the first old marker
+// held; an engineer's other texts on the layer stay. The new marker is
+// complete before the old ones go, so a failure shows its description and
+// leaves the drawing as it was.
 // Returns whether the marker was written.
 bool setacad(cad::CadDoc& doc, const model::ProjectData& data, cad::Prompter& prompter);
 

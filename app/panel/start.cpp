@@ -6,17 +6,17 @@
 #include "app/panel/session.h"
 #include "cad/cad.h"
 #include "cad/procedures/selection_rule.h"
+#include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/config_file.h"
 #include "model/drawing_stamps.h"
+#include "model/project_marker.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::app {
 namespace {
 
-// The project markers: every TEXT on layer "BRIMA".
-const cad::SelectionFilter kMarkerFilter = {{0, "TEXT"}, {8, std::string(model::kTableLayer)}};
 constexpr std::size_t kDiaSelectItem = 10;
 constexpr std::size_t kSystemItem = 11;
 
@@ -38,27 +38,50 @@ cad::XValue AsItemOfCode(int code, double value) {
     }
 }
 
-cad::SelectionSet SelectMarkers(Session& s) {
-    cad::SelectionSet set = cad::MakeSelectionSet(*s.doc, "temp");
-    set.Select(cad::SelectMode::All, kMarkerFilter);
+std::vector<cad::Entity> SelectMarkers(Session& s) {
+    std::vector<cad::Entity> markers = model::ProjectMarkers(*s.doc, "temp");
     s.reporter.SetStatus("Get Criteria ");
-    return set;
+    return markers;
+}
+
+// The "title" group of a marker with item `item` in it; a marker without
+// it is named, so the engineer finds the text whose data cannot be read.
+cad::XDataList TitleWithItem(const cad::Entity& marker, std::size_t item) {
+    cad::XDataList title = marker.GetXData("title");
+    if (title.Size() <= item)
+        throw std::out_of_range(title.Empty()
+                                    ? "The data group \"Title\" is missing on " + model::ProjectMarkerName(marker)
+                                    : "The data group \"Title\" has no item " + std::to_string(item) + " on " +
+                                          model::ProjectMarkerName(marker));
+    return title;
+}
+
+// Shows a failure in a message box and in the log.
+void Tell(Session& s, const std::string& message) {
+    s.reporter.LogMessage(message);
+    s.prompter.Message(message);
 }
 
 // Dia Select and System write their value into item `item` of the "title"
-// data of every project marker.
+// data of every project marker; a marker that cannot take it is named and
+// the others still take it.
 void UpdateMarkers(Session& s, std::size_t item, double value) {
+    std::vector<cad::Entity> markers;
     try {
         if (!s.doc) throw cad::NoDocument();
-        const cad::SelectionSet set = SelectMarkers(s);
-        for (cad::Entity& marker : set.Entities()) {
-            cad::XDataList title = marker.GetXData("title");
-            if (title.Size() <= item) throw std::out_of_range("Subscript out of range");
-            title.values[item] = AsItemOfCode(title.codes[item], value);
-            marker.SetXData(title);
-        }
+        markers = SelectMarkers(s);
     } catch (const std::exception& e) {
         s.prompter.Message(e.what());
+        return;
+    }
+    for (cad::Entity& marker : markers) {
+        try {
+            cad::XDataList title = TitleWithItem(marker, item);
+            title.values[item] = AsItemOfCode(title.codes[item], value);
+            marker.SetXData(title);
+        } catch (const std::exception& e) {
+            Tell(s, e.what());
+        }
     }
 }
 
@@ -114,18 +137,39 @@ void ReadConfiguration(Session& s) {
 }
 
 void ReadOptionsFromMarker(Session& s) {
-    cad::SelectionSet set = SelectMarkers(s);
-    if (set.Count() == 0) return;
-    const cad::XDataList title = set.Item(0).GetXData("title");
-    if (title.Size() <= kSystemItem) throw std::out_of_range("Subscript out of range");
+    const std::vector<cad::Entity> markers = SelectMarkers(s);
+    if (markers.empty()) return;
+    const cad::Entity& marker = markers.front();
+    const cad::XDataList title = TitleWithItem(marker, kSystemItem);
+    const auto number = [&](std::size_t item) {
+        try {
+            return NumberOf(title.values[item]);
+        } catch (const std::exception&) {
+            throw cad::TypeMismatch("Item " + std::to_string(item) + " of the data group \"Title\" on " +
+                                    model::ProjectMarkerName(marker) + " is no number: \"" +
+                                    title.values[item].ToText() + "\"");
+        }
+    };
     model::ProjectSettings& settings = s.data.Settings;
-    settings.DiaSelect = NumberOf(title.values[kDiaSelectItem]);
-    const std::int16_t system = common::RoundToInt16(NumberOf(title.values[kSystemItem]));
+    const double diaSelect = number(kDiaSelectItem);
+    const double systemValue = number(kSystemItem);
+    settings.DiaSelect = diaSelect;
+    std::int16_t system = 0;
+    try {
+        system = common::RoundToInt16(systemValue);
+    } catch (const common::OverflowError&) {
+        throw common::OverflowError("The System value " + common::PlainForm(systemValue) +
+                                    " in the data group \"Title\" on " + model::ProjectMarkerName(marker) +
+                                    " is beyond a whole number's range");
+    }
     settings.SystemType = (system > 3 || system < 0) ? 0 : system;
 
     // Shown by choosing, which writes both values into every marker.
     const double index = common::RoundHalfEven(settings.DiaSelect - 1);
-    if (!(index >= -1 && index <= 4)) throw std::invalid_argument("Invalid property value");
+    if (!(index >= -1 && index <= 4))
+        throw std::invalid_argument("The Dia Select class " + common::PlainForm(settings.DiaSelect) +
+                                    " in the data group \"Title\" on " + model::ProjectMarkerName(marker) +
+                                    " is not one of 0 to 5");
     s.panel.Choose(Control::DiaSelectBox, static_cast<int>(index));
     s.panel.Choose(Control::SystemBox, settings.SystemType);
 }
@@ -155,6 +199,8 @@ void RunStart(Session& s) {
         ReadOptionsFromMarker(s);
         s.reporter.LogMessage("Start...");
     } catch (const std::exception& e) {
+        // The log says Start did not finish, and why.
+        s.reporter.LogMessage(std::string("Start stopped: ") + e.what());
         s.prompter.Message(e.what());
     }
 }

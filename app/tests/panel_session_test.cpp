@@ -275,6 +275,58 @@ TEST_F(SessionTest, MarkerValuesStartCannotShow) {
     }
 }
 
+// The marker written "brima" behind an engineer's note on its layer gives
+// Start its options; the note is left alone. A marker whose "Title" data
+// cannot be read is named, in the box and in the log.
+TEST_F(SessionTest, StartTakesTheMarkerBehindANoteAndNamesOneItCannotRead) {
+    struct Case {
+        const char* name;
+        std::size_t titleItems;   // 0: the whole group
+        std::string message;      // "" when Start goes through
+    };
+    const Case cases[] = {
+        {"whole", 0, ""},
+        {"short", 5, "The data group \"Title\" has no item 11 on the project marker \"brima\" at (40, 50)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cad::CadApp app;
+        cad::MemoryReporter rep;
+        cad::ScriptedPrompter ask;
+        Session s(app, rep, ask, esc);
+        s.programFolder = session.programFolder;
+        cad::CadDoc& doc = app.NewDocument();
+        doc.Layers().Add("BRIMA");
+        cad::Text note = doc.ModelSpace().AddText("Check levels at A12", {0, 0, 0}, 10);
+        note.SetLayer("BRIMA");
+        cad::Text marker = doc.ModelSpace().AddText("brima", {40, 50, 0}, 100);
+        marker.SetLayer("BRIMA");
+        cad::XDataList title = TitleData(4.0, 2.0);
+        if (c.titleItems) title.codes.resize(c.titleItems), title.values.resize(c.titleItems);
+        marker.SetXData(title);
+
+        s.Click(C::Start);
+        EXPECT_TRUE(note.GetXData("title").Empty());
+        if (c.message.empty()) {
+            EXPECT_TRUE(ask.shown.empty()) << ask.shown.front().text;
+            EXPECT_EQ(rep.logLines.back(), "Start...");
+            EXPECT_EQ(s.data.Settings.DiaSelect, 4);
+            EXPECT_EQ(s.data.Settings.SystemType, 2);
+            EXPECT_EQ(TitleItem(marker, 10), 4);
+            continue;
+        }
+        ASSERT_EQ(ask.shown.size(), 1u);
+        EXPECT_EQ(ask.shown[0].text, c.message);
+        EXPECT_EQ(rep.logLines.back(), "Start stopped: " + c.message);
+        // Dia Select names it as well, and writes the markers that take it.
+        s.panel.Choose(C::DiaSelectBox, 2);
+        ASSERT_EQ(ask.shown.size(), 2u);
+        EXPECT_EQ(ask.shown[1].text,
+                  "The data group \"Title\" has no item 10 on the project marker \"brima\" at (40, 50)");
+        EXPECT_EQ(rep.logLines.back(), ask.shown[1].text);
+    }
+}
+
 TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
     // Before Start no drawing is bound: the value changes, the write fails.
     session.panel.Choose(C::DiaSelectBox, 1);
@@ -300,7 +352,7 @@ TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
     EXPECT_EQ(session.panel.Text(C::SystemBox), "Water");
     EXPECT_EQ(session.data.Settings.SystemType, 3);
 
-    // A marker too short for the item: the update ends with its message.
+    // A marker too short for the item is named; the others still take it.
     cad::XDataList shortTitle;
     shortTitle.codes = {1001, 1000};
     shortTitle.values = {cad::XValue("title"), cad::XValue("x")};
@@ -309,6 +361,7 @@ TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
     session.panel.Choose(C::DiaSelectBox, 0);
     EXPECT_EQ(prompter.shown.size(), before + 1);
     EXPECT_EQ(session.data.Settings.DiaSelect, 1);
+    EXPECT_EQ(TitleItem(b, 10), 1);
 }
 
 TEST_F(SessionTest, ActiveDocumentSwitchAndRefresh) {

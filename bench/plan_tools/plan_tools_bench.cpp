@@ -27,6 +27,7 @@
 #include "engine/services.h"
 #include "test_support/tree_network.h"
 #include "model/connect_cad.h"
+#include "model/project_marker.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/asbuilt.h"
 #include "plan/tools/line_commands.h"
@@ -104,7 +105,7 @@ void Build(Network& net, int lines) {
         minY = std::min({minY, double(s.Y1), double(s.Y2)}), maxY = std::max({maxY, double(s.Y1), double(s.Y2)});
     }
     // Sheets of 500 x 500 with a 100 m grid over the whole network.
-    if (cad::Entity marker = plan::FindProjectMarker(doc)) {
+    if (cad::Entity marker = model::FindProjectMarker(doc)) {
         cad::XDataList g = marker.GetXData("Sheetindex");
         const double top = std::ceil(maxY / 500) * 500;
         const double values[] = {std::floor(minX / 500) * 500, top - 500, 500, 500, 100,

@@ -12,6 +12,7 @@
 #include "cad/procedures/selection_rule.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/project_marker.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
 #include "plan/tools/layer_crossings.h"
@@ -85,16 +86,16 @@ private:
     // The sewer lines by sheet window: the lines of one layer answer, and
     // the drawing's index over all of model space is never built for them.
     LayerCrossings sewer_;
-    std::vector<cad::Entity> tableTexts_;   // TEXTs of the table layer, in drawing order
+    cad::Entity marker_;   // the project marker as the run began
     std::unordered_set<const cad::Record*> named_;
     std::int64_t linesMoved_ = 0;
 };
 
 void SheetRun::ReadIndex() {
-    tableTexts_ = model::SelectAll(doc_, "temp", model::TypeOn("TEXT", model::kTableLayer));
+    marker_ = model::FindProjectMarker(doc_);
     rep_.SetStatus("Set Sheet");
-    if (tableTexts_.empty()) return;
-    const cad::XDataList g = tableTexts_.front().GetXData(kSheetIndexApp);
+    if (!marker_) return;
+    const cad::XDataList g = marker_.GetXData(kSheetIndexApp);
     const auto fields = IndexFields(s_);
     for (int k = 1; k <= 7; ++k)
         if (std::optional<double> v = ItemValue(g, k); v && std::isfinite(*v))
@@ -233,14 +234,8 @@ void SheetRun::NameLines(const std::string& name, double x, double y, double len
 }
 
 void SheetRun::WriteIndex() {
-    cad::Entity marker;
-    // The table's texts as the run began: it adds none to that layer and
-    // moves none off it, only erases (the old grid's).
-    for (const cad::Entity& e : tableTexts_)
-        if (!e.Erased() && cad::Text(e).TextString() == model::kMarkerText) {
-            marker = e;
-            break;
-        }
+    // The run adds no text to the marker's layer and erases none there.
+    cad::Entity marker = marker_ && !marker_.Erased() ? marker_ : cad::Entity();
     if (!marker) {
         rep_.LogMessage("Set Sheet: no project marker; the sheet index is kept in memory only (press Project and close its window to write the marker, then Set Sheet again to keep the index)");
         return;

@@ -33,12 +33,6 @@ std::vector<cad::Entity> NetworkLinesAnd(ToolContext& ctx, std::string_view extr
     return lines;
 }
 
-cad::Entity FindProjectMarker(cad::CadDoc& doc) {
-    for (const cad::Entity& e : model::SelectAll(doc, "temp", model::TypeOn("TEXT", model::kTableLayer)))
-        if (cad::Text(e).TextString() == model::kMarkerText) return e;
-    return {};
-}
-
 std::optional<double> ItemValue(const cad::XDataList& group, int k) {
     if (k < 0 || k >= static_cast<int>(group.Size())) return std::nullopt;
     return group.values[static_cast<std::size_t>(k)].ToNumber();

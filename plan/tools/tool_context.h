@@ -24,9 +24,6 @@ std::string LineName(const cad::Entity& line);
 // `extraLayer` not already among them, in drawing order within each layer.
 std::vector<cad::Entity> NetworkLinesAnd(ToolContext& ctx, std::string_view extraLayer);
 
-// The first TEXT on layer "BRIMA" whose string is "BRIMA", the project marker.
-cad::Entity FindProjectMarker(cad::CadDoc& doc);
-
 // Item k of a group as a number, nullopt when missing or not a number.
 std::optional<double> ItemValue(const cad::XDataList& group, int k);
 

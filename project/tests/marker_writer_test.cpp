@@ -182,9 +182,11 @@ TEST_F(MarkerWriterTest, Update1RewritesEveryMarkerInPlaceAndNothingElse) {
 
     ASSERT_TRUE(setacad(doc, data, prompter));
     const std::vector<cad::Text> left = TextsOnBrima();
-    ASSERT_EQ(left.size(), 1u);   // both markers and the other text replaced by one
-    EXPECT_EQ(left[0].TextString(), "BRIMA");
-    EXPECT_EQ(left[0].TextAlignmentPoint(), (cad::Point3{30, 40, 0}));
+    ASSERT_EQ(left.size(), 2u);   // both markers replaced by one; the other text stays
+    EXPECT_EQ(left[0].Handle(), other.Handle());
+    EXPECT_EQ(left[0].GetXData("Title").values[1].AsText(), "old");
+    EXPECT_EQ(left[1].TextString(), "BRIMA");
+    EXPECT_EQ(left[1].TextAlignmentPoint(), (cad::Point3{30, 40, 0}));
 }
 
 TEST_F(MarkerWriterTest, WithoutAMarkerUpdate1ChangesNothingAndSetacadMakesOne) {
@@ -219,10 +221,11 @@ TEST_F(MarkerWriterTest, SetacadCarriesOverWhatOtherApplicationsKeepOnTheMarker)
     data.BasePoint = {1000, 2000, 0};
     ASSERT_TRUE(setacad(doc, data, prompter));
     const std::vector<cad::Text> left = TextsOnBrima();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].GetXData("mhname").values, stamp.values);
-    EXPECT_TRUE(left[0].GetXData("other").Empty());
-    EXPECT_EQ(left[0].GetXData("Title").values[1].AsText(), "Town A");   // the settings' groups rewritten
+    ASSERT_EQ(left.size(), 2u);   // the note and the new marker
+    EXPECT_EQ(left[0].Handle(), note.Handle());
+    EXPECT_EQ(left[1].GetXData("mhname").values, stamp.values);
+    EXPECT_TRUE(left[1].GetXData("other").Empty());
+    EXPECT_EQ(left[1].GetXData("Title").values[1].AsText(), "Town A");   // the settings' groups rewritten
 }
 
 TEST_F(MarkerWriterTest, EscStopsTheRewriteAtTheNextMarker) {
@@ -251,19 +254,22 @@ TEST_F(MarkerWriterTest, AMarkerLackingDataIsReportedAndLeftWhole) {
     cad::Text good = AddMarker("BRIMA", {9, 9, 0}, old);
 
     Update1();
-    EXPECT_EQ(broken.GetXData("Criteria").values[1].AsReal(), 1);   // nothing of it written
+    EXPECT_EQ(broken.GetXData("Criteria").values[1].AsReal(), 1);  // nothing of it written
     EXPECT_EQ(shortOne.GetXData("Criteria").values[1].AsReal(), 1);
     EXPECT_EQ(good.GetXData("Criteria").values[1].AsReal(), 10);
+    // Each named by its place.
     ASSERT_EQ(prompter.shown.size(), 2u);
-    EXPECT_NE(prompter.shown[0].text.find("curve2"), std::string::npos);
-    EXPECT_NE(prompter.shown[1].text.find("Title"), std::string::npos);
+    EXPECT_EQ(prompter.shown[0].text,
+              "The data group \"curve2\" is missing on the project marker \"BRIMA\" at (-250, -50)");
+    EXPECT_EQ(prompter.shown[1].text,
+              "The data group \"Title\" has too few items on the project marker \"BRIMA\" at (-245, -45)");
 }
 
 TEST_F(MarkerWriterTest, ATitleTheDrawingCannotHoldLeavesTheMarkersAsTheyWere) {
     AddMarker("BRIMA", {1000, 2000, 0}, data.Settings);
     data.BasePoint = {1000, 2000, 0};
     data.Settings.InletTime = 99;
-    data.Settings.Titles[2] = "two\nlines";   // a line break cannot go into the drawing's data
+    data.Settings.Titles[2] = "two\nlines";  // a line break cannot go into the drawing's data
     const std::string before = EntitiesText();
 
     Update1();

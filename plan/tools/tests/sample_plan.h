@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support/sample_design.h"
+#include "model/project_marker.h"
 #include "plan/tools/asbuilt.h"
 #include "plan/tools/line_commands.h"
 #include "plan/tools/sheet_grid.h"
@@ -42,7 +43,7 @@ inline void DesignAndShowSample(cad::CadApp& app, cad::CadDoc& doc, attributes::
     }
     const double baseX = std::floor(minX / 100) * 100, top = std::ceil(maxY / 100) * 100 + 100;
     const double perRow = std::ceil((maxX - baseX) / 500 + 0.01), rows = std::ceil((top - minY) / 350 + 0.01);
-    cad::Entity marker = FindProjectMarker(doc);
+    cad::Entity marker = model::FindProjectMarker(doc);
     ASSERT_TRUE(marker);
     cad::XDataList g = marker.GetXData("Sheetindex");
     ASSERT_GE(g.Size(), 8u);

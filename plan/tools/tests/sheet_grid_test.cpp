@@ -92,6 +92,21 @@ TEST(SetSheet, RowsOfSheetsWithGridAndLabelsAndASecondRunDrawsTheSame) {
     EXPECT_EQ(IndexOf(marker), (std::vector<double>{1000, 2000, 100, 50, 25, 3, 2}));
 }
 
+// The marker written "brima" behind an engineer's note on its layer: the
+// index is read from the marker and written back there; the note stays.
+TEST(SetSheet, IndexOfALowerCaseMarkerBehindANote) {
+    ToolBench b;
+    cad::Text note = b.Text("Check levels at A12", {5, 5, 0}, "BRIMA");
+    cad::Text marker = b.Marker({1000, 2000, 100, 50, 25, 3, 2}, "brima");
+    b.Net({1110, 1960, 0}, {1190, 1990, 0}, 1);
+    ToolContext ctx = b.Ctx();
+    ASSERT_EQ(SetSheet(ctx), CommandOutcome::Done) << b.reporter.log;
+    EXPECT_EQ(b.Inserts("sheetBlock").size(), 6u);
+    EXPECT_EQ(IndexOf(marker), (std::vector<double>{1000, 2000, 100, 50, 25, 3, 2}));
+    EXPECT_TRUE(note.GetXData("Sheetindex").Empty());
+    EXPECT_EQ(b.reporter.log.find("no project marker"), std::string::npos) << b.reporter.log;
+}
+
 TEST(SetSheet, RefusesSettingsThatWouldFloodTheDrawing) {
     struct Case { std::vector<double> index; const char* what; };
     for (const Case& c : {Case{{0, 0, 100, 100, 0.001, 1, 1}, "grid lines"}, Case{{0, 0, 10, 10, 0, 100, 100}, "sheets"},

@@ -46,9 +46,9 @@ struct ToolBench : capture::testing::DrawingBench {
         l.SetXData(g);
     }
     // The project marker with a sheet index of seven values.
-    cad::Text Marker(std::vector<double> sheetIndex) {
+    cad::Text Marker(std::vector<double> sheetIndex, const std::string& text = "BRIMA") {
         doc->Layers().Add("BRIMA");
-        cad::Text t = doc->ModelSpace().AddText("BRIMA", {0, 0, 0}, 1);
+        cad::Text t = doc->ModelSpace().AddText(text, {0, 0, 0}, 1);
         t.SetLayer("BRIMA");
         cad::XDataList g = model::XDataGroup("Sheetindex");
         for (double v : sheetIndex) model::AddItem(g, 1040, cad::XValue(v));
