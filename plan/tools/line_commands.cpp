@@ -149,8 +149,10 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
             cad::Text t = ms.AddText(LengthText(length), {(s.x + e.x) / 2, (s.y + e.y) / 2, 0}, 3);
             if (LengthMarked(rule, length)) {
                 ++marked;
+                // Each marked line is named, so the engineer finds it.
                 model::MarkError(ctx, s, 8,
-                                 rule.rule == '>' ? "Msg : Length  > " + rule.rest : "Msg :Length  < " + rule.rest);
+                                 (rule.rule == '>' ? "Msg : Length  > " + rule.rest : "Msg :Length  < " + rule.rest) +
+                                     ": line " + LineName(lines[i]) + " is " + LengthText(length) + " long");
             }
             t.SetLayer(kLengthTextLayer);
         });

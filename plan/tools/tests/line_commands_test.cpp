@@ -18,9 +18,9 @@ using testing::ToolBench;
 TEST(SetLength, TextsMarkersAndTotal) {
     ToolBench b;
     b.data.BasePoint = {-100, -100, 0};
-    b.Net({0, 0, 0}, {10.004, 0, 0}, 1);
-    b.Net({0, 10, 0}, {0, 15.996, 0}, 2);
-    b.Net({0, 30, 0}, {0, 36, 0}, 3, "", "", "EDIT");
+    b.Net({0, 0, 0}, {10.004, 0, 0}, 1, "A1", "A2");
+    b.Net({0, 10, 0}, {0, 15.996, 0}, 2, "A3", "A4");
+    b.Net({0, 30, 0}, {0, 36, 0}, 3, "A5", "A6", "EDIT");
     b.Line({500, 500, 0}, {600, 600, 0}, "ERROR");   // a marker of another command
     for (int run = 0; run < 2; ++run) {
         ToolContext ctx = b.Ctx();
@@ -32,13 +32,18 @@ TEST(SetLength, TextsMarkersAndTotal) {
     // Lengths 10.004, 5.996 and 6: the second is below 6, the others at or above.
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
     EXPECT_EQ(b.reporter.logLines.back(), "total length= 22\r\nSet len...");
-    EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(), "Msg : Length  > 6"), 4);
+    // Each marked line named, once a run.
+    for (const char* marked :
+         {"Msg : Length  > 6: line A1-A2 is 10 long", "Msg : Length  > 6: line A5-A6 is 6 long"})
+        EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(), marked), 2) << marked;
     EXPECT_EQ(b.reporter.status, "Clear Text");
 
     ToolContext shorter = b.Ctx();
     ASSERT_EQ(SetLength(shorter, "<6"), CommandOutcome::Done);
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
-    EXPECT_EQ(b.reporter.logLines[b.reporter.logLines.size() - 2], "Msg :Length  < 6");
+    const std::vector<std::string> tail(b.reporter.logLines.end() - 3, b.reporter.logLines.end() - 1);
+    EXPECT_EQ(tail, (std::vector<std::string>{"Msg :Length  < 6: line A3-A4 is 6 long",
+                                              "Msg :Length  < 6: line A5-A6 is 6 long"}));
 
     // No rule: lengths written, nothing marked, the markers already there
     // kept, and the log says why and what to type.
@@ -94,13 +99,13 @@ TEST(SetLength, ClearsMarkersOnlyWhenItChecksAndCountsWhatItErased) {
 
 TEST(SetLength, EscKeepsWhatWasWrittenAndLogsNoTotal) {
     ToolBench b(2);   // the first poll is before line 1, the second before line 2
-    b.Net({0, 0, 0}, {10, 0, 0}, 1);
+    b.Net({0, 0, 0}, {10, 0, 0}, 1, "B1", "B2");
     b.Net({0, 10, 0}, {0, 20, 0}, 2);
     ToolContext ctx = b.Ctx();
     EXPECT_EQ(SetLength(ctx, ">5"), CommandOutcome::Cancelled);
     EXPECT_EQ(b.Texts("out-text").size(), 1u);
     EXPECT_EQ(b.reporter.status, "Ready");
-    EXPECT_EQ(b.reporter.logLines.back(), "Msg : Length  > 5");
+    EXPECT_EQ(b.reporter.logLines.back(), "Msg : Length  > 5: line B1-B2 is 10 long");
 }
 
 TEST(ErrDisplay, MarkersSwitchBetweenLinesAndCirclesKeepingColours) {
