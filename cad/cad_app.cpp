@@ -18,7 +18,10 @@ CadDoc& CadApp::Open(const std::filesystem::path& path) {
         }
     }
     Drawing drawing = ReadDxfFile(path);   // throws DxfError; nothing changed then
-    return Adopt(std::move(drawing), path);
+    // The document's full name is absolute, so a drawing opened by a
+    // relative path ("hill5d.dxf") has its folder like any other.
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return Adopt(std::move(drawing), ec ? path : full);
 }
 
 CadDoc& CadApp::NewDocument(DxfVersion version) {

@@ -20,7 +20,8 @@ public:
     CadApp& operator=(const CadApp&) = delete;
 
     // Reads a DXF file (throws DxfError, nothing changes then) and makes it
-    // the active document. A file already open is activated, not read again.
+    // the active document, its full name absolute however the path was
+    // given. A file already open is activated, not read again.
     CadDoc& Open(const std::filesystem::path& path);
     // A new empty drawing "DrawingN.dxf", made active.
     CadDoc& NewDocument(DxfVersion version = DxfVersion::R2013);

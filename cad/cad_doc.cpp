@@ -105,7 +105,9 @@ void CadDoc::Save() {
 void CadDoc::SaveAs(const std::filesystem::path& path) {
     if (path.empty() || path.filename().empty()) throw InvalidInput("an empty file name");
     WriteDxfFile(drawing_, path);
-    path_ = path;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    path_ = ec ? path : full;   // as at open: the folder stays known
     name_ = path.filename().string();
     savedRevision_ = revision_;
 }

@@ -205,6 +205,24 @@ TEST_F(OutputReportTest, ReportNamesNeverLeaveTheDrawingsFolder) {
     EXPECT_THROW(ReportPathBeside(*sample.doc, ".prn"), std::runtime_error);
 }
 
+// The program started in the drawing's folder with the drawing's bare
+// name: the drawing has that folder, and its report goes beside it even
+// after the working folder changed.
+TEST_F(OutputReportTest, ADrawingOpenedByARelativePathWritesItsReportBesideItself) {
+    const fs::path started = fs::current_path();
+    fs::current_path(folder);
+    cad::CadApp host;
+    cad::CadDoc& opened = host.Open("town-network.dxf");
+    fs::current_path(started);
+    EXPECT_EQ(opened.Path(), folder);
+    EXPECT_EQ(opened.Name(), "town-network.dxf");
+    fs::remove(folder / "town-network.prn");
+    EXPECT_TRUE(WriteOutputFile(sample.data(), &opened, sample.bench->reporter, sample.bench->prompter))
+        << sample.bench->prompter.MessageTexts().size() << " messages";
+    EXPECT_TRUE(fs::exists(folder / "town-network.prn"));
+    EXPECT_FALSE(fs::exists(started / "town-network.prn"));
+}
+
 TEST_F(OutputReportTest, AFailedWriteIsToldAndLeavesNoReport) {
     // The report's name is taken by a folder: the rename cannot replace it.
     fs::create_directories(folder / "town-network.prn" / "inside");
