@@ -145,7 +145,7 @@ void ReadOptionsFromMarker(Session& s) {
         try {
             return NumberOf(title.values[item]);
         } catch (const std::exception&) {
-            throw cad::TypeMismatch("Item " + std::to_string(item) + " of the data group \"Title\" on " +
+            throw std::invalid_argument("Item " + std::to_string(item) + " of the data group \"Title\" on " +
                                     model::ProjectMarkerName(marker) + " is no number: \"" +
                                     title.values[item].ToText() + "\"");
         }

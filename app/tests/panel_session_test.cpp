@@ -38,9 +38,9 @@ cad::XDataList TitleData(cad::XValue diaSelect, cad::XValue system) {
     return d;
 }
 
-cad::Text AddMarker(cad::CadDoc& doc, cad::XValue diaSelect, cad::XValue system) {
+cad::Text AddMarker(cad::CadDoc& doc, cad::XValue diaSelect, cad::XValue system, const char* text = "BRIMA") {
     doc.Layers().Add("BRIMA");
-    cad::Text marker = doc.ModelSpace().AddText("BRIMA", {0, 0, 0}, 100);
+    cad::Text marker = doc.ModelSpace().AddText(text, {0, 0, 0}, 100);
     marker.SetLayer("BRIMA");
     marker.SetXData(TitleData(std::move(diaSelect), std::move(system)));
     return marker;
@@ -250,46 +250,26 @@ TEST_F(SessionTest, StartWithNoDrawingOpenStartsOnANewOne) {
 TEST_F(SessionTest, MarkerValuesStartCannotShow) {
     struct Case {
         cad::XValue diaSelect, system;
-        bool fails;
         double shownSystem;
+        std::string message;         // "" when Start goes through
+        std::size_t titleItems = 0;  // the "Title" group cut to this many items
     };
-    // A class outside 0..5 or a system that is no number end Start with its
-    // message after the commands opened; a system outside 0..3 becomes 0.
-    for (const Case& c : {Case{7.0, 1.0, true, 0}, Case{2.0, cad::XValue("abc"), true, 0},
-                          Case{0.0, 7.0, false, 0}, Case{2.0, -2.0, false, 0}, Case{5.0, 3.0, false, 3}}) {
-        cad::CadApp app;
-        cad::MemoryReporter rep;
-        cad::ScriptedPrompter ask;
-        Session s(app, rep, ask, esc);
-        s.programFolder = session.programFolder;
-        cad::CadDoc& doc = app.NewDocument();
-        cad::Text marker = AddMarker(doc, c.diaSelect, c.system);
-        s.Click(C::Start);
-        EXPECT_EQ(ask.shown.size(), c.fails ? 1u : 0u) << c.diaSelect.ToText() << " " << c.system.ToText();
-        EXPECT_TRUE(s.panel.IsEnabled(C::Edit));
-        EXPECT_EQ(!rep.logLines.empty() && rep.logLines.back() == "Start...", !c.fails);
-        if (!c.fails) {
-            EXPECT_EQ(s.data.Settings.SystemType, c.shownSystem);
-            EXPECT_EQ(TitleItem(marker, 11), c.shownSystem);
-        }
-    }
-}
-
-// The marker written "brima" behind an engineer's note on its layer gives
-// Start its options; the note is left alone. A marker whose "Title" data
-// cannot be read is named, in the box and in the log.
-TEST_F(SessionTest, StartTakesTheMarkerBehindANoteAndNamesOneItCannotRead) {
-    struct Case {
-        const char* name;
-        std::size_t titleItems;   // 0: the whole group
-        std::string message;      // "" when Start goes through
-    };
+    // The marker, written "brima", lies behind an engineer's note on its
+    // layer, which Start leaves alone. A class outside 0..5, a system that is
+    // no number or a "Title" too short end Start after the commands opened,
+    // the marker named in the box and the log; a system outside 0..3
+    // becomes 0.
+    const std::string on = " on the project marker \"brima\" at (0, 0)";
     const Case cases[] = {
-        {"whole", 0, ""},
-        {"short", 5, "The data group \"Title\" has no item 11 on the project marker \"brima\" at (40, 50)"},
+        {7.0, 1.0, 0, "The Dia Select class 7 in the data group \"Title\"" + on + " is not one of 0 to 5"},
+        {2.0, cad::XValue("abc"), 0, "Item 11 of the data group \"Title\"" + on + " is no number: \"abc\""},
+        {2.0, 1.0, 0, "The data group \"Title\" has no item 11" + on, 5},
+        {0.0, 7.0, 0, ""},
+        {2.0, -2.0, 0, ""},
+        {5.0, 3.0, 3, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.diaSelect.ToText() + " " + c.system.ToText());
         cad::CadApp app;
         cad::MemoryReporter rep;
         cad::ScriptedPrompter ask;
@@ -297,33 +277,28 @@ TEST_F(SessionTest, StartTakesTheMarkerBehindANoteAndNamesOneItCannotRead) {
         s.programFolder = session.programFolder;
         cad::CadDoc& doc = app.NewDocument();
         doc.Layers().Add("BRIMA");
-        cad::Text note = doc.ModelSpace().AddText("Check levels at A12", {0, 0, 0}, 10);
+        cad::Text note = doc.ModelSpace().AddText("Check levels at A12", {5, 5, 0}, 10);
         note.SetLayer("BRIMA");
-        cad::Text marker = doc.ModelSpace().AddText("brima", {40, 50, 0}, 100);
-        marker.SetLayer("BRIMA");
-        cad::XDataList title = TitleData(4.0, 2.0);
-        if (c.titleItems) title.codes.resize(c.titleItems), title.values.resize(c.titleItems);
-        marker.SetXData(title);
-
+        cad::Text marker = AddMarker(doc, c.diaSelect, c.system, "brima");
+        if (c.titleItems) {
+            cad::XDataList title = marker.GetXData("title");
+            title.codes.resize(c.titleItems), title.values.resize(c.titleItems);
+            marker.SetXData(title);
+        }
         s.Click(C::Start);
+        EXPECT_TRUE(s.panel.IsEnabled(C::Edit));
         EXPECT_TRUE(note.GetXData("title").Empty());
         if (c.message.empty()) {
             EXPECT_TRUE(ask.shown.empty()) << ask.shown.front().text;
             EXPECT_EQ(rep.logLines.back(), "Start...");
-            EXPECT_EQ(s.data.Settings.DiaSelect, 4);
-            EXPECT_EQ(s.data.Settings.SystemType, 2);
-            EXPECT_EQ(TitleItem(marker, 10), 4);
+            EXPECT_EQ(s.data.Settings.DiaSelect, c.diaSelect.AsReal());
+            EXPECT_EQ(s.data.Settings.SystemType, c.shownSystem);
+            EXPECT_EQ(TitleItem(marker, 11), c.shownSystem);
             continue;
         }
         ASSERT_EQ(ask.shown.size(), 1u);
         EXPECT_EQ(ask.shown[0].text, c.message);
         EXPECT_EQ(rep.logLines.back(), "Start stopped: " + c.message);
-        // Dia Select names it as well, and writes the markers that take it.
-        s.panel.Choose(C::DiaSelectBox, 2);
-        ASSERT_EQ(ask.shown.size(), 2u);
-        EXPECT_EQ(ask.shown[1].text,
-                  "The data group \"Title\" has no item 10 on the project marker \"brima\" at (40, 50)");
-        EXPECT_EQ(rep.logLines.back(), ask.shown[1].text);
     }
 }
 
@@ -352,14 +327,18 @@ TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
     EXPECT_EQ(session.panel.Text(C::SystemBox), "Water");
     EXPECT_EQ(session.data.Settings.SystemType, 3);
 
-    // A marker too short for the item is named; the others still take it.
+    // A marker too short for the item is named, in the box and the log;
+    // the others still take it.
     cad::XDataList shortTitle;
     shortTitle.codes = {1001, 1000};
     shortTitle.values = {cad::XValue("title"), cad::XValue("x")};
     a.SetXData(shortTitle);
     const std::size_t before = prompter.shown.size();
     session.panel.Choose(C::DiaSelectBox, 0);
-    EXPECT_EQ(prompter.shown.size(), before + 1);
+    ASSERT_EQ(prompter.shown.size(), before + 1);
+    EXPECT_EQ(prompter.shown.back().text,
+              "The data group \"Title\" has no item 10 on the project marker \"BRIMA\" at (0, 0)");
+    EXPECT_EQ(reporter.logLines.back(), prompter.shown.back().text);
     EXPECT_EQ(session.data.Settings.DiaSelect, 1);
     EXPECT_EQ(TitleItem(b, 10), 1);
 }
