@@ -16,7 +16,7 @@ namespace talvo::model {
 bool IsProjectMarker(const cad::Entity& e);
 
 // Every project marker of the drawing, in drawing order, selected through
-// the named set (which is dropped again).
+// the named set, which stays in the drawing.
 std::vector<cad::Entity> ProjectMarkers(cad::CadDoc& doc, std::string_view setName = "temp");
 
 // The first project marker in drawing order, the one that gives the
