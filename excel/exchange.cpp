@@ -29,20 +29,21 @@ namespace {
 constexpr const char* kNoSheet = "Active Excel Sheet not open";
 
 // Shows a refusal: the message box, and a log line so that the log never
-// reads as if the run had gone through.
+// reads as if the run had gone through. The read's progress is cleared
+// before the box shows.
 ExchangeResult Refuse(ExcelContext& ctx, const std::string& message) {
-    ctx.prompter.Message(message);
-    ctx.reporter.LogMessage("Import Xls: nothing changed");
     ctx.reporter.ClearProgress();
+    ctx.reporter.LogMessage("Import Xls: nothing changed");
+    ctx.prompter.Message(message);
     return {};
 }
 
 // A refusal that names what in the sheet stopped it: the same text in the
 // message box and in the log.
 ExchangeResult RefuseNaming(ExcelContext& ctx, const std::string& message) {
-    ctx.prompter.Message(message);
-    ctx.reporter.LogMessage("Import Xls: " + message);
     ctx.reporter.ClearProgress();
+    ctx.reporter.LogMessage("Import Xls: " + message);
+    ctx.prompter.Message(message);
     return {};
 }
 
