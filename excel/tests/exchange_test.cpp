@@ -503,7 +503,7 @@ TEST(Exchange, RowsThatCannotBeTakenAreNamedAndNothingChanges) {
     const std::string fill = "give these rows their coordinates.";
     struct Case {
         const char* name;
-        std::string book;   // the sheet's spec
+        std::string book;   // the workbook, as JSON for workbooks.py
         ExchangeMode mode;
         std::vector<int> notTaken;
         int columnZero;     // a field whose column box reads "0", or -1
