@@ -13,7 +13,7 @@
 namespace talvo::cad {
 
 // A block definition; its entities are added with the Space members.
-class BlockDef : public Space {
+class BlockDef final : public Space {
 public:
     BlockDef() = default;
     BlockDef(CadDoc* doc, cad::Block* block) : Space(doc, Kind::Block, block) {}

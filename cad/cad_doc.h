@@ -27,9 +27,11 @@
 
 namespace talvo::cad {
 
+#ifdef TALVO_TEST_DOORS
 namespace test {
 class UnnotedEdit;
 }
+#endif
 
 enum class ActiveSpaceKind { PaperSpace = 0, ModelSpace = 1 };
 
@@ -179,9 +181,8 @@ public:
     // Entity changes listed at most (2^18): past it the list keeps each
     // entity's latest change alone, and then drops the oldest, and readers
     // from before them are told that everything may have changed. Tests set
-    // fewer, so that a small drawing passes it.
+    // fewer through their door, so that a small drawing passes it.
     static constexpr std::size_t kListedChanges = std::size_t(1) << 18;
-    void SetListedChangesLimit(std::size_t most) { listedChanges_ = std::max<std::size_t>(most, 2); }
     // Handle of the BLOCK_RECORD that owns new entities of the space (0 in R12).
     std::uint64_t OwnerHandle(Space::Kind kind, const cad::Block* block);
     // A viewport id (group 69) above every one in paper space.
@@ -210,8 +211,11 @@ private:
     friend class Dictionary;
     friend class XRecord;
     friend class XDataGroup;
+#ifdef TALVO_TEST_DOORS
     // Fixtures' edits that the host is not to hear of (see its header).
     friend class test::UnnotedEdit;
+#endif
+    void SetListedChangesLimit(std::size_t most) { listedChanges_ = std::max<std::size_t>(most, 2); }
 
     // The records, to change: for the host's own calls, which note what
     // they change.

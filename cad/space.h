@@ -30,6 +30,7 @@
 namespace talvo::cad {
 
 struct Block;
+class BlockDef;
 
 class Space {
 public:
@@ -84,12 +85,13 @@ public:
     // space.cpp alone).
     struct Builder;
 
-protected:
+private:
     // The definition, to change: for the host's own calls, which note it.
+    // BlockDef, final, is the one view derived from Space.
+    friend class BlockDef;
+    friend class EntityBatch;
     cad::Block* writableBlock() const { return block_; }
 
-private:
-    friend class EntityBatch;
     CadDoc* doc_ = nullptr;
     Kind kind_ = Kind::Model;
     cad::Block* block_ = nullptr;

@@ -172,8 +172,12 @@ void Loader::LoadSettings() {
     rep_.SetStatus("Get Criteria ");
     rep_.LogMessage("Get Criteria ");
     std::optional<int> index;
-    if (ReadProjectMarker(d_, doc_, index, [this] { return esc_.EscPressed(); }) == MarkerRead::Cancelled)
-        throw Cancelled{};
+    const MarkerRead read = ReadProjectMarker(d_, doc_, index, [this] { return esc_.EscPressed(); });
+    if (read == MarkerRead::Cancelled) throw Cancelled{};
+    if (read == MarkerRead::Read) {
+        d_.CriteriaDrawing = DrawingOfRecords(doc_);
+        d_.CriteriaDrawingName = doc_.Name();
+    }
     result_.diaSelectIndex = index;
 }
 
@@ -453,6 +457,10 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
         throw DataFormatError(std::string(e.what()) + " on " + ProjectMarkerName(marker));
     }
     return MarkerRead::Read;
+}
+
+std::string DrawingOfRecords(const cad::CadDoc& doc) {
+    return doc.FullName().empty() ? doc.Name() : doc.FullName().string();
 }
 
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,

@@ -59,6 +59,10 @@ struct LoadResult {
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
                            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter);
 
+// How the records name a drawing they were read from: its full name, or its
+// name when it was never saved.
+std::string DrawingOfRecords(const cad::CadDoc& doc);
+
 enum class MarkerRead { Read, NoMarker, Cancelled };
 
 // The project marker: settings and base point (x, y) from the first TEXT on

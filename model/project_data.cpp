@@ -35,6 +35,7 @@ void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     AssignRows(LineEntities, static_cast<std::size_t>(m) + 1);
     AssignRows(OutsideLines, static_cast<std::size_t>(m - n) + 1);
     LineCount = 0;
+    DesignNotInDrawing = false;
 }
 
 std::int32_t FindDiaRow(const ProjectData& data, double d) {
@@ -62,6 +63,7 @@ void ResetProject(ProjectData& data) {
         if (i < data.LineLinks.size()) data.LineLinks[i] = data.LineLinks[0];
         data.SewerLines[i].St2 = "        ";
     }
+    data.DesignNotInDrawing = false;
     data.SolveState = 0;
     data.SolveMode = "D";
     data.SheetFormat = 1;

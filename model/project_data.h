@@ -65,6 +65,17 @@ struct ProjectData {
     std::int16_t SolveState = 0;    // 2 once the invert calculation has run
     double CurrentN = 0;            // Manning n of the line being computed
 
+    // Whether the line records hold a design the drawing does not: set
+    // where a design is made (Solve, Qsolve, Latral, a profile edit),
+    // cleared where Set Data writes it into the lines' data and wherever the
+    // lines are loaded anew. A load that replaces it says so.
+    bool DesignNotInDrawing = false;
+    // The drawing the design criteria in memory were read from: its full
+    // name (its name when never saved; see DrawingOfRecords), and its name
+    // as the log shows it. Empty until a project marker is read.
+    std::string CriteriaDrawing;
+    std::string CriteriaDrawingName;
+
     DesignHooks Design;
 
     // Moves on whenever the records may have changed (see RecordsChange). A

@@ -12,6 +12,7 @@
 #include "cad/cad_errors.h"
 #include "common/text.h"
 #include "model/config_file.h"
+#include "model/get_data_loader.h"
 #include "tables/report_file.h"
 
 namespace talvo::app {
@@ -52,6 +53,25 @@ constexpr Control kViewOnlyCommands[] = {Control::Sewer,        Control::Diamete
 bool ChangesRecords(Control button) {
     return std::find(std::begin(kViewOnlyCommands), std::end(kViewOnlyCommands), button) ==
            std::end(kViewOnlyCommands);
+}
+
+// The load dropped a design that no line's data held: said, with what keeps it.
+void ReportDesignReplaced(Session& s, Control button) {
+    const std::string command = CommandName(button);
+    s.reporter.LogMessage(command + " loaded the records again from the drawing: the design made since the last Set "
+                                    "Data is replaced by what the lines' data holds (run Solve again, or Set Data "
+                                    "before " + command + " to keep it)");
+}
+
+// A drawing without a project marker leaves the criteria in memory as they
+// were: said when they came from another drawing, since Solve uses them.
+void ReportCriteriaKept(Session& s, Control button, const cad::CadDoc& doc) {
+    const model::ProjectData& d = s.data;
+    if (d.CriteriaDrawing.empty() || d.CriteriaDrawing == model::DrawingOfRecords(doc)) return;
+    const std::string from = d.CriteriaDrawingName == doc.Name() ? d.CriteriaDrawing : d.CriteriaDrawingName;
+    s.reporter.LogMessage(CommandName(button) + ": " + doc.Name() +
+                          " holds no design criteria (no project marker \"BRIMA\"); the criteria in memory are kept "
+                          "from " + from + ", and Solve uses them");
 }
 
 }  // namespace
@@ -154,6 +174,7 @@ void Session::Dispatch(Control button) {
         panel.Focus(Control::Start);
     };
     auto load = [&](bool reset) {
+        const bool designNotInDrawing = data.DesignNotInDrawing;
         if (reset) {
             if (commands.resetProject)
                 commands.resetProject(*this);
@@ -166,7 +187,10 @@ void Session::Dispatch(Control button) {
             notBuilt();
             return false;
         }
-        if (!commands.loadProject(*this)) return false;
+        const bool loaded = commands.loadProject(*this);
+        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
+        if (!loaded) return false;
+        if (doc) ReportCriteriaKept(*this, button, *doc);
         recordsDoc = doc;
         recordsDocName = doc ? doc->Name() : std::string();
         panel.ApplyLoadCompleted();

@@ -10,33 +10,21 @@
 #include "app/tests/sample_session.h"
 #include "common/format.h"
 #include "common/text.h"
-#include "engine/services.h"
 #include "excel/xlsx_reader.h"
 #include "model/config_file.h"
-#include "profile/editor/profile_controller.h"
-#include "profile/plotter/recording_target.h"
 #include "project/project_form.h"
 #include "tables/grid_control.h"
 #include "tables/grid_workbook.h"
-#include "test_support/sample_design.h"
 
 namespace talvo::app {
 namespace {
 
 std::string Shown(double value) { return std::string(common::Trim(common::FormatNumber(value, 2))); }
 
-// The panel's road up to loaded records, and the criteria an engineer enters.
-void LoadWithCriteria(Session& s) {
-    for (Control c : {Control::Start, Control::Edit, Control::Match, Control::ElvSet, Control::Gelv, Control::Region,
-                      Control::SetArea, Control::GetData})
-        s.Click(c);
-    attributes::testing::EnterSampleCriteria(s.data);
-}
-
 TEST(OpenTable, ShowsStoresAndExportsTheDesignOfCommandsRunWhileItIsOpen) {
     testing::SampleSession sample("open-table");
     Session& s = sample.s;
-    LoadWithCriteria(s);
+    testing::LoadWithCriteria(s);
 
     // "SEWER" before the design: every Dia reads 0.00.
     tables::GridControl grid(tables::GridServices{s.data, s.doc, sample.reporter, sample.prompter});
@@ -97,17 +85,13 @@ std::vector<std::string> Cells(const tables::GridControl& grid) {
 TEST(OpenTable, ShowsWhatTheProjectWindowAndTheProfileSheetingChange) {
     testing::SampleSession sample("open-table-windows");
     Session& s = sample.s;
-    LoadWithCriteria(s);
+    testing::LoadWithCriteria(s);
     s.Click(Control::Solve);
 
     project::ProjectForm form(s.data, project::ProjectFormServices{[]() -> cad::CadDoc* { return nullptr; },
                                                                    sample.reporter, sample.esc, sample.prompter, {}});
-    engine::RecordingErrorMarks marks;
-    profile::editor::ProfileController profile(
-        s.data, profile::editor::ControllerServices{sample.reporter, sample.prompter, sample.esc, marks, {},
-                                                    sample.folder, {}});
-    profile::plotter::RecordingTarget picture;
-    profile.outputTargets[profile::kPlotPicture] = &picture;
+    testing::SampleProfile window(sample);
+    profile::editor::ProfileController& profile = window.controller;
     profile.Open();
 
     // The column set "Custom" shows each line's sheet number.

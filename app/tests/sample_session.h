@@ -1,7 +1,8 @@
 #pragma once
 // A session over scripted services with the panel's commands bound and the
 // sample town drawing open, its configuration kept in a scratch folder of
-// its own, emptied first: the panel's road as a test clicks it.
+// its own, emptied first: the panel's road as a test clicks it. Beside it,
+// the road up to loaded records and the profile window's controller.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,10 @@
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
 #include "cad/cad.h"
+#include "engine/services.h"
+#include "profile/editor/profile_controller.h"
+#include "profile/plotter/recording_target.h"
+#include "test_support/sample_design.h"
 
 namespace talvo::app::testing {
 
@@ -31,6 +36,28 @@ struct SampleSession {
     cad::ScriptedPrompter prompter;
     cad::NeverEsc esc;
     Session s;
+};
+
+// The panel's road up to loaded records, and the criteria an engineer enters.
+inline void LoadWithCriteria(Session& s) {
+    for (Control c : {Control::Start, Control::Edit, Control::Match, Control::ElvSet, Control::Gelv, Control::Region,
+                      Control::SetArea, Control::GetData})
+        s.Click(c);
+    attributes::testing::EnterSampleCriteria(s.data);
+}
+
+// The profile window's controller on the session's records, its sheets
+// drawn into a recording; not opened yet.
+struct SampleProfile {
+    explicit SampleProfile(SampleSession& sample)
+        : controller(sample.s.data, profile::editor::ControllerServices{sample.reporter, sample.prompter, sample.esc,
+                                                                         marks, {}, sample.folder, {}}) {
+        controller.outputTargets[profile::kPlotPicture] = &picture;
+    }
+
+    engine::RecordingErrorMarks marks;
+    profile::plotter::RecordingTarget picture;
+    profile::editor::ProfileController controller;
 };
 
 }  // namespace talvo::app::testing

@@ -15,7 +15,7 @@ inline constexpr int kAttributeConstant = 2;
 inline constexpr int kAttributeVerify = 4;
 inline constexpr int kAttributePreset = 8;
 
-class AttributeDefinition : public TextBase {
+class AttributeDefinition final : public TextBase {
 public:
     AttributeDefinition() = default;
     explicit AttributeDefinition(const Entity& e);   // throws TypeMismatch unless an ATTDEF

@@ -10,7 +10,7 @@
 namespace talvo::cad {
 
 // One attribute of a block reference.
-class Attribute : public TextBase {
+class Attribute final : public TextBase {
 public:
     Attribute() = default;
     explicit Attribute(const Entity& e);   // throws TypeMismatch unless an ATTRIB
@@ -20,7 +20,7 @@ public:
     bool Invisible() const;
 };
 
-class BlockReference : public Entity {
+class BlockReference final : public Entity {
 public:
     BlockReference() = default;
     explicit BlockReference(const Entity& e);   // throws TypeMismatch unless an INSERT

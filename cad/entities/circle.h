@@ -5,7 +5,7 @@
 
 namespace talvo::cad {
 
-class Circle : public Entity {
+class Circle final : public Entity {
 public:
     Circle() = default;
     explicit Circle(const Entity& e);   // throws TypeMismatch unless a CIRCLE

@@ -19,9 +19,23 @@
 namespace talvo::cad {
 
 class CadDoc;
+class TextBase;
+class Text;
+class Attribute;
+class AttributeDefinition;
+class BlockReference;
+class Circle;
+class Line;
+class LWPolyline;
+class PointEntity;
+class Polyline;
+class Solid;
+class Viewport;
+#ifdef TALVO_TEST_DOORS
 namespace test {
 class UnnotedEdit;
 }
+#endif
 
 // Colour numbers of the AutoCAD Colour Index.
 inline constexpr int kColorByBlock = 0;
@@ -95,8 +109,26 @@ public:
     // other types give no points.
     std::vector<Point3> IntersectWith(const Entity& other, ExtendOption option = ExtendOption::None) const;
 
-protected:
+private:
+    // The doors to the record are the typed views' alone, all of them the
+    // host's and final (TextBase is made only as one of them): a class
+    // derived from Entity elsewhere reaches no record through them.
+    friend class TextBase;
+    friend class Text;
+    friend class Attribute;
+    friend class AttributeDefinition;
+    friend class BlockReference;
+    friend class Circle;
+    friend class Line;
+    friend class LWPolyline;
+    friend class PointEntity;
+    friend class Polyline;
+    friend class Solid;
+    friend class Viewport;
+#ifdef TALVO_TEST_DOORS
+    // Fixtures' edits that the host is not to hear of (see its header).
     friend class test::UnnotedEdit;
+#endif
     // Throws TypeMismatch unless the record's type is one of the given.
     void Expect(std::initializer_list<std::string_view> types) const;
     Drawing& drawing() const;

@@ -5,7 +5,7 @@
 
 namespace talvo::cad {
 
-class Line : public Entity {
+class Line final : public Entity {
 public:
     Line() = default;
     explicit Line(const Entity& e);     // throws TypeMismatch unless a LINE

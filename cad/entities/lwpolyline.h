@@ -13,7 +13,7 @@ struct LwVertex {
     double bulge = 0;
 };
 
-class LWPolyline : public Entity {
+class LWPolyline final : public Entity {
 public:
     LWPolyline() = default;
     explicit LWPolyline(const Entity& e);   // throws TypeMismatch unless an LWPOLYLINE

@@ -5,7 +5,7 @@
 
 namespace talvo::cad {
 
-class PointEntity : public Entity {
+class PointEntity final : public Entity {
 public:
     PointEntity() = default;
     explicit PointEntity(const Entity& e);   // throws TypeMismatch unless a POINT

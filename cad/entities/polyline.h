@@ -8,7 +8,7 @@
 
 namespace talvo::cad {
 
-class Polyline : public Entity {
+class Polyline final : public Entity {
 public:
     Polyline() = default;
     explicit Polyline(const Entity& e);   // throws TypeMismatch unless a POLYLINE

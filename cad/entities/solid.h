@@ -8,7 +8,7 @@
 
 namespace talvo::cad {
 
-class Solid : public Entity {
+class Solid final : public Entity {
 public:
     Solid() = default;
     explicit Solid(const Entity& e);    // throws TypeMismatch unless a SOLID

@@ -42,13 +42,17 @@ public:
     Point3 TextAlignmentPoint() const;
     void SetTextAlignmentPoint(const Point3& p);
 
-protected:
+private:
+    // Made only as one of the three kinds below, all final.
+    friend class Text;
+    friend class Attribute;
+    friend class AttributeDefinition;
     TextBase() = default;
     explicit TextBase(const Entity& e) : Entity(e) {}
     int VerticalCode() const;           // 73 for TEXT, 74 for ATTRIB and ATTDEF
 };
 
-class Text : public TextBase {
+class Text final : public TextBase {
 public:
     Text() = default;
     explicit Text(const Entity& e);     // throws TypeMismatch unless a TEXT

@@ -5,7 +5,7 @@
 
 namespace talvo::cad {
 
-class Viewport : public Entity {
+class Viewport final : public Entity {
 public:
     Viewport() = default;
     explicit Viewport(const Entity& e);   // throws TypeMismatch unless a VIEWPORT

@@ -15,6 +15,7 @@
 
 #include "cad/tests/drawing_steps.h"
 #include "cad/tests/fresh_lookups.h"
+#include "cad/tests/unnoted_edit.h"
 
 namespace talvo::cad {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 // the entity changes the drawing lists at most.
 void RunSequence(unsigned seed, int steps, double read, std::size_t listed = CadDoc::kListedChanges) {
     test::RandomDrawing drawing(seed);
-    drawing.doc().SetListedChangesLimit(listed);
+    test::UnnotedEdit::SetListedChangesLimit(drawing.doc(), listed);
     test::FreshLookups fresh(drawing.doc());
     std::mt19937 asking(seed * 7919u + 1);
     ASSERT_EQ(fresh.Differences(asking), "") << "seed " << seed << ", as furnished";

@@ -165,6 +165,9 @@ public:
         }
         model::ClearPanels(rep_);
         Stamp();
+        // Every line still in the drawing holds its design now (a line
+        // skipped is not in the drawing as loaded, and a load reads it anew).
+        d.DesignNotInDrawing = false;
         rep_.LogMessage("Set data...");
         if (skipped > 0) {
             rep_.LogMessage("Set Data: " + std::to_string(skipped) + " of " + std::to_string(d.LineCount) +

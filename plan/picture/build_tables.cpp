@@ -21,7 +21,7 @@ std::uint32_t RgbOfAci(long long aci) {
 }
 
 Tables::Tables(const cad::SharedRecordsSplit& split) : drawing(split.drawing()) {
-    if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("LAYER")) {
+    if (const cad::Table* table = drawing.FindTable("LAYER")) {
         for (const auto& entry : table->entries) {
             if (!entry || entry->erased || entry->Type() != "LAYER") continue;
             const cad::Tag* name = entry->Find(2);
@@ -36,12 +36,12 @@ Tables::Tables(const cad::SharedRecordsSplit& split) : drawing(split.drawing()) 
     }
     for (const auto& b : drawing.blocks)
         if (b && !b->begin.erased) blocks.emplace(common::ToUpper(cad::TrimBlanks(b->Name())), b.get());
-    if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("STYLE"))
+    if (const cad::Table* table = drawing.FindTable("STYLE"))
         for (const auto& entry : table->entries)
             if (entry && !entry->erased)
                 if (const cad::Tag* name = entry->Find(2))
                     styleWidths[LayerKey(name->value())] = Num(*entry, 41, 1);
-    if (const cad::Table* table = const_cast<cad::Drawing&>(drawing).FindTable("DIMSTYLE"))
+    if (const cad::Table* table = drawing.FindTable("DIMSTYLE"))
         for (const auto& entry : table->entries)
             if (entry && !entry->erased)
                 if (const cad::Tag* name = entry->Find(2)) {

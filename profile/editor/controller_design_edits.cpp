@@ -55,8 +55,10 @@ void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
     editLog_.Keep();
     EditOutcome r;
     try {
-        // The edit re-designs lines: views of the records look again after it.
+        // The edit re-designs lines: views of the records look again after
+        // it, and the design is the records' alone until Set Data.
         const model::RecordsChange change(d_);
+        d_.DesignNotInDrawing = true;
         r = edit();
     } catch (...) {
         editLog_.Take();

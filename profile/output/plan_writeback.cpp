@@ -197,10 +197,13 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
     LogLines(ctx.reporter, data, result.missing, "no line in the drawing, not updated");
     LogLines(ctx.reporter, data, result.moved, "moved in the plan since Get Data, not updated");
     LogLines(ctx.reporter, data, malformed, "its SEWER data holds a point or handle where a value belongs, not updated");
+    // What this writes is not what a load reads: said at its end, each time.
+    const std::string what = " (SetDWG writes only the lines edited in the profile, into their \"SEWER\" data, which "
+                             "Get Data does not read; Set Data writes the design that the next Get Data loads)";
     if (result.written == 0)
-        ctx.reporter.LogMessage("Set SEWER data: no line was edited in the profile; the plan is as it was");
+        ctx.reporter.LogMessage("Set SEWER data: no line was edited in the profile; the plan is as it was" + what);
     else
-        ctx.reporter.LogMessage("Set SEWER data: " + std::to_string(result.written) + " lines updated");
+        ctx.reporter.LogMessage("Set SEWER data: " + std::to_string(result.written) + " lines updated" + what);
     ctx.reporter.ClearProgress();
     return result;
 }

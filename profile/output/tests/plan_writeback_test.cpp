@@ -52,6 +52,10 @@ TEST(SetDwg, WritesTheEditedLinesAndKeepsEveryOtherItem) {
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(b.reporter.statusHistory.front(), "Set SEWER data");
     EXPECT_EQ(b.reporter.progressHistory.front(), 0);
+    // The last line says what was written, and what a load reads instead.
+    const std::string where = " (SetDWG writes only the lines edited in the profile, into their \"SEWER\" data, "
+                              "which Get Data does not read; Set Data writes the design that the next Get Data loads)";
+    EXPECT_EQ(b.reporter.logLines.back(), "Set SEWER data: 2 lines updated" + where);
 
     const cad::XDataList g = b.Group(2);
     const cad::XDataList old = SewerGroup();
@@ -70,7 +74,8 @@ TEST(SetDwg, WritesTheEditedLinesAndKeepsEveryOtherItem) {
     // Brought up to date: a second run finds nothing to do.
     const WriteBackResult again = MnuAcadClick(ctx, &snapshot);
     EXPECT_EQ(again.written, 0);
-    EXPECT_NE(b.reporter.log.find("no line was edited"), std::string::npos);
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Set SEWER data: no line was edited in the profile; the plan is as it was" + where);
 }
 
 TEST(SetDwg, MatchesByTheLoadedEndsWithinOneUnit) {
