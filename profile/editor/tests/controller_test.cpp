@@ -190,11 +190,13 @@ TEST_F(Window, SlopeSpinsAndBoxes) {
 TEST_F(Window, CoverAndDropBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();
-    const std::uint64_t revision = p.data.RecordsRevision;
+    const std::uint64_t revision = p.data.RecordsRevision.Value();
     EXPECT_FALSE(c->CoverBoxKey("1.8", ' '));
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f);
-    // The records' revision moves on with the edit: an open table looks again.
-    EXPECT_GT(p.data.RecordsRevision, revision);
+    // The records' revision moves on with the edit, as the window's own: an
+    // open table shows it, the window itself shows it already.
+    EXPECT_GT(p.data.RecordsRevision.Value(), revision);
+    EXPECT_TRUE(p.data.RecordsRevision.AllChangesBy(c.get(), revision));
     c->CoverBoxKey("2.5", '\r');
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f) << "Enter does nothing in the cover box";
     c->CoverBoxLeave("25");
