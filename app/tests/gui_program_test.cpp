@@ -49,6 +49,14 @@ class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest() : program(2018, QString::fromStdString(TempFolder("program").string())) {}
     PanelWidget& panel() { return *program.mainWindow().Panel(); }
+    // Text Window clicked on a program shown without drawings: the window
+    // with the session's log, once the program waited for input.
+    LogWindow* OpenLogWindow() {
+        program.Show({});
+        panel().Button(C::TextWindow)->click();
+        QApplication::processEvents();
+        return qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    }
     Program program;
 };
 
@@ -235,12 +243,9 @@ TEST_F(ProgramTest, TextWindowShowsTheWholeLogOfTheSessionToReadAndCopy) {
 // brings it back shown normally (it used to close it, and the click after
 // brought it back minimised: nothing showed without a task bar).
 TEST_F(ProgramTest, TextWindowMinimisedComesBackShownNormally) {
-    program.Show({});
-    QPushButton* textWindow = panel().Button(C::TextWindow);
-    textWindow->click();
-    auto* window = qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    LogWindow* window = OpenLogWindow();
     ASSERT_NE(window, nullptr);
-    QApplication::processEvents();
+    QPushButton* textWindow = panel().Button(C::TextWindow);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), window);
 
@@ -263,12 +268,9 @@ TEST_F(ProgramTest, TextWindowMinimisedComesBackShownNormally) {
 // Opened first on a short log and again after many lines came in while it
 // was closed, the window shows the newest lines.
 TEST_F(ProgramTest, TextWindowOpenedAgainShowsTheNewestLines) {
-    program.Show({});
-    QPushButton* textWindow = panel().Button(C::TextWindow);
-    textWindow->click();
-    auto* window = qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    LogWindow* window = OpenLogWindow();
     ASSERT_NE(window, nullptr);
-    QApplication::processEvents();
+    QPushButton* textWindow = panel().Button(C::TextWindow);
     textWindow->click();
     ASSERT_FALSE(window->isVisible());
     for (int i = 1; i <= 120; ++i) program.reporter().LogMessage("Set Area: line " + std::to_string(i));
