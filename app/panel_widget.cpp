@@ -79,7 +79,9 @@ PanelWidget::PanelWidget(ControlPanel& panel, QWidget* parent) : QWidget(parent)
             auto* button = new QPushButton(Q(spec.caption), this);
             button->setAutoDefault(false);
             if (c == Control::TextWindow)
-                connect(button, &QPushButton::clicked, this, [this] { ToggleTextWindow(); });
+                connect(button, &QPushButton::clicked, this, [this] {
+                    if (!bringBackLogWindow || !bringBackLogWindow()) ToggleTextWindow();
+                });
             else
                 connect(button, &QPushButton::clicked, this, [this, c] { emit ButtonClicked(c); });
             w = button;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "app/panel/control_panel.h"
 
@@ -45,6 +46,10 @@ public:
     // the height that goes with it; while the box is hidden the session's
     // whole log shows in a window of its own (see TextWindowToggled).
     void ToggleTextWindow();
+    // Asked by a click on Text Window before it toggles: true when the
+    // click only brought the window with the session's log back into view
+    // (it was minimised), the log staying in that window.
+    std::function<bool()> bringBackLogWindow;
 
 signals:
     void ButtonClicked(talvo::app::Control c);

@@ -14,6 +14,7 @@
 #include "app/window_places.h"
 #include "app/windows.h"
 #include "common/vector_state.h"
+#include "common/window/look_when_idle.h"
 #include "common/window/screen_place.h"
 #ifdef TALVO_HAVE_PROJECT_WINDOW
 #include "project/window/project_window.h"
@@ -31,6 +32,11 @@ Program::Program(int release, QString programFolder) {
         (programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder).toStdString();
     BindCommands(*session_);
     BindWindows();
+    records_ = std::make_unique<model::RecordsWatch>(session_->data, [this] { return RecordsViews(); });
+    // Whatever moved the records on (a command, a cell typed, a profile
+    // edit), every other window shows them before the program waits for
+    // the next key.
+    common::LookWhenIdle(this, [this] { return records_->Behind(); }, [this] { records_->Look(); });
 
     plan_ = std::make_unique<PlanWindow>(*session_);
     main_ = std::make_unique<MainWindow>(session_->panel);
@@ -53,6 +59,15 @@ Program::Program(int release, QString programFolder) {
         else if (QWidget* w = windows_["log"]; w && w->isVisible())
             w->close();
     });
+    // A minimised log window would be closed by the click and come back
+    // minimised by the next one: under a window manager without a task bar
+    // nothing would show. The click brings it back instead.
+    panel->bringBackLogWindow = [this] {
+        QWidget* w = windows_["log"];
+        if (!w || !w->isVisible() || !w->isMinimized()) return false;
+        ShowLogWindow();
+        return true;
+    };
     reporter_.WholeLog().onAppend = [this](const std::string& lines) {
         if (auto* w = qobject_cast<LogWindow*>(windows_["log"].data())) w->Append(lines);
     };
@@ -86,6 +101,13 @@ void Program::BindWindows() {
     BindExcelWindows(*this);
 }
 
+std::vector<model::RecordsView*> Program::RecordsViews() const {
+    std::vector<model::RecordsView*> views;
+    for (const auto& [name, window] : windows_)
+        if (auto* view = dynamic_cast<model::RecordsView*>(window.data())) views.push_back(view);
+    return views;
+}
+
 Program::~Program() {
     delete projectWindow_.data();
     for (auto& [name, window] : windows_) delete window.data();
@@ -109,6 +131,8 @@ LogWindow* Program::ShowLogWindow() {
         });
         common::PlaceOnScreen(*window, window->PreferredSize());
     }
+    // Shown normally, raised and in front, also when it was minimised.
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/panel/session.h"
 #include "app/qt_prompter.h"
 #include "app/qt_reporter.h"
 #include "cad/cad_app.h"
+#include "model/records_watch.h"
 
 namespace talvo::app {
 
@@ -47,13 +49,18 @@ public:
     LogWindow* ShowLogWindow();
 
     // The slot of a modeless window the program keeps (one per name); the
-    // program closes what the slots hold when it ends.
+    // program closes what the slots hold when it ends. A window that shows
+    // the records is a model::RecordsView: the program watches the records
+    // for every such window it keeps, and has it show them as they are as
+    // soon as they moved on; no window watches them itself.
     QPointer<QWidget>& WindowSlot(const std::string& name) { return windows_[name]; }
     PlanWindow* planWindowPtr() { return plan_.get(); }
 
 private:
     void AfterCommand();
     void BindWindows();
+    // The windows kept in the slots that show the records.
+    std::vector<model::RecordsView*> RecordsViews() const;
     // The panel and the drawing window inside the screen's free area.
     void PlaceAtStart();
 
@@ -66,6 +73,8 @@ private:
     std::unique_ptr<MainWindow> main_;
     QPointer<QWidget> projectWindow_;
     std::map<std::string, QPointer<QWidget>> windows_;
+    // After session_: ended before the records it watches.
+    std::unique_ptr<model::RecordsWatch> records_;
 };
 
 // "TALVO for AutoCAD 2018 ..." as the build's version block names it.

@@ -10,6 +10,7 @@
 
 #include "model/design_hooks.h"
 #include "model/records.h"
+#include "model/records_revision.h"
 
 namespace talvo::model {
 
@@ -78,10 +79,10 @@ struct ProjectData {
 
     DesignHooks Design;
 
-    // Moves on whenever the records may have changed (see RecordsChange). A
-    // view filled from the records keeps the revision it was filled at and
-    // fills again once this has moved.
-    std::uint64_t RecordsRevision = 0;
+    // Moves on whenever the records may have changed (see RecordsChange),
+    // also when the whole object is assigned; the program's watch over it
+    // has every open view show the records again once it moved.
+    Revision RecordsRevision;
 
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
@@ -95,15 +96,18 @@ struct ProjectData {
 // Marks a run that may change the records: the revision moves on when the
 // run ends, however it ends. A view that looked at the records while the run
 // went on (a message box lets every window paint) looks again afterwards.
+// `by` names the view whose own edit the run is; none for a command.
 class RecordsChange {
 public:
-    explicit RecordsChange(ProjectData& data) : data_(data) {}
-    ~RecordsChange() { ++data_.RecordsRevision; }
+    explicit RecordsChange(ProjectData& data, const RecordsWriter* by = nullptr)
+        : revision_(data.RecordsRevision), by_(by) {}
+    ~RecordsChange() { revision_.MoveOn(by_); }
     RecordsChange(const RecordsChange&) = delete;
     RecordsChange& operator=(const RecordsChange&) = delete;
 
 private:
-    ProjectData& data_;
+    Revision& revision_;
+    const RecordsWriter* by_;
 };
 
 // First row 1..DiaCount whose Dia is at least d, or 0 when there is none

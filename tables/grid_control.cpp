@@ -162,8 +162,17 @@ bool GridControl::StoreCell(std::int32_t r, std::int32_t c) {
     if (!note.empty()) Note(note);
     columns_[static_cast<std::size_t>(field)].Value = value;
     currentField_ = field;
+    NoteStored();
     model::StoreField(s_.data, s_.doc, field, r - 1, columns_, *prompter_);
     return model::StoresField(field);
+}
+
+void GridControl::NoteStored() {
+    if (editDepth_ > 0) {
+        storedInEdit_ = true;
+        return;
+    }
+    const model::RecordsChange moved(s_.data, this);
 }
 
 void GridControl::CommitTyped(std::int32_t r, std::int32_t c, std::string_view text, const std::string& before) {
@@ -207,7 +216,7 @@ bool GridControl::RowsFollowRecords() const {
 // ---------------------------------------------------------------- current cell
 
 void GridControl::MoveTo(std::int32_t r, std::int32_t c) {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
     // The grid raises its cell change before the click: the box is
     // committed into the cell it belongs to, then placed on the new one.
@@ -238,7 +247,7 @@ void GridControl::HideBox() {
 }
 
 void GridControl::Click() {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     currentField_ = FieldOf(col_);
     if (row_ <= 0) return;
     // The fixed rows and column never take the box.
@@ -258,7 +267,7 @@ void GridControl::Click() {
 bool GridControl::BoxChanged() const { return common::Trim(box_.text) != editInitialText_; }
 
 bool GridControl::EnterCell() {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     if (!box_.shown || editCol_ <= -1) return true;
     if (editRow_ < 0 || editRow_ >= rows_ || editCol_ >= cols_) return true;
     // Moving through cells stores nothing: a cell whose text may differ from
@@ -384,7 +393,7 @@ bool GridControl::KeyPress(char ch) {
 }
 
 bool GridControl::FillSelection(std::string_view text) {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
     for (std::int32_t c = std::max(c1, 1); c <= c2 && c < cols_; ++c)
@@ -430,7 +439,7 @@ void GridControl::Scrolled(std::int32_t top, std::int32_t left) {
 // ---------------------------------------------------------------- F6
 
 void GridControl::CopyGroundLevelsDown() {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     // Within the grid only: a view with fewer rows or columns than the line
     // table copies nothing it does not hold.
     if (cols_ < 5) return;

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "cad/report/reporter.h"
 #include "model/project_data.h"
 #include "model/records.h"
+#include "model/records_watch.h"
 
 namespace talvo::tables {
 
@@ -65,7 +65,8 @@ struct GridListener {
     std::function<void()> boxChanged;                       // edit box shown, moved or text
 };
 
-class GridControl {
+// Its edits change the records under the grid's own name (see GridEdit).
+class GridControl : public model::RecordsWriter, public model::RecordsView {
 public:
     // Reads the column sets from the configuration file when it is there.
     explicit GridControl(GridServices services);
@@ -134,18 +135,19 @@ public:
     void ShowColumnSet(int t);
 
     // ---- the records behind the table ----
-    // When the records moved on since the table was filled (a command or
-    // another window changed them), fills the table again from them: the
-    // current cell, the selection and the scroll place stay where they still
-    // exist, the box shows its cell's new text (a text typed into it and not
-    // yet committed stays), and the undo steps, which hold older values, are
-    // cleared ("Undo: Not possible"). Every edit that stores cells runs this
-    // first, so none stores values older than the records; the window runs
-    // it whenever it waits for input, so none shows them. True when a cell
-    // changed.
+    // Fills the shown table again from the records as they are now (a
+    // command or another window changed them): only cells whose text
+    // differs are rewritten; where one did, the current cell, the selection
+    // and the scroll place stay where they still exist, the box shows its
+    // cell's new text (a text typed into it and not yet committed stays),
+    // and the undo steps, which hold older values, are cleared ("Undo: Not
+    // possible"). True when a cell changed; nothing before a table is shown.
+    // The program's watch over the records runs it when they moved on, and
+    // every edit brings the views up to them first (GridEdit), so none
+    // shows, stores or exports values older than the records.
     bool RefreshFromRecords();
-    // Whether the records moved on since the table was filled.
-    bool Stale() const { return filledRevision_ && *filledRevision_ != s_.data.RecordsRevision; }
+    void ShowRecordsAsTheyAre() override { RefreshFromRecords(); }
+    const model::RecordsWriter* Writer() const override { return this; }
 
     // ---- commit ----
     // Commits the open edit; the diameter and canal tables are stored row by
@@ -220,6 +222,9 @@ private:
     // Stores the text of cell (r, c) through the field catalogue; false
     // where the cell belongs to no record or its field is not stored.
     bool StoreCell(std::int32_t r, std::int32_t c);
+    // A record was written: the open edit moves the revision on at its end
+    // (at once when no edit is open).
+    void NoteStored();
     // Cell (r, c) takes `text` as typed, is stored, and shows what its
     // record now holds; `before` is the text it showed.
     void CommitTyped(std::int32_t r, std::int32_t c, std::string_view text, const std::string& before);
@@ -261,6 +266,7 @@ private:
     void NotifyBox();
 
     friend class BulkScope;
+    friend class GridEdit;
     GridServices s_;
     cad::Prompter* prompter_;   // where a failed store is told
     std::int32_t rows_ = 3;
@@ -277,8 +283,9 @@ private:
     std::int32_t viewTopRow_ = 0, viewLeftCol_ = 0;
     EditBox box_;
 
-    // The records' revision the cells were filled at; none before a view.
-    std::optional<std::uint64_t> filledRevision_;
+    bool filled_ = false;          // a table view filled the cells
+    int editDepth_ = 0;            // GridEdit scopes open
+    bool storedInEdit_ = false;    // a record was written in the open edit
 
     std::vector<UndoEntry> undo_;
     int undoDepth_ = 10;

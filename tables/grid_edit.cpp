@@ -107,7 +107,7 @@ std::string GridControl::UndoCaption() const { return undoCaption_; }
 
 void GridControl::UndoLastAction() {
     // Records changed since the table was filled clear the list: nothing older is put back.
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     // The blank element at the bottom is no state to go back to.
     if (static_cast<int>(undo_.size()) - 1 <= 1) return;
     box_.shown = false;
@@ -186,7 +186,7 @@ bool GridControl::ClipFits(std::int32_t r1, std::int32_t c1, std::int32_t r2, st
 }
 
 std::string GridControl::Cut() {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     std::string clip = CopySelection();
     EmptySelection("Cut");
     return clip;
@@ -195,7 +195,7 @@ std::string GridControl::Cut() {
 void GridControl::Delete() { EmptySelection("Delete"); }
 
 void GridControl::EmptySelection(std::string_view name) {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     const std::int32_t c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
     const std::int32_t r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
     KeepTypedCells();
@@ -210,7 +210,7 @@ void GridControl::EmptySelection(std::string_view name) {
 }
 
 void GridControl::Paste(std::string_view clip) {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     const std::int32_t r1 = std::min(row_, rowSel_), c1 = std::min(col_, colSel_);
     const std::int32_t r2 = std::max(row_, rowSel_), c2 = std::max(col_, colSel_);
     const ClipCells cells = clip.empty() ? ClipCells() : SplitClip(clip);
@@ -236,7 +236,7 @@ void GridControl::ReloadBoxText() {
 }
 
 void GridControl::InsertRow() {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     if (kind_ == TableKind::Output) return;
     if (RowsFollowRecords()) {
         // A row here is a line (or path) of the drawing: a new row would
@@ -262,7 +262,7 @@ void GridControl::InsertRow() {
 }
 
 void GridControl::RemoveRow() {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     if (rows_ > 2) {
         if (RowsFollowRecords()) {
             s_.prompter.Message("Rows of this table are the lines of the drawing: a row cannot be removed here");
@@ -325,7 +325,7 @@ bool GridControl::OperandFits(std::int32_t t, std::string_view op, std::int32_t 
 
 void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, int operandIndex,
                                       std::string_view operandText, std::string_view targetText) {
-    RefreshFromRecords();
+    const GridEdit edit(*this);
     const std::int32_t t = targetIndex + 1;
     // A target that names no field column is never stored; the engineer is
     // told, so that a typed name that matched nothing is not taken as done.

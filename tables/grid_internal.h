@@ -63,4 +63,32 @@ private:
     BulkPrompter bulk_;
 };
 
+// One edit of the grid, from a key, a click or a menu command to its end.
+// It starts from the records as they are: every open view, the grid among
+// them, is brought up to them first. When it wrote into the records it
+// moves their revision on as the grid's own change, so that the other views
+// show it at once and the grid, which shows it already, does not fill again
+// over what was just typed (nor lose its undo steps). Edits opened inside
+// an edit are part of it.
+class GridEdit {
+public:
+    explicit GridEdit(GridControl& g) : g_(g) {
+        if (g_.editDepth_ == 0) {
+            g_.storedInEdit_ = false;
+            g_.s_.data.RecordsRevision.BringViewsUpToDate();
+        }
+        ++g_.editDepth_;
+    }
+    ~GridEdit() {
+        if (--g_.editDepth_ > 0 || !g_.storedInEdit_) return;
+        g_.storedInEdit_ = false;
+        const model::RecordsChange moved(g_.s_.data, &g_);
+    }
+    GridEdit(const GridEdit&) = delete;
+    GridEdit& operator=(const GridEdit&) = delete;
+
+private:
+    GridControl& g_;
+};
+
 }  // namespace talvo::tables

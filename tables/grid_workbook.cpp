@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cad/file_write.h"
+#include "tables/grid_internal.h"
 #include "tables/xlsx_writer.h"
 
 
@@ -153,7 +154,8 @@ bool WriteWorkbookFile(const GridControl& grid, const fs::path& path, bool asNew
 void WriteGridWorkbook(const GridControl& grid, const fs::path& path) { WriteWorkbookFile(grid, path, false); }
 
 fs::path CopyGridToWorkbook(GridControl& grid, const fs::path& folder) {
-    grid.RefreshFromRecords();
+    // The copy holds the records as they are, never older values.
+    const GridEdit upToDate(grid);
     cad::RemoveKilledTemporaries(folder, CopyLeaf);
     const std::string stem = CopyStem();
     // A name already there (a copy of the same millisecond, a clock set

@@ -83,7 +83,7 @@ void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std:
     }
     undoDepth_ = 10;
     ResetUndoList();
-    filledRevision_ = s_.data.RecordsRevision;
+    filled_ = true;
     if (progress) s_.reporter.SetProgress(0);
 }
 
@@ -99,9 +99,7 @@ std::int32_t GridControl::RecordCount() const {
 }
 
 bool GridControl::RefreshFromRecords() {
-    if (!filledRevision_ || *filledRevision_ == s_.data.RecordsRevision) return false;
-    // Taken first: a fill that fails says so once, not at every look.
-    filledRevision_ = s_.data.RecordsRevision;
+    if (!filled_) return false;
     // The same columns and header rows, the rows as the records now are;
     // cells are rewritten in place, only where their text changed.
     const std::int32_t rowsBefore = rows_;
@@ -245,11 +243,13 @@ bool GridControl::CommitRows() {
 }
 
 bool GridControl::CommitTable() {
+    const GridEdit edit(*this);
     EnterCell();
     if (kind_ == TableKind::Line || kind_ == TableKind::Output || kind_ == TableKind::Lateral) return true;
     // A table holds at most 20 rows: the rows the grid shows beyond them
     // are never stored.
     const std::int32_t count = std::clamp<std::int32_t>(rows_ - 2, 0, model::kMaxTableRows);
+    NoteStored();
     if (kind_ == TableKind::Diameter) s_.data.DiaCount = count;
     else s_.data.CanalCount = count;
     CommitRows();

@@ -42,18 +42,18 @@ void Session::Initialise(int release) {
     reporter.LogMessage("");
 }
 
-namespace {
-
-// Buttons that change no record, or only show a table that the command fills
-// anew from the records itself: the open grid need not look at them again.
-constexpr Control kViewOnlyCommands[] = {Control::Sewer,        Control::Diameter,  Control::Canal,
-                                         Control::Output,       Control::OutToFile, Control::OutputConfig,
-                                         Control::TextWindow};
-
+// Buttons that only show: a table the command fills anew from the records
+// itself, a window, a report or the log. Every other button may change the
+// records. Diameter and Canal are not among them: they reload their table
+// from the drawing.
 bool ChangesRecords(Control button) {
-    return std::find(std::begin(kViewOnlyCommands), std::end(kViewOnlyCommands), button) ==
-           std::end(kViewOnlyCommands);
+    constexpr Control kShowOnly[] = {Control::Sewer,        Control::Output,     Control::OutToFile,
+                                     Control::OutputConfig, Control::TextWindow, Control::Asbuilt,
+                                     Control::ExcelSync};
+    return std::find(std::begin(kShowOnly), std::end(kShowOnly), button) == std::end(kShowOnly);
 }
+
+namespace {
 
 // The load dropped a design that no line's data held: said, with what keeps it.
 void ReportDesignReplaced(Session& s, Control button) {

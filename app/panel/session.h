@@ -120,6 +120,11 @@ private:
     void Dispatch(Control button);
 };
 
+// Whether the command of a button may change the records: when it does, it
+// moves their revision on as it ends, however it ends, so that no open
+// window goes on showing older values.
+bool ChangesRecords(Control button);
+
 // How the log names the command of a button ("Set Data"; "Excel" for the
 // small button "Command43").
 std::string CommandName(Control button);

@@ -49,6 +49,14 @@ class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest() : program(2018, QString::fromStdString(TempFolder("program").string())) {}
     PanelWidget& panel() { return *program.mainWindow().Panel(); }
+    // Text Window clicked on a program shown without drawings: the window
+    // with the session's log, once the program waited for input.
+    LogWindow* OpenLogWindow() {
+        program.Show({});
+        panel().Button(C::TextWindow)->click();
+        QApplication::processEvents();
+        return qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    }
     Program program;
 };
 
@@ -231,15 +239,38 @@ TEST_F(ProgramTest, TextWindowShowsTheWholeLogOfTheSessionToReadAndCopy) {
     EXPECT_EQ(program.mainWindow().HeightTwips(), 5425);
 }
 
+// The log window opens in front; minimised, the next click on Text Window
+// brings it back shown normally (it used to close it, and the click after
+// brought it back minimised: nothing showed without a task bar).
+TEST_F(ProgramTest, TextWindowMinimisedComesBackShownNormally) {
+    LogWindow* window = OpenLogWindow();
+    ASSERT_NE(window, nullptr);
+    QPushButton* textWindow = panel().Button(C::TextWindow);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), window);
+
+    window->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isMinimized());
+    textWindow->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(QApplication::activeWindow(), window);
+    EXPECT_FALSE(panel().LogBox()->isVisibleTo(&panel())) << "the log stays in its window";
+
+    // Shown, the next click takes the log back into the panel as before.
+    textWindow->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(panel().LogBox()->isVisibleTo(&panel()));
+}
+
 // Opened first on a short log and again after many lines came in while it
 // was closed, the window shows the newest lines.
 TEST_F(ProgramTest, TextWindowOpenedAgainShowsTheNewestLines) {
-    program.Show({});
-    QPushButton* textWindow = panel().Button(C::TextWindow);
-    textWindow->click();
-    auto* window = qobject_cast<LogWindow*>(program.WindowSlot("log").data());
+    LogWindow* window = OpenLogWindow();
     ASSERT_NE(window, nullptr);
-    QApplication::processEvents();
+    QPushButton* textWindow = panel().Button(C::TextWindow);
     textWindow->click();
     ASSERT_FALSE(window->isVisible());
     for (int i = 1; i <= 120; ++i) program.reporter().LogMessage("Set Area: line " + std::to_string(i));

@@ -12,6 +12,9 @@
 #include "common/text.h"
 #include "excel/xlsx_reader.h"
 #include "model/config_file.h"
+#include "model/records_watch.h"
+#include "profile/editor/profile_controller.h"
+#include "profile/plotter/recording_target.h"
 #include "project/project_form.h"
 #include "tables/grid_control.h"
 #include "tables/grid_workbook.h"
@@ -28,6 +31,8 @@ TEST(OpenTable, ShowsStoresAndExportsTheDesignOfCommandsRunWhileItIsOpen) {
 
     // "SEWER" before the design: every Dia reads 0.00.
     tables::GridControl grid(tables::GridServices{s.data, s.doc, sample.reporter, sample.prompter});
+    // The program's watch over the records, with the table open.
+    const model::RecordsWatch watch(s.data, [&] { return std::vector<model::RecordsView*>{&grid}; });
     grid.ShowSewerTable();
     grid.MakeUndoBuffer();
     constexpr int kDia = 12, kInvUp = 16;
@@ -129,11 +134,11 @@ TEST(OpenTable, ShowsWhatTheProjectWindowAndTheProfileSheetingChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         tables::GridControl grid(services);
+        model::RecordsWatch watch(s.data, [&] { return std::vector<model::RecordsView*>{&grid, &profile}; });
         c.show(grid);
         const std::vector<std::string> before = Cells(grid);
         c.change();
-        EXPECT_TRUE(grid.Stale());
-        EXPECT_TRUE(grid.RefreshFromRecords());
+        watch.Look();
         tables::GridControl fresh(services);
         c.show(fresh);
         EXPECT_NE(Cells(grid), before);

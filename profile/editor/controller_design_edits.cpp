@@ -52,12 +52,18 @@ BoxReading ReadCoverBox(std::string_view text) {
 }
 
 void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
+    // An edit starts from the records as they are. When the window still
+    // showed older ones, its selection may stand elsewhere now: what was
+    // meant for the lines shown then is not applied to others.
+    const ProfileSelection meant = Selection();
+    d_.RecordsRevision.BringViewsUpToDate();
+    if (Selection().start != meant.start || Selection().end != meant.end) return;
     editLog_.Keep();
     EditOutcome r;
     try {
-        // The edit re-designs lines: views of the records look again after
-        // it, and the design is the records' alone until Set Data.
-        const model::RecordsChange change(d_);
+        // The edit re-designs lines: the other views of the records show it,
+        // and the design is the records' alone until Set Data.
+        const model::RecordsChange change(d_, this);
         d_.DesignNotInDrawing = true;
         r = edit();
     } catch (...) {

@@ -36,6 +36,9 @@ plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
     view.Text8d = first.Text8d;
     view.Label10 = first.Label10;
     view.DropControlsEnabled = first.DropControlsEnabled;
+    // What the window follows when the records change elsewhere.
+    shownFirst_ = Shown(LineAt(view.SelStart));
+    shownLast_ = Shown(LineAt(view.SelEnd));
     filledSlope_ = view.Text2;
     filledCover_ = view.Text3;
     filledDrop_ = view.Text8d;

@@ -12,7 +12,7 @@ namespace talvo::profile::editor {
 
 void ProfileController::Resheet(const std::function<void()>& divide) {
     // The sheet number and lateral columns of an open table look again after it.
-    const model::RecordsChange change(d_);
+    const model::RecordsChange change(d_, this);
     divide();
 }
 

@@ -105,7 +105,12 @@ void ProfileController::LoadSheets() {
     if (opt == 3) sheet.customLength = NumText(option.Rotation);
     sheet.sizeOption = opt >= 0 && opt <= 3 ? static_cast<int>(opt) : 0;
 
-    // Extent of the profiled lines, widened by 10.
+    ComputeExtent();
+    ComputeKeyPlanOffsets();
+    Changed();
+}
+
+void ProfileController::ComputeExtent() {
     double minX = 1000000, minY = 100000000, maxX = -1000, maxY = -1000;
     for (std::int32_t p = 1; p <= d_.LineCount; ++p) {
         const std::int32_t l = LineAt(p);
@@ -121,8 +126,6 @@ void ProfileController::LoadSheets() {
     view.ExtMinY = minY - 10;
     view.ExtMaxX = maxX + 10;
     view.ExtMaxY = maxY + 10;
-    ComputeKeyPlanOffsets();
-    Changed();
 }
 
 void ProfileController::Open() {

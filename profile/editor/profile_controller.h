@@ -25,6 +25,7 @@
 #include "cad/report/reporter.h"
 #include "engine/services.h"
 #include "model/project_data.h"
+#include "model/records_watch.h"
 #include "profile/editor/design_edits.h"
 #include "profile/editor/edit_messages.h"
 #include "profile/editor/line_entities.h"
@@ -108,7 +109,9 @@ struct ControllerServices {
     std::shared_ptr<void> keepAlive;
 };
 
-class ProfileController {
+// Its edits change the records under the window's own name; the program's
+// watch has it show the records as they are when they moved on elsewhere.
+class ProfileController : public model::RecordsWriter, public model::RecordsView {
 public:
     ProfileController(model::ProjectData& data, ControllerServices services);
 
@@ -123,6 +126,15 @@ public:
     void LoadSheets();
     // View: set-up, sheets, first redraw.
     void Open();
+
+    // ---- the records changed elsewhere ----------------------------------------
+    // A command, the table or the project window changed the records: the
+    // window shows them as they are, on the same sheet with the same lines
+    // selected where they still exist (on the sheet that now holds the
+    // selected line where it moved to another), pan and zoom kept, its
+    // boxes and picture drawn anew. Nothing is divided or designed here.
+    void ShowRecordsAsTheyAre() override;
+    const model::RecordsWriter* Writer() const override { return this; }
 
     // ---- redraw --------------------------------------------------------------
     // Plots the shown sheet to `plotMode` (0 layout only, 1 the picture,
@@ -299,6 +311,19 @@ private:
     void CentreOnSelection();
     void CentreSpins();
     void WriteRecord(int row);
+    // A line as the window showed it selected: its number and manhole names.
+    struct ShownLine {
+        std::int32_t line = 0;
+        std::string up, down;
+    };
+    ShownLine Shown(std::int32_t line) const;
+    // The line shown as `shown` in the records as they are now; 0 when gone.
+    std::int32_t LineNow(const ShownLine& shown) const;
+    // The position of `line` on the shown sheet's bands and its band; 0 when
+    // the sheet does not hold it.
+    std::int32_t PositionOnSheet(std::int32_t line, int* band) const;
+    // The extent of the profiled lines in the plan, widened by 10.
+    void ComputeExtent();
     double KeyPlanScaleValue() const;
     void ComputeKeyPlanOffsets();
     void ReadSheetAndKeyPlanRows();
@@ -328,6 +353,7 @@ private:
     int boxFills_ = 0;
     int pictureHolds_ = 0;
     bool pictureOwed_ = false;
+    ShownLine shownFirst_, shownLast_;   // the selection the last redraw showed
 };
 
 }  // namespace talvo::profile::editor

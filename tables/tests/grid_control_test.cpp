@@ -837,7 +837,6 @@ TEST_F(GridTest, ATableFilledAgainFromChangedRecordsKeepsItsPlaceAndClearsItsUnd
         data().SewerLines[4].Dia = 1234;
         data().SewerLines[6].Dia = 1555;
     }
-    EXPECT_TRUE(grid->Stale());
     EXPECT_TRUE(grid->RefreshFromRecords());
     EXPECT_EQ(grid->Text(5, kDia), "1234.00");
     EXPECT_EQ(grid->Text(7, kDia), "1555.00");
@@ -880,6 +879,108 @@ TEST_F(GridTest, ATableFilledAgainFromChangedRecordsKeepsItsPlaceAndClearsItsUnd
     EXPECT_FALSE(grid->Box().shown);
 }
 
+// An open view of the records as the program's watch tells it: `shown`
+// (when given) shows them, under the writer's name.
+struct CountedView : model::RecordsView {
+    explicit CountedView(model::RecordsView* shown = nullptr) : shown(shown) {}
+    void ShowRecordsAsTheyAre() override {
+        ++told;
+        if (shown) shown->ShowRecordsAsTheyAre();
+    }
+    const model::RecordsWriter* Writer() const override { return shown ? shown->Writer() : nullptr; }
+    model::RecordsView* shown;
+    int told = 0;
+};
+
+// Every edit that writes into the records moves their revision on as the
+// grid's own change: the other views are told, the grid is not, so it
+// neither fills again nor loses its undo steps.
+TEST_F(GridTest, EditsMoveTheRecordsOnAsTheGridsOwn) {
+    constexpr int kDia = 12, kMindep = 14;
+    CountedView table(grid.get()), asBuilt;
+    model::RecordsWatch watch(data(), [&] { return std::vector<model::RecordsView*>{&table, &asBuilt}; });
+    struct Case {
+        const char* edit;
+        std::function<void()> run;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {"a typed cell left",
+         [&] {
+             grid->MoveTo(3, kDia);
+             Type("500");
+             grid->MoveTo(4, kDia);
+         },
+         [&] { return data().SewerLines[2].Dia == 500; }},
+        {"a typed cell entered",
+         [&] {
+             grid->MoveTo(3, kMindep);
+             Type("1.75");
+             grid->KeyPress(13);
+         },
+         [&] { return data().SewerLines[2].Mindep == 1.75f; }},
+        {"a paste",
+         [&] {
+             grid->MoveTo(5, kMindep);
+             grid->Paste("2.25");
+         },
+         [&] { return data().SewerLines[4].Mindep == 2.25f; }},
+        {"a cut", [&] { grid->MoveTo(6, kMindep); grid->Cut(); },
+         [&] { return data().SewerLines[5].Mindep == 0; }},
+        {"a column function", [&] { grid->ApplyColumnFunction(kMindep - 1, " =", 0, "1.5"); },
+         [&] { return data().SewerLines[7].Mindep == 1.5f; }},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        OpenSewer();
+        // A step to keep: the grid's own edit must not take it away.
+        grid->MoveTo(2, kMindep);
+        Type("1.1" + std::to_string(++k));
+        grid->MoveTo(2, kDia);
+        watch.Look();
+        table.told = asBuilt.told = 0;
+        const std::uint64_t before = data().RecordsRevision.Value();
+        const std::size_t steps = grid->UndoList().size();
+        c.run();
+        EXPECT_TRUE(c.stored());
+        EXPECT_TRUE(data().RecordsRevision.AllChangesBy(grid.get(), before));
+        watch.Look();
+        EXPECT_EQ(asBuilt.told, 1);
+        EXPECT_EQ(table.told, 0);
+        EXPECT_GT(grid->UndoList().size(), steps);
+        grid->UndoLastAction();
+        EXPECT_TRUE(grid->UndoEnabled()) << "the step before the edit is still there";
+    }
+}
+
+// A command changes the records while the table is open and the program
+// has not looked yet (keys typed during the command wait in the queue):
+// the next edit starts from the records as they are, and has nothing older
+// to undo.
+TEST_F(GridTest, AnEditStartsFromTheRecordsAsTheyAre) {
+    constexpr int kDia = 12, kMindep = 14;
+    model::RecordsWatch watch(data(), [&] { return std::vector<model::RecordsView*>{grid.get()}; });
+    OpenSewer();
+    grid->MoveTo(3, kMindep);
+    Type("2.5");
+    grid->MoveTo(4, kDia);
+    ASSERT_TRUE(grid->UndoEnabled());
+    {
+        const model::RecordsChange solve(data());
+        data().SewerLines[3].Dia = 1234;
+        data().SewerLines[5].Mindep = 3;
+    }
+    grid->MoveTo(5, kDia);
+    EXPECT_EQ(grid->Text(4, kDia), "1234.00");
+    EXPECT_EQ(grid->Box().text, grid->Text(5, kDia));
+    EXPECT_FALSE(grid->UndoEnabled());
+    // A column function reads the operand column as the records hold it.
+    grid->ApplyColumnFunction(kDia - 1, " =", kMindep - 1, "");
+    EXPECT_FLOAT_EQ(data().SewerLines[5].Dia, 3.0f);
+    EXPECT_FLOAT_EQ(data().SewerLines[2].Dia, 2.5f);
+}
+
 // A cell whose text shows its record rounded (a depth of 1.234 m as 1.23)
 // is left as the record holds it however the engineer passes through it.
 TEST_F(GridTest, PassingThroughACellStoresNothing) {
@@ -907,7 +1008,9 @@ TEST_F(GridTest, PassingThroughACellStoresNothing) {
     };
     for (const Pass& p : passes) {
         grid->MoveTo(3, kMindep);
+        const std::uint64_t revision = data().RecordsRevision.Value();
         p.go();
+        EXPECT_EQ(data().RecordsRevision.Value(), revision) << p.how << ": nothing for the other views";
         EXPECT_EQ(data().SewerLines, lines) << p.how;
         EXPECT_EQ(grid->Text(3, kMindep), "1.23") << p.how;
         EXPECT_FALSE(grid->UndoEnabled()) << p.how;

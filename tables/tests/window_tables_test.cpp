@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "common/format.h"
+#include "common/window/look_when_idle.h"
 #include "common/text.h"
 #include "model/config_file.h"
 #include "tables/tests/designed_sample.h"
@@ -300,6 +301,10 @@ void WaitForInput(int ms) {
 // are shown as soon as the program waits for input, where the table stood,
 // and Undo has nothing older to put back; Ctrl+Z takes back what was typed.
 TEST_F(GridWindowTest, TheOpenTableFollowsTheRecordsAndCtrlZTakesBackTyping) {
+    // The program's watch, over this window alone.
+    model::RecordsWatch watch(data(), [&] { return std::vector<model::RecordsView*>{window.get()}; });
+    QObject program;
+    common::LookWhenIdle(&program, [&] { return watch.Behind(); }, [&] { watch.Look(); });
     window->grid().ShowCanalTable();
     QApplication::processEvents();
     QAbstractItemModel* cells = window->view()->model();

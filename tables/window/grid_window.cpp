@@ -21,7 +21,6 @@
 #include <filesystem>
 
 #include "cad/cad_doc.h"
-#include "common/window/records_watch.h"
 #include "tables/grid_workbook.h"
 
 namespace talvo::tables {
@@ -259,12 +258,10 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
     // takes back what was typed there.
     auto* undo = new QShortcut(QKeySequence::Undo, this);
     connect(undo, &QShortcut::activated, this, [this] { Undo(); });
-    // Commands and other windows change the records under the open table.
-    common::WatchRecords(this, [this] { return grid_->Stale(); }, [this] { LookAtRecords(); });
     UpdateButtons();
 }
 
-void GridWindow::LookAtRecords() {
+void GridWindow::ShowRecordsAsTheyAre() {
     SyncBoxFromEditor();
     try {
         grid_->RefreshFromRecords();

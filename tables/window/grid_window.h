@@ -41,13 +41,18 @@ private:
     GridControl& grid_;
 };
 
-class GridWindow : public QWidget {
+// A view of the records: the program's watch has it show them as they are
+// whenever they moved on.
+class GridWindow : public QWidget, public model::RecordsView {
     Q_OBJECT
 public:
     explicit GridWindow(GridServices services, QWidget* parent = nullptr);
     ~GridWindow() override;
 
     GridControl& grid() { return *grid_; }
+    // Fills the table again where the records changed since it was filled.
+    void ShowRecordsAsTheyAre() override;
+    const model::RecordsWriter* Writer() const override { return grid_.get(); }
     QTableView* view() const { return view_; }
     QLineEdit* editor() const { return editor_; }
     QMenu* editMenu() const { return menu_; }
@@ -71,9 +76,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Fills the table again where the records changed since it was filled;
-    // run whenever the program waits for input.
-    void LookAtRecords();
     // Ctrl+Z: takes back what is typed in the box, else the table's last step.
     void Undo();
     void SyncLayout();

@@ -2,10 +2,8 @@
 // folder for a look.
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTimer>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -75,6 +73,8 @@ TEST(AsBuiltWindow, FillsItsTableAgainWhenTheRecordsMoveOn) {
     cad::MemoryReporter rep;
     QPointer<QWidget> slot;
     AsBuiltWindow* w = ShowAsBuiltWindow(slot, d, rep);
+    // The program's watch, over this window alone.
+    model::RecordsWatch watch(d, [&] { return std::vector<model::RecordsView*>{w}; });
     QApplication::processEvents();
     w->SetCurrentRow(3);
     const QString before = w->Table()->model()->index(2, 1).data().toString();
@@ -82,10 +82,7 @@ TEST(AsBuiltWindow, FillsItsTableAgainWhenTheRecordsMoveOn) {
         const model::RecordsChange change(d);
         d.SewerLines[1].St1 = "N1";
     }
-    // The program waits for input: the window looks at the records.
-    QEventLoop wait;
-    QTimer::singleShot(50, &wait, &QEventLoop::quit);
-    wait.exec();
+    watch.Look();
     EXPECT_EQ(before, "M1");
     EXPECT_EQ(w->Table()->model()->index(2, 1).data().toString(), "N1");
     EXPECT_EQ(w->CurrentRow(), 3);   // the current row stays where it was

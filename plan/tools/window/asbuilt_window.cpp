@@ -1,7 +1,5 @@
 #include "plan/tools/window/asbuilt_window.h"
 
-#include "common/window/records_watch.h"
-
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QFontMetricsF>
@@ -167,17 +165,18 @@ AsBuiltWindow::AsBuiltWindow(const model::ProjectData& data, cad::Reporter& repo
     picture_->resized = [this] { DrawLinePreview(); };
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { DrawLinePreview(); });
     resize(7755 / kTwipsPerPixel, 4515 / kTwipsPerPixel);
-    common::WatchRecords(this, [this] { return filledRevision_ != records_.RecordsRevision; }, [this] { Rebuild(); });
 }
 
 void AsBuiltWindow::Rebuild() {
     const int row = CurrentRow();
-    filledRevision_ = records_.RecordsRevision;
+    const int top = table_->verticalScrollBar()->value(), left = table_->horizontalScrollBar()->value();
     data_ = BuildAsBuiltTable(records_, &reporter_);
     model_->Reset();
     for (int c = 1; c < kAsBuiltColumns; ++c) table_->setColumnWidth(c, 1200 / kTwipsPerPixel);
     if (row >= 0 && row < data_.Rows()) SetCurrentRow(row);
     else if (data_.Rows() > 2) SetCurrentRow(2);
+    table_->verticalScrollBar()->setValue(top);
+    table_->horizontalScrollBar()->setValue(left);
 }
 
 int AsBuiltWindow::CurrentRow() const { return table_->currentIndex().isValid() ? table_->currentIndex().row() : -1; }

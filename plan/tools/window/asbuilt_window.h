@@ -1,8 +1,9 @@
 #pragma once
 // The as-built table window ("Form5"): the loaded lines in a table of
 // eleven value columns, and beside it a sketch of the line in the current
-// row in a small viewer with zoom and pan bars. It only reads the records,
-// and fills its table anew whenever they moved on while it is open.
+// row in a small viewer with zoom and pan bars. It only reads the records;
+// the program's watch has it fill its table anew whenever they moved on
+// while it is open.
 
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 #include "cad/report/reporter.h"
 #include "model/project_data.h"
+#include "model/records_watch.h"
 #include "plan/tools/asbuilt_table.h"
 
 class QScrollBar;
@@ -44,13 +46,16 @@ private:
     SketchViewer viewer_;
 };
 
-class AsBuiltWindow : public QWidget {
+class AsBuiltWindow : public QWidget, public model::RecordsView {
     Q_OBJECT
 public:
     AsBuiltWindow(const model::ProjectData& data, cad::Reporter& reporter, QWidget* parent = nullptr);
 
-    // Rebuilds the table from the current records (mnuasbilt).
+    // Rebuilds the table from the current records (mnuasbilt), keeping the
+    // current row and the scroll place where they still exist.
     void Rebuild();
+    void ShowRecordsAsTheyAre() override { Rebuild(); }
+    const model::RecordsWriter* Writer() const override { return nullptr; }
     // The sketch of the current row, drawn anew.
     void DrawLinePreview();
     QTableView* Table() const { return table_; }
@@ -68,7 +73,6 @@ private:
     const model::ProjectData& records_;
     cad::Reporter& reporter_;
     AsBuiltTable data_;
-    std::uint64_t filledRevision_ = 0;   // the records' revision data_ shows
     AsBuiltTableModel* model_ = nullptr;
     QTableView* table_ = nullptr;
     QWidget* viewer_ = nullptr;

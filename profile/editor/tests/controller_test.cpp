@@ -19,6 +19,7 @@
 #include "test_support/engine_fixture.h"
 #include "test_support/tree_network.h"
 #include "model/config_file.h"
+#include "model/sheeting.h"
 #include "profile/plotter/recording_target.h"
 
 namespace talvo::profile::editor {
@@ -187,14 +188,64 @@ TEST_F(Window, SlopeSpinsAndBoxes) {
     EXPECT_NEAR(p.Line(f).Slope, 0.008, 1e-7);
 }
 
+// The records changed elsewhere, one change after another (a typed cell,
+// another sheeting, nothing loaded): the window shows them as they are,
+// with the line it had selected still selected while it is shown, wherever
+// its position moved.
+TEST_F(Window, FollowsTheRecordsKeepingItsSelectedLine) {
+    SmallNetwork();
+    c->KeyDown(kKeyTab, kNoModifier);
+    const std::int32_t line = Line();
+    ASSERT_GT(line, 0);
+    struct Case {
+        const char* change;
+        std::function<void()> run;
+        bool moves;   // the line's position changes
+    };
+    const Case cases[] = {
+        {"its slope typed in a table", [&] { p.Line(line).Slope = 0.0456f; }, false},
+        {"the paths put on the sheets in another order",
+         [&] {
+             std::swap(p.data.PathTable[1], p.data.PathTable[2]);
+             model::AssignSheets(p.data, 0, [](std::string_view) {});
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        const std::int32_t position = c->view.SelStart;
+        const std::size_t plotted = picture.calls.size();
+        {
+            const model::RecordsChange change(p.data);
+            k.run();
+        }
+        c->ShowRecordsAsTheyAre();
+        EXPECT_GT(picture.calls.size(), plotted) << "drawn anew";
+        EXPECT_EQ(Line(), line);
+        EXPECT_EQ(c->view.SelStart != position, k.moves);
+        EXPECT_EQ(c->FilledSlopeText(), c->view.Text2);
+        EXPECT_DOUBLE_EQ(common::ReadLeadingNumber(c->view.Text2), 45.6);
+    }
+    {
+        const model::RecordsChange change(p.data);
+        p.data.LineCount = 0;
+        p.data.SheetCount = 0;
+    }
+    c->ShowRecordsAsTheyAre();
+    EXPECT_EQ(Line(), 0);
+    EXPECT_EQ(c->Bands(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+}
+
 TEST_F(Window, CoverAndDropBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();
-    const std::uint64_t revision = p.data.RecordsRevision;
+    const std::uint64_t revision = p.data.RecordsRevision.Value();
     EXPECT_FALSE(c->CoverBoxKey("1.8", ' '));
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f);
-    // The records' revision moves on with the edit: an open table looks again.
-    EXPECT_GT(p.data.RecordsRevision, revision);
+    // The records' revision moves on with the edit, as the window's own: an
+    // open table shows it, the window itself shows it already.
+    EXPECT_GT(p.data.RecordsRevision.Value(), revision);
+    EXPECT_TRUE(p.data.RecordsRevision.AllChangesBy(c.get(), revision));
     c->CoverBoxKey("2.5", '\r');
     EXPECT_FLOAT_EQ(p.Line(f).Mindep, 1.8f) << "Enter does nothing in the cover box";
     c->CoverBoxLeave("25");

@@ -54,12 +54,17 @@ private:
 int KeyMapCode(int qtKey, bool keypad);
 int KeyMapModifiers(Qt::KeyboardModifiers m);
 
-class ProfileWindow : public QWidget {
+// A view of the records: the program's watch has it show them as they are
+// whenever they moved on (see ProfileController::ShowRecordsAsTheyAre).
+class ProfileWindow : public QWidget, public model::RecordsView {
     Q_OBJECT
 public:
     ProfileWindow(model::ProjectData& data, ControllerServices services, ProfileOutputHooks output,
                   QWidget* parent = nullptr);
     ~ProfileWindow() override;
+
+    void ShowRecordsAsTheyAre() override { controller_->ShowRecordsAsTheyAre(); }
+    const model::RecordsWriter* Writer() const override { return controller_.get(); }
 
     ProfileController& Controller() { return *controller_; }
     ProfilePicture* Picture() const { return picture_; }

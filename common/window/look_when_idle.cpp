@@ -1,4 +1,4 @@
-#include "common/window/records_watch.h"
+#include "common/window/look_when_idle.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
@@ -7,14 +7,14 @@
 
 namespace talvo::common {
 
-void WatchRecords(QObject* owner, std::function<bool()> stale, std::function<void()> look) {
+void LookWhenIdle(QObject* owner, std::function<bool()> behind, std::function<void()> look) {
     QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
     if (!loop) return;
     // One look at a time: the loop may wait again before a queued look ran.
     auto pending = std::make_shared<bool>(false);
     QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, owner,
-                     [owner, pending, stale = std::move(stale), look = std::move(look)] {
-                         if (*pending || !stale()) return;
+                     [owner, pending, behind = std::move(behind), look = std::move(look)] {
+                         if (*pending || !behind()) return;
                          *pending = true;
                          QMetaObject::invokeMethod(
                              owner,
