@@ -23,14 +23,6 @@ namespace {
 
 using testing::Project;
 
-std::string Log(const Project& p) {
-    std::string all;
-    for (const auto& l : p.mem.reporter.logLines) all += l + "\n";
-    return all;
-}
-
-bool Logged(const Project& p, const std::string& part) { return Log(p).find(part) != std::string::npos; }
-
 // The table's y/D column for a line.
 std::string TableDepthRatio(Project& p, std::int32_t line) {
     InstallDesignHooks(p.data, p.mem.services);
@@ -89,20 +81,20 @@ TEST(FullPipe, APipeAtOrOverItsCapacityRunsFullWhatEverItsCode) {
             // The velocity limit of the size lies between the velocity the
             // full area gives and the one a part-full solution would.
             p.data.DiaTable[4].MaxVel = 1.2f;
-            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
             if (qsolve) Qsolve(p.data, p.mem.services);
             const model::SewerLine& s = p.Line(4);
-            ASSERT_EQ(s.Dia, c.dia) << Log(p);
+            ASSERT_EQ(s.Dia, c.dia) << p.Log();
             EXPECT_FLOAT_EQ(s.WaterDepth, c.dia / 1000) << "y/D 1";
             EXPECT_FLOAT_EQ(p.Result(4).DiaM, c.dia / 1000);
             EXPECT_FLOAT_EQ(p.Result(4).Vd, static_cast<float>(FullAreaVelocity(p, 4)));
-            EXPECT_TRUE(Logged(p, std::string("Criteria: line 4 (D-E): flow ")) && Logged(p, c.named)) << Log(p);
+            EXPECT_TRUE(p.Logged(std::string("Criteria: line 4 (D-E): flow ")) && p.Logged(c.named)) << p.Log();
             EXPECT_EQ(TableDepthRatio(p, 4), "1.00");
             if (c.dia == 400) {
                 char velocity[120];
                 std::snprintf(velocity, sizeof velocity, "velocity %.2f m/s above the limit 1.20 m/s of 400 mm",
                               FullAreaVelocity(p, 4));
-                EXPECT_TRUE(Logged(p, velocity)) << Log(p);
+                EXPECT_TRUE(p.Logged(velocity)) << p.Log();
             }
             // The part-full lines above: within their depth limit, and the
             // same whatever the last line is.
@@ -142,26 +134,26 @@ TEST(FullPipe, ALineNoSizeServesHasNoneBeforeAndAfterTheTableGrows) {
                 const model::SewerLine& s = p.Line(i);
                 const bool none = std::find(unserved.begin(), unserved.end(), i) != unserved.end();
                 if (none) {
-                    EXPECT_EQ(s.Dia, 0) << Log(p);
+                    EXPECT_EQ(s.Dia, 0) << p.Log();
                     EXPECT_EQ(s.WaterDepth, 0);
                     EXPECT_EQ(p.Result(i).Vd, 0);
-                    EXPECT_TRUE(Logged(p, "Criteria: line " + std::to_string(i) + " (")) << Log(p);
-                    EXPECT_TRUE(Logged(p, "no size found for")) << Log(p);
+                    EXPECT_TRUE(p.Logged("Criteria: line " + std::to_string(i) + " (")) << p.Log();
+                    EXPECT_TRUE(p.Logged("no size found for")) << p.Log();
                 } else {
-                    EXPECT_GT(s.Dia, 0) << Log(p);
+                    EXPECT_GT(s.Dia, 0) << p.Log();
                 }
                 const std::int32_t up = p.Link(i).Up;
                 if (none || up == 0) continue;
                 EXPECT_GE(s.Dia, p.Line(up).Dia) << "smaller than the pipe entering its manhole";
             }
         };
-        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
         check({4, 5, 6});
         p.SetDiaRow(5, 500, 0.0018);
         p.SetDiaRow(6, 600, 0.0015);
         p.data.DiaCount = 6;
         p.mem.reporter.logLines.clear();
-        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
         EXPECT_EQ(p.Line(4).Dia, 600);
         check({5, 6});
     }

@@ -16,14 +16,6 @@ namespace {
 
 using testing::Project;
 
-std::string Log(const Project& p) {
-    std::string all;
-    for (const auto& l : p.mem.reporter.logLines) all += l + "\n";
-    return all;
-}
-
-bool Logged(const Project& p, const std::string& part) { return Log(p).find(part) != std::string::npos; }
-
 // Depth ratio and velocity of a pipe of `diaMm` at `slope` carrying q l/s
 // by Manning's formula with n 0.013, worked out apart from the engine:
 // bisection on the water-surface angle below the flow's peak; full bore at
@@ -81,7 +73,7 @@ TEST(ExistingLine, KeepsSizeSlopeAndLevelsAndWorksOutItsOwnFlow) {
             EXPECT_FLOAT_EQ(s.Slope, 0.0015f);
             if (!c.levels && invUp == 0) {
                 // Placed once as a pipe's: crown level with line 1's.
-                EXPECT_NEAR(s.InvUp, p.Line(1).InvDown - (300 - p.Line(1).Dia) / 1000, 1e-4) << Log(p);
+                EXPECT_NEAR(s.InvUp, p.Line(1).InvDown - (300 - p.Line(1).Dia) / 1000, 1e-4) << p.Log();
                 EXPECT_NEAR(s.InvDown, s.InvUp - 100 * 0.0015, 1e-4);
                 invUp = s.InvUp;
                 invDown = s.InvDown;
@@ -89,10 +81,10 @@ TEST(ExistingLine, KeepsSizeSlopeAndLevelsAndWorksOutItsOwnFlow) {
             EXPECT_EQ(s.InvUp, invUp);
             EXPECT_EQ(s.InvDown, invDown);
             const OwnHydraulics own = Manning(300, 0.0015, p.Result(2).Qd);
-            EXPECT_NEAR(s.WaterDepth / 0.3, own.depthRatio, 2e-3) << Log(p);
-            EXPECT_NEAR(p.Result(2).Vd, own.velocity, 2e-3) << Log(p);
-            EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): slope 0.0015 below the minimum 0.0025 of 300 mm")) << Log(p);
-            EXPECT_EQ(Logged(p, "Criteria: line 2 (B-C): flow "), own.depthRatio == 1) << Log(p);
+            EXPECT_NEAR(s.WaterDepth / 0.3, own.depthRatio, 2e-3) << p.Log();
+            EXPECT_NEAR(p.Result(2).Vd, own.velocity, 2e-3) << p.Log();
+            EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): slope 0.0015 below the minimum 0.0025 of 300 mm")) << p.Log();
+            EXPECT_EQ(p.Logged("Criteria: line 2 (B-C): flow "), own.depthRatio == 1) << p.Log();
         }
     }
 }
@@ -104,7 +96,9 @@ TEST(GivenSize, OneThatDoesNotCarryTheFlowIsNamedWhenDropped) {
         p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
         p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
         p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
-        if (std::string(command) == "Qsolve") ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+        if (std::string(command) == "Qsolve") {
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        }
         // 41.7 l/s on 250 mm, whose capacity at 0.004 is 37.6 l/s.
         p.Line(3).Status = "D";
         p.Line(3).Dia = 250;
@@ -116,9 +110,9 @@ TEST(GivenSize, OneThatDoesNotCarryTheFlowIsNamedWhenDropped) {
             Solve(p.data, p.mem.services);
         EXPECT_EQ(p.Line(3).Status.View(), "       ");
         EXPECT_EQ(p.Line(3).Dia, 300);
-        EXPECT_TRUE(Logged(p, "Given size not kept: line 3 (C-D): 250 mm carries 37.6 l/s, less than its flow of "
+        EXPECT_TRUE(p.Logged("Given size not kept: line 3 (C-D): 250 mm carries 37.6 l/s, less than its flow of "
                               "41.7 l/s: sized 300 mm, and its code \"D\" cleared"))
-            << Log(p);
+            << p.Log();
     }
 }
 

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "engine/commands.h"
 #include "test_support/engine_fixture.h"
 
@@ -170,16 +168,9 @@ TEST_F(Edits, GivenLinesInTheRedesign) {
     p.Line(3).Dia = 300;
     ed.SetSlopeOfFirst(Sel(3, 3), 0.0025);   // 300 mm carries 48.4 l/s so
     EXPECT_EQ(p.Line(3).Dia, 400);
-    const auto& log = p.mem.reporter.logLines;
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "Given size not kept: line 3 (A3-A4): 300 mm carries 48.4 l/s, less than its flow of 69.5 "
-                        "l/s: sized 400 mm, and its code \"DS\" cleared"),
-              log.end())
-        << [&] {
-               std::string all;
-               for (const std::string& l : log) all += l + "\n";
-               return all;
-           }();
+    EXPECT_TRUE(p.Logged("Given size not kept: line 3 (A3-A4): 300 mm carries 48.4 l/s, less than its flow of 69.5 "
+                         "l/s: sized 400 mm, and its code \"DS\" cleared"))
+        << p.Log();
 }
 
 TEST_F(Edits, SizeStepsAndConduit) {
