@@ -699,7 +699,17 @@ TEST(Synchronise, AsBuiltSlopeTheCheckChangesIsNamed) {
                                 [](const std::string& l) { return l.rfind("Slope of line", 0) == 0; }),
                   existing ? 0 : 1)
             << b.reporter.log;
-        if (existing) continue;
+        if (existing) {
+            EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                    [&](const std::string& l) {
+                                        return l.rfind("Criteria: line " + std::to_string(j) + " (", 0) == 0 &&
+                                               l.find("below the minimum") != std::string::npos &&
+                                               l.find("(existing line, kept)") != std::string::npos;
+                                    }),
+                      1)
+                << b.reporter.log;
+            continue;
+        }
         EXPECT_TRUE(b.Logged("Slope of line " + Names(designed.SewerLines[static_cast<std::size_t>(j)]) + " (row " +
                              std::to_string(j + 2) + ") changed by the check from " + given + " to " +
                              common::PlainForm(row->MinSlope, common::Precision::Single) +
