@@ -19,6 +19,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/network_line_name.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::attributes {
@@ -69,6 +70,15 @@ std::vector<std::string> LinesWithout(const std::vector<cad::Entity>& lines,
             out.push_back("#" + l.HandleText() + " (no line data: run Edit)");
     }
     return out;
+}
+
+// The network line a pipe label at `p` stands for, as the log names it.
+std::string LabelledLineName(PlanLookup& lookup, std::size_t lines, const cad::Entity& label, const cad::Point3& p) {
+    const auto position = static_cast<std::int64_t>(LabelItem(label, 1));
+    const auto [corner1, corner2] = LabelWindow(p);
+    for (const cad::Entity& l : lookup.Crossing(lines, corner1, corner2))
+        return model::NameOfNetworkLine(cad::Line(l), position);
+    return "network line " + std::to_string(position);
 }
 
 }  // namespace
@@ -127,8 +137,13 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
             doc.ZoomWindow(at.leftmost, at.rightmost);
             doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
 
-            for (const cad::Entity& t : lookup.Fence(kLabels, poly))
-                if (IsPipeLabel(t)) mark(ReferencePoint(t), 21, "Intersect Polyline(Error #21)");
+            // Named by the zone, the line and the point where the marker ends.
+            for (const cad::Entity& t : lookup.Fence(kLabels, poly)) {
+                if (!IsPipeLabel(t)) continue;
+                const cad::Point3 p = ReferencePoint(t);
+                mark(p, 21, "Intersect Polyline(Error #21): zone " + zone + " crosses " +
+                                LabelledLineName(lookup, kLines, t, p) + " at " + model::PlanPointText(p));
+            }
 
             double c = 0, d = 0;
             for (const cad::Entity& t : lookup.Inside(kDensityTexts, poly)) {

@@ -11,8 +11,10 @@
 #include "engine/criteria_check.h"
 #include "engine/inverts.h"
 #include "engine/line_design.h"
+#include "engine/option_code.h"
 #include "engine/partial_flow.h"
 #include "engine/paths.h"
+#include "engine/pipe_choice.h"
 #include "engine/solve_network.h"
 #include "model/sheeting.h"
 
@@ -29,9 +31,12 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     e.reuseDesigns = options.reuseDesigns;
     try {
         R result = body(e);
+        // A given size dropped on a road that reported no design.
+        ReportDroppedGivenSizes(e);
         sv.report.ClearProgress();
         return result;
     } catch (const std::exception& ex) {
+        ReportDroppedGivenSizes(e);
         // A value beyond the records' range names the line it arose in.
         std::string what = ex.what();
         const bool overflow = dynamic_cast<const ArithmeticFault*>(&ex) || dynamic_cast<const common::OverflowError*>(&ex);
@@ -59,6 +64,7 @@ CriteriaReport ReportDesign(Engine& e, const char* command) {
     for (std::int32_t i = 1; i <= e.d.LineCount && !anyFlow; ++i) anyFlow = e.Result(i).Qd != 0;
     if (!anyFlow && e.d.LineCount > 0)
         e.sv.Log(std::string(command) + ": no line carries a design flow: the drawing has no catchment areas or inflows");
+    ReportDroppedGivenSizes(e);
     return CheckDesignCriteria(e);
 }
 
@@ -127,14 +133,16 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 std::int32_t copy = i;
                 SolveLine(e, copy);
             }
-            s.InvDown = common::ToSingle(s.InvUp - s.Slope * static_cast<double>(s.Len));
+            if (!KeepsOwnLevels(s)) s.InvDown = common::ToSingle(s.InvUp - s.Slope * static_cast<double>(s.Len));
             const int progress = static_cast<int>(std::trunc(100.0 * i / n));
             if (progress != shown) {
                 services.report.SetProgress(progress);
                 shown = progress;
             }
             const double r = FullFlowRatioOrZero(e, e.Result(i).Qd, i);
-            if (r < 1) {
+            if (r >= 1) {
+                RunFull(e, i);
+            } else {
                 if (s.Slope > 0) {
                     double yD = 0;
                     CalcLineHydraulics(e, i, yD);

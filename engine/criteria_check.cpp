@@ -104,12 +104,16 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                     Fixed(r.Qd / ratio, 1) + " l/s");
             ++out.overloaded;
         } else if (!HasOption(s, 'F') && r.Qd > 0 && s.Slope > 0) {
-            const std::optional<double> yD = DepthRatio(e, i);
+            const std::optional<double> yD = ratio == 1 ? std::optional<double>(1.0) : DepthRatio(e, i);
             if (yD && row.MaxHD > 0 && *yD > row.MaxHD + 1e-4)
                 add(i, Criterion::DepthRatio, LineEnd::End, *yD, row.MaxHD,
                     "y/D " + Fixed(*yD, 3) + " above the limit " + Fixed(row.MaxHD, 3) + " of " +
                         Fixed(s.Dia, 0) + " mm");
         }
+        if (HasOption(s, 'E') && s.Slope < row.MinSlope)
+            add(i, Criterion::SlopeBelowMinimum, LineEnd::Start, s.Slope, row.MinSlope,
+                "slope " + Fixed(s.Slope, 4) + " below the minimum " + Fixed(row.MinSlope, 4) + " of " +
+                    Fixed(s.Dia, 0) + " mm (existing line, kept)");
         if (row.MaxVel > 0 && r.Vd > row.MaxVel + 1e-6)
             add(i, Criterion::Velocity, LineEnd::End, r.Vd, row.MaxVel,
                 "velocity " + Fixed(r.Vd, 2) + " m/s above the limit " + Fixed(row.MaxVel, 2) + " m/s of " +
@@ -142,6 +146,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                              : b.criterion == Criterion::Velocity   ? kMarkVelocity
                              : b.criterion == Criterion::NoSize     ? kMarkNoSize
                              : b.criterion == Criterion::NoGround   ? kMarkNoGround
+                             : b.criterion == Criterion::SlopeBelowMinimum ? kMarkSlope
                              : b.criterion == Criterion::ZeroLength || b.criterion == Criterion::DivisionFailed
                                  ? kMarkNoSize
                                  : kMarkCover;

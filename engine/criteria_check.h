@@ -19,11 +19,13 @@ inline constexpr int kMarkVelocity = 30;
 inline constexpr int kMarkCover = 4;
 inline constexpr int kMarkNoSize = 1;
 inline constexpr int kMarkNoGround = 5;
+inline constexpr int kMarkSlope = 2;
 
 enum class Criterion {
     OverCapacity,
     DepthRatio,
     Velocity,
+    SlopeBelowMinimum,
     Cover,
     CrownAboveGround,
     NoSize,
@@ -54,7 +56,9 @@ struct CriteriaReport {
 // Checks every loaded line; with `report` on, logs each break, marks it,
 // names the lines without minimum cover and ends with the summary line. A
 // line of zero length, or one whose design divided by zero in this command
-// (Engine::divisionFailed), breaks the criteria.
+// (Engine::divisionFailed), breaks the criteria. A pipe at its full-bore
+// capacity runs full (y/D 1); an existing pipe laid below its size's
+// minimum slope breaks that minimum.
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
 
 // The summary line of a report.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,15 @@ inline constexpr int kRepairLoopLimit = 2000;
 // they are while it lives.
 inline const model::DiaRow kBlankDiaRow{};
 
+// A given size the pipe choice could not keep: the size, the flow and the
+// size's full-bore capacity at the line's slope (l/s), and the code.
+struct DroppedGivenSize {
+    float given = 0;
+    double flow = 0;
+    double capacity = 0;
+    std::string code;
+};
+
 struct Engine {
     model::ProjectData& d;
     Services& sv;
@@ -39,6 +49,9 @@ struct Engine {
     // Lines whose design met a division by zero in this command (the step
     // stored nothing and the drop was set to 0): broken, whatever else holds.
     std::set<std::int32_t> divisionFailed;
+    // Sizes given by the code "D" that the pipe choice dropped in this
+    // command because they do not carry the flow (ReportDroppedGivenSizes).
+    std::map<std::int32_t, DroppedGivenSize> droppedGivenSizes;
     // Reuse a line's design, or a pipe choice, when its inputs are those of
     // one already made in this command (engine/reuse/).
     bool reuseDesigns = true;

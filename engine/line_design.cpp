@@ -73,6 +73,7 @@ void DesignLine(Engine& e, LineWalk& w, DesignPasses& passes) {
     const double start = StartTime(e, i);
     const bool design = e.DesignMode();
     bool firstPass = true;
+    w.beforeVelocityStep.reset();
     while (travel > 0) {
         if (design) {
             DesignStep(e, w, [&] {
@@ -112,8 +113,11 @@ void DesignLine(Engine& e, LineWalk& w, DesignPasses& passes) {
         if (std::fabs(travel - res.Vd) < 0.05 || w.CounterAbove(30)) break;
         travel = res.Vd;
         ++w.counter;
-        if (travel > MaxVelocityOf(e, s) && !HasOption(s, 'S') && design)
+        // An existing pipe keeps its slope, however fast.
+        if (travel > MaxVelocityOf(e, s) && !HasOption(s, 'S') && !HasOption(s, 'E') && design) {
+            if (!IsCanal(s)) w.beforeVelocityStep = ChoiceState::Of(e, i);
             s.Slope = common::ToSingle(s.Slope - 0.001);
+        }
     }
 }
 

@@ -42,6 +42,12 @@ inline double CodeNOr(const model::SewerLine& s, double tableN) {
     return NumberAfter(s, 'N', n) && n >= 0.01 && n <= 0.04 ? n : tableN;
 }
 
+// An existing line ("E") whose levels are both known keeps them as they
+// are; one without them has them placed from its slope.
+inline bool KeepsOwnLevels(const model::SewerLine& s) {
+    return HasOption(s, 'E') && s.InvUp != 0 && s.InvDown != 0;
+}
+
 // An open trapezoidal canal: the conduit begins with "R" in either case.
 inline bool IsCanal(const model::SewerLine& s) { return common::ToUpperAscii(s.Conduit.chars[0]) == 'R'; }
 

@@ -171,7 +171,13 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool s
     const double q = res.Qd;
     const double dia = s.Dia;
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
-    if (q == 0 || q > qFull) return;
+    if (q == 0) return;
+    if (!IsCanal(s) && dia > 0 && q >= RoundedFullBoreCapacity(dia, s.Slope, n)) {
+        RunFull(e, line);
+        yD = 1;
+        return;
+    }
+    if (q > qFull) return;
     const std::optional<double> t = solved ? theta : CalcPartialFlowAngle(e, q, nr, line);
     // No angle: a capacity too small to place the flow; the velocity stays.
     if (!t) return;
@@ -203,6 +209,26 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
         n = PipeLineN(e, s, s.Dia);
     }
     HydraulicsAtAngle(e, line, n, full, false, std::nullopt, 1, yD);
+}
+
+void RunFull(Engine& e, std::int32_t line) {
+    model::SewerLine& s = e.Line(line);
+    if (!(s.Dia > 0)) return;
+    model::LineResult& res = e.Result(line);
+    const double radius = s.Dia / 2000.0;
+    res.Vd = common::ToSingle(Div(Div(res.Qd, kPi * radius * radius), 1000));
+    s.WaterDepth = common::ToSingle(s.Dia / 1000.0);
+    res.DiaM = common::ToSingle(s.Dia / 1000.0);
+}
+
+bool LineHydraulics(Engine& e, std::int32_t line) {
+    if (FullFlowRatioOrZero(e, e.Result(line).Qd, line) >= 1) {
+        RunFull(e, line);
+        return false;
+    }
+    double yD = 0;
+    CalcLineHydraulics(e, line, yD);
+    return true;
 }
 
 void PipeHydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr) {

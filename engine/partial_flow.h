@@ -59,8 +59,18 @@ double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line);
 // of the line and the n ratio.
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line);
 // Velocity and depth ratio of the line at its design flow, on the record's
-// own Qd, Vd, Slope and Dia; full-bore slope of an "F" line.
+// own Qd, Vd, Slope and Dia; full-bore slope of an "F" line. A pipe whose
+// flow reaches the full-bore capacity (rounded as the flow ratio rounds it)
+// runs full (RunFull).
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
+// A pipe at or over its full-bore capacity runs full: its water depth is its
+// diameter (y/D 1) and its velocity the flow over the full area. Nothing
+// for a line without a size.
+void RunFull(Engine& e, std::int32_t line);
+// The velocity and depth of a pipe line once its size and slope are set:
+// part full below its full-bore capacity (CalcLineHydraulics), full at or
+// over it. True when it ran the part-full hydraulics.
+bool LineHydraulics(Engine& e, std::int32_t line);
 // The same for a pipe line without "E" or "F" in its code whose angle at
 // its design flow, CalcPartialFlowAngle's answer about the line as it
 // stands (with its n ratio `nr`), is solved already.

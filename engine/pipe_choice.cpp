@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/leading_number.h"
@@ -18,12 +20,7 @@ using common::kPi;
 namespace {
 
 void Hydraulics(Engine& e, std::int32_t line) {
-    const double q = FullFlowRatioOrZero(e, e.Result(line).Qd, line);
-    if (q < 1) {
-        double yD = 0;
-        CalcLineHydraulics(e, line, yD);
-        if (e.d.StopFlag == "esc") e.d.StopFlag = "err";
-    }
+    if (LineHydraulics(e, line) && e.d.StopFlag == "esc") e.d.StopFlag = "err";
 }
 
 // Hydraulics of a pipe whose angle at its design flow was just solved.
@@ -32,7 +29,30 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>
     if (q < 1) {
         PipeHydraulicsAtAngle(e, line, theta, nr);
         if (e.d.StopFlag == "esc") e.d.StopFlag = "err";
+    } else {
+        RunFull(e, line);
     }
+}
+
+// The given size of `line` does not carry its flow (flow ratio `q0`): the
+// choice clears the code and sizes the line, which the command's log says.
+void NoteDroppedGivenSize(Engine& e, std::int32_t line, double q0) {
+    const model::SewerLine& s = e.Line(line);
+    const double flow = e.Result(line).Qd;
+    DroppedGivenSize dropped{s.Dia, flow, q0 > 0 ? flow / q0 : 0, std::string(common::TrimRight(s.Status.View()))};
+    if (e.droppedGivenSizes.emplace(line, std::move(dropped)).second) ++e.notes;
+}
+
+// A line no table size serves keeps no size of an earlier design or of
+// the drawing, nor its depth and velocity; a size given by the code "D"
+// stays.
+void LeaveWithoutSize(Engine& e, std::int32_t line) {
+    model::SewerLine& s = e.Line(line);
+    if (common::ToUpperAscii(s.Status.chars[0]) == 'D' && s.Dia > 0) return;
+    s.Dia = 0;
+    s.WaterDepth = 0;
+    e.Result(line).Vd = 0;
+    e.Result(line).DiaM = 0;
 }
 
 // Largest pipe entering the manhole; the main upstream pipe counts only
@@ -72,7 +92,10 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
             chosen = true;   // given diameter; the slope stays S0
             break;
         }
-        if (givenDia) s.Status = "       ";
+        if (givenDia) {
+            NoteDroppedGivenSize(e, line, q0);
+            s.Status = "       ";
+        }
         const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
@@ -138,8 +161,28 @@ const char* ChoosePipe(Engine& e, std::int32_t line) {
     if (line <= 0) return nullptr;
     if (IsCanal(e.Line(line))) return nullptr;
     const char* cause = ChooseSize(e, line);
-    if (cause) StopChoice(e, line, cause);
+    if (cause) {
+        LeaveWithoutSize(e, line);
+        StopChoice(e, line, cause);
+    }
     return cause;
+}
+
+void ReportDroppedGivenSizes(Engine& e) {
+    for (const auto& [line, dropped] : e.droppedGivenSizes) {
+        const model::SewerLine& s = e.Line(line);
+        char text[320];
+        if (dropped.given > 0)
+            std::snprintf(text, sizeof text, ": %.0f mm carries %.1f l/s, less than its flow of %.1f l/s", dropped.given,
+                          dropped.capacity, dropped.flow);
+        else
+            std::snprintf(text, sizeof text, ": the code gives no size for its flow of %.1f l/s", dropped.flow);
+        std::string taken = s.Dia > 0 ? "sized " + std::to_string(static_cast<long long>(std::lround(s.Dia))) + " mm"
+                                      : std::string("no table size carries it (no size)");
+        e.sv.Log("Given size not kept: " + LineNames(e, line) + text + ": " + taken + ", and its code \"" +
+                 dropped.code + "\" cleared");
+    }
+    e.droppedGivenSizes.clear();
 }
 
 void StopChoice(Engine& e, std::int32_t line, const char* cause) {

@@ -16,6 +16,11 @@ namespace talvo::engine {
 // are left alone.
 const char* ChoosePipe(Engine& e, std::int32_t line);
 
+// Logs, by its manholes, each line whose given size ("D") the choice
+// dropped in this command, with the flow, the size's capacity and the size
+// the line took, then forgets them.
+void ReportDroppedGivenSizes(Engine& e);
+
 // The stop of a choice that found no size: StopFlag "esc", its cause and line.
 void StopChoice(Engine& e, std::int32_t line, const char* cause);
 

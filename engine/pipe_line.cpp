@@ -1,7 +1,7 @@
 // Pipe step of the line design: minimum slope, pipe choice, velocity limit,
 // upstream invert under the incoming lines (crowns aligned, never higher),
 // cover at both ends, the lift option and flattening of a pipe that lies
-// deeper than needed.
+// deeper than needed. An existing pipe keeps its size, slope and levels.
 
 #include <algorithm>
 #include <array>
@@ -45,6 +45,34 @@ void AlignCrownWithIncoming(Engine& e, std::int32_t i, const std::array<std::int
         if (side > 0 && InvertsPlaced(e, side)) AlignCrownWith(e, i, side);
 }
 
+// The upstream invert as a pipe's is placed: under the main upstream
+// line, no higher than the lowest line entering the junction (`reference`),
+// crowns aligned, at least the minimum cover below the ground.
+void PlaceUpstreamInvert(Engine& e, std::int32_t i, const std::array<std::int32_t, 3>& incoming, double reference) {
+    model::SewerLine& s = e.Line(i);
+    const std::int32_t u = incoming[0];
+    const double height = s.Dia / 1000.0;
+    s.InvUp = u == 0 ? ToSingle(s.GrUp - s.Mindep - height) : e.Line(u).InvDown;
+    if (s.InvUp > reference) s.InvUp = ToSingle(reference);
+    AlignCrownWithIncoming(e, i, incoming);
+    if (Single(s.GrUp - s.InvUp) < Single(s.Dia / 1000.0 + s.Mindep))
+        s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
+}
+
+// An existing pipe keeps its size, slope and levels (a slope below its
+// size's minimum is the criteria check's to name); its depth and velocity
+// come from them as any pipe's do. One typed without levels (upstream
+// invert 0) has its upstream invert placed as a pipe's, and a missing
+// downstream invert follows its slope.
+void ExistingPipeStep(Engine& e, LineWalk& w, const std::array<std::int32_t, 3>& incoming, double reference) {
+    const std::int32_t i = w.line;
+    model::SewerLine& s = e.Line(i);
+    DesignStep(e, w, [&] { ChoosePipeOrRecall(e, i); });
+    const bool placed = s.InvUp == 0;
+    if (placed) PlaceUpstreamInvert(e, i, incoming, reference);
+    if (placed || s.InvDown == 0) s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+}
+
 }  // namespace
 
 void PipeStep(Engine& e, LineWalk& w) {
@@ -61,37 +89,49 @@ void PipeStep(Engine& e, LineWalk& w) {
     for (std::int32_t side : {side2, side3})
         if (side > 0 && e.Line(side).InvDown < reference) reference = e.Line(side).InvDown;
 
+    if (HasOption(s, 'E')) {
+        ExistingPipeStep(e, w, incoming, reference);
+        return;
+    }
     s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
-    if (HasOption(s, 'E')) return;
 
-    auto choose = [&] { ChoosePipeOrRecall(e, i); };
-    DesignStep(e, w, choose);
-    // Flatter while too fast. When no size serves the flatter pipe, the
-    // choice puts the slope back up and the velocity stays: the loop would
-    // go round for ever, so it ends once the slope stops falling.
+    bool served = true;
+    DesignStep(e, w, [&] { served = ChoosePipeOrRecall(e, i); });
+    // The walk made the pipe flatter for its velocity, and no size serves it
+    // so: it is chosen again at the slope the last pass left it.
+    if (!served && w.beforeVelocityStep) {
+        w.beforeVelocityStep->Restore(e, i);
+        DesignStep(e, w, [&] { ChoosePipeOrRecall(e, i); });
+    }
+    w.beforeVelocityStep.reset();
+    // One step flatter and the choice again; where no size serves the
+    // flatter pipe, the step is taken back (false).
+    auto flatter = [&] {
+        const ChoiceState before = ChoiceState::Of(e, i);
+        s.Slope = ToSingle(s.Slope - 0.0005);
+        bool found = true;
+        DesignStep(e, w, [&] { found = ChoosePipeOrRecall(e, i); });
+        if (!found) before.Restore(e, i);
+        return found;
+    };
+    // Flatter while too fast, as long as a size serves the flatter pipe.
+    // The choice may put the slope back up while the velocity stays: the
+    // loop would go round for ever, so it ends once the slope stops falling.
     auto tooFast = [&] {
         const model::DiaRow& row = e.DiaRowFor(s.Dia);
         return res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design;
     };
     for (int k = 0; tooFast(); ++k) {
         const float before = s.Slope;
-        if (k < kRepairLoopLimit) {
-            s.Slope = ToSingle(s.Slope - 0.0005);
-            DesignStep(e, w, choose);
-        }
-        if (k >= kRepairLoopLimit || (!(s.Slope < before) && tooFast())) {
+        bool flattened = true;
+        if (k < kRepairLoopLimit) flattened = flatter();
+        if (k >= kRepairLoopLimit || !flattened || (!(s.Slope < before) && tooFast())) {
             e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
             break;
         }
     }
 
-    const double height = s.Dia / 1000.0;
-    s.InvUp = u == 0 ? ToSingle(s.GrUp - s.Mindep - height) : e.Line(u).InvDown;
-    if (s.InvUp > reference) s.InvUp = ToSingle(reference);
-    AlignCrownWithIncoming(e, i, incoming);
-
-    if (Single(s.GrUp - s.InvUp) < Single(s.Dia / 1000.0 + s.Mindep))
-        s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
+    PlaceUpstreamInvert(e, i, incoming, reference);
     s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
     const std::int32_t down = e.Down(i);
     if (down > 0) {
@@ -111,8 +151,7 @@ void PipeStep(Engine& e, LineWalk& w) {
             const model::DiaRow& row = e.DiaRowFor(s.Dia);
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
                 s.Slope > row.MinSlope + 0.0005 && !HasOption(s, 'S') && design) {
-                s.Slope = ToSingle(s.Slope - 0.0005);
-                DesignStep(e, w, choose);
+                if (!flatter()) break;
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
                 // A flatter pipe lies higher at its lower end and may have
                 // needed a larger size: it must still keep its minimum

@@ -328,7 +328,9 @@ NetworkOutcome SolveNetwork(Engine& e) {
         const std::int32_t down = e.Down(i);
         if (s.Slope == 0 && HasOption(s, 'E') && down > 0) {
             if (s.Len == 0) continue;
-            s.InvDown = e.Line(down).InvUp;
+            // Its own levels, where it has both, give its slope; else the
+            // next line's upstream invert is its downstream one.
+            if (!KeepsOwnLevels(s)) s.InvDown = e.Line(down).InvUp;
             s.Slope = ToSingle((s.InvUp - s.InvDown) / static_cast<double>(s.Len));
         }
     }

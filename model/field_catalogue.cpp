@@ -278,11 +278,17 @@ void Formatter::LineField() {
 }
 
 // Fields 19 and 29: the hydraulics run on the record's own fields, then the
-// depth ratio from the water-surface angle.
+// depth ratio from the water-surface angle (1 for a pipe running full).
 void Formatter::DepthRatio(bool onlyCanal) {
     SewerLine& s = Line(index_);
     LineResult& r = Result(index_);
     if (!d_.Design.CalcLineHydraulics || !d_.Design.CalcPartialFlowAngle) return Blank();
+    // A pipe at or over its full-bore capacity runs full, as the design
+    // leaves it (whose hydraulics it does not run again).
+    if (!IsCanal(s) && !onlyCanal && d_.Design.CalcFullFlowRatio) {
+        const std::optional<double> ratio = d_.Design.CalcFullFlowRatio(d_, r.Qd, index_);
+        if (ratio && *ratio >= 1) return PutNum(1, 2);
+    }
     double q = r.Qd, v = r.Vd, slope = s.Slope, dia = s.Dia, yd = 0;
     d_.Design.CalcLineHydraulics(d_, q, v, index_, slope, dia, yd);
     r.Qd = static_cast<float>(q);

@@ -67,4 +67,16 @@ std::int32_t Project::Add(const LineSpec& spec) {
     return i;
 }
 
+std::string Project::Log() const {
+    std::string all;
+    for (const std::string& l : mem.reporter.logLines) all += l + "\n";
+    return all;
+}
+
+bool Project::Logged(const std::string& part) const {
+    for (const std::string& l : mem.reporter.logLines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace talvo::engine::testing

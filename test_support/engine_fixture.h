@@ -34,6 +34,10 @@ public:
     model::LineLink& Link(std::int32_t i) { return data.LineLinks[static_cast<std::size_t>(i)]; }
     void SetDiaRow(std::int32_t k, double dia, double minSlope, double n = 0.013, double maxHD = 0.8,
                    double maxVel = 3);
+    // The log of the commands run on the project, a line each, and whether
+    // a line of it holds `part`.
+    std::string Log() const;
+    bool Logged(const std::string& part) const;
 
     model::ProjectData data;
     MemoryServices mem;

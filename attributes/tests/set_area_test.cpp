@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "attributes/catchment_blocks.h"
 #include "attributes/region_command.h"
@@ -194,6 +195,26 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     // line without link data (no label); 21 where the outline cuts a label;
     // the label sum is 10, no 25 for it.
     EXPECT_EQ(b.Markers(), (std::map<int, int>{{21, 1}, {25, 1}, {50, 2}}));
+    // The cut label is named by its zone, its line and the point where its
+    // marker ends.
+    const auto& log = b.reporter.logLines;
+    const auto cut = std::find_if(log.begin(), log.end(),
+                                  [](const std::string& l) { return l.rfind("Intersect Polyline(Error #21)", 0) == 0; });
+    ASSERT_NE(cut, log.end());
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(cut->c_str(), "Intersect Polyline(Error #21): zone 1 crosses line 4 (* 4-0) at (%lf, %lf)", &x,
+                          &y),
+              2)
+        << *cut;
+    int markers = 0;
+    for (const cad::Entity& m : b.On("LINE", "ERROR")) {
+        const cad::Line marker(m);
+        if (marker.Color() != 21) continue;
+        ++markers;
+        EXPECT_NEAR(marker.EndPoint().x, x, 0.005);
+        EXPECT_NEAR(marker.EndPoint().y, y, 0.005);
+    }
+    EXPECT_EQ(markers, 1);
     EXPECT_EQ(LineItem(tiny, 4), 0);
     EXPECT_EQ(LineItem(noLink, 4), 0);
     EXPECT_EQ(LineItem(onEdge, 5), 0);

@@ -5,7 +5,8 @@
 # that is there already ($TALVO_REF_BUILD, holding bench/solve/solve_dump
 # and solve_time), then
 #  - compares solve_dump of both on every case it has, byte for byte,
-#    with design reuse and without;
+#    with design reuse and without, and where they differ says how many
+#    lines of each case differ;
 #  - times Solve on the 32,767-line tree (and 4,096 lines), the two engines
 #    taking turns on one processor (taskset, $TALVO_CPU, default 1), and
 #    prints the best time of each, their ratio, the growth from 4,096 to
@@ -52,6 +53,19 @@ cmake --build "$build" --target solve_dump solve_time > /dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 same=yes
+# How many lines of each case have a record that differs in some command.
+changed_lines() {
+  awk '
+    FNR == 1 { ++file }
+    /^case / { c = $0; s = 0; if (file == 2 && !(c in seen)) { order[++n] = c; seen[c] = 1 } next }
+    /^(solve|qsolve|latral|solve again) completed/ { ++s; next }
+    /^line =/ {
+      key = c SUBSEP s SUBSEP $2
+      if (file == 1) ref[key] = $0
+      else if (ref[key] != $0 && !((c SUBSEP $2) in counted)) { counted[c SUBSEP $2] = 1; ++diff[c] }
+    }
+    END { for (k = 1; k <= n; ++k) printf "  %s: %d lines differ\n", order[k], diff[order[k]] }' "$1" "$2"
+}
 for mode in reuse noreuse; do
   "$refbuild/bench/solve/solve_dump" "$out/ref-$mode.txt" "$mode"
   "$build/bench/solve/solve_dump" "$out/new-$mode.txt" "$mode"
@@ -60,6 +74,7 @@ for mode in reuse noreuse; do
   else
     echo "solve_dump $mode: DIFFERENT"
     cmp "$out/ref-$mode.txt" "$out/new-$mode.txt" | head -1 || true
+    changed_lines "$out/ref-$mode.txt" "$out/new-$mode.txt"
     same=no
   fi
 done

@@ -115,11 +115,8 @@ struct PipeChoices {
 
 std::shared_ptr<PipeChoices> TakePipeChoices() { return KeptTables<PipeChoices>::Take(); }
 
-void ChoosePipeOrRecall(Engine& e, std::int32_t line) {
-    if (!e.choices || line <= 0 || IsCanal(e.Line(line))) {
-        ChoosePipe(e, line);
-        return;
-    }
+bool ChoosePipeOrRecall(Engine& e, std::int32_t line) {
+    if (!e.choices || line <= 0 || IsCanal(e.Line(line))) return ChoosePipe(e, line) == nullptr;
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
     const IncomingSizes in = IncomingOf(e, line);
@@ -128,7 +125,7 @@ void ChoosePipeOrRecall(Engine& e, std::int32_t line) {
                         s.Conduit,      e.d.StopFlag == "esc"};
     if (const ChoiceOutcome* found = e.choices->Find(key)) {
         Apply(e, line, *found);
-        return;
+        return found->stopCause == nullptr;
     }
     ChoiceOutcome o;
     {
@@ -145,6 +142,7 @@ void ChoosePipeOrRecall(Engine& e, std::int32_t line) {
     o.status = s.Status;
     o.err = key.esc && !o.stopCause && e.d.StopFlag == "err";
     e.choices->Add(key, o);
+    return o.stopCause == nullptr;
 }
 
 }  // namespace talvo::engine

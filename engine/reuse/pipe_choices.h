@@ -20,7 +20,7 @@ std::shared_ptr<PipeChoices> TakePipeChoices();
 
 // ChoosePipe; with Engine::choices, the outcome of the same choice made
 // before in this command where there is one, written as the choice would
-// write it.
-void ChoosePipeOrRecall(Engine& e, std::int32_t line);
+// write it. False when the choice found no size.
+bool ChoosePipeOrRecall(Engine& e, std::int32_t line);
 
 }  // namespace talvo::engine

@@ -53,7 +53,7 @@ TEST_F(Steps, CrownsAlignedDownwardsAtAJunction) {
     EXPECT_NEAR(s.InvUp, 96.90, 1e-4);
 }
 
-TEST_F(Steps, ExistingPipeKeepsSizeAndLevelsButNotASlopeBelowItsMinimum) {
+TEST_F(Steps, ExistingPipeKeepsSizeSlopeAndLevels) {
     const std::int32_t i = Line(0, 100, 100.0, 99.0, 0.2, "E");
     model::SewerLine& s = p.Line(i);
     s.Dia = 300;
@@ -62,8 +62,10 @@ TEST_F(Steps, ExistingPipeKeepsSizeAndLevelsButNotASlopeBelowItsMinimum) {
     s.InvDown = 96.9f;
     Design(i);
     EXPECT_EQ(s.Dia, 300);
-    EXPECT_FLOAT_EQ(s.Slope, 0.0025f);
+    EXPECT_FLOAT_EQ(s.Slope, 0.001f);
     EXPECT_EQ(s.InvUp, 97.0f);
+    EXPECT_EQ(s.InvDown, 96.9f);
+    EXPECT_GT(p.Result(i).Vd, 0) << "its own velocity";
 }
 
 TEST_F(Steps, LiftRestartsAtMinimumCoverAndIsNotFlattened) {

@@ -18,18 +18,6 @@ namespace {
 
 using testing::Project;
 
-bool Logged(const Project& p, const std::string& part) {
-    const auto& lines = p.mem.reporter.logLines;
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
-std::string Log(const Project& p) {
-    std::string all;
-    for (const auto& l : p.mem.reporter.logLines) all += l + "\n";
-    return all;
-}
-
 // A chain A-B-C-D of three 100 m lines, ground falling 0.4 m a line.
 void Chain(Project& p, double area = 0.1) {
     p.Add({0, 0, 100, 0, 101.2, 100.8, area, "", "", "A"});
@@ -52,11 +40,11 @@ TEST(Criteria, AGoodDesignSaysAllHold) {
     Project p;
     Chain(p);
     ASSERT_TRUE(Solve(p.data, p.mem.services).completed);
-    EXPECT_EQ(p.mem.reporter.logLines.back(), "All lines hold the design criteria") << Log(p);
+    EXPECT_EQ(p.mem.reporter.logLines.back(), "All lines hold the design criteria") << p.Log();
     EXPECT_TRUE(p.mem.marks.markers.empty());
-    ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << Log(p);
-    EXPECT_TRUE(Logged(p, "All lines hold the design criteria"));
-    EXPECT_FALSE(Logged(p, "minimum duration")) << "the design gave every line its time";
+    ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_TRUE(p.Logged("All lines hold the design criteria"));
+    EXPECT_FALSE(p.Logged("minimum duration")) << "the design gave every line its time";
 }
 
 // Each broken criterion on a small network: what the log says about which
@@ -119,10 +107,10 @@ TEST(Criteria, EachBreakIsLoggedByNameAndMarked) {
         Project p;
         c.build(p);
         const bool passed = Qsolve(p.data, p.mem.services).completed;
-        EXPECT_TRUE(Logged(p, c.logged)) << Log(p);
-        EXPECT_TRUE(Logged(p, "Criteria: line " + std::to_string(c.line) + " (")) << Log(p);
-        EXPECT_TRUE(Logged(p, c.summary)) << Log(p);
-        EXPECT_EQ(passed, !c.qsolveFails) << Log(p);
+        EXPECT_TRUE(p.Logged(c.logged)) << p.Log();
+        EXPECT_TRUE(p.Logged("Criteria: line " + std::to_string(c.line) + " (")) << p.Log();
+        EXPECT_TRUE(p.Logged(c.summary)) << p.Log();
+        EXPECT_EQ(passed, !c.qsolveFails) << p.Log();
         const auto& m = p.mem.marks.markers;
         EXPECT_TRUE(std::any_of(m.begin(), m.end(), [&](const auto& k) { return k.line == c.line && k.code == c.code; }));
         // The check only reads: the design values stay.
@@ -134,24 +122,24 @@ TEST(Criteria, SolveWithoutLargeEnoughPipesSaysSoAndQsolveFails) {
     Project p;
     Chain(p, 3.0);   // some 4000 l/s where the largest pipe is 400 mm
     Solve(p.data, p.mem.services);
-    EXPECT_TRUE(Logged(p, "Criteria: line 3 (C-D)")) << Log(p);
-    EXPECT_FALSE(Logged(p, "All lines hold")) << Log(p);
+    EXPECT_TRUE(p.Logged("Criteria: line 3 (C-D)")) << p.Log();
+    EXPECT_FALSE(p.Logged("All lines hold")) << p.Log();
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-    EXPECT_TRUE(Logged(p, "Qsolve failed") || Logged(p, "Qsolve stopped at line")) << Log(p);
+    EXPECT_TRUE(p.Logged("Qsolve failed") || p.Logged("Qsolve stopped at line")) << p.Log();
 }
 
 TEST(Criteria, ADrawingWithoutCatchmentsIsNotAQuietSuccess) {
     Project p;
     Chain(p, 0);
     Solve(p.data, p.mem.services);
-    EXPECT_TRUE(Logged(p, "Solve: no line carries a design flow")) << Log(p);
+    EXPECT_TRUE(p.Logged("Solve: no line carries a design flow")) << p.Log();
 }
 
 TEST(Criteria, QsolveWithoutADesignUsesTheMinimumDuration) {
     Project p;
     ExistingChain(p, 300, 0.1);
     Qsolve(p.data, p.mem.services);
-    EXPECT_TRUE(Logged(p, "Qsolve: no design before it: every line uses the minimum duration of 5 min")) << Log(p);
+    EXPECT_TRUE(p.Logged("Qsolve: no design before it: every line uses the minimum duration of 5 min")) << p.Log();
 }
 
 TEST(Criteria, QsolveFailsAfterAnOverfullJunction) {
@@ -166,8 +154,8 @@ TEST(Criteria, QsolveFailsAfterAnOverfullJunction) {
         p.Line(i).InvUp = 99.7f;
     }
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-    EXPECT_TRUE(Logged(p, "Qsolve failed")) << Log(p);
-    EXPECT_TRUE(Logged(p, "Error#44")) << Log(p);
+    EXPECT_TRUE(p.Logged("Qsolve failed")) << p.Log();
+    EXPECT_TRUE(p.Logged("Error#44")) << p.Log();
 }
 
 TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
@@ -178,8 +166,8 @@ TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
     Solve(p.data, p.mem.services);
     // The walk from line 1 ends on the outlet line that no size carries.
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-    EXPECT_TRUE(Logged(p, "Qsolve stopped at line 1 (A-B): line 3 (C-D) no pipe size of the table carries its flow"))
-        << Log(p);
+    EXPECT_TRUE(p.Logged("Qsolve stopped at line 1 (A-B): line 3 (C-D) no pipe size of the table carries its flow"))
+        << p.Log();
     EXPECT_EQ(p.data.StopFlag, "err");
 }
 
@@ -206,13 +194,13 @@ TEST(Criteria, LinesWithoutMinimumCoverAreCountedAndNamed) {
         Project p;
         Chain(p);
         for (std::int32_t i = 1; i <= 3; ++i) p.Line(i).Mindep = c.mindep[static_cast<std::size_t>(i - 1)];
-        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
-        EXPECT_EQ(p.mem.reporter.logLines.back(), c.summary) << Log(p);
-        EXPECT_EQ(Logged(p, "No minimum cover"), c.named != nullptr) << Log(p);
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        EXPECT_EQ(p.mem.reporter.logLines.back(), c.summary) << p.Log();
+        EXPECT_EQ(p.Logged("No minimum cover"), c.named != nullptr) << p.Log();
         if (c.named) {
-            EXPECT_TRUE(Logged(p, std::string("No minimum cover (minimum depth 0, item 11 of the line data; the SEWER "
+            EXPECT_TRUE(p.Logged(std::string("No minimum cover (minimum depth 0, item 11 of the line data; the SEWER "
                                               "table's Mindep)") + c.named))
-                << Log(p);
+                << p.Log();
         }
     }
 }
@@ -226,7 +214,7 @@ TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
         Project p;
         Chain(p);
         if (qsolve) {
-            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << Log(p);
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
         }
         p.mem.reporter.logLines.clear();
         p.Line(2).Len = 0;
@@ -234,11 +222,11 @@ TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
             Qsolve(p.data, p.mem.services);
         else
             Solve(p.data, p.mem.services);
-        EXPECT_TRUE(Logged(p, "Division by zero in line #2")) << Log(p);
-        EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): length 0.00 m")) << Log(p);
-        EXPECT_TRUE(Logged(p, "Criteria: line 2 (B-C): a division by zero in its design (drop set to 0)")) << Log(p);
-        EXPECT_FALSE(Logged(p, "All lines hold")) << Log(p);
-        EXPECT_TRUE(Logged(p, "break the design criteria") || Logged(p, "breaks the design criteria")) << Log(p);
+        EXPECT_TRUE(p.Logged("Division by zero in line #2")) << p.Log();
+        EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): length 0.00 m")) << p.Log();
+        EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): a division by zero in its design (drop set to 0)")) << p.Log();
+        EXPECT_FALSE(p.Logged("All lines hold")) << p.Log();
+        EXPECT_TRUE(p.Logged("break the design criteria") || p.Logged("breaks the design criteria")) << p.Log();
         const auto& m = p.mem.marks.markers;
         EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const auto& k) { return k.line == 2; }));
     }

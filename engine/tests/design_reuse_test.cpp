@@ -75,13 +75,14 @@ TEST(DesignReuse, LinesWithoutLengthGiveTheSameRecords) {
 
 // Check mode stops where no table size carries a line's flow, naming the
 // line whose choice stopped. A design taken again that had stopped must
-// name its line again, even after other lines' designs stopped since.
+// name its line again, even after other lines' designs stopped since. The
+// catchments are large enough for the trunks to outgrow the table.
 TEST(DesignReuse, QsolveStopsAtTheSameLineForTheSameCause) {
     int stopped = 0;
     for (unsigned seed : {1u, 2u}) {
         SCOPED_TRACE(seed);
         model::ProjectData fresh;
-        testing::GenerateTreeNetwork(fresh, {4096, seed, true});
+        testing::GenerateTreeNetwork(fresh, {4096, seed, true, 8});
         model::ProjectData plain = fresh;
         model::ProjectData reused = fresh;
         MemoryServices sPlain, sReused;

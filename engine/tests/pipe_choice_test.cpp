@@ -100,18 +100,31 @@ TEST_F(PipeChoice, FlowsAroundAFullBoreSizeChooseAsTheRaisedBase) {
     EXPECT_GT(above, 10);
 }
 
-TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlag) {
-    p.Result(line).Qd = 100;
-    ChoosePipe(p.engine, line);
-    EXPECT_EQ(p.data.StopFlag, "esc");
-
-    p.data.StopFlag.clear();
-    p.Result(line).Qd = 10;
-    p.Line(line).Dia = 450;   // beyond the table
-    p.Line(line).Slope = 0.0003f;
-    ChoosePipe(p.engine, line);
-    EXPECT_EQ(p.data.StopFlag, "esc");
-    EXPECT_EQ(p.Line(line).Dia, 450);
+// A line no size serves keeps neither the size it carried nor that size's
+// depth and velocity; only a size given by the code "D" stays.
+TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlagAndNoSize) {
+    struct Case {
+        const char* code;
+        float carried;
+        double qd;
+        float dia;   // after the choice
+    };
+    const Case cases[] = {{"", 300, 100, 0}, {"", 450, 10, 0}, {"D", 450, 10, 450}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.carried));
+        p.data.StopFlag.clear();
+        p.Line(line).Status = c.code;
+        p.Line(line).Dia = c.carried;   // 450 lies beyond the table
+        p.Line(line).Slope = 0.0003f;
+        p.Line(line).WaterDepth = 0.2f;
+        p.Result(line).Vd = 1.5f;
+        p.Result(line).Qd = static_cast<float>(c.qd);
+        ChoosePipe(p.engine, line);
+        EXPECT_EQ(p.data.StopFlag, "esc");
+        EXPECT_EQ(p.Line(line).Dia, c.dia);
+        EXPECT_EQ(p.Line(line).WaterDepth, c.dia == 0 ? 0 : 0.2f);
+        EXPECT_EQ(p.Result(line).Vd, c.dia == 0 ? 0 : 1.5f);
+    }
     EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
 }
 
@@ -241,7 +254,8 @@ TEST(PipeChoiceOwnSize, RatioLeavesItsNAndItsFaultForAnyCode) {
 // The choice works out the velocity of the size it takes from the angle it
 // has just solved; the line's hydraulics, asked afresh about the line as
 // the choice left it, give the same, with a fixed or a variable n, a code
-// n and flows up to the largest size's capacity.
+// n and flows up to the largest size's capacity; beyond it the line has no
+// size and no velocity.
 TEST_F(PipeChoice, VelocityAsTheLineHydraulicsGiveIt) {
     for (const char* variable : {"N", "Y"})
         for (const char* code : {"", "N0.02"})
@@ -254,7 +268,12 @@ TEST_F(PipeChoice, VelocityAsTheLineHydraulicsGiveIt) {
                 p.Result(line).Qd = qd;
                 p.Result(line).Vd = -1;
                 p.data.StopFlag.clear();
-                ChoosePipe(p.engine, line);
+                if (ChoosePipe(p.engine, line)) {
+                    // No size carries it: none, and no velocity.
+                    EXPECT_EQ(p.Line(line).Dia, 0);
+                    EXPECT_EQ(p.Result(line).Vd, 0);
+                    continue;
+                }
                 const float vd = p.Result(line).Vd;
                 const double n = p.data.CurrentN;
                 p.Result(line).Vd = -1;

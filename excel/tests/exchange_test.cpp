@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "cad/cad_app.h"
 #include "cad/dxf/dxf_io.h"
@@ -734,38 +736,73 @@ TEST(Synchronise, AsBuiltSizeTheCheckChangesIsNamed) {
     }
 }
 
+// The table row of a line's size, none where the size is not in the table.
+const model::DiaRow* SizeRow(const model::ProjectData& d, float dia) {
+    for (std::size_t r = 1; r <= static_cast<std::size_t>(d.DiaCount); ++r)
+        if (d.DiaTable[r].Dia == dia) return &d.DiaTable[r];
+    return nullptr;
+}
+
 // A slope from the sheet that the check pass raises is named as a size is;
-// the as-built data keeps the sheet's slope. (Coded "E", the line keeps its
-// size, and the check raises the slope to the least its size takes.)
+// the as-built data keeps the sheet's slope. Coded "D", a line whose size
+// carries its flow at half its least slope keeps its size, and the check
+// raises the slope to the least its size takes; coded "E", a line keeps
+// size and slope, and the check names the slope below the least of its
+// size instead.
 TEST(Synchronise, AsBuiltSlopeTheCheckChangesIsNamed) {
-    const fs::path dir = Scratch("asbuilt-slope");
     const model::ProjectData designed = DesignedNetwork(12, 9);
-    model::ProjectData sheet = designed;
-    model::SewerLine& s = sheet.SewerLines[4];
-    const model::DiaRow* row = nullptr;
-    for (std::size_t r = 1; r <= static_cast<std::size_t>(designed.DiaCount); ++r)
-        if (designed.DiaTable[r].Dia == s.Dia) row = &designed.DiaTable[r];
-    ASSERT_NE(row, nullptr);
-    s.Slope = row->MinSlope / 2;
-    const fs::path book =
-        OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
-    Bench b(designed);
-    b.data.SewerLines[4].Status = "E";
-    b.DrawLines();
-    ExchangeRequest r = Request(book, ExchangeMode::From);
-    ExcelContext ctx = b.Context();
-    RunExchange(ctx, r);
-    const std::string given = common::PlainForm(s.Slope, common::Precision::Single);
-    EXPECT_EQ(b.data.SewerLines[4].Slope, row->MinSlope);
-    EXPECT_TRUE(b.Logged("Slope of line " + Names(designed.SewerLines[4]) + " (row 6) changed by the check from " +
-                         given + " to " + common::PlainForm(row->MinSlope, common::Precision::Single) +
-                         ": below the minimum slope of size " + common::PlainForm(s.Dia, common::Precision::Single) +
-                         " in the diameter table; its as-built data keeps " + given))
-        << b.reporter.log;
-    EXPECT_EQ(b.Drawn(4).GetXData("ASBILT").values.at(10).AsReal(), static_cast<double>(s.Slope));
-    EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
-                            [](const std::string& l) { return l.rfind("Slope of line", 0) == 0; }),
-              1);
+    std::int32_t roomy = 0;
+    for (std::int32_t j = 1; j <= designed.LineCount && roomy == 0; ++j) {
+        const model::SewerLine& l = designed.SewerLines[static_cast<std::size_t>(j)];
+        const model::DiaRow* row = SizeRow(designed, l.Dia);
+        const double full = row ? 1000 * std::sqrt(row->MinSlope / 2) * std::pow(l.Dia / 1000, 8.0 / 3) * 3.14159 /
+                                      (row->N * std::pow(4.0, 5.0 / 3))
+                                : 0;
+        if (designed.LineResults[static_cast<std::size_t>(j)].Qd < full / 2) roomy = j;
+    }
+    ASSERT_GT(roomy, 0);
+    for (const auto& [code, j] : {std::pair<const char*, std::int32_t>{"D", roomy}, {"E", 4}}) {
+        SCOPED_TRACE(code);
+        const bool existing = code[0] == 'E';
+        const fs::path dir = Scratch(std::string("asbuilt-slope-") + code);
+        model::ProjectData sheet = designed;
+        model::SewerLine& s = sheet.SewerLines[static_cast<std::size_t>(j)];
+        const model::DiaRow* row = SizeRow(designed, s.Dia);
+        ASSERT_NE(row, nullptr);
+        s.Slope = row->MinSlope / 2;
+        const fs::path book =
+            OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
+        Bench b(designed);
+        b.data.SewerLines[static_cast<std::size_t>(j)].Status = code;
+        b.DrawLines();
+        ExchangeRequest r = Request(book, ExchangeMode::From);
+        ExcelContext ctx = b.Context();
+        RunExchange(ctx, r);
+        const std::string given = common::PlainForm(s.Slope, common::Precision::Single);
+        EXPECT_EQ(b.data.SewerLines[static_cast<std::size_t>(j)].Slope, existing ? s.Slope : row->MinSlope);
+        EXPECT_EQ(b.Drawn(j).GetXData("ASBILT").values.at(10).AsReal(), static_cast<double>(s.Slope));
+        EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                [](const std::string& l) { return l.rfind("Slope of line", 0) == 0; }),
+                  existing ? 0 : 1)
+            << b.reporter.log;
+        if (existing) {
+            EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                    [&](const std::string& l) {
+                                        return l.rfind("Criteria: line " + std::to_string(j) + " (", 0) == 0 &&
+                                               l.find("below the minimum") != std::string::npos &&
+                                               l.find("(existing line, kept)") != std::string::npos;
+                                    }),
+                      1)
+                << b.reporter.log;
+            continue;
+        }
+        EXPECT_TRUE(b.Logged("Slope of line " + Names(designed.SewerLines[static_cast<std::size_t>(j)]) + " (row " +
+                             std::to_string(j + 2) + ") changed by the check from " + given + " to " +
+                             common::PlainForm(row->MinSlope, common::Precision::Single) +
+                             ": below the minimum slope of size " + common::PlainForm(s.Dia, common::Precision::Single) +
+                             " in the diameter table; its as-built data keeps " + given))
+            << b.reporter.log;
+    }
 }
 
 model::SewerLine At(const char* from, const char* to, float x1, float y1, float x2 = 0, float y2 = 0) {

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "engine/engine.h"
 #include "engine/line_design.h"
+#include "engine/pipe_choice.h"
 #include "engine/size_stepping.h"
 
 namespace talvo::profile::editor {
@@ -46,10 +47,20 @@ void RemoveCodeLetter(model::SewerLine& s, char letter) {
     if (at != std::string_view::npos) s.Status.chars[at] = ' ';
 }
 
+namespace {
+
+// SolveFrom on `e`; the log says where the re-design could not keep a given size.
+void RedesignFrom(engine::Engine& e, std::int32_t line) {
+    engine::SolveFrom(e, line);
+    engine::ReportDroppedGivenSizes(e);
+}
+
+}  // namespace
+
 void DesignEditor::Redesign(std::int32_t line) {
     if (!d_.IsLine(line)) return;
     engine::Engine e(d_, sv_);
-    engine::SolveFrom(e, line);
+    RedesignFrom(e, line);
 }
 
 namespace {
@@ -229,7 +240,7 @@ EditOutcome DesignEditor::StepSizeUp(const ProfileSelection& sel) {
     engine::Engine e(d_, sv_);
     engine::StepLineSize(e, "F2", f);
     if (Line(f).Status.View().find('D') == std::string_view::npos) AddCodeLetter(Line(f), 'D');
-    engine::SolveFrom(e, f);
+    RedesignFrom(e, f);
     return {true, true, {}};
 }
 
@@ -238,7 +249,7 @@ EditOutcome DesignEditor::StepSizeDown(const ProfileSelection& sel) {
     if (f == 0) return {};
     engine::Engine e(d_, sv_);
     engine::StepLineSize(e, "aF2", f);
-    engine::SolveFrom(e, f);
+    RedesignFrom(e, f);
     return {true, true, {}};
 }
 
@@ -259,7 +270,7 @@ EditOutcome DesignEditor::DiaMinus(const ProfileSelection& sel) {
     Line(f).Dia = Single(smaller.dia);
     const double s = smaller.slopeWritten ? smaller.slope : 0;
     if (Line(f).Slope < s) Line(f).Slope = Single(s + 0.001);
-    engine::SolveFrom(e, f);
+    RedesignFrom(e, f);
     return {true, true, {}};
 }
 

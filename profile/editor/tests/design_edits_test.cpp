@@ -150,6 +150,29 @@ TEST_F(Edits, ExistTakesTheUpstreamExistingSlopeBack) {
     EXPECT_FALSE(HasCodeLetter(p.Line(2), 'E'));
 }
 
+// The re-design of an edit follows the lines the engineer gives: an
+// existing pipe laid flatter keeps its slope and, over its capacity, runs
+// full; a given size the edit leaves too small is dropped, and said so.
+TEST_F(Edits, GivenLinesInTheRedesign) {
+    DesignEditor ed = Editor();
+    ASSERT_EQ(p.Line(3).Dia, 400);
+    ed.ToggleExist(Sel(3, 3));
+    ed.SetSlopeOfFirst(Sel(3, 3), 0.0005);   // 400 mm carries 46.6 l/s so
+    EXPECT_FLOAT_EQ(p.Line(3).Slope, 0.0005f);
+    EXPECT_EQ(p.Line(3).Dia, 400);
+    EXPECT_FLOAT_EQ(p.Line(3).WaterDepth, 0.4f);
+    EXPECT_NEAR(p.Result(3).Vd, p.Result(3).Qd / (3.14159 * 0.04) / 1000, 1e-5);
+
+    ed.ToggleExist(Sel(3, 3));
+    p.Line(3).Status = "DS";
+    p.Line(3).Dia = 300;
+    ed.SetSlopeOfFirst(Sel(3, 3), 0.0025);   // 300 mm carries 48.4 l/s so
+    EXPECT_EQ(p.Line(3).Dia, 400);
+    EXPECT_TRUE(p.Logged("Given size not kept: line 3 (A3-A4): 300 mm carries 48.4 l/s, less than its flow of 69.5 "
+                         "l/s: sized 400 mm, and its code \"DS\" cleared"))
+        << p.Log();
+}
+
 TEST_F(Edits, SizeStepsAndConduit) {
     DesignEditor ed = Editor();
     const float dia = p.Line(1).Dia;

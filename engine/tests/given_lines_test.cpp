@@ -1,0 +1,120 @@
+// Lines the engineer gives: an existing pipe ("E") keeps its size, slope
+// and levels in every command, has its own depth and velocity worked out,
+// and is named where its slope breaks its size's minimum; a given size
+// ("D") that does not carry the flow is dropped and the log says so.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/commands.h"
+#include "test_support/engine_fixture.h"
+
+namespace talvo::engine {
+namespace {
+
+using testing::Project;
+
+// Depth ratio and velocity of a pipe of `diaMm` at `slope` carrying q l/s
+// by Manning's formula with n 0.013, worked out apart from the engine:
+// bisection on the water-surface angle below the flow's peak; full bore at
+// or over the capacity.
+struct OwnHydraulics {
+    double depthRatio, velocity;
+};
+OwnHydraulics Manning(double diaMm, double slope, double q) {
+    const double d = diaMm / 1000, pi = 3.14159;
+    const double full = 1000 * std::sqrt(slope) * std::pow(d, 8.0 / 3) * pi / (0.013 * std::pow(4.0, 5.0 / 3));
+    if (q >= full) return {1, q / 1000 / (pi * d * d / 4)};
+    auto flow = [&](double t) { return full * std::pow(1 - std::sin(t) / t, 2.0 / 3) * (t - std::sin(t)) / (2 * pi); };
+    double lo = 1e-6, hi = 5.278;
+    for (int k = 0; k < 60; ++k) (flow((lo + hi) / 2) < q ? lo : hi) = (lo + hi) / 2;
+    const double vFull = full / 1000 / (pi * d * d / 4);
+    return {(1 - std::cos(lo / 2)) / 2, vFull * std::pow(1 - std::sin(lo) / lo, 2.0 / 3)};
+}
+
+// A chain A-B-C-D of 100 m lines on ground falling 0.004; B-C is an
+// existing 300 mm pipe laid at 0.0015, below the 0.0025 of its size.
+void ChainWithExisting(Project& p, double area, bool levels) {
+    p.Add({0, 0, 100, 0, 101.2, 100.8, 0.05, "", "", "A", "B"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, area, "E", "", "B", "C"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, 0.05, "", "", "C", "D"});
+    model::SewerLine& s = p.Line(2);
+    s.Dia = 300;
+    s.Slope = 0.0015f;
+    if (levels) {
+        s.InvUp = 99.0f;
+        s.InvDown = 98.85f;
+    }
+}
+
+TEST(ExistingLine, KeepsSizeSlopeAndLevelsAndWorksOutItsOwnFlow) {
+    struct Case {
+        const char* name;
+        double area;     // ha on the existing line: part full or overloaded
+        bool levels;     // typed with its inverts, or without
+    };
+    const Case cases[] = {{"part full", 0.2, true}, {"overloaded", 0.5, true}, {"without levels", 0.2, false}};
+    for (const Case& c : cases) {
+        Project p;
+        ChainWithExisting(p, c.area, c.levels);
+        // As Get Data leaves the records: no time, depth or velocity.
+        float invUp = p.Line(2).InvUp, invDown = p.Line(2).InvDown;
+        for (const char* command : {"Qsolve", "Solve", "Qsolve"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command);
+            p.mem.reporter.logLines.clear();
+            if (std::string(command) == "Solve")
+                Solve(p.data, p.mem.services);
+            else
+                Qsolve(p.data, p.mem.services);
+            const model::SewerLine& s = p.Line(2);
+            EXPECT_EQ(s.Dia, 300);
+            EXPECT_FLOAT_EQ(s.Slope, 0.0015f);
+            if (!c.levels && invUp == 0) {
+                // Placed once as a pipe's: crown level with line 1's.
+                EXPECT_NEAR(s.InvUp, p.Line(1).InvDown - (300 - p.Line(1).Dia) / 1000, 1e-4) << p.Log();
+                EXPECT_NEAR(s.InvDown, s.InvUp - 100 * 0.0015, 1e-4);
+                invUp = s.InvUp;
+                invDown = s.InvDown;
+            }
+            EXPECT_EQ(s.InvUp, invUp);
+            EXPECT_EQ(s.InvDown, invDown);
+            const OwnHydraulics own = Manning(300, 0.0015, p.Result(2).Qd);
+            EXPECT_NEAR(s.WaterDepth / 0.3, own.depthRatio, 2e-3) << p.Log();
+            EXPECT_NEAR(p.Result(2).Vd, own.velocity, 2e-3) << p.Log();
+            EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): slope 0.0015 below the minimum 0.0025 of 300 mm")) << p.Log();
+            EXPECT_EQ(p.Logged("Criteria: line 2 (B-C): flow "), own.depthRatio == 1) << p.Log();
+        }
+    }
+}
+
+TEST(GivenSize, OneThatDoesNotCarryTheFlowIsNamedWhenDropped) {
+    for (const char* command : {"Solve", "Qsolve"}) {
+        SCOPED_TRACE(command);
+        Project p;
+        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
+        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
+        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
+        if (std::string(command) == "Qsolve") {
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        }
+        // 41.7 l/s on 250 mm, whose capacity at 0.004 is 37.6 l/s.
+        p.Line(3).Status = "D";
+        p.Line(3).Dia = 250;
+        p.Line(3).Slope = 0.004f;
+        p.mem.reporter.logLines.clear();
+        if (std::string(command) == "Qsolve")
+            Qsolve(p.data, p.mem.services);
+        else
+            Solve(p.data, p.mem.services);
+        EXPECT_EQ(p.Line(3).Status.View(), "       ");
+        EXPECT_EQ(p.Line(3).Dia, 300);
+        EXPECT_TRUE(p.Logged("Given size not kept: line 3 (C-D): 250 mm carries 37.6 l/s, less than its flow of "
+                              "41.7 l/s: sized 300 mm, and its code \"D\" cleared"))
+            << p.Log();
+    }
+}
+
+}  // namespace
+}  // namespace talvo::engine
