@@ -126,7 +126,7 @@ void CanalStep(Engine& e, LineWalk& w) {
             const model::CanalRow& row = e.CanalRowFor(s.Dia);
             if (!(res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design)) break;
             if (k == kRepairLoopLimit) {
-                e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
+                e.ReportOnce(1, i, "Velocity still above the limit of its size after flattening: " + LineNames(e, i));
                 break;
             }
             s.Slope = ToSingle(s.Slope - 0.0005);

@@ -126,7 +126,7 @@ void PipeStep(Engine& e, LineWalk& w) {
         bool flattened = true;
         if (k < kRepairLoopLimit) flattened = flatter();
         if (k >= kRepairLoopLimit || !flattened || (!(s.Slope < before) && tooFast())) {
-            e.ReportOnce(1, i, "Line #" + std::to_string(i) + ": velocity above the limit of its size");
+            e.ReportOnce(1, i, "Velocity still above the limit of its size after flattening: " + LineNames(e, i));
             break;
         }
     }

@@ -213,7 +213,7 @@ void ApplyGroundSlopes(Engine& e) {
         if (!SlopeFollowsGround(e, s)) continue;
         double g = 0;
         if (!GroundSlopePerMille(s, g)) {
-            e.sv.Log("Line #" + std::to_string(i) + " has no length: no ground slope");
+            e.sv.Log("No ground slope, the line has no length: " + LineNames(e, i));
             continue;
         }
         if (g < -0.1 || g > 0.4) {

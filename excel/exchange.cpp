@@ -205,7 +205,6 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
     const auto n = static_cast<std::int32_t>(rows.size());
     d.AllocateLines(n, n);
     d.LineCount = n;
-    d.PathCount = 0;
     Progress copying(ctx.reporter, n);
     CellNotes notes("Import Xls", sheet, columns, false);
     for (std::int32_t j = 1; j <= n; ++j) {

@@ -87,6 +87,8 @@ struct ProjectData {
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
     // 0..n+10, LineEntities 0..m, OutsideLines 0..m-n. LineCount := 0.
+    // The paths and profile sheets, which index the discarded lines, go
+    // with them: PathCount and SheetCount := 0.
     void AllocateLines(std::int32_t n, std::int32_t m);
 
     // Whether i names a loaded line (1..LineCount).

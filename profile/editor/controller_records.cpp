@@ -7,6 +7,14 @@
 
 namespace talvo::profile::editor {
 
+namespace {
+
+constexpr std::string_view kNoSheets =
+    "No profile to show: the records hold no network divided into sheets since they were loaded again; run Solve "
+    "or Qsolve";
+
+}  // namespace
+
 ProfileController::ShownLine ProfileController::Shown(std::int32_t line) const {
     if (!d_.IsLine(line)) return {};
     const model::SewerLine& s = d_.SewerLines[static_cast<std::size_t>(line)];
@@ -49,11 +57,15 @@ void ProfileController::ShowRecordsAsTheyAre() {
     ComputeKeyPlanOffsets();
     const std::int32_t sheets = std::min<std::int32_t>(d_.SheetCount, static_cast<std::int32_t>(d_.SheetList.size()));
     if (sheets <= 0) {
+        // A load replaced the lines the sheets were divided from.
         bandAFirst_ = bandALast_ = bandBFirst_ = bandBLast_ = 0;
         view.SelStart = view.SelEnd = 0;
+        sheetIndex_ = listIndex_ = view.CurrentSheet = 0;
+        windowMessage_ = kNoSheets;
         RedrawProfile();
         return;
     }
+    if (windowMessage_ == kNoSheets) windowMessage_.clear();
     int shown = std::clamp(sheetIndex_, 0, sheets - 1);
     // The selected line is followed to the sheet that holds it now.
     if (first > 0) {
