@@ -42,6 +42,9 @@ inline double CodeNOr(const model::SewerLine& s, double tableN) {
     return NumberAfter(s, 'N', n) && n >= 0.01 && n <= 0.04 ? n : tableN;
 }
 
+// A size given by the code: "D" as its first character.
+inline bool GivesSize(const model::SewerLine& s) { return common::ToUpperAscii(s.Status.chars[0]) == 'D'; }
+
 // An existing line ("E") whose levels are both known keeps them as they
 // are; one without them has them placed from its slope.
 inline bool KeepsOwnLevels(const model::SewerLine& s) {

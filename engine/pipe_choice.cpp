@@ -48,7 +48,7 @@ void NoteDroppedGivenSize(Engine& e, std::int32_t line, double q0) {
 // stays.
 void LeaveWithoutSize(Engine& e, std::int32_t line) {
     model::SewerLine& s = e.Line(line);
-    if (common::ToUpperAscii(s.Status.chars[0]) == 'D' && s.Dia > 0) return;
+    if (GivesSize(s) && s.Dia > 0) return;
     s.Dia = 0;
     s.WaterDepth = 0;
     e.Result(line).Vd = 0;
@@ -87,7 +87,7 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
     bool raised = false;
     double raisedSlope = 0, raisedN = 0, dreq = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
-        const bool givenDia = common::ToUpperAscii(s.Status.chars[0]) == 'D';
+        const bool givenDia = GivesSize(s);
         if (givenDia && s.Dia > 0 && q0 < 1) {
             chosen = true;   // given diameter; the slope stays S0
             break;

@@ -1,8 +1,11 @@
 // The profile window left open while a load replaces the lines its sheets
 // were divided from: it shows no sheet and says why, rather than a box per
-// position it can no longer find; a new Solve brings the profile back.
+// position it can no longer find; a new Solve brings the profile back. An
+// edit made before it looked again is not applied, and says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/tests/sample_session.h"
@@ -11,36 +14,63 @@
 namespace talvo::app {
 namespace {
 
-TEST(OpenProfile, ALoadUnderItShowsNoSheetAndSaysWhyUntilTheNextSolve) {
-    testing::SampleSession sample("open-profile-load");
-    Session& s = sample.s;
-    testing::LoadWithCriteria(s);
-    s.Click(Control::Solve);
+// The sample designed, its profile window open on its first sheet under the
+// program's watch.
+struct OpenProfileOnDesign {
+    explicit OpenProfileOnDesign(const std::string& name) : sample(name), window(sample) {
+        testing::LoadWithCriteria(sample.s);
+        sample.s.Click(Control::Solve);
+        window.controller.Open();
+    }
+    Session& s() { return sample.s; }
+    profile::editor::ProfileController& profile() { return window.controller; }
 
-    testing::SampleProfile window(sample);
-    profile::editor::ProfileController& profile = window.controller;
-    model::RecordsWatch watch(s.data, [&] { return std::vector<model::RecordsView*>{&profile}; });
-    profile.Open();
-    ASSERT_GT(profile.SelectedLine(), 0);
+    testing::SampleSession sample;
+    testing::SampleProfile window;
+    model::RecordsWatch watch{sample.s.data, [this] { return std::vector<model::RecordsView*>{&window.controller}; }};
+};
+
+TEST(OpenProfile, ALoadUnderItShowsNoSheetAndSaysWhyUntilTheNextSolve) {
+    OpenProfileOnDesign o("open-profile-load");
+    ASSERT_GT(o.profile().SelectedLine(), 0);
 
     for (Control load : {Control::Project, Control::GetData}) {
         SCOPED_TRACE(CommandName(load));
-        s.Click(load);
-        EXPECT_EQ(s.data.SheetCount, 0);
-        EXPECT_EQ(s.data.PathCount, 0);
-        const std::size_t boxes = sample.prompter.MessageTexts().size();
-        watch.Look();
-        EXPECT_EQ(sample.prompter.MessageTexts().size(), boxes);
-        EXPECT_EQ(profile.SelectedLine(), 0);
-        EXPECT_NE(profile.WindowMessage().find("run Solve or Qsolve"), std::string::npos);
+        o.s().Click(load);
+        EXPECT_EQ(o.s().data.SheetCount, 0);
+        EXPECT_EQ(o.s().data.PathCount, 0);
+        const std::size_t boxes = o.sample.prompter.MessageTexts().size();
+        o.watch.Look();
+        EXPECT_EQ(o.sample.prompter.MessageTexts().size(), boxes);
+        EXPECT_EQ(o.profile().SelectedLine(), 0);
+        EXPECT_NE(o.profile().WindowMessage().find("run Solve or Qsolve"), std::string::npos);
 
         // The sample's criteria live in memory only: the load read the drawing's.
-        attributes::testing::EnterSampleCriteria(s.data);
-        s.Click(Control::Solve);
-        watch.Look();
-        EXPECT_GT(s.data.SheetCount, 0);
-        EXPECT_EQ(profile.WindowMessage(), "");
+        attributes::testing::EnterSampleCriteria(o.s().data);
+        o.s().Click(Control::Solve);
+        o.watch.Look();
+        EXPECT_GT(o.s().data.SheetCount, 0);
+        EXPECT_EQ(o.profile().WindowMessage(), "");
     }
+}
+
+// The window first looks at the records, finds its line gone from the
+// sheets, applies nothing and says so.
+TEST(OpenProfile, AnEditOnRecordsReplacedSinceItLookedIsNotAppliedAndSaysWhy) {
+    OpenProfileOnDesign o("open-profile-stale-edit");
+    const std::int32_t line = o.profile().SelectedLine();
+    ASSERT_GT(line, 0);
+
+    o.s().Click(Control::Project);   // no look between the load and the edit
+    const float dia = o.s().data.SewerLines[static_cast<std::size_t>(line)].Dia;
+    o.profile().DiaPlus();
+    EXPECT_EQ(o.s().data.SewerLines[static_cast<std::size_t>(line)].Dia, dia);
+    EXPECT_FALSE(o.s().data.DesignNotInDrawing);
+    EXPECT_NE(o.profile().WindowMessage().find("the edit was not applied"), std::string::npos);
+    const std::vector<std::string>& log = o.sample.reporter.logLines;
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& l) { return l.find("the edit was not applied") != std::string::npos; }),
+              log.end());
 }
 
 }  // namespace

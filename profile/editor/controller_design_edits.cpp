@@ -57,7 +57,14 @@ void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
     // meant for the lines shown then is not applied to others.
     const ProfileSelection meant = Selection();
     d_.RecordsRevision.BringViewsUpToDate();
-    if (Selection().start != meant.start || Selection().end != meant.end) return;
+    if (Selection().start != meant.start || Selection().end != meant.end) {
+        windowMessage_ = "The records changed elsewhere since the window showed them: the edit was not applied; the "
+                         "window shows them now, " + FirstLineName() + " selected";
+        Log(windowMessage_);
+        ++boxFills_;
+        Changed();
+        return;
+    }
     editLog_.Keep();
     EditOutcome r;
     try {
