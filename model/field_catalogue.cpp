@@ -146,10 +146,58 @@ double StatusN(const SewerLine& line) {
     return common::ReadLeadingNumber(status);
 }
 
+// The design routines behind the computed fields work on the records, as
+// the engine's do; what a call changes there (the line's records, the
+// current n, the stop flag) is put back when it ends, so that showing a
+// field never changes what it shows.
+class DesignRoutines {
+public:
+    explicit DesignRoutines(ProjectData& data) : data_(data) {}
+
+    template <typename F>
+    auto On(std::int32_t line, F&& run) {
+        const Kept kept(data_, line);
+        return run(data_);
+    }
+
+private:
+    class Kept {
+    public:
+        Kept(ProjectData& d, std::int32_t line)
+            : d_(d), line_(d.IsLine(line) ? static_cast<std::size_t>(line) : 0), sewer_(d.SewerLines[line_]),
+              result_(d.LineResults[line_]), n_(d.CurrentN), stop_(d.StopFlag), cause_(d.StopCause),
+              stopLine_(d.StopLine) {}
+        ~Kept() {
+            d_.SewerLines[line_] = sewer_;
+            d_.LineResults[line_] = result_;
+            d_.CurrentN = n_;
+            d_.StopFlag = std::move(stop_);
+            d_.StopCause = std::move(cause_);
+            d_.StopLine = stopLine_;
+        }
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+
+    private:
+        ProjectData& d_;
+        std::size_t line_;
+        SewerLine sewer_;
+        LineResult result_;
+        double n_;
+        std::string stop_;
+        std::string cause_;
+        std::int32_t stopLine_;
+    };
+    ProjectData& data_;
+};
+
+// Reads the records through a const view: what a field shows is formed from
+// them, never written into them (a slope shown to four decimals keeps its
+// own value in the record).
 class Formatter {
 public:
     Formatter(ProjectData& data, int code, std::int32_t index, ColumnCells& cells)
-        : d_(data), code_(code), index_(index), cells_(cells) {}
+        : d_(data), design_(data), code_(code), index_(index), cells_(cells) {}
 
     void Run();
 
@@ -160,9 +208,9 @@ private:
     void Blank(int code) { Put(code, ""); }
     void Blank() { Blank(code_); }
 
-    SewerLine& Line(std::int64_t i) { return At(d_.SewerLines, i, "Line"); }
-    LineResult& Result(std::int64_t i) { return At(d_.LineResults, i, "Line result"); }
-    LineLink& Link(std::int64_t i) { return At(d_.LineLinks, i, "Line link"); }
+    const SewerLine& Line(std::int64_t i) const { return At(d_.SewerLines, i, "Line"); }
+    const LineResult& Result(std::int64_t i) const { return At(d_.LineResults, i, "Line result"); }
+    const LineLink& Link(std::int64_t i) const { return At(d_.LineLinks, i, "Line link"); }
 
     void LineField();
     void DepthRatio(bool onlyCanal);
@@ -171,9 +219,10 @@ private:
     void DiaField();
     void CanalField();
     void LateralField();
-    double PathLength(std::int32_t head, std::int32_t end);
+    double PathLength(std::int32_t head, std::int32_t end) const;
 
-    ProjectData& d_;
+    const ProjectData& d_;
+    DesignRoutines design_;
     int code_;
     std::int32_t index_;
     ColumnCells& cells_;
@@ -186,7 +235,7 @@ void Formatter::Run() {
     if (code_ >= 60 && code_ <= 67) return DiaField();
     if (code_ >= 68 && code_ <= 74) return CanalField();
     if (code_ == 79) {
-        ProfileRow& row = At(d_.ProfileRows, index_, "Profile row");
+        const ProfileRow& row = At(d_.ProfileRows, index_, "Profile row");
         return Put(row.Name.View().substr(0, 9));
     }
     if (code_ >= 88 && code_ <= 96) return LateralField();
@@ -194,8 +243,8 @@ void Formatter::Run() {
 }
 
 void Formatter::LineField() {
-    SewerLine& s = Line(index_);
-    LineResult& r = Result(index_);
+    const SewerLine& s = Line(index_);
+    const LineResult& r = Result(index_);
     switch (code_) {
     case 1: return Put(s.St1.View());
     case 2: return Put(s.St2.View());
@@ -204,10 +253,9 @@ void Formatter::LineField() {
     case 5: return PutNum(s.C, 2);
     case 6: return PutNum(s.Drop, 2);
     case 7: return PutNum(s.InletTime, 3);
-    case 8:
-        if (static_cast<double>(s.Period) != d_.Settings.Rain2.ReturnPeriod)
-            s.Period = static_cast<float>(d_.Settings.Rain1.ReturnPeriod);
-        return PutNum(s.Period, 3);
+    // The period the record holds, which the design reads: a period that is
+    // neither storm's gets no intensity, and the table says so by showing it.
+    case 8: return PutNum(s.Period, 3);
     case 9: return Put(s.Conduit.View());
     case 10:
         if (r.AreaTotal > 0) return PutNum(static_cast<float>(r.SumCA / r.AreaTotal), 2);
@@ -224,13 +272,13 @@ void Formatter::LineField() {
     case 30: return PutNum(r.QaddTotal, 2);
     case 31: return PutNum(s.Dia, 2);
     case 32:
-        s.Slope = static_cast<float>(common::RoundHalfEven(static_cast<double>(s.Slope) * 10000.0) / 10000.0);
-        return PutNum(s.Slope, 4);
+        return PutNum(static_cast<float>(common::RoundHalfEven(static_cast<double>(s.Slope) * 10000.0) / 10000.0), 4);
     case 33: return ManningN();
     case 34: case 35: return FullBore();
     case 36: {
         if (!d_.Design.CalcSelfCleansingSlope) return Blank();
-        const std::optional<double> slope = d_.Design.CalcSelfCleansingSlope(d_, index_);
+        const std::optional<double> slope =
+            design_.On(index_, [&](ProjectData& d) { return d.Design.CalcSelfCleansingSlope(d, index_); });
         return PutNum(slope.value_or(0.0), 4);
     }
     case 37: return PutNum(s.GrUp, 2);
@@ -252,13 +300,17 @@ void Formatter::LineField() {
         double len = 0;
         if (d_.SolveState > 0) {
             if (!d_.Design.SplitPipeLengthByDepth) return Blank();
-            len = d_.Design.SplitPipeLengthByDepth(d_, index_).Len[static_cast<std::size_t>(code_ - 46)];
+            len = design_.On(index_, [&](ProjectData& d) { return d.Design.SplitPipeLengthByDepth(d, index_); })
+                      .Len[static_cast<std::size_t>(code_ - 46)];
         }
         return PutNum(len, 2);
     }
     case 51:
         if (s.Len == 0 || !d_.Design.CalcLineCost) return Blank();
-        return PutNum(static_cast<double>(d_.Design.CalcLineCost(d_, index_)) / s.Len, 0);
+        return PutNum(
+            static_cast<double>(design_.On(index_, [&](ProjectData& d) { return d.Design.CalcLineCost(d, index_); })) /
+                s.Len,
+            0);
     case 52: {
         std::string_view name = s.LatName.Trimmed();
         return Put(name.substr(0, 9));
@@ -278,27 +330,35 @@ void Formatter::LineField() {
 }
 
 // Fields 19 and 29: the hydraulics run on the record's own fields, then the
-// depth ratio from the water-surface angle (1 for a pipe running full).
+// depth ratio from the water-surface angle (1 for a pipe running full), all
+// on the records as they stand; the records are then put back.
 void Formatter::DepthRatio(bool onlyCanal) {
-    SewerLine& s = Line(index_);
-    LineResult& r = Result(index_);
+    // A line without records fails before anything runs.
+    Line(index_);
+    Result(index_);
     if (!d_.Design.CalcLineHydraulics || !d_.Design.CalcPartialFlowAngle) return Blank();
-    // A pipe at or over its full-bore capacity runs full, as the design
-    // leaves it (whose hydraulics it does not run again).
-    if (!IsCanal(s) && !onlyCanal && d_.Design.CalcFullFlowRatio) {
-        const std::optional<double> ratio = d_.Design.CalcFullFlowRatio(d_, r.Qd, index_);
-        if (ratio && *ratio >= 1) return PutNum(1, 2);
-    }
-    double q = r.Qd, v = r.Vd, slope = s.Slope, dia = s.Dia, yd = 0;
-    d_.Design.CalcLineHydraulics(d_, q, v, index_, slope, dia, yd);
-    r.Qd = static_cast<float>(q);
-    r.Vd = static_cast<float>(v);
-    s.Slope = static_cast<float>(slope);
-    s.Dia = static_cast<float>(dia);
-    if (onlyCanal && common::ToUpper(common::Trim(s.Conduit.View())) != "R") return Blank();
-    double nratio = 0;
-    const double theta = d_.Design.CalcPartialFlowAngle(d_, r.Qd, nratio, index_).value_or(0.0);
-    PutNum((1.0 - std::cos(theta / 2.0)) / 2.0, 2);
+    const std::optional<double> ratio = design_.On(index_, [&](ProjectData& d) -> std::optional<double> {
+        SewerLine& s = At(d.SewerLines, index_, "Line");
+        LineResult& r = At(d.LineResults, index_, "Line result");
+        // A pipe at or over its full-bore capacity runs full, as the design
+        // leaves it (whose hydraulics it does not run again).
+        if (!IsCanal(s) && !onlyCanal && d.Design.CalcFullFlowRatio) {
+            const std::optional<double> full = d.Design.CalcFullFlowRatio(d, r.Qd, index_);
+            if (full && *full >= 1) return 1.0;
+        }
+        double q = r.Qd, v = r.Vd, slope = s.Slope, dia = s.Dia, yd = 0;
+        d.Design.CalcLineHydraulics(d, q, v, index_, slope, dia, yd);
+        r.Qd = static_cast<float>(q);
+        r.Vd = static_cast<float>(v);
+        s.Slope = static_cast<float>(slope);
+        s.Dia = static_cast<float>(dia);
+        if (onlyCanal && common::ToUpper(common::Trim(s.Conduit.View())) != "R") return std::nullopt;
+        double nratio = 0;
+        const double theta = d.Design.CalcPartialFlowAngle(d, r.Qd, nratio, index_).value_or(0.0);
+        return (1.0 - std::cos(theta / 2.0)) / 2.0;
+    });
+    if (!ratio) return Blank();
+    PutNum(*ratio, 2);
 }
 
 void Formatter::FullBore() {
@@ -309,7 +369,8 @@ void Formatter::FullBore() {
         Blank(35);
         return;
     }
-    const std::optional<double> ratio = d_.Design.CalcFullFlowRatio(d_, r.Qd, index_);
+    const std::optional<double> ratio =
+        design_.On(index_, [&](ProjectData& d) { return d.Design.CalcFullFlowRatio(d, r.Qd, index_); });
     if (!ratio || *ratio == 0 || s.Dia == 0) {
         Blank(34);
         Blank(35);
@@ -337,7 +398,6 @@ void Formatter::ManningN() {
             n = d_.DiaTable[static_cast<std::size_t>(row)].N;
         }
     }
-    d_.CurrentN = n;
     PutNum(n, 3);
 }
 
@@ -390,7 +450,7 @@ void Formatter::LateralField() {
 // lines' cumulative lengths cannot serve, since their meaning depends on
 // which routine numbered the paths last (after Latral's renumbering the
 // head line holds 0).
-double Formatter::PathLength(std::int32_t head, std::int32_t end) {
+double Formatter::PathLength(std::int32_t head, std::int32_t end) const {
     double length = 0;
     std::int32_t cur = head;
     for (std::int32_t steps = 0; cur > 0 && steps <= d_.LineCount; ++steps) {

@@ -17,9 +17,11 @@ inline constexpr int kLastCatalogueField = 120;
 void FillFieldHeaders(ColumnCells& cells);
 
 // Writes the display text of field `code` of record `index` into
-// cells[code].Value (fields 34 and 35 write both cells). Computed fields run
-// the design hooks and may change the line record and CurrentN, never the
-// drawing. A field without a value for this record gets a blank cell, so a
+// cells[code].Value (fields 34 and 35 write both cells). Showing never
+// changes the records: a value is rounded in its text only, and what the
+// design hooks of the computed fields change while they run (the line's
+// records, CurrentN, the stop flag) is put back. A field without a value
+// for this record gets a blank cell, so a
 // column formatted row after row never shows the previous row's text.
 // Numbers outside 1..100 write nothing. An index outside the records it
 // addresses throws std::out_of_range; errors of the design hooks and the

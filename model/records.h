@@ -73,7 +73,7 @@ struct LineLink {
     std::int32_t Down = 0;     // downstream line; 0 = outlet
     std::int32_t Up2 = 0;
     std::int32_t Up3 = 0;
-    std::int32_t Done = 0;     // 1 once designed in this pass; grid row for the grid
+    std::int32_t Done = 0;     // 1 once designed in this pass
     std::int32_t Up = 0;       // main upstream line; 0 = head of a branch
     std::int32_t Path = 0;     // path (row of PathTable)
     std::int32_t OutUp1 = 0;   // as loaded: branch number ("DOR" item 7)

@@ -29,7 +29,7 @@ float DepthRow::MeanDepth(int band) const {
     return len > 0 ? Sum[static_cast<std::size_t>(band)] / len : 0.0f;
 }
 
-DepthSummary SummariseDepths(model::ProjectData& data, bool canals) {
+DepthSummary SummariseDepths(const model::ProjectData& data, bool canals) {
     DepthSummary out;
     const std::int32_t count = std::min(canals ? data.CanalCount : data.DiaCount, model::kMaxTableRows);
     const double w = canals ? 0.5 : 1.0;
@@ -46,12 +46,11 @@ DepthSummary SummariseDepths(model::ProjectData& data, bool canals) {
     }
     std::int32_t last = count > 0 ? 1 : 0;
     for (std::int32_t i = 1; i <= data.LineCount; ++i) {
-        model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(i)];
-        s.Conduit = common::ToUpper(s.Conduit.View());
-        const bool isCanal = common::TrimLeft(s.Conduit.View()).substr(0, 1) == "R";
+        const model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(i)];
+        const bool isCanal = common::ToUpper(common::TrimLeft(s.Conduit.View()).substr(0, 1)) == "R";
         if (isCanal != canals) continue;
-        s.Status = common::ToUpper(s.Status.View());
-        const bool e = HasLetter(s.Status.View(), 'E'), f = HasLetter(s.Status.View(), 'F');
+        const std::string status = common::ToUpper(s.Status.View());
+        const bool e = HasLetter(status, 'E'), f = HasLetter(status, 'F');
         const std::int32_t r = canals ? model::FindCanalRow(data, s.Dia) : model::FindDiaRow(data, s.Dia);
         if (!f && r > last) last = r;
         if (r < 1) continue;
@@ -80,23 +79,6 @@ DepthSummary SummariseDepths(model::ProjectData& data, bool canals) {
         }
         if (e) row.ExistLen += s.Len;
         if (!f) row.TotalLen += s.Len;
-    }
-    // Accumulators kept with the table rows, as the records define them.
-    for (std::int32_t r = 1; r <= count; ++r) {
-        const DepthRow& d = rows[static_cast<std::size_t>(r)];
-        if (canals) {
-            model::CanalRow& c = data.CanalTable[static_cast<std::size_t>(r)];
-            c.DepthLen = d.Len;
-            c.DepthSum = d.Sum;
-            c.TotalLen = d.TotalLen;
-            c.ExistLen = d.ExistLen;
-        } else {
-            model::DiaRow& c = data.DiaTable[static_cast<std::size_t>(r)];
-            c.DepthLen = d.Len;
-            c.DepthSum = d.Sum;
-            c.TotalLen = d.TotalLen;
-            c.ExistLen = d.ExistLen;
-        }
     }
     out.rows.assign(rows.begin() + 1, rows.begin() + 1 + std::max(last, 0));
     return out;
@@ -156,7 +138,7 @@ std::string DepthReportFileName(const model::ProjectData& data, const cad::CadDo
     return base + ".out";
 }
 
-bool WriteDepthReport(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter) {
+bool WriteDepthReport(const model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter) {
     const DepthSummary summary = SummariseDepths(data, false);
     bool written = false;
     try {
@@ -173,7 +155,7 @@ bool WriteDepthReport(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter&
     return written;
 }
 
-void LogCanalDepths(model::ProjectData& data, cad::Reporter& reporter) {
+void LogCanalDepths(const model::ProjectData& data, cad::Reporter& reporter) {
     reporter.LogMessage("---------------------------");
     reporter.LogMessage("Length of Canal in Depth :");
     const DepthSummary summary = SummariseDepths(data, true);

@@ -31,10 +31,9 @@ struct DepthSummary {
     std::vector<std::string> skipped;    // lines left out, by manhole names
 };
 
-// Runs the pass over the pipes (canals = false) or the canals: clears and
-// fills the accumulators of the table rows, upper-cases the conduit and
-// status of the lines it looks at, and returns rows 1..last.
-DepthSummary SummariseDepths(model::ProjectData& data, bool canals);
+// Runs the pass over the pipes (canals = false) or the canals and returns
+// rows 1..last; the records are only read (codes compare in upper case).
+DepthSummary SummariseDepths(const model::ProjectData& data, bool canals);
 
 // The depth report file's text (CR LF line ends, a form feed at the end).
 std::string DepthReportText(const DepthSummary& summary);
@@ -48,8 +47,8 @@ std::string DepthReportFileName(const model::ProjectData& data, const cad::CadDo
 // The pipe pass: writes the file beside the drawing, then logs "Length of
 // Pipe in Depth :" and the rows. A file that cannot be written is told in a
 // message box and the log still gets the figures; false then.
-bool WriteDepthReport(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter);
+bool WriteDepthReport(const model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter);
 // The canal pass, to the log only.
-void LogCanalDepths(model::ProjectData& data, cad::Reporter& reporter);
+void LogCanalDepths(const model::ProjectData& data, cad::Reporter& reporter);
 
 }  // namespace talvo::tables

@@ -255,7 +255,12 @@ private:
     // A log line about a stored value; a bulk pass logs the first only.
     void Note(const std::string& line);
     bool RowsFollowRecords() const;
+    // Stores the rows of a diameter or canal table but the cells that show
+    // their record as it stands: those keep the record's own value, which
+    // the text may show rounded.
     bool CommitRows();
+    // Whether cell (r, c) shows what its record holds now.
+    bool ShowsItsRecord(std::int32_t r, std::int32_t c);
     void BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress);
     // Writes the records' texts into column c; true when a cell changed.
     bool FormatColumn(std::int32_t c, std::int32_t records);

@@ -180,7 +180,6 @@ void GridControl::ShowDiameterTable() {
 void GridControl::ShowOutputTable() {
     copyCutEnabled_ = false;
     s_.reporter.LogMessage("Output");
-    for (std::int32_t r = 1; r <= s_.data.LineCount; ++r) s_.data.LineLinks[static_cast<std::size_t>(r)].Done = r;
     BuildView(TableKind::Output, OutputFields(), s_.data.LineCount, true);
     caption_ = "OUTPUT";
     if (editRow_ >= 0 && editRow_ < rows_ && editCol_ >= 0 && editCol_ < cols_) box_.text = Text(editRow_, editCol_);
@@ -224,8 +223,6 @@ void GridControl::ShowColumnSet(int t) {
         const int e = s_.data.OutputConfig.At(t - 1, i);
         fields.push_back(AcceptedGridField(e) ? e : 0);
     }
-    if (t != 1)
-        for (std::int32_t r = 1; r <= s_.data.LineCount; ++r) s_.data.LineLinks[static_cast<std::size_t>(r)].Done = r;
     s_.reporter.SetProgress(0);
     BuildView(TableKind::Line, fields, s_.data.LineCount, true);
     NotifyLayout();
@@ -238,8 +235,18 @@ bool GridControl::CommitRows() {
     BulkScope bulk(*this);
     const std::int32_t last = std::min<std::int32_t>(rows_ - 1, model::kMaxTableRows + 1);
     for (std::int32_t i = 2; i <= last; ++i)
-        for (std::int32_t j = 1; j < cols_; ++j) StoreCell(i, j);
+        for (std::int32_t j = 1; j < cols_; ++j)
+            if (!ShowsItsRecord(i, j)) StoreCell(i, j);
     return true;
+}
+
+bool GridControl::ShowsItsRecord(std::int32_t r, std::int32_t c) {
+    const int field = FieldOf(c);
+    if (field < 1 || field > model::kLastCatalogueField) return false;
+    model::ColumnRecord& cell = columns_[static_cast<std::size_t>(field)];
+    cell.Value = "";
+    model::FormatField(s_.data, field, r - 1, columns_);
+    return common::Trim(cell.Value.View()) == common::Trim(Text(r, c));
 }
 
 bool GridControl::CommitTable() {

@@ -1,5 +1,6 @@
-// Field catalogue: headers, display texts, the fields that change the
-// record while formatting, and the computed fields through the design hooks.
+// Field catalogue: headers, display texts, values rounded in the text alone,
+// and the computed fields through the design hooks, whose changes to the
+// records are put back.
 #include "model/field_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -150,21 +151,25 @@ TEST_F(FieldCatalogueTest, FieldsWithoutAValueLeaveABlankCell) {
     EXPECT_EQ(wide[121].Value.Str(), Pad9("stale"));
 }
 
-TEST_F(FieldCatalogueTest, PeriodAndSlopeRulesChangeTheRecord) {
-    EXPECT_EQ(Format(8, 1), " 10.000  ");
-    EXPECT_EQ(data.SewerLines[1].Period, 10.0f);
-    data.SewerLines[1].Period = 25;   // the second return period stays
-    EXPECT_EQ(Format(8, 1), " 25.000  ");
-
+TEST_F(FieldCatalogueTest, ValuesAreRoundedInTheTextAndTheRecordKeepsItsOwn) {
+    // A slope shows to four decimals, a half to the even neighbour.
     EXPECT_EQ(Format(32, 1), " 0.0312  ");
-    EXPECT_EQ(data.SewerLines[1].Slope, 0.0312f);
     EXPECT_EQ(Format(32, 2), " 0.0938  ");
-    EXPECT_EQ(data.SewerLines[2].Slope, 0.0938f);
+    data.SewerLines[1].Slope = 0.00844447f;
+    EXPECT_EQ(Format(32, 1), " 0.0084  ");
+    // The period the record holds, also one that is neither storm's.
+    EXPECT_EQ(Format(8, 1), " 5.000   ");
+    data.SewerLines[1].Period = 25;
+    EXPECT_EQ(Format(8, 1), " 25.000  ");
+    EXPECT_EQ(data.SewerLines[1].Slope, 0.00844447f);
+    EXPECT_EQ(data.SewerLines[1].Period, 25.0f);
+    EXPECT_EQ(data.SewerLines[2].Slope, 0.09375f);
 }
 
 TEST_F(FieldCatalogueTest, ManningNFromTheCodeOrTheTableRow) {
+    data.CurrentN = 0.02;
     EXPECT_EQ(Format(33, 1), " 0.013   ");
-    EXPECT_DOUBLE_EQ(data.CurrentN, 0.013);
+    EXPECT_DOUBLE_EQ(data.CurrentN, 0.02);   // the engine's own n stays
     // "N0.5" lies outside 0.01..0.04: the canal row of its bed width gives n.
     EXPECT_EQ(Format(33, 2), " 0.014   ");
     data.SewerLines[2].Conduit = "0";   // as a pipe: the diameter row (250 -> 300, row 2)
@@ -174,15 +179,22 @@ TEST_F(FieldCatalogueTest, ManningNFromTheCodeOrTheTableRow) {
 }
 
 TEST_F(FieldCatalogueTest, ComputedFieldsRunTheDesignHooks) {
+    // The hooks change the records as the engine's routines do.
     int hydraulicsRuns = 0;
-    data.Design.CalcLineHydraulics = [&](ProjectData&, double& q, double& v, std::int32_t, double& s, double& d, double& yd) {
+    data.Design.CalcLineHydraulics = [&](ProjectData& d, double& q, double& v, std::int32_t line, double& s,
+                                         double& dia, double& yd) {
         ++hydraulicsRuns;
         v = 1.25;
         s = 0.005;
         yd = 0.4;
-        (void)q; (void)d;
+        d.SewerLines[static_cast<std::size_t>(line)].WaterDepth = 0.12f;
+        d.CurrentN = 0.011;
+        (void)q; (void)dia;
     };
-    data.Design.CalcPartialFlowAngle = [](ProjectData&, double, double&, std::int32_t) -> std::optional<double> {
+    double slopeSeenByAngle = 0;
+    data.Design.CalcPartialFlowAngle = [&](ProjectData& d, double, double&, std::int32_t line) -> std::optional<double> {
+        slopeSeenByAngle = d.SewerLines[static_cast<std::size_t>(line)].Slope;
+        d.StopFlag = "esc";
         return 3.14159265358979;
     };
     data.Design.CalcFullFlowRatio = [](ProjectData&, double, std::int32_t) -> std::optional<double> { return 0.5; };
@@ -194,10 +206,15 @@ TEST_F(FieldCatalogueTest, ComputedFieldsRunTheDesignHooks) {
     };
     data.Design.CalcLineCost = [](ProjectData&, std::int32_t) { return 1000; };
 
+    const ProjectData before = data;
     EXPECT_EQ(Format(19, 1), " 0.50    ");
     EXPECT_EQ(hydraulicsRuns, 1);
-    EXPECT_EQ(data.LineResults[1].Vd, 1.25f);    // written back into the record
-    EXPECT_EQ(data.SewerLines[1].Slope, 0.005f);
+    // The angle follows the hydraulics' slope; the records are put back after.
+    EXPECT_EQ(slopeSeenByAngle, 0.005f);
+    EXPECT_EQ(data.LineResults[1], before.LineResults[1]);
+    EXPECT_EQ(data.SewerLines[1], before.SewerLines[1]);
+    EXPECT_EQ(data.CurrentN, before.CurrentN);
+    EXPECT_EQ(data.StopFlag, "");
 
     // Field 29 runs the hydraulics on a pipe but shows nothing.
     EXPECT_EQ(Format(29, 1), std::string(9, ' '));

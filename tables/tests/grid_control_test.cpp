@@ -80,7 +80,6 @@ TEST_F(GridTest, OtherViewsTakeTheirTablesAndFields) {
     EXPECT_EQ(grid->FieldOf(15), 15);
     EXPECT_EQ(grid->FieldOf(16), 30);
     EXPECT_FALSE(grid->CopyCutEnabled());
-    EXPECT_EQ(data().LineLinks[5].Done, 5);
     EXPECT_NE(std::find(reporter().logLines.begin(), reporter().logLines.end(), "Length of Canal in Depth :"),
               reporter().logLines.end());
 
@@ -103,21 +102,17 @@ TEST_F(GridTest, ColumnSetsTakeTheAcceptedEntriesSlotBySlot) {
     c.At(3, 3) = -37;
     c.At(3, 4) = 59;
     c.At(3, 5) = 106;
-    data().LineLinks[3].Done = 0;
     grid->ShowColumnSet(4);
     ASSERT_EQ(grid->Cols(), 4);   // slots 1..3; 59 and 106 refused
     EXPECT_EQ(grid->FieldOf(1), 1);
     EXPECT_EQ(grid->FieldOf(2), 0);
     EXPECT_EQ(grid->Text(2, 2), "");      // the refused slot stays empty
     EXPECT_EQ(grid->Text(0, 3), grid->Columns()[37].Head1.Str());
-    EXPECT_EQ(data().LineLinks[3].Done, 3);
 
-    // T1 leaves Done as it was; a set without entries is the number column alone.
-    data().LineLinks[3].Done = 0;
+    // A set without entries is the number column alone.
     grid->ShowColumnSet(1);
     EXPECT_EQ(grid->Cols(), 1);
     EXPECT_EQ(grid->Rows(), data().LineCount + 2);
-    EXPECT_EQ(data().LineLinks[3].Done, 0);
 }
 
 TEST_F(GridTest, AnEditIsCommittedIntoRecordAndDrawingWhenTheCellIsLeft) {
@@ -1015,6 +1010,84 @@ TEST_F(GridTest, PassingThroughACellStoresNothing) {
         EXPECT_EQ(grid->Text(3, kMindep), "1.23") << p.how;
         EXPECT_FALSE(grid->UndoEnabled()) << p.how;
     }
+}
+
+// Every record a table could show, as one value to compare.
+struct ShownRecords {
+    explicit ShownRecords(const model::ProjectData& d)
+        : lines(d.SewerLines), results(d.LineResults), links(d.LineLinks), paths(d.PathTable), sheets(d.SheetList),
+          dia(d.DiaTable), canal(d.CanalTable), diaCount(d.DiaCount), canalCount(d.CanalCount), settings(d.Settings),
+          currentN(d.CurrentN), stop(d.StopFlag + "|" + d.StopCause + "|" + std::to_string(d.StopLine)),
+          solveState(d.SolveState) {}
+    bool operator==(const ShownRecords&) const = default;
+
+    std::vector<model::SewerLine> lines;
+    std::vector<model::LineResult> results;
+    std::vector<model::LineLink> links;
+    model::PathTable paths;
+    model::SheetList sheets;
+    model::DiaTable dia;
+    model::CanalTable canal;
+    std::int32_t diaCount, canalCount;
+    model::ProjectSettings settings;
+    double currentN;
+    std::string stop;
+    std::int16_t solveState;
+};
+
+// Showing records never changes them: each kind of table opened over the
+// designed network, filled again as an open table is after a command, and
+// the diameter and canal tables closed (a close stores their rows), leaves
+// every record as it was, also the values the table shows rounded.
+TEST_F(GridTest, ShowingATableLeavesTheRecordsAsTheyWere) {
+    // Values with more decimals than their columns show.
+    ASSERT_GT(data().DiaCount, 0);
+    ASSERT_GT(data().CanalCount, 0);
+    data().DiaTable[1].MaxVel = 2.75f;
+    data().CanalTable[1].N = 0.01425f;
+    bool slopeBeyondItsText = false;
+    for (std::int32_t i = 1; i <= data().LineCount; ++i) {
+        const float slope = data().SewerLines[static_cast<std::size_t>(i)].Slope;
+        slopeBeyondItsText = slopeBeyondItsText || std::round(slope * 1e4f) / 1e4f != slope;
+    }
+    ASSERT_TRUE(slopeBeyondItsText);
+    // The custom column set shows every computed field.
+    model::OutputConfig& config = data().OutputConfig;
+    const int computed[] = {1, 8, 19, 29, 32, 33, 34, 35, 36, 46, 50, 51, 45};
+    for (int i = 1; i <= 20; ++i) config.At(5, i) = 0;
+    for (int i = 0; i < static_cast<int>(std::size(computed)); ++i) config.At(5, i + 1) = static_cast<std::int16_t>(computed[i]);
+
+    struct View {
+        const char* name;
+        std::function<void()> show;
+    };
+    const View views[] = {
+        {"SEWER", [&] { grid->ShowSewerTable(); }},
+        {"OUTPUT", [&] { grid->ShowOutputTable(); }},
+        {"column sets T1 to T5 and Custom",
+         [&] {
+             for (int t = 1; t <= 6; ++t) grid->ShowColumnSet(t);
+         }},
+        {"laterals", [&] { grid->ShowLateralTable(); }},
+        {"DIAMETER, closed",
+         [&] {
+             grid->ShowDiameterTable();
+             grid->CommitTable();
+         }},
+        {"canal, closed",
+         [&] {
+             grid->ShowCanalTable();
+             grid->CommitTable();
+         }},
+    };
+    for (const View& v : views) {
+        const ShownRecords before(data());
+        v.show();
+        grid->ShowRecordsAsTheyAre();
+        EXPECT_TRUE(ShownRecords(data()) == before) << v.name;
+    }
+    EXPECT_EQ(data().DiaTable[1].MaxVel, 2.75f);
+    EXPECT_EQ(data().CanalTable[1].N, 0.01425f);
 }
 
 // A typed cell shows, once left, what its record holds in the column's form

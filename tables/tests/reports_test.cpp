@@ -312,7 +312,8 @@ TEST(DepthReport, MeanDepthsAreThoseOfTheBandEachPartLiesIn) {
     EXPECT_NEAR(cr.MeanDepth(1), 1.35, 1e-4);
     EXPECT_FLOAT_EQ(cr.Len[2], 20);
     EXPECT_NEAR(cr.MeanDepth(2), 1.6, 1e-4);
-    EXPECT_EQ(canal.d.SewerLines[1].Conduit.View(), "R1  ");
+    // Codes are read in either case and left as typed.
+    EXPECT_EQ(canal.d.SewerLines[1].Conduit.View(), "r1  ");
 }
 
 TEST(DepthReport, ExistingAndAbandonedLinesCountAsTheLettersSay) {
@@ -329,7 +330,7 @@ TEST(DepthReport, ExistingAndAbandonedLinesCountAsTheLettersSay) {
     EXPECT_FLOAT_EQ(s.rows[1].TotalLen, 10);
     for (const DepthRow& r : s.rows)
         for (float l : r.Len) EXPECT_EQ(l, 0);
-    EXPECT_EQ(c.d.SewerLines[1].Status.Trimmed(), "E");
+    EXPECT_EQ(c.d.SewerLines[1].Status.Trimmed(), "e");
 }
 
 TEST(DepthReport, FileLayoutPutsEachNumberInItsPrintZone) {
