@@ -122,8 +122,8 @@ void ProjectForm::Store(const std::function<void()>& write) {
     const model::ProjectSettings before = data_.Settings;
     write();
     if (data_.Settings == before) return;
-    // A setting changed: views filled from the records (a table's Period
-    // column shows the return periods) look again once this ends.
+    // A setting changed: views filled from the records (the reports' and
+    // the profile sheets' titles) look again once this ends.
     const model::RecordsChange change(data_);
 }
 

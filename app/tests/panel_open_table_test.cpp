@@ -86,7 +86,8 @@ std::vector<std::string> Cells(const tables::GridControl& grid) {
 
 // The project window and the profile window's sheeting change the records
 // outside the panel's commands: a table open meanwhile fills again as a
-// table opened afresh.
+// table opened afresh (a table shows no setting of the project window: a
+// line's Period column shows the line's own period).
 TEST(OpenTable, ShowsWhatTheProjectWindowAndTheProfileSheetingChange) {
     testing::SampleSession sample("open-table-windows");
     Session& s = sample.s;
@@ -116,16 +117,17 @@ TEST(OpenTable, ShowsWhatTheProjectWindowAndTheProfileSheetingChange) {
         const char* path;
         std::function<void(tables::GridControl&)> show;
         std::function<void()> change;
+        bool shown = true;   // the change is one the table shows
     };
     const Case cases[] = {
         {"return period (1) stored by the next tab", sewer, [&] {
              typeReturnPeriod1("7");
              form.ClickTab(project::kTabRain2);
-         }},
+         }, false},
         {"return period (1) stored by closing", sewer, [&] {
              typeReturnPeriod1("3");
              form.ClickClose();
-         }},
+         }, false},
         {"sheets of 300 m", sheets, [&] { profile.ChooseSheetSize(2); }},
         {"sheeting by depth", laterals, [&] { profile.ChooseSheeting(1); }},
         {"Sheet By Lat", laterals, [&] { profile.SheetByLateral(); }},
@@ -141,7 +143,9 @@ TEST(OpenTable, ShowsWhatTheProjectWindowAndTheProfileSheetingChange) {
         watch.Look();
         tables::GridControl fresh(services);
         c.show(fresh);
-        EXPECT_NE(Cells(grid), before);
+        if (c.shown) {
+            EXPECT_NE(Cells(grid), before);
+        }
         EXPECT_EQ(Cells(grid), Cells(fresh));
     }
     EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 3);
