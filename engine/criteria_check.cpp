@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
+#include "model/package_inflows.h"
 
 namespace talvo::engine {
 
@@ -44,9 +45,15 @@ std::optional<double> DepthRatio(Engine& e, std::int32_t i) {
 }  // namespace
 
 std::string CriteriaSummary(const CriteriaReport& r) {
-    std::string text = r.linesBroken == 0   ? std::string("All lines hold the design criteria")
+    const std::int32_t entered = r.receivingOtherPackages;
+    std::string text = r.linesBroken == 0 && entered > 0
+                           ? std::string("No line breaks the design criteria for this package's own flow")
+                       : r.linesBroken == 0 ? std::string("All lines hold the design criteria")
                        : r.linesBroken == 1 ? std::string("1 line breaks the design criteria")
                                             : std::to_string(r.linesBroken) + " lines break the design criteria";
+    if (entered > 0)
+        text += "; the flow that enters " + std::to_string(entered) + (entered == 1 ? " line" : " lines") +
+                " from other packages is left out (named above)";
     const std::size_t bare = r.withoutCover.size();
     if (bare > 0)
         text += "; " + std::to_string(bare) + (bare == 1 ? " line has" : " lines have") +
@@ -138,6 +145,8 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
     }
     e.d.CurrentN = savedN;
     out.linesBroken = static_cast<std::int32_t>(broken.size());
+    const std::vector<model::PackageInflow> inflows = model::InflowsFromOtherPackages(e.d);
+    out.receivingOtherPackages = model::LinesReceivingOtherPackages(inflows);
     if (report) {
         for (const CriterionBreak& b : out.breaks) {
             const model::SewerLine& s = e.Line(b.line);
@@ -163,6 +172,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
             e.sv.Log("No minimum cover (minimum depth 0, item 11 of the line data; the SEWER table's Mindep): " +
                      names);
         }
+        for (const model::PackageInflow& inflow : inflows) e.sv.Log(model::PackageInflowText(e.d, inflow));
         e.sv.Log(CriteriaSummary(out));
     }
     return out;

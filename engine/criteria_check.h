@@ -51,10 +51,14 @@ struct CriteriaReport {
     // Lines whose minimum depth is 0: the method lets their crowns lie at
     // ground level, which breaks nothing but is seldom meant.
     std::vector<std::int32_t> withoutCover;
+    // Lines of a package designed alone that receive a line of another
+    // package: the design leaves that flow out.
+    std::int32_t receivingOtherPackages = 0;
 };
 
 // Checks every loaded line; with `report` on, logs each break, marks it,
-// names the lines without minimum cover and ends with the summary line. A
+// names the lines without minimum cover and the lines that receive a line
+// of another package, and ends with the summary line. A
 // line of zero length, or one whose design divided by zero in this command
 // (Engine::divisionFailed), breaks the criteria. A pipe at its full-bore
 // capacity runs full (y/D 1); an existing pipe laid below its size's

@@ -15,6 +15,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/package_inflows.h"
 #include "model/project_marker.h"
 #include "model/xdata_formats.h"
 
@@ -148,6 +149,7 @@ LoadResult Loader::Run() {
         return result_;
     }
     rep_.SetProgress(0);
+    for (const PackageInflow& inflow : InflowsFromOtherPackages(d_)) rep_.LogMessage(PackageInflowText(d_, inflow));
     result_.buttons.Solve = all_;
     result_.buttons.TextWindow = all_;
     result_.buttons.Sewer = true;
@@ -365,6 +367,7 @@ void Loader::LoadLines() {
             // Outside lines keep area, C, drop, inlet time and package at 0.
             rec.AreaSub = rec.C = rec.Drop = rec.InletTime = 0;
             d_.OutsideLines[static_cast<std::size_t>(k)] = rec;
+            d_.OutsidePackages[static_cast<std::size_t>(k)] = package;
             d_.LineEntities[static_cast<std::size_t>(n + k)] = e.Handle();
         }
     }

@@ -32,6 +32,8 @@ struct ProjectData {
     std::vector<EntityHandle> LineEntities = std::vector<EntityHandle>(1);
     // Lines of the sewer layer outside the chosen package, 1..; element 0 blank.
     std::vector<SewerLine> OutsideLines = std::vector<SewerLine>(1);
+    // The package code of each outside line as its data gives it, 1..
+    std::vector<std::string> OutsidePackages = std::vector<std::string>(1);
     std::int32_t LineCount = 0;
 
     // Paths of the network: rows 1..PathCount.
@@ -86,7 +88,8 @@ struct ProjectData {
 
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
-    // 0..n+10, LineEntities 0..m, OutsideLines 0..m-n. LineCount := 0.
+    // 0..n+10, LineEntities 0..m, OutsideLines and OutsidePackages 0..m-n.
+    // LineCount := 0.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0.
     void AllocateLines(std::int32_t n, std::int32_t m);

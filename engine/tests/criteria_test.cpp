@@ -232,5 +232,44 @@ TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
     }
 }
 
+// A package designed alone: Qsolve names each line that receives a line of
+// another package, whose flow its design leaves out, and its summary says
+// so rather than that all lines hold.
+TEST(Criteria, APackageDesignedAloneNamesTheFlowItLeavesOut) {
+    struct Case {
+        float maxVel;   // of every size, lowered after Solve: 0.01 m/s breaks every line
+        const char* summary;
+    };
+    const Case cases[] = {
+        {3, "No line breaks the design criteria for this package's own flow; the flow that enters 1 line from "
+            "other packages is left out (named above)"},
+        {0.01f, "3 lines break the design criteria; the flow that enters 1 line from other packages is left out "
+                "(named above)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary);
+        Project p;
+        Chain(p);
+        for (std::int32_t i = 1; i <= 3; ++i) p.Line(i).Mindep = 1.2f;
+        // Line X-A of package 1 ends where A-B starts.
+        p.data.OutsideLines.resize(2);
+        p.data.OutsidePackages.resize(2);
+        model::SewerLine& x = p.data.OutsideLines[1];
+        x.X1 = -100;
+        x.X2 = 0;
+        x.St1 = "X";
+        p.data.OutsidePackages[1] = "1";
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        for (std::int32_t k = 1; k <= p.data.DiaCount; ++k) p.data.DiaTable[static_cast<std::size_t>(k)].MaxVel = c.maxVel;
+        p.mem.reporter.logLines.clear();
+        Qsolve(p.data, p.mem.services);
+        EXPECT_TRUE(p.Logged("line A-B receives X-A of package 1: its flow is not part of this package's design "
+                             "(type it as the added inflow of A-B)"))
+            << p.Log();
+        EXPECT_TRUE(p.Logged(c.summary)) << p.Log();
+        EXPECT_FALSE(p.Logged("All lines hold")) << p.Log();
+    }
+}
+
 }  // namespace
 }  // namespace talvo::engine

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cad/cad.h"
 #include "cad/procedures/standard_blocks.h"
 #include "common/text.h"
@@ -143,6 +145,7 @@ struct OwnNetwork {
         for (int i = 1; i <= 3; ++i) {
             SewerLine s;
             s.St1 = "MH" + std::to_string(i);
+            s.St2 = "MH" + std::to_string(i + 1);
             s.Dia = 200;
             s.InvUp = static_cast<float>(100 - i);
             const double x = 10.0 * i;
@@ -278,6 +281,15 @@ TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
     EXPECT_EQ(data.LineLinks[2].Up, 0);
     EXPECT_EQ(r.buttons.Solve, false);
     EXPECT_EQ(r.buttons.Sewer, true);
+    // Line 3 receives line 2 of package 2, whose flow the load leaves out;
+    // line 1 flows into package 2, which is not this package's to name.
+    const std::vector<std::string>& log = s.reporter.logLines;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
+              "line MH3-MH4 receives MH2-MH3 of package 2: its flow is not part of this package's design (type it "
+              "as the added inflow of MH3-MH4)");
+    EXPECT_EQ(log.back(), "Get data...");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" receives ") != l.npos; }), 1);
 
     // A chosen package needs package data on every line.
     cad::Entity(lines[1]).RemoveXData("PACKAGE");
