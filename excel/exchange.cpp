@@ -21,6 +21,7 @@
 #include "excel/row_match.h"
 #include "excel/sheet_notes.h"
 #include "excel/xlsx_reader.h"
+#include "model/command_helpers.h"
 
 namespace talvo::excel {
 
@@ -377,8 +378,12 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     std::vector<GivenValue> given;
     if (importing) {
         changing = true;
+        const bool designNotInDrawing = d.DesignNotInDrawing;
         const std::int32_t n = ImportLines(ctx, rows, columns, sheet->Name());
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
+        if (designNotInDrawing)
+            ctx.reporter.LogMessage(model::DesignReplacedText("Import Xls", "from sheet \"" + sheet->Name() + "\"",
+                                                              "the sheet's lines", "Set Data before Import Xls to keep it"));
         for (std::int32_t j = 1; j <= n; ++j) NoteGivenValues(given, j, rows[static_cast<std::size_t>(j - 1)], columns);
     } else {
         changing = true;

@@ -76,4 +76,11 @@ void ClearPanels(cad::Reporter& reporter) {
     reporter.SetStatus("");
 }
 
+std::string DesignReplacedText(std::string_view command, std::string_view from, std::string_view by,
+                               std::string_view keep) {
+    return std::string(command) + " loaded the records " + std::string(from) +
+           ": the design made since the last Set Data is replaced by " + std::string(by) + " (" + std::string(keep) +
+           ")";
+}
+
 }  // namespace talvo::model

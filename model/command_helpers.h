@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,5 +51,12 @@ void EndCancelled(CommandContext& ctx, bool logCancel);
 CommandOutcome EndFailed(CommandContext& ctx, const std::exception& e);
 // The end of a pass: progress 0, percent and status empty.
 void ClearPanels(cad::Reporter& reporter);
+
+// What a command says when the records it replaced held a design the lines'
+// data does not (ProjectData::DesignNotInDrawing): "<command> loaded the
+// records <from>: the design made since the last Set Data is replaced by
+// <by> (<keep>)".
+std::string DesignReplacedText(std::string_view command, std::string_view from, std::string_view by,
+                               std::string_view keep);
 
 }  // namespace talvo::model

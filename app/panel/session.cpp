@@ -11,6 +11,7 @@
 #include "cad/cad_app.h"
 #include "cad/cad_errors.h"
 #include "common/text.h"
+#include "model/command_helpers.h"
 #include "model/config_file.h"
 #include "model/get_data_loader.h"
 #include "tables/report_file.h"
@@ -58,9 +59,8 @@ namespace {
 // The load dropped a design that no line's data held: said, with what keeps it.
 void ReportDesignReplaced(Session& s, Control button) {
     const std::string command = CommandName(button);
-    s.reporter.LogMessage(command + " loaded the records again from the drawing: the design made since the last Set "
-                                    "Data is replaced by what the lines' data holds (run Solve again, or Set Data "
-                                    "before " + command + " to keep it)");
+    s.reporter.LogMessage(model::DesignReplacedText(command, "again from the drawing", "what the lines' data holds",
+                                                    "run Solve again, or Set Data before " + command + " to keep it"));
 }
 
 // A drawing without a project marker leaves the criteria in memory as they

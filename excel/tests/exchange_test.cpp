@@ -108,6 +108,33 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     EXPECT_TRUE(b.prompter.shown.empty()) << b.prompter.shown.front().text;
 }
 
+// An import replaces the records: when they held a design that no line's
+// data holds (made since the last Set Data, as by the check of an earlier
+// import), the log says so, as Get Data does.
+TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    const fs::path book = OpenpyxlBook(Scratch("import-again"), "net",
+                                       "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) +
+                                           "}]}");
+    model::ProjectData tables;
+    engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
+    Bench b(tables);
+    b.data.DesignNotInDrawing = false;
+    const std::string said = "Import Xls loaded the records from sheet \"Lines\": the design made since the last Set "
+                             "Data is replaced by the sheet's lines (Set Data before Import Xls to keep it)";
+    for (const bool designBefore : {false, true}) {
+        SCOPED_TRACE(designBefore ? "after an import" : "records as loaded");
+        EXPECT_EQ(b.data.DesignNotInDrawing, designBefore);
+        b.reporter = {};
+        ExchangeRequest r = Request(book, ExchangeMode::Import);
+        ExcelContext ctx = b.Context();
+        ASSERT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
+        EXPECT_EQ(b.Logged(said), designBefore) << b.reporter.log;
+        // The check designed the imported lines: a design no drawing holds.
+        EXPECT_TRUE(b.data.DesignNotInDrawing);
+    }
+}
+
 // The sheet of the list cases: ten lines in rows 3..12 under two header
 // rows, a chain along the x axis.
 std::string ListSheet(const std::string& name, const std::vector<std::pair<int, std::string>>& fromCells,
