@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "app/tests/message_boxes.h"
 #include "app/plan_window.h"
 #include "cad/cad.h"
 #include "cad/report/prompter.h"
@@ -67,14 +68,7 @@ TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds
     Program program(2018, QString::fromStdString(folder.string()));
     program.Show({QString::fromStdString(a.string())});
     // Whatever box a command opens is answered with its default.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (QPushButton* button = box->defaultButton()) button->click();
-            else box->reject();
-        }
-    });
-    answer.start(20);
+    const DefaultAnswers answers;
     Session& s = program.session();
     for (C c : {C::Start, C::Edit, C::Match, C::Project}) program.Click(c);
     ASSERT_EQ(s.data.Settings.Rain1.ReturnPeriod, 5);
