@@ -1,7 +1,5 @@
 #include "project/project_form.h"
 
-#include <string_view>
-
 #include "cad/report/reporter.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -164,13 +162,11 @@ void ProjectForm::StoreSet(Set set) {
 }
 
 void ProjectForm::projectupdate() {
-    const std::string_view caption = state_.fieldCaption;
-    if (caption == kSetIntensity) {
+    if (state_.fieldCaption == kSetIntensity) {
         StoreCurveBoxes();
         return;
     }
-    for (int set = 0; set < 5; ++set)
-        if (caption == Caption(set)) StoreSet(static_cast<Set>(set));
+    if (const std::optional<Set> set = ShownSet()) StoreSet(*set);
 }
 
 std::optional<ProjectForm::Set> ProjectForm::ShownSet() const {
