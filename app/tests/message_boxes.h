@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QTimer>
 
@@ -22,5 +23,25 @@ inline void AnswerNextMessageBox(QString* text, QMessageBox::StandardButton butt
             box->reject();
     });
 }
+
+// While it lives, answers every box the program opens with its default
+// button (or rejects one that has none).
+class DefaultAnswers {
+public:
+    DefaultAnswers() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (QPushButton* b = box->defaultButton())
+                    b->click();
+                else
+                    box->reject();
+            }
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
 
 }  // namespace talvo::app
