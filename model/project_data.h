@@ -33,6 +33,9 @@ struct ProjectData {
     // Lines of the sewer layer outside the chosen package, 1..; element 0 blank.
     std::vector<SewerLine> OutsideLines = std::vector<SewerLine>(1);
     std::int32_t LineCount = 0;
+    // The package whose lines the last load took, as the package box named
+    // it; empty when it took every line.
+    std::string LoadedPackage;
 
     // Paths of the network: rows 1..PathCount.
     model::PathTable PathTable = model::PathTable(1);
@@ -86,7 +89,8 @@ struct ProjectData {
 
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
-    // 0..n+10, LineEntities 0..m, OutsideLines 0..m-n. LineCount := 0.
+    // 0..n+10, LineEntities 0..m, OutsideLines 0..m-n. LineCount := 0;
+    // LoadedPackage empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0.
     void AllocateLines(std::int32_t n, std::int32_t m);

@@ -278,6 +278,9 @@ TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
     EXPECT_EQ(data.LineLinks[2].Up, 0);
     EXPECT_EQ(r.buttons.Solve, false);
     EXPECT_EQ(r.buttons.Sewer, true);
+    EXPECT_EQ(data.LoadedPackage, "1");   // what the report names
+    ASSERT_EQ(Load(data, app, "all").outcome, LoadOutcome::Completed);
+    EXPECT_EQ(data.LoadedPackage, "");
 
     // A chosen package needs package data on every line.
     cad::Entity(lines[1]).RemoveXData("PACKAGE");
