@@ -26,59 +26,47 @@ struct Command {
     const char* name;
     std::string_view mark;
     std::function<CommandOutcome(AnnotationContext&)> run;
-    std::map<std::string, int> drawnWithAll;  // kind: count
-    std::size_t redrawnForPackage2;           // its 13 lines, none an outlet
+    std::map<std::string, int> drawnWithAll;   // kind: count
+    // Package 2: 13 lines, the last running into package 3. Package 3: 18
+    // lines, two of them outlets, one receiving package 2.
+    std::size_t redrawnFor2, redrawnFor3;
 };
 
 TEST(PackageRuns, EachCommandRedrawsOnlyTheLoadedPackagesItems) {
     const DateNow now = [] { return std::string("2026-12-14 10:05:00"); };
     const std::vector<Command> commands = {
-        {"Set Data",
-         kSetDataMark,
-         [&](AnnotationContext& c) { return SetData(c, now); },
-         {{"INSERT IN-OUT", 4},
-          {"INSERT ST", 65},
-          {"INSERT ST1", 4},
-          {"TEXT CORDINATE", 130},
-          {"TEXT LATRAL", 65},
-          {"TEXT MH-TEXT", 65},
-          {"TEXT OUT-DIA", 65},
-          {"TEXT OUT-LEN", 65},
-          {"TEXT OUT-SLOPE", 65},
+        {"Set Data", kSetDataMark, [&](AnnotationContext& c) { return SetData(c, now); },
+         {{"INSERT IN-OUT", 4}, {"INSERT ST", 65}, {"INSERT ST1", 4}, {"TEXT CORDINATE", 130}, {"TEXT LATRAL", 65},
+          {"TEXT MH-TEXT", 65}, {"TEXT OUT-DIA", 65}, {"TEXT OUT-LEN", 65}, {"TEXT OUT-SLOPE", 65},
           {"TEXT OUT-TEXT", 65}},
-         13 * 9},
-        {"DS Block", kDsBlockMark, [](AnnotationContext& c) { return DsBlock(c, "2"); }, {{"INSERT SW", 28}}, 9},
-        {"SetDataBlock",
-         kResultLabelMark,
-         [](AnnotationContext& c) { return SetDataBlock(c); },
-         {{"INSERT MH-OUT", 69}, {"INSERT SW-OUT", 65}, {"LINE OUT-TEXT", 69}},
-         13 * 3},
-        {"Direct",
-         kDirectMark,
-         [](AnnotationContext& c) { return Direct(c); },
-         {{"INSERT MHB", 65}, {"INSERT SWD", 65}},
-         13 * 2},
+         13 * 9, 18 * 9 + 2 * 2},
+        {"DS Block", kDsBlockMark, [](AnnotationContext& c) { return DsBlock(c, "2"); }, {{"INSERT SW", 28}}, 9, 9},
+        {"SetDataBlock", kResultLabelMark, [](AnnotationContext& c) { return SetDataBlock(c); },
+         {{"INSERT MH-OUT", 69}, {"INSERT SW-OUT", 65}, {"LINE OUT-TEXT", 69}}, 13 * 3, 18 * 3 + 2 * 2},
+        {"Direct", kDirectMark, [](AnnotationContext& c) { return Direct(c); },
+         {{"INSERT MHB", 65}, {"INSERT SWD", 65}}, 13 * 2, 18 * 2},
     };
-    for (const Command& command : commands) {
-        SCOPED_TRACE(command.name);
-        cad::CadApp app;
-        cad::CadDoc& doc = app.Open(at::SampleDrawing());
-        at::Bench b(doc);
-        ASSERT_NO_FATAL_FAILURE(at::DesignSplitTown(app, doc, b));
-        AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
-        auto drawn = [&](const cad::Entity& e) { return cad::HasMadeMark(e, command.mark); };
+    for (const Command& command : commands)
+        for (const std::string package : {"2", "3"}) {
+            SCOPED_TRACE(std::string(command.name) + " after a load of package " + package);
+            cad::CadApp app;
+            cad::CadDoc& doc = app.Open(at::SampleDrawing());
+            at::Bench b(doc);
+            ASSERT_NO_FATAL_FAILURE(at::DesignSplitTown(app, doc, b));
+            AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+            auto drawn = [&](const cad::Entity& e) { return cad::HasMadeMark(e, command.mark); };
 
-        ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
-        const at::PlanItems before = at::ItemsOf(doc, drawn);
-        EXPECT_EQ(at::CountByKind(before), command.drawnWithAll);
+            ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
+            const at::PlanItems before = at::ItemsOf(doc, drawn);
+            EXPECT_EQ(at::CountByKind(before), command.drawnWithAll);
 
-        ASSERT_NO_FATAL_FAILURE(at::LoadAndQsolve(app, doc, b, "2"));
-        ASSERT_EQ(b.data.LineCount, 13);
-        ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
-        const at::PlanItems after = at::ItemsOf(doc, drawn);
-        EXPECT_EQ(at::ExpectOnlyLoadedLinesRedrawn(before, after), command.redrawnForPackage2);
-        EXPECT_EQ(at::CountByKind(after), command.drawnWithAll);
-    }
+            ASSERT_NO_FATAL_FAILURE(at::LoadAndQsolve(app, doc, b, package));
+            ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
+            const at::PlanItems after = at::ItemsOf(doc, drawn);
+            EXPECT_EQ(at::ExpectOnlyLoadedLinesRedrawn(before, after),
+                      package == "2" ? command.redrawnFor2 : command.redrawnFor3);
+            EXPECT_EQ(at::CountByKind(after), command.drawnWithAll);
+        }
 }
 
 }  // namespace
