@@ -288,6 +288,7 @@ void Loader::LoadLines() {
     rep_.LogMessage("Get sewer data " + std::to_string(m) + " Line");
 
     d_.AllocateLines(n, m);
+    if (!all_) d_.LoadedPackage = opt_.package;
     rep_.SetProgress(0);
     lastProgress_ = -1;
     rawLinks_.assign(static_cast<std::size_t>(n) + 1, RawLinks{});

@@ -36,6 +36,7 @@ void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     AssignRows(OutsideLines, static_cast<std::size_t>(m - n) + 1);
     AssignRows(OutsidePackages, static_cast<std::size_t>(m - n) + 1);
     LineCount = 0;
+    LoadedPackage.clear();
     PathTable.assign(1, PathRow{});
     PathCount = 0;
     SheetList.clear();

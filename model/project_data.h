@@ -35,6 +35,9 @@ struct ProjectData {
     // The package code of each outside line as its data gives it, 1..
     std::vector<std::string> OutsidePackages = std::vector<std::string>(1);
     std::int32_t LineCount = 0;
+    // The package whose lines the last load took, as the package box named
+    // it; empty when it took every line.
+    std::string LoadedPackage;
 
     // Paths of the network: rows 1..PathCount.
     model::PathTable PathTable = model::PathTable(1);
@@ -89,7 +92,7 @@ struct ProjectData {
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
     // 0..n+10, LineEntities 0..m, OutsideLines and OutsidePackages 0..m-n.
-    // LineCount := 0.
+    // LineCount := 0; LoadedPackage empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0.
     void AllocateLines(std::int32_t n, std::int32_t m);

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "common/print_form.h"
+#include "common/text.h"
 #include "model/config_file.h"
 #include "model/drawing_stamps.h"
 #include "model/field_catalogue.h"
@@ -74,6 +75,11 @@ std::vector<int> ReportColumns(const model::OutputConfig& config, int t) {
     return fields;
 }
 
+std::string LoadedLinesNote(const model::ProjectData& data) {
+    if (data.LoadedPackage.empty()) return {};
+    return "(lines of package " + std::string(common::Trim(data.LoadedPackage)) + " only)";
+}
+
 std::string OutputReportText(model::ProjectData& data, const std::string& fileName, const std::string& stamp,
                              cad::Reporter* progress) {
     model::ColumnCells cells = model::MakeFieldCells();
@@ -84,6 +90,7 @@ std::string OutputReportText(model::ProjectData& data, const std::string& fileNa
     const std::int32_t n = data.LineCount;
     const model::ProjectSettings& ps = data.Settings;
     std::int16_t page = 1;
+    const std::string package = LoadedLinesNote(data);
 
     std::string out;
     out.reserve(static_cast<std::size_t>(n) * 5 * 120 + 4096);
@@ -101,11 +108,10 @@ std::string OutputReportText(model::ProjectData& data, const std::string& fileNa
         for (int w : widths) rule.append(static_cast<std::size_t>(w), '-');
         auto header = [&] {
             line(ps.Titles[1]);
-            line(common::PrintLine()
-                     .Text("Output File: " + fileName)
-                     .Zone()
-                     .Text("     Page " + common::PrintNumberText(page, common::Precision::Single))
-                     .str());
+            common::PrintLine fileLine;
+            fileLine.Text("Output File: " + fileName).Zone();
+            if (!package.empty()) fileLine.Text(package).Zone();
+            line(fileLine.Text("     Page " + common::PrintNumberText(page, common::Precision::Single)).str());
             line(common::PrintLine()
                      .Text(" Lpcd=" + HeaderNumber(ps.Lpcd2, ps.Lpcd2 != 0))
                      .Zone()

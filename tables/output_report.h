@@ -24,8 +24,13 @@ std::vector<std::int32_t> BranchOrder(const model::ProjectData& data, cad::Repor
 // (an empty column).
 std::vector<int> ReportColumns(const model::OutputConfig& config, int t);
 
-// The report's text. `fileName` is shown in the page headers, `stamp` is
-// the date of the last Set Data (empty: no stamp line).
+// What the report and its log line say of the lines it holds after a load
+// of one package: "(lines of package 2 only)"; empty when every line is loaded.
+std::string LoadedLinesNote(const model::ProjectData& data);
+
+// The report's text. `fileName` is shown in the page headers, with the
+// package after a load of one; `stamp` is the date of the last Set Data
+// (empty: no stamp line).
 std::string OutputReportText(model::ProjectData& data, const std::string& fileName, const std::string& stamp,
                              cad::Reporter* progress = nullptr);
 

@@ -14,6 +14,7 @@
 #include "model/command_helpers.h"
 #include "model/config_file.h"
 #include "model/get_data_loader.h"
+#include "tables/output_report.h"
 #include "tables/report_file.h"
 
 namespace talvo::app {
@@ -26,8 +27,9 @@ std::string CommandName(Control button) {
     return std::string(common::TrimLeft(spec.caption));
 }
 
-std::string OutputReportLogLine(const std::string& documentName) {
-    return "Set outdata to file " + tables::OutputReportFileName(documentName);
+std::string OutputReportLogLine(const std::string& documentName, const model::ProjectData& data) {
+    const std::string package = tables::LoadedLinesNote(data);
+    return "Set outdata to file " + tables::OutputReportFileName(documentName) + (package.empty() ? "" : " " + package);
 }
 
 Session::Session(cad::CadApp& cadApp, cad::Reporter& rep, cad::Prompter& prompt, cad::EscPoll& escPoll)
@@ -220,7 +222,7 @@ void Session::Dispatch(Control button) {
     case Control::Output: run(commands.showOutputTable); return;
     case Control::Canal: run(commands.showCanalTable); return;
     case Control::OutToFile:
-        reporter.LogMessage(OutputReportLogLine(ActiveDocumentName(*this)));
+        reporter.LogMessage(OutputReportLogLine(ActiveDocumentName(*this), data));
         run(commands.writeOutputFile);
         return;
     case Control::OutputConfig: run(commands.showOutputConfig); return;

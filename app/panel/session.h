@@ -130,7 +130,7 @@ bool ChangesRecords(Control button);
 std::string CommandName(Control button);
 
 // The log line of Out To file for a document name ("net1.dwg" gives
-// "Set outdata to file net1.prn").
-std::string OutputReportLogLine(const std::string& documentName);
+// "Set outdata to file net1.prn"), naming the package after a load of one.
+std::string OutputReportLogLine(const std::string& documentName, const model::ProjectData& data);
 
 }  // namespace talvo::app

@@ -474,10 +474,13 @@ TEST_F(SessionTest, GetDataAndProjectLoadWithTheDefaultClassAndOpenWhatTheLoadAl
     EXPECT_EQ(windows, 1);  // a failed load opens no project window
 }
 
-TEST(OutputReportLogLine, NamesTheReportAfterTheDocument) {
-    EXPECT_EQ(OutputReportLogLine("net1.dwg"), "Set outdata to file net1.prn");
-    EXPECT_EQ(OutputReportLogLine("town.network.dxf"), "Set outdata to file town.prn");
-    EXPECT_EQ(OutputReportLogLine("noext"), "Set outdata to file noext.prn");
+TEST(OutputReportLogLine, NamesTheReportAfterTheDocumentAndThePackageLoaded) {
+    model::ProjectData all, one;
+    one.LoadedPackage = " 2";
+    EXPECT_EQ(OutputReportLogLine("net1.dwg", all), "Set outdata to file net1.prn");
+    EXPECT_EQ(OutputReportLogLine("town.network.dxf", all), "Set outdata to file town.prn");
+    EXPECT_EQ(OutputReportLogLine("noext", all), "Set outdata to file noext.prn");
+    EXPECT_EQ(OutputReportLogLine("net1.dwg", one), "Set outdata to file net1.prn (lines of package 2 only)");
 }
 
 }  // namespace

@@ -320,6 +320,9 @@ TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
               "as the added inflow of MH3-MH4)");
     EXPECT_EQ(log.back(), "Get data...");
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" receives ") != l.npos; }), 1);
+    EXPECT_EQ(data.LoadedPackage, "1");   // what the report names
+    ASSERT_EQ(Load(data, app, "all").outcome, LoadOutcome::Completed);
+    EXPECT_EQ(data.LoadedPackage, "");
 
     // A chosen package needs package data on every line.
     cad::Entity(lines[1]).RemoveXData("PACKAGE");

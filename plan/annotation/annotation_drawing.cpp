@@ -46,39 +46,6 @@ std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>&
     return erased;
 }
 
-RecordLines::RecordLines(AnnotationContext& ctx) : ctx_(ctx) {
-    // Incomplete records pair with nothing. The lines are settled before the
-    // command draws anything, so its own labels are never looked through.
-    const std::size_t n = RecordsLoaded(ctx.data) ? static_cast<std::size_t>(ctx.data.LineCount) + 1 : 0;
-    lineOf_.assign(n, nullptr);
-    recordOf_.reserve(n);
-    for (std::size_t i = 1; i < n; ++i) {
-        const cad::Entity e = ctx.doc.HandleToObject(ctx.data.LineEntities[i]);
-        if (!e || e.Type() != "LINE" || e.Erased() || e.InPaperSpace()) continue;
-        lineOf_[i] = e.record();
-        recordOf_.emplace(e.record(), static_cast<std::int32_t>(i));
-    }
-}
-
-std::optional<cad::Line> RecordLines::Of(std::int32_t i) const {
-    if (!ctx_.data.IsLine(i) || static_cast<std::size_t>(i) >= lineOf_.size() || !lineOf_[static_cast<std::size_t>(i)])
-        return std::nullopt;
-    cad::Entity e = ctx_.doc.ObjectOf(lineOf_[static_cast<std::size_t>(i)]);
-    if (e.Erased()) return std::nullopt;
-    return cad::Line(e);
-}
-
-std::int32_t RecordLines::RecordOf(const cad::Entity& e) const {
-    auto it = recordOf_.find(e.record());
-    return it == recordOf_.end() ? 0 : it->second;
-}
-
-bool RecordsLoaded(const model::ProjectData& d) {
-    const auto n = static_cast<std::size_t>(std::max(d.LineCount, 0));
-    return d.LineCount > 0 && d.SewerLines.size() > n && d.LineResults.size() > n && d.LineLinks.size() > n &&
-           d.LineEntities.size() > n;
-}
-
 std::string LineName(const model::SewerLine& s) {
     return std::string(common::Trim(s.St1.Content())) + " - " + std::string(common::Trim(s.St2.Content()));
 }

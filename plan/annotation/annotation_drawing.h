@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "cad/cad_doc.h"
@@ -17,6 +16,8 @@
 #include "cad/xdata.h"
 #include "model/command_context.h"
 #include "model/command_helpers.h"
+#include "model/outside_places.h"
+#include "model/record_lines.h"
 
 namespace talvo::annotation {
 
@@ -61,25 +62,15 @@ cad::SelectionSet MakeSelectionSet(cad::CadDoc& doc, std::string_view name);
 std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates,
                         std::string_view command, const std::function<bool(const cad::Entity&)>& keep = {});
 
-// The network LINE of each loaded record: the model space LINE of its
-// handle when the command starts.
-class RecordLines {
-public:
-    explicit RecordLines(AnnotationContext& ctx);
-    // Nothing when record i names no entity, or its entity is gone or is no LINE.
-    std::optional<cad::Line> Of(std::int32_t i) const;
-    // The record whose entity is `e`, or 0.
-    std::int32_t RecordOf(const cad::Entity& e) const;
+// The network LINE of each loaded record, and the lines of other packages.
+using model::RecordLines;
+using model::RecordsLoaded;
+// The places of the items a command drew for the lines of other packages.
+using model::OutsidePlaces;
 
-private:
-    AnnotationContext& ctx_;
-    std::vector<const cad::Record*> lineOf_;
-    std::unordered_map<const cad::Record*, std::int32_t> recordOf_;
-};
-
-// Whether records 1 to LineCount are there in every line array (a load ran
-// to its end).
-bool RecordsLoaded(const model::ProjectData& d);
+// An outlet of the network: no line downstream, loaded or of another
+// package (whose link reads 0 after a package load; OutDown names it).
+inline bool Outlet(const model::LineLink& link) { return link.Down == 0 && link.OutDown == 0; }
 
 // "MH1 - MH2": a line named by its manholes in the log.
 std::string LineName(const model::SewerLine& s);

@@ -26,11 +26,14 @@ CommandOutcome Run(AnnotationContext& ctx) {
     doc.ZoomExtents();
     const std::string layer = AddLayer(doc, "direct");
 
+    // The lines of other packages keep their arrows and markers, colours and all.
+    const RecordLines records(ctx);
+    const OutsidePlaces others(records, model::SymbolPlaces);
     cad::SelectionSet old = MakeSelectionSet(doc, "TEST_SS1");
     old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SWD"}});
     old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "MHB"}});
     rep.SetStatus("Clear Direct Layer");
-    EraseMarked(rep, old.Entities(), kDirectMark);
+    EraseMarked(rep, old.Entities(), kDirectMark, [&](const cad::Entity& e) { return others.Holds(e); });
 
     rep.SetStatus("set Direction & Manhole Block");
     rep.LogMessage("Set Manhole Block (Mhb) and Dirrection block (SWD) ");
@@ -43,7 +46,6 @@ CommandOutcome Run(AnnotationContext& ctx) {
                 DefineDirectBlocks(doc);
             }
     }
-    const RecordLines records(ctx);
     const model::ProjectData& d = ctx.data;
     // The mark's group is made once and copied. The first reference takes
     // the Space call and the setters, which register the mark's
@@ -76,7 +78,7 @@ CommandOutcome Run(AnnotationContext& ctx) {
     for (std::int64_t k = 0; k < n; ++k) {
         rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(k + 1) / static_cast<double>(n)));
         const cad::Line line(lines[static_cast<std::size_t>(k)]);
-        const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
+        if (records.Outside(line)) continue;
         const std::int32_t i = records.RecordOf(line);
 
         int arrowColour = 0, markerColour = 0;
@@ -87,8 +89,8 @@ CommandOutcome Run(AnnotationContext& ctx) {
         }
         // Each reference is set up while it is the drawing's last entity,
         // which the drawing finds without a look-up.
-        place(kArrowBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, line.Angle(), arrowColour);
-        place(kManholeBlock, p1, 0, markerColour);
+        place(kArrowBlock, model::PlanMidpoint(line), line.Angle(), arrowColour);
+        place(kManholeBlock, line.StartPoint(), 0, markerColour);
         if (i <= 0) {
             ++unpaired;
             rep.LogMessage("Direct: the line " + NameFromDrawing(line) +

@@ -4,6 +4,8 @@
 // design velocity, and a manhole marker ("MHB") at its upstream end,
 // coloured by the depth of its upstream invert; both on layer "direct".
 // The arrows and markers of earlier runs go first, never the engineer's own.
+// After a load of one package the lines of the others keep theirs as they
+// are, colours included.
 
 #include "plan/annotation/annotation_drawing.h"
 

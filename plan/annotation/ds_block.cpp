@@ -77,14 +77,19 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
     // A colour number is whole and 0..256; any other value matches no line.
     const double typed = common::ReadLeadingNumber(valueText);
     const int colour = typed >= 0 && typed <= cad::kColorByLayer && typed == std::floor(typed) ? static_cast<int>(typed) : -1;
+    const RecordLines lines(ctx);
+    // The labels of other packages' lines lie at their midpoints and stay.
+    const OutsidePlaces others(lines, [](const cad::Line& l, bool, const OutsidePlaces::AddPlace& add) {
+        add(model::PlanMidpoint(l));
+    });
     old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SW"}});
-    EraseMarked(rep, old.Entities(), kDsBlockMark, [&](const cad::Entity& e) { return e.Color() != colour; });
+    EraseMarked(rep, old.Entities(), kDsBlockMark,
+                [&](const cad::Entity& e) { return e.Color() != colour || others.Holds(e); });
 
     if (!RecordsLoaded(d) && d.LineCount != 0) {
         rep.LogMessage("DS Block: the line records are incomplete; run Get Data and Solve again");
         return CommandOutcome::Refused;
     }
-    const RecordLines lines(ctx);
     // Nothing below changes the current layer or the label's definition.
     cad::EntityBatch batch(doc.ModelSpace());
     Marker mark(doc, kDsBlockMark);
@@ -100,10 +105,9 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
         }
         if (line->Color() != colour) continue;
         ++labelled;
-        const cad::Point3 p1 = line->StartPoint(), p2 = line->EndPoint();
-        const double rotation = ReadingRadians(LineDegrees(p1, p2), common::kPi);
+        const double rotation = ReadingRadians(LineDegrees(line->StartPoint(), line->EndPoint()), common::kPi);
         bool missingCa = false;
-        PlaceLabel(doc, batch, mark, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, rotation, layer, line->Color(),
+        PlaceLabel(doc, batch, mark, model::PlanMidpoint(*line), rotation, layer, line->Color(),
                    [&](std::string_view tag) {
                        std::optional<std::string> v = DesignLabelValue(d, i, tag);
                        if (!v && tag == "CA") missingCa = true;

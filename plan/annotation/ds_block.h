@@ -4,7 +4,8 @@
 // filled with the line's number, size, slope, length, flow, velocity,
 // times, intensity, coefficients, areas and water depth. The colour is the
 // number typed in the panel's "Value :" box; the labels of that colour that
-// earlier runs placed go first.
+// earlier runs placed go first, but for those of the lines of other
+// packages after a load of one package.
 
 #include <optional>
 #include <string>

@@ -14,6 +14,21 @@ namespace {
 // The result labels turn with pi taken as 3.14.
 constexpr double kLabelPi = 3.14;
 
+// A manhole label hangs off its manhole by a fixed offset in drawing units,
+// not turned with the line.
+cad::Point3 ManholeLabelPlace(const cad::Point3& manhole) { return {manhole.x + 0.5, manhole.y - 0.5, 0}; }
+
+// Every place where SetDataBlock puts an item of the line: the pipe label
+// at the midpoint, the leader from the start and the manhole label it leads
+// to, and the same at the end of an outlet line.
+void ResultLabelPlaces(const cad::Line& line, bool outlet, const OutsidePlaces::AddPlace& add) {
+    add(model::PlanMidpoint(line));
+    for (const cad::Point3& end : {line.StartPoint(), line.EndPoint()}) {
+        add(end);
+        add(ManholeLabelPlace(end));
+        if (!outlet) break;
+    }
+}
 
 // The profile sheet number of the line's sheet; empty when the line is on
 // no sheet of the list.
@@ -72,16 +87,18 @@ public:
             return CommandOutcome::Refused;
         }
         layer_ = AddLayer(doc_, "OUT-TEXT");
-        // The labels and leaders of earlier runs go wherever they were moved;
-        // the engineer's own lines and blocks on the layer stay.
+        // The labels and leaders of earlier runs go wherever they were moved,
+        // but for those of other packages' lines; the engineer's own lines
+        // and blocks on the layer stay.
+        const RecordLines lines(ctx_);
+        const OutsidePlaces others(lines, ResultLabelPlaces);
         cad::SelectionSet old = MakeSelectionSet(doc_, "TEST3");
         old.Select(cad::SelectMode::All, {{0, "LINE,INSERT"}});
         rep_.SetStatus("Clear Text");
-        EraseMarked(rep_, old.Entities(), kResultLabelMark);
+        EraseMarked(rep_, old.Entities(), kResultLabelMark, [&](const cad::Entity& e) { return others.Holds(e); });
         rep_.SetPercentText("");
 
         const model::ProjectData& d = ctx_.data;
-        const RecordLines lines(ctx_);
         std::int64_t skipped = 0;
         for (std::int32_t k = 1; k <= d.LineCount; ++k) {
             rep_.SetProgress(static_cast<int>(100.0 * k / d.LineCount));
@@ -124,16 +141,15 @@ private:
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(k)];
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
         const double rotation = ReadingRadians(LineDegrees(p1, p2), kLabelPi);
-        cad::BlockReference pipe = Insert(kPipeLabelBlock, {(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0}, rotation);
+        cad::BlockReference pipe = Insert(kPipeLabelBlock, model::PlanMidpoint(line), rotation);
         FillAttributes(pipe, [&](std::string_view tag) { return PipeLabelValue(d, k, tag); });
         LabelManhole(s, p1, rotation, true);
-        if (d.LineLinks[static_cast<std::size_t>(k)].Down == 0) LabelManhole(s, p2, rotation, false);
+        if (Outlet(d.LineLinks[static_cast<std::size_t>(k)])) LabelManhole(s, p2, rotation, false);
     }
 
-    // The label hangs off the manhole by a fixed offset in drawing units, not
-    // turned with the line; the leader starts at the manhole's stored point.
+    // The leader starts at the manhole's stored point.
     void LabelManhole(const model::SewerLine& s, const cad::Point3& at, double rotation, bool upstream) {
-        const cad::Point3 p{at.x + 0.5, at.y - 0.5, 0};
+        const cad::Point3 p = ManholeLabelPlace(at);
         cad::Line leader = doc_.ModelSpace().AddLine(at, p);
         leader.SetLayer(layer_);
         Mark(leader, kResultLabelMark);

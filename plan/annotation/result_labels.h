@@ -4,7 +4,8 @@
 // design values; the manhole at its upstream end, and at the downstream end
 // of an outlet line, gets a manhole label ("MH-OUT") beside it with its
 // name and levels, joined to it by a short leader. The labels of earlier
-// runs go first; the engineer's own lines and blocks on the layer stay.
+// runs go first, but for those of the lines of other packages after a load
+// of one package; the engineer's own lines and blocks on the layer stay.
 
 #include <optional>
 #include <string>

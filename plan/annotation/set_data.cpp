@@ -89,13 +89,52 @@ struct Items {
 // layer by layer, then its blocks; Esc is read after each pass.
 constexpr std::int32_t kLinesPerPass = 64;
 
+// Where the labels of a line go: its ends, its plan midpoint, the normal
+// the labels along it are offset by, and their reading angle (radians).
+struct LabelFrame {
+    cad::Point3 p1, p2, m, n;
+    double reading = 0;
+};
+
+LabelFrame FrameOf(const cad::Line& line) {
+    LabelFrame f;
+    f.p1 = line.StartPoint();
+    f.p2 = line.EndPoint();
+    const common::SegmentAngle dir = common::CalcSegmentAngle(f.p1.x, f.p1.y, f.p2.x, f.p2.y);
+    f.reading = ReadingRadians(dir.degrees, kPi);
+    f.n = OffsetNormal(dir.radians);
+    f.m = {(f.p1.x + f.p2.x) / 2, (f.p1.y + f.p2.y) / 2, 0};
+    return f;
+}
+
+cad::Point3 Along(const LabelFrame& f, double k) { return {f.m.x + k * f.n.x, f.m.y + k * f.n.y, 0}; }
+
+// Where each label lies: along the line, by its offset on the normal; at
+// the start point, shifted in drawing units.
+constexpr double kLateralOffset = 5, kDiaOffset = -3, kShortDiaOffset = -1, kSlopeOffset = 2.4, kLengthOffset = 4.4;
+struct Shift {
+    double dx, dy;
+    cad::Point3 From(const cad::Point3& p) const { return {p.x + dx, p.y + dy, p.z}; }
+};
+constexpr Shift kShortDepthShift{-2, -4}, kXShift{4, 4}, kYShift{4, 2};
+
+// Every place where Set Data puts an item of the line, whichever of the
+// alternatives its record chooses: the labels and the station block at the
+// start, and at the end of an outlet line its outfall and station blocks.
+void SetDataPlaces(const cad::Line& line, bool outlet, const OutsidePlaces::AddPlace& add) {
+    const LabelFrame f = FrameOf(line);
+    for (const cad::Point3& p : {f.p1, kShortDepthShift.From(f.p1), Along(f, kLateralOffset), Along(f, kDiaOffset),
+                                 Along(f, kShortDiaOffset), Along(f, kSlopeOffset), Along(f, kLengthOffset),
+                                 kXShift.From(f.p1), kYShift.From(f.p1)})
+        add(p);
+    if (outlet) add(f.p2);
+}
+
 // One line of a pass: its entity, its data as written, and where its labels go.
-struct LineWork {
+struct LineWork : LabelFrame {
     std::int32_t i = 0;
     cad::Line line;
     cad::XDataList g;
-    cad::Point3 p1, p2, m, n;
-    double reading = 0;
     int colour = 0;
 };
 
@@ -133,11 +172,11 @@ public:
             return CommandOutcome::Refused;
         }
         for (std::string_view layer : kSetDataLayers) AddLayer(ctx_.doc, layer);
-        Clear();
+        const RecordLines lines(ctx_);
+        Clear(lines);
         RedrawTables();
         rep_.SetStatus("Set SEWER data");
         rep_.SetProgress(0);
-        const RecordLines lines(ctx_);
         const CurrentLayer current(ctx_.doc);
         // The batch takes the current layer once, for the blocks: labels name
         // their layer, and the blocks of a pass are placed after the layer is
@@ -178,13 +217,15 @@ public:
     }
 
 private:
-    // Only what earlier runs of this command drew goes; the diameter circles
+    // Only what earlier runs of this command drew goes, and of that not
+    // what they drew for the lines of other packages; the diameter circles
     // and the project marker are replaced by their own writers below.
-    void Clear() {
+    void Clear(const RecordLines& lines) {
+        const OutsidePlaces others(lines, SetDataPlaces);
         cad::SelectionSet set = MakeSelectionSet(ctx_.doc, "TEST3");
         set.Select(cad::SelectMode::All, {{0, "TEXT,INSERT"}});
         rep_.SetStatus("Clear Text");
-        EraseMarked(rep_, set.Entities(), kSetDataMark);
+        EraseMarked(rep_, set.Entities(), kSetDataMark, [&](const cad::Entity& e) { return others.Holds(e); });
         rep_.SetPercentText("");
     }
 
@@ -261,8 +302,7 @@ private:
                             "Data and Solve)");
             return false;
         }
-        w.p1 = w.line.StartPoint();
-        w.p2 = w.line.EndPoint();
+        static_cast<LabelFrame&>(w) = FrameOf(w.line);
         if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
             std::abs(w.p2.y - s.Y2) < 1) {
             ReadKeptItems(stored, w.g);
@@ -271,10 +311,6 @@ private:
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
         }
-        const common::SegmentAngle dir = common::CalcSegmentAngle(w.p1.x, w.p1.y, w.p2.x, w.p2.y);
-        w.reading = ReadingRadians(dir.degrees, kPi);
-        w.n = OffsetNormal(dir.radians);
-        w.m = {(w.p1.x + w.p2.x) / 2, (w.p1.y + w.p2.y) / 2, 0};
         w.colour = w.line.Color();
         return true;
     }
@@ -286,9 +322,6 @@ private:
         auto record = [&](const LineWork& w) -> const model::SewerLine& {
             return d.SewerLines[static_cast<std::size_t>(w.i)];
         };
-        auto along = [](const LineWork& w, double k) {
-            return cad::Point3{w.m.x + k * w.n.x, w.m.y + k * w.n.y, 0};
-        };
 
         std::string_view layer = UseLayer("OUT-TEXT");
         for (const LineWork& w : work) {
@@ -298,36 +331,37 @@ private:
             if (s.InvUp > 0 && s.Len >= 1)
                 Label(depth, w.p1, s.Dia / 10000 + 0.6, layer, 45 * kPi / 180, DepthLabelColour(h));
             else if (s.InvUp != 0 && s.Len < 1)
-                Label(depth, {w.p1.x - 2, w.p1.y - 4, w.p1.z}, s.Dia / 10000 + 1.05, layer, std::nullopt,
+                Label(depth, kShortDepthShift.From(w.p1), s.Dia / 10000 + 1.05, layer, std::nullopt,
                       DepthLabelColour(h));
         }
         layer = UseLayer("LATRAL");
-        for (const LineWork& w : work) Label(Items{w.g}.Text(8), along(w, 5), 1.5, layer, w.reading);
+        for (const LineWork& w : work) Label(Items{w.g}.Text(8), Along(w, kLateralOffset), 1.5, layer, w.reading);
         layer = UseLayer("OUT-Dia");
         for (const LineWork& w : work) {
             const Items item{w.g};
             const std::string size = IsPlainCanalCode(item.Text(16)) ? "U" + common::FormatNumber(item.Number(9), 2)
                                                                       : "%%C" + item.Text(9);
             const bool longLine = record(w).Len >= 5;
-            Label(size, along(w, longLine ? -3 : -1), longLine ? 1.1 : 0.6, layer, w.reading, w.colour);
+            Label(size, Along(w, longLine ? kDiaOffset : kShortDiaOffset), longLine ? 1.1 : 0.6, layer, w.reading,
+                  w.colour);
         }
         layer = UseLayer("OUT-slope");
         for (const LineWork& w : work) {
             const Items item{w.g};
             const double perMille = common::RoundHalfEven(item.Number(10) * 10000) / 10;
-            Label("S=" + DoubleText(perMille), along(w, 2.4), 1 + item.Number(9) / 10000, layer, w.reading,
+            Label("S=" + DoubleText(perMille), Along(w, kSlopeOffset), 1 + item.Number(9) / 10000, layer, w.reading,
                   w.colour);
         }
         layer = UseLayer("OUT-len");
         for (const LineWork& w : work)
-            Label("L=" + DoubleText(Rounded(record(w).Len, 2)), along(w, 4.4), 1 + Items{w.g}.Number(9) / 10000,
-                  layer, w.reading, w.colour);
+            Label("L=" + DoubleText(Rounded(record(w).Len, 2)), Along(w, kLengthOffset),
+                  1 + Items{w.g}.Number(9) / 10000, layer, w.reading, w.colour);
         layer = UseLayer("MH-TEXT");
         for (const LineWork& w : work) Label(Items{w.g}.Text(1), w.p1, 1, layer, std::nullopt, w.colour);
         layer = UseLayer("Cordinate");
         for (const LineWork& w : work) {
-            Label("X=" + common::FormatNumber(w.p1.x, 2), {w.p1.x + 4, w.p1.y + 4, w.p1.z}, 1.5, layer);
-            Label("Y=" + common::FormatNumber(w.p1.y, 2), {w.p1.x + 4, w.p1.y + 2, w.p1.z}, 1.5, layer);
+            Label("X=" + common::FormatNumber(w.p1.x, 2), kXShift.From(w.p1), 1.5, layer);
+            Label("Y=" + common::FormatNumber(w.p1.y, 2), kYShift.From(w.p1), 1.5, layer);
         }
     }
 
@@ -335,7 +369,7 @@ private:
         const model::ProjectData& d = ctx_.data;
         const model::LineLink& link = d.LineLinks[static_cast<std::size_t>(w.i)];
         PlaceStation(w.i, link, w.p1);
-        if (link.Down == 0) PlaceOutfall(w.line, d.SewerLines[static_cast<std::size_t>(w.i)], w.p2);
+        if (Outlet(link)) PlaceOutfall(w.line, d.SewerLines[static_cast<std::size_t>(w.i)], w.p2);
     }
 
     bool Canal(std::int32_t i) const {

@@ -3,9 +3,11 @@
 // the design data ("talvo") of every line that still lies where its record
 // says, labels every line with its depth, lateral, diameter, slope, length,
 // manhole name and coordinates, puts a station block at its start, and an
-// outfall block and a second station block at the end of every outlet line.
+// outfall block and a second station block at the end of every outlet line
+// (not where a line of one package runs into another).
 // Before that it erases what its own earlier runs drew (never the
-// engineer's texts and blocks on the same layers) and has the diameter
+// engineer's texts and blocks on the same layers, nor, after a load of one
+// package, what they drew for the other packages' lines) and has the diameter
 // circles and the project marker drawn again. At the end it stamps the
 // drawing with the date of the run.
 

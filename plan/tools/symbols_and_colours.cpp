@@ -10,6 +10,8 @@
 #include "cad/entities/line.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/outside_places.h"
+#include "model/record_lines.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
 
@@ -68,10 +70,13 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
         doc.ZoomExtents();
         doc.Layers().Add(kSymbolLayer);
         const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
-        const std::int32_t records = ctx.data.LineCount;
-        if (records <= 0 && !lines.empty())
+        if (ctx.data.LineCount <= 0 && !lines.empty())
             return EndStopped(ctx, "Depth-Velocity: no line records are loaded; run Get Data and Solve first");
 
+        // Each line takes the record of its own entity. The lines of other
+        // packages keep their symbols, whoever placed them, and their colours.
+        const model::RecordLines records(ctx);
+        const model::OutsidePlaces others(records, model::SymbolPlaces);
         const std::vector<cad::Entity> old = model::SelectInto(doc, "TEST_SS1", [](cad::SelectionSet& set) {
             set.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SWD"}});
             set.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "MHB"}});
@@ -79,7 +84,7 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
         rep.SetStatus("Clear Direct Layer");
         for (std::size_t i = 0; i < old.size(); ++i) {
             rep.SetProgress(static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(old.size()) * 100.0f));
-            cad::Entity(old[i]).Erase();
+            if (!others.Holds(old[i])) cad::Entity(old[i]).Erase();
         }
         rep.SetStatus("set color Manhole Block");
         rep.LogMessage("Set color Manhole Block by depth ");
@@ -99,30 +104,35 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
         };
         const auto n = static_cast<std::int64_t>(lines.size());
         std::int64_t unpaired = 0;
-        for (std::int64_t i = 1; i <= n; ++i) {
-            rep.SetProgress(static_cast<int>(static_cast<float>(i) / static_cast<float>(n) * 100.0f));
-            if (i > records) {
+        for (std::int64_t k = 1; k <= n; ++k) {
+            rep.SetProgress(static_cast<int>(static_cast<float>(k) / static_cast<float>(n) * 100.0f));
+            const cad::Line l(lines[static_cast<std::size_t>(k - 1)]);
+            if (records.Outside(l)) continue;
+            const std::int32_t i = records.RecordOf(l);
+            if (i == 0) {
                 ++unpaired;
+                rep.LogMessage("Depth-Velocity: the line " + LineName(l) + " has no loaded record; it gets no symbols");
                 continue;
             }
-            const cad::Line l(lines[static_cast<std::size_t>(i - 1)]);
-            const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const int velocity = VelocityColour(ctx.data.LineResults[static_cast<std::size_t>(i)].Vd);
             const model::SewerLine& rec = ctx.data.SewerLines[static_cast<std::size_t>(i)];
             const int depth = DepthColour(rec.GrUp - rec.InvUp);
-            cad::BlockReference arrow = insert({(s.x + e.x) / 2, (s.y + e.y) / 2, 0}, "swd", l.Angle());
+            cad::BlockReference arrow = insert(model::PlanMidpoint(l), "swd", l.Angle());
             arrow.SetLayer(kSymbolLayer);
             arrow.SetColor(velocity);
-            cad::BlockReference marker = insert(s, "MHB", 0);
+            cad::BlockReference marker = insert(l.StartPoint(), "MHB", 0);
             marker.SetLayer(kSymbolLayer);
             marker.SetColor(depth);
             cad::Entity(l).SetColor(velocity);
         }
         rep.SetProgress(0);
-        if (unpaired > 0)
-            rep.LogMessage("Depth-Velocity: " + std::to_string(unpaired) + " network line(s) beyond the " +
-                           std::to_string(records) + " loaded records got no symbols; run Get Data again");
         rep.LogMessage("MHB Color set...");
+        if (unpaired > 0) {
+            rep.LogMessage("Depth-Velocity: " + std::to_string(unpaired) + " of " + std::to_string(n) +
+                           " network lines have no loaded record and got no symbols (run Get Data and Solve, then "
+                           "Depth-Velocity again)");
+            return CommandOutcome::Stopped;
+        }
         return CommandOutcome::Done;
     } catch (const std::exception& e) {
         return model::EndFailed(ctx, e);

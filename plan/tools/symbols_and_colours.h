@@ -12,8 +12,9 @@ namespace talvo::plan {
 
 // " Depth-Velocity": an arrow "swd" at each line's midpoint and a marker
 // "MHB" at its upstream end on layer "direct", coloured by the velocity
-// and depth classes of the line's record (the k-th network line takes
-// record k); the line takes its velocity colour.
+// and depth classes of the line's own record; the line takes its velocity
+// colour. After a load of one package the lines of the others keep their
+// symbols and colours; a line without a record gets none and is named.
 CommandOutcome ShowDepthVelocity(ToolContext& ctx);
 
 // " C INV": every network line and every LINE on "sewer1" by the band of

@@ -186,6 +186,26 @@ TEST_F(OutputReportTest, ALastRowEndingAPageClosesWithAFullHeaderAndARule) {
     EXPECT_EQ(lines[end + 17], "1     ");                      // a set without columns: row numbers only
 }
 
+// After a load of one package the report holds its lines only, under the
+// drawing's report name: every page header says whose lines they are.
+TEST_F(OutputReportTest, AReportOfOnePackageNamesItInEveryPageHeader) {
+    model::ProjectData& d = sample.data();
+    d.LoadedPackage = "2";
+    d.OutputConfig.LinesPerPage() = 20;
+    ASSERT_TRUE(Write()) << sample.bench->prompter.MessageTexts().front();
+    int headers = 0, page = 0;
+    for (const std::string& line : SplitCrLf(ReadFile(folder / "town-network.prn"))) {
+        if (line.rfind("Output File:", 0) != 0) continue;
+        ++headers;
+        const int shown = std::stoi(line.substr(line.find("Page ") + 5));
+        EXPECT_GE(shown, page);
+        page = shown;
+        EXPECT_EQ(line, Pad(Pad("Output File: town-network.prn", 42) + "(lines of package 2 only)", 70) +
+                            "     Page " + common::PrintNumberText(page));
+    }
+    EXPECT_EQ(headers, 5 * (1 + d.LineCount / 20));
+}
+
 TEST_F(OutputReportTest, ReportNamesNeverLeaveTheDrawingsFolder) {
     EXPECT_EQ(OutputReportFileName("Plan A.dwg"), "Plan A.prn");
     EXPECT_EQ(OutputReportFileName("town.v2.dxf"), "town.prn");

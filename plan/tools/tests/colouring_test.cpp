@@ -43,6 +43,29 @@ TEST(DepthVelocity, ArrowAndMarkerPerLineInTheirClassColours) {
     EXPECT_EQ(b.reporter.status, "set color Manhole Block");
 }
 
+// Records in another order than the lines on the layer: each line takes
+// the record of its own entity; a line without one gets nothing and is named.
+TEST(DepthVelocity, EachLineTakesItsOwnRecord) {
+    ToolBench b;
+    cad::Line slow = b.Net({0, 0, 12}, {40, 0, 11}, 1);
+    cad::Line fast = b.Net({40, 0, 11}, {80, 0, 10}, 2);
+    cad::Line extra = b.Net({0, 20, 0}, {40, 20, 0}, 3, "N1", "N2", "EDIT");
+    b.Records({fast, slow});
+    b.data.LineResults[1].Vd = 3;
+    b.data.LineResults[2].Vd = 0.3f;
+    ToolContext ctx = b.Ctx();
+    EXPECT_EQ(ShowDepthVelocity(ctx), CommandOutcome::Stopped);
+    EXPECT_EQ(slow.Color(), 2);
+    EXPECT_EQ(fast.Color(), 7);
+    EXPECT_EQ(extra.Color(), cad::kColorByLayer);
+    const auto arrows = b.Inserts("swd");
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(arrows[0].InsertionPoint(), (cad::Point3{20, 0, 0}));
+    EXPECT_EQ(arrows[0].Color(), 2);
+    EXPECT_EQ(arrows[1].Color(), 7);
+    EXPECT_NE(b.reporter.log.find("the line N1-N2 has no loaded record"), std::string::npos) << b.reporter.log;
+}
+
 TEST(DepthVelocity, WithoutRecordsNothingChangesAndMissingBlocksAreDefinedOnce) {
     ToolBench b;
     b.Net({0, 0, 0}, {40, 0, 0}, 1);

@@ -1,0 +1,68 @@
+#pragma once
+// Whose is an item a command drew before? Run on one package, a command
+// clears and redraws the items of the loaded lines only: it keeps every item
+// that lies where it puts an item for a line of another package. The
+// drawing ties a label or a block to its line by nothing but its place, so
+// the place decides: each command names the places of a line's items, and
+// an item (its insertion point; a LINE's start point) lies at one when it
+// is within a thousandth of a drawing unit of it in plan.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "cad/entities/entity.h"
+#include "cad/entities/line.h"
+#include "model/record_lines.h"
+
+namespace talvo::model {
+
+// The place of an item: a text's or block's insertion point, a line's start point.
+std::optional<cad::Point3> ItemPlace(const cad::Entity& item);
+
+// The plan midpoint of a line at height 0, where the labels and arrows
+// along it sit.
+cad::Point3 PlanMidpoint(const cad::Line& line);
+
+// Points in plan, each standing for the cells within a thousandth of a
+// unit around it.
+class PlaceSet {
+public:
+    void Add(const cad::Point3& p);
+    bool Holds(const cad::Point3& p) const;
+    bool Empty() const { return cells_.empty(); }
+
+private:
+    using Cell = std::pair<std::int64_t, std::int64_t>;
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const;
+    };
+    std::unordered_set<Cell, CellHash> cells_;
+};
+
+class OutsidePlaces {
+public:
+    using AddPlace = std::function<void(const cad::Point3&)>;
+    // The places of a line's items; `outlet` when no line of the records
+    // starts where the line ends, so that its end is the network's.
+    using PlacesOf = std::function<void(const cad::Line& line, bool outlet, const AddPlace& add)>;
+
+    // The places `placesOf` names for each line outside the loaded records.
+    // With every line loaded there are none, and every item is the command's
+    // to clear, as it always was.
+    OutsidePlaces(const RecordLines& lines, const PlacesOf& placesOf);
+
+    // Whether the item lies at the place of an item of another package.
+    bool Holds(const cad::Entity& item) const;
+
+private:
+    PlaceSet places_;
+};
+
+// The places of the flow arrow (the midpoint) and the manhole marker (the
+// start point) that Direct and Depth-Velocity put on a line.
+void SymbolPlaces(const cad::Line& line, bool outlet, const OutsidePlaces::AddPlace& add);
+
+}  // namespace talvo::model

@@ -1,0 +1,73 @@
+// The annotation commands run with every line loaded, then again after a
+// load of one package of the split town and Qsolve: each clears and draws
+// again only what it drew for the loaded lines, at their places, and leaves
+// the other packages' labels, blocks and leaders as they were, colours
+// included. The run with every line loaded draws what it always drew.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cad/procedures/made_mark.h"
+#include "plan/annotation/direct.h"
+#include "plan/annotation/ds_block.h"
+#include "plan/annotation/result_labels.h"
+#include "plan/annotation/set_data.h"
+#include "test_support/split_town.h"
+
+namespace talvo::annotation {
+namespace {
+
+namespace at = attributes::testing;
+
+struct Command {
+    const char* name;
+    std::string_view mark;
+    std::function<CommandOutcome(AnnotationContext&)> run;
+    std::map<std::string, int> drawnWithAll;   // kind: count
+    // Package 2: 13 lines, the last running into package 3. Package 3: 18
+    // lines, two of them outlets, one receiving package 2.
+    std::size_t redrawnFor2, redrawnFor3;
+};
+
+TEST(PackageRuns, EachCommandRedrawsOnlyTheLoadedPackagesItems) {
+    const DateNow now = [] { return std::string("2026-12-14 10:05:00"); };
+    const std::vector<Command> commands = {
+        {"Set Data", kSetDataMark, [&](AnnotationContext& c) { return SetData(c, now); },
+         {{"INSERT IN-OUT", 4}, {"INSERT ST", 65}, {"INSERT ST1", 4}, {"TEXT CORDINATE", 130}, {"TEXT LATRAL", 65},
+          {"TEXT MH-TEXT", 65}, {"TEXT OUT-DIA", 65}, {"TEXT OUT-LEN", 65}, {"TEXT OUT-SLOPE", 65},
+          {"TEXT OUT-TEXT", 65}},
+         13 * 9, 18 * 9 + 2 * 2},
+        {"DS Block", kDsBlockMark, [](AnnotationContext& c) { return DsBlock(c, "2"); }, {{"INSERT SW", 28}}, 9, 9},
+        {"SetDataBlock", kResultLabelMark, [](AnnotationContext& c) { return SetDataBlock(c); },
+         {{"INSERT MH-OUT", 69}, {"INSERT SW-OUT", 65}, {"LINE OUT-TEXT", 69}}, 13 * 3, 18 * 3 + 2 * 2},
+        {"Direct", kDirectMark, [](AnnotationContext& c) { return Direct(c); },
+         {{"INSERT MHB", 65}, {"INSERT SWD", 65}}, 13 * 2, 18 * 2},
+    };
+    for (const Command& command : commands)
+        for (const std::string package : {"2", "3"}) {
+            SCOPED_TRACE(std::string(command.name) + " after a load of package " + package);
+            cad::CadApp app;
+            cad::CadDoc& doc = app.Open(at::SampleDrawing());
+            at::Bench b(doc);
+            ASSERT_NO_FATAL_FAILURE(at::DesignSplitTown(app, doc, b));
+            AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+            auto drawn = [&](const cad::Entity& e) { return cad::HasMadeMark(e, command.mark); };
+
+            ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
+            const at::PlanItems before = at::ItemsOf(doc, drawn);
+            EXPECT_EQ(at::CountByKind(before), command.drawnWithAll);
+
+            ASSERT_NO_FATAL_FAILURE(at::LoadAndQsolve(app, doc, b, package));
+            ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
+            const at::PlanItems after = at::ItemsOf(doc, drawn);
+            EXPECT_EQ(at::ExpectOnlyLoadedLinesRedrawn(before, after),
+                      package == "2" ? command.redrawnFor2 : command.redrawnFor3);
+            EXPECT_EQ(at::CountByKind(after), command.drawnWithAll);
+        }
+}
+
+}  // namespace
+}  // namespace talvo::annotation
