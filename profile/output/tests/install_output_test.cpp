@@ -2,6 +2,7 @@
 // run headless through the same hooks the window's buttons call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,46 @@ TEST(ProfileWindowOutput, EverySheetIsChosenWithoutAPictureEachTime) {
     EXPECT_EQ(paints, 0);
     b.c->HoldPicture(false);
     EXPECT_EQ(paints, 1);
+}
+
+// The drawing takes the table profile, and Draw All leaves the window on
+// it, as Draw does: its manhole names and pipe labels stand in the band rows
+// of a table under the profile, and the log says so. Nothing else of the
+// window changes: Alt+T gives back the sheet as it was shown before.
+TEST(ProfileWindowOutput, DrawAllLeavesTheWindowOnTheTableProfileAndSaysSo) {
+    WindowBench b;
+    ASSERT_EQ(b.c->view.ProfileType, 1);
+    auto picture = [&] {
+        b.c->ChooseSheet(1);
+        b.picture.calls.clear();
+        b.c->RedrawProfile();
+        std::vector<std::string> out;
+        for (const plotter::RecordedCall& k : b.picture.calls)
+            out.push_back(std::to_string(static_cast<int>(k.kind)) + " " + std::to_string(k.x1) + " " +
+                          std::to_string(k.y1) + " " + std::to_string(k.height) + " " + k.text);
+        return out;
+    };
+    const std::vector<std::string> annotated = picture();
+    const auto rowNames = [&] { return b.picture.TextsEqual(b.data.ProfileRows[1].Name.Blanked()).size(); };
+    EXPECT_EQ(rowNames(), 0u);
+    b.prompter.points.push_back(cad::Point3{0, 0, 0});
+    b.c->RunOutput(b.c->output.drawAll, "Draw All");
+    EXPECT_EQ(b.c->view.ProfileType, 2);
+    EXPECT_TRUE(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                           "Draw All: the profile window shows the table profile now, as the drawing takes it "
+                           "(Alt+T shows the annotated profile again)"))
+        << b.reporter.log;
+    const std::vector<std::string> table = picture();
+    EXPECT_NE(table, annotated);
+    EXPECT_GT(rowNames(), 0u);   // the band rows, named at the band's start
+    // A second Draw All finds the table profile shown and says nothing of it.
+    const std::size_t said = b.reporter.logLines.size();
+    b.prompter.points.push_back(cad::Point3{0, 1000, 0});
+    b.c->RunOutput(b.c->output.drawAll, "Draw All");
+    for (std::size_t k = said; k < b.reporter.logLines.size(); ++k)
+        EXPECT_EQ(b.reporter.logLines[k].find("table profile"), std::string::npos) << b.reporter.logLines[k];
+    ASSERT_TRUE(b.c->KeyDown(editor::kKeyT, editor::kAlt));
+    EXPECT_EQ(picture(), annotated);
 }
 
 TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
