@@ -175,7 +175,7 @@ TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
     ASSERT_NE(std::string(b.data.SewerLines[static_cast<std::size_t>(line)].Status.Content()), status);
     b.prompter.answers.push_back(cad::Answer::Yes);   // " Setdata to Plan"
     EXPECT_TRUE(b.c->CloseWindow());
-    EXPECT_NE(b.reporter.log.find("Set SEWER data: 1 lines updated"), std::string::npos) << b.reporter.log;
+    EXPECT_NE(b.reporter.log.find("Set SEWER data: 1 line updated"), std::string::npos) << b.reporter.log;
     EXPECT_EQ(b.reporter.percent, "");   // the percent panel back to rest
     const cad::XDataList g = b.EntityOf(line).GetXData(kLineDesignApp);
     ASSERT_EQ(g.Size(), 16u);
@@ -184,6 +184,32 @@ TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
         if (i != line) {
             EXPECT_TRUE(b.EntityOf(i).GetXData(kLineDesignApp).Empty()) << i;
         }
+}
+
+// A Solve while the window is open changes lines the profile never
+// touched: SetDWG writes them with the edited one, and its log counts them
+// and says so.
+TEST(ProfileWindowOutput, SetDwgWritesEveryLineChangedSinceTheWindowOpened) {
+    WindowBench b;
+    const DesignSnapshot opened = TakeDesignSnapshot(b.data);
+    b.c->ToggleExist();
+    for (std::int32_t i = 1; i <= b.data.LineCount; i += 3) b.data.SewerLines[static_cast<std::size_t>(i)].Mindep += 0.5f;
+    engine::MemoryServices sv;
+    ASSERT_TRUE(engine::Solve(b.data, sv.services).completed);
+    std::int32_t changed = 0;
+    for (std::int32_t i = 1; i <= b.data.LineCount; ++i)
+        changed += !(DesignValuesOf(b.data.SewerLines[static_cast<std::size_t>(i)]) == opened[static_cast<std::size_t>(i)]);
+    ASSERT_GT(changed, 1);
+    b.c->RunOutput(b.c->output.setDwg, "SetDWG");
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Set SEWER data: " + std::to_string(changed) +
+                  " lines updated (SetDWG writes every line whose design differs from when the profile window "
+                  "opened or from the last SetDWG (edited in the profile, or changed by Solve, Qsolve or a table), "
+                  "into its \"SEWER\" data, which Get Data does not read; Set Data writes the design that the next "
+                  "Get Data loads)");
+    std::int32_t written = 0;
+    for (std::int32_t i = 1; i <= b.data.LineCount; ++i) written += !b.EntityOf(i).GetXData(kLineDesignApp).Empty();
+    EXPECT_EQ(written, changed);
 }
 
 TEST(ProfileWindowOutput, WithoutADrawingTheDrawingCommandsSaySo) {
