@@ -154,15 +154,13 @@ TEST(DrawAll, AnR12DrawingGetsItsSheetsWithoutViewportsAndOneLogLine) {
                             [](const std::string& l) { return l.find("R12") != std::string::npos; }),
               1);
     EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
-    // ezdxf's audit of an R12 file "fixes" the SEQEND of any polyline in a
-    // block (the ruler block "Rl" has one), files it writes itself included;
-    // nothing else may come up.
+    // The ruler block "Rl" holds a polyline: its SEQEND has no owner
+    // handle in R12.
     const auto file = testing::TempDir("draw-r12") / "sheets.dxf";
     r12.SaveAs(file);
     std::string report;
-    EXPECT_EQ(testing::CheckDxf(file, report, "--allow-fixes"), 0) << report;
-    EXPECT_NE(report.find("audit: 0 error(s), 1 fix(es)"), std::string::npos) << report;
-    EXPECT_NE(report.find("Deleted SEQEND"), std::string::npos) << report;
+    EXPECT_EQ(testing::CheckDxf(file, report), 0) << report;
+    EXPECT_NE(report.find("audit: 0 error(s), 0 fix(es)"), std::string::npos) << report;
 }
 
 }  // namespace
