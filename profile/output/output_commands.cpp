@@ -99,7 +99,10 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         return result;
     }
     try {
-        ProfileDxfFile file(path);
+        const std::vector<DxfLineType> lineTypes =
+            driver.dxfLineTypes ? driver.dxfLineTypes() : std::vector<DxfLineType>{};
+        const std::vector<std::string> lineTypeNames = LineTypeNames(lineTypes);
+        ProfileDxfFile file(path, lineTypes);
         // Each file starts at the origin: a second export in the same run is
         // laid out like the first.
         DxfOffsets offsets{};
@@ -114,7 +117,7 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         LeftOffLines leftOff(caption);
         // False for Esc during the sheet.
         auto plot = [&](std::int32_t index, std::int32_t n) {
-            const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets);
+            const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets, lineTypeNames);
             if (r.outputFailed || file.Failed())
                 throw FileWriteError(r.failure.empty() ? "Cannot write " + path.string() : r.failure);
             if (r.cancelled && r.stepFailures == 0) return false;

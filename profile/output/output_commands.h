@@ -43,8 +43,14 @@ struct SheetDriver {
     // Switches to the table profile (type 2, height step -1) when another is
     // shown; true when it did. The window keeps showing it afterwards.
     std::function<bool()> useTableProfile;
-    // The shown sheet as DXF entities into `out`, at the offsets (plot mode 2).
-    std::function<SheetPlotReport(std::ostream& out, const DxfOffsets& offsets)> plotDxf;
+    // The line types the sheets' lines can name, for the file to declare
+    // (optional: none).
+    std::function<std::vector<DxfLineType>()> dxfLineTypes;
+    // The shown sheet as DXF entities into `out`, at the offsets (plot mode
+    // 2); its lines name only the line types in `lineTypes`.
+    std::function<SheetPlotReport(std::ostream& out, const DxfOffsets& offsets,
+                                  const std::vector<std::string>& lineTypes)>
+        plotDxf;
     // The shown sheet into paper space at `insert`: mode 3 lines and texts,
     // 4 format blocks and attributes.
     std::function<SheetPlotReport(int mode, const cad::Point3& insert)> plotDrawing;

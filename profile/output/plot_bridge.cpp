@@ -219,10 +219,15 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         s.view.ProfileHeightStep = -1;
         return true;
     };
-    d.plotDxf = [&s, redraw](std::ostream& out, const DxfOffsets& o) {
+    d.dxfLineTypes = [&s] {
+        const cad::CadDoc* doc = s.Doc();
+        return ProfileDxfLineTypes(s.data, doc ? &doc->drawing() : nullptr);
+    };
+    d.plotDxf = [&s, redraw](std::ostream& out, const DxfOffsets& o, const std::vector<std::string>& lineTypes) {
         s.view.DxfOffsetX = o.x;
         s.view.DxfOffsetY = o.y;
         plotter::DxfTarget target(out, s.view);
+        target.DeclaredLineTypes(lineTypes);
         SheetPlotReport r = PlotForCommand(s.data, redraw, kPlotDxf, &target, MakePlotHooks(s));
         if (!target.Flush()) {
             r.outputFailed = true;

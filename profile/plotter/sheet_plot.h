@@ -47,6 +47,12 @@ PlotOutcome PlotSheet(PlotContext& ctx, std::int32_t firstA, std::int32_t lastA,
 // The sheet of SheetList index `sheet` (out of range: nothing drawn).
 PlotOutcome PlotSheetAt(PlotContext& ctx, std::int32_t sheet);
 
+// Every line type that a sheet's lines can carry with these profile rows,
+// as the targets are given it (NormaliseLineType): the styles of the rows
+// whose lines the plot draws in their style (17 to 20), each in the forms
+// the plot passes it (trimmed, as stored); none empty, none twice.
+std::vector<std::string> SheetLineTypes(const model::ProjectData& data);
+
 // The edit boxes of the selected line (position view.SelEnd): slope, cover,
 // drop and the drop controls of a canal.
 void FillEditorBoxes(const model::ProjectData& data, ProfileView& view);
