@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/entities/line.h"
+#include "common/counted.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -231,6 +232,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         for (std::int32_t j = 1; j <= d.LineCount; ++j) drawn[static_cast<std::size_t>(j)] = LoadedLine(*ctx.doc, d, j);
     }
     const RowMatcher matcher(rows, KeyOf(mode));
+    RowUse use(rows, KeyOf(mode), sheet);
     Progress matching(ctx.reporter, d.LineCount);
     std::vector<std::string> unmatched;
     std::int32_t matched = 0;
@@ -240,19 +242,20 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
         matching.At(j);
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
-        const std::int64_t pos = matcher.Find(s);
-        if (pos < 0) {
+        const std::vector<std::int64_t> found = matcher.FindAll(s);
+        if (found.empty()) {
             if (unmatched.size() < 10) unmatched.push_back(LineName(s));
             continue;
         }
         ++matched;
+        const std::int64_t pos = found.front();
         rowOf[static_cast<std::size_t>(j)] = pos;
         // A cell that gives no value leaves the line's value, and its
         // as-built value, as they were.
         CopyRow(rows[static_cast<std::size_t>(pos)], columns, s, true);
+        use.Matched(s, found);
     }
     CellNotes notes("Syncronize", sheet, columns, true);
-    std::vector<bool> served(rows.size(), false);
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
         const std::int64_t pos = rowOf[static_cast<std::size_t>(j)];
@@ -262,15 +265,17 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
             earlier = e.GetXData(model::kAsBuiltApp);
             e.SetXData(AsBuiltXData(s, earlier, row ? row->blank | row->refused : 0u));
         }
-        if (!row) continue;
-        served[static_cast<std::size_t>(pos)] = true;
-        notes.Took(*row, s, earlier);
+        if (row) notes.Took(*row, s, earlier);
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!served[i]) notes.Unused(rows[i]);
+        if (!use.Taken(i)) notes.Unused(rows[i]);
 
+    const std::int64_t left = use.NotTaken();
     ctx.reporter.LogMessage("Syncronize: " + std::to_string(matched) + " of " + std::to_string(d.LineCount) +
-                            " lines found their row");
+                            " lines found their row" +
+                            (left > 0 ? "; " + common::Counted(left, "row", "rows") + " of " +
+                                            std::to_string(rows.size()) + " not taken"
+                                      : std::string()));
     const std::int32_t missing = d.LineCount - matched;
     if (missing > 0) {
         std::string names;
@@ -278,6 +283,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
                                 (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
     }
+    use.Log(ctx.reporter);
     notes.Log(ctx.reporter);
     return matched;
 }

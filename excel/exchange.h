@@ -6,9 +6,11 @@
 // both end with the design engine's check pass. The check chooses sizes
 // again for the flow, keeping those of lines coded "E": a size or slope the
 // sheet gave that it changes is named in the log with the reason, as are
-// rows the list skipped, rows whose cells the design needs were blank, and
-// cells of number columns that hold no number (a line keeps its value
-// there, and so does its as-built data).
+// rows the list skipped, rows whose cells the design needs were blank (a
+// synchronised line: every blank cell whose value it kept), cells of
+// number columns that hold no number (a line keeps its value there, and so
+// does its as-built data), and, in a synchronisation, rows that match no
+// loaded line and lines that more than one row matches (the first is taken).
 //
 // The workbook is read whole before anything changes, so a workbook that
 // cannot be read, a request that cannot be carried out, an import whose

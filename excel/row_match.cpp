@@ -1,5 +1,6 @@
 #include "excel/row_match.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -43,8 +44,8 @@ RowMatcher::RowMatcher(const std::vector<ImportRow>& rows, MatchKey key) : rows_
         const ImportRow& row = rows[i];
         const auto pos = static_cast<std::int64_t>(i);
         switch (key) {
-        case MatchKey::From: names_.try_emplace(row.from, pos); break;
-        case MatchKey::FromTo: names_.try_emplace(PairKey(row.from, row.to), pos); break;
+        case MatchKey::From: names_[row.from].push_back(pos); break;
+        case MatchKey::FromTo: names_[PairKey(row.from, row.to)].push_back(pos); break;
         case MatchKey::X1Y1:
         case MatchKey::X1Y1X2Y2: {
             // A coordinate the sheet does not give (a blank cell, or one
@@ -67,36 +68,35 @@ bool RowMatcher::CoordinatesMatch(const ImportRow& row, const model::SewerLine& 
     return true;
 }
 
-std::int64_t RowMatcher::Find(const model::SewerLine& line) const {
+std::vector<std::int64_t> RowMatcher::FindAll(const model::SewerLine& line) const {
+    const auto byName = [&](const std::string& key) {
+        const auto it = names_.find(key);
+        return it == names_.end() ? std::vector<std::int64_t>{} : it->second;
+    };
     switch (key_) {
-    case MatchKey::From: {
-        const auto it = names_.find(std::string(TrimmedName(line.St1.View())));
-        return it == names_.end() ? -1 : it->second;
-    }
-    case MatchKey::FromTo: {
-        const auto it = names_.find(PairKey(TrimmedName(line.St1.View()), TrimmedName(line.St2.View())));
-        return it == names_.end() ? -1 : it->second;
-    }
+    case MatchKey::From: return byName(std::string(TrimmedName(line.St1.View())));
+    case MatchKey::FromTo: return byName(PairKey(TrimmedName(line.St1.View()), TrimmedName(line.St2.View())));
     case MatchKey::X1Y1:
     case MatchKey::X1Y1X2Y2: break;
     }
-    if (!std::isfinite(line.X1) || !std::isfinite(line.Y1)) return -1;
+    std::vector<std::int64_t> found;
+    if (!std::isfinite(line.X1) || !std::isfinite(line.Y1)) return found;
     // A row within 1 of the line's point lies in its cell or a neighbour.
     const CellKey centre = CellOf(line.X1, line.Y1);
-    std::int64_t best = -1;
     for (std::int64_t dx = -1; dx <= 1; ++dx)
         for (std::int64_t dy = -1; dy <= 1; ++dy) {
             const auto it = grid_.find({centre.x + dx, centre.y + dy});
             if (it == grid_.end()) continue;
-            for (std::int64_t pos : it->second) {
-                if (best >= 0 && pos >= best) break;   // rows of a cell are in list order
-                if (CoordinatesMatch(rows_[static_cast<std::size_t>(pos)], line)) {
-                    best = pos;
-                    break;
-                }
-            }
+            for (std::int64_t pos : it->second)
+                if (CoordinatesMatch(rows_[static_cast<std::size_t>(pos)], line)) found.push_back(pos);
         }
-    return best;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::int64_t RowMatcher::Find(const model::SewerLine& line) const {
+    const std::vector<std::int64_t> found = FindAll(line);
+    return found.empty() ? -1 : found.front();
 }
 
 }  // namespace talvo::excel

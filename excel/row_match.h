@@ -1,8 +1,8 @@
 #pragma once
-// Finding a loaded line's row in the sheet's list: by manhole names through
+// Finding a loaded line's rows in the sheet's list: by manhole names through
 // a hash, by end-point coordinates through a grid of 1 x 1 cells. Either way
-// the result is the first row of the list that matches, as a search of the
-// rows in order would give, without trying every row for every line.
+// the rows come in list order, as a search of the rows in order would give
+// them, without trying every row for every line; the line takes the first.
 
 #include <cstdint>
 #include <unordered_map>
@@ -18,8 +18,10 @@ enum class MatchKey { From, FromTo, X1Y1, X1Y1X2Y2 };
 class RowMatcher {
 public:
     RowMatcher(const std::vector<ImportRow>& rows, MatchKey key);
-    // Position in the list of the first row that matches the line, or -1.
+    // Positions in the list of every row that matches the line, rising.
     // A row without a value for one of the key's coordinates matches none.
+    std::vector<std::int64_t> FindAll(const model::SewerLine& line) const;
+    // The first of them, or -1.
     std::int64_t Find(const model::SewerLine& line) const;
 
 private:
@@ -37,7 +39,7 @@ private:
 
     const std::vector<ImportRow>& rows_;
     MatchKey key_;
-    std::unordered_map<std::string, std::int64_t> names_;   // key -> first row
+    std::unordered_map<std::string, std::vector<std::int64_t>> names_;   // key -> its rows in list order
     // Rows by the cell of their X1, Y1, in list order.
     std::unordered_map<CellKey, std::vector<std::int64_t>, CellHash> grid_;
 };

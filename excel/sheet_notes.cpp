@@ -1,10 +1,14 @@
 #include "excel/sheet_notes.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/counted.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "excel/asbuilt_data.h"
 #include "excel/record_fields.h"
+#include "excel/row_checks.h"
 
 namespace talvo::excel {
 
@@ -65,6 +69,53 @@ void LogList::Log(cad::Reporter& reporter, const std::string& heading, const std
     if (count_ > kListed) reporter.LogMessage("  ... and " + std::to_string(count_ - kListed) + more);
 }
 
+RowUse::RowUse(const std::vector<ImportRow>& rows, MatchKey key, std::string sheet)
+    : rows_(rows), key_(key), sheet_(std::move(sheet)), taken_(rows.size(), false), matched_(rows.size(), false) {}
+
+void RowUse::Matched(const model::SewerLine& line, const std::vector<std::int64_t>& positions) {
+    if (positions.empty()) return;
+    taken_[static_cast<std::size_t>(positions.front())] = true;
+    for (const std::int64_t p : positions) matched_[static_cast<std::size_t>(p)] = true;
+    if (positions.size() < 2) return;
+    std::vector<std::int32_t> sheetRows;
+    for (const std::int64_t p : positions) sheetRows.push_back(rows_[static_cast<std::size_t>(p)].sheetRow);
+    repeated_.Add("  line " + LineName(line) + ": rows " + RowRanges(sheetRows, 5) + "; row " +
+                  std::to_string(sheetRows.front()) + " taken");
+}
+
+std::int64_t RowUse::NotTaken() const {
+    return static_cast<std::int64_t>(std::count(taken_.begin(), taken_.end(), false));
+}
+
+std::string RowUse::Describe(const ImportRow& row) const {
+    std::string out = "  row " + std::to_string(row.sheetRow) + ": " + row.from + (row.to.empty() ? "" : " - " + row.to);
+    if (key_ == MatchKey::From || key_ == MatchKey::FromTo) return out;
+    const auto point = [&](int x, int y) {
+        return "(" + common::PlainForm(row.value[static_cast<std::size_t>(x)]) + ", " +
+               common::PlainForm(row.value[static_cast<std::size_t>(y)]) + ")";
+    };
+    out += " at " + point(kX1, kY1);
+    if (key_ == MatchKey::X1Y1X2Y2) out += " - " + point(kX2, kY2);
+    return out;
+}
+
+void RowUse::Log(cad::Reporter& reporter) const {
+    LogList unmatched;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!matched_[i]) unmatched.Add(Describe(rows_[i]));
+    const bool one = unmatched.Count() == 1;
+    unmatched.Log(reporter,
+                  "Syncronize: " + common::Counted(unmatched.Count(), "row", "rows") + " of sheet \"" + sheet_ +
+                      (one ? "\" matches no loaded line and was not taken:"
+                           : "\" match no loaded line and were not taken:"),
+                  " more rows that match no line");
+    repeated_.Log(reporter,
+                  "Syncronize: " + common::Counted(repeated_.Count(), "line is", "lines are") +
+                      " given by more than one row of sheet \"" + sheet_ + "\"; " +
+                      (repeated_.Count() == 1 ? "it takes" : "each takes") + " the first:",
+                  " more lines given by more than one row");
+}
+
 CellNotes::CellNotes(std::string what, std::string sheet, const FieldColumns& columns, bool keeps)
     : what_(std::move(what)), sheet_(std::move(sheet)), columns_(columns), keeps_(keeps) {}
 
@@ -76,8 +127,8 @@ std::string CellNotes::Cell(const ImportRow& row, const RefusedCell& cell) const
 
 void CellNotes::Took(const ImportRow& row, const model::SewerLine& line, const cad::XDataList& earlier) {
     std::string fields;
-    for (const int k : kDesignFields) {
-        if (!(row.blank & (1u << k))) continue;
+    for (int k = 0; k < kImportFieldCount; ++k) {
+        if (!(row.blank & (1u << k)) || !Named(k)) continue;
         fields += (fields.empty() ? "" : ", ") + Caption(k) + " (" +
                   ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + ")";
     }
@@ -100,6 +151,11 @@ void CellNotes::Took(const ImportRow& row, const model::SewerLine& line, const c
     }
 }
 
+bool CellNotes::Named(int field) const {
+    if (keeps_) return NumberField(field) != nullptr;
+    return std::find(std::begin(kDesignFields), std::end(kDesignFields), field) != std::end(kDesignFields);
+}
+
 void CellNotes::Unused(const ImportRow& row) {
     for (const RefusedCell& cell : row.refusedCells)
         if (NumberField(cell.field)) refused_.Add(Cell(row, cell) + " is no number; the row serves no line");
@@ -108,8 +164,8 @@ void CellNotes::Unused(const ImportRow& row) {
 void CellNotes::Log(cad::Reporter& reporter) const {
     blank_.Log(reporter,
                what_ + ": " + common::Counted(blank_.Count(), "line", "lines") +
-                   " took a row with blank cells the design needs; " +
-                   (keeps_ ? "the lines keep their values there:" : "they read as 0:"),
+                   (keeps_ ? " took a row with blank cells; the lines keep their values there:"
+                           : " took a row with blank cells the design needs; they read as 0:"),
                " more");
     refused_.Log(reporter,
                  what_ + ": " + common::Counted(refused_.Count(), "cell", "cells") + " of sheet \"" + sheet_ +

@@ -11,6 +11,7 @@
 #include "cad/report/reporter.h"
 #include "cad/xdata.h"
 #include "excel/import_sheet.h"
+#include "excel/row_match.h"
 #include "model/records.h"
 
 namespace talvo::excel {
@@ -40,8 +41,36 @@ private:
     std::vector<std::string> entries_;
 };
 
+// Which rows of the list the lines took and which they left: rows that
+// match no loaded line, and lines that more than one row matches (each
+// takes the first).
+class RowUse {
+public:
+    RowUse(const std::vector<ImportRow>& rows, MatchKey key, std::string sheet);
+
+    // `line` (after it took its row) is matched by the rows at `positions`,
+    // rising; it took the first.
+    void Matched(const model::SewerLine& line, const std::vector<std::int64_t>& positions);
+    bool Taken(std::size_t position) const { return taken_[position]; }
+    // Rows no line took.
+    std::int64_t NotTaken() const;
+    // The rows that match no line, then the lines given by more than one row.
+    void Log(cad::Reporter& reporter) const;
+
+private:
+    std::string Describe(const ImportRow& row) const;
+
+    const std::vector<ImportRow>& rows_;
+    MatchKey key_;
+    std::string sheet_;
+    std::vector<bool> taken_, matched_;
+    LogList repeated_;
+};
+
 // Fields whose value the design works from: a blank cell of one of them
-// is named with the line that took it.
+// is named with the line that took it when the line reads 0 there (the
+// import); a line that keeps its value (the synchronisation) is named for
+// every field of its record a blank cell left as it was.
 inline constexpr int kDesignFields[] = {kGrUp, kGrDown, kLength, kArea2, kDia, kSlope};
 
 // The cells rows gave their lines no value for, gathered as the lines take
@@ -61,6 +90,8 @@ public:
 
 private:
     std::string Cell(const ImportRow& row, const RefusedCell& cell) const;
+    // Whether a blank cell of `field` is named with its line.
+    bool Named(int field) const;
 
     std::string what_, sheet_;
     const FieldColumns& columns_;

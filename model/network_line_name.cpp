@@ -8,6 +8,15 @@
 
 namespace talvo::model {
 
+namespace {
+
+std::string LineWithNames(std::int64_t line, std::string_view up, std::string_view down) {
+    return "line " + std::to_string(line) + " (" + (up.empty() ? std::string("?") : std::string(up)) + "-" +
+           (down.empty() ? std::string("?") : std::string(down)) + ")";
+}
+
+}  // namespace
+
 std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position) {
     std::string up, down;
     try {
@@ -22,8 +31,11 @@ std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position) {
         // Data a later command will refuse: the position serves.
     }
     if (up.empty() && down.empty()) return "network line " + std::to_string(position);
-    return "line " + std::to_string(position) + " (" + (up.empty() ? std::string("?") : up) + "-" +
-           (down.empty() ? std::string("?") : down) + ")";
+    return LineWithNames(position, up, down);
+}
+
+std::string NameOfLineRecord(const SewerLine& s, std::int64_t line) {
+    return LineWithNames(line, common::Trim(s.St1.View()), common::Trim(s.St2.View()));
 }
 
 std::string PlanPointText(const cad::Point3& p) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cad/entities/line.h"
+#include "model/records.h"
 
 namespace talvo::model {
 
@@ -13,6 +14,9 @@ namespace talvo::model {
 // "network line 12" when it carries no names yet. `position` is the line's
 // place among the network lines.
 std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position);
+
+// "line 12 (A12-A13)" from line record 12, "?" for a missing name.
+std::string NameOfLineRecord(const SewerLine& s, std::int64_t line);
 
 // "(1234.56, 789.01)": plan coordinates to the centimetre.
 std::string PlanPointText(const cad::Point3& p);

@@ -64,6 +64,18 @@ def print_counts(title, by_type, by_layer, by_pair, out):
         out.write("    %-20s %7d  (%s)\n" % (layer, by_layer[layer], kinds))
 
 
+def drop_loader_seqends(doc):
+    """While it loads a block definition, ezdxf gives each POLYLINE and
+    INSERT in it a SEQEND of its own making, then links the one the file
+    holds. In a file without owner handles (R12, ezdxf's own included) the
+    one it made is left over with no owner and no entity, and its audit
+    would delete it as an orphan. It was never in the file: it goes first."""
+    linked = {id(e.seqend) for e in doc.entitydb.values() if getattr(e, "seqend", None) is not None}
+    for e in list(doc.entitydb.values()):
+        if e.dxftype() == "SEQEND" and e.dxf.get("owner") is None and id(e) not in linked:
+            doc.entitydb.delete_entity(e)
+
+
 def check(path, expectations, allow_fixes=False, out=sys.stdout):
     """Returns the exit status for one file."""
     try:
@@ -81,6 +93,7 @@ def check(path, expectations, allow_fixes=False, out=sys.stdout):
     out.write("%s\n" % path)
     out.write("version: %s (%s)\n" % (doc.dxfversion, doc.acad_release))
 
+    drop_loader_seqends(doc)
     auditor = doc.audit()
 
     totals = collections.Counter()

@@ -501,8 +501,8 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
                                        [&](const std::string& l) { return l.rfind(c.what, 0) == 0; });
         ASSERT_NE(head, b.reporter.logLines.end()) << b.reporter.log;
         const bool importing = c.mode == ExchangeMode::Import;
-        EXPECT_EQ(*head, std::string(c.what) + " took a row with blank cells the design needs; " +
-                             (importing ? "they read as 0:" : "the lines keep their values there:"));
+        EXPECT_EQ(*head, std::string(c.what) + (importing ? " took a row with blank cells the design needs; they read as 0:"
+                                                          : " took a row with blank cells; the lines keep their values there:"));
         const std::vector<std::string> listed(head + 1, head + 1 + static_cast<std::ptrdiff_t>(c.listed.size()));
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(b.data.SewerLines[3].Len, importing ? 0 : designed.SewerLines[3].Len);
@@ -515,6 +515,82 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
     ExcelContext ctx = b.Context();
     EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
     EXPECT_EQ(b.reporter.log.find("blank cells"), std::string::npos) << b.reporter.log;
+}
+
+// A surveyor's sheet: a row for a line that is not in the drawing, a second
+// row for one line, and blank cells (an invert among them). Every mode
+// names the row that serves no line, the line given twice with the row it
+// took (the first), and every blank cell whose value the line kept.
+TEST(Synchronise, RowsNotTakenAndBlankCellsKeptAreNamed) {
+    const fs::path dir = Scratch("surveyor");
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    model::ProjectData sheet = designed;   // lines 1..12 in rows 3..14
+    sheet.SewerLines.resize(15);
+    sheet.LineCount = 14;
+    sheet.SewerLines[13] = designed.SewerLines[4];   // row 15: line 4 again, another size
+    sheet.SewerLines[13].Dia += 100;
+    model::SewerLine& stranger = sheet.SewerLines[14];   // row 16: no such line
+    stranger.St1 = "9999";
+    stranger.St2 = "9998";
+    stranger.X1 = stranger.Y1 = 5000;
+    stranger.X2 = stranger.Y2 = 5040;
+    const fs::path book = OpenpyxlBook(
+        dir, "surveyor", SheetWithCells(sheet, {{3, {{4, "null"}}}, {8, {{3, "null"}}}, {12, {{13, "null"}}}}));
+    const auto& line = designed.SewerLines;
+    // The as-built data the lines carried before: other levels and lengths.
+    const auto earlierOf = [](model::SewerLine s) {
+        s.Len += 1;
+        s.GrDown += 0.5f;
+        s.InvUp -= 0.5f;
+        return s;
+    };
+    const std::string unmatched = "Syncronize: 1 row of sheet \"Lines\" matches no loaded line and was not taken:";
+    const std::string twice = "Syncronize: 1 line is given by more than one row of sheet \"Lines\"; it takes the first:";
+    struct Case {
+        ExchangeMode mode;
+        std::string stranger;   // how the log names row 16
+    };
+    const Case cases[] = {
+        {ExchangeMode::From, "  row 16: 9999 - 9998"},
+        {ExchangeMode::FromTo, "  row 16: 9999 - 9998"},
+        {ExchangeMode::X1Y1, "  row 16: 9999 - 9998 at (5000, 5000)"},
+        {ExchangeMode::X1Y1X2Y2, "  row 16: 9999 - 9998 at (5000, 5000) - (5040, 5040)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Bench b(designed);
+        b.DrawLines();
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) b.Drawn(j).SetXData(AsBuiltXData(earlierOf(line[j])));
+        ExchangeRequest r = Request(book, c.mode);
+        ExcelContext ctx = b.Context();
+        const ExchangeResult result = RunExchange(ctx, r);
+        EXPECT_EQ(result.matched, 12);
+        const std::vector<std::string> log = {
+            "Syncronize: 12 of 12 lines found their row; 2 rows of 14 not taken",
+            unmatched,
+            c.stranger,
+            twice,
+            "  line " + Names(line[4]) + ": rows 6 and 15; row 6 taken",
+            "Syncronize: 3 lines took a row with blank cells; the lines keep their values there:",
+            "  row 5, line " + Names(line[3]) + ": Length (E)",
+            "  row 10, line " + Names(line[8]) + ": Gr.El.To (D)",
+            "  row 14, line " + Names(line[12]) + ": Inv. El1 (N)",
+        };
+        const auto first = std::find(b.reporter.logLines.begin(), b.reporter.logLines.end(), log.front());
+        ASSERT_NE(first, b.reporter.logLines.end()) << b.reporter.log;
+        ASSERT_GE(b.reporter.logLines.end() - first, static_cast<std::ptrdiff_t>(log.size())) << b.reporter.log;
+        EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(log.size())), log);
+        // The first row's size reached line 4; the kept cells kept the
+        // earlier as-built values.
+        const auto asBuilt = [&](std::int32_t j, std::size_t item) {
+            return static_cast<float>(b.Drawn(j).GetXData("asbilt").values.at(item).AsReal());
+        };
+        EXPECT_EQ(asBuilt(4, 9), line[4].Dia);
+        EXPECT_EQ(asBuilt(3, 7), earlierOf(line[3]).Len);
+        EXPECT_EQ(asBuilt(8, 12), earlierOf(line[8]).GrDown);
+        EXPECT_EQ(asBuilt(12, 14), earlierOf(line[12]).InvUp);
+        EXPECT_EQ(asBuilt(11, 14), line[11].InvUp);
+    }
 }
 
 // An import joins its lines by their end points: while a row lacks one of
@@ -647,7 +723,7 @@ TEST(Exchange, CellsThatHoldNoNumberAreNamedAndNotTaken) {
           "  row 12, column L (Slope): \"1 2\" is no number; line " + Names(line[9]) + " takes Slope 0",
           "Import Xls: 12 lines from sheet \"Lines\""}},
         {"a coordinate", ExchangeMode::X1Y1, keyBook, 11,
-         {"Syncronize: 11 of 12 lines found their row", "No row for 1 lines: " + Names(line[4]),
+         {"Syncronize: 11 of 12 lines found their row; 1 row of 12 not taken", "No row for 1 lines: " + Names(line[4]),
           "Syncronize: 1 cell of sheet \"Lines\" holds no number and was not taken:",
           "  row 6, column S (X1): \"12,5\" is no number; the row serves no line"}},
     };
@@ -855,25 +931,28 @@ TEST(RowMatch, KeysAndTheFirstRowWins) {
     struct Case {
         MatchKey key;
         model::SewerLine line;
-        std::int64_t row;
+        std::vector<std::int64_t> rows;   // every matching row; the first is taken
     };
     const Case cases[] = {
-        {MatchKey::From, At("MH1", "", 0, 0), 0},               // the upper row
-        {MatchKey::From, At(" MH4  ", "", 0, 0), 3},            // trimmed; "mh4" is another name
-        {MatchKey::From, At("MH7", "", 0, 0), -1},
-        {MatchKey::FromTo, At("MH1", "MH3", 0, 0), 1},
-        {MatchKey::FromTo, At("MH1", "MH5", 0, 0), -1},
-        {MatchKey::X1Y1, At("", "", 101, 50), 0},                // 0.5 away matches
-        {MatchKey::X1Y1, At("", "", 101.5, 50), -1},             // exactly 1 does not
-        {MatchKey::X1Y1, At("", "", 200, 50), 2},                // 0.99 below
-        {MatchKey::X1Y1, At("", "", 300, 10), 4},                // 1 from row 3, 0.5 from row 4
-        {MatchKey::X1Y1X2Y2, At("", "", 100, 50, 7, 7), 1},
-        {MatchKey::X1Y1X2Y2, At("", "", 300.2, 10, 5, 5), 3},
-        {MatchKey::X1Y1X2Y2, At("", "", 300.2, 10, 5, 4), 4},
+        {MatchKey::From, At("MH1", "", 0, 0), {0, 1}},           // the upper row first
+        {MatchKey::From, At(" MH4  ", "", 0, 0), {3}},           // trimmed; "mh4" is another name
+        {MatchKey::From, At("MH7", "", 0, 0), {}},
+        {MatchKey::FromTo, At("MH1", "MH3", 0, 0), {1}},
+        {MatchKey::FromTo, At("MH1", "MH5", 0, 0), {}},
+        {MatchKey::X1Y1, At("", "", 101, 50), {0}},              // 0.5 away matches
+        {MatchKey::X1Y1, At("", "", 100.5, 50), {0, 1}},
+        {MatchKey::X1Y1, At("", "", 101.5, 50), {}},             // exactly 1 does not
+        {MatchKey::X1Y1, At("", "", 200, 50), {2}},              // 0.99 below
+        {MatchKey::X1Y1, At("", "", 300, 10), {4}},              // 1 from row 3, 0.5 from row 4
+        {MatchKey::X1Y1, At("", "", 300.4, 10), {3, 4}},         // neighbouring cells, in list order
+        {MatchKey::X1Y1X2Y2, At("", "", 100, 50, 7, 7), {1}},
+        {MatchKey::X1Y1X2Y2, At("", "", 300.2, 10, 5, 5), {3, 4}},
+        {MatchKey::X1Y1X2Y2, At("", "", 300.2, 10, 5, 4), {4}},
     };
     for (const Case& c : cases) {
         const RowMatcher m(rows, c.key);
-        EXPECT_EQ(m.Find(c.line), c.row) << static_cast<int>(c.key) << " " << c.line.X1;
+        EXPECT_EQ(m.FindAll(c.line), c.rows) << static_cast<int>(c.key) << " " << c.line.X1;
+        EXPECT_EQ(m.Find(c.line), c.rows.empty() ? -1 : c.rows.front());
     }
 }
 
@@ -888,14 +967,14 @@ TEST(RowMatch, GridAgreesWithTryingEveryRow) {
         for (int k = 0; k < 1500; ++k) {
             const model::SewerLine s = At("", "", static_cast<float>(std::round(coord(rng))), static_cast<float>(std::round(coord(rng))),
                                           static_cast<float>(coord(rng)), static_cast<float>(coord(rng)));
-            std::int64_t want = -1;
-            for (std::size_t i = 0; i < rows.size() && want < 0; ++i) {
+            std::vector<std::int64_t> want;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
                 const ImportRow& r = rows[i];
                 bool ok = std::fabs(r.value[kX1] - s.X1) < 1 && std::fabs(r.value[kY1] - s.Y1) < 1;
                 if (key == MatchKey::X1Y1X2Y2) ok = ok && std::fabs(r.value[kX2] - s.X2) < 1 && std::fabs(r.value[kY2] - s.Y2) < 1;
-                if (ok) want = static_cast<std::int64_t>(i);
+                if (ok) want.push_back(static_cast<std::int64_t>(i));
             }
-            ASSERT_EQ(m.Find(s), want);
+            ASSERT_EQ(m.FindAll(s), want);
         }
     }
 }

@@ -70,12 +70,7 @@ struct SheetFaults {
     // "; not whole: sheets 2, 5 (first: sheet 2 of 9 failed: ...)"
     std::string Summary() const {
         if (sheets.empty()) return {};
-        std::string list;
-        const std::size_t shown = std::min<std::size_t>(sheets.size(), 20);
-        for (std::size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(sheets[k]);
-        if (shown < sheets.size()) list += " and " + std::to_string(sheets.size() - shown) + " more";
-        return "; not whole: " + std::string(sheets.size() == 1 ? "sheet " : "sheets ") + list + " (first: " + first +
-               ")";
+        return "; not whole: " + SheetNumbers(sheets) + " (first: " + first + ")";
     }
 };
 
@@ -104,7 +99,10 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         return result;
     }
     try {
-        ProfileDxfFile file(path);
+        const std::vector<DxfLineType> lineTypes =
+            driver.dxfLineTypes ? driver.dxfLineTypes() : std::vector<DxfLineType>{};
+        const std::vector<std::string> lineTypeNames = LineTypeNames(lineTypes);
+        ProfileDxfFile file(path, lineTypes);
         // Each file starts at the origin: a second export in the same run is
         // laid out like the first.
         DxfOffsets offsets{};
@@ -116,13 +114,15 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
             ctx.reporter.LogMessage(std::string(caption) + ": cancelled, no file written");
         };
         SheetFaults faults{ctx.prompter, {}, {}};
+        LeftOffLines leftOff(caption);
         // False for Esc during the sheet.
         auto plot = [&](std::int32_t index, std::int32_t n) {
-            const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets);
+            const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets, lineTypeNames);
             if (r.outputFailed || file.Failed())
                 throw FileWriteError(r.failure.empty() ? "Cannot write " + path.string() : r.failure);
             if (r.cancelled && r.stepFailures == 0) return false;
             faults.Check(r, index, n);
+            leftOff.Sheet(ctx.reporter, r.leftOff, index, n);
             ++sheets;
             return true;
         };
@@ -155,7 +155,7 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         result.bytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
         ctx.reporter.ClearProgress();
         ctx.reporter.LogMessage(std::string(caption) + ": " + SheetWord(sheets) + " written to " + path.string() +
-                                faults.Summary());
+                                leftOff.Summary() + faults.Summary());
     } catch (const FileWriteError& e) {
         ctx.reporter.ClearProgress();
         ctx.prompter.Message(e.what(), cad::Buttons::Ok);
@@ -187,6 +187,15 @@ std::optional<cad::Point3> PickInsertion(model::CommandContext& ctx, bool askAga
 // its zoom lets go of the notes anyway.
 void ForgetEarlierNotes(cad::CadDoc& doc) { doc.BatchMemo().drawn.Clear(); }
 
+// The drawing takes the table profile: the window shows it from now on, its
+// manhole names and pipe labels in the band rows, until Alt+T.
+void UseTableProfile(model::CommandContext& ctx, SheetDriver& driver, std::string_view caption) {
+    if (driver.useTableProfile && driver.useTableProfile())
+        ctx.reporter.LogMessage(std::string(caption) +
+                                ": the profile window shows the table profile now, as the drawing takes it "
+                                "(Alt+T shows the annotated profile again)");
+}
+
 // The sheet into the drawing. Esc is answered as a cancel.
 SheetPlotReport PlotIntoDrawing(model::CommandContext& ctx, SheetDriver& driver, const DrawFrameState& frame) {
     const SheetPlotReport r = driver.plotDrawing(PlotModeOf(frame), *frame.insertPoint);
@@ -214,7 +223,7 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     ZoomAround(ctx.doc, *frame.insertPoint);
     PrepareSheetLayers(ctx.doc, ctx.data.ProfileRows);
     ForgetEarlierNotes(ctx.doc);
-    if (driver.useTableProfile) driver.useTableProfile();
+    UseTableProfile(ctx, driver, "Draw");
     const std::size_t first = ctx.doc.drawing().entities.size();
     const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
     if (driver.minimiseWindow) driver.minimiseWindow(false);
@@ -223,18 +232,20 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
         ctx.reporter.LogMessage("Draw: cancelled, the sheet is drawn in part");
         return 0;
     }
+    LeftOffLines leftOff("Draw");
+    leftOff.Sheet(ctx.reporter, r.leftOff, 0, 0);
     if (!faults.Check(r, 0, 0)) {
-        ctx.reporter.LogMessage("Draw: " + faults.first + "; it is drawn in part, not whole");
+        ctx.reporter.LogMessage("Draw: " + faults.first + "; it is drawn in part, not whole" + leftOff.Summary());
         return 0;
     }
     cad::ShowDrawnPaperSpace(ctx.doc, first);   // the plan window shows the sheet drawn
-    ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space");
+    ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space" + leftOff.Summary());
     return 1;
 }
 
 std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame) {
     ctx.doc.SetActiveSpace(cad::ActiveSpaceKind::PaperSpace);
-    if (driver.useTableProfile) driver.useTableProfile();
+    UseTableProfile(ctx, driver, "Draw All");
     ctx.app.SetVisible(true);
     ctx.app.ActivateWindow();
     auto p = PickInsertion(ctx, false);
@@ -261,6 +272,7 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     } hold(driver);
     PictureHold picture(driver);
     SheetFaults faults{ctx.prompter, {}, {}};
+    LeftOffLines leftOff("Draw All");
     std::string ended;   // why the command stopped before the last sheet
     for (std::int32_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
@@ -275,6 +287,7 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
             break;
         }
         if (faults.Check(r, i, n)) ++drawn;
+        leftOff.Sheet(ctx.reporter, r.leftOff, i, n);
         // What the drawing refuses, no later sheet gets either.
         if (!r.drawingRefused.empty()) {
             ended = "the drawing refused " + SheetOf(i, n) + ": " + r.drawingRefused;
@@ -288,10 +301,12 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     if ((drawn == 0 || !cad::ShowDrawnPaperSpace(ctx.doc, first)) && n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
     ctx.reporter.ClearProgress();
     if (ended.empty() && faults.sheets.empty())
-        ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn");
+        ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn" +
+                                leftOff.Summary());
     else
         ctx.reporter.LogMessage("Draw All: " + (ended.empty() ? std::string() : ended + ", the command ended; ") +
-                                SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + faults.Summary());
+                                SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + leftOff.Summary() +
+                                faults.Summary());
     return drawn;
 }
 

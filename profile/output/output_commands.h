@@ -12,6 +12,7 @@
 
 #include "model/command_context.h"
 #include "model/command_helpers.h"
+#include "profile/output/left_off_lines.h"
 #include "profile/output/profile_dxf.h"
 
 namespace talvo::profile::output {
@@ -29,6 +30,8 @@ struct SheetPlotReport {
     // What the drawing itself refused (no free handle, a block it cannot
     // get): no later sheet can be drawn either.
     std::string drawingRefused;
+    // Bands that "Out of Range" ended: lines the sheet leaves off.
+    std::vector<LeftOffBand> leftOff;
 };
 
 // What the commands need of the profile view and its plotter.
@@ -37,10 +40,17 @@ struct SheetDriver {
     // Makes a sheet the shown one, as a choice in the sheet chooser does
     // (it is drawn in the window).
     std::function<void(std::int32_t)> chooseSheet;
-    // Switches to the table profile (type 2, height step -1) when another is shown.
-    std::function<void()> useTableProfile;
-    // The shown sheet as DXF entities into `out`, at the offsets (plot mode 2).
-    std::function<SheetPlotReport(std::ostream& out, const DxfOffsets& offsets)> plotDxf;
+    // Switches to the table profile (type 2, height step -1) when another is
+    // shown; true when it did. The window keeps showing it afterwards.
+    std::function<bool()> useTableProfile;
+    // The line types the sheets' lines can name, for the file to declare
+    // (optional: none).
+    std::function<std::vector<DxfLineType>()> dxfLineTypes;
+    // The shown sheet as DXF entities into `out`, at the offsets (plot mode
+    // 2); its lines name only the line types in `lineTypes`.
+    std::function<SheetPlotReport(std::ostream& out, const DxfOffsets& offsets,
+                                  const std::vector<std::string>& lineTypes)>
+        plotDxf;
     // The shown sheet into paper space at `insert`: mode 3 lines and texts,
     // 4 format blocks and attributes.
     std::function<SheetPlotReport(int mode, const cad::Point3& insert)> plotDrawing;
@@ -89,7 +99,9 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
 // the number of sheets drawn whole. Failing steps are shown once per
 // command, with the first failure; a sheet with one is not drawn whole, and
 // the log names it. A sheet the drawing refuses (out of handles, a block it
-// cannot get) or Esc ends the command.
+// cannot get) or Esc ends the command. Like DXF and DXF All, they name in
+// the log every line a sheet leaves off ("Out of Range") and count them in
+// their closing line.
 std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 // Close: the drawing back to model space.

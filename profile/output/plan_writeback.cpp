@@ -5,6 +5,7 @@
 
 #include "cad/cad_doc.h"
 #include "cad/entities/line.h"
+#include "common/counted.h"
 #include "common/print_form.h"
 
 namespace talvo::profile::output {
@@ -197,13 +198,20 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
     LogLines(ctx.reporter, data, result.missing, "no line in the drawing, not updated");
     LogLines(ctx.reporter, data, result.moved, "moved in the plan since Get Data, not updated");
     LogLines(ctx.reporter, data, malformed, "its SEWER data holds a point or handle where a value belongs, not updated");
-    // What this writes is not what a load reads: said at its end, each time.
-    const std::string what = " (SetDWG writes only the lines edited in the profile, into their \"SEWER\" data, which "
-                             "Get Data does not read; Set Data writes the design that the next Get Data loads)";
+    // Which lines this writes, and that a load does not read them: said at
+    // its end, each time.
+    const std::string which =
+        bySnapshot ? "differs from when the profile window opened or from the last SetDWG (edited in the profile, "
+                     "or changed by Solve, Qsolve or a table)"
+                   : "differs from its \"SEWER\" data";
+    const std::string where = "into its \"SEWER\" data, which Get Data does not read; Set Data writes the design "
+                              "that the next Get Data loads";
     if (result.written == 0)
-        ctx.reporter.LogMessage("Set SEWER data: no line was edited in the profile; the plan is as it was" + what);
+        ctx.reporter.LogMessage("Set SEWER data: no line's design " + which + "; the plan is as it was (SetDWG writes a "
+                                "line " + where + ")");
     else
-        ctx.reporter.LogMessage("Set SEWER data: " + std::to_string(result.written) + " lines updated" + what);
+        ctx.reporter.LogMessage("Set SEWER data: " + common::Counted(result.written, "line", "lines") +
+                                " updated (SetDWG writes every line whose design " + which + ", " + where + ")");
     ctx.reporter.ClearProgress();
     return result;
 }

@@ -83,12 +83,13 @@ plotter::PlotHooks MakePlotHooks(OutputSession& s, PlanStripMemo* memo) {
 
 namespace {
 
-SheetPlotReport Report(const plotter::PlotOutcome& o) {
+SheetPlotReport Report(const plotter::PlotOutcome& o, const model::ProjectData& data) {
     SheetPlotReport r;
     r.completed = o.completed;
     r.outputFailed = o.outputFailed;
     r.failure = o.failure;
     r.cancelled = o.cancelled;
+    r.leftOff = NameLeftOffBands(data, o.cuts);
     return r;
 }
 
@@ -189,8 +190,8 @@ private:
 // A sheet plot of the output commands: a failing step is kept for the
 // command to say once, not shown as a box of its own (a drawing out of
 // handles fails every step that follows).
-SheetPlotReport PlotForCommand(const SheetRedraw& redraw, int mode, plotter::PlotTarget* target,
-                               plotter::PlotHooks hooks) {
+SheetPlotReport PlotForCommand(const model::ProjectData& data, const SheetRedraw& redraw, int mode,
+                               plotter::PlotTarget* target, plotter::PlotHooks hooks) {
     int failures = 0;
     std::string first;
     hooks.showError = [&](std::string_view text) {
@@ -198,7 +199,7 @@ SheetPlotReport PlotForCommand(const SheetRedraw& redraw, int mode, plotter::Plo
     };
     std::optional<RefusalWatch> watch;
     if (target && (mode == kPlotLineText || mode == kPlotBlockAttrib)) watch.emplace(*target);
-    SheetPlotReport r = Report(redraw(mode, watch ? &*watch : target, hooks));
+    SheetPlotReport r = Report(redraw(mode, watch ? &*watch : target, hooks), data);
     r.stepFailures = failures;
     r.firstStepFailure = std::move(first);
     if (watch) r.drawingRefused = watch->Refusal();
@@ -213,16 +214,21 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
     d.sheetCount = std::move(sheetCount);
     d.chooseSheet = std::move(chooseSheet);
     d.useTableProfile = [&s] {
-        if (s.view.ProfileType != 2) {
-            s.view.ProfileType = 2;
-            s.view.ProfileHeightStep = -1;
-        }
+        if (s.view.ProfileType == 2) return false;
+        s.view.ProfileType = 2;
+        s.view.ProfileHeightStep = -1;
+        return true;
     };
-    d.plotDxf = [&s, redraw](std::ostream& out, const DxfOffsets& o) {
+    d.dxfLineTypes = [&s] {
+        const cad::CadDoc* doc = s.Doc();
+        return ProfileDxfLineTypes(s.data, doc ? &doc->drawing() : nullptr);
+    };
+    d.plotDxf = [&s, redraw](std::ostream& out, const DxfOffsets& o, const std::vector<std::string>& lineTypes) {
         s.view.DxfOffsetX = o.x;
         s.view.DxfOffsetY = o.y;
         plotter::DxfTarget target(out, s.view);
-        SheetPlotReport r = PlotForCommand(redraw, kPlotDxf, &target, MakePlotHooks(s));
+        target.DeclaredLineTypes(lineTypes);
+        SheetPlotReport r = PlotForCommand(s.data, redraw, kPlotDxf, &target, MakePlotHooks(s));
         if (!target.Flush()) {
             r.outputFailed = true;
             if (r.failure.empty()) r.failure = target.FailureText();
@@ -248,7 +254,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         s.view.InsertPoint = {insert.x, insert.y, insert.z};
         if (!held->on) {
             plotter::PaperSpaceTarget target(*doc, s.view);
-            return PlotForCommand(redraw, mode, &target, MakePlotHooks(s));
+            return PlotForCommand(s.data, redraw, mode, &target, MakePlotHooks(s));
         }
         if (!held->target || held->doc != doc) {
             held->planStrip.reset();
@@ -257,7 +263,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
             held->planStrip.emplace();
             held->doc = doc;
         }
-        return PlotForCommand(redraw, mode, &*held->target, MakePlotHooks(s, &*held->planStrip));
+        return PlotForCommand(s.data, redraw, mode, &*held->target, MakePlotHooks(s, &*held->planStrip));
     };
     d.holdDrawingTarget = [held](bool hold) {
         held->on = hold;

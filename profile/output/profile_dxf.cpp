@@ -2,7 +2,11 @@
 
 namespace talvo::profile::output {
 
-ProfileDxfFile::ProfileDxfFile(const std::filesystem::path& target) : file_(target) { file_.Write(kDxfHeader); }
+ProfileDxfFile::ProfileDxfFile(const std::filesystem::path& target, const std::vector<DxfLineType>& lineTypes)
+    : file_(target) {
+    file_.Write(LineTypeSection(lineTypes));
+    file_.Write(kDxfHeader);
+}
 
 void ProfileDxfFile::Close() {
     file_.Write(kDxfFooter);

@@ -1,8 +1,10 @@
 #pragma once
 // The profile DXF file: one ENTITIES section of LINE and TEXT entities,
-// which the sheet plotter's DXF target writes in plot mode 2. This is its
-// framing: the section's start and the file's end, lines ended by CR LF,
-// the offsets of the sheets, and a file that appears only when complete.
+// which the sheet plotter's DXF target writes in plot mode 2, after a
+// TABLES section that declares the line types the lines name, when they
+// name any. This is its framing: the sections' start and the file's end,
+// lines ended by CR LF, the offsets of the sheets, and a file that appears
+// only when complete.
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "profile/output/atomic_text_file.h"
+#include "profile/output/dxf_line_types.h"
 
 namespace talvo::profile::output {
 
@@ -23,13 +26,14 @@ struct DxfOffsets {
     double y = 0;
 };
 
-// An open profile DXF file. The header is written when it opens; the
-// plotter's DXF target writes the entities into Stream(); Close writes the
-// footer and puts the file in place. A write error sets the stream's bad
+// An open profile DXF file. The header (the line types' section, then the
+// start of the entities) is written when it opens; the plotter's DXF
+// target writes the entities into Stream(); Close writes the footer and
+// puts the file in place. A write error sets the stream's bad
 // bit, and Close then fails and leaves no file behind.
 class ProfileDxfFile {
 public:
-    explicit ProfileDxfFile(const std::filesystem::path& target);
+    explicit ProfileDxfFile(const std::filesystem::path& target, const std::vector<DxfLineType>& lineTypes = {});
     // Footer, then the rename; throws FileWriteError.
     void Close();
     const std::filesystem::path& Target() const { return file_.Target(); }

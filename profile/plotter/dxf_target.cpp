@@ -33,6 +33,16 @@ DxfTarget::DxfTarget(std::ostream& out, const ProfileView& view, std::string lin
     if (eol_.size() <= sizeof eolText_) std::memcpy(eolText_, eol_.data(), eol_.size());
 }
 
+void DxfTarget::DeclaredLineTypes(std::vector<std::string> names) { declared_ = std::move(names); }
+
+bool DxfTarget::Declared(std::string_view lineType) const {
+    if (!declared_) return true;
+    // A sheet names a few line types at most.
+    for (const std::string& name : *declared_)
+        if (name == lineType) return true;
+    return false;
+}
+
 std::string DxfSafeValue(std::string_view text) {
     std::string s(text);
     for (char& c : s) {
@@ -171,7 +181,7 @@ void DxfTarget::Line(double x1, double y1, double x2, double y2, int colour, std
         w.Integer(shown);
         w.Eol();
     }
-    if (!lineType.empty() && lineType.find('\0') == std::string_view::npos) {
+    if (!lineType.empty() && lineType.find('\0') == std::string_view::npos && Declared(lineType)) {
         w.Code(" 6 ");
         w.Safe(lineType);
     }

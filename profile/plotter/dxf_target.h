@@ -10,6 +10,7 @@
 // at each call.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ public:
     void Text(double x, double y, int colour, double height, double rotationDegrees, std::string_view style,
               std::string_view text) override;
 
+    // The line types the file declares: a line of any other type is written
+    // without one and takes its layer's. Until this is called every type is
+    // written.
+    void DeclaredLineTypes(std::vector<std::string> names);
+
     bool Failed() const override { return failed_; }
     std::string FailureText() const override;
     // Flushes the stream and notes a failure to write.
@@ -45,6 +51,7 @@ private:
     static constexpr int kNumberSlotBits = 10;
     static constexpr std::size_t kNumberSlots = std::size_t{1} << kNumberSlotBits;
     const NumberForm& FormOf(double value);
+    bool Declared(std::string_view lineType) const;
     // The forms kept on this thread: a form depends on the value alone, so
     // every sheet of a file, and the next file, reuses them.
     static std::vector<NumberForm>& Forms();
@@ -56,6 +63,7 @@ private:
     std::vector<NumberForm>& numbers_;   // Forms()
     std::vector<char> block_;   // the entity being written
     bool failed_ = false;
+    std::optional<std::vector<std::string>> declared_;
 };
 
 // A value made safe for one DXF value line: line breaks and other control

@@ -82,11 +82,19 @@ void SheetPlotter::LevelScale(std::int32_t j, double lg1, bool shiftScale, int l
 
 void SheetPlotter::RangeCheck() {
     const model::SewerLine& L = Line(L_);
-    if (!(L.GrUp - L.InvDown > 4.0 * h() + 12)) return;
+    const double window = 4.0 * h() + 12;
+    if (!(L.GrUp - L.InvDown > window)) return;
     Tx(s_.RunX + L.Len / 20.0 - 1, v_.BandBase - 1, s_.NoteColour, 0.15, 0, "Out of Range");
     if (Selected(p_)) v_.BandRef = v_.BandBase;
     s_.RunXEnd = s_.RunX + L.Len / 10.0;
     s_.RunX = s_.RunXEnd;
+    // The caller names what the sheet leaves out.
+    BandCut cut{L_, {}, static_cast<double>(L.GrUp) - L.InvDown, window};
+    for (std::int32_t q = p_ - 1; q >= s_.BandFirst; --q) {
+        const std::int32_t M = PosLine(q);
+        if (M >= 1 && M <= d_.LineCount) cut.after.push_back(M);
+    }
+    out_.cuts.push_back(std::move(cut));
     throw BandEnded{};
 }
 

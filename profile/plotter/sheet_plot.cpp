@@ -395,6 +395,28 @@ void FillEditorBoxes(const model::ProjectData& data, ProfileView& view) {
     view.Text3 = common::PlainForm(detail::RoundTo(s.Mindep, 2));
 }
 
+std::vector<std::string> SheetLineTypes(const model::ProjectData& data) {
+    // The rows whose style the lines take, and how: trimmed (RowStyle), as
+    // stored, or both (the project line's grid lines take it trimmed).
+    struct Use {
+        int row;
+        bool trimmed, stored;
+    };
+    static constexpr Use kUses[] = {{17, true, false}, {18, false, true}, {19, true, false}, {20, true, true}};
+    std::vector<std::string> names;
+    const auto add = [&](std::string_view form) {
+        std::string name = NormaliseLineType(form);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    for (const Use& u : kUses) {
+        const std::string_view style = data.ProfileRows[static_cast<std::size_t>(u.row)].Style.View();
+        if (u.trimmed) add(detail::TrimView(style));
+        if (u.stored) add(style);
+    }
+    return names;
+}
+
 PlotOutcome PlotSheet(PlotContext& ctx, std::int32_t firstA, std::int32_t lastA, std::int32_t firstB,
                       std::int32_t lastB) {
     detail::SheetPlotter plotter(ctx);

@@ -13,10 +13,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "profile/plotter/plot_context.h"
 
 namespace talvo::profile::plotter {
+
+// A band the range check ended: the line whose depth does not fit the
+// band's level window gets "Out of Range", and neither it nor any line
+// after it in the band is drawn.
+struct BandCut {
+    std::int32_t line = 0;               // the line of the note
+    std::vector<std::int32_t> after;     // the lines after it in the band, in drawing order
+    double depth = 0;                    // its upstream ground over its downstream invert, m
+    double window = 0;                   // the depth the band shows, m
+};
 
 struct PlotOutcome {
     bool completed = false;      // the sheet was plotted to its end
@@ -25,6 +36,7 @@ struct PlotOutcome {
     bool outputFailed = false;   // the target could not write; nothing may count as written
     std::string failure;         // the message of a stop or an output failure
     int errors = 0;              // failures shown and skipped
+    std::vector<BandCut> cuts;   // lines left off the sheet, band by band
 };
 
 // Upper band firstA..lastA (when firstA > 0), lower band firstB..lastB
@@ -34,6 +46,12 @@ PlotOutcome PlotSheet(PlotContext& ctx, std::int32_t firstA, std::int32_t lastA,
 
 // The sheet of SheetList index `sheet` (out of range: nothing drawn).
 PlotOutcome PlotSheetAt(PlotContext& ctx, std::int32_t sheet);
+
+// Every line type that a sheet's lines can carry with these profile rows,
+// as the targets are given it (NormaliseLineType): the styles of the rows
+// whose lines the plot draws in their style (17 to 20), each in the forms
+// the plot passes it (trimmed, as stored); none empty, none twice.
+std::vector<std::string> SheetLineTypes(const model::ProjectData& data);
 
 // The edit boxes of the selected line (position view.SelEnd): slope, cover,
 // drop and the drop controls of a canal.

@@ -2,6 +2,7 @@
 // run headless through the same hooks the window's buttons call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,6 +126,46 @@ TEST(ProfileWindowOutput, EverySheetIsChosenWithoutAPictureEachTime) {
     EXPECT_EQ(paints, 1);
 }
 
+// The drawing takes the table profile, and Draw All leaves the window on
+// it, as Draw does: its manhole names and pipe labels stand in the band rows
+// of a table under the profile, and the log says so. Nothing else of the
+// window changes: Alt+T gives back the sheet as it was shown before.
+TEST(ProfileWindowOutput, DrawAllLeavesTheWindowOnTheTableProfileAndSaysSo) {
+    WindowBench b;
+    ASSERT_EQ(b.c->view.ProfileType, 1);
+    auto picture = [&] {
+        b.c->ChooseSheet(1);
+        b.picture.calls.clear();
+        b.c->RedrawProfile();
+        std::vector<std::string> out;
+        for (const plotter::RecordedCall& k : b.picture.calls)
+            out.push_back(std::to_string(static_cast<int>(k.kind)) + " " + std::to_string(k.x1) + " " +
+                          std::to_string(k.y1) + " " + std::to_string(k.height) + " " + k.text);
+        return out;
+    };
+    const std::vector<std::string> annotated = picture();
+    const auto rowNames = [&] { return b.picture.TextsEqual(b.data.ProfileRows[1].Name.Blanked()).size(); };
+    EXPECT_EQ(rowNames(), 0u);
+    b.prompter.points.push_back(cad::Point3{0, 0, 0});
+    b.c->RunOutput(b.c->output.drawAll, "Draw All");
+    EXPECT_EQ(b.c->view.ProfileType, 2);
+    EXPECT_TRUE(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                           "Draw All: the profile window shows the table profile now, as the drawing takes it "
+                           "(Alt+T shows the annotated profile again)"))
+        << b.reporter.log;
+    const std::vector<std::string> table = picture();
+    EXPECT_NE(table, annotated);
+    EXPECT_GT(rowNames(), 0u);   // the band rows, named at the band's start
+    // A second Draw All finds the table profile shown and says nothing of it.
+    const std::size_t said = b.reporter.logLines.size();
+    b.prompter.points.push_back(cad::Point3{0, 1000, 0});
+    b.c->RunOutput(b.c->output.drawAll, "Draw All");
+    for (std::size_t k = said; k < b.reporter.logLines.size(); ++k)
+        EXPECT_EQ(b.reporter.logLines[k].find("table profile"), std::string::npos) << b.reporter.logLines[k];
+    ASSERT_TRUE(b.c->KeyDown(editor::kKeyT, editor::kAlt));
+    EXPECT_EQ(picture(), annotated);
+}
+
 TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
     WindowBench b;
     const std::int32_t line = b.c->SelectedLine();
@@ -134,7 +175,7 @@ TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
     ASSERT_NE(std::string(b.data.SewerLines[static_cast<std::size_t>(line)].Status.Content()), status);
     b.prompter.answers.push_back(cad::Answer::Yes);   // " Setdata to Plan"
     EXPECT_TRUE(b.c->CloseWindow());
-    EXPECT_NE(b.reporter.log.find("Set SEWER data: 1 lines updated"), std::string::npos) << b.reporter.log;
+    EXPECT_NE(b.reporter.log.find("Set SEWER data: 1 line updated"), std::string::npos) << b.reporter.log;
     EXPECT_EQ(b.reporter.percent, "");   // the percent panel back to rest
     const cad::XDataList g = b.EntityOf(line).GetXData(kLineDesignApp);
     ASSERT_EQ(g.Size(), 16u);
@@ -143,6 +184,32 @@ TEST(ProfileWindowOutput, SetDwgWritesOnlyWhatTheProfileEdited) {
         if (i != line) {
             EXPECT_TRUE(b.EntityOf(i).GetXData(kLineDesignApp).Empty()) << i;
         }
+}
+
+// A Solve while the window is open changes lines the profile never
+// touched: SetDWG writes them with the edited one, and its log counts them
+// and says so.
+TEST(ProfileWindowOutput, SetDwgWritesEveryLineChangedSinceTheWindowOpened) {
+    WindowBench b;
+    const DesignSnapshot opened = TakeDesignSnapshot(b.data);
+    b.c->ToggleExist();
+    for (std::int32_t i = 1; i <= b.data.LineCount; i += 3) b.data.SewerLines[static_cast<std::size_t>(i)].Mindep += 0.5f;
+    engine::MemoryServices sv;
+    ASSERT_TRUE(engine::Solve(b.data, sv.services).completed);
+    std::int32_t changed = 0;
+    for (std::int32_t i = 1; i <= b.data.LineCount; ++i)
+        changed += !(DesignValuesOf(b.data.SewerLines[static_cast<std::size_t>(i)]) == opened[static_cast<std::size_t>(i)]);
+    ASSERT_GT(changed, 1);
+    b.c->RunOutput(b.c->output.setDwg, "SetDWG");
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Set SEWER data: " + std::to_string(changed) +
+                  " lines updated (SetDWG writes every line whose design differs from when the profile window "
+                  "opened or from the last SetDWG (edited in the profile, or changed by Solve, Qsolve or a table), "
+                  "into its \"SEWER\" data, which Get Data does not read; Set Data writes the design that the next "
+                  "Get Data loads)");
+    std::int32_t written = 0;
+    for (std::int32_t i = 1; i <= b.data.LineCount; ++i) written += !b.EntityOf(i).GetXData(kLineDesignApp).Empty();
+    EXPECT_EQ(written, changed);
 }
 
 TEST(ProfileWindowOutput, WithoutADrawingTheDrawingCommandsSaySo) {

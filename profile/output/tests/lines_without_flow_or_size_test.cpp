@@ -72,7 +72,10 @@ void ExpectEverySheetWhole(WindowBench& b) {
         b.c->view.LineTextDraw = lineText;
         b.prompter.points.push_back(cad::Point3{0, 1000, 0});
         b.c->RunOutput(b.c->output.drawAll, "Draw All");
-        EXPECT_EQ(b.reporter.logLines.back(), "Draw All: " + n + " sheets of " + n + " drawn");
+        // A deep trunk may still be left off by "Out of Range", which the log names.
+        const std::string& closing = b.reporter.logLines.back();
+        EXPECT_EQ(closing.rfind("Draw All: " + n + " sheets of " + n + " drawn", 0), 0u) << closing;
+        EXPECT_EQ(closing.find("not whole"), std::string::npos) << closing;
     }
     EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
 }

@@ -53,9 +53,12 @@ TEST(SetDwg, WritesTheEditedLinesAndKeepsEveryOtherItem) {
     EXPECT_EQ(b.reporter.statusHistory.front(), "Set SEWER data");
     EXPECT_EQ(b.reporter.progressHistory.front(), 0);
     // The last line says what was written, and what a load reads instead.
-    const std::string where = " (SetDWG writes only the lines edited in the profile, into their \"SEWER\" data, "
-                              "which Get Data does not read; Set Data writes the design that the next Get Data loads)";
-    EXPECT_EQ(b.reporter.logLines.back(), "Set SEWER data: 2 lines updated" + where);
+    const std::string which = "differs from when the profile window opened or from the last SetDWG (edited in the "
+                              "profile, or changed by Solve, Qsolve or a table)";
+    const std::string where = "into its \"SEWER\" data, which Get Data does not read; Set Data writes the design "
+                              "that the next Get Data loads)";
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Set SEWER data: 2 lines updated (SetDWG writes every line whose design " + which + ", " + where);
 
     const cad::XDataList g = b.Group(2);
     const cad::XDataList old = SewerGroup();
@@ -74,8 +77,8 @@ TEST(SetDwg, WritesTheEditedLinesAndKeepsEveryOtherItem) {
     // Brought up to date: a second run finds nothing to do.
     const WriteBackResult again = MnuAcadClick(ctx, &snapshot);
     EXPECT_EQ(again.written, 0);
-    EXPECT_EQ(b.reporter.logLines.back(),
-              "Set SEWER data: no line was edited in the profile; the plan is as it was" + where);
+    EXPECT_EQ(b.reporter.logLines.back(), "Set SEWER data: no line's design " + which +
+                                              "; the plan is as it was (SetDWG writes a line " + where);
 }
 
 TEST(SetDwg, MatchesByTheLoadedEndsWithinOneUnit) {

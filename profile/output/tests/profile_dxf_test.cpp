@@ -101,7 +101,7 @@ struct FakeView {
         SheetDriver d;
         d.sheetCount = [this] { return sheets; };
         d.chooseSheet = [this](std::int32_t i) { shown = i; };
-        d.plotDxf = [this](std::ostream& out, const DxfOffsets& o) {
+        d.plotDxf = [this](std::ostream& out, const DxfOffsets& o, const std::vector<std::string>&) {
             plotted.emplace_back(shown, o);
             ProfileView view;
             view.DxfOffsetX = o.x;

@@ -4,6 +4,7 @@
 // tests of Draw, Draw All and what works on their sheets.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,10 +23,12 @@ struct SheetsBench : OutputBench {
     DrawFrameState frame;
     std::vector<std::int32_t> chosen;   // the sheets chosen, in order
 
-    // `seed`: of the generated network.
-    explicit SheetsBench(int lines = 60, bool r12 = false, unsigned seed = 2024) {
+    // `seed`: of the generated network; `beforeSolve` changes its records
+    // as a command before Solve would.
+    explicit SheetsBench(int lines = 60, bool r12 = false, unsigned seed = 2024,
+                         const std::function<void(model::ProjectData&)>& beforeSolve = {}) {
         if (r12) doc = &app.NewDocument(cad::DxfVersion::R12);
-        EXPECT_TRUE(DesignedNetwork(data, *doc, lines, seed));
+        EXPECT_TRUE(DesignedNetwork(data, *doc, {lines, seed, false}, beforeSolve));
         view.PlanDraw = true;
         driver = MakeSheetDriver(
             session, [this] { return data.SheetCount; },

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/dxf/dxf_io.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/viewport.h"
 #include "cad/tests/unnoted_edit.h"
@@ -120,15 +121,67 @@ TEST(ExportDxf, EverySheetOfADesignedNetworkReadsInEzdxf) {
     EXPECT_EQ(r.sheets, b.data.SheetCount);
     EXPECT_EQ(b.view.PlotMode, kPlotPicture);
     EXPECT_EQ(b.doc->PaperSpace().Count(), 0u);   // nothing reached the drawing
-    // The file names the line types of the rows (the default rows name
-    // "ROMANS") without defining them, as the format has always done: the
-    // audit drops those names and finds nothing else.
     std::string report;
-    EXPECT_EQ(testing::CheckDxf(dir / "all.dxf", report, "--allow-fixes"), 0) << report;
-    EXPECT_NE(report.find("audit: 0 error(s)"), std::string::npos) << report;
+    EXPECT_EQ(testing::CheckDxf(dir / "all.dxf", report), 0) << report;
+    // The default rows give their lines the style "ROMANS", declared first.
     const std::string text = testing::ReadFile(dir / "all.dxf");
-    EXPECT_EQ(text.substr(0, kDxfHeader.size()), kDxfHeader);
+    const std::string head = LineTypeSection(ProfileDxfLineTypes(b.data, &b.doc->drawing())) + std::string(kDxfHeader);
+    EXPECT_NE(head.find("\r\nROMANS\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_EQ(text.substr(text.size() - kDxfFooter.size()), kDxfFooter);
+}
+
+// The lines of rows 17 to 20 name the rows' style as their line type, and
+// the file declares what they name: with the pattern of the drawing's line
+// type of that name, or as a solid line (a text font such as "ROMANS").
+// Nothing is left for the audit to mend, and the drawing host reads the
+// file back.
+TEST(ExportDxf, TheLineTypesTheLinesNameAreDeclared) {
+    SheetsBench b;
+    const auto dir = testing::TempDir("dxf-line-types");
+    b.app.Adopt(cad::ReadDxfText("  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n 70\n1\n"
+                                 "  0\nLTYPE\n  2\nDashed\n 70\n0\n  3\nDashed __ __\n 72\n65\n 73\n2\n"
+                                 " 40\n0.75\n 49\n0.5\n 49\n-0.25\n  0\nENDTAB\n  0\nENDSEC\n  0\nEOF\n",
+                                 "dashed.dxf"),
+                dir / "dashed.dxf");
+    struct Case {
+        const char* style;
+        const char* named;   // group 6 of the lines; nullptr: none
+        const char* entry;   // the declaration; nullptr: none, and no TABLES section
+    };
+    const Case cases[] = {
+        {"dashed ", "DASHED",
+         "LTYPE\r\n 2 \r\nDASHED\r\n 70 \r\n 0 \r\n 3 \r\nDashed __ __\r\n 72 \r\n 65 \r\n 73 \r\n 2 \r\n"
+         " 40 \r\n .75 \r\n 49 \r\n .5 \r\n 49 \r\n-.25 \r\n 0 \r\nENDTAB\r\n"},
+        {"ROMANS", "ROMANS",
+         "LTYPE\r\n 2 \r\nROMANS\r\n 70 \r\n 0 \r\n 3 \r\nSolid line\r\n 72 \r\n 65 \r\n 73 \r\n 0 \r\n"
+         " 40 \r\n 0 \r\n 0 \r\nENDTAB\r\n"},
+        {"", nullptr, nullptr},
+        {"A*B", nullptr, nullptr},   // no line type can have that name
+        {"ByLayer", "BYLAYER", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int row = 17; row <= 20; ++row) b.data.ProfileRows[static_cast<std::size_t>(row)].Style = c.style;
+        const auto file = dir / "sheet.dxf";
+        b.prompter.files.push_back(file.string());
+        b.prompter.answers.push_back(cad::Answer::Yes);   // " Overwrite ?"
+        ASSERT_TRUE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, false).written) << c.style;
+        const std::string text = testing::ReadFile(file);
+        std::string report;
+        EXPECT_EQ(testing::CheckDxf(file, report), 0) << c.style << "\n" << report;
+        if (c.named)
+            EXPECT_NE(text.find(std::string("\r\n 6 \r\n") + c.named + "\r\n"), std::string::npos) << c.style;
+        else
+            EXPECT_EQ(text.find("\r\n 6 \r\n"), std::string::npos) << c.style;
+        if (c.entry) {
+            EXPECT_NE(text.find(std::string("\r\n 0 \r\n") + c.entry), std::string::npos) << c.style;
+            const std::string entryStart = "\r\n 0 \r\nLTYPE\r\n";
+            EXPECT_EQ(text.find(entryStart), text.rfind(entryStart)) << c.style << ": one entry";
+        } else {
+            EXPECT_EQ(text.substr(0, kDxfHeader.size()), kDxfHeader) << c.style;
+        }
+        EXPECT_GT(cad::ReadDxfFile(file).entities.size(), 100u) << c.style;
+    }
 }
 
 }  // namespace
@@ -154,15 +207,13 @@ TEST(DrawAll, AnR12DrawingGetsItsSheetsWithoutViewportsAndOneLogLine) {
                             [](const std::string& l) { return l.find("R12") != std::string::npos; }),
               1);
     EXPECT_TRUE(b.prompter.MessageTexts().empty()) << b.prompter.MessageTexts().front();
-    // ezdxf's audit of an R12 file "fixes" the SEQEND of any polyline in a
-    // block (the ruler block "Rl" has one), files it writes itself included;
-    // nothing else may come up.
+    // The ruler block "Rl" holds a polyline: its SEQEND has no owner
+    // handle in R12.
     const auto file = testing::TempDir("draw-r12") / "sheets.dxf";
     r12.SaveAs(file);
     std::string report;
-    EXPECT_EQ(testing::CheckDxf(file, report, "--allow-fixes"), 0) << report;
-    EXPECT_NE(report.find("audit: 0 error(s), 1 fix(es)"), std::string::npos) << report;
-    EXPECT_NE(report.find("Deleted SEQEND"), std::string::npos) << report;
+    EXPECT_EQ(testing::CheckDxf(file, report), 0) << report;
+    EXPECT_NE(report.find("audit: 0 error(s), 0 fix(es)"), std::string::npos) << report;
 }
 
 }  // namespace

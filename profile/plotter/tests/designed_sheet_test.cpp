@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "cad/cad_app.h"
@@ -16,6 +17,7 @@
 #include "cad/report/reporter.h"
 #include "profile/plotter/dxf_target.h"
 #include "profile/plotter/paper_space_target.h"
+#include "profile/plotter/recording_target.h"
 #include "profile/plotter/sheet_plot.h"
 #include "profile/plotter/tests/designed_sheets.h"
 
@@ -90,6 +92,37 @@ TEST(DesignedSheets, EverySheetToTheDxfStreamReadsBack) {
                                                                            entities + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n",
                                                   "profiles.dxf");
     EXPECT_EQ(drawing.entities.size(), lines + texts);
+}
+
+// The DXF file declares the line types of SheetLineTypes before any sheet
+// is plotted: they are every line type the sheets' lines carry, row styles
+// with blanks around them and in lower case included.
+TEST(DesignedSheets, SheetLineTypesAreTheTypesTheLinesCarry) {
+    model::ProjectData d;
+    ASSERT_TRUE(testing::DesignTree(d, 120));
+    d.ProfileRows[17].Style = " base";
+    d.ProfileRows[18].Style = "Ground ";
+    d.ProfileRows[19].Style = " axis  ";
+    d.ProfileRows[20].Style = " dash";
+    ProfileView v;
+    testing::PlaceKeyPlan(d, v);
+    cad::MemoryReporter rep;
+    cad::NeverEsc esc;
+    RecordingTarget file;
+    PlotContext ctx(d, v, rep, esc);
+    ctx.targets.byMode[kPlotDxf] = &file;
+    for (const int type : {1, 2})
+        for (std::int32_t sheet = 0; sheet < d.SheetCount; ++sheet) {
+            v.PlotMode = kPlotDxf;
+            v.ProfileType = type;
+            ASSERT_TRUE(PlotSheetAt(ctx, sheet).completed);
+        }
+    std::set<std::string> carried;
+    for (const RecordedCall& c : file.Of(RecordedCall::Kind::Line))
+        if (!c.text.empty()) carried.insert(c.text);
+    const std::vector<std::string> named = SheetLineTypes(d);
+    EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), carried);
+    EXPECT_EQ(named.size(), carried.size());   // none twice
 }
 
 TEST(DesignedSheets, SheetsInPaperSpacePassTheAudit) {

@@ -175,6 +175,45 @@ TEST(LevelBase, OutOfRangeEndsTheBand) {
     EXPECT_FLOAT_EQ(p.Result(a[0]).ProfX, 0.0f);   // never reached
 }
 
+// A hilly sheet: in each band a step leaves one line deeper than the level
+// window. The note stands at that line; neither it nor the lines after it
+// in its band are drawn, and the plot tells its caller which they are,
+// band by band, whatever its target.
+TEST(LevelBase, OutOfRangeTellsTheCallerWhatItLeftOut) {
+    Profile p;
+    const auto step = [](std::string st1, std::string st2, float grUp) {
+        LineDef l = Def(40, std::move(st1), std::move(st2));
+        l.grUp = grUp;
+        return l;
+    };
+    // Upper band, positions 4 down to 1: N2 lies on a step 13 m deep.
+    const auto upper = p.AddPath({step("N0", "N1", 100), step("N1", "N2", 110.5f), step("N2", "N3", 100),
+                                  step("N3", "N4", 100)});
+    // Lower band, positions 7 down to 5: the last line alone is too deep.
+    const auto lower = p.AddPath({step("M0", "M1", 100), step("M1", "M2", 100), step("M2", "M3", 112)});
+    for (const int mode : {kPlotNone, kPlotPicture, kPlotDxf}) {
+        SCOPED_TRACE(mode);
+        p.rec.calls.clear();
+        for (model::LineResult& r : p.d.LineResults) r.ProfX = -1;
+        p.v.PlotMode = mode;
+        const PlotOutcome out = PlotSheet(p.ctx, 1, 4, 5, 7);
+        EXPECT_TRUE(out.completed);
+        ASSERT_EQ(out.cuts.size(), 2u);
+        EXPECT_EQ(out.cuts[0].line, upper[1]);
+        EXPECT_EQ(out.cuts[0].after, (std::vector<std::int32_t>{upper[2], upper[3]}));
+        EXPECT_NEAR(out.cuts[0].depth, 110.5 - 97.75, 1e-4);
+        EXPECT_EQ(out.cuts[0].window, 12);
+        EXPECT_EQ(out.cuts[1].line, lower[2]);
+        EXPECT_TRUE(out.cuts[1].after.empty());
+        // What the caller is told is what the target never got.
+        for (const std::int32_t i : {upper[2], upper[3]}) EXPECT_EQ(p.Result(i).ProfX, -1) << i;
+        if (mode == kPlotNone) continue;
+        EXPECT_EQ(p.rec.TextsEqual("Out of Range").size(), 2u);
+        for (const char* drawn : {"N1", "M1", "M2"}) EXPECT_FALSE(p.rec.TextsEqual(drawn).empty()) << drawn;
+        for (const char* left : {"N2", "N3", "N4", "M3"}) EXPECT_TRUE(p.rec.TextsEqual(left).empty()) << left;
+    }
+}
+
 TEST(ProfileLines, PipeWallsCrownAndInvert) {
     Profile p;
     LineDef l = Def(50);
