@@ -24,7 +24,8 @@ bool Write(std::string_view caption, const std::string& name, Prompter& ask, Rep
         const std::string why = e.what();
         ask.Message("The drawing " + name + " could not be written: " + why +
                     "\nThe file on disk stays as it was.");
-        log.LogMessage(std::string(caption) + ": " + name + " not written: " + why + "; the file on disk stays as it was");
+        log.LogMessage(std::string(caption) + ": " + name + " not written: " + why +
+                       "; the file on disk stays as it was");
         return false;
     }
 }
@@ -94,9 +95,11 @@ bool SaveDrawingFileAs(CadDoc& doc, const fs::path& path, Prompter& ask, Reporte
     std::error_code ec;
     const fs::path full = fs::absolute(path, ec);
     const fs::path target = ec ? path : full;
-    if (!doc.FullName().empty() && fs::weakly_canonical(target, ec) == fs::weakly_canonical(doc.FullName(), ec) &&
-        !ec && !doc.ReadOnly())
-        return SaveDrawingFile(doc, ask, log);
+    if (!doc.FullName().empty() && !doc.ReadOnly()) {
+        std::error_code ec1, ec2;
+        const fs::path wanted = fs::weakly_canonical(target, ec1);
+        if (!ec1 && wanted == fs::weakly_canonical(doc.FullName(), ec2) && !ec2) return SaveDrawingFile(doc, ask, log);
+    }
     const std::string name = LeafOf(path);
     std::unique_ptr<DrawingLock> held;
     if (lock) {

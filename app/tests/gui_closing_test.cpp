@@ -21,6 +21,7 @@
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
 #include "app/program.h"
+#include "app/tests/program_road.h"
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
 #include "test_support/sample_design.h"
@@ -31,11 +32,7 @@ namespace {
 using C = Control;
 namespace fs = std::filesystem;
 
-void WaitForInput() {
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::WaitForInput;
 
 // Answers every message box as it opens: the next answer queued, else its
 // default button; keeps the texts in the order asked.
@@ -75,13 +72,7 @@ TEST(ClosingThePanel, EndsTheProgramAfterTheQuestionsItsWindowsAsk) {
     int ended = 0;
     QObject::connect(&program, &Program::Ended, [&ended] { ++ended; });
     BoxAnswers boxes;
-    Session& s = program.session();
-    for (C c : {C::Start, C::Edit, C::Match, C::SetLateral, C::Mhname, C::ElvSet, C::Gelv, C::Region, C::SetArea,
-                C::GetData})
-        program.Click(c);
-    ASSERT_GT(s.data.LineCount, 0);
-    attributes::testing::EnterSampleCriteria(s.data);
-    program.Click(C::Solve);
+    ASSERT_NO_FATAL_FAILURE(testing::SolveTheSample(program));
     program.Click(C::View);
     program.Click(C::Sewer);
     program.mainWindow().Panel()->Button(C::TextWindow)->click();

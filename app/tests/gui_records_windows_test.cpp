@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/tests/program_road.h"
 #include "common/format.h"
 #include "common/text.h"
 #include "plan/tools/window/asbuilt_window.h"
@@ -35,12 +36,7 @@ namespace {
 using C = Control;
 namespace fs = std::filesystem;
 
-// The program between two keys: it waits for input.
-void WaitForInput() {
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::WaitForInput;
 
 // What a user does: the cell clicked (it is in sight), its text replaced by
 // `text`, Enter.
@@ -89,12 +85,7 @@ TEST(RecordsWindows, ATypedCellAndASolveShowInEveryOpenWindowAtOnce) {
     });
     answer.start(20);
     Session& s = program.session();
-    for (C c : {C::Start, C::Edit, C::Match, C::SetLateral, C::Mhname, C::ElvSet, C::Gelv, C::Region, C::SetArea,
-                C::GetData})
-        program.Click(c);
-    ASSERT_GT(s.data.LineCount, 0);
-    attributes::testing::EnterSampleCriteria(s.data);
-    program.Click(C::Solve);
+    ASSERT_NO_FATAL_FAILURE(testing::SolveTheSample(program));
     program.Click(C::Sewer);
     program.Click(C::Asbuilt);
     program.Click(C::View);

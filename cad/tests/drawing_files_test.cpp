@@ -8,7 +8,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -17,20 +16,15 @@
 
 #include "cad/drawing_lock.h"
 #include "cad/tests/api_test_util.h"
+#include "cad/tests/dxf_test_util.h"
 
 namespace talvo::cad {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using test::ReadAll;
+using test::WriteAll;
 
 // A copy of the program: its drawing host, its questions and its log.
 struct Copy {
@@ -61,7 +55,7 @@ TEST(DrawingFiles, ADrawingAnotherCopyHoldsOpenIsSaidAndTheEngineerChooses) {
     ASSERT_NE(mine, nullptr);
     EXPECT_TRUE(a.ask.shown.empty());
     EXPECT_TRUE(mine->HoldsLock());
-    const std::optional<LockHolder> holder = ParseLock(Read(LockPathOf(file)));
+    const std::optional<LockHolder> holder = ParseLock(ReadAll(LockPathOf(file)));
     ASSERT_TRUE(holder);
     EXPECT_EQ(holder->pid, ::getpid());
     EXPECT_FALSE(holder->user.empty());
@@ -94,9 +88,9 @@ TEST(DrawingFiles, ADrawingAnotherCopyHoldsOpenIsSaidAndTheEngineerChooses) {
         EXPECT_FALSE(theirs->HoldsLock()) << "the lock stays with the copy that holds it";
         if (c.readOnly) {
             theirs->ModelSpace().AddLine({0, 0, 0}, {0, 5, 0});
-            const std::string before = Read(file);
+            const std::string before = ReadAll(file);
             EXPECT_FALSE(b.Save(*theirs));
-            EXPECT_EQ(Read(file), before);
+            EXPECT_EQ(ReadAll(file), before);
             EXPECT_TRUE(Contains(b.log.log, "is open read-only: not saved")) << b.log.log;
             // Save As writes elsewhere, and the copy is its own again.
             EXPECT_TRUE(SaveDrawingFileAs(*theirs, dir / "mine.dxf", b.ask, b.log));
@@ -126,7 +120,7 @@ TEST(DrawingFiles, TwoCopiesSavingOneDrawingAskBeforeWritingOverEachOther) {
     docA->ModelSpace().AddLine({0, 0, 0}, {0, 20, 0});
     ASSERT_TRUE(a.Save(*docA));
     EXPECT_TRUE(a.ask.shown.empty()) << "nothing else wrote the file";
-    const std::string written = Read(file);
+    const std::string written = ReadAll(file);
 
     // B's save, with nothing changed on its side: asked, No by default.
     b.ask.shown.clear();
@@ -135,13 +129,13 @@ TEST(DrawingFiles, TwoCopiesSavingOneDrawingAskBeforeWritingOverEachOther) {
     EXPECT_EQ(b.ask.shown[0].buttons, Buttons::YesNo);
     EXPECT_EQ(b.ask.shown[0].answer, Answer::No);
     EXPECT_TRUE(Contains(b.ask.shown[0].text, "town.dxf has changed on disk"));
-    EXPECT_EQ(Read(file), written);
+    EXPECT_EQ(ReadAll(file), written);
     EXPECT_TRUE(Contains(b.log.log, "town.dxf changed on disk since it was opened or last saved here: not saved"))
         << b.log.log;
     // Asked again at every save until the engineer says Yes.
     b.ask.answers.push_back(Answer::Yes);
     EXPECT_TRUE(b.Save(*docB));
-    EXPECT_NE(Read(file), written);
+    EXPECT_NE(ReadAll(file), written);
     EXPECT_TRUE(Contains(b.log.log, "written over it as asked"));
     // Now B's file is what B read: B saves without a word, and A is asked.
     b.ask.shown.clear();
@@ -155,7 +149,7 @@ TEST(DrawingFiles, TwoCopiesSavingOneDrawingAskBeforeWritingOverEachOther) {
 // The same bytes at the same place, one digit changed: what neither the
 // size nor the inode shows.
 void RewriteInPlace(const fs::path& f) {
-    std::string text = Read(f);
+    std::string text = ReadAll(f);
     const std::size_t at = text.find("10.0");
     ASSERT_NE(at, std::string::npos);
     text[at] = '9';
@@ -202,11 +196,11 @@ TEST(DrawingFiles, AFileChangedOnDiskIsAskedAboutBeforeItIsWrittenOver) {
         CadDoc* doc = a.Open(file);
         ASSERT_NE(doc, nullptr);
         c.change(file);
-        const std::string onDisk = fs::exists(file) ? Read(file) : std::string();
+        const std::string onDisk = fs::exists(file) ? ReadAll(file) : std::string();
         EXPECT_EQ(doc->ChangedOnDisk(), c.asked) << c.what;
         EXPECT_EQ(a.Save(*doc), !c.asked) << c.what;
         EXPECT_EQ(a.ask.shown.size(), c.asked ? 1u : 0u) << c.what;
-        if (c.asked) EXPECT_EQ(Read(file), onDisk) << c.what << ": the refusal leaves the file as it is";
+        if (c.asked) EXPECT_EQ(ReadAll(file), onDisk) << c.what << ": the refusal leaves the file as it is";
         else EXPECT_TRUE(fs::exists(file)) << c.what;
         a.app.Close(*doc);
         fs::remove(file);
@@ -243,18 +237,18 @@ TEST(DrawingFiles, AStaleLockIsTakenOverAndAnyOtherIsAskedAbout) {
         {"an empty file", "", true, "someone unknown"},
     };
     for (const Case& c : cases) {
-        Put(LockPathOf(file), c.text);
+        WriteAll(LockPathOf(file), c.text);
         Copy a;
         CadDoc* doc = a.Open(file);
         ASSERT_NE(doc, nullptr) << c.what;   // asked: Yes by default, read-only
         ASSERT_EQ(a.ask.shown.size(), c.asked ? 1u : 0u) << c.what;
         if (c.asked) {
             EXPECT_TRUE(Contains(a.ask.shown[0].text, c.named)) << a.ask.shown[0].text;
-            EXPECT_EQ(Read(LockPathOf(file)), c.text) << c.what << ": another's lock stays as it is";
+            EXPECT_EQ(ReadAll(LockPathOf(file)), c.text) << c.what << ": another's lock stays as it is";
             EXPECT_TRUE(doc->ReadOnly());
         } else {
             EXPECT_TRUE(doc->HoldsLock()) << c.what;
-            const std::optional<LockHolder> now = ParseLock(Read(LockPathOf(file)));
+            const std::optional<LockHolder> now = ParseLock(ReadAll(LockPathOf(file)));
             ASSERT_TRUE(now);
             EXPECT_EQ(now->pid, ::getpid());
         }
@@ -270,7 +264,7 @@ TEST(DrawingFiles, AStaleLockIsTakenOverAndAnyOtherIsAskedAbout) {
 // the log, false, and nothing changed.
 TEST(DrawingFiles, AWriteThatFailsIsSaidInABoxAndInTheLog) {
     const fs::path dir = test::ApiScratch("write-fails");
-    Put(dir / "notes", "a file, not a folder");
+    WriteAll(dir / "notes", "a file, not a folder");
     Copy a;
     CadDoc& doc = a.app.Adopt(MakeNewDrawing(), dir / "notes" / "town.dxf");
     doc.ModelSpace().AddLine({0, 0, 0}, {1, 1, 0});
@@ -283,7 +277,7 @@ TEST(DrawingFiles, AWriteThatFailsIsSaidInABoxAndInTheLog) {
     EXPECT_FALSE(SaveDrawingFileAs(doc, dir / "notes" / "other.dxf", a.ask, a.log));
     EXPECT_TRUE(Contains(a.log.log, "Save As: other.dxf not written:")) << a.log.log;
     EXPECT_EQ(doc.Name(), "town.dxf");
-    EXPECT_EQ(Read(dir / "notes"), "a file, not a folder");
+    EXPECT_EQ(ReadAll(dir / "notes"), "a file, not a folder");
 }
 
 }  // namespace
