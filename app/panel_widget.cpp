@@ -97,6 +97,9 @@ PanelWidget::PanelWidget(ControlPanel& panel, QWidget* parent) : QWidget(parent)
                 emit BoxChosen(c);
             });
             if (combo->lineEdit()) {
+                // No completion: the box holds what was typed, which is what
+                // the commands read ("SEW" is not taken for "SEWER").
+                combo->setCompleter(nullptr);
                 connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, c](const QString& text) {
                     if (c == Control::SystemBox)
                         emit SystemTextTyped();
@@ -175,7 +178,9 @@ void PanelWidget::Refresh(Control c) {
             combo->clear();
             for (const std::string& item : state.items) combo->addItem(QString::fromStdString(item));
         }
-        combo->setCurrentIndex(state.chosen);
+        // Setting the index puts the item's text back into an editable box:
+        // done only when the choice moved, so that typing stays as typed.
+        if (combo->currentIndex() != state.chosen) combo->setCurrentIndex(state.chosen);
         if (combo->isEditable() && combo->currentText() != text) {
             combo->setEditText(text);
             combo->lineEdit()->setCursorPosition(0);  // a long name shows its start

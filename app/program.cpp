@@ -109,6 +109,8 @@ std::vector<model::RecordsView*> Program::RecordsViews() const {
     std::vector<model::RecordsView*> views;
     for (const auto& [name, window] : windows_)
         if (auto* view = dynamic_cast<model::RecordsView*>(window.data())) views.push_back(view);
+    // The project window shows the settings, which a load replaces too.
+    if (auto* view = dynamic_cast<model::RecordsView*>(projectWindow_.data())) views.push_back(view);
     return views;
 }
 

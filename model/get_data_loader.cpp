@@ -119,6 +119,13 @@ LoadResult Loader::Run() {
             result_.message = std::string(kRelease14Message);
             return result_;
         }
+        if (const std::string nothing = NothingToLoadOnLayer(doc_, opt_.sewerLayer); !nothing.empty()) {
+            result_.outcome = LoadOutcome::NothingToLoad;
+            result_.message = nothing;
+            prompter_.Message(nothing);
+            rep_.LogMessage("Get data stopped: " + nothing);
+            return result_;
+        }
         doc_.ZoomExtents();
         LoadDiaTable();
         LoadSettings();
@@ -457,6 +464,13 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
         throw DataFormatError(std::string(e.what()) + " on " + ProjectMarkerName(marker));
     }
     return MarkerRead::Read;
+}
+
+std::string NothingToLoadOnLayer(cad::CadDoc& doc, const std::string& sewerLayer) {
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "LINE"}, {8, sewerLayer}});
+    if (set.Count() > 0) return {};
+    return "no line on layer \"" + sewerLayer + "\": nothing loaded";
 }
 
 std::string DrawingOfRecords(const cad::CadDoc& doc) {

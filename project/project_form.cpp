@@ -1,7 +1,5 @@
 #include "project/project_form.h"
 
-#include <string_view>
-
 #include "cad/report/reporter.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -99,12 +97,15 @@ std::vector<ProjectForm::Binding> ProjectForm::Bindings(Set set) {
 void ProjectForm::SetBoxText(int row, std::string text) {
     if (row < 0 || row >= kFieldRows) return;
     FieldRow& r = state_.rows[row];
-    if (r.boxVisible && r.boxEnabled) r.text = std::move(text);
+    if (!r.boxVisible || !r.boxEnabled) return;
+    r.text = std::move(text);
+    rowTyped_[row] = true;
 }
 
 void ProjectForm::SetCurveBoxText(int box, std::string text) {
     if (box < 0 || box >= kCurveBoxes || !state_.curveBoxesVisible) return;
     state_.curveBoxes[box] = std::move(text);
+    curveTyped_[box] = true;
     curveBoxesFilled_ = true;
 }
 
@@ -114,7 +115,8 @@ model::IntensityCurve& ProjectForm::ChosenCurve() {
 
 void ProjectForm::FillCurveBoxes() {
     const std::array<double*, kCurveBoxes> fields = CurveFields(ChosenCurve());
-    for (int i = 0; i < kCurveBoxes; ++i) state_.curveBoxes[i] = ShowNumber(*fields[i], common::Precision::Double);
+    for (int i = 0; i < kCurveBoxes; ++i)
+        if (!curveTyped_[i]) state_.curveBoxes[i] = ShowNumber(*fields[i], common::Precision::Double);
     curveBoxesFilled_ = true;
 }
 
@@ -124,20 +126,22 @@ void ProjectForm::Store(const std::function<void()>& write) {
     if (data_.Settings == before) return;
     // A setting changed: views filled from the records (a table's Period
     // column shows the return periods) look again once this ends.
-    const model::RecordsChange change(data_);
+    const model::RecordsChange change(data_, this);
 }
 
 void ProjectForm::StoreCurveBoxes() {
-    if (!curveBoxesFilled_) return;
     Store([this] {
         const std::array<double*, kCurveBoxes> fields = CurveFields(ChosenCurve());
-        for (int i = 0; i < kCurveBoxes; ++i) *fields[i] = common::ReadLeadingNumber(state_.curveBoxes[i]);
+        for (int i = 0; i < kCurveBoxes; ++i)
+            if (curveTyped_[i]) *fields[i] = common::ReadLeadingNumber(state_.curveBoxes[i]);
     });
+    curveTyped_ = {};
 }
 
 void ProjectForm::StoreSet(Set set) {
     Store([this, set] {
         for (const Binding& b : Bindings(set)) {
+            if (!rowTyped_[b.row]) continue;
             const std::string& text = state_.rows[b.row].text;
             if (b.text) {
                 *b.text = text;
@@ -154,30 +158,42 @@ void ProjectForm::StoreSet(Set set) {
             }
         }
     });
+    rowTyped_ = {};
 }
 
 void ProjectForm::projectupdate() {
-    const std::string_view caption = state_.fieldCaption;
-    if (caption == kSetIntensity) {
+    if (state_.fieldCaption == kSetIntensity) {
         StoreCurveBoxes();
         return;
     }
+    if (const std::optional<Set> set = ShownSet()) StoreSet(*set);
+}
+
+std::optional<ProjectForm::Set> ProjectForm::ShownSet() const {
     for (int set = 0; set < 5; ++set)
-        if (caption == Caption(set)) StoreSet(static_cast<Set>(set));
+        if (state_.fieldCaption == Caption(set)) return static_cast<Set>(set);
+    return std::nullopt;
+}
+
+void ProjectForm::FillSet(Set set) {
+    std::array<FieldRow, kFieldRows> rows{};
+    for (const Binding& b : Bindings(set)) {
+        FieldRow& r = rows[b.row];
+        r.label = b.label;
+        r.boxVisible = b.boxVisible;
+        r.boxEnabled = b.boxVisible;
+        if (rowTyped_[b.row]) r.text = state_.rows[b.row].text;
+        else if (b.text) r.text = *b.text;
+        else if (b.real) r.text = ShowNumber(*b.real, common::Precision::Double);
+        else if (b.single) r.text = ShowNumber(*b.single, common::Precision::Single);
+    }
+    state_.rows = rows;
 }
 
 void ProjectForm::ShowSet(Set set) {
     projectupdate();
-    for (FieldRow& r : state_.rows) r = FieldRow{};
-    for (const Binding& b : Bindings(set)) {
-        FieldRow& r = state_.rows[b.row];
-        r.label = b.label;
-        r.boxVisible = b.boxVisible;
-        r.boxEnabled = b.boxVisible;
-        if (b.text) r.text = *b.text;
-        if (b.real) r.text = ShowNumber(*b.real, common::Precision::Double);
-        if (b.single) r.text = ShowNumber(*b.single, common::Precision::Single);
-    }
+    rowTyped_ = {};
+    FillSet(set);
     state_.fieldCaption = Caption(static_cast<int>(set));
     state_.fieldFrameVisible = true;
     state_.intensityFrameVisible = false;
@@ -235,6 +251,7 @@ void ProjectForm::PeriodFocus() {
 void ProjectForm::ClickPeriod(int period) {
     if (!state_.loaded || period < 0 || period > 1) return;
     state_.period = period;
+    curveTyped_ = {};
     FillCurveBoxes();
 }
 
@@ -243,7 +260,11 @@ void ProjectForm::ClickOk() {
     StoreCurveBoxes();
     const model::IntensityCurve& curve = ChosenCurve();
     if (curve.T1 == 0 && curve.T2 == 0) return;
-    const std::array<CurveTableRow, kCurveTableRows> table = CurveTable(curve);
+    ShowCurveTable();
+}
+
+void ProjectForm::ShowCurveTable() {
+    const std::array<CurveTableRow, kCurveTableRows> table = CurveTable(ChosenCurve());
     for (int k = 0; k < kCurveTableRows; ++k) {
         FieldRow& r = state_.rows[k];
         r.label = table[k].label;
@@ -262,6 +283,29 @@ void ProjectForm::ClickPick() {
     if (!base) return;
     state_.rows[0].text = std::to_string(base->x);
     state_.rows[1].text = std::to_string(base->y);
+    rowTyped_[0] = rowTyped_[1] = true;
+}
+
+void ProjectForm::ShowRecordsAsTheyAre() {
+    if (!state_.loaded) return;
+    state_.formula = FormulaOption(data_.Settings.IntensityFormula);
+    state_.curveBoxesVisible = state_.formula == kFormulaCurve;
+    if (curveBoxesFilled_ || state_.curveBoxesVisible) FillCurveBoxes();
+    if (!state_.fieldFrameVisible) return;
+    if (const std::optional<Set> set = ShownSet()) {
+        FillSet(*set);
+    } else if (state_.fieldCaption == kSetIntensity) {
+        // The curve data view, of the curve as it is now; without one to
+        // show, the intensity frame comes back.
+        const model::IntensityCurve& curve = ChosenCurve();
+        if (state_.formula == kFormulaCurve && (curve.T1 != 0 || curve.T2 != 0)) {
+            ShowCurveTable();
+        } else {
+            state_.fieldFrameVisible = false;
+            state_.intensityFrameVisible = true;
+            state_.periodCaption = kPeriodFrameCaption;
+        }
+    }
 }
 
 void ProjectForm::Activate() {

@@ -14,6 +14,7 @@
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
 #include "model/project_data.h"
+#include "model/records_watch.h"
 
 namespace talvo::project {
 
@@ -81,7 +82,9 @@ struct ProjectFormServices {
     std::function<void()> zoomExtents;
 };
 
-class ProjectForm {
+// Its stores change the settings under the form's own name; the program's
+// watch has it show the settings as they are when they moved on elsewhere.
+class ProjectForm : public model::RecordsWriter, public model::RecordsView {
 public:
     // The window's load: the formula option of the settings is selected (none
     // for a value outside 0..3); with "Curve" the boxes show `Curve1`.
@@ -89,9 +92,17 @@ public:
 
     const ProjectFormState& State() const { return state_; }
 
-    // The engineer's typing.
+    // The engineer's typing. Only boxes typed into (or filled by Pick) are
+    // ever stored: a box showing a setting stores nothing back, so a page
+    // shown before a load never overwrites what the load read.
     void SetBoxText(int row, std::string text);
     void SetCurveBoxText(int box, std::string text);
+
+    // A load or another window changed the settings: the boxes, the formula
+    // and the curve data view show them as they are, on the same tab; a box
+    // typed into and not yet stored keeps what was typed.
+    void ShowRecordsAsTheyAre() override;
+    const model::RecordsWriter* Writer() const override { return this; }
 
     void ClickTab(int tab);                // 1..6
     void SelectFormula(int option);        // 0..3
@@ -119,7 +130,13 @@ private:
     std::vector<Binding> Bindings(Set set);
     // Every write into the settings runs through here.
     void Store(const std::function<void()>& write);
+    // The set the field frame holds, by its caption; none for another caption.
+    std::optional<Set> ShownSet() const;
+    // The rows of `set` from the settings; rows typed into keep their text.
+    void FillSet(Set set);
     void ShowSet(Set set);
+    // The curve data view of the chosen period's curve in the field frame.
+    void ShowCurveTable();
     void ShowIntensity();
     void StoreSet(Set set);
     void StoreCurveBoxes();
@@ -131,8 +148,11 @@ private:
     ProjectFormServices services_;
     ProjectFormState state_;
     // Whether the curve boxes hold the chosen period's points (filled from
-    // the settings or typed): boxes never filled must not overwrite a curve.
+    // the settings or typed).
     bool curveBoxesFilled_ = false;
+    // The boxes the engineer typed into since they were filled or stored.
+    std::array<bool, kFieldRows> rowTyped_{};
+    std::array<bool, kCurveBoxes> curveTyped_{};
 };
 
 }  // namespace talvo::project

@@ -351,7 +351,8 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
         for (std::int32_t r = 2; r < rows_; ++r) {
             const std::string operand =
                 operandCol >= 1 && operandCol < cols_ ? Text(r, operandCol) : std::string(operandText);
-            std::string& cell = Cell(r, t);
+            const std::string before = Text(r, t);
+            std::string cell = before;
             if (op == "=") {
                 cell = operand;
             } else if (op == "+" || op == "--" || op == "-" || op == "*" || op == "/" || op == "^") {
@@ -369,7 +370,8 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
                 // A failed step (division by zero, overflow, no real power) keeps the cell.
                 if (ok && std::isfinite(v)) cell = GeneralText(v);
             }
-            StoreCell(r, t);
+            // Stored, then shown as a typed cell is: in the column's form.
+            CommitTyped(r, t, cell, before);
         }
     }
     NotifyCells(2, t, rows_ - 1, t);

@@ -175,14 +175,17 @@ void Session::Dispatch(Control button) {
     };
     auto load = [&](bool reset) {
         const bool designNotInDrawing = data.DesignNotInDrawing;
-        if (reset) {
+        // A layer without a line loads nothing, and the loader says so: the
+        // records stay as they were, the reset and the default class too.
+        const bool linesToLoad = !doc || model::NothingToLoadOnLayer(*doc, SewerLayer()).empty();
+        if (reset && linesToLoad) {
             if (commands.resetProject)
                 commands.resetProject(*this);
             else
                 model::ResetProject(data);
         }
         reporter.LogMessage("Get data");
-        if (data.Settings.DiaSelect == 0) data.Settings.DiaSelect = 3;
+        if (linesToLoad && data.Settings.DiaSelect == 0) data.Settings.DiaSelect = 3;
         if (!commands.loadProject) {
             notBuilt();
             return false;

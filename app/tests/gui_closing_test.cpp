@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
 #include "app/program.h"
+#include "app/tests/message_boxes.h"
 #include "app/tests/program_road.h"
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
@@ -34,34 +34,6 @@ namespace fs = std::filesystem;
 
 using testing::WaitForInput;
 
-// Answers every message box as it opens: the next answer queued, else its
-// default button; keeps the texts in the order asked.
-class BoxAnswers {
-public:
-    BoxAnswers() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            asked.push_back(box->text().toStdString());
-            QAbstractButton* button = box->defaultButton();
-            if (!queued.empty()) {
-                button = box->button(queued.front());
-                queued.pop_front();
-            }
-            if (button)
-                button->click();
-            else
-                box->reject();
-        });
-        timer_.start(20);
-    }
-    std::deque<QMessageBox::StandardButton> queued;
-    std::vector<std::string> asked;
-
-private:
-    QTimer timer_;
-};
-
 TEST(ClosingThePanel, EndsTheProgramAfterTheQuestionsItsWindowsAsk) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
     const fs::path folder = fs::path(TALVO_TEST_TMP) / "closing-the-panel";
@@ -71,7 +43,7 @@ TEST(ClosingThePanel, EndsTheProgramAfterTheQuestionsItsWindowsAsk) {
     program.Show({QString::fromStdString(attributes::testing::SampleDrawing().string())});
     int ended = 0;
     QObject::connect(&program, &Program::Ended, [&ended] { ++ended; });
-    BoxAnswers boxes;
+    AnswersInTurn boxes;
     ASSERT_NO_FATAL_FAILURE(testing::SolveTheSample(program));
     program.Click(C::View);
     program.Click(C::Sewer);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/tests/message_boxes.h"
 #include "app/tests/program_road.h"
 #include "common/format.h"
 #include "common/text.h"
@@ -76,14 +77,7 @@ TEST(RecordsWindows, ATypedCellAndASolveShowInEveryOpenWindowAtOnce) {
     Program program(2018, QString::fromStdString(folder.string()));
     program.Show({QString::fromStdString(attributes::testing::SampleDrawing().string())});
     // Whatever box a command opens is answered with its default.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (QPushButton* b = box->defaultButton()) b->click();
-            else box->reject();
-        }
-    });
-    answer.start(20);
+    const DefaultAnswers answers;
     Session& s = program.session();
     ASSERT_NO_FATAL_FAILURE(testing::SolveTheSample(program));
     program.Click(C::Sewer);

@@ -83,7 +83,8 @@ TEST(LoadReplaces, ADesignTheLinesDataDoesNotHoldIsSaidWhenALoadReplacesIt) {
     }
 }
 
-// A drawing with the standard tables and no project marker, made the active one.
+// A drawing with the standard tables, a line on the sewer layer and no
+// project marker, made the active one.
 cad::CadDoc& DrawingWithoutMarker(cad::CadApp& host) {
     cad::CadDoc& doc = host.NewDocument();
     doc.Layers().Add("SEWER");
@@ -91,6 +92,7 @@ cad::CadDoc& DrawingWithoutMarker(cad::CadApp& host) {
     model::WriteDefaultTables(scratch, doc);
     for (cad::Entity e : doc.ModelSpace().Entities())
         if (e.Type() == "TEXT") e.Erase();
+    doc.ModelSpace().AddLine({0, 0, 100}, {40, 0, 99.5}).SetLayer("SEWER");
     return doc;
 }
 
@@ -101,6 +103,7 @@ TEST(LoadReplaces, CriteriaKeptFromAnotherDrawingAreNamed) {
     // The town's lines get their addresses, so that its load runs to its end.
     for (Control c : {Control::Start, Control::Edit, Control::Match}) s.Click(c);
     cad::CadDoc& bare = DrawingWithoutMarker(sample.host);
+    for (Control c : {Control::Start, Control::Edit, Control::Match}) s.Click(c);
     const std::string kept = "Project: " + bare.Name() +
                              " holds no design criteria (no project marker \"BRIMA\"); the criteria in memory are "
                              "kept from town-network.dxf, and Solve uses them";
@@ -125,6 +128,29 @@ TEST(LoadReplaces, CriteriaKeptFromAnotherDrawingAreNamed) {
         s.Click(Control::Project);
         EXPECT_EQ(LinesSaying(sample.reporter, from, "holds no design criteria"), c.said);
         EXPECT_TRUE(s.panel.IsEnabled(Control::Qsolve));   // the load ran to its end
+    }
+}
+
+TEST(LoadReplaces, ALayerWithoutALineReplacesNothing) {
+    testing::SampleSession sample("load-no-line");
+    Session& s = sample.s;
+    testing::LoadWithCriteria(s);
+    s.Click(Control::Solve);
+    ASSERT_TRUE(s.panel.IsEnabled(Control::View));
+    const model::ProjectData before = s.data;
+    // The layer name as typed into the box, spelt backwards.
+    s.panel.SetText(Control::SewerLayerBox, "REWES");
+    for (Control load : {Control::GetData, Control::Project}) {
+        SCOPED_TRACE(CommandName(load));
+        sample.prompter.shown.clear();
+        s.Click(load);
+        EXPECT_EQ(sample.prompter.MessageTexts(), std::vector<std::string>{"no line on layer \"REWES\": nothing loaded"});
+        EXPECT_EQ(s.data.LineCount, before.LineCount);
+        EXPECT_EQ(s.data.SewerLines, before.SewerLines);
+        EXPECT_EQ(s.data.LineResults, before.LineResults);
+        EXPECT_EQ(s.data.Settings, before.Settings);
+        EXPECT_EQ(s.data.SheetCount, before.SheetCount);
+        EXPECT_TRUE(s.panel.IsEnabled(Control::View));
     }
 }
 

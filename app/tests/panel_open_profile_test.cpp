@@ -36,6 +36,11 @@ TEST(OpenProfile, ALoadUnderItShowsNoSheetAndSaysWhyUntilTheNextSolve) {
 
     for (Control load : {Control::Project, Control::GetData}) {
         SCOPED_TRACE(CommandName(load));
+        // Lines found before the load.
+        o.profile().search.query.filter2 = profile::editor::SearchFilter2::LengthAbove;
+        o.profile().search.query.filter2Text = "1";
+        o.profile().Find();
+        ASSERT_FALSE(o.profile().search.entries.empty());
         o.s().Click(load);
         EXPECT_EQ(o.s().data.SheetCount, 0);
         EXPECT_EQ(o.s().data.PathCount, 0);
@@ -43,6 +48,24 @@ TEST(OpenProfile, ALoadUnderItShowsNoSheetAndSaysWhyUntilTheNextSolve) {
         o.watch.Look();
         EXPECT_EQ(o.sample.prompter.MessageTexts().size(), boxes);
         EXPECT_EQ(o.profile().SelectedLine(), 0);
+        EXPECT_NE(o.profile().WindowMessage().find("run Solve or Qsolve"), std::string::npos);
+        EXPECT_EQ(o.profile().search.entries, std::vector<std::string>{});
+        EXPECT_EQ(o.profile().search.selected, -1);
+
+        // No order divides the network loaded anew, and no edit designs it.
+        const std::vector<model::SewerLine> loaded = o.s().data.SewerLines;
+        for (int order = 0; order < 6; ++order) {
+            o.profile().ChooseSheeting(order);
+            EXPECT_EQ(o.s().data.SheetCount, 0) << order;
+            EXPECT_EQ(o.profile().SelectedLine(), 0) << order;
+            EXPECT_EQ(o.profile().Sheeting(), -1) << order;
+            o.profile().CoverBoxKey("2.5", ' ');
+            o.profile().DiaPlus();
+        }
+        o.profile().SheetByLateral();
+        EXPECT_EQ(o.s().data.SheetCount, 0);
+        EXPECT_EQ(o.s().data.SewerLines, loaded);
+        EXPECT_FALSE(o.s().data.DesignNotInDrawing);
         EXPECT_NE(o.profile().WindowMessage().find("run Solve or Qsolve"), std::string::npos);
 
         // The sample's criteria live in memory only: the load read the drawing's.

@@ -243,6 +243,36 @@ TEST_F(LoaderOnOwnDrawing, FailedTableOrMarkerReadLeavesTheHeldValues) {
     EXPECT_NE(s.prompter.MessageTexts().back().find("curve2"), std::string::npos);
 }
 
+TEST_F(LoaderOnOwnDrawing, ALayerWithoutALineLoadsNothingAndSaysWhichLayer) {
+    ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
+    data.Settings.Titles[1] = "held";
+    const ProjectData before = data;
+    // An inflow block the load would move onto the sewer layer.
+    cad::DefineStandardBlocks(*doc);
+    cad::BlockReference inflow = doc->ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0);
+    inflow.SetLayer("0");
+    doc->Layers().Add("SEWER-OLD");   // a layer that is there, empty
+    for (const char* layer : {"REWES", "SEWER-OLD"}) {
+        SCOPED_TRACE(layer);
+        Services s;
+        const LoadResult r =
+            LoadProjectData(data, app, *doc, {layer, "All"}, s.reporter, s.never, s.prompter);
+        EXPECT_EQ(r.outcome, LoadOutcome::NothingToLoad);
+        const std::string said = "no line on layer \"" + std::string(layer) + "\": nothing loaded";
+        EXPECT_EQ(r.message, said);
+        EXPECT_EQ(s.prompter.MessageTexts(), std::vector<std::string>{said});
+        EXPECT_EQ(s.reporter.logLines.back(), "Get data stopped: " + said);
+        EXPECT_FALSE(r.buttons.Solve.has_value());
+        EXPECT_EQ(data.LineCount, before.LineCount);
+        EXPECT_EQ(data.SewerLines, before.SewerLines);
+        EXPECT_EQ(data.LineLinks, before.LineLinks);
+        EXPECT_EQ(data.Settings, before.Settings);
+        EXPECT_EQ(data.DiaTable, before.DiaTable);
+        EXPECT_EQ(data.CanalTable, before.CanalTable);
+        EXPECT_EQ(inflow.Layer(), "0");
+    }
+}
+
 TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
     // Polls: 11 circles, 1 marker text, 6 polylines, then two per line.
     cad::ScriptedEscPoll esc(11 + 1 + 6 + 3);

@@ -65,6 +65,12 @@ void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
         Changed();
         return;
     }
+    // No line shown (no sheet since a load): nothing is edited or designed.
+    if (SelectedLine() == 0) {
+        ++boxFills_;
+        Changed();
+        return;
+    }
     editLog_.Keep();
     EditOutcome r;
     try {

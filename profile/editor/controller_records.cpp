@@ -51,6 +51,25 @@ std::int32_t ProfileController::PositionOnSheet(std::int32_t line, int* band) co
     return 0;
 }
 
+std::vector<std::pair<std::int32_t, std::int32_t>> ProfileController::PathOrder() const {
+    std::vector<std::pair<std::int32_t, std::int32_t>> order;
+    for (std::int32_t r = 1; r <= d_.PathCount && static_cast<std::size_t>(r) < d_.PathTable.size(); ++r)
+        order.emplace_back(d_.PathTable[static_cast<std::size_t>(r)].Head, d_.PathTable[static_cast<std::size_t>(r)].End);
+    return order;
+}
+
+void ProfileController::ShowNoSheets() {
+    bandAFirst_ = bandALast_ = bandBFirst_ = bandBLast_ = 0;
+    view.SelStart = view.SelEnd = 0;
+    sheetIndex_ = listIndex_ = view.CurrentSheet = 0;
+    sheeting_ = -1;
+    // What was found lies on lines no sheet shows.
+    search.entries.clear();
+    search.selected = -1;
+    windowMessage_ = kNoSheets;
+    RedrawProfile();
+}
+
 void ProfileController::ShowRecordsAsTheyAre() {
     const std::int32_t first = LineNow(shownFirst_), last = LineNow(shownLast_);
     ComputeExtent();
@@ -58,14 +77,11 @@ void ProfileController::ShowRecordsAsTheyAre() {
     const std::int32_t sheets = std::min<std::int32_t>(d_.SheetCount, static_cast<std::int32_t>(d_.SheetList.size()));
     if (sheets <= 0) {
         // A load replaced the lines the sheets were divided from.
-        bandAFirst_ = bandALast_ = bandBFirst_ = bandBLast_ = 0;
-        view.SelStart = view.SelEnd = 0;
-        sheetIndex_ = listIndex_ = view.CurrentSheet = 0;
-        windowMessage_ = kNoSheets;
-        RedrawProfile();
+        ShowNoSheets();
         return;
     }
     if (windowMessage_ == kNoSheets) windowMessage_.clear();
+    sheeting_ = PathOrder() == sheetedOrder_ ? sheetedBy_ : -1;
     int shown = std::clamp(sheetIndex_, 0, sheets - 1);
     // The selected line is followed to the sheet that holds it now.
     if (first > 0) {

@@ -14,10 +14,18 @@ void ProfileController::Resheet(const std::function<void()>& divide) {
     // The sheet number and lateral columns of an open table look again after it.
     const model::RecordsChange change(d_, this);
     divide();
+    sheetedOrder_ = PathOrder();
+    sheetedBy_ = sheeting_;
 }
 
 void ProfileController::ChooseSheeting(int index) {
     if (index < 0 || index > 5) return;
+    // A network loaded anew is not divided here: its sheets come with its
+    // design (Solve, Qsolve), whatever the order chosen.
+    if (d_.SheetCount <= 0) {
+        ShowNoSheets();
+        return;
+    }
     sheeting_ = index;
     const int before = listIndex_;
     bool divided = false, noPackage = false;
@@ -53,6 +61,11 @@ void ProfileController::ChooseSheeting(int index) {
 }
 
 void ProfileController::SheetByLateral() {
+    if (d_.SheetCount <= 0) {
+        ShowNoSheets();
+        return;
+    }
+    sheeting_ = 0;   // the "LatName" order
     Resheet([this] {
         engine::Engine e(d_, engineServices_);
         OrderPathsByLateral(e, [this](std::string_view t) { Message(t); });

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/report/esc_poll.h"
@@ -216,7 +217,11 @@ public:
     void StepSize(bool down); // F2, Alt+F2
 
     // ---- sheeting order ------------------------------------------------------
-    void ChooseSheeting(int index);       // "Sheeting  By:"
+    // "Sheeting  By:". Until Solve or Qsolve divides a network loaded anew
+    // no choice divides it: the window shows no sheet.
+    void ChooseSheeting(int index);
+    // The choice the sheets are in; -1 when they follow a division made
+    // elsewhere (Solve) or there are none.
     int Sheeting() const { return sheeting_; }
     void SheetByLateral();                // "Sheet By Lat"
 
@@ -298,6 +303,12 @@ private:
     // Runs a division of the sheets or an ordering of the paths: the one
     // way the window changes the sheets, the paths and their numbers.
     void Resheet(const std::function<void()>& divide);
+    // The records hold no network divided into sheets (a load dropped them):
+    // no sheet, no selection, no search result; the message line says why.
+    void ShowNoSheets();
+    // The paths in the order the sheets take them: head and end line of
+    // each row of the path table.
+    std::vector<std::pair<std::int32_t, std::int32_t>> PathOrder() const;
     // The box shows `kept` again, and the message line says why.
     void RefuseBox(std::string& box, const std::string& kept, std::string_view what, std::string_view text,
                    std::string_view range);
@@ -343,7 +354,11 @@ private:
     double aspect_ = 1.4;
     double dragX_ = 0, dragY_ = 0;
     int editStep_ = 1;
-    int sheeting_ = 0;
+    int sheeting_ = 0;            // -1: the sheets follow none of the choices
+    // The path order of the window's own last division, and its choice: a
+    // division made elsewhere (Solve) leaves the box naming none.
+    std::vector<std::pair<std::int32_t, std::int32_t>> sheetedOrder_;
+    int sheetedBy_ = 0;
     double pictureOffset_ = 2.5;
     std::array<SpinBar, 6> spins_{};
     int slopeSpinValue_ = 0, coverSpinValue_ = 0, dropSpinValue_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
@@ -106,11 +107,10 @@ TEST_F(MarkerWriterTest, SettingsEditedInTheWindowComeBackThroughTheLoader) {
     for (const char* app : {"Criteria", "talvo", "talvo2", "curve1", "curve2", "Title", "Sheetindex"})
         EXPECT_EQ(markers[0].GetXData(app).Size(), 13u) << app;
 
+    // Read back as the loader reads the marker (the drawing holds no line to load).
     model::ProjectData back;
-    model::LoadOptions options;
-    options.sewerLayer = "sewer";
-    const model::LoadResult r = model::LoadProjectData(back, app, doc, options, reporter, esc, prompter);
-    ASSERT_EQ(r.outcome, model::LoadOutcome::Completed) << r.message;
+    std::optional<int> diaSelect;
+    ASSERT_EQ(model::ReadProjectMarker(back, doc, diaSelect), model::MarkerRead::Read);
     const model::ProjectSettings& s = back.Settings;
     EXPECT_EQ(s.Titles, edited.Titles);
     EXPECT_EQ(s.Titles[1], "Town C");

@@ -5,6 +5,7 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "model/records_watch.h"
 #include "project/project_form.h"
 
 namespace talvo::project {
@@ -278,6 +279,74 @@ TEST_F(ProjectFormTest, ClosingStoresTheShownSetAndTheFormula) {
     ProjectForm h = Open();   // reopened: Title set, period 1
     EXPECT_EQ(h.State().fieldCaption, kSetTitle);
     EXPECT_EQ(h.State().period, 0);
+}
+
+// The settings changed elsewhere (a load of another drawing): the form
+// shows them as soon as the program's watch tells it, keeps what the
+// engineer typed, and stores nothing else, also when it is activated or
+// closed before it was told.
+TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
+    ProjectForm f = Open();
+    model::RecordsWatch watch(data, [&] { return std::vector<model::RecordsView*>{&f}; });
+    const auto loadElsewhere = [&](double period, double a1, const char* title) {
+        const model::RecordsChange load(data);
+        data.Settings.Rain1.ReturnPeriod = period;
+        data.Settings.Rain1.A1 = a1;
+        data.Settings.Titles[1] = title;
+    };
+    f.ClickTab(kTabRain1);
+    ASSERT_EQ(f.State().rows[0].text, "2");
+    f.SetBoxText(1, "9");   // min Con. time, typed and not stored yet
+
+    // Not told yet: the page still shows the old values, and activating the
+    // window stores the typed box alone.
+    loadElsewhere(5, 42, "Town B");
+    f.Activate();
+    EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 5);
+    EXPECT_EQ(data.Settings.Rain1.A1, 42);
+    EXPECT_EQ(data.Settings.Rain1.MinTc, 9);
+    EXPECT_EQ(f.State().rows[0].text, "Town B");
+
+    // Told: the page shows the settings as they are; a typed box keeps its text.
+    f.ClickTab(kTabRain1);
+    f.SetBoxText(2, "17");
+    loadElsewhere(10, 43, "Town C");
+    watch.Look();
+    EXPECT_EQ(f.State().fieldCaption, kSetRain1);
+    EXPECT_EQ(f.State().rows[0].text, "10");
+    EXPECT_EQ(f.State().rows[2].text, "17");
+    // The form's own store is its own change, not told back to it.
+    const std::uint64_t told = data.RecordsRevision.Value();
+    f.ClickTab(kTabRain2);
+    EXPECT_EQ(data.Settings.Rain1.A1, 17);
+    EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 10);
+    EXPECT_GT(data.RecordsRevision.Value(), told);
+    EXPECT_TRUE(data.RecordsRevision.AllChangesBy(&f, told));
+
+    // The intensity frame: formula and points follow, a typed point stays.
+    f.ClickTab(kTabIntensity);
+    f.SetCurveBoxText(0, "7");
+    {
+        const model::RecordsChange load(data);
+        data.Settings.Curve1.I1 = 111;
+        data.Settings.Curve1.T2 = 16;
+    }
+    watch.Look();
+    EXPECT_EQ(f.State().curveBoxes, (std::array<std::string, 6>{"7", "111", "16", "80", "60", "40"}));
+    {
+        const model::RecordsChange load(data);
+        data.Settings.IntensityFormula = 1;
+        data.Settings.Curve1.I2 = 81;
+    }
+    watch.Look();
+    EXPECT_EQ(f.State().formula, 1);
+    EXPECT_FALSE(f.State().curveBoxesVisible);
+    f.Unload();
+    EXPECT_EQ(data.Settings.IntensityFormula, 1);
+    EXPECT_EQ(data.Settings.Curve1.T1, 7);
+    EXPECT_EQ(data.Settings.Curve1.I2, 81);
+    EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 10);
+    EXPECT_EQ(data.Settings.Titles[1], "Town C");
 }
 
 }  // namespace

@@ -171,6 +171,11 @@ void ProjectWindow::Refresh() {
     refreshing_ = false;
 }
 
+void ProjectWindow::ShowRecordsAsTheyAre() {
+    form_->ShowRecordsAsTheyAre();
+    Refresh();
+}
+
 void ProjectWindow::Pick() {
     form_->ClickPick();
     Refresh();

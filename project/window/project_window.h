@@ -1,12 +1,14 @@
 #pragma once
 // The modeless "Project" window: shows a ProjectForm and forwards the
-// engineer's clicks and typing to it. All rules live in the form.
+// engineer's clicks and typing to it. All rules live in the form. The
+// program's watch over the records tells it when the settings moved on.
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
 
+#include "model/records_watch.h"
 #include "project/project_form.h"
 
 class QButtonGroup;
@@ -20,7 +22,7 @@ class QTabBar;
 
 namespace talvo::project {
 
-class ProjectWindow : public QWidget {
+class ProjectWindow : public QWidget, public model::RecordsView {
     Q_OBJECT
 public:
     ProjectWindow(model::ProjectData& data, ProjectFormServices services, QWidget* parent = nullptr);
@@ -45,6 +47,9 @@ public:
 
     // Shows the form's state in the widgets.
     void Refresh();
+
+    void ShowRecordsAsTheyAre() override;
+    const model::RecordsWriter* Writer() const override { return form_.get(); }
 
 protected:
     bool event(QEvent* e) override;

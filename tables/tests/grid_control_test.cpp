@@ -468,20 +468,20 @@ TEST_F(GridTest, ColumnFunctionsWorkRowByRowAndStoreEveryRow) {
 
     grid->ApplyColumnFunction(13, " *", 0, "2");   // minimum depth 1.2 doubled
     for (int i = 1; i <= n; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 2.4f) << i;
-    EXPECT_EQ(grid->Text(n + 1, 14), "2.4");
+    EXPECT_EQ(grid->Text(n + 1, 14), "2.40");   // in the column's form, as a typed cell
 
     grid->ApplyColumnFunction(13, " /", 0, "0");   // fails on every row: unchanged
-    EXPECT_EQ(grid->Text(2, 14), "2.4");
+    EXPECT_EQ(grid->Text(2, 14), "2.40");
     grid->ApplyColumnFunction(13, "-", 0, "0.4");
-    EXPECT_EQ(grid->Text(2, 14), "2");
+    EXPECT_EQ(grid->Text(2, 14), "2.00");
     grid->ApplyColumnFunction(13, " /", 0, "3");
-    EXPECT_EQ(grid->Text(2, 14), "0.666666666666667");
+    EXPECT_EQ(grid->Text(2, 14), "0.67");
     EXPECT_FLOAT_EQ(data().SewerLines[1].Mindep, 0.6666667f);
     grid->ApplyColumnFunction(13, " ^", 0, "0.5");
     grid->ApplyColumnFunction(14, " =", 13, "");  // drop := minimum depth
     EXPECT_EQ(grid->Text(5, 15), grid->Text(5, 14));
-    grid->ApplyColumnFunction(14, " =", 0, "");   // empties the column
-    EXPECT_EQ(grid->Text(5, 15), "");
+    grid->ApplyColumnFunction(14, " =", 0, "");   // empties the column: its records read 0
+    EXPECT_EQ(grid->Text(5, 15), "0.00");
     EXPECT_FLOAT_EQ(data().SewerLines[4].Drop, 0.0f);
     // A text that reads as no number counts as 0.
     grid->ApplyColumnFunction(0, " *", 0, "2");

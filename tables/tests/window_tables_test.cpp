@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -358,6 +359,28 @@ TEST_F(GridWindowTest, TheOpenTableFollowsTheRecordsAndCtrlZTakesBackTyping) {
     emit menu->aboutToShow();
     EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
+}
+
+// A table that follows the records stays scrolled where the engineer left
+// it, the current cell out of sight or not.
+TEST_F(GridWindowTest, ATableFollowingTheRecordsKeepsItsScroll) {
+    window->grid().ShowSewerTable();
+    QApplication::processEvents();
+    ASSERT_GT(data().LineCount, 1);
+    QScrollBar* across = window->view()->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the line table is wider than the window";
+    across->setValue(across->maximum());
+    QApplication::processEvents();
+    ASSERT_EQ(window->grid().Col(), 1);
+    for (const float slope : {0.0123f, 0.0124f}) {
+        {
+            const model::RecordsChange change(data());
+            data().SewerLines[1].Slope = slope;
+        }
+        window->ShowRecordsAsTheyAre();
+        QApplication::processEvents();
+        EXPECT_EQ(across->value(), across->maximum());
+    }
 }
 
 // "Set EXCEL" hands the workbook to the desktop's opener and says so; an

@@ -263,11 +263,18 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
 
 void GridWindow::ShowRecordsAsTheyAre() {
     SyncBoxFromEditor();
+    // Neither the current cell set again nor the view's own scrolling to
+    // it takes the table back to the current cell's row and column.
+    following_ = true;
+    const bool autoScroll = view_->hasAutoScroll();
+    view_->setAutoScroll(false);
     try {
         grid_->RefreshFromRecords();
     } catch (const std::exception& e) {
         grid_->services().prompter.Message(e.what());
     }
+    view_->setAutoScroll(autoScroll);
+    following_ = false;
     UpdateButtons();
 }
 
@@ -317,7 +324,7 @@ void GridWindow::SyncCurrent() {
         view_->selectionModel()->select(QItemSelection(model_->index(std::min(r, rs), std::min(c, cs)),
                                                        model_->index(std::max(r, rs), std::max(c, cs))),
                                         QItemSelectionModel::ClearAndSelect);
-        view_->scrollTo(current);
+        if (!following_) view_->scrollTo(current);
     } else {
         view_->selectionModel()->clearCurrentIndex();
     }

@@ -101,6 +101,9 @@ private:
     QComboBox* operator_ = nullptr;
     QComboBox* operand_ = nullptr;
     bool syncing_ = false;
+    // While the table follows the records: the view stays scrolled where
+    // the engineer left it, the current cell in sight or not.
+    bool following_ = false;
 };
 
 }  // namespace talvo::tables

@@ -236,6 +236,29 @@ TEST_F(Window, FollowsTheRecordsKeepingItsSelectedLine) {
     EXPECT_EQ(c->Bands(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
 }
 
+// "Sheeting  By:" names the order the sheets are in: the window's own
+// choice, until a division made elsewhere (Solve) puts them in another.
+TEST_F(Window, TheSheetingBoxSaysTheOrderTheSheetsAreIn) {
+    SmallNetwork();
+    EXPECT_EQ(c->Sheeting(), 0);   // "LatName": the lateral before the main line
+    const auto elsewhere = [&](const std::function<void()>& change) {
+        {
+            const model::RecordsChange moved(p.data);
+            change();
+        }
+        c->ShowRecordsAsTheyAre();
+    };
+    elsewhere([&] { ASSERT_TRUE(engine::Solve(p.data, p.mem.services).completed); });
+    EXPECT_EQ(c->Sheeting(), -1) << "Solve puts the main line first";
+    EXPECT_GT(c->SelectedLine(), 0);
+    c->ChooseSheeting(1);
+    EXPECT_EQ(c->Sheeting(), 1);
+    elsewhere([&] { p.Line(2).Slope = 0.0051f; });   // a cell typed in a table
+    EXPECT_EQ(c->Sheeting(), 1);
+    c->SheetByLateral();
+    EXPECT_EQ(c->Sheeting(), 0);
+}
+
 TEST_F(Window, CoverAndDropBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();

@@ -1,0 +1,105 @@
+// The project window left open while another drawing is loaded, offscreen:
+// it shows the settings the load read, and activating and closing it stores
+// only what the engineer changed in it, in memory and in the drawing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "app/program.h"
+#include "app/tests/message_boxes.h"
+#include "app/plan_window.h"
+#include "cad/cad.h"
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/connect_cad.h"
+#include "model/project_marker.h"
+#include "project/window/project_window.h"
+
+namespace talvo::app {
+namespace {
+
+using C = Control;
+namespace fs = std::filesystem;
+
+// The sample town with its project marker, rainfall period 1 set to `period`.
+fs::path TownWithPeriod(const fs::path& folder, const std::string& name, double period) {
+    cad::CadApp host;
+    host.Open(TALVO_SOURCE_DIR "/samples/town-network.dxf");
+    model::ProjectData scratch;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::CadDoc* doc = model::ConnectCad(scratch, host, reporter, prompter);
+    cad::Entity marker = model::FindProjectMarker(*doc);
+    cad::XDataList rain = marker.GetXData("talvo");
+    rain.values[1] = cad::XValue(period);
+    marker.SetXData(rain);
+    doc->SaveAs(folder / name);
+    return folder / name;
+}
+
+double PeriodOfMarker(const fs::path& drawing) {
+    cad::CadApp host;
+    cad::CadDoc& doc = host.Open(drawing);
+    return model::FindProjectMarker(doc).GetXData("talvo").values[1].ToNumber().value_or(-1);
+}
+
+void WaitForInput() {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds) {
+    const fs::path folder = fs::path(TALVO_TEST_TMP) / "project-window-load";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path a = TownWithPeriod(folder, "a.dxf", 5);
+    const fs::path b = TownWithPeriod(folder, "b.dxf", 2);
+
+    Program program(2018, QString::fromStdString(folder.string()));
+    program.Show({QString::fromStdString(a.string())});
+    // Whatever box a command opens is answered with its default.
+    const DefaultAnswers answers;
+    Session& s = program.session();
+    for (C c : {C::Start, C::Edit, C::Match, C::Project}) program.Click(c);
+    ASSERT_EQ(s.data.Settings.Rain1.ReturnPeriod, 5);
+    WaitForInput();   // the window opened in front
+    project::ProjectWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<project::ProjectWindow*>(w); p && p->isVisible()) window = p;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(program.planWindow().OpenDrawing(QString::fromStdString(b.string())));
+    for (C c : {C::Start, C::Edit, C::Match}) program.Click(c);
+    ASSERT_EQ(s.doc->Name(), "b.dxf");
+    WaitForInput();
+    // Drawing A's rainfall on show, then drawing B loaded under it.
+    emit window->Tabs()->tabBarClicked(project::kTabRain1 - 1);
+    ASSERT_EQ(window->Box(0)->text(), QStringLiteral("5"));
+    program.Click(C::GetData);
+    EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 2);
+    WaitForInput();
+    ASSERT_EQ(window->Form().State().fieldCaption, project::kSetRain1);
+    EXPECT_EQ(window->Box(0)->text(), QStringLiteral("2")) << "the window shows the load at once";
+
+    // A click on the window, then Close.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window, &activate);
+    window->CloseButton()->click();
+    WaitForInput();
+    EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 2);
+    s.doc->Save();
+    EXPECT_EQ(PeriodOfMarker(b), 2);
+    EXPECT_EQ(PeriodOfMarker(a), 5);
+}
+
+}  // namespace
+}  // namespace talvo::app
