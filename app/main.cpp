@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/panel/process_setup.h"
+#include "app/plan_window.h"
 #include "app/program.h"
 
 #define TALVO_STR2(x) #x
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
 
     const QStringList drawings = app.arguments().mid(1);
     talvo::app::Program program(TALVO_CAD_RELEASE);
+    // Closing the panel ends the program, whatever other window is left.
+    QObject::connect(&program, &talvo::app::Program::Ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    program.planWindow().LockDrawings(true);
     program.Show(drawings);
     return app.exec();
 }

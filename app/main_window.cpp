@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -85,6 +86,15 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     panel_->resize(std::max(width(), TwipsToPixels(kPanelWidthTwips)), panel_->height());
     panel_->ApplyWindowHeight(HeightTwips());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closingOthers && !closingOthers()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+    emit Closed();
 }
 
 void MainWindow::ToggleOnTop() {

@@ -3,6 +3,7 @@
 // small and above all others.
 
 #include <QWidget>
+#include <functional>
 
 #include "app/panel/control_panel.h"
 
@@ -29,8 +30,17 @@ public:
     int HeightTwips() const;
     void SetHeightTwips(int twips);
 
+    // Asked when the window is to close: the program's other windows close
+    // first, each with its question; false keeps the window open.
+    std::function<bool()> closingOthers;
+
+signals:
+    // The window closed: the program ends.
+    void Closed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ToggleOnTop();

@@ -18,6 +18,7 @@
 #include "app/qt_prompter.h"
 #include "app/qt_text.h"
 #include "cad/cad_app.h"
+#include "cad/drawing_files.h"
 #include "cad/dxf/tag_room.h"
 #include "common/free_memory.h"
 #include "plan/picture/window/plan_view.h"
@@ -123,7 +124,13 @@ void PlanWindow::BuildMenus() {
 cad::CadDoc* PlanWindow::Active() const { return cad_.ActiveDocumentOrNull(); }
 
 bool PlanWindow::OpenDrawing(const QString& path) {
-    if (Busy() || !Attempt([&] { cad_.Open(path.toStdString()); })) return false;
+    cad::CadDoc* opened = nullptr;
+    if (Busy() || !Attempt([&] {
+            opened = cad::OpenDrawingFile(cad_, path.toStdString(), session_.prompter, session_.reporter,
+                                          lockDrawings_);
+        }))
+        return false;
+    if (!opened) return false;   // another copy holds it and the user cancelled
     ShowDocumentsChanged();
     return true;
 }
@@ -136,7 +143,7 @@ void PlanWindow::NewDrawing() {
 
 bool PlanWindow::Save(cad::CadDoc& doc) {
     if (doc.FullName().empty()) return SaveAs(doc);
-    if (!Attempt([&] { doc.Save(); })) return false;
+    if (!cad::SaveDrawingFile(doc, session_.prompter, session_.reporter)) return false;
     Refresh();
     return true;
 }
@@ -144,7 +151,9 @@ bool PlanWindow::Save(cad::CadDoc& doc) {
 bool PlanWindow::SaveAs(cad::CadDoc& doc) {
     const QString suggested = Q(doc.FullName().empty() ? doc.Name() : doc.FullName().string());
     const QString path = AskSaveFileName(this, QStringLiteral("Save drawing as"), suggested, kDxfFilter);
-    if (path.isEmpty() || !Attempt([&] { doc.SaveAs(path.toStdString()); })) return false;
+    if (path.isEmpty() ||
+        !cad::SaveDrawingFileAs(doc, path.toStdString(), session_.prompter, session_.reporter, lockDrawings_))
+        return false;
     ShowDocumentsChanged();
     return true;
 }
@@ -273,6 +282,7 @@ void PlanWindow::Refresh() {
     for (std::size_t i = 0; i < docs.size(); ++i) {
         QString label = Q(docs[i]->Name());
         if (docs[i]->Modified()) label += QLatin1Char('*');
+        if (docs[i]->ReadOnly()) label += QStringLiteral(" (read-only)");
         if (static_cast<int>(i) >= tabs_->count())
             tabs_->addTab(label);
         else if (tabs_->tabText(static_cast<int>(i)) != label)
@@ -290,7 +300,8 @@ void PlanWindow::Refresh() {
         SettleAndFree(docs);
         return;
     }
-    setWindowTitle(QStringLiteral("TALVO drawing - %1").arg(Q(active->Name())));
+    setWindowTitle(QStringLiteral("TALVO drawing - %1%2")
+                       .arg(Q(active->Name()), active->ReadOnly() ? QStringLiteral(" (read-only)") : QString()));
     const bool changedDocument = active != shown_;
     if (!PictureCurrent(*active)) ShowPicture(*active);
     if (changedDocument) {

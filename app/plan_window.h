@@ -41,11 +41,19 @@ public:
     std::size_t PicturesBuilt() const { return picturesBuilt_; }
 
     // Reads a drawing and makes it active. A file that cannot be read shows
-    // the reader's message; the open drawings stay as they were.
+    // the reader's message; the open drawings stay as they were. With locks
+    // on, a drawing another copy of the program holds open asks first.
     bool OpenDrawing(const QString& path);
+    // Whether the drawings opened and saved here are locked against other
+    // copies of the program (see cad::DrawingLock). The program turns it
+    // on; the window tests, which open the one sample drawing from many
+    // processes at once, leave it off.
+    void LockDrawings(bool on) { lockDrawings_ = on; }
     void NewDrawing();
-    // False when the drawing has no file yet and the dialog is cancelled, or
-    // when the write fails (its message is shown; the file stays as it was).
+    // False when the drawing has no file yet and the dialog is cancelled,
+    // when it is open read-only, when the file changed on disk and the user
+    // keeps it, or when the write fails (said in a box and in the log; the
+    // file stays as it was).
     bool Save(cad::CadDoc& doc);
     bool SaveAs(cad::CadDoc& doc);
     // Asks first when the drawing has changed; false when the user keeps it.
@@ -109,6 +117,7 @@ private:
     std::size_t picturesBuilt_ = 0;
     QElapsedTimer lastFollowed_;             // when a running command's view was last shown
     bool refreshing_ = false;
+    bool lockDrawings_ = false;
 };
 
 }  // namespace talvo::app

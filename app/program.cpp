@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +45,9 @@ Program::Program(int release, QString programFolder) {
     prompter_.SetOwner(main_.get());
     prompter_.SetPlan(plan_->View());
     prompter_.SetCad(&host_);
+
+    main_->closingOthers = [this] { return CloseOtherWindows(); };
+    connect(main_.get(), &MainWindow::Closed, this, &Program::Ended);
 
     PanelWidget* panel = main_->Panel();
     connect(panel, &PanelWidget::ButtonClicked, this, [this](Control c) { Click(c); });
@@ -139,6 +143,18 @@ LogWindow* Program::ShowLogWindow() {
     window->raise();
     window->activateWindow();
     return window;
+}
+
+bool Program::CloseOtherWindows() {
+    // Each close runs the window's own question; a window still shown
+    // afterwards refused.
+    const auto closeShown = [](QWidget* w) { return !w || !w->isVisible() || w->close() || !w->isVisible(); };
+    for (const auto& [name, window] : windows_)
+        if (name != "log" && !closeShown(window.data())) return false;
+    if (!closeShown(projectWindow_.data())) return false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main_.get() && w != plan_.get() && w->isWindow() && !closeShown(w)) return false;
+    return closeShown(plan_.get());
 }
 
 void Program::Show(const QStringList& drawings) {

@@ -48,6 +48,13 @@ public:
     // brought to the front.
     LogWindow* ShowLogWindow();
 
+    // Closes every other window of the program before the panel closes: the
+    // windows that show the records first (the profile window may write
+    // into the drawing, the grid commits its tables), then the rest, the
+    // drawing window last (it asks for every changed drawing). False, and
+    // the program runs on, when a window refused (its Cancel).
+    bool CloseOtherWindows();
+
     // The slot of a modeless window the program keeps (one per name); the
     // program closes what the slots hold when it ends. A window that shows
     // the records is a model::RecordsView: the program watches the records
@@ -55,6 +62,10 @@ public:
     // soon as they moved on; no window watches them itself.
     QPointer<QWidget>& WindowSlot(const std::string& name) { return windows_[name]; }
     PlanWindow* planWindowPtr() { return plan_.get(); }
+
+signals:
+    // The panel closed after every other window: the program ends.
+    void Ended();
 
 private:
     void AfterCommand();

@@ -116,6 +116,13 @@ cad::Answer QtPrompter::Message(std::string_view text, cad::Buttons buttons, cad
         box->setDefaultButton(defaultAnswer == cad::Answer::No ? QMessageBox::No : QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);
         break;
+    case cad::Buttons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setDefaultButton(defaultAnswer == cad::Answer::No       ? QMessageBox::No
+                              : defaultAnswer == cad::Answer::Cancel ? QMessageBox::Cancel
+                                                                     : QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     const int shown = box->exec();
     delete box.data();
@@ -123,7 +130,9 @@ cad::Answer QtPrompter::Message(std::string_view text, cad::Buttons buttons, cad
     case QMessageBox::Cancel: return cad::Answer::Cancel;
     case QMessageBox::Yes: return cad::Answer::Yes;
     case QMessageBox::Ok: return cad::Answer::Ok;
+    case QMessageBox::No: return cad::Answer::No;
     default: return buttons == cad::Buttons::YesNo ? cad::Answer::No
+                    : buttons == cad::Buttons::YesNoCancel ? cad::Answer::Cancel
                     : buttons == cad::Buttons::OkCancel ? cad::Answer::Cancel : cad::Answer::Ok;
     }
 }

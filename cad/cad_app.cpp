@@ -7,21 +7,33 @@
 
 namespace talvo::cad {
 
-CadDoc& CadApp::Open(const std::filesystem::path& path) {
+CadDoc* CadApp::Find(const std::filesystem::path& path) const {
     std::error_code ec;
     const auto wanted = std::filesystem::weakly_canonical(path, ec);
-    for (auto& d : docs_) {
+    if (ec) return nullptr;
+    for (const auto& d : docs_) {
         std::error_code ec2;
-        if (!d->FullName().empty() && std::filesystem::weakly_canonical(d->FullName(), ec2) == wanted && !ec && !ec2) {
-            active_ = d.get();
-            return *d;
-        }
+        if (!d->FullName().empty() && std::filesystem::weakly_canonical(d->FullName(), ec2) == wanted && !ec2)
+            return d.get();
     }
+    return nullptr;
+}
+
+CadDoc& CadApp::Open(const std::filesystem::path& path) {
+    if (CadDoc* open = Find(path)) {
+        active_ = open;
+        return *open;
+    }
+    // Taken before the read: a write while it reads shows at the next save.
+    const FileStamp stamp = StampOf(path);
     Drawing drawing = ReadDxfFile(path);   // throws DxfError; nothing changed then
     // The document's full name is absolute, so a drawing opened by a
     // relative path ("hill5d.dxf") has its folder like any other.
+    std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return Adopt(std::move(drawing), ec ? path : full);
+    CadDoc& doc = Adopt(std::move(drawing), ec ? path : full);
+    doc.KeepDiskStamp(stamp);
+    return doc;
 }
 
 CadDoc& CadApp::NewDocument(DxfVersion version) {

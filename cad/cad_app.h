@@ -23,6 +23,8 @@ public:
     // the active document, its full name absolute however the path was
     // given. A file already open is activated, not read again.
     CadDoc& Open(const std::filesystem::path& path);
+    // The open document of that file, or nullptr.
+    CadDoc* Find(const std::filesystem::path& path) const;
     // A new empty drawing "DrawingN.dxf", made active.
     CadDoc& NewDocument(DxfVersion version = DxfVersion::R2013);
     // Takes a drawing built elsewhere; made active.

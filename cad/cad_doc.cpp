@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cad/cad_errors.h"
+#include "cad/drawing_lock.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/packed_space.h"
 #include "cad/geometry.h"
@@ -98,7 +99,10 @@ std::filesystem::path CadDoc::Path() const { return path_.empty() ? path_ : path
 
 void CadDoc::Save() {
     if (path_.empty()) throw InvalidInput("the drawing " + name_ + " has no file yet; save it under a name");
+    if (readOnly_)
+        throw InvalidInput("the drawing " + name_ + " is open read-only: save it under another name (Save As)");
     WriteDxfFile(drawing_, path_);
+    diskStamp_ = StampOf(path_);
     savedRevision_ = revision_;
 }
 
@@ -109,8 +113,14 @@ void CadDoc::SaveAs(const std::filesystem::path& path) {
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     path_ = ec ? path : full;   // as at open: the folder stays known
     name_ = path.filename().string();
+    diskStamp_ = StampOf(path_);
+    readOnly_ = false;
     savedRevision_ = revision_;
 }
+
+bool CadDoc::ChangedOnDisk() const { return !path_.empty() && ChangedSince(diskStamp_, path_); }
+
+void CadDoc::HoldLock(std::unique_ptr<DrawingLock> lock) { lock_ = std::move(lock); }
 
 void CadDoc::SetActiveSpace(ActiveSpaceKind s) {
     activeSpace_ = s;

@@ -18,6 +18,7 @@
 #include "cad/dxf/drawing.h"
 #include "cad/entities/entity.h"
 #include "cad/entity_batch.h"
+#include "cad/file_stamp.h"
 #include "cad/layers.h"
 #include "cad/selection_set.h"
 #include "cad/space.h"
@@ -26,6 +27,8 @@
 #include "cad/view.h"
 
 namespace talvo::cad {
+
+class DrawingLock;
 
 #ifdef TALVO_TEST_DOORS
 namespace test {
@@ -64,10 +67,29 @@ public:
     // it may have another box now (a layer added moves none).
     bool BoxNamesAddedSince(std::uint64_t since) const;
     // Writes through a temporary file and a rename (WriteDxfFile); throws
-    // InvalidInput when the drawing has no path yet and DxfError on a
-    // failure, leaving the file on disk as it was.
+    // InvalidInput when the drawing has no path yet or is open read-only,
+    // and DxfError on a failure, leaving the file on disk as it was. Writes
+    // whatever is on disk: SaveDrawingFile asks first when that changed.
     void Save();
+    // Writes the drawing to `path` and makes it the drawing's file, no
+    // longer read-only.
     void SaveAs(const std::filesystem::path& path);
+
+    // The file as it was when it was read or last written here; not
+    // present for a drawing that never was.
+    const FileStamp& DiskStamp() const { return diskStamp_; }
+    void KeepDiskStamp(const FileStamp& stamp) { diskStamp_ = stamp; }
+    // Whether something else wrote the drawing's file since it was read or
+    // last written here. A file gone since, or a stamp never kept, is no
+    // change that a save would lose.
+    bool ChangedOnDisk() const;
+    // Opened read-only (another copy of the program holds it): Save refuses.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The lock this copy holds on the drawing's file: given up with the
+    // document, or when another is given (nullptr: none).
+    void HoldLock(std::unique_ptr<DrawingLock> lock);
+    bool HoldsLock() const { return lock_ != nullptr; }
 
     Space ModelSpace() { return Space(this, Space::Kind::Model); }
     Space PaperSpace() { return Space(this, Space::Kind::Paper); }
@@ -297,6 +319,9 @@ private:
     Drawing drawing_;
     std::filesystem::path path_;
     std::string name_;
+    FileStamp diskStamp_;
+    bool readOnly_ = false;
+    std::unique_ptr<DrawingLock> lock_;
     // The revision the drawing was opened or last saved at.
     std::uint64_t savedRevision_;
     ActiveSpaceKind activeSpace_ = ActiveSpaceKind::ModelSpace;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/row_ranges.h"
 #include "excel/import_sheet.h"
 
 namespace talvo::excel {
@@ -30,8 +31,7 @@ std::string CoordinatesNotTaken(const FieldColumns& columns);
 std::optional<std::string> ValueTooLarge(const std::vector<ImportRow>& rows, const FieldColumns& columns,
                                          const std::string& sheet);
 
-// Sheet rows as the log lists them: "3 to 67", "3, 5 and 9 to 12"; the
-// rows in rising order. Past `ranges` ranges the rest are counted.
-std::string RowRanges(const std::vector<std::int32_t>& rows, std::size_t ranges = 10);
+// Sheet rows as the log lists them: "3 to 67", "3, 5 and 9 to 12".
+using common::RowRanges;
 
 }  // namespace talvo::excel

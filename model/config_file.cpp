@@ -1,5 +1,6 @@
 #include "model/config_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cctype>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "cad/file_write.h"
+#include "common/row_ranges.h"
 #include "common/text.h"
 #include "model/project_data.h"
 
@@ -235,6 +237,37 @@ ProfileRows DefaultProfileRows() {
     return rows;
 }
 
+bool ProfileRowHoldsNothing(const ProfileRow& row) {
+    const auto empty = [](std::string_view text) {
+        return text.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos;
+    };
+    return empty(row.Name.View()) && empty(row.Visible.View()) && empty(row.TextHeight.View()) &&
+           empty(row.Style.View()) && empty(row.HSpace.View()) && empty(row.RowY.View()) && row.Colour == 0 &&
+           row.Middle == 0 && row.DivideLen == 0 && row.VSpace == 0 && row.Rotation == 0;
+}
+
+std::vector<std::int32_t> ReplaceEmptyProfileRows(ProfileRows& rows, int first, int last) {
+    std::vector<std::int32_t> replaced;
+    const ProfileRows defaults = DefaultProfileRows();
+    for (int r = std::max(first, 0); r <= last && r < kSheetOptionRow; ++r) {
+        auto& row = rows[static_cast<std::size_t>(r)];
+        if (!ProfileRowHoldsNothing(row)) continue;
+        row = defaults[static_cast<std::size_t>(r)];
+        replaced.push_back(r);
+    }
+    return replaced;
+}
+
+std::string EmptyProfileRowsMessage(std::string_view what, const std::string& file,
+                                    const std::vector<std::int32_t>& rows) {
+    std::vector<std::int32_t> records;
+    for (const std::int32_t r : rows) records.push_back(r + 1);
+    const bool one = rows.size() == 1;
+    return std::string(what) + " " + file + ": " + (one ? "row " : "rows ") + common::RowRanges(rows) + " (" +
+           (one ? "record " : "records ") + common::RowRanges(records) + ") " + (one ? "holds" : "hold") +
+           " no values: " + (one ? "the default row used for it" : "default rows used for them");
+}
+
 void ApplyDefaultColumnSets(OutputConfig& config) {
     static const std::vector<std::vector<std::int16_t>> kSets = {
         {1, 2, 37, 38, 39, 40, 7, 5, 9, 54},
@@ -414,6 +447,8 @@ ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigL
             result.log.push_back("Configuration file " + data.ConfigPath + " is short or damaged from record " +
                                  std::to_string(result.rowsRead + 1) + ": default rows used from there");
         }
+        const std::vector<std::int32_t> empty = ReplaceEmptyProfileRows(rows, 0, kSheetOptionRow - 1);
+        if (!empty.empty()) result.log.push_back(EmptyProfileRowsMessage("Configuration file", data.ConfigPath, empty));
         for (int r = 0; r <= kSheetOptionRow; ++r)
             data.ProfileRows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
         if (file.LargerThanLayout())

@@ -41,6 +41,20 @@ void DecodeColumnSetRow(const std::uint8_t* bytes, OutputConfig& config, int j);
 
 // The rows a freshly created file holds (rows 0..25 and 27; row 26 blank).
 ProfileRows DefaultProfileRows();
+
+// Whether a profile row holds nothing: every text field empty (NULs or
+// blanks) and every number zero. Every writer leaves something in rows
+// 0..25 (a text height, a colour above 0, a visibility letter, the
+// selection box colour), so such a row is a record zeroed or never
+// written, not a setting. Rows 26 and 27 may rightly hold nothing.
+bool ProfileRowHoldsNothing(const ProfileRow& row);
+// Rows first..last (within 0..25) that hold nothing take the default rows;
+// their numbers, rising.
+std::vector<std::int32_t> ReplaceEmptyProfileRows(ProfileRows& rows, int first, int last);
+// The log line for them: "<what> <file>: rows 0 to 25 (records 1 to 26)
+// hold no values: default rows used for them".
+std::string EmptyProfileRowsMessage(std::string_view what, const std::string& file,
+                                    const std::vector<std::int32_t>& rows);
 // Assigns the default column sets of Table1..Table5; other entries unchanged.
 void ApplyDefaultColumnSets(OutputConfig& config);
 

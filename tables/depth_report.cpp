@@ -148,6 +148,7 @@ bool WriteDepthReport(const model::ProjectData& data, cad::CadDoc* doc, cad::Rep
         written = true;
     } catch (const std::exception& e) {
         prompter.Message(e.what());
+        reporter.LogMessage(std::string("Depth report: no report written: ") + e.what());
     }
     reporter.LogMessage("Length of Pipe in Depth :");
     if (data.DiaCount < 1) reporter.LogMessage("The diameter table is empty");

@@ -46,7 +46,7 @@ std::string DepthReportFileName(const model::ProjectData& data, const cad::CadDo
 
 // The pipe pass: writes the file beside the drawing, then logs "Length of
 // Pipe in Depth :" and the rows. A file that cannot be written is told in a
-// message box and the log still gets the figures; false then.
+// message box and in the log, which still gets the figures; false then.
 bool WriteDepthReport(const model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter);
 // The canal pass, to the log only.
 void LogCanalDepths(const model::ProjectData& data, cad::Reporter& reporter);

@@ -195,6 +195,7 @@ bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& 
     } catch (const std::exception& e) {
         reporter.SetProgress(0);
         prompter.Message(e.what());
+        reporter.LogMessage(std::string("Out to file: no report written: ") + e.what());
         return false;
     }
     reporter.SetProgress(0);

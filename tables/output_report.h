@@ -39,8 +39,8 @@ std::string LastSetStamp(cad::CadDoc& doc);
 
 // Out To file: re-reads the column sets from the configuration file,
 // writes the report beside the drawing and logs "Out to file...". A failure
-// is told in a message box, nothing is logged, no file is left half
-// written; false then.
+// is told in a message box and in the log ("Out to file: no report
+// written: ..."), no file is left half written; false then.
 bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter);
 
 }  // namespace talvo::tables

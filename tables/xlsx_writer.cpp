@@ -1,6 +1,8 @@
 // The one file that includes libxlsxwriter.
 #include "tables/xlsx_writer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include <xlsxwriter.h>
@@ -53,7 +55,17 @@ void XlsxWriter::Close() {
     lxw_workbook* workbook = book_->workbook;
     book_->workbook = nullptr;
     book_->sheet = nullptr;
-    Check(workbook_close(workbook));
+    // The library writes the file here and tells only which step failed;
+    // the system's reason is what the failed call left in errno.
+    errno = 0;
+    const lxw_error err = workbook_close(workbook);
+    const int system = errno;
+    if (err != LXW_NO_ERROR) throw std::runtime_error(WorkbookWriteReason(lxw_strerror(err), system));
+}
+
+std::string WorkbookWriteReason(std::string_view libraryReason, int systemError) {
+    if (systemError == 0) return std::string(libraryReason);
+    return std::string(std::strerror(systemError)) + " (" + std::string(libraryReason) + ")";
 }
 
 }  // namespace talvo::tables

@@ -25,12 +25,18 @@ public:
     // reason (a text longer than a cell holds, a cell beyond the sheet).
     void Text(std::int32_t row, std::int32_t col, std::string_view text);
     void Number(std::int32_t row, std::int32_t col, double value);
-    // Packs and writes the file. Throws std::runtime_error with the reason.
+    // Packs and writes the file. Throws std::runtime_error with the reason:
+    // the system's where the system refused (see WorkbookWriteReason).
     void Close();
 
 private:
     struct Book;
     std::unique_ptr<Book> book_;
 };
+
+// The reason a workbook could not be written: the system's (errno, as
+// "No space left on device") first where there is one, then the library's
+// own words, which say only which step failed ("Zip generic error ...").
+std::string WorkbookWriteReason(std::string_view libraryReason, int systemError);
 
 }  // namespace talvo::tables

@@ -332,6 +332,43 @@ TEST_F(ProgramTest, ClosingAChangedDrawingAsksFirst) {
     EXPECT_EQ(program.host().DocumentCount(), 0u);
 }
 
+// The drawing window saves and opens through the drawing host's questions:
+// a file another program wrote since it was opened is asked about before it
+// is written over, and a drawing another copy of the program holds open is
+// said, the user choosing to open it read-only.
+TEST_F(ProgramTest, SavesAndOpensAskAboutFilesOtherProgramsWrote) {
+    const std::filesystem::path folder = TempFolder("files-on-disk");
+    const std::filesystem::path town = folder / "town.dxf";
+    {
+        cad::CadApp app;
+        cad::CadDoc& d = app.NewDocument();
+        d.ModelSpace().AddLine({0, 0, 0}, {10, 0, 0});
+        d.SaveAs(town);
+    }
+    program.planWindow().LockDrawings(true);
+    program.Show({QString::fromStdString(town.string())});
+    cad::CadDoc& doc = program.host().ActiveDocument();
+    doc.ModelSpace().AddLine({0, 0, 0}, {0, 10, 0});
+    std::ofstream(town, std::ios::app) << "999\nwritten by another program\n";
+    const auto onDisk = std::filesystem::file_size(town);
+
+    QString asked;
+    AnswerNextMessageBox(&asked, QMessageBox::No);
+    EXPECT_FALSE(program.planWindow().Save(doc));
+    EXPECT_TRUE(asked.contains(QStringLiteral("town.dxf has changed on disk"))) << asked.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(town), onDisk);
+    EXPECT_TRUE(panel().LogBox()->toPlainText().contains(QStringLiteral("not saved"))) << "said in the log too";
+
+    Program other(2018, QString::fromStdString(TempFolder("program-other").string()));
+    other.planWindow().LockDrawings(true);
+    other.Show({});
+    AnswerNextMessageBox(&asked, QMessageBox::Yes);
+    EXPECT_TRUE(other.planWindow().OpenDrawing(QString::fromStdString(town.string())));
+    EXPECT_TRUE(asked.contains(QStringLiteral("town.dxf is open in another copy of TALVO"))) << asked.toStdString();
+    ASSERT_EQ(other.planWindow().Tabs()->count(), 1);
+    EXPECT_EQ(other.planWindow().Tabs()->tabText(0), QStringLiteral("town.dxf (read-only)"));
+}
+
 TEST_F(ProgramTest, PlanWindowFollowsZoomCallsAndAnswersPicks) {
     program.Show({});
     program.planWindow().NewDrawing();

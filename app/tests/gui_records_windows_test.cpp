@@ -23,6 +23,7 @@
 
 #include "app/program.h"
 #include "app/tests/message_boxes.h"
+#include "app/tests/program_road.h"
 #include "common/format.h"
 #include "common/text.h"
 #include "plan/tools/window/asbuilt_window.h"
@@ -36,12 +37,7 @@ namespace {
 using C = Control;
 namespace fs = std::filesystem;
 
-// The program between two keys: it waits for input.
-void WaitForInput() {
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::WaitForInput;
 
 // What a user does: the cell clicked (it is in sight), its text replaced by
 // `text`, Enter.
@@ -83,12 +79,7 @@ TEST(RecordsWindows, ATypedCellAndASolveShowInEveryOpenWindowAtOnce) {
     // Whatever box a command opens is answered with its default.
     const DefaultAnswers answers;
     Session& s = program.session();
-    for (C c : {C::Start, C::Edit, C::Match, C::SetLateral, C::Mhname, C::ElvSet, C::Gelv, C::Region, C::SetArea,
-                C::GetData})
-        program.Click(c);
-    ASSERT_GT(s.data.LineCount, 0);
-    attributes::testing::EnterSampleCriteria(s.data);
-    program.Click(C::Solve);
+    ASSERT_NO_FATAL_FAILURE(testing::SolveTheSample(program));
     program.Click(C::Sewer);
     program.Click(C::Asbuilt);
     program.Click(C::View);

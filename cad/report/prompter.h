@@ -14,7 +14,7 @@
 
 namespace talvo::cad {
 
-enum class Buttons { Ok, OkCancel, YesNo };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // An entity picked in the plan window and the point picked on it.
@@ -28,7 +28,8 @@ public:
     virtual ~Prompter() = default;
 
     // A modal message box. `defaultAnswer` is the button that has the focus
-    // (Yes or No for Buttons::YesNo; Ok otherwise).
+    // (Yes or No for Buttons::YesNo; Yes, No or Cancel for
+    // Buttons::YesNoCancel; Ok otherwise).
     virtual Answer Message(std::string_view text, Buttons buttons = Buttons::Ok,
                            Answer defaultAnswer = Answer::Ok, std::string_view title = {}) = 0;
     // nullopt when the user cancels the pick.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -178,6 +179,81 @@ TEST(ConfigFile, DamagedFileIsReadAsFarAsItIsSound) {
     res = LoadConfig(shortRead, dir);
     EXPECT_EQ(res.rowsRead, 9);          // record 10 is cut
     EXPECT_EQ(shortRead.ProfileRows[20], DefaultProfileRows()[20]);
+}
+
+// Rows that hold nothing (no text, every number zero) are no settings: no
+// writer leaves one in rows 0..25. They take the default rows and are named;
+// a row holding anything at all is kept as the engineer left it, and the
+// sheet options row, which a new file holds as zeros, is never touched.
+TEST(ConfigFile, RowsHoldingNothingTakeTheDefaultsAndAreNamed) {
+    const fs::path dir = FreshDir("empty-rows");
+    const fs::path path = dir / "talvo.cfg";
+    const ProfileRows defaults = DefaultProfileRows();
+    ProfileRow emptied;            // Apply on a row whose boxes were all cleared
+    emptied.Visible = "N";
+    emptied.TextHeight = "0";
+    ProfileRow blanks;             // texts of blanks, numbers zero
+    blanks.Name = "";
+    blanks.Style = "";
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::vector<int> replaced;
+        const char* logged;
+    } const cases[] = {
+        {"the whole file zeros", [](auto& b) { std::fill(b.begin(), b.end(), 0); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25},
+         ": rows 0 to 25 (records 1 to 26) hold no values: default rows used for them"},
+        {"some records zeroed",
+         [](auto& b) {
+             for (int rec : {4, 8, 9, 10}) std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(Rec(rec)), 128, 0);
+         },
+         {3, 7, 8, 9}, ": rows 3 and 7 to 9 (records 4 and 8 to 10) hold no values: default rows used for them"},
+        {"one record of blanks",
+         [&](auto& b) {
+             const auto enc = EncodeProfileRow(blanks);
+             std::copy(enc.begin(), enc.end(), b.begin() + static_cast<std::ptrdiff_t>(Rec(13)));
+         },
+         {12}, ": row 12 (record 13) holds no values: the default row used for it"},
+        {"a row the engineer emptied, and the sheet options zeroed",
+         [&](auto& b) {
+             const auto enc = EncodeProfileRow(emptied);
+             std::copy(enc.begin(), enc.end(), b.begin() + static_cast<std::ptrdiff_t>(Rec(5)));
+             std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(Rec(27)), 128, 0);
+         },
+         {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path);
+        ProjectData maker;
+        maker.ConfigPath = path.string();
+        ASSERT_TRUE(LoadConfig(maker, dir).created);
+        auto bytes = ReadBytes(path);
+        bytes.resize(kConfigLayoutBytes, 0);
+        c.damage(bytes);
+        WriteBytes(path, bytes);
+        const ProfileRows before = [&] {
+            ProfileRows rows{};
+            ConfigFile(path).ReadProfileRows(rows, 0, 26);
+            return rows;
+        }();
+
+        ProjectData data;
+        data.ConfigPath = path.string();
+        const ConfigLoadResult res = LoadConfig(data, dir);
+        EXPECT_EQ(res.rowsRead, 27) << c.what;
+        for (std::size_t r = 0; r <= 26; ++r) {
+            const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), int(r)) != c.replaced.end();
+            EXPECT_EQ(data.ProfileRows[r], replaced ? defaults[r] : before[r]) << c.what << ", row " << r;
+        }
+        if (c.logged) {
+            ASSERT_EQ(res.log.size(), 1u) << c.what;
+            EXPECT_EQ(res.log[0], "Configuration file " + path.string() + c.logged);
+        } else {
+            EXPECT_TRUE(res.log.empty()) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(path), bytes) << c.what << ": reading never rewrites";
+    }
 }
 
 TEST(ConfigFile, FailedCreationIsReportedAndLeavesNothingBehind) {

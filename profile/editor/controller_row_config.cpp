@@ -51,6 +51,7 @@ void ProfileController::LoadConfigFile() {
     }
     profileConfig_ = *name;
     Log("Profile rows read from " + *name + "; the program's configuration stays in " + d_.ConfigPath);
+    if (!s.message.empty()) Log(s.message);
     rows.listEnabled = true;
     ChooseRow(0);
     ZoomToSelection();
@@ -80,6 +81,7 @@ void ProfileController::SetDefaultConfig() {
     } else {
         const ConfigStep s = LoadProfileRows(profileConfig_, d_.ProfileRows);
         if (!s.done) Message(s.message);
+        else if (!s.message.empty()) Log(s.message);
     }
     rows.listEnabled = true;
     ChooseRow(0);

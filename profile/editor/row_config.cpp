@@ -152,7 +152,9 @@ ConfigStep LoadProfileRows(const std::filesystem::path& file, model::ProfileRows
         if (!RowLooksSound(read[static_cast<std::size_t>(r)]))
             return {false, "Profile configuration " + name + " is damaged at record " + std::to_string(r + 1) +
                                ": rows unchanged"};
+    const std::vector<std::int32_t> empty = model::ReplaceEmptyProfileRows(read, 0, kLastRowOfRecords);
     for (int r = 0; r <= kLastRowOfRecords; ++r) rows[static_cast<std::size_t>(r)] = read[static_cast<std::size_t>(r)];
+    if (!empty.empty()) return {true, model::EmptyProfileRowsMessage("Profile configuration", name, empty)};
     return {true, {}};
 }
 

@@ -45,7 +45,8 @@ void StoreRowFields(model::ProfileRows& rows, int k, const RowFields& f);
 // rows 0..25, as Close and Save write them.
 void NormaliseRows(model::ProfileRows& rows);
 
-// Result of a file step: `message` says what went wrong (empty when done).
+// Result of a file step: `message` says what went wrong, or for a step done
+// what it did not take as it stood (empty when nothing).
 struct ConfigStep {
     bool done = false;
     std::string message;
@@ -58,7 +59,8 @@ ConfigStep WriteRow(const std::filesystem::path& file, const model::ProfileRows&
 ConfigStep WriteWholeConfig(const std::filesystem::path& file, model::ProjectData& data);
 // Load: records 1..26 into rows 0..25, only when every one of them is there
 // and sound; otherwise the rows stay as they were and the message names the
-// file and what is wrong with it.
+// file and what is wrong with it. Rows that hold nothing take the default
+// rows, and the message of a step done names them.
 ConfigStep LoadProfileRows(const std::filesystem::path& file, model::ProfileRows& rows);
 
 }  // namespace talvo::profile::editor

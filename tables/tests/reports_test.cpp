@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cad/dxf/dxf_io.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "common/print_form.h"
 #include "model/config_file.h"
@@ -243,17 +244,34 @@ TEST_F(OutputReportTest, ADrawingOpenedByARelativePathWritesItsReportBesideItsel
     EXPECT_FALSE(fs::exists(started / "town-network.prn"));
 }
 
-TEST_F(OutputReportTest, AFailedWriteIsToldAndLeavesNoReport) {
-    // The report's name is taken by a folder: the rename cannot replace it.
+// A report that cannot be written is said in a box and in the log, and
+// leaves no file: its name taken by a folder, which the rename cannot
+// replace, or its folder a file, which stops root as well.
+TEST_F(OutputReportTest, AFailedWriteIsToldInABoxAndTheLogAndLeavesNoReport) {
     fs::create_directories(folder / "town-network.prn" / "inside");
-    sample.bench->reporter.logLines.clear();
-    EXPECT_FALSE(Write());
-    ASSERT_EQ(sample.bench->prompter.MessageTexts().size(), 1u);
-    EXPECT_NE(sample.bench->prompter.MessageTexts().front().find("town-network.prn"), std::string::npos);
-    EXPECT_TRUE(sample.bench->reporter.logLines.empty());
-    EXPECT_EQ(sample.bench->reporter.progress, 0);
+    std::ofstream(folder / "notes") << "a file";
+    cad::CadDoc inFile(cad::MakeNewDrawing(), folder / "notes" / "town-network.dxf");
+    struct Case {
+        const char* what;
+        cad::CadDoc* doc;
+        const char* reason;
+    } const cases[] = {
+        {"its name taken by a folder", sample.doc, "cannot replace the file"},
+        {"its folder a file", &inFile, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        sample.bench->prompter.shown.clear();
+        sample.bench->reporter.logLines.clear();
+        EXPECT_FALSE(WriteOutputFile(sample.data(), c.doc, sample.bench->reporter, sample.bench->prompter)) << c.what;
+        ASSERT_EQ(sample.bench->prompter.MessageTexts().size(), 1u) << c.what;
+        const std::string box = sample.bench->prompter.MessageTexts().front();
+        EXPECT_NE(box.find("town-network.prn"), std::string::npos) << box;
+        EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+        EXPECT_EQ(sample.bench->reporter.logLines, std::vector<std::string>{"Out to file: no report written: " + box});
+        EXPECT_EQ(sample.bench->reporter.progress, 0);
+    }
     for (const auto& e : fs::directory_iterator(folder))
-        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // ---------------------------------------------------------------- depth report
@@ -412,6 +430,17 @@ TEST_F(OutputReportTest, DepthReportOfTheDesignLandsBesideTheDrawing) {
     d.Settings.ProjectName = "../job42";
     EXPECT_FALSE(WriteDepthReport(d, sample.doc, sample.bench->reporter, sample.bench->prompter));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "job42.out"));
+    // A report that cannot be written is said in a box and in the log,
+    // which still gets the figures.
+    fs::create_directories(folder / "blocked.out" / "inside");
+    d.Settings.ProjectName = "blocked";
+    sample.bench->reporter.logLines.clear();
+    EXPECT_FALSE(WriteDepthReport(d, sample.doc, sample.bench->reporter, sample.bench->prompter));
+    const std::string box = sample.bench->prompter.MessageTexts().back();
+    EXPECT_NE(box.find("blocked.out"), std::string::npos) << box;
+    ASSERT_GE(sample.bench->reporter.logLines.size(), 2u);
+    EXPECT_EQ(sample.bench->reporter.logLines[0], "Depth report: no report written: " + box);
+    EXPECT_EQ(sample.bench->reporter.logLines[1], "Length of Pipe in Depth :");
 }
 
 }  // namespace

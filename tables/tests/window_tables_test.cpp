@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "cad/dxf/dxf_io.h"
 #include "common/format.h"
 #include "common/window/look_when_idle.h"
 #include "common/text.h"
@@ -192,6 +193,17 @@ TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook)
               "The grid is copied to " + opened.toStdString() +
                   " (the drawing has not been saved, so the copy lies in the temporary folder, which the system "
                   "may clear: save the workbook elsewhere to keep it); asked the desktop to open it");
+    // A folder that takes no file (a file stands in its place, which stops
+    // root as well): said in a box and in the log, and nothing opened.
+    std::ofstream(temporary / "notes") << "a file";
+    cad::CadDoc inFile(cad::MakeNewDrawing(), temporary / "notes" / "town.dxf");
+    window->grid().services().doc = &inFile;
+    opened.clear();
+    window->button("Set EXCEL")->click();
+    EXPECT_TRUE(opened.isEmpty());
+    const std::string box = sample.bench->prompter.MessageTexts().back();
+    EXPECT_NE(box.find("Not a directory"), std::string::npos) << box;
+    EXPECT_EQ(sample.bench->reporter.logLines.back(), "Set EXCEL: no workbook written: " + box);
     window->grid().services().doc = sample.doc;
     Shot(window.get(), "grid-diameter");
     window->close();

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "cad/file_write.h"
 #include "tables/grid_workbook.h"
+#include "tables/xlsx_writer.h"
 #include "tables/tests/designed_sample.h"
 
 namespace talvo::tables {
@@ -243,6 +245,51 @@ TEST(GridWorkbook, NextCopyClearsWhatKilledCopiesLeft) {
     EXPECT_TRUE(fs::exists(elsewhere / "target"));
     ::close(gate[1]);
     ::waitpid(writing, nullptr, 0);
+}
+
+// A workbook the system refuses says the system's reason ("No space left on
+// device"), not only the library's step ("Zip generic error"): the mapping,
+// then the library itself writing past a file-size limit in a child process
+// (a full file system is not to be had here; the reason comes the same way).
+TEST(GridWorkbook, AWorkbookTheSystemRefusesSaysTheSystemsReason) {
+    EXPECT_EQ(WorkbookWriteReason("Zip generic error ZIP_ERRNO while creating the xlsx file.", ENOSPC),
+              "No space left on device (Zip generic error ZIP_ERRNO while creating the xlsx file.)");
+    EXPECT_EQ(WorkbookWriteReason("Memory error, failed to malloc() required memory.", 0),
+              "Memory error, failed to malloc() required memory.");
+
+    const fs::path dir = testing::ScratchDir("workbook-refused");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2048, 2048};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        model::ProjectData data;
+        cad::MemoryReporter reporter;
+        cad::ScriptedPrompter prompter;
+        GridControl grid({data, nullptr, reporter, prompter});
+        grid.SetText(2, 1, "1.5");
+        std::string said = "written";
+        try {
+            WriteGridWorkbook(grid, dir / "grid.xlsx");
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        (void)!::write(out[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(said.rfind("Cannot write the workbook " + (dir / "grid.xlsx").string() + ": File too large (", 0), 0u)
+        << said;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0) << "nothing left behind";
 }
 
 // Copies made in a row, many within one millisecond, each take a name of

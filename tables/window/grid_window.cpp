@@ -421,6 +421,7 @@ void GridWindow::CopyToWorkbook() {
         path = QString::fromStdString(CopyGridToWorkbook(*grid_, place.folder).string());
     } catch (const std::exception& e) {
         grid_->services().prompter.Message(e.what());
+        grid_->services().reporter.LogMessage(std::string("Set EXCEL: no workbook written: ") + e.what());
         return;
     }
     // Said in every case: the desktop may start its opener and still find no

@@ -542,6 +542,19 @@ TEST_F(Window, ProfileConfigFilesNeverMoveTheProgramsConfiguration) {
     c->SaveConfigFile();
     EXPECT_EQ(model::ConfigFile(own).ReadAll(), ownBefore);
     EXPECT_EQ(c->ProfileConfigPath(), mine);
+
+    // A file of the right size holding only zeros: its rows take the
+    // defaults, and the log names them.
+    const fs::path zeros = dir / "zeros.cfg";
+    model::ConfigFile(zeros).WriteAll(std::vector<std::uint8_t>(model::kConfigLayoutBytes, 0));
+    p.mem.prompter.files.push_back(zeros.string());
+    c->LoadConfigFile();
+    EXPECT_EQ(c->ProfileConfigPath(), zeros);
+    const model::ProfileRows defaults = model::DefaultProfileRows();
+    for (std::size_t r = 0; r <= 25; ++r) EXPECT_EQ(p.data.ProfileRows[r], defaults[r]) << "row " << r;
+    EXPECT_EQ(p.mem.reporter.logLines.back(),
+              "Profile configuration " + zeros.string() + ": rows 0 to 25 (records 1 to 26) hold no values: default "
+              "rows used for them");
 }
 
 TEST_F(Window, SearchShowsTheFoundLine) {
