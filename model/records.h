@@ -47,6 +47,9 @@ struct SewerLine {
     float X2 = 0;
     float Y1 = 0;
     float Y2 = 0;
+    // The levels of an existing line were placed by the design, not typed:
+    // they follow the design on every pass. Typing a level clears it.
+    bool LevelsPlaced = false;
 
     friend bool operator==(const SewerLine&, const SewerLine&) = default;
 };
