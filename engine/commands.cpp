@@ -208,6 +208,8 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
 LatralResult Latral(model::ProjectData& data, Services& services, const EngineOptions& options) {
     return Guarded<LatralResult>(data, services, options, [&](Engine& e) {
         LatralResult result;
+        // Its log names the breaks of its design: they follow its name.
+        services.Log("Latral");
         const NetworkOutcome network = SolveNetwork(e);
         // The path table of a stopped pass may be stale: no invert
         // calculation and no table on it.

@@ -195,6 +195,7 @@ TEST(Criteria, AJunctionWhereWaterWouldFlowUphillIsNamed) {
         if (std::string(command) == "Solve") Solve(p.data, p.mem.services);
         if (std::string(command) == "Qsolve") Qsolve(p.data, p.mem.services);
         if (std::string(command) == "Latral") Latral(p.data, p.mem.services);
+        EXPECT_EQ(p.mem.reporter.logLines.front(), command) << p.Log();
         EXPECT_TRUE(p.Logged(named)) << p.Log();
         EXPECT_FALSE(p.Logged("line 1 (A-B) entering")) << p.Log();
         EXPECT_TRUE(p.Logged("1 line breaks the design criteria")) << p.Log();
