@@ -87,20 +87,41 @@ double FixedLineN(const model::SewerLine& s) {
     return (n >= 0.01 && n <= 0.03) ? n : 0.013;
 }
 
-bool HasFixedN(const model::SewerLine& s) { return HasOption(s, 'E') || HasOption(s, 'F'); }
-
-double LineN(const Engine& e, const model::SewerLine& s) {
-    return HasFixedN(s) ? FixedLineN(s) : PipeLineN(e, s, s.Dia);
+bool HasFixedN(const model::SewerLine& s) {
+    for (char c : s.Status.chars) {
+        const char u = common::ToUpperAscii(c);
+        if (u == 'E' || u == 'F') return true;
+    }
+    return false;
 }
 
-bool HasLineN(const Engine& e, const model::SewerLine& s) { return HasFixedN(s) || e.DiaRowIndex(s.Dia) > 0; }
+namespace {
+
+// LineN and HasLineN in one look at the code and the table, for the
+// routines that run for every candidate of every design.
+struct LineNLookup {
+    double n = 0;
+    bool has = false;
+};
+LineNLookup LookUpLineN(const Engine& e, const model::SewerLine& s) {
+    if (HasFixedN(s)) return {FixedLineN(s), true};
+    const std::int32_t k = e.DiaRowIndex(s.Dia);
+    return {CodeNOr(s, e.DiaRowAt(k > 0 ? k : e.DiaCount()).N), k > 0};
+}
+
+}  // namespace
+
+double LineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).n; }
+
+bool HasLineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).has; }
 
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) {
     const model::SewerLine& s = e.Line(line);
     if (IsCanal(s)) return std::nullopt;
     if (q == 0) return 0.0;
-    e.d.CurrentN = LineN(e, s);
-    if (!HasLineN(e, s)) return std::nullopt;
+    const LineNLookup n = LookUpLineN(e, s);
+    e.d.CurrentN = n.n;
+    if (!n.has) return std::nullopt;
     const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
     if (!(full > 0)) return std::nullopt;
     return q / full;
@@ -206,8 +227,9 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     model::LineResult& res = e.Result(line);
     // A pipe whose size no table row serves and whose code gives no n has
     // no hydraulics: it keeps what it has.
-    if (!IsCanal(s) && !HasLineN(e, s)) return;
-    const double n = LineN(e, s);
+    const LineNLookup lineN = LookUpLineN(e, s);
+    if (!IsCanal(s) && !lineN.has) return;
+    const double n = lineN.n;
     const bool full = HasOption(s, 'F');
     if (HasOption(s, 'E')) {
         if (!(s.Slope > 0)) s.Slope = 0;

@@ -173,25 +173,30 @@ TEST(ExistingLine, ItsOwnNDecidesFullEverywhere) {
     }
 }
 
+// A chain A-B-C-D of three 100 m lines of 0.1 ha on ground falling 0.004,
+// designed; then line 3 is given the code "D" and `dia`, and `command` runs.
+void DesignThenGiveSize(Project& p, const std::string& command, float dia) {
+    p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    ASSERT_GT(p.Line(3).WaterDepth, 0);
+    p.Line(3).Status = "D";
+    p.Line(3).Dia = dia;
+    p.Line(3).Slope = 0.004f;
+    p.mem.reporter.logLines.clear();
+    if (command == "Qsolve")
+        Qsolve(p.data, p.mem.services);
+    else
+        Solve(p.data, p.mem.services);
+}
+
 TEST(GivenSize, OneThatDoesNotCarryTheFlowIsNamedWhenDropped) {
     for (const char* command : {"Solve", "Qsolve"}) {
         SCOPED_TRACE(command);
         Project p;
-        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
-        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
-        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
-        if (std::string(command) == "Qsolve") {
-            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
-        }
         // 41.7 l/s on 250 mm, whose capacity at 0.004 is 37.6 l/s.
-        p.Line(3).Status = "D";
-        p.Line(3).Dia = 250;
-        p.Line(3).Slope = 0.004f;
-        p.mem.reporter.logLines.clear();
-        if (std::string(command) == "Qsolve")
-            Qsolve(p.data, p.mem.services);
-        else
-            Solve(p.data, p.mem.services);
+        ASSERT_NO_FATAL_FAILURE(DesignThenGiveSize(p, command, 250));
         EXPECT_EQ(p.Line(3).Status.View(), "       ");
         EXPECT_EQ(p.Line(3).Dia, 300);
         EXPECT_TRUE(p.Logged("Given size not kept: line 3 (C-D): 250 mm carries 37.6 l/s, less than its flow of "
@@ -206,18 +211,7 @@ TEST(GivenSize, OneBeyondTheTableKeepsNoEarlierHydraulics) {
     for (const char* command : {"Solve", "Qsolve"}) {
         SCOPED_TRACE(command);
         Project p;
-        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
-        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
-        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
-        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
-        ASSERT_GT(p.Line(3).WaterDepth, 0);
-        p.Line(3).Status = "D";
-        p.Line(3).Dia = 600;
-        p.mem.reporter.logLines.clear();
-        if (std::string(command) == "Qsolve")
-            Qsolve(p.data, p.mem.services);
-        else
-            Solve(p.data, p.mem.services);
+        ASSERT_NO_FATAL_FAILURE(DesignThenGiveSize(p, command, 600));
         EXPECT_EQ(p.Line(3).Dia, 600);
         EXPECT_EQ(p.Line(3).WaterDepth, 0);
         EXPECT_EQ(p.Result(3).Vd, 0);
