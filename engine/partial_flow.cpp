@@ -109,6 +109,14 @@ LineNLookup LookUpLineN(const Engine& e, const model::SewerLine& s) {
     return {CodeNOr(s, e.DiaRowAt(k > 0 ? k : e.DiaCount()).N), k > 0};
 }
 
+// Q over the full-bore capacity, rounded down to 0.01 l/s, of a pipe line
+// whose n is `n`; no value for a zero capacity.
+std::optional<double> RatioWithN(const model::SewerLine& s, double q, double n) {
+    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n);
+    if (!(full > 0)) return std::nullopt;
+    return q / full;
+}
+
 }  // namespace
 
 double LineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).n; }
@@ -122,9 +130,7 @@ std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) 
     const LineNLookup n = LookUpLineN(e, s);
     e.d.CurrentN = n.n;
     if (!n.has) return std::nullopt;
-    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
-    if (!(full > 0)) return std::nullopt;
-    return q / full;
+    return RatioWithN(s, q, n.n);
 }
 
 double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line) {
@@ -203,7 +209,8 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool s
     const double dia = s.Dia;
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0) return;
-    if (ReachesFullBore(e, q, line)) {
+    // ReachesFullBore, with the line's n its callers looked up.
+    if (!IsCanal(s) && RatioWithN(s, q, n).value_or(0.0) >= 1) {
         RunFull(e, line);
         yD = 1;
         return;
