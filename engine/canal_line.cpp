@@ -168,7 +168,11 @@ void CanalStep(Engine& e, LineWalk& w) {
         if (s.Dia == 0) s.Dia = e.CanalRowAt(1).BedWidth;
         DesignStep(e, w, [&] { SectionCalc(e, w); });
         m = CanalHeight(e, s);
-        if (s.InvUp == 0) s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
+        // Levels it was typed without are placed on every pass.
+        if (s.InvUp == 0 || s.LevelsPlaced) {
+            s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
+            s.LevelsPlaced = true;
+        }
         s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
     }
 

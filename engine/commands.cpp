@@ -139,8 +139,8 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 services.report.SetProgress(progress);
                 shown = progress;
             }
-            const double r = FullFlowRatioOrZero(e, e.Result(i).Qd, i);
-            if (r >= 1) {
+            // A full-flow line first takes the slope that carries its flow.
+            if (!HasOption(s, 'F') && ReachesFullBore(e, e.Result(i).Qd, i)) {
                 RunFull(e, i);
             } else {
                 if (s.Slope > 0) {
@@ -152,9 +152,11 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                     // Later edits must not run in check mode, and the stop
                     // must not pass unseen.
                     data.SolveMode = "D";
+                    // The line whose computation gave up, not the one whose
+                    // walk reached it.
                     const std::int32_t at = e.Valid(data.StopLine) > 0 ? data.StopLine : i;
-                    services.Log("Qsolve stopped at " + LineNames(e, i) + ": " + LineNames(e, at) + " " +
-                                 (data.StopCause.empty() ? std::string("gave up in a computation") : data.StopCause));
+                    services.Log("Qsolve stopped at " + LineNames(e, at) + ": " +
+                                 (data.StopCause.empty() ? std::string("a computation gave up") : data.StopCause));
                     services.report.ClearProgress();
                     return result;
                 }
@@ -206,11 +208,16 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
 LatralResult Latral(model::ProjectData& data, Services& services, const EngineOptions& options) {
     return Guarded<LatralResult>(data, services, options, [&](Engine& e) {
         LatralResult result;
+        // Its log names the breaks of its design: they follow its name.
+        services.Log("Latral");
         const NetworkOutcome network = SolveNetwork(e);
         // The path table of a stopped pass may be stale: no invert
         // calculation and no table on it.
         if (!network.completed || network.connection != ConnectOutcome::Completed) return result;
         if (CalcInverts(e) != InvertOutcome::Completed) return result;
+        // Its design is the one Out To file and Set Data write next: its
+        // breaks are named as Solve names them.
+        ReportDesign(e, "Latral");
         NumberBranches(e);
         result.completed = true;
         return result;

@@ -26,9 +26,11 @@ std::optional<std::int32_t> CalcLineCost(Engine& e, std::int32_t line) {
     const model::ProjectSettings& p = e.d.Settings;
     const auto& f = p.DepthFactors;
     try {
-        const model::DepthSplit split = SplitPipeLengthByDepth(e, line);
-        if (s.Len == 0) return std::nullopt;
-        const model::DiaRow& row = e.DiaRowFor(s.Dia);
+        const std::optional<model::DepthSplit> depths = SplitPipeLengthByDepth(e, line);
+        // A line without size has no row to price it.
+        if (!depths || s.Len == 0) return std::nullopt;
+        const model::DepthSplit& split = *depths;
+        const model::DiaRow& row = *e.SizeRow(s.Dia);
         const double pipe = row.PipeCons;
         double d = split.DMax;
         const double dmin = split.DMin;

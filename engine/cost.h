@@ -16,7 +16,8 @@ namespace talvo::engine {
 double ManholeCost(const model::ProjectSettings& p, double h, double invert, double perMetre, bool wet);
 
 // The whole cost; 0 after the "Cost Error" message when the construction
-// part exceeds 1e9. No value when it cannot be formed (a line of zero length,
+// part exceeds 1e9. No value when it cannot be formed (a line without size,
+// a line of zero length,
 // a zero slope where the ground water meets the invert, a total beyond 32
 // bits); the caller shows nothing then.
 std::optional<std::int32_t> CalcLineCost(Engine& e, std::int32_t line);

@@ -28,6 +28,10 @@ std::string Name(const model::FixedText<8>& t) {
     return s.empty() ? "?" : s;
 }
 
+// Whether a line's levels have been placed or typed: levels may lie below
+// the datum, but not both at 0.
+bool LevelsSet(const model::SewerLine& s) { return s.InvUp != 0 || s.InvDown != 0; }
+
 // Depth ratio of a pipe at its design flow, with the records as they were.
 std::optional<double> DepthRatio(Engine& e, std::int32_t i) {
     model::SewerLine& s = e.Line(i);
@@ -88,6 +92,16 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
             add(i, Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
         if (!groundDown)
             add(i, Criterion::NoGround, LineEnd::End, 0, 0, "no ground level at " + Name(s.St2));
+        if (!HasOption(s, 'L') && LevelsSet(s)) {
+            for (const std::int32_t w : e.Incoming(i)) {
+                if (w <= 0 || !LevelsSet(e.Line(w))) continue;
+                const double height = static_cast<float>(static_cast<double>(s.InvUp) - e.Line(w).InvDown);
+                if (height > kLevelTolerance)
+                    add(i, Criterion::UphillJunction, LineEnd::Start, height, 0,
+                        "its invert at " + Name(s.St1) + " lies " + Fixed(height, 2) + " m above that of " +
+                            LineNames(e, w) + " entering there: water would flow uphill");
+            }
+        }
         if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) ||
             (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
             add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
@@ -156,6 +170,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                              : b.criterion == Criterion::NoSize     ? kMarkNoSize
                              : b.criterion == Criterion::NoGround   ? kMarkNoGround
                              : b.criterion == Criterion::SlopeBelowMinimum ? kMarkSlope
+                             : b.criterion == Criterion::UphillJunction    ? kMarkUphill
                              : b.criterion == Criterion::ZeroLength || b.criterion == Criterion::DivisionFailed
                                  ? kMarkNoSize
                                  : kMarkCover;

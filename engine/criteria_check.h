@@ -20,6 +20,7 @@ inline constexpr int kMarkCover = 4;
 inline constexpr int kMarkNoSize = 1;
 inline constexpr int kMarkNoGround = 5;
 inline constexpr int kMarkSlope = 2;
+inline constexpr int kMarkUphill = 3;
 
 enum class Criterion {
     OverCapacity,
@@ -31,7 +32,8 @@ enum class Criterion {
     NoSize,
     NoGround,
     ZeroLength,
-    DivisionFailed
+    DivisionFailed,
+    UphillJunction
 };
 
 struct CriterionBreak {
@@ -62,7 +64,9 @@ struct CriteriaReport {
 // line of zero length, or one whose design divided by zero in this command
 // (Engine::divisionFailed), breaks the criteria. A pipe at its full-bore
 // capacity runs full (y/D 1); an existing pipe laid below its size's
-// minimum slope breaks that minimum.
+// minimum slope breaks that minimum; a line leaving its upstream manhole
+// above the downstream invert of a line entering it (water would flow
+// uphill) breaks the junction, unless it is a lift ("L").
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
 
 // The summary line of a report.

@@ -50,8 +50,10 @@ model::DepthSplit Split(Engine& e, std::int32_t line, double base, double step) 
 
 }  // namespace
 
-model::DepthSplit SplitPipeLengthByDepth(Engine& e, std::int32_t line) {
-    return Split(e, line, e.DiaRowFor(e.Line(line).Dia).BaseDepth, 1.0);
+std::optional<model::DepthSplit> SplitPipeLengthByDepth(Engine& e, std::int32_t line) {
+    const model::DiaRow* row = e.SizeRow(e.Line(line).Dia);
+    if (!row) return std::nullopt;
+    return Split(e, line, row->BaseDepth, 1.0);
 }
 
 model::DepthSplit SplitCanalLengthByDepth(Engine& e, std::int32_t line) {

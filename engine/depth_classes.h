@@ -5,6 +5,7 @@
 // depth of their canal row.
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/engine.h"
 #include "model/design_hooks.h"
@@ -17,7 +18,8 @@ namespace talvo::engine {
 // remainder. DivideByZero for a sloped line of zero length.
 model::DepthSplit SplitLengthByDepth(double len, double up, double down, double base, double step);
 
-model::DepthSplit SplitPipeLengthByDepth(Engine& e, std::int32_t line);
+// No split for a line without size: no table row gives its base depth.
+std::optional<model::DepthSplit> SplitPipeLengthByDepth(Engine& e, std::int32_t line);
 model::DepthSplit SplitCanalLengthByDepth(Engine& e, std::int32_t line);
 
 }  // namespace talvo::engine

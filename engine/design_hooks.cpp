@@ -64,15 +64,16 @@ void InstallDesignHooks(model::ProjectData& data, Services& services) {
         Engine e(d, *sv);
         return OrBlank<std::optional<double>>(std::nullopt, [&] { return CalcSelfCleansingSlope(e, line); });
     };
-    h.SplitPipeLengthByDepth = [sv](model::ProjectData& d, std::int32_t line) {
+    h.SplitPipeLengthByDepth = [sv](model::ProjectData& d, std::int32_t line) -> std::optional<model::DepthSplit> {
         if (!d.IsLine(line)) return model::DepthSplit{};
         Engine e(d, *sv);
-        return OrBlank(model::DepthSplit{}, [&] { return SplitPipeLengthByDepth(e, line); });
+        return OrBlank<std::optional<model::DepthSplit>>(model::DepthSplit{},
+                                                         [&] { return SplitPipeLengthByDepth(e, line); });
     };
-    h.CalcLineCost = [sv](model::ProjectData& d, std::int32_t line) -> std::int32_t {
+    h.CalcLineCost = [sv](model::ProjectData& d, std::int32_t line) -> std::optional<std::int32_t> {
         if (!d.IsLine(line)) return 0;
         Engine e(d, *sv);
-        return CalcLineCost(e, line).value_or(0);
+        return CalcLineCost(e, line);
     };
 }
 

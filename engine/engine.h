@@ -105,6 +105,9 @@ struct Engine {
         const std::int32_t k = DiaRowIndex(dia);
         return DiaRowAt(k > 0 ? k : DiaCount());
     }
+    // The row of a line's size, as DiaRowFor; none for a line without size
+    // (0), which no table row serves.
+    const model::DiaRow* SizeRow(double dia) const { return dia > 0 ? &DiaRowFor(dia) : nullptr; }
     // The first row whose diameter is `dia` or more, 0 when none.
     std::int32_t DiaRowIndex(double dia) const { return model::FindDiaRow(d, dia); }
     const model::CanalRow& CanalRowFor(double width) const;

@@ -45,10 +45,10 @@ inline double CodeNOr(const model::SewerLine& s, double tableN) {
 // A size given by the code: "D" as its first character.
 inline bool GivesSize(const model::SewerLine& s) { return common::ToUpperAscii(s.Status.chars[0]) == 'D'; }
 
-// An existing line ("E") whose levels are both known keeps them as they
-// are; one without them has them placed from its slope.
+// An existing line ("E") whose levels are both typed keeps them as they
+// are; one without them has them placed by the design, on every pass.
 inline bool KeepsOwnLevels(const model::SewerLine& s) {
-    return HasOption(s, 'E') && s.InvUp != 0 && s.InvDown != 0;
+    return HasOption(s, 'E') && !s.LevelsPlaced && s.InvUp != 0 && s.InvDown != 0;
 }
 
 // An open trapezoidal canal: the conduit begins with "R" in either case.

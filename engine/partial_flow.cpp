@@ -87,20 +87,57 @@ double FixedLineN(const model::SewerLine& s) {
     return (n >= 0.01 && n <= 0.03) ? n : 0.013;
 }
 
+bool HasFixedN(const model::SewerLine& s) {
+    for (char c : s.Status.chars) {
+        const char u = common::ToUpperAscii(c);
+        if (u == 'E' || u == 'F') return true;
+    }
+    return false;
+}
+
+namespace {
+
+// LineN and HasLineN in one look at the code and the table, for the
+// routines that run for every candidate of every design.
+struct LineNLookup {
+    double n = 0;
+    bool has = false;
+};
+LineNLookup LookUpLineN(const Engine& e, const model::SewerLine& s) {
+    if (HasFixedN(s)) return {FixedLineN(s), true};
+    const std::int32_t k = e.DiaRowIndex(s.Dia);
+    return {CodeNOr(s, e.DiaRowAt(k > 0 ? k : e.DiaCount()).N), k > 0};
+}
+
+// Q over the full-bore capacity, rounded down to 0.01 l/s, of a pipe line
+// whose n is `n`; no value for a zero capacity.
+std::optional<double> RatioWithN(const model::SewerLine& s, double q, double n) {
+    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n);
+    if (!(full > 0)) return std::nullopt;
+    return q / full;
+}
+
+}  // namespace
+
+double LineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).n; }
+
+bool HasLineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).has; }
+
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) {
     const model::SewerLine& s = e.Line(line);
     if (IsCanal(s)) return std::nullopt;
     if (q == 0) return 0.0;
-    e.d.CurrentN = PipeLineN(e, s, s.Dia);
-    if (e.DiaRowIndex(s.Dia) == 0) return std::nullopt;
-    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, e.d.CurrentN);
-    if (!(full > 0)) return std::nullopt;
-    return q / full;
+    const LineNLookup n = LookUpLineN(e, s);
+    e.d.CurrentN = n.n;
+    if (!n.has) return std::nullopt;
+    return RatioWithN(s, q, n.n);
 }
 
 double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line) {
     return CalcFullFlowRatio(e, q, line).value_or(0.0);
 }
+
+bool ReachesFullBore(Engine& e, double q, std::int32_t line) { return FullFlowRatioOrZero(e, q, line) >= 1; }
 
 namespace {
 
@@ -130,7 +167,7 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
 std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
     const double ratio = FullFlowRatioOrZero(e, q, line);
     const model::SewerLine& s = e.Line(line);
-    e.d.CurrentN = PipeLineN(e, s, s.Dia);
+    e.d.CurrentN = LineN(e, s);
     double v = 0;
     if (ratio >= 1.1) return std::nullopt;
     // A nearly full pipe is solved like any other. The fixed half-full angle
@@ -172,7 +209,8 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool s
     const double dia = s.Dia;
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0) return;
-    if (!IsCanal(s) && dia > 0 && q >= RoundedFullBoreCapacity(dia, s.Slope, n)) {
+    // ReachesFullBore, with the line's n its callers looked up.
+    if (!IsCanal(s) && RatioWithN(s, q, n).value_or(0.0) >= 1) {
         RunFull(e, line);
         yD = 1;
         return;
@@ -194,19 +232,19 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool s
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
-    double n = 0;
+    // A pipe whose size no table row serves and whose code gives no n has
+    // no hydraulics: it keeps what it has.
+    const LineNLookup lineN = LookUpLineN(e, s);
+    if (!IsCanal(s) && !lineN.has) return;
+    const double n = lineN.n;
     const bool full = HasOption(s, 'F');
     if (HasOption(s, 'E')) {
         if (!(s.Slope > 0)) s.Slope = 0;
-        n = FixedLineN(s);
     } else if (full) {
-        n = FixedLineN(s);
         const double d8 = DiaPower(s.Dia);
         const double x = Div(res.Qd, 1000 * ManningFactor(n) * d8);
         s.Slope = common::ToSingle(static_cast<double>(common::RoundToInt32(10000 * x * x)) / 10000 + 0.0001);
         res.Vd = common::ToSingle(Div(Div(res.Qd, kPi * (s.Dia / 2000.0) * (s.Dia / 2000.0)), 1000));
-    } else {
-        n = PipeLineN(e, s, s.Dia);
     }
     HydraulicsAtAngle(e, line, n, full, false, std::nullopt, 1, yD);
 }
@@ -222,7 +260,9 @@ void RunFull(Engine& e, std::int32_t line) {
 }
 
 bool LineHydraulics(Engine& e, std::int32_t line) {
-    if (FullFlowRatioOrZero(e, e.Result(line).Qd, line) >= 1) {
+    // A full-flow line's slope is the one that carries its flow: the
+    // hydraulics set it before they decide whether it runs full.
+    if (!HasOption(e.Line(line), 'F') && ReachesFullBore(e, e.Result(line).Qd, line)) {
         RunFull(e, line);
         return false;
     }
@@ -234,7 +274,7 @@ bool LineHydraulics(Engine& e, std::int32_t line) {
 void PipeHydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr) {
     const model::SewerLine& s = e.Line(line);
     double yD = 0;
-    HydraulicsAtAngle(e, line, PipeLineN(e, s, s.Dia), false, true, theta, nr, yD);
+    HydraulicsAtAngle(e, line, LineN(e, s), false, true, theta, nr, yD);
 }
 
 }  // namespace talvo::engine

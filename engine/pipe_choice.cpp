@@ -25,8 +25,7 @@ void Hydraulics(Engine& e, std::int32_t line) {
 
 // Hydraulics of a pipe whose angle at its design flow was just solved.
 void HydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr) {
-    const double q = FullFlowRatioOrZero(e, e.Result(line).Qd, line);
-    if (q < 1) {
+    if (!ReachesFullBore(e, e.Result(line).Qd, line)) {
         PipeHydraulicsAtAngle(e, line, theta, nr);
         if (e.d.StopFlag == "esc") e.d.StopFlag = "err";
     } else {
@@ -45,11 +44,10 @@ void NoteDroppedGivenSize(Engine& e, std::int32_t line, double q0) {
 
 // A line no table size serves keeps no size of an earlier design or of
 // the drawing, nor its depth and velocity; a size given by the code "D"
-// stays.
+// stays, without the depth and velocity of an earlier design.
 void LeaveWithoutSize(Engine& e, std::int32_t line) {
     model::SewerLine& s = e.Line(line);
-    if (GivesSize(s) && s.Dia > 0) return;
-    s.Dia = 0;
+    if (!(GivesSize(s) && s.Dia > 0)) s.Dia = 0;
     s.WaterDepth = 0;
     e.Result(line).Vd = 0;
     e.Result(line).DiaM = 0;

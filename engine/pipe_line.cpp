@@ -62,14 +62,18 @@ void PlaceUpstreamInvert(Engine& e, std::int32_t i, const std::array<std::int32_
 // An existing pipe keeps its size, slope and levels (a slope below its
 // size's minimum is the criteria check's to name); its depth and velocity
 // come from them as any pipe's do. One typed without levels (upstream
-// invert 0) has its upstream invert placed as a pipe's, and a missing
-// downstream invert follows its slope.
+// invert 0) has its upstream invert placed as a pipe's, on every pass (the
+// line above may have moved), and a missing downstream invert follows its
+// slope.
 void ExistingPipeStep(Engine& e, LineWalk& w, const std::array<std::int32_t, 3>& incoming, double reference) {
     const std::int32_t i = w.line;
     model::SewerLine& s = e.Line(i);
     DesignStep(e, w, [&] { ChoosePipeOrRecall(e, i); });
-    const bool placed = s.InvUp == 0;
-    if (placed) PlaceUpstreamInvert(e, i, incoming, reference);
+    const bool placed = s.InvUp == 0 || s.LevelsPlaced;
+    if (placed) {
+        PlaceUpstreamInvert(e, i, incoming, reference);
+        s.LevelsPlaced = true;
+    }
     if (placed || s.InvDown == 0) s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
 }
 
@@ -93,7 +97,12 @@ void PipeStep(Engine& e, LineWalk& w) {
         ExistingPipeStep(e, w, incoming, reference);
         return;
     }
-    s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
+    // The slope the ground or the upstream design gives the pass. The choice
+    // starts from the minimum slope of the line's size; a design starts a
+    // line not yet sized from the smallest size's, while a check takes a
+    // line without size as it stands: no row is its own.
+    const float passSlope = s.Slope;
+    if (s.Dia > 0 || design) s.Slope = std::max(s.Slope, e.DiaRowFor(s.Dia).MinSlope);
 
     bool served = true;
     DesignStep(e, w, [&] { served = ChoosePipeOrRecall(e, i); });
@@ -101,9 +110,15 @@ void PipeStep(Engine& e, LineWalk& w) {
     // so: it is chosen again at the slope the last pass left it.
     if (!served && w.beforeVelocityStep) {
         w.beforeVelocityStep->Restore(e, i);
-        DesignStep(e, w, [&] { ChoosePipeOrRecall(e, i); });
+        DesignStep(e, w, [&] { served = ChoosePipeOrRecall(e, i); });
     }
     w.beforeVelocityStep.reset();
+    // No table size serves the line: no row's minimum slope is its own, nor
+    // the slope of the last size tried.
+    if (!served) s.Slope = passSlope;
+    // A full-flow line's slope is the one that carries its flow: it is not
+    // made flatter, for its velocity or its depth.
+    const bool slopeFixed = HasOption(s, 'S') || HasOption(s, 'F');
     // One step flatter and the choice again; where no size serves the
     // flatter pipe, the step is taken back (false).
     auto flatter = [&] {
@@ -119,7 +134,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     // loop would go round for ever, so it ends once the slope stops falling.
     auto tooFast = [&] {
         const model::DiaRow& row = e.DiaRowFor(s.Dia);
-        return res.Vd > row.MaxVel && s.Slope > row.MinSlope && !HasOption(s, 'S') && design;
+        return res.Vd > row.MaxVel && s.Slope > row.MinSlope && !slopeFixed && design;
     };
     for (int k = 0; tooFast(); ++k) {
         const float before = s.Slope;
@@ -150,7 +165,7 @@ void PipeStep(Engine& e, LineWalk& w) {
             ++w.counter;
             const model::DiaRow& row = e.DiaRowFor(s.Dia);
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
-                s.Slope > row.MinSlope + 0.0005 && !HasOption(s, 'S') && design) {
+                s.Slope > row.MinSlope + 0.0005 && !slopeFixed && design) {
                 if (!flatter()) break;
                 s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
                 // A flatter pipe lies higher at its lower end and may have

@@ -14,8 +14,8 @@ std::optional<double> CalcSelfCleansingSlope(Engine& e, std::int32_t line) {
     const model::LineResult& res = e.Result(line);
     if (IsCanal(s)) return std::nullopt;
     if (res.Qd == 0) return std::nullopt;
-    const std::int32_t k = e.DiaRowIndex(s.Dia);
-    // A diameter beyond the table has no minimum slope to start from.
+    // A line without size has no row; one beyond the table no minimum slope.
+    const std::int32_t k = s.Dia > 0 ? e.DiaRowIndex(s.Dia) : 0;
     if (k == 0) return std::nullopt;
     const model::DiaRow& row = e.DiaRowAt(k);
     const double n = CodeNOr(s, row.N);

@@ -13,6 +13,13 @@ namespace talvo::engine {
 void StepLineSize(Engine& e, std::string_view key, std::int32_t line) {
     if (!e.d.IsLine(line)) return;
     model::SewerLine& s = e.Line(line);
+    // A line without size holds no row to step from: it steps to the first.
+    if (!(s.Dia > 0)) {
+        if (key != "F2") return;
+        if (IsCanal(s) && e.CanalCount() > 0) s.Dia = e.CanalRowAt(1).BedWidth;
+        if (!IsCanal(s) && e.DiaCount() > 0) s.Dia = e.DiaRowAt(1).Dia;
+        return;
+    }
     if (IsCanal(s)) {
         const std::int32_t k = model::FindCanalRow(e.d, s.Dia);
         if (key == "aF2" && k > 1) s.Dia = e.CanalRowAt(k - 1).BedWidth;

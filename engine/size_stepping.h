@@ -10,8 +10,9 @@
 namespace talvo::engine {
 
 // "F2": a pipe to the next larger table diameter, a canal to the next wider
-// bed width; "aF2": a canal to the next narrower one. Anything else, or a
-// step beyond the table's end, changes nothing.
+// bed width (a line without size to the first); "aF2": a canal to the next
+// narrower one. Anything else, or a step beyond the table's end, changes
+// nothing.
 void StepLineSize(Engine& e, std::string_view key, std::int32_t line);
 
 struct SmallerPipe {

@@ -320,6 +320,13 @@ NetworkOutcome SolveNetwork(Engine& e) {
     BuildPaths(e);
     if (!AccumulateInflows(e, fate)) return out;
     if (!GroundLevelsAgree(e)) return out;
+    // An existing line typed with both its levels and no slope takes its
+    // slope from them, before the ground's rule would give it one.
+    for (std::int32_t i = 1; i <= n; ++i) {
+        model::SewerLine& s = e.Line(i);
+        if (s.Slope == 0 && KeepsOwnLevels(s) && s.Len != 0)
+            s.Slope = ToSingle((s.InvUp - s.InvDown) / static_cast<double>(s.Len));
+    }
     ApplyGroundSlopes(e);
     MeasurePaths(e);
     for (std::int32_t i = 1; i <= n; ++i) e.Line(i).SlopeIn = e.Line(i).Slope;

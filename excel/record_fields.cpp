@@ -46,6 +46,8 @@ void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine
         if (k == kFrom) s.St1 = RecordName(row.from);
         else if (k == kTo) s.St2 = RecordName(row.to);
         else if (float model::SewerLine::*field = NumberField(k)) s.*field = common::ToSingle(row.value[i]);
+        // A level given in the sheet is typed: the design keeps it.
+        if (k == kInvUp || k == kInvDown) s.LevelsPlaced = false;
     }
 }
 

@@ -32,10 +32,12 @@ struct DesignHooks {
     std::function<std::optional<double>(ProjectData&, double q, std::int32_t line)> CalcFullFlowRatio;
     // CalcSelfCleansingSlope(line): slope m/m, or no value.
     std::function<std::optional<double>(ProjectData&, std::int32_t line)> CalcSelfCleansingSlope;
-    // SplitPipeLengthByDepth(line, len1..len8, dmin, dmax).
-    std::function<DepthSplit(ProjectData&, std::int32_t line)> SplitPipeLengthByDepth;
-    // CalcLineCost(line): whole cost; 0 after its "Cost Error" message.
-    std::function<std::int32_t(ProjectData&, std::int32_t line)> CalcLineCost;
+    // SplitPipeLengthByDepth(line, len1..len8, dmin, dmax); no value for a
+    // line without size, which no table row serves.
+    std::function<std::optional<DepthSplit>(ProjectData&, std::int32_t line)> SplitPipeLengthByDepth;
+    // CalcLineCost(line): whole cost; 0 after its "Cost Error" message; no
+    // value when it cannot be formed (a line without size, of no length, ...).
+    std::function<std::optional<std::int32_t>(ProjectData&, std::int32_t line)> CalcLineCost;
 };
 
 }  // namespace talvo::model

@@ -300,17 +300,20 @@ void Formatter::LineField() {
         double len = 0;
         if (d_.SolveState > 0) {
             if (!d_.Design.SplitPipeLengthByDepth) return Blank();
-            len = design_.On(index_, [&](ProjectData& d) { return d.Design.SplitPipeLengthByDepth(d, index_); })
-                      .Len[static_cast<std::size_t>(code_ - 46)];
+            const std::optional<DepthSplit> split =
+                design_.On(index_, [&](ProjectData& d) { return d.Design.SplitPipeLengthByDepth(d, index_); });
+            if (!split) return Blank();
+            len = split->Len[static_cast<std::size_t>(code_ - 46)];
         }
         return PutNum(len, 2);
     }
-    case 51:
+    case 51: {
         if (s.Len == 0 || !d_.Design.CalcLineCost) return Blank();
-        return PutNum(
-            static_cast<double>(design_.On(index_, [&](ProjectData& d) { return d.Design.CalcLineCost(d, index_); })) /
-                s.Len,
-            0);
+        const std::optional<std::int32_t> cost =
+            design_.On(index_, [&](ProjectData& d) { return d.Design.CalcLineCost(d, index_); });
+        if (!cost) return Blank();
+        return PutNum(static_cast<double>(*cost) / s.Len, 0);
+    }
     case 52: {
         std::string_view name = s.LatName.Trimmed();
         return Put(name.substr(0, 9));

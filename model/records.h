@@ -36,6 +36,10 @@ struct SewerLine {
     float InletTime = 0;       // min; 0 = project value
     float Period = 0;          // years
     std::int16_t Package = 0;  // construction package code
+    // The levels of an existing line were placed by the design, not typed:
+    // they follow the design on every pass. Typing a level clears it. (In
+    // the padding after Package: the record keeps its size.)
+    bool LevelsPlaced = false;
     float GrUp = 0;            // ground level upstream (start point Z)
     float GrDown = 0;          // ground level downstream (end point Z)
     float InvUp = 0;

@@ -70,7 +70,10 @@ void SetLineField(SewerLine& s, int code, std::string_view text, double number) 
     case 37: s.GrUp = v; break;
     case 38: s.GrDown = v; break;
     case 40: s.Len = v; break;
-    case 41: s.InvUp = v; break;
+    case 41:
+        s.InvUp = v;
+        s.LevelsPlaced = false;
+        break;
     case 52: s.LatName = text; break;
     case 54: s.Status = text; break;
     case 55: s.QaddSub = v; break;

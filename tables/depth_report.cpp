@@ -1,6 +1,7 @@
 #include "tables/depth_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -21,6 +22,29 @@ std::string LineName(const model::SewerLine& s) {
 }
 
 std::string Plain(float v) { return common::PlainForm(v, common::Precision::Single); }
+
+// The lines no row serves, apart from the rows: those without size, then
+// those whose size lies beyond the table, each a count, a length and the
+// lines by name.
+std::vector<std::string> UnservedLines(const DepthSummary& summary) {
+    std::vector<std::string> out;
+    for (const bool sized : {false, true}) {
+        std::int32_t count = 0;
+        double len = 0;
+        std::string names;
+        for (const UnservedLine& u : summary.unserved) {
+            if ((u.Size > 0) != sized) continue;
+            ++count;
+            len += u.Len;
+            names += (names.empty() ? "" : ", ") + u.name + (sized ? " (" + Plain(u.Size) + ")" : "");
+        }
+        if (count == 0) continue;
+        out.push_back(std::string(sized ? "Size beyond the table" : "Without size") + ": " + std::to_string(count) +
+                      (count == 1 ? " line, " : " lines, ") + std::to_string(std::lround(len)) +
+                      " m, in no row above: " + names);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -51,9 +75,15 @@ DepthSummary SummariseDepths(const model::ProjectData& data, bool canals) {
         if (isCanal != canals) continue;
         const std::string status = common::ToUpper(s.Status.View());
         const bool e = HasLetter(status, 'E'), f = HasLetter(status, 'F');
-        const std::int32_t r = canals ? model::FindCanalRow(data, s.Dia) : model::FindDiaRow(data, s.Dia);
+        // A line without size takes no row: the first one would serve 0.
+        const std::int32_t r = !(s.Dia > 0) ? 0
+                                : canals     ? model::FindCanalRow(data, s.Dia)
+                                             : model::FindDiaRow(data, s.Dia);
         if (!f && r > last) last = r;
-        if (r < 1) continue;
+        if (r < 1) {
+            out.unserved.push_back({LineName(s), s.Dia, s.Len});
+            continue;
+        }
         DepthRow& row = rows[static_cast<std::size_t>(r)];
         if (!e && !f) {
             const double up = static_cast<float>(s.GrUp - s.InvUp);
@@ -114,6 +144,7 @@ std::string DepthReportText(const DepthSummary& summary) {
         for (int b = 0; b < 8; ++b) dep.Zone().Number(r.MeanDepth(b));
         line(dep.str());
     }
+    for (const std::string& l : UnservedLines(summary)) line(l);
     line("\f");
     return t;
 }
@@ -130,6 +161,7 @@ std::vector<std::string> DepthLogLines(const DepthSummary& summary) {
     }
     for (const std::string& name : summary.skipped)
         out.push_back("Line " + name + " has no length: left out of the depth bands");
+    for (const std::string& l : UnservedLines(summary)) out.push_back(l);
     return out;
 }
 

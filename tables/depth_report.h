@@ -26,16 +26,26 @@ struct DepthRow {
     float MeanDepth(int band) const;   // band 0..7; 0 without length
 };
 
+// A line no table row serves: without size (0), or with a size beyond the
+// table's last row. It is listed apart, never under a size.
+struct UnservedLine {
+    std::string name;   // by its manholes
+    float Size = 0;
+    float Len = 0;
+};
+
 struct DepthSummary {
     std::vector<DepthRow> rows;          // the rows reported, from table row 1
     std::vector<std::string> skipped;    // lines left out, by manhole names
+    std::vector<UnservedLine> unserved;
 };
 
 // Runs the pass over the pipes (canals = false) or the canals and returns
 // rows 1..last; the records are only read (codes compare in upper case).
 DepthSummary SummariseDepths(const model::ProjectData& data, bool canals);
 
-// The depth report file's text (CR LF line ends, a form feed at the end).
+// The depth report file's text (CR LF line ends, a form feed at the end);
+// the lines no row serves follow the rows.
 std::string DepthReportText(const DepthSummary& summary);
 // The log lines of a summary (after the first lines).
 std::vector<std::string> DepthLogLines(const DepthSummary& summary);

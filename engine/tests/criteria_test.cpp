@@ -166,9 +166,46 @@ TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
     Solve(p.data, p.mem.services);
     // The walk from line 1 ends on the outlet line that no size carries.
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-    EXPECT_TRUE(p.Logged("Qsolve stopped at line 1 (A-B): line 3 (C-D) no pipe size of the table carries its flow"))
-        << p.Log();
+    // It names the line that gave up, not the one whose walk reached it.
+    EXPECT_TRUE(p.Logged("Qsolve stopped at line 3 (C-D): no pipe size of the table carries its flow")) << p.Log();
+    EXPECT_FALSE(p.Logged("line 1 (A-B)")) << p.Log();
     EXPECT_EQ(p.data.StopFlag, "err");
+}
+
+// A line leaving its upstream manhole above a line entering it, main or
+// side, is named by Solve, Qsolve and Latral with the height, and marked;
+// a lift ("L") leaves it so on purpose.
+TEST(Criteria, AJunctionWhereWaterWouldFlowUphillIsNamed) {
+    // Existing lines: line 2 leaves B at 99.30, as line 1 enters it; the
+    // side line 4 enters B at 99.00.
+    auto build = [](Project& p, const char* code) {
+        ExistingChain(p, 300, 0.1);
+        const std::int32_t side = p.Add({100, 100, 100, 0, 101.0, 100.8, 0, "E", "", "S", "B"});
+        p.Line(side).Dia = 300;
+        p.Line(side).Slope = 0.004f;
+        p.Line(side).InvUp = 99.4f;
+        p.Line(2).Status = code;
+    };
+    const std::string named = "Criteria: line 2 (B-C): its invert at B lies 0.30 m above that of line 4 (S-B) "
+                              "entering there: water would flow uphill";
+    for (const char* command : {"Solve", "Qsolve", "Latral"}) {
+        SCOPED_TRACE(command);
+        Project p;
+        build(p, "E");
+        if (std::string(command) == "Solve") Solve(p.data, p.mem.services);
+        if (std::string(command) == "Qsolve") Qsolve(p.data, p.mem.services);
+        if (std::string(command) == "Latral") Latral(p.data, p.mem.services);
+        EXPECT_EQ(p.mem.reporter.logLines.front(), command) << p.Log();
+        EXPECT_TRUE(p.Logged(named)) << p.Log();
+        EXPECT_FALSE(p.Logged("line 1 (A-B) entering")) << p.Log();
+        EXPECT_TRUE(p.Logged("1 line breaks the design criteria")) << p.Log();
+        const auto& m = p.mem.marks.markers;
+        EXPECT_TRUE(std::any_of(m.begin(), m.end(), [](const auto& k) { return k.line == 2 && k.code == kMarkUphill; }));
+    }
+    Project lift;
+    build(lift, "EL");
+    Solve(lift.data, lift.mem.services);
+    EXPECT_FALSE(lift.Logged("water would flow uphill")) << lift.Log();
 }
 
 // A minimum depth of 0 breaks nothing (the method lays the crown at ground

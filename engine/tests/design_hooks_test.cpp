@@ -24,12 +24,19 @@ TEST(DesignHooks, FieldsComputeThroughTheHooksAndNeverThrow) {
     EXPECT_NEAR(v, 0.9357, 5e-4);
     EXPECT_NEAR(yd, 0.4635, 5e-4);
     EXPECT_NEAR(*h.CalcFullFlowRatio(p.data, 30, line), 30 / 68.37, 1e-9);
-    EXPECT_EQ(h.SplitPipeLengthByDepth(p.data, line).Len[0], 50);
+    EXPECT_EQ(h.SplitPipeLengthByDepth(p.data, line)->Len[0], 50);
+    EXPECT_EQ(h.CalcLineCost(p.data, line), 0) << "the rows carry no costs";
+
+    // A line without size takes no row: no depth bands, no cost.
+    s.Dia = 0;
+    EXPECT_FALSE(h.SplitPipeLengthByDepth(p.data, line));
+    EXPECT_FALSE(h.CalcLineCost(p.data, line));
+    s.Dia = 300;
 
     // A line of no length has no split and no cost; a negative slope no ratio.
     s.Len = 0;
-    EXPECT_EQ(h.CalcLineCost(p.data, line), 0);
-    EXPECT_EQ(h.SplitPipeLengthByDepth(p.data, line).Len[0], 0);
+    EXPECT_FALSE(h.CalcLineCost(p.data, line));
+    EXPECT_EQ(h.SplitPipeLengthByDepth(p.data, line)->Len[0], 0);
     s.Slope = -0.01f;
     EXPECT_FALSE(h.CalcFullFlowRatio(p.data, 30, line));
     EXPECT_FALSE(h.CalcSelfCleansingSlope(p.data, 99));

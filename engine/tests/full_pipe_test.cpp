@@ -1,7 +1,9 @@
 // A pipe whose flow reaches its full-bore capacity runs full: its water
 // depth is its diameter and its velocity the flow over the full area, in
-// every command, and the criteria and the tables read those values. A line
-// no table size serves has no size, whatever it carried before.
+// every command, and the criteria and the tables read those values. A
+// full-flow line keeps the slope that carries its flow. A line no table
+// size serves has no size, whatever it carried before, and no table row's
+// slope; Qsolve finds the same lines without size as Solve.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "engine/commands.h"
 #include "engine/design_hooks.h"
 #include "engine/line_design.h"
+#include "engine/partial_flow.h"
 #include "model/field_catalogue.h"
 #include "test_support/engine_fixture.h"
 
@@ -64,12 +67,6 @@ TEST(FullPipe, APipeAtOrOverItsCapacityRunsFullWhatEverItsCode) {
              s.InvDown = 98.2f;
          },
          400, "is 1.37 times its full-bore capacity"},
-        {"full-flow code on 250 mm", 0.15,
-         [](Project& p) {
-             p.Line(4).Status = "F1";
-             p.Line(4).Dia = 250;
-         },
-         250, "times its full-bore capacity"},
     };
     std::vector<std::vector<model::SewerLine>> above;
     for (const Case& c : cases) {
@@ -156,6 +153,71 @@ TEST(FullPipe, ALineNoSizeServesHasNoneBeforeAndAfterTheTableGrows) {
         ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
         EXPECT_EQ(p.Line(4).Dia, 600);
         check({5, 6});
+    }
+}
+
+// "F" on a pipe steeper than its ground: the slope that carries its flow
+// full is kept, not flattened until the pipe is overloaded.
+TEST(FullPipe, AFullFlowLineKeepsTheSlopeThatCarriesItsFlow) {
+    for (const bool qsolve : {false, true}) {
+        SCOPED_TRACE(qsolve ? "Qsolve" : "Solve");
+        Project p;
+        Chain(p, 0.15);   // 62.6 l/s on 250 mm needs 0.0111, the ground falls 0.004
+        p.Line(4).Status = "F1";
+        p.Line(4).Dia = 250;
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        if (qsolve) {
+            p.mem.reporter.logLines.clear();
+            EXPECT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
+        }
+        const model::SewerLine& s = p.Line(4);
+        ASSERT_EQ(s.Dia, 250);
+        const double x = p.Result(4).Qd / (1000 * ManningFactor(0.013) * DiaPower(250));
+        EXPECT_FLOAT_EQ(s.Slope, static_cast<float>(std::nearbyint(10000 * x * x) / 10000 + 0.0001)) << p.Log();
+        EXPECT_GT(s.Slope, 0.011f);
+        EXPECT_LT(FullFlowRatioOrZero(p.engine, p.Result(4).Qd, 4), 1);
+        EXPECT_FALSE(p.Logged("times its full-bore capacity")) << p.Log();
+        EXPECT_FLOAT_EQ(s.InvDown, s.InvUp - 100 * s.Slope);
+    }
+}
+
+// A trunk on ground falling 0.001 outgrows the table: the lines no size
+// serves keep the ground's slope (not the smallest size's minimum, nor that
+// of the last size tried), and a Qsolve after the Solve finds the very same
+// design: it sizes none of them and changes none of the others.
+TEST(FullPipe, LinesWithoutSizeKeepTheGroundSlopeAndQsolveAgrees) {
+    // Flows of 40, 80, 100, 250, 450 and 600 l/s (139 l/s a hectare).
+    const double areas[] = {0.2878, 0.2877, 0.1439, 1.0792, 1.4388, 1.0791};
+    Project p;
+    for (int k = 0; k < 6; ++k)
+        p.Add({100.0 * k, 0, 100.0 * (k + 1), 0, 104 - 0.1 * k, 103.9 - 0.1 * k, areas[k], "", "", "",
+               k == 5 ? "OUT" : ""});
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    std::vector<model::SewerLine> solved;
+    std::vector<std::int32_t> unsized;
+    for (std::int32_t i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const model::SewerLine& s = p.Line(i);
+        solved.push_back(s);
+        if (s.Dia != 0) continue;
+        unsized.push_back(i);
+        EXPECT_EQ(s.Slope, static_cast<float>(static_cast<double>(s.GrUp - s.GrDown) / s.Len)) << p.Log();
+        EXPECT_FLOAT_EQ(s.InvDown, s.InvUp - 100 * s.Slope);
+    }
+    ASSERT_GE(unsized.size(), 3u) << p.Log();
+    EXPECT_EQ(unsized.back(), 6);
+
+    p.mem.reporter.logLines.clear();
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    // The walk from line 1 ends on the outlet: the stop names it alone.
+    EXPECT_TRUE(p.Logged("Qsolve stopped at line 6 (M6-OUT): no pipe size of the table carries its flow")) << p.Log();
+    EXPECT_FALSE(p.Logged("line 1 (")) << p.Log();
+    for (std::int32_t i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const model::SewerLine& before = solved[static_cast<std::size_t>(i - 1)];
+        EXPECT_EQ(p.Line(i).Dia, before.Dia);
+        EXPECT_FLOAT_EQ(p.Line(i).Slope, before.Slope);
+        EXPECT_FLOAT_EQ(p.Line(i).InvUp, before.InvUp);
     }
 }
 

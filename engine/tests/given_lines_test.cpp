@@ -8,7 +8,12 @@
 #include <cmath>
 #include <string>
 
+#include "common/text.h"
 #include "engine/commands.h"
+#include "engine/design_hooks.h"
+#include "engine/partial_flow.h"
+#include "model/field_catalogue.h"
+#include "model/store_field.h"
 #include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
@@ -89,30 +94,129 @@ TEST(ExistingLine, KeepsSizeSlopeAndLevelsAndWorksOutItsOwnFlow) {
     }
 }
 
+// A level the design placed on an existing line follows the line above on
+// every Solve; one the engineer typed stays where it was typed.
+TEST(ExistingLine, PlacedLevelsFollowTheDesignTypedOnesStay) {
+    Project p;
+    ChainWithExisting(p, 0.2, false);
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    const float first = p.Line(2).InvUp;
+    // A deeper cover at A lowers line 1, and the junction at B with it.
+    p.Line(1).Mindep = 1.8f;
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    const model::SewerLine& s = p.Line(2);
+    EXPECT_LT(s.InvUp, first - 0.5f);
+    EXPECT_NEAR(s.InvUp, p.Line(1).InvDown - (300 - p.Line(1).Dia) / 1000, 1e-4) << "crowns level at B";
+    EXPECT_FLOAT_EQ(s.InvDown, s.InvUp - 100 * 0.0015f);
+    EXPECT_FALSE(p.Logged("water would flow uphill")) << p.Log();
+
+    // Typed in the table (the drawing is not open here: only the record).
+    model::ColumnCells cells = model::MakeFieldCells();
+    cells[41].Value = "98.9";
+    model::StoreField(p.data, nullptr, 41, 2, cells, p.mem.prompter);
+    p.Line(1).Mindep = 2.4f;
+    p.mem.reporter.logLines.clear();
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_FLOAT_EQ(s.InvUp, 98.9f);
+    EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): its invert at B lies")) << p.Log();
+}
+
+// Both levels typed and no slope: the slope is the levels', not the one the
+// rule for steep or reversed ground gives a line without slope.
+TEST(ExistingLine, BothLevelsAndNoSlopeGiveTheSlope) {
+    for (const double grDown : {50.8, 115.0}) {   // ground falling 0.5, rising 0.142
+        SCOPED_TRACE(grDown);
+        Project p;
+        ChainWithExisting(p, 0.2, true);
+        p.Line(2).GrDown = static_cast<float>(grDown);
+        p.Line(3).GrUp = static_cast<float>(grDown);
+        p.Line(2).Slope = 0;
+        Solve(p.data, p.mem.services);
+        EXPECT_NEAR(p.Line(2).Slope, 0.0015, 1e-6) << p.Log();
+        EXPECT_FLOAT_EQ(p.Line(2).InvUp, 99.0f);
+        EXPECT_FLOAT_EQ(p.Line(2).InvDown, 98.85f);
+    }
+}
+
+// One decision of "full", with the n the line's hydraulics use: an existing
+// line reads 0.013 (its code gives none), whatever the table's n. Its
+// record, the table's y/D and full-bore columns and the criteria agree.
+TEST(ExistingLine, ItsOwnNDecidesFullEverywhere) {
+    for (const char* command : {"Solve", "Qsolve"}) {
+        SCOPED_TRACE(command);
+        Project p;
+        for (std::int32_t k = 1; k <= 4; ++k) p.data.DiaTable[static_cast<std::size_t>(k)].N = 0.011f;
+        // 40.3 l/s on the 300 mm line at 0.0015, which carries 37.4 l/s
+        // with n 0.013 and 44.2 l/s with n 0.011.
+        ChainWithExisting(p, 0.24, true);
+        if (std::string(command) == "Solve")
+            Solve(p.data, p.mem.services);
+        else
+            Qsolve(p.data, p.mem.services);
+        ASSERT_NEAR(p.Result(2).Qd, 40.3, 0.1) << p.Log();
+        EXPECT_FLOAT_EQ(p.Line(2).WaterDepth, 0.3f) << "y/D 1";
+        EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): flow 40.3 l/s is 1.08 times its full-bore capacity")) << p.Log();
+        InstallDesignHooks(p.data, p.mem.services);
+        model::ColumnCells cells = model::MakeFieldCells();
+        auto field = [&](int code) {
+            model::FormatField(p.data, code, 2, cells);
+            return std::stod(std::string(common::Trim(cells[static_cast<std::size_t>(code)].Value.Str())));
+        };
+        EXPECT_EQ(field(19), 1.0);
+        EXPECT_NEAR(field(34), 37.45, 0.006) << "full-bore flow";
+        // Part full, the table's depth is the record's.
+        p.Result(2).Qd = 30;
+        double yD = 0;
+        CalcLineHydraulics(p.engine, 2, yD);
+        EXPECT_NEAR(field(19), p.Line(2).WaterDepth / 0.3, 0.006);
+        EXPECT_NEAR(field(19), yD, 0.006);
+    }
+}
+
+// A chain A-B-C-D of three 100 m lines of 0.1 ha on ground falling 0.004,
+// designed; then line 3 is given the code "D" and `dia`, and `command` runs.
+void DesignThenGiveSize(Project& p, const std::string& command, float dia) {
+    p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    ASSERT_GT(p.Line(3).WaterDepth, 0);
+    p.Line(3).Status = "D";
+    p.Line(3).Dia = dia;
+    p.Line(3).Slope = 0.004f;
+    p.mem.reporter.logLines.clear();
+    if (command == "Qsolve")
+        Qsolve(p.data, p.mem.services);
+    else
+        Solve(p.data, p.mem.services);
+}
+
 TEST(GivenSize, OneThatDoesNotCarryTheFlowIsNamedWhenDropped) {
     for (const char* command : {"Solve", "Qsolve"}) {
         SCOPED_TRACE(command);
         Project p;
-        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A", "B"});
-        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B", "C"});
-        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
-        if (std::string(command) == "Qsolve") {
-            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
-        }
         // 41.7 l/s on 250 mm, whose capacity at 0.004 is 37.6 l/s.
-        p.Line(3).Status = "D";
-        p.Line(3).Dia = 250;
-        p.Line(3).Slope = 0.004f;
-        p.mem.reporter.logLines.clear();
-        if (std::string(command) == "Qsolve")
-            Qsolve(p.data, p.mem.services);
-        else
-            Solve(p.data, p.mem.services);
+        ASSERT_NO_FATAL_FAILURE(DesignThenGiveSize(p, command, 250));
         EXPECT_EQ(p.Line(3).Status.View(), "       ");
         EXPECT_EQ(p.Line(3).Dia, 300);
         EXPECT_TRUE(p.Logged("Given size not kept: line 3 (C-D): 250 mm carries 37.6 l/s, less than its flow of "
                               "41.7 l/s: sized 300 mm, and its code \"D\" cleared"))
             << p.Log();
+    }
+}
+
+// A given size beyond the table's last row is kept and named, without the
+// depth and velocity of an earlier design.
+TEST(GivenSize, OneBeyondTheTableKeepsNoEarlierHydraulics) {
+    for (const char* command : {"Solve", "Qsolve"}) {
+        SCOPED_TRACE(command);
+        Project p;
+        ASSERT_NO_FATAL_FAILURE(DesignThenGiveSize(p, command, 600));
+        EXPECT_EQ(p.Line(3).Dia, 600);
+        EXPECT_EQ(p.Line(3).WaterDepth, 0);
+        EXPECT_EQ(p.Result(3).Vd, 0);
+        EXPECT_EQ(p.Result(3).DiaM, 0);
+        EXPECT_TRUE(p.Logged("line 3 (C-D)")) << p.Log();
     }
 }
 

@@ -105,11 +105,11 @@ TEST_F(PipeAt300, NearlyFullAndOverloadedFlows) {
 TEST_F(PipeAt300, ManningNFromTheCode) {
     struct Case {
         const char* code;
-        double ratioN;   // n used by the ratio
+        double ratioN;   // n used by the ratio: the one the hydraulics use
         double fixedN;   // n of an existing line in the hydraulics
     };
-    const Case cases[] = {{"N0.02", 0.02, 0.02}, {"N0.05", 0.013, 0.013}, {"EN0.035", 0.035, 0.013},
-                          {"N.011", 0.011, 0.011}, {"", 0.013, 0.013}};
+    const Case cases[] = {{"N0.02", 0.02, 0.02}, {"N0.05", 0.013, 0.013}, {"EN0.035", 0.013, 0.013},
+                          {"EN0.025", 0.025, 0.025}, {"N.011", 0.011, 0.011}, {"", 0.013, 0.013}};
     for (const Case& c : cases) {
         p.Line(line).Status = c.code;
         CalcFullFlowRatio(p.engine, 10, line);
@@ -139,6 +139,9 @@ TEST_F(PipeAt300, CanalsAndSizesBeyondTheTableHaveNoRatio) {
     // The n then comes from the largest row, not the table's spare row 0.
     p.data.DiaTable[0].N = 99;
     EXPECT_DOUBLE_EQ(p.data.CurrentN, 0.013f);
+    // An existing line's n is its code's: its ratio needs no row.
+    p.Line(line).Status = "E";
+    EXPECT_NEAR(*CalcFullFlowRatio(p.engine, 10, line), 10 / RoundedFullBoreCapacity(500, 0.005, 0.013), 1e-12);
 }
 
 TEST(OptionCode, LettersFoundInEitherCaseAtEveryPlace) {

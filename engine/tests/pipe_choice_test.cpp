@@ -101,7 +101,8 @@ TEST_F(PipeChoice, FlowsAroundAFullBoreSizeChooseAsTheRaisedBase) {
 }
 
 // A line no size serves keeps neither the size it carried nor that size's
-// depth and velocity; only a size given by the code "D" stays.
+// depth and velocity; only a size given by the code "D" stays, without
+// them.
 TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlagAndNoSize) {
     struct Case {
         const char* code;
@@ -122,8 +123,8 @@ TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlagAndNoSize) {
         ChoosePipe(p.engine, line);
         EXPECT_EQ(p.data.StopFlag, "esc");
         EXPECT_EQ(p.Line(line).Dia, c.dia);
-        EXPECT_EQ(p.Line(line).WaterDepth, c.dia == 0 ? 0 : 0.2f);
-        EXPECT_EQ(p.Result(line).Vd, c.dia == 0 ? 0 : 1.5f);
+        EXPECT_EQ(p.Line(line).WaterDepth, 0);
+        EXPECT_EQ(p.Result(line).Vd, 0);
     }
     EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.0007f);
 }

@@ -142,6 +142,9 @@ TEST_F(PipeLine, SizeSteps) {
     EXPECT_EQ(s.Dia, 300) << "between sizes: the step is from the larger one";
     StepLineSize(p.engine, "aF2", line);
     EXPECT_EQ(s.Dia, 300) << "a pipe never steps down";
+    s.Dia = 0;
+    StepLineSize(p.engine, "F2", line);
+    EXPECT_EQ(s.Dia, 200) << "a line without size steps to the first size, not past it";
     s.Conduit = "R";
     s.Dia = 0.5f;
     StepLineSize(p.engine, "aF2", line);

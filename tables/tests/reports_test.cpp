@@ -371,6 +371,33 @@ TEST(DepthReport, ExistingAndAbandonedLinesCountAsTheLettersSay) {
     EXPECT_EQ(c.d.SewerLines[1].Status.Trimmed(), "e");
 }
 
+// A line no row serves (without size, or with a size beyond the table) is
+// counted under no size: the report and the log list it apart.
+TEST(DepthReport, LinesNoRowServesAreListedApart) {
+    DepthCase c;
+    c.Add(200, 100, 1, 3);
+    c.Add(0, 54, 1, 3);
+    c.Add(0, 46, 2, 2);
+    c.Add(500, 80, 2, 2);
+    const DepthSummary s = SummariseDepths(c.d, false);
+    ASSERT_EQ(s.rows.size(), 1u);
+    EXPECT_FLOAT_EQ(s.rows[0].TotalLen, 100) << "the 200 mm row holds its own line alone";
+    float banded = 0;
+    for (float l : s.rows[0].Len) banded += l;
+    EXPECT_FLOAT_EQ(banded, 100);
+    const std::string without = "Without size: 2 lines, 100 m, in no row above: M2-M3, M3-M4";
+    const std::string beyond = "Size beyond the table: 1 line, 80 m, in no row above: M4-M5 (500)";
+    const std::vector<std::string> log = DepthLogLines(s);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], without);
+    EXPECT_EQ(log.back(), beyond);
+    const std::vector<std::string> file = SplitCrLf(DepthReportText(s));
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(file[file.size() - 3], without);
+    EXPECT_EQ(file[file.size() - 2], beyond);
+    EXPECT_EQ(file.back(), "\f");
+}
+
 TEST(DepthReport, FileLayoutPutsEachNumberInItsPrintZone) {
     DepthCase c;
     c.d.DiaCount = 1;
