@@ -4,7 +4,9 @@
 #include <optional>
 #include <set>
 
+#include "common/print_form.h"
 #include "common/text.h"
+#include "engine/intensity.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
 #include "model/package_inflows.h"
@@ -46,6 +48,15 @@ std::optional<double> DepthRatio(Engine& e, std::int32_t i) {
     return DepthRatioOfAngle(*theta);
 }
 
+// The intensity step leaves a line's intensity as it was when its return
+// period has no rain data in the project.
+std::string PeriodWithoutRain(const model::ProjectSettings& p, const model::SewerLine& s) {
+    return "return period " + common::PlainForm(s.Period, common::Precision::Single) +
+           " matches neither project return period (" + common::PlainForm(p.Rain1.ReturnPeriod) + ", " +
+           common::PlainForm(p.Rain2.ReturnPeriod) + "): its rainfall intensity is not worked out (kept " +
+           Fixed(s.Inten, 2) + " mm/h)";
+}
+
 }  // namespace
 
 std::string CriteriaSummary(const CriteriaReport& r) {
@@ -76,11 +87,17 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         broken.insert(i);
         out.breaks.push_back(std::move(b));
     };
+    const model::ProjectSettings& settings = e.d.Settings;
+    out.formulaUnknown = !FormulaKnown(settings.IntensityFormula);
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         const model::SewerLine& s = e.Line(i);
         const model::LineResult& r = e.Result(i);
         const bool canal = IsCanal(s);
         const bool groundUp = s.GrUp != 0, groundDown = s.GrDown != 0;
+        if (out.formulaUnknown)
+            broken.insert(i);
+        else if (RainOfPeriod(settings, s) == 0)
+            add(i, Criterion::PeriodWithoutRain, LineEnd::Start, s.Period, 0, PeriodWithoutRain(settings, s));
         if (!(s.Len > 0))
             add(i, Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
                 "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
@@ -162,6 +179,9 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
     const std::vector<model::PackageInflow> inflows = model::InflowsFromOtherPackages(e.d);
     out.receivingOtherPackages = model::LinesReceivingOtherPackages(inflows);
     if (report) {
+        if (out.formulaUnknown)
+            e.sv.Log("Criteria: the project's intensity formula " + std::to_string(settings.IntensityFormula) +
+                     " is none of 0 to 3: no line's rainfall intensity is worked out (each keeps the one it had)");
         for (const CriterionBreak& b : out.breaks) {
             const model::SewerLine& s = e.Line(b.line);
             const int code = b.criterion == Criterion::OverCapacity ? kMarkOverCapacity
@@ -171,6 +191,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                              : b.criterion == Criterion::NoGround   ? kMarkNoGround
                              : b.criterion == Criterion::SlopeBelowMinimum ? kMarkSlope
                              : b.criterion == Criterion::UphillJunction    ? kMarkUphill
+                             : b.criterion == Criterion::PeriodWithoutRain ? kMarkPeriod
                              : b.criterion == Criterion::ZeroLength || b.criterion == Criterion::DivisionFailed
                                  ? kMarkNoSize
                                  : kMarkCover;

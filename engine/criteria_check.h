@@ -21,6 +21,7 @@ inline constexpr int kMarkNoSize = 1;
 inline constexpr int kMarkNoGround = 5;
 inline constexpr int kMarkSlope = 2;
 inline constexpr int kMarkUphill = 3;
+inline constexpr int kMarkPeriod = 140;
 
 enum class Criterion {
     OverCapacity,
@@ -33,7 +34,8 @@ enum class Criterion {
     NoGround,
     ZeroLength,
     DivisionFailed,
-    UphillJunction
+    UphillJunction,
+    PeriodWithoutRain
 };
 
 struct CriterionBreak {
@@ -56,6 +58,9 @@ struct CriteriaReport {
     // Lines of a package designed alone that receive a line of another
     // package: the design leaves that flow out.
     std::int32_t receivingOtherPackages = 0;
+    // The project's intensity formula is none the design knows: no line's
+    // intensity was worked out, and every line counts as broken.
+    bool formulaUnknown = false;
 };
 
 // Checks every loaded line; with `report` on, logs each break, marks it,
@@ -66,7 +71,10 @@ struct CriteriaReport {
 // capacity runs full (y/D 1); an existing pipe laid below its size's
 // minimum slope breaks that minimum; a line leaving its upstream manhole
 // above the downstream invert of a line entering it (water would flow
-// uphill) breaks the junction, unless it is a lift ("L").
+// uphill) breaks the junction, unless it is a lift ("L"). A line whose
+// return period is neither of the project's keeps an intensity the design
+// did not work out, and breaks the criteria; so does every line when the
+// project's intensity formula is unknown (named once).
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
 
 // The summary line of a report.

@@ -68,12 +68,19 @@ bool SetCurveIntensity(const model::IntensityCurve& k, double t, int storm, mode
 
 }  // namespace
 
+bool FormulaKnown(int formula) { return formula >= 0 && formula <= 3; }
+
+int RainOfPeriod(const model::ProjectSettings& p, const model::SewerLine& s) {
+    return s.Period == p.Rain1.ReturnPeriod ? 1 : s.Period == p.Rain2.ReturnPeriod ? 2 : 0;
+}
+
 bool SetLineIntensity(model::ProjectSettings& p, model::SewerLine& s, double t) {
     if (p.Rain1.IntTc <= p.Rain1.MinTc) p.Rain1.IntTc = 180;
     if (p.Rain2.IntTc <= p.Rain2.MinTc) p.Rain2.IntTc = 180;
     const int formula = p.IntensityFormula;
-    const bool period1 = s.Period == p.Rain1.ReturnPeriod;
-    const bool period2 = !period1 && s.Period == p.Rain2.ReturnPeriod;
+    const int rain = RainOfPeriod(p, s);
+    const bool period1 = rain == 1;
+    const bool period2 = rain == 2;
     if (formula >= 0 && formula <= 2 && (period1 || period2)) {
         const model::RainData& r = period1 ? p.Rain1 : p.Rain2;
         const bool first = period1 ? (s.CT < r.IntTc) : (t < r.IntTc);

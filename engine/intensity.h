@@ -18,6 +18,13 @@ bool CurveInOrder(const model::IntensityCurve& curve);
 // beyond T3 extends the last segment.
 double CurveIntensity(const model::IntensityCurve& curve, double t);
 
+// Whether the project's intensity formula is one the step knows (0..3).
+bool FormulaKnown(int formula);
+
+// 1 or 2 when the line's return period is that of Rain1 or (else) Rain2,
+// whose rain data then give its intensity; 0 when it matches neither.
+int RainOfPeriod(const model::ProjectSettings& p, const model::SewerLine& s);
+
 // Sets s.Inten, rounded to 0.01, for duration t from the rain data of the
 // line's return period (a break time at or below the minimum duration is
 // set to 180 first); a period with no rain data leaves it as it was, only

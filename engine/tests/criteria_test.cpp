@@ -269,6 +269,73 @@ TEST(Criteria, ZeroLengthAndFailedDivisionsBreakTheCriteria) {
     }
 }
 
+// A line's return period picks the rain data of its intensity (the project
+// holds 2 and 10 years, 100 and 150 mm/h): one that matches neither keeps
+// the intensity it had, which Solve, Qsolve and Latral name and mark, and
+// count as a broken line; 0 takes the first period.
+TEST(Criteria, AReturnPeriodWithoutRainDataIsNamed) {
+    struct Case {
+        float period;
+        float intensity;       // of line 2 after the command
+        const char* named;     // after "Criteria: line 2 (B-C): "; nullptr: nothing named
+    };
+    const Case cases[] = {
+        {2, 100, nullptr},
+        {10, 150, nullptr},
+        {0, 100, nullptr},
+        {5, 0, "return period 5 matches neither project return period (2, 10): its rainfall intensity is not "
+               "worked out (kept 0.00 mm/h)"},
+    };
+    for (const char* command : {"Solve", "Qsolve", "Latral"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command) + " period " + std::to_string(c.period));
+            Project p;
+            Chain(p);
+            p.Line(2).Period = c.period;
+            if (std::string(command) == "Solve") Solve(p.data, p.mem.services);
+            if (std::string(command) == "Qsolve") Qsolve(p.data, p.mem.services);
+            if (std::string(command) == "Latral") Latral(p.data, p.mem.services);
+            EXPECT_EQ(p.Line(2).Inten, c.intensity) << p.Log();
+            EXPECT_EQ(p.Logged("return period"), c.named != nullptr) << p.Log();
+            const auto& m = p.mem.marks.markers;
+            const bool marked =
+                std::any_of(m.begin(), m.end(), [](const auto& k) { return k.line == 2 && k.code == kMarkPeriod; });
+            EXPECT_EQ(marked, c.named != nullptr);
+            if (c.named) {
+                EXPECT_TRUE(p.Logged(std::string("Criteria: line 2 (B-C): ") + c.named)) << p.Log();
+                EXPECT_TRUE(p.Logged("1 line breaks the design criteria")) << p.Log();
+            } else {
+                EXPECT_EQ(p.Line(2).Period, c.period == 0 ? 2 : c.period);
+                EXPECT_TRUE(p.Logged("All lines hold the design criteria")) << p.Log();
+            }
+        }
+    }
+}
+
+// A period changed after a design keeps the intensity of the design before;
+// an intensity formula the design does not know leaves every line's as it
+// was, named once for the design, every line counted.
+TEST(Criteria, AnIntensityTheDesignDidNotWorkOutIsNeverASuccess) {
+    Project p;
+    Chain(p);
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    p.Line(3).Period = 25;
+    Qsolve(p.data, p.mem.services);
+    EXPECT_TRUE(p.Logged("Criteria: line 3 (C-D): return period 25 matches neither project return period (2, 10): "
+                         "its rainfall intensity is not worked out (kept 100.00 mm/h)"))
+        << p.Log();
+    EXPECT_EQ(p.mem.reporter.logLines.back(), "Qsolve...") << p.Log();
+
+    p.mem.reporter.logLines.clear();
+    p.data.Settings.IntensityFormula = 5;
+    Solve(p.data, p.mem.services);
+    EXPECT_TRUE(p.Logged("Criteria: the project's intensity formula 5 is none of 0 to 3: no line's rainfall "
+                         "intensity is worked out (each keeps the one it had)"))
+        << p.Log();
+    EXPECT_FALSE(p.Logged("return period")) << "the formula, not each line, is named";
+    EXPECT_TRUE(p.Logged("3 lines break the design criteria")) << p.Log();
+}
+
 // A package designed alone: Qsolve names each line that receives a line of
 // another package, whose flow its design leaves out, and its summary says
 // so rather than that all lines hold.
