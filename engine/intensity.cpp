@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "common/rounding.h"
@@ -70,8 +71,19 @@ bool SetCurveIntensity(const model::IntensityCurve& k, double t, int storm, mode
 
 bool FormulaKnown(int formula) { return formula >= 0 && formula <= 3; }
 
+namespace {
+
+// The line holds its period in single precision, as it took it from the
+// project: 2.33 years there is 2.33 here.
+bool SamePeriod(float period, double returnPeriod) {
+    return std::fabs(returnPeriod) <= std::numeric_limits<float>::max() &&
+           period == static_cast<float>(returnPeriod);
+}
+
+}  // namespace
+
 int RainOfPeriod(const model::ProjectSettings& p, const model::SewerLine& s) {
-    return s.Period == p.Rain1.ReturnPeriod ? 1 : s.Period == p.Rain2.ReturnPeriod ? 2 : 0;
+    return SamePeriod(s.Period, p.Rain1.ReturnPeriod) ? 1 : SamePeriod(s.Period, p.Rain2.ReturnPeriod) ? 2 : 0;
 }
 
 bool SetLineIntensity(model::ProjectSettings& p, model::SewerLine& s, double t) {

@@ -32,6 +32,25 @@ TEST(Intensity, FormulasAndCurve) {
     EXPECT_FALSE(CurveInOrder({10, 10, 60, 120, 80, 50}));
 }
 
+// A line holds its return period in single precision: one it took from
+// the project, 2.33 years, still picks that period's rain data, and so does
+// one typed as the second period, 0.1 years.
+TEST(Intensity, AReturnPeriodTheLineHoldsPicksItsRainData) {
+    Project p;
+    model::ProjectSettings& settings = p.data.Settings;
+    settings.Rain1.ReturnPeriod = 2.33;
+    settings.Rain2.ReturnPeriod = 0.1;
+    model::SewerLine s;
+    ASSERT_TRUE(FillLineDefaults(settings, s));
+    ASSERT_TRUE(SetLineIntensity(settings, s, 10));
+    EXPECT_EQ(s.Inten, 100);
+    s.Period = 0.1f;
+    ASSERT_TRUE(SetLineIntensity(settings, s, 10));
+    EXPECT_EQ(s.Inten, 150);
+    s.Period = 2.3f;
+    EXPECT_EQ(RainOfPeriod(settings, s), 0);
+}
+
 // Head line 1 and side head 2 meet at the start of line 3, the outlet line.
 struct JunctionLines {
     std::int32_t a = 0, b = 0, c = 0;
