@@ -1,7 +1,6 @@
 #include "engine/connection.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,93 +8,15 @@
 
 #include "common/rounding.h"
 #include "engine/name_key.h"
+#include "model/end_point_index.h"
 
 namespace talvo::engine {
 
 namespace {
 
-bool Meet(double xa, double ya, double xb, double yb) {
-    return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
-}
-
-// Ids by 64-bit key, chained from an open table of heads. Built once,
-// then only read; a query gives a key's ids in no particular order.
-class KeyedIds {
-public:
-    void Add(std::uint64_t key, std::int32_t id) { items_.push_back({key, id, -1}); }
-    // After the last Add.
-    void Build() {
-        std::size_t size = 16;
-        while (size < 2 * items_.size()) size *= 2;
-        heads_.assign(size, -1);
-        mask_ = size - 1;
-        for (std::size_t k = 0; k < items_.size(); ++k) {
-            std::int32_t& head = heads_[Mix(items_[k].key) & mask_];
-            items_[k].next = head;
-            head = static_cast<std::int32_t>(k);
-        }
-    }
-    template <class F>
-    void ForEach(std::uint64_t key, F&& take) const {
-        if (heads_.empty()) return;
-        for (std::int32_t k = heads_[Mix(key) & mask_]; k >= 0; k = items_[static_cast<std::size_t>(k)].next) {
-            const Item& item = items_[static_cast<std::size_t>(k)];
-            if (item.key == key) take(item.id);
-        }
-    }
-
-private:
-    struct Item {
-        std::uint64_t key;
-        std::int32_t id;
-        std::int32_t next;
-    };
-    static std::uint64_t Mix(std::uint64_t k) { return (k ^ (k >> 33)) * 0xFF51AFD7ED558CCDULL >> 20; }
-    std::vector<Item> items_;
-    std::vector<std::int32_t> heads_;
-    std::size_t mask_ = 0;
-};
-
-// Line end points by unit cell of the plane; callers apply the exact test
-// to what a query gives. A point within 0.1 of the query point lies in a
-// cell that the window of +-0.2 around it touches: the wider margin covers
-// rounding while a double's spacing is well under 0.1, which holds below
-// kFar. The cells are centred on whole numbers: the loader rounds end points
-// to whole units, and the window around such a point lies in one cell.
-// Points farther out (and points that are not numbers) are kept in a
-// list that queries near or beyond kFar read whole.
-class PointIndex {
-public:
-    void Add(double x, double y, std::int32_t id) {
-        if (Ordinary(x, y))
-            cells_.Add(Key(Cell(x), Cell(y)), id);
-        else
-            far_.push_back(id);
-    }
-    void Build() { cells_.Build(); }
-    template <class F>
-    void Near(double x, double y, F&& take) const {
-        const bool ordinary = Ordinary(x, y);
-        if (!ordinary || std::fabs(x) >= kFar - 1 || std::fabs(y) >= kFar - 1)
-            for (std::int32_t id : far_) take(id);
-        // No ordinary point lies within 0.1 of one this far out.
-        if (!(std::fabs(x) < 2 * kFar && std::fabs(y) < 2 * kFar)) return;
-        const std::int64_t x0 = Cell(x - 0.2), x1 = Cell(x + 0.2);
-        const std::int64_t y0 = Cell(y - 0.2), y1 = Cell(y + 0.2);
-        for (std::int64_t cx = x0; cx <= x1; ++cx)
-            for (std::int64_t cy = y0; cy <= y1; ++cy) cells_.ForEach(Key(cx, cy), take);
-    }
-
-private:
-    static constexpr double kFar = 1e14;
-    static bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v + 0.5)); }
-    static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
-        return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL ^ static_cast<std::uint64_t>(cy);
-    }
-    KeyedIds cells_;
-    std::vector<std::int32_t> far_;
-};
+using model::EndsMeet;
+using model::KeyedIds;
+using model::PointIndex;
 
 bool BlankName(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\0'; });
@@ -160,16 +81,16 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         const bool blank = BlankName(si.St1.View());
         for (std::int32_t j : cand) {
             model::SewerLine& sj = e.Line(j);
-            if (Meet(sj.X2, sj.Y2, si.X1, si.Y1)) {
+            if (EndsMeet(sj.X2, sj.Y2, si.X1, si.Y1)) {
                 e.Link(i).Up = j;
                 sj.St2 = si.St1;
             }
-            if (Meet(sj.X1, sj.Y1, si.X2, si.Y2)) {
+            if (EndsMeet(sj.X1, sj.Y1, si.X2, si.Y2)) {
                 e.Link(i).Down = j;
                 si.St2 = sj.St1;
             }
             if (j == i) continue;
-            if (Meet(sj.X2, sj.Y2, si.X2, si.Y2)) {
+            if (EndsMeet(sj.X2, sj.Y2, si.X2, si.Y2)) {
                 model::LineLink& lj = e.Link(j);
                 if (lj.Up2 == 0) {
                     lj.Up2 = i;
@@ -183,7 +104,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
                     return ConnectOutcome::OverfullJunction;
                 }
             }
-            if (Meet(sj.X1, sj.Y1, si.X1, si.Y1))
+            if (EndsMeet(sj.X1, sj.Y1, si.X1, si.Y1))
                 e.sv.marks.MarkError(j, LineEnd::Start, sj.X1, sj.Y1, 42,
                                      "Sewer in Loop  (Error #42): " + LineNames(e, j) + " and " + LineNames(e, i));
             if (!blank && NameKey(sj.St1) == name) {
@@ -216,7 +137,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
             SortUnique(cand, false);
             for (std::int32_t k : cand) {
                 model::SewerLine& o = d.OutsideLines[static_cast<std::size_t>(k)];
-                if (Meet(o.X2, o.Y2, si.X1, si.Y1)) {
+                if (EndsMeet(o.X2, o.Y2, si.X1, si.Y1)) {
                     if (li.Up == 0 && li.OutUp1 == 0)
                         li.OutUp1 = k;
                     else if (li.OutUp2 == 0)
@@ -225,7 +146,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
                         li.OutUp3 = k;
                     o.St2 = si.St1;
                 }
-                if (Meet(o.X1, o.Y1, si.X2, si.Y2)) {
+                if (EndsMeet(o.X1, o.Y1, si.X2, si.Y2)) {
                     li.OutDown = k;
                     si.St2 = o.St1;
                 }

@@ -1,33 +1,14 @@
 #include "model/package_inflows.h"
 
 #include <algorithm>
-#include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "common/text.h"
+#include "model/end_point_index.h"
 
 namespace talvo::model {
 
 namespace {
-
-bool Meet(double xa, double ya, double xb, double yb) {
-    return std::fabs(xa - xb) < 0.1 && std::fabs(ya - yb) < 0.1;
-}
-
-// End points by unit cell centred on whole numbers (the loader rounds them
-// to whole units); a point within 0.1 of a query lies in a cell that the
-// window of +-0.2 around it touches. Points beyond kFar, or not numbers,
-// are compared with every line.
-constexpr double kFar = 1e14;
-bool Ordinary(double x, double y) { return std::fabs(x) < kFar && std::fabs(y) < kFar; }
-std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v + 0.5)); }
-struct CellHash {
-    std::size_t operator()(const std::pair<std::int64_t, std::int64_t>& c) const {
-        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(c.first) * 0x9E3779B97F4A7C15ULL ^
-                                          static_cast<std::uint64_t>(c.second));
-    }
-};
 
 std::string Name(const FixedText<8>& t) {
     const std::string s(common::Trim(t.View()));
@@ -41,35 +22,23 @@ std::vector<PackageInflow> InflowsFromOtherPackages(const ProjectData& data) {
     const auto outside = static_cast<std::int32_t>(data.OutsideLines.size()) - 1;
     const std::int32_t n = std::min<std::int32_t>(data.LineCount, static_cast<std::int32_t>(data.SewerLines.size()) - 1);
     if (outside < 1 || n < 1) return out;
-    std::unordered_multimap<std::pair<std::int64_t, std::int64_t>, std::int32_t, CellHash> starts;
-    std::vector<std::int32_t> far;
+    PointIndex starts;
     for (std::int32_t i = 1; i <= n; ++i) {
         const SewerLine& s = data.SewerLines[static_cast<std::size_t>(i)];
-        if (Ordinary(s.X1, s.Y1))
-            starts.emplace(std::pair{Cell(s.X1), Cell(s.Y1)}, i);
-        else
-            far.push_back(i);
+        starts.Add(s.X1, s.Y1, i);
     }
+    starts.Build();
     for (std::int32_t k = 1; k <= outside; ++k) {
         const SewerLine& o = data.OutsideLines[static_cast<std::size_t>(k)];
-        auto take = [&](std::int32_t i) {
+        starts.Near(o.X2, o.Y2, [&](std::int32_t i) {
             const SewerLine& s = data.SewerLines[static_cast<std::size_t>(i)];
-            if (Meet(o.X2, o.Y2, s.X1, s.Y1)) out.push_back({i, k});
-        };
-        if (!Ordinary(o.X2, o.Y2)) {
-            for (std::int32_t i = 1; i <= n; ++i) take(i);
-            continue;
-        }
-        for (std::int64_t cx = Cell(o.X2 - 0.2); cx <= Cell(o.X2 + 0.2); ++cx)
-            for (std::int64_t cy = Cell(o.Y2 - 0.2); cy <= Cell(o.Y2 + 0.2); ++cy) {
-                const auto [first, last] = starts.equal_range({cx, cy});
-                for (auto it = first; it != last; ++it) take(it->second);
-            }
-        for (std::int32_t i : far) take(i);
+            if (EndsMeet(o.X2, o.Y2, s.X1, s.Y1)) out.push_back({i, k});
+        });
     }
     std::sort(out.begin(), out.end(), [](const PackageInflow& a, const PackageInflow& b) {
         return std::pair{a.line, a.outside} < std::pair{b.line, b.outside};
     });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
