@@ -51,6 +51,17 @@ void RequireOn(const Group& g, const char* what, const cad::Entity& e) {
 // The groups a network line carries, found in one pass over its tags.
 constexpr std::string_view kLineGroupApps[] = {kLinkApp, kPackageApp, kLineApp};
 
+// The LINEs of the sewer layer in drawing order: the lines a load reads.
+std::vector<cad::Entity> SewerLayerLines(cad::CadDoc& doc, const std::string& sewerLayer) {
+    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
+    set.Select(cad::SelectMode::All, {{0, "LINE"}, {8, sewerLayer}});
+    return set.Entities();
+}
+
+std::string NothingOnLayerText(const std::string& sewerLayer) {
+    return "no line on layer \"" + sewerLayer + "\": nothing loaded";
+}
+
 class Loader {
 public:
     Loader(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
@@ -97,6 +108,7 @@ private:
     cad::Prompter& prompter_;
     const bool all_;
     LoadResult result_;
+    std::vector<cad::Entity> lines_;   // the sewer layer's lines, selected once
     int lastProgress_ = -1;
     // The line being read, so that a value the records cannot take is
     // reported on the line it stands on.
@@ -120,7 +132,10 @@ LoadResult Loader::Run() {
             result_.message = std::string(kRelease14Message);
             return result_;
         }
-        if (const std::string nothing = NothingToLoadOnLayer(doc_, opt_.sewerLayer); !nothing.empty()) {
+        // Nothing the load does before it reads the lines adds or removes one.
+        lines_ = SewerLayerLines(doc_, opt_.sewerLayer);
+        if (lines_.empty()) {
+            const std::string nothing = NothingOnLayerText(opt_.sewerLayer);
             result_.outcome = LoadOutcome::NothingToLoad;
             result_.message = nothing;
             prompter_.Message(nothing);
@@ -265,9 +280,7 @@ void Loader::LoadCanalTable() {
 
 void Loader::LoadLines() {
     d_.LineCount = 0;
-    cad::SelectionSet set = cad::MakeSelectionSet(doc_, "temp");
-    set.Select(cad::SelectMode::All, {{0, "LINE"}, {8, opt_.sewerLayer}});
-    const std::vector<cad::Entity> lines = set.Entities();
+    const std::vector<cad::Entity>& lines = lines_;
     const auto m = static_cast<std::int32_t>(lines.size());
     result_.selected = m;
 
@@ -471,10 +484,7 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
 }
 
 std::string NothingToLoadOnLayer(cad::CadDoc& doc, const std::string& sewerLayer) {
-    cad::SelectionSet set = cad::MakeSelectionSet(doc, "temp");
-    set.Select(cad::SelectMode::All, {{0, "LINE"}, {8, sewerLayer}});
-    if (set.Count() > 0) return {};
-    return "no line on layer \"" + sewerLayer + "\": nothing loaded";
+    return SewerLayerLines(doc, sewerLayer).empty() ? NothingOnLayerText(sewerLayer) : std::string();
 }
 
 std::string DrawingOfRecords(const cad::CadDoc& doc) {
