@@ -103,7 +103,7 @@ LabelFrame FrameOf(const cad::Line& line) {
     const common::SegmentAngle dir = common::CalcSegmentAngle(f.p1.x, f.p1.y, f.p2.x, f.p2.y);
     f.reading = ReadingRadians(dir.degrees, kPi);
     f.n = OffsetNormal(dir.radians);
-    f.m = {(f.p1.x + f.p2.x) / 2, (f.p1.y + f.p2.y) / 2, 0};
+    f.m = model::PlanMidpoint(line);
     return f;
 }
 
