@@ -139,8 +139,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 services.report.SetProgress(progress);
                 shown = progress;
             }
-            // A full-flow line first takes the slope that carries its flow.
-            if (!HasOption(s, 'F') && ReachesFullBore(e, e.Result(i).Qd, i)) {
+            if (RunsFullAsLaid(e, i)) {
                 RunFull(e, i);
             } else {
                 if (s.Slope > 0) {
