@@ -68,6 +68,14 @@ CriteriaReport ReportDesign(Engine& e, const char* command) {
     return CheckDesignCriteria(e);
 }
 
+// The log line of a design whose network pass stopped: the command ends
+// there, without a design.
+std::string NetworkStopped(const char* command, bool overfullJunction) {
+    return std::string(command) + (overfullJunction
+                                       ? " stopped: a junction has more than three incoming lines (Error#44)"
+                                       : " stopped: the design is not complete");
+}
+
 }  // namespace
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options) {
@@ -84,10 +92,8 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
         const NetworkOutcome network = SolveNetwork(e);
         if (first != ConnectOutcome::Completed || network.connection != ConnectOutcome::Completed ||
             !network.completed) {
-            services.Log(first == ConnectOutcome::OverfullJunction ||
-                                 network.connection == ConnectOutcome::OverfullJunction
-                             ? "Solve stopped: a junction has more than three incoming lines (Error#44)"
-                             : "Solve stopped: the design is not complete");
+            services.Log(NetworkStopped("Solve", first == ConnectOutcome::OverfullJunction ||
+                                                     network.connection == ConnectOutcome::OverfullJunction));
             services.report.ClearProgress();
             return result;
         }
@@ -139,8 +145,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 services.report.SetProgress(progress);
                 shown = progress;
             }
-            // A full-flow line first takes the slope that carries its flow.
-            if (!HasOption(s, 'F') && ReachesFullBore(e, e.Result(i).Qd, i)) {
+            if (RunsFullAsLaid(e, i)) {
                 RunFull(e, i);
             } else {
                 if (s.Slope > 0) {
@@ -213,8 +218,14 @@ LatralResult Latral(model::ProjectData& data, Services& services, const EngineOp
         const NetworkOutcome network = SolveNetwork(e);
         // The path table of a stopped pass may be stale: no invert
         // calculation and no table on it.
-        if (!network.completed || network.connection != ConnectOutcome::Completed) return result;
-        if (CalcInverts(e) != InvertOutcome::Completed) return result;
+        if (!network.completed || network.connection != ConnectOutcome::Completed) {
+            services.Log(NetworkStopped("Latral", network.connection == ConnectOutcome::OverfullJunction));
+            return result;
+        }
+        if (CalcInverts(e) != InvertOutcome::Completed) {
+            services.Log("Latral stopped during the invert calculation: the design is not complete");
+            return result;
+        }
         // Its design is the one Out To file and Set Data write next: its
         // breaks are named as Solve names them.
         ReportDesign(e, "Latral");

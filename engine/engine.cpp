@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "model/network_line_name.h"
 
 namespace talvo::engine {
 
@@ -22,14 +23,7 @@ void Engine::LineMessage(std::int32_t line, const std::string& text) {
     sv.Message(text);
 }
 
-std::string LineNames(Engine& e, std::int32_t line) {
-    auto name = [](const model::FixedText<8>& t) {
-        const std::string s(common::Trim(t.View()));
-        return s.empty() ? std::string("?") : s;
-    };
-    const model::SewerLine& s = e.Line(line);
-    return "line " + std::to_string(line) + " (" + name(s.St1) + "-" + name(s.St2) + ")";
-}
+std::string LineNames(Engine& e, std::int32_t line) { return model::NameOfLineRecord(e.Line(line), line); }
 
 void LineMessageBatch::Add(std::int32_t line, const std::string& text) {
     e_.sv.Log(text + ": " + LineNames(e_, line));

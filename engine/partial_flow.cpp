@@ -97,8 +97,10 @@ bool HasFixedN(const model::SewerLine& s) {
 
 namespace {
 
-// LineN and HasLineN in one look at the code and the table, for the
-// routines that run for every candidate of every design.
+// The one n of a line, looked up once for the routines that run for every
+// candidate of every design: FixedLineN for an "E" or "F" line, else
+// PipeLineN of its own size; `has` is false for a pipe whose size no table
+// row serves and whose code gives no n.
 struct LineNLookup {
     double n = 0;
     bool has = false;
@@ -109,35 +111,40 @@ LineNLookup LookUpLineN(const Engine& e, const model::SewerLine& s) {
     return {CodeNOr(s, e.DiaRowAt(k > 0 ? k : e.DiaCount()).N), k > 0};
 }
 
-// Q over the full-bore capacity, rounded down to 0.01 l/s, of a pipe line
-// whose n is `n`; no value for a zero capacity.
-std::optional<double> RatioWithN(const model::SewerLine& s, double q, double n) {
-    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n);
+// CalcFullFlowRatio of line `s` with its n looked up already.
+std::optional<double> RatioWithN(const model::SewerLine& s, double q, const LineNLookup& n) {
+    if (IsCanal(s)) return std::nullopt;
+    if (q == 0) return 0.0;
+    if (!n.has) return std::nullopt;
+    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n.n);
     if (!(full > 0)) return std::nullopt;
     return q / full;
 }
 
+// The one threshold of a pipe running full, on its flow ratio.
+bool RatioRunsFull(const std::optional<double>& ratio) { return ratio.value_or(0.0) >= 1; }
+
 }  // namespace
-
-double LineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).n; }
-
-bool HasLineN(const Engine& e, const model::SewerLine& s) { return LookUpLineN(e, s).has; }
 
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line) {
     const model::SewerLine& s = e.Line(line);
+    // A canal or no flow needs no n: none is looked up.
     if (IsCanal(s)) return std::nullopt;
     if (q == 0) return 0.0;
     const LineNLookup n = LookUpLineN(e, s);
     e.d.CurrentN = n.n;
-    if (!n.has) return std::nullopt;
-    return RatioWithN(s, q, n.n);
+    return RatioWithN(s, q, n);
 }
 
 double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line) {
     return CalcFullFlowRatio(e, q, line).value_or(0.0);
 }
 
-bool ReachesFullBore(Engine& e, double q, std::int32_t line) { return FullFlowRatioOrZero(e, q, line) >= 1; }
+bool ReachesFullBore(Engine& e, double q, std::int32_t line) { return RatioRunsFull(CalcFullFlowRatio(e, q, line)); }
+
+bool RunsFullAsLaid(Engine& e, std::int32_t line) {
+    return !HasOption(e.Line(line), 'F') && ReachesFullBore(e, e.Result(line).Qd, line);
+}
 
 namespace {
 
@@ -162,12 +169,11 @@ std::optional<double> AnglePass(Engine& e, std::int32_t line, double v, double& 
     return a.theta;
 }
 
-}  // namespace
-
-std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
-    const double ratio = FullFlowRatioOrZero(e, q, line);
+// CalcPartialFlowAngle with the line's n looked up already.
+std::optional<double> AngleWithN(Engine& e, double q, double& nratio, std::int32_t line, const LineNLookup& n) {
     const model::SewerLine& s = e.Line(line);
-    e.d.CurrentN = LineN(e, s);
+    const double ratio = RatioWithN(s, q, n).value_or(0.0);
+    e.d.CurrentN = n.n;
     double v = 0;
     if (ratio >= 1.1) return std::nullopt;
     // A nearly full pipe is solved like any other. The fixed half-full angle
@@ -194,15 +200,22 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
     return theta;
 }
 
+}  // namespace
+
+std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, std::int32_t line) {
+    return AngleWithN(e, q, nratio, line, LookUpLineN(e, e.Line(line)));
+}
+
 namespace {
 
 // The velocity and depth ratio of a pipe line at its design flow, whose
 // part-full angle at that flow is `theta` (none: the flow has no place)
 // with n ratio `nr`; a full-bore line runs at its full-bore velocity.
-void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool solved,
+void HydraulicsAtAngle(Engine& e, std::int32_t line, const LineNLookup& lineN, bool full, bool solved,
                        const std::optional<double>& theta, double nr, double& yD) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
+    const double n = lineN.n;
     e.d.CurrentN = n;
     if (!(s.Slope > 0)) return;
     const double q = res.Qd;
@@ -210,13 +223,13 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, double n, bool full, bool s
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0) return;
     // ReachesFullBore, with the line's n its callers looked up.
-    if (!IsCanal(s) && RatioWithN(s, q, n).value_or(0.0) >= 1) {
+    if (RatioRunsFull(RatioWithN(s, q, lineN))) {
         RunFull(e, line);
         yD = 1;
         return;
     }
     if (q > qFull) return;
-    const std::optional<double> t = solved ? theta : CalcPartialFlowAngle(e, q, nr, line);
+    const std::optional<double> t = solved ? theta : AngleWithN(e, q, nr, line, lineN);
     // No angle: a capacity too small to place the flow; the velocity stays.
     if (!t) return;
     const double vFull = Div(Div(qFull, kPi * (dia / 1000) * (dia / 1000) / 4), 1000);
@@ -246,7 +259,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
         s.Slope = common::ToSingle(static_cast<double>(common::RoundToInt32(10000 * x * x)) / 10000 + 0.0001);
         res.Vd = common::ToSingle(Div(Div(res.Qd, kPi * (s.Dia / 2000.0) * (s.Dia / 2000.0)), 1000));
     }
-    HydraulicsAtAngle(e, line, n, full, false, std::nullopt, 1, yD);
+    HydraulicsAtAngle(e, line, lineN, full, false, std::nullopt, 1, yD);
 }
 
 void RunFull(Engine& e, std::int32_t line) {
@@ -260,9 +273,7 @@ void RunFull(Engine& e, std::int32_t line) {
 }
 
 bool LineHydraulics(Engine& e, std::int32_t line) {
-    // A full-flow line's slope is the one that carries its flow: the
-    // hydraulics set it before they decide whether it runs full.
-    if (!HasOption(e.Line(line), 'F') && ReachesFullBore(e, e.Result(line).Qd, line)) {
+    if (RunsFullAsLaid(e, line)) {
         RunFull(e, line);
         return false;
     }
@@ -272,9 +283,8 @@ bool LineHydraulics(Engine& e, std::int32_t line) {
 }
 
 void PipeHydraulicsAtAngle(Engine& e, std::int32_t line, const std::optional<double>& theta, double nr) {
-    const model::SewerLine& s = e.Line(line);
     double yD = 0;
-    HydraulicsAtAngle(e, line, LineN(e, s), false, true, theta, nr, yD);
+    HydraulicsAtAngle(e, line, LookUpLineN(e, e.Line(line)), false, true, theta, nr, yD);
 }
 
 }  // namespace talvo::engine

@@ -49,23 +49,23 @@ double PipeLineN(const Engine& e, const model::SewerLine& s, double dia);
 double FixedLineN(const model::SewerLine& s);
 // Whether the line's n comes from its code alone (an "E" or "F" line).
 bool HasFixedN(const model::SewerLine& s);
-// The n a line's hydraulics use: FixedLineN for an "E" or "F" line, else
-// PipeLineN of its own size. The flow ratio, the angle, the hydraulics, the
-// criteria and the tables all read a line with this one n.
-double LineN(const Engine& e, const model::SewerLine& s);
-// Whether the line has an n at all: one from its code, or a table row
-// serving its size. A pipe without one has no hydraulics.
-bool HasLineN(const Engine& e, const model::SewerLine& s);
 
-// Q / rounded full-bore capacity of the line, with LineN; 0 for Q = 0; no
-// value for a canal, a line without an n (HasLineN) or a zero capacity.
-// Sets CurrentN.
+// The routines below read a line with one n, the one its hydraulics use:
+// FixedLineN for an "E" or "F" line, else PipeLineN of its own size. A pipe
+// whose size no table row serves and whose code gives no n has none.
+
+// Q / rounded full-bore capacity of the line, with its n; 0 for Q = 0; no
+// value for a canal, a line without an n or a zero capacity. Sets CurrentN.
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);
 // The same, 0 where it has no value.
 double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line);
 // The one decision of a pipe running full: its flow `q` reaches its
 // full-bore capacity as the flow ratio rounds it, with its own n.
 bool ReachesFullBore(Engine& e, double q, std::int32_t line);
+// Whether a line runs full as it lies, before its hydraulics run: its
+// design flow reaches its full-bore capacity, and it is no full-flow ("F")
+// line, whose hydraulics first give it the slope that carries its flow.
+bool RunsFullAsLaid(Engine& e, std::int32_t line);
 
 // Central angle of the water surface of the line at Q (at the capacity when
 // overloaded), no value when overloaded by 10 % or more. Writes WaterDepth and DiaM
@@ -74,7 +74,7 @@ std::optional<double> CalcPartialFlowAngle(Engine& e, double q, double& nratio, 
 // Velocity and depth ratio of the line at its design flow, on the record's
 // own Qd, Vd, Slope and Dia; full-bore slope of an "F" line. A pipe whose
 // flow reaches the full-bore capacity (ReachesFullBore) runs full
-// (RunFull); one without an n (HasLineN) is left as it is.
+// (RunFull); one without an n is left as it is.
 void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
 // A pipe at or over its full-bore capacity runs full: its water depth is its
 // diameter (y/D 1) and its velocity the flow over the full area. Nothing
@@ -82,8 +82,7 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD);
 void RunFull(Engine& e, std::int32_t line);
 // The velocity and depth of a pipe line once its size and slope are set:
 // part full below its full-bore capacity (CalcLineHydraulics), full at or
-// over it. A full-flow line first takes the slope that carries its flow.
-// True when it ran CalcLineHydraulics.
+// over it (RunsFullAsLaid). True when it ran CalcLineHydraulics.
 bool LineHydraulics(Engine& e, std::int32_t line);
 // The same for a pipe line without "E" or "F" in its code whose angle at
 // its design flow, CalcPartialFlowAngle's answer about the line as it

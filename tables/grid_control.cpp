@@ -187,9 +187,7 @@ void GridControl::CommitTyped(std::int32_t r, std::int32_t c, std::string_view t
     // in the form the view gives it.
     const int field = FieldOf(c);
     try {
-        columns_[static_cast<std::size_t>(field)].Value = "";
-        model::FormatField(s_.data, field, r - 1, columns_);
-        Cell(r, c) = std::string(common::Trim(columns_[static_cast<std::size_t>(field)].Value.View()));
+        Cell(r, c) = std::string(RecordText(field, r - 1));
     } catch (const std::exception&) {
         // The record cannot be shown: the cell keeps the typed text.
     }

@@ -264,6 +264,10 @@ private:
     void BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress);
     // Writes the records' texts into column c; true when a cell changed.
     bool FormatColumn(std::int32_t c, std::int32_t records);
+    // The text of catalogue field `field` of record `record` as the grid
+    // shows it (trimmed; blank when the field gives it no value). Valid
+    // until the field is formatted again.
+    std::string_view RecordText(int field, std::int32_t record);
     void Renumber();
     void NotifyLayout();
     void NotifyCells(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);

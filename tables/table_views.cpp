@@ -46,16 +46,21 @@ bool GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
     if (field < 1) return false;   // a slot left without a field stays empty
     bool changed = false;
     for (std::int32_t r = 1; r <= records; ++r) {
-        // A field the catalogue gives no value shows blanks, never an earlier text.
-        columns_[static_cast<std::size_t>(field)].Value = "";
-        model::FormatField(s_.data, field, r, columns_);
-        const std::string_view text = common::Trim(columns_[static_cast<std::size_t>(field)].Value.View());
+        const std::string_view text = RecordText(field, r);
         std::string& cell = Cell(r + 1, c);
         if (cell == text) continue;
         cell.assign(text);
         changed = true;
     }
     return changed;
+}
+
+std::string_view GridControl::RecordText(int field, std::int32_t record) {
+    model::ColumnRecord& cell = columns_[static_cast<std::size_t>(field)];
+    // A field the catalogue gives no value shows blanks, never an earlier text.
+    cell.Value = "";
+    model::FormatField(s_.data, field, record, columns_);
+    return common::Trim(cell.Value.View());
 }
 
 void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress) {
@@ -243,10 +248,7 @@ bool GridControl::CommitRows() {
 bool GridControl::ShowsItsRecord(std::int32_t r, std::int32_t c) {
     const int field = FieldOf(c);
     if (field < 1 || field > model::kLastCatalogueField) return false;
-    model::ColumnRecord& cell = columns_[static_cast<std::size_t>(field)];
-    cell.Value = "";
-    model::FormatField(s_.data, field, r - 1, columns_);
-    return common::Trim(cell.Value.View()) == common::Trim(Text(r, c));
+    return RecordText(field, r - 1) == common::Trim(Text(r, c));
 }
 
 bool GridControl::CommitTable() {

@@ -142,10 +142,9 @@ TEST(Criteria, QsolveWithoutADesignUsesTheMinimumDuration) {
     EXPECT_TRUE(p.Logged("Qsolve: no design before it: every line uses the minimum duration of 5 min")) << p.Log();
 }
 
-TEST(Criteria, QsolveFailsAfterAnOverfullJunction) {
-    Project p;
+// An existing chain with four lines into B.
+void OverfullJunction(Project& p) {
     ExistingChain(p, 300, 0.1);
-    // Four lines into B.
     for (double y : {100.0, -100.0, 50.0}) {
         const std::int32_t i = p.Add({100, y, 100, 0, 101.2, 100.8, 0.1});
         p.Line(i).Status = "E";
@@ -153,9 +152,24 @@ TEST(Criteria, QsolveFailsAfterAnOverfullJunction) {
         p.Line(i).Slope = 0.004f;
         p.Line(i).InvUp = 99.7f;
     }
+}
+
+TEST(Criteria, QsolveFailsAfterAnOverfullJunction) {
+    Project p;
+    OverfullJunction(p);
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
     EXPECT_TRUE(p.Logged("Qsolve failed")) << p.Log();
     EXPECT_TRUE(p.Logged("Error#44")) << p.Log();
+}
+
+// Latral's log never ends on its name alone: a stopped pass says so.
+TEST(Criteria, LatralSaysItStoppedAfterAnOverfullJunction) {
+    Project p;
+    OverfullJunction(p);
+    EXPECT_FALSE(Latral(p.data, p.mem.services).completed);
+    EXPECT_EQ(p.mem.reporter.logLines.back(),
+              "Latral stopped: a junction has more than three incoming lines (Error#44)")
+        << p.Log();
 }
 
 TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
