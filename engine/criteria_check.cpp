@@ -9,6 +9,7 @@
 #include "engine/intensity.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
+#include "model/network_line_name.h"
 #include "model/package_inflows.h"
 
 namespace talvo::engine {
@@ -25,10 +26,7 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
-std::string Name(const model::FixedText<8>& t) {
-    const std::string s(common::Trim(t.View()));
-    return s.empty() ? "?" : s;
-}
+std::string Name(const model::FixedText<8>& t) { return model::ManholeNameText(t.View()); }
 
 // Whether a line's levels have been placed or typed: levels may lie below
 // the datum, but not both at 0.

@@ -11,11 +11,15 @@ namespace talvo::model {
 namespace {
 
 std::string LineWithNames(std::int64_t line, std::string_view up, std::string_view down) {
-    return "line " + std::to_string(line) + " (" + (up.empty() ? std::string("?") : std::string(up)) + "-" +
-           (down.empty() ? std::string("?") : std::string(down)) + ")";
+    return "line " + std::to_string(line) + " (" + ManholeNameText(up) + "-" + ManholeNameText(down) + ")";
 }
 
 }  // namespace
+
+std::string ManholeNameText(std::string_view name) {
+    const std::string s(common::Trim(name));
+    return s.empty() ? "?" : s;
+}
 
 std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position) {
     std::string up, down;

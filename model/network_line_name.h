@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "cad/entities/line.h"
 #include "model/records.h"
@@ -14,6 +15,9 @@ namespace talvo::model {
 // "network line 12" when it carries no names yet. `position` is the line's
 // place among the network lines.
 std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position);
+
+// A manhole name as a message gives it: trimmed, "?" when blank.
+std::string ManholeNameText(std::string_view name);
 
 // "line 12 (A12-A13)" from line record 12, "?" for a missing name.
 std::string NameOfLineRecord(const SewerLine& s, std::int64_t line);

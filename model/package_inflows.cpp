@@ -5,15 +5,13 @@
 
 #include "common/text.h"
 #include "model/end_point_index.h"
+#include "model/network_line_name.h"
 
 namespace talvo::model {
 
 namespace {
 
-std::string Name(const FixedText<8>& t) {
-    const std::string s(common::Trim(t.View()));
-    return s.empty() ? "?" : s;
-}
+std::string Name(const FixedText<8>& t) { return ManholeNameText(t.View()); }
 
 }  // namespace
 
