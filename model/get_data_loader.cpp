@@ -58,8 +58,30 @@ std::vector<cad::Entity> SewerLayerLines(cad::CadDoc& doc, const std::string& se
     return set.Entities();
 }
 
-std::string NothingOnLayerText(const std::string& sewerLayer) {
-    return "no line on layer \"" + sewerLayer + "\": nothing loaded";
+bool AllPackages(const std::string& package) { return common::SameName(package, "ALL"); }
+
+// Whether a line carries `package` as its code, compared as text with case;
+// a line without package data carries none.
+bool AnyLineOfPackage(const std::vector<cad::Entity>& lines, const std::string& package) {
+    std::vector<cad::Tag> scratch;
+    std::string buffer;
+    for (const cad::Entity& e : lines) {
+        std::size_t count = 0;
+        const cad::Tag* tags = e.record()->tags.Peek(scratch, count);
+        cad::XDataView g;
+        cad::FindXData(std::span(tags, count), std::span(&kPackageApp, 1), std::span(&g, 1));
+        if (!g.Empty() && g.Size() > 1 && ItemText(g, 1, "Package data (PACKAGE)", buffer) == package) return true;
+    }
+    return false;
+}
+
+// Why a load of `lines` would replace the records with none; empty when a
+// line would load.
+std::string NothingToLoadText(const std::vector<cad::Entity>& lines, const LoadOptions& options) {
+    if (lines.empty()) return "no line on layer \"" + options.sewerLayer + "\": nothing loaded";
+    if (!AllPackages(options.package) && !AnyLineOfPackage(lines, options.package))
+        return "no line of package " + options.package + ": nothing loaded";
+    return {};
 }
 
 class Loader {
@@ -67,7 +89,7 @@ public:
     Loader(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter)
         : d_(data), app_(app), doc_(doc), opt_(options), rep_(reporter), esc_(esc), prompter_(prompter),
-          all_(common::SameName(options.package, "ALL")) {}
+          all_(AllPackages(options.package)) {}
 
     LoadResult Run();
 
@@ -134,8 +156,7 @@ LoadResult Loader::Run() {
         }
         // Nothing the load does before it reads the lines adds or removes one.
         lines_ = SewerLayerLines(doc_, opt_.sewerLayer);
-        if (lines_.empty()) {
-            const std::string nothing = NothingOnLayerText(opt_.sewerLayer);
+        if (const std::string nothing = NothingToLoadText(lines_, opt_); !nothing.empty()) {
             result_.outcome = LoadOutcome::NothingToLoad;
             result_.message = nothing;
             prompter_.Message(nothing);
@@ -483,8 +504,8 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
     return MarkerRead::Read;
 }
 
-std::string NothingToLoadOnLayer(cad::CadDoc& doc, const std::string& sewerLayer) {
-    return SewerLayerLines(doc, sewerLayer).empty() ? NothingOnLayerText(sewerLayer) : std::string();
+std::string NothingToLoad(cad::CadDoc& doc, const LoadOptions& options) {
+    return NothingToLoadText(SewerLayerLines(doc, options.sewerLayer), options);
 }
 
 std::string DrawingOfRecords(const cad::CadDoc& doc) {

@@ -19,7 +19,7 @@ namespace talvo::model {
 
 struct LoadOptions {
     std::string sewerLayer;        // the "Sewer Layer:" box's text
-    std::string package = "All";   // the package box's chosen item
+    std::string package = "All";   // the package box's text: an item chosen, or typed
 };
 
 enum class LoadOutcome {
@@ -28,7 +28,7 @@ enum class LoadOutcome {
     MatchError,    // a line's address differs from its position
     Fault,         // missing or malformed drawing data; the message says which
     Release14,
-    NothingToLoad, // no line on the sewer layer: nothing was read or replaced
+    NothingToLoad, // no line on the sewer layer, or of the package: nothing was read or replaced
 };
 
 // The panel buttons a load turns on or off; nullopt leaves a button as it is.
@@ -56,15 +56,17 @@ struct LoadResult {
 // the index of their own line: with one package chosen, links to lines of
 // other packages read 0 (the network connection joins those lines by their
 // coordinates). Each table and the settings are replaced only once read
-// whole. A layer without a line ends the load before anything is read
-// (NothingToLoad): the records and the drawing stay as they were.
+// whole. A layer without a line, or a package that no line of the layer
+// carries, ends the load before anything is read (NothingToLoad): the
+// records and the drawing stay as they were.
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
                            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter);
 
-// Said when the sewer layer holds no LINE, so that a load would replace the
-// records with none: `no line on layer "REWES": nothing loaded`. Empty when
-// there is a line to load.
-std::string NothingToLoadOnLayer(cad::CadDoc& doc, const std::string& sewerLayer);
+// Said when a load would replace the records with none: the sewer layer
+// holds no LINE (`no line on layer "REWES": nothing loaded`), or no line of
+// it carries the package (`no line of package 9: nothing loaded`). Empty
+// when there is a line to load.
+std::string NothingToLoad(cad::CadDoc& doc, const LoadOptions& options);
 
 // How the records name a drawing they were read from: its full name, or its
 // name when it was never saved.

@@ -4,6 +4,7 @@
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
+#include "model/get_data_loader.h"
 #include "project/curve_table.h"
 #include "project/marker_writer.h"
 #include "project/sheet_pick.h"
@@ -34,6 +35,12 @@ std::array<double*, kCurveBoxes> CurveFields(model::IntensityCurve& c) {
 
 std::string ShowNumber(double v, common::Precision p) { return common::PlainForm(v, p); }
 
+// A box as the log names it: its label without the colon or equals sign.
+std::string_view LabelName(std::string_view label) {
+    while (!label.empty() && (label.back() == ' ' || label.back() == ':' || label.back() == '=')) label.remove_suffix(1);
+    return label;
+}
+
 // The formula option of a stored value; none outside 0..3.
 std::optional<int> FormulaOption(int stored) {
     if (stored >= 0 && stored <= 3) return stored;
@@ -44,6 +51,7 @@ std::optional<int> FormulaOption(int stored) {
 
 ProjectForm::ProjectForm(model::ProjectData& data, ProjectFormServices services)
     : data_(data), services_(std::move(services)) {
+    basis_ = BasisNow();
     state_.loaded = true;
     state_.formula = FormulaOption(data_.Settings.IntensityFormula);
     state_.curveBoxesVisible = state_.formula == kFormulaCurve;
@@ -121,8 +129,10 @@ void ProjectForm::FillCurveBoxes() {
 }
 
 void ProjectForm::Store(const std::function<void()>& write) {
+    if (FollowBasis()) Refill();
     const model::ProjectSettings before = data_.Settings;
     write();
+    basis_ = BasisNow();
     if (data_.Settings == before) return;
     // A setting changed: views filled from the records (the reports' and
     // the profile sheets' titles) look again once this ends.
@@ -175,6 +185,13 @@ std::optional<ProjectForm::Set> ProjectForm::ShownSet() const {
     return std::nullopt;
 }
 
+std::string ProjectForm::SettingText(const Binding& b) {
+    if (b.text) return *b.text;
+    if (b.real) return ShowNumber(*b.real, common::Precision::Double);
+    if (b.single) return ShowNumber(*b.single, common::Precision::Single);
+    return {};
+}
+
 void ProjectForm::FillSet(Set set) {
     std::array<FieldRow, kFieldRows> rows{};
     for (const Binding& b : Bindings(set)) {
@@ -182,10 +199,7 @@ void ProjectForm::FillSet(Set set) {
         r.label = b.label;
         r.boxVisible = b.boxVisible;
         r.boxEnabled = b.boxVisible;
-        if (rowTyped_[b.row]) r.text = state_.rows[b.row].text;
-        else if (b.text) r.text = *b.text;
-        else if (b.real) r.text = ShowNumber(*b.real, common::Precision::Double);
-        else if (b.single) r.text = ShowNumber(*b.single, common::Precision::Single);
+        r.text = rowTyped_[b.row] ? state_.rows[b.row].text : SettingText(b);
     }
     state_.rows = rows;
 }
@@ -237,8 +251,8 @@ void ProjectForm::ClickTab(int tab) {
 
 void ProjectForm::SelectFormula(int option) {
     if (!state_.loaded || option < 0 || option > 3) return;
-    state_.formula = option;
     Store([this, option] { data_.Settings.IntensityFormula = static_cast<std::int16_t>(option); });
+    state_.formula = option;
     state_.curveBoxesVisible = option == kFormulaCurve;
     // Boxes about to be shown hold the chosen curve, never blanks.
     if (option == kFormulaCurve && !curveBoxesFilled_) FillCurveBoxes();
@@ -286,8 +300,60 @@ void ProjectForm::ClickPick() {
     rowTyped_[0] = rowTyped_[1] = true;
 }
 
+ProjectForm::Basis ProjectForm::BasisNow() {
+    Basis b;
+    if (const cad::CadDoc* doc = ActiveDoc()) {
+        b.drawing = model::DrawingOfRecords(*doc);
+        b.drawingName = doc->Name();
+    }
+    // Compared as shown, so that a setting that is no number still equals itself.
+    for (int set = 0; set < 5; ++set)
+        for (const Binding& binding : Bindings(static_cast<Set>(set))) b.settings.push_back(SettingText(binding));
+    b.settings.push_back(std::to_string(data_.Settings.IntensityFormula));
+    for (model::IntensityCurve* curve : {&data_.Settings.Curve1, &data_.Settings.Curve2})
+        for (const double* v : CurveFields(*curve)) b.settings.push_back(ShowNumber(*v, common::Precision::Double));
+    return b;
+}
+
+std::string ProjectForm::TypedValues() const {
+    std::string typed;
+    const auto add = [&typed](std::string_view label, const std::string& text) {
+        typed += (typed.empty() ? "" : ", ") + std::string(LabelName(label)) + " \"" + text + "\"";
+    };
+    for (int k = 0; k < kFieldRows; ++k)
+        if (rowTyped_[k]) add(state_.rows[k].label, state_.rows[k].text);
+    if (!typed.empty()) typed += " (" + state_.fieldCaption + ")";
+    const std::size_t rows = typed.size();
+    for (int i = 0; i < kCurveBoxes; ++i)
+        if (curveTyped_[i]) add(kCurveLabels[i], state_.curveBoxes[i]);
+    if (typed.size() > rows) typed += std::string(" (") + kPeriodCaptions[state_.period] + " curve)";
+    return typed;
+}
+
+bool ProjectForm::FollowBasis() {
+    Basis now = BasisNow();
+    if (now.drawing == basis_.drawing && now.settings == basis_.settings) return false;
+    if (const std::string typed = TypedValues(); !typed.empty()) {
+        const auto named = [](const std::string& name) { return name.empty() ? std::string("none") : name; };
+        const std::string what = now.drawing != basis_.drawing
+                                     ? "the drawing worked on is now " + named(now.drawingName) +
+                                           "; what was typed for " + named(basis_.drawingName)
+                                     : "the settings changed under it; what was typed";
+        services_.reporter.LogMessage("Project window: " + what + " and not stored is dropped: " + typed);
+    }
+    rowTyped_ = {};
+    curveTyped_ = {};
+    basis_ = std::move(now);
+    return true;
+}
+
 void ProjectForm::ShowRecordsAsTheyAre() {
     if (!state_.loaded) return;
+    FollowBasis();
+    Refill();
+}
+
+void ProjectForm::Refill() {
     state_.formula = FormulaOption(data_.Settings.IntensityFormula);
     state_.curveBoxesVisible = state_.formula == kFormulaCurve;
     if (curveBoxesFilled_ || state_.curveBoxesVisible) FillCurveBoxes();
@@ -336,8 +402,10 @@ void ProjectForm::ClickClose() {
 
 void ProjectForm::Unload() {
     if (!state_.loaded) return;
-    if (state_.formula)
-        Store([this] { data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula); });
+    // The option read when the store runs: settings changed elsewhere choose it anew.
+    Store([this] {
+        if (state_.formula) data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula);
+    });
     StoreCurveBoxes();
     update1();
     if (cad::CadDoc* doc = ActiveDoc())

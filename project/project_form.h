@@ -98,9 +98,11 @@ public:
     void SetBoxText(int row, std::string text);
     void SetCurveBoxText(int box, std::string text);
 
-    // A load or another window changed the settings: the boxes, the formula
-    // and the curve data view show them as they are, on the same tab; a box
-    // typed into and not yet stored keeps what was typed.
+    // A load or another window changed the records: the boxes, the formula
+    // and the curve data view show the settings as they are, on the same
+    // tab. What was typed and not yet stored belongs to the drawing and the
+    // settings it was typed for: when another drawing is worked on now, or
+    // a setting the window shows changed, it is dropped and the log names it.
     void ShowRecordsAsTheyAre() override;
     const model::RecordsWriter* Writer() const override { return this; }
 
@@ -127,9 +129,30 @@ private:
     enum class Set { Title, BasicCriteria, Rain1, Rain2, SheetIndex };
     struct Binding;
 
+    // The drawing worked on and the settings, as the form last stored into
+    // or followed them: a value typed since belongs to them.
+    struct Basis {
+        std::string drawing;       // as the records name it; empty without one
+        std::string drawingName;   // as the log names it
+        std::vector<std::string> settings;   // every setting the window shows, as shown
+    };
+
     std::vector<Binding> Bindings(Set set);
-    // Every write into the settings runs through here.
+    static std::string SettingText(const Binding& b);
+    // Every write into the settings runs through here; what was typed for
+    // older settings is dropped first, also when the watch has not told the
+    // form yet.
     void Store(const std::function<void()>& write);
+    Basis BasisNow();
+    // When the drawing worked on or a setting the window shows moved on
+    // since the basis: drops what was typed and not stored, naming it in
+    // the log, takes the basis anew and says true.
+    bool FollowBasis();
+    // What was typed and not stored, as the log names it; empty for nothing.
+    std::string TypedValues() const;
+    // The boxes, the formula and the curve data view from the settings;
+    // typed boxes keep their text.
+    void Refill();
     // The set the field frame holds, by its caption; none for another caption.
     std::optional<Set> ShownSet() const;
     // The rows of `set` from the settings; rows typed into keep their text.
@@ -153,6 +176,7 @@ private:
     // The boxes the engineer typed into since they were filled or stored.
     std::array<bool, kFieldRows> rowTyped_{};
     std::array<bool, kCurveBoxes> curveTyped_{};
+    Basis basis_;
 };
 
 }  // namespace talvo::project

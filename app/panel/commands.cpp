@@ -69,7 +69,7 @@ void BindCommands(Session& session) {
     c.loadProject = [](Session& s) {
         model::LoadOptions options;
         options.sewerLayer = s.SewerLayer();
-        options.package = s.panel.ChosenItem(Control::PackageBox);
+        options.package = s.Package();
         const model::LoadResult r =
             model::LoadProjectData(s.data, s.cad, BoundDocument(s), options, s.reporter, s.esc, s.prompter);
         if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);

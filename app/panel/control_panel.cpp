@@ -119,7 +119,8 @@ void ControlPanel::ApplyCaptureCommand() {
 }
 
 void ControlPanel::ApplyLoadCompleted() {
-    const bool all = common::SameName(ChosenItem(Control::PackageBox), "ALL");
+    // The package the load read: the box's text, chosen or typed.
+    const bool all = common::SameName(Text(Control::PackageBox), "ALL");
     SetEnabled(Control::Solve, all);
     SetEnabled(Control::TextWindow, all);
     for (Control c : {Control::Sewer, Control::Latral, Control::Qsolve}) SetEnabled(c, true);

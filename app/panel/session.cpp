@@ -177,9 +177,10 @@ void Session::Dispatch(Control button) {
     };
     auto load = [&](bool reset) {
         const bool designNotInDrawing = data.DesignNotInDrawing;
-        // A layer without a line loads nothing, and the loader says so: the
-        // records stay as they were, the reset and the default class too.
-        const bool linesToLoad = !doc || model::NothingToLoadOnLayer(*doc, SewerLayer()).empty();
+        // A layer without a line, or a package no line carries, loads
+        // nothing, and the loader says so: the records stay as they were,
+        // the reset and the default class too.
+        const bool linesToLoad = !doc || model::NothingToLoad(*doc, {SewerLayer(), Package()}).empty();
         if (reset && linesToLoad) {
             if (commands.resetProject)
                 commands.resetProject(*this);

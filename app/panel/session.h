@@ -114,6 +114,8 @@ public:
 
     // The text of the sewer layer box, the layer of the network lines.
     const std::string& SewerLayer() const { return panel.Text(Control::SewerLayerBox); }
+    // The text of the package box, chosen or typed: the package a load reads.
+    const std::string& Package() const { return panel.Text(Control::PackageBox); }
 
 private:
     void Choice(Control box, int index);

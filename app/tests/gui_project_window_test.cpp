@@ -1,6 +1,7 @@
 // The project window left open while another drawing is loaded, offscreen:
 // it shows the settings the load read, and activating and closing it stores
-// only what the engineer changed in it, in memory and in the drawing.
+// only what the engineer changed in it for that drawing, in memory and in
+// the drawing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <string>
@@ -58,47 +60,69 @@ void WaitForInput() {
     loop.exec();
 }
 
+// A value typed into the window and not left (no tab change, no close)
+// belongs to the drawing it was typed for: typed while A was bound, or after
+// Start bound B but before B's settings were loaded, it is dropped by the
+// load and never reaches B's marker.
 TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds) {
-    const fs::path folder = fs::path(TALVO_TEST_TMP) / "project-window-load";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path a = TownWithPeriod(folder, "a.dxf", 5);
-    const fs::path b = TownWithPeriod(folder, "b.dxf", 2);
+    for (const bool typedBeforeB : {true, false}) {
+        SCOPED_TRACE(typedBeforeB ? "typed while A was bound" : "typed after Start bound B");
+        const fs::path folder = fs::path(TALVO_TEST_TMP) / "project-window-load";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path a = TownWithPeriod(folder, "a.dxf", 5);
+        const fs::path b = TownWithPeriod(folder, "b.dxf", 2);
 
-    Program program(2018, QString::fromStdString(folder.string()));
-    program.Show({QString::fromStdString(a.string())});
-    // Whatever box a command opens is answered with its default.
-    const DefaultAnswers answers;
-    Session& s = program.session();
-    for (C c : {C::Start, C::Edit, C::Match, C::Project}) program.Click(c);
-    ASSERT_EQ(s.data.Settings.Rain1.ReturnPeriod, 5);
-    WaitForInput();   // the window opened in front
-    project::ProjectWindow* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<project::ProjectWindow*>(w); p && p->isVisible()) window = p;
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(program.planWindow().OpenDrawing(QString::fromStdString(b.string())));
-    for (C c : {C::Start, C::Edit, C::Match}) program.Click(c);
-    ASSERT_EQ(s.doc->Name(), "b.dxf");
-    WaitForInput();
-    // Drawing A's rainfall on show, then drawing B loaded under it.
-    emit window->Tabs()->tabBarClicked(project::kTabRain1 - 1);
-    ASSERT_EQ(window->Box(0)->text(), QStringLiteral("5"));
-    program.Click(C::GetData);
-    EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 2);
-    WaitForInput();
-    ASSERT_EQ(window->Form().State().fieldCaption, project::kSetRain1);
-    EXPECT_EQ(window->Box(0)->text(), QStringLiteral("2")) << "the window shows the load at once";
+        Program program(2018, QString::fromStdString(folder.string()));
+        program.Show({QString::fromStdString(a.string())});
+        // Whatever box a command opens is answered with its default.
+        const DefaultAnswers answers;
+        Session& s = program.session();
+        for (C c : {C::Start, C::Edit, C::Match, C::Project}) program.Click(c);
+        ASSERT_EQ(s.data.Settings.Rain1.ReturnPeriod, 5);
+        WaitForInput();   // the window opened in front
+        project::ProjectWindow* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<project::ProjectWindow*>(w); p && p->isVisible()) window = p;
+        ASSERT_NE(window, nullptr);
+        // Drawing A's rainfall on show, 7 typed over its return period.
+        const auto typeSeven = [&] {
+            emit window->Tabs()->tabBarClicked(project::kTabRain1 - 1);
+            ASSERT_EQ(window->Box(0)->text(), QStringLiteral("5"));
+            window->Box(0)->selectAll();
+            QTest::keyClicks(window->Box(0), QStringLiteral("7"));
+            ASSERT_EQ(window->Box(0)->text(), QStringLiteral("7"));
+        };
+        if (typedBeforeB) {
+            ASSERT_NO_FATAL_FAILURE(typeSeven());
+        }
+        ASSERT_TRUE(program.planWindow().OpenDrawing(QString::fromStdString(b.string())));
+        for (C c : {C::Start, C::Edit, C::Match}) program.Click(c);
+        ASSERT_EQ(s.doc->Name(), "b.dxf");
+        WaitForInput();
+        if (!typedBeforeB) {
+            ASSERT_NO_FATAL_FAILURE(typeSeven());
+        }
+        // Drawing B loaded under it.
+        program.Click(C::GetData);
+        EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 2);
+        WaitForInput();
+        ASSERT_EQ(window->Form().State().fieldCaption, project::kSetRain1);
+        EXPECT_EQ(window->Box(0)->text(), QStringLiteral("2")) << "the window shows the load at once";
+        const std::string said = program.reporter().WholeLog().Text();
+        EXPECT_NE(said.find("and not stored is dropped: Return period \"7\" (Talvo data(1))"), std::string::npos)
+            << said;
 
-    // A click on the window, then Close.
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(window, &activate);
-    window->CloseButton()->click();
-    WaitForInput();
-    EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 2);
-    s.doc->Save();
-    EXPECT_EQ(PeriodOfMarker(b), 2);
-    EXPECT_EQ(PeriodOfMarker(a), 5);
+        // A click on the window, then Close.
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(window, &activate);
+        window->CloseButton()->click();
+        WaitForInput();
+        EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 2);
+        s.doc->Save();
+        EXPECT_EQ(PeriodOfMarker(b), 2);
+        EXPECT_EQ(PeriodOfMarker(a), 5);
+    }
 }
 
 }  // namespace

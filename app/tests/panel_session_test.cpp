@@ -14,6 +14,7 @@
 #include "app/panel/session.h"
 #include "app/panel/start.h"
 #include "app/tests/sample_session.h"
+#include "test_support/split_town.h"
 #include "cad/cad.h"
 #include "cad/procedures/drawing_stamp.h"
 
@@ -531,6 +532,72 @@ TEST(SessionRoad, SampleDrawingFromStartToSolve) {
     s.Click(Control::Solve);
     EXPECT_FALSE(s.panel.IsEnabled(Control::View));
     EXPECT_FALSE(s.panel.IsEnabled(Control::SetData));
+}
+
+// The package box takes typed text: a load reads the package the box shows,
+// chosen or typed, and one that no line carries is refused by name, the
+// records left as they were.
+TEST(SessionPackageBox, ALoadReadsThePackageTheBoxShows) {
+    testing::SampleSession sample("package-box");
+    Session& s = sample.s;
+    for (Control c : {Control::Start, Control::Edit, Control::Match}) s.Click(c);
+    attributes::testing::Bench drawing(*s.doc);
+    for (const attributes::testing::PackageStrip& p : attributes::testing::kPackageStrips) {
+        drawing.Outline({{p.x0, 900}, {p.x1, 900}, {p.x1, 1600}, {p.x0, 1600}}, "Package");
+        drawing.Text(std::string("PACK=") + p.code, {p.x0 + 10, 1590, 0}, "Package");
+    }
+    for (Control c : {Control::SetPackage, Control::PackageScan, Control::GetData}) s.Click(c);
+    const std::vector<std::string>& items = s.panel.Box(Control::PackageBox).items;
+    ASSERT_EQ(std::set<std::string>(items.begin(), items.end()), (std::set<std::string>{"All", "1", "2", "3"}));
+    const std::int32_t all = s.data.LineCount;
+
+    struct Case {
+        const char* chosen;
+        const char* typed;    // over the choice; none when only chosen
+        const char* loaded;   // none when refused
+    };
+    const Case cases[] = {
+        {"3", nullptr, "3"},
+        {"3", "9", nullptr},
+        {"3", "2", "2"},
+        {"1", "all", "All"},
+        {"All", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.typed ? c.typed : c.chosen;
+        SCOPED_TRACE(shown);
+        s.panel.Choose(Control::PackageBox,
+                       static_cast<int>(std::find(items.begin(), items.end(), c.chosen) - items.begin()));
+        if (c.typed) s.panel.SetText(Control::PackageBox, c.typed);
+        const model::ProjectData before = s.data;
+        sample.prompter.shown.clear();
+        s.Click(Control::GetData);
+        EXPECT_EQ(s.Package(), shown);
+        if (!c.loaded) {
+            const std::string said = "no line of package " + shown + ": nothing loaded";
+            EXPECT_EQ(sample.prompter.MessageTexts(), std::vector<std::string>{said});
+            EXPECT_EQ(sample.reporter.logLines.back(), "Get data stopped: " + said);
+            EXPECT_EQ(s.data.LineCount, before.LineCount);
+            EXPECT_EQ(s.data.LoadedPackage, before.LoadedPackage);
+            EXPECT_EQ(s.data.SewerLines, before.SewerLines);
+            EXPECT_EQ(s.data.Settings, before.Settings);
+            continue;
+        }
+        EXPECT_EQ(sample.prompter.MessageTexts(), std::vector<std::string>{});
+        const bool whole = shown == "all";
+        EXPECT_EQ(s.panel.IsEnabled(Control::Solve), whole);
+        if (whole) {
+            EXPECT_EQ(s.data.LineCount, all);
+            EXPECT_EQ(OutputReportLogLine("town.dxf", s.data), "Set outdata to file town.prn");
+            continue;
+        }
+        ASSERT_GT(s.data.LineCount, 0);
+        EXPECT_LT(s.data.LineCount, all);
+        for (std::int32_t i = 1; i <= s.data.LineCount; ++i)
+            ASSERT_EQ(s.data.SewerLines[static_cast<std::size_t>(i)].Package, std::stoi(c.loaded)) << i;
+        EXPECT_EQ(OutputReportLogLine("town.dxf", s.data),
+                  "Set outdata to file town.prn (lines of package " + std::string(c.loaded) + " only)");
+    }
 }
 
 }  // namespace

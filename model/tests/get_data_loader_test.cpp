@@ -246,7 +246,10 @@ TEST_F(LoaderOnOwnDrawing, FailedTableOrMarkerReadLeavesTheHeldValues) {
     EXPECT_NE(s.prompter.MessageTexts().back().find("curve2"), std::string::npos);
 }
 
-TEST_F(LoaderOnOwnDrawing, ALayerWithoutALineLoadsNothingAndSaysWhichLayer) {
+TEST_F(LoaderOnOwnDrawing, ALayerOrAPackageWithoutALineLoadsNothingAndSaysWhich) {
+    SetPackage(lines[0], "1");
+    SetPackage(lines[1], " 3");
+    cad::Entity(lines[2]).RemoveXData("PACKAGE");
     ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
     data.Settings.Titles[1] = "held";
     const ProjectData before = data;
@@ -255,13 +258,25 @@ TEST_F(LoaderOnOwnDrawing, ALayerWithoutALineLoadsNothingAndSaysWhichLayer) {
     cad::BlockReference inflow = doc->ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0);
     inflow.SetLayer("0");
     doc->Layers().Add("SEWER-OLD");   // a layer that is there, empty
-    for (const char* layer : {"REWES", "SEWER-OLD"}) {
-        SCOPED_TRACE(layer);
+    struct Case {
+        LoadOptions options;
+        std::string said;
+    };
+    // Package codes compare as text: " 3" is not "3".
+    const Case cases[] = {
+        {{"REWES", "All"}, "no line on layer \"REWES\": nothing loaded"},
+        {{"SEWER-OLD", "All"}, "no line on layer \"SEWER-OLD\": nothing loaded"},
+        {{"REWES", "9"}, "no line on layer \"REWES\": nothing loaded"},
+        {{"sewer", "9"}, "no line of package 9: nothing loaded"},
+        {{"sewer", "3"}, "no line of package 3: nothing loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EQ(NothingToLoad(*doc, c.options), c.said);
         Services s;
-        const LoadResult r =
-            LoadProjectData(data, app, *doc, {layer, "All"}, s.reporter, s.never, s.prompter);
+        const LoadResult r = LoadProjectData(data, app, *doc, c.options, s.reporter, s.never, s.prompter);
         EXPECT_EQ(r.outcome, LoadOutcome::NothingToLoad);
-        const std::string said = "no line on layer \"" + std::string(layer) + "\": nothing loaded";
+        const std::string& said = c.said;
         EXPECT_EQ(r.message, said);
         EXPECT_EQ(s.prompter.MessageTexts(), std::vector<std::string>{said});
         EXPECT_EQ(s.reporter.logLines.back(), "Get data stopped: " + said);
@@ -274,6 +289,7 @@ TEST_F(LoaderOnOwnDrawing, ALayerWithoutALineLoadsNothingAndSaysWhichLayer) {
         EXPECT_EQ(data.CanalTable, before.CanalTable);
         EXPECT_EQ(inflow.Layer(), "0");
     }
+    for (const char* package : {" 3", "1", "all"}) EXPECT_EQ(NothingToLoad(*doc, {"sewer", package}), "") << package;
 }
 
 TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cad/cad.h"
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
@@ -27,7 +28,7 @@ protected:
     }
 
     ProjectForm Open() {
-        ProjectForm f(data, {[] { return static_cast<cad::CadDoc*>(nullptr); }, reporter, esc, prompter, {}});
+        ProjectForm f(data, {[this] { return active; }, reporter, esc, prompter, {}});
         f.Activate();
         return f;
     }
@@ -39,6 +40,7 @@ protected:
     }
 
     model::ProjectData data;
+    cad::CadDoc* active = nullptr;   // the drawing worked on
     cad::MemoryReporter reporter;
     cad::NeverEsc esc;
     cad::ScriptedPrompter prompter;
@@ -282,9 +284,9 @@ TEST_F(ProjectFormTest, ClosingStoresTheShownSetAndTheFormula) {
 }
 
 // The settings changed elsewhere (a load of another drawing): the form
-// shows them as soon as the program's watch tells it, keeps what the
-// engineer typed, and stores nothing else, also when it is activated or
-// closed before it was told.
+// shows them as soon as the program's watch tells it and stores nothing
+// else, also when it is activated or closed before it was told. What was
+// typed and not stored belongs to the settings it was typed for.
 TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
     ProjectForm f = Open();
     model::RecordsWatch watch(data, [&] { return std::vector<model::RecordsView*>{&f}; });
@@ -294,12 +296,23 @@ TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
         data.Settings.Rain1.A1 = a1;
         data.Settings.Titles[1] = title;
     };
+    // Records that moved on without a setting the window shows (a design,
+    // a table edit) leave the typing alone.
     f.ClickTab(kTabRain1);
-    ASSERT_EQ(f.State().rows[0].text, "2");
-    f.SetBoxText(1, "9");   // min Con. time, typed and not stored yet
+    f.SetBoxText(1, "9");
+    {
+        const model::RecordsChange design(data);
+        data.LineCount = 3;
+        data.Settings.MinCover = 1.2;
+    }
+    watch.Look();
+    EXPECT_EQ(f.State().rows[1].text, "9");
+    f.ClickTab(kTabRain2);
+    EXPECT_EQ(data.Settings.Rain1.MinTc, 9);
 
-    // Not told yet: the page still shows the old values, and activating the
-    // window stores the typed box alone.
+    // Not told yet: activating the window stores nothing that was typed.
+    f.ClickTab(kTabRain1);
+    f.SetBoxText(1, "8");
     loadElsewhere(5, 42, "Town B");
     f.Activate();
     EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 5);
@@ -307,15 +320,19 @@ TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
     EXPECT_EQ(data.Settings.Rain1.MinTc, 9);
     EXPECT_EQ(f.State().rows[0].text, "Town B");
 
-    // Told: the page shows the settings as they are; a typed box keeps its text.
+    // Told: the page shows the settings as they are, what was typed is gone.
     f.ClickTab(kTabRain1);
     f.SetBoxText(2, "17");
     loadElsewhere(10, 43, "Town C");
     watch.Look();
     EXPECT_EQ(f.State().fieldCaption, kSetRain1);
     EXPECT_EQ(f.State().rows[0].text, "10");
-    EXPECT_EQ(f.State().rows[2].text, "17");
-    // The form's own store is its own change, not told back to it.
+    EXPECT_EQ(f.State().rows[2].text, "43");
+    f.ClickTab(kTabRain2);
+    EXPECT_EQ(data.Settings.Rain1.A1, 43);
+    // Typed after the load: stored, as the form's own change, not told back to it.
+    f.ClickTab(kTabRain1);
+    f.SetBoxText(2, "17");
     const std::uint64_t told = data.RecordsRevision.Value();
     f.ClickTab(kTabRain2);
     EXPECT_EQ(data.Settings.Rain1.A1, 17);
@@ -323,7 +340,7 @@ TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
     EXPECT_GT(data.RecordsRevision.Value(), told);
     EXPECT_TRUE(data.RecordsRevision.AllChangesBy(&f, told));
 
-    // The intensity frame: formula and points follow, a typed point stays.
+    // The intensity frame: formula and points follow, a typed point goes.
     f.ClickTab(kTabIntensity);
     f.SetCurveBoxText(0, "7");
     {
@@ -332,7 +349,8 @@ TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
         data.Settings.Curve1.T2 = 16;
     }
     watch.Look();
-    EXPECT_EQ(f.State().curveBoxes, (std::array<std::string, 6>{"7", "111", "16", "80", "60", "40"}));
+    EXPECT_EQ(f.State().curveBoxes, (std::array<std::string, 6>{"5", "111", "16", "80", "60", "40"}));
+    f.SetCurveBoxText(0, "6");
     {
         const model::RecordsChange load(data);
         data.Settings.IntensityFormula = 1;
@@ -343,10 +361,51 @@ TEST_F(ProjectFormTest, FollowsTheSettingsAndStoresOnlyWhatWasTyped) {
     EXPECT_FALSE(f.State().curveBoxesVisible);
     f.Unload();
     EXPECT_EQ(data.Settings.IntensityFormula, 1);
-    EXPECT_EQ(data.Settings.Curve1.T1, 7);
+    EXPECT_EQ(data.Settings.Curve1.T1, 5);
     EXPECT_EQ(data.Settings.Curve1.I2, 81);
     EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 10);
     EXPECT_EQ(data.Settings.Titles[1], "Town C");
+
+    // Each drop named what it dropped, and nothing else was.
+    std::vector<std::string> dropped;
+    for (const std::string& line : reporter.logLines)
+        if (line.find("dropped") != std::string::npos) dropped.push_back(line);
+    const std::string why = "Project window: the settings changed under it; what was typed and not stored is dropped: ";
+    EXPECT_EQ(dropped, (std::vector<std::string>{why + "min  Con.Time \"8\" (Talvo data(1))",
+                                                 why + "A1 coef. \"17\" (Talvo data(1))",
+                                                 why + "T1 \"7\" (Return Period (1) curve)",
+                                                 why + "T1 \"6\" (Return Period (1) curve)"}));
+}
+
+// Typed for one drawing, never stored into another, even when both hold the
+// same settings: a load of another drawing drops what was typed.
+TEST_F(ProjectFormTest, WhatWasTypedForOneDrawingIsNeverStoredIntoAnother) {
+    cad::CadApp app;
+    cad::CadDoc* from = &app.NewDocument();
+    cad::CadDoc* to = &app.NewDocument();
+    active = from;
+    ProjectForm f = Open();
+    model::RecordsWatch watch(data, [&] { return std::vector<model::RecordsView*>{&f}; });
+    f.ClickTab(kTabRain1);
+    f.SetBoxText(0, "5");
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "told by the watch" : "not told yet");
+        active = to;
+        { const model::RecordsChange load(data); }
+        if (told) {
+            watch.Look();
+            EXPECT_EQ(f.State().rows[0].text, "2");
+        }
+        f.Activate();
+        EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 2);
+        EXPECT_EQ(reporter.logLines.back(), "Project window: the drawing worked on is now " + to->Name() +
+                                                "; what was typed for " + from->Name() +
+                                                " and not stored is dropped: Return period \"5\" (Talvo data(1))");
+        // Typed again, for that drawing, and back to the first one.
+        f.ClickTab(kTabRain1);
+        f.SetBoxText(0, "5");
+        std::swap(from, to);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ ProjectWindow::ProjectWindow(model::ProjectData& data, ProjectFormServices servi
 ProjectWindow::~ProjectWindow() = default;
 
 void ProjectWindow::Reload() {
+    // The form opened before names what was typed for a drawing or settings
+    // the load replaced, before the fresh one takes its place.
+    if (form_) form_->ShowRecordsAsTheyAre();
     form_ = std::make_unique<ProjectForm>(data_, services_);
     form_->Activate();
     Refresh();
