@@ -162,6 +162,7 @@ bool GridControl::StoreCell(std::int32_t r, std::int32_t c) {
     if (!note.empty()) Note(note);
     columns_[static_cast<std::size_t>(field)].Value = value;
     currentField_ = field;
+    stored_.Keep(s_.data, s_.doc, field, r - 1);
     NoteStored();
     model::StoreField(s_.data, s_.doc, field, r - 1, columns_, *prompter_);
     return model::StoresField(field);
@@ -203,7 +204,7 @@ void GridControl::StoreChangedCells(const std::vector<std::string>& before, std:
                 before[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c)] ==
                     Text(r, c))
                 continue;
-            StoreCell(r, c);
+            if (!ShowsItsRecord(r, c)) StoreCell(r, c);
         }
 }
 
@@ -457,8 +458,8 @@ void GridControl::CopyGroundLevelsDown() {
     NotifyCells(2, 4, last, 4);
     // Cells reach their records only where they are edited: the copied
     // levels are stored here, as a Paste's cells are, and undone as one step.
-    MakeUndoBuffer("Ground Levels");
     StoreChangedCells(before, rows_, cols_);
+    MakeUndoBuffer("Ground Levels");
 }
 
 void GridControl::Note(const std::string& line) {

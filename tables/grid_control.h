@@ -22,6 +22,7 @@
 #include "model/project_data.h"
 #include "model/records.h"
 #include "model/records_watch.h"
+#include "tables/step_records.h"
 
 namespace talvo::tables {
 
@@ -36,12 +37,14 @@ struct GridServices {
 
 enum class TableKind : int { Canal = 0, Line = 1, Diameter = 2, Output = 3, Lateral = 4 };
 
-// One snapshot of the grid's text (rows 1.. and columns 1..).
+// One snapshot of the grid's text (rows 1.. and columns 1..), and what the
+// step that led to it wrote into the records and the drawing.
 struct UndoEntry {
     std::string Text;
     std::int32_t Rows = 0;
     std::int32_t Cols = 0;
     std::string Name;
+    StepRecords Records;
 };
 
 // The floating editor over the current cell.
@@ -155,8 +158,14 @@ public:
     bool CommitTable();
 
     // ---- undo and the Edit menu ----
+    // Pushes the grid as it stands, with what was stored since the last step,
+    // unless neither the grid's text nor a record changed since then. Every
+    // action stores first and pushes after, so that its step holds its stores.
     void MakeUndoBuffer(std::string_view name = {});
     void ResetUndoList();
+    // Goes back to the step below the top: the grid takes that step's text,
+    // and the records and the drawing what they held before the top step
+    // (their own values, not the texts the cells show them by).
     void UndoLastAction();
     bool UndoEnabled() const;
     std::string UndoCaption() const;
@@ -181,8 +190,8 @@ public:
     // OperandChoices (below 1: `operandText` is a constant). A target that
     // is no column (`targetText` as typed), an operator not in the list, or
     // an operand that a number column cannot take changes nothing and says
-    // so in a message box. A Function that changed the grid is one step of
-    // the undo list ("Function"), as Cut and Paste are.
+    // so in a message box. Every Function that ran is one step of the undo
+    // list ("Function"), also one whose result the grid showed already.
     void ApplyColumnFunction(int targetIndex, std::string_view op, int operandIndex, std::string_view operandText,
                              std::string_view targetText = {});
 
@@ -231,7 +240,8 @@ private:
     // The number of records the view shows (its data rows).
     std::int32_t RecordCount() const;
     // Stores every data cell whose text differs from `before` (row-major
-    // texts of the same size), or every cell when the size changed.
+    // texts of the same size), or every cell when the size changed, but the
+    // cells that show their record as it stands: those keep its own value.
     void StoreChangedCells(const std::vector<std::string>& before, std::int32_t rowsBefore, std::int32_t colsBefore);
     // False, with nothing changed, when a column of the selection refuses the text.
     bool FillSelection(std::string_view text);
@@ -246,6 +256,8 @@ private:
     void ReloadBoxText();
     void PasteAt(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, const ClipCells& clip);
     std::string Snapshot() const;
+    // Pushes a step (see MakeUndoBuffer), or `always`; true when it did.
+    bool PushStep(std::string_view name, bool always = false);
     void PushSnapshot(std::string text, std::string_view name);
     // Before an Edit-menu action: cells typed since the last snapshot become
     // a state of their own, so that undoing the action does not take them
@@ -297,6 +309,7 @@ private:
     bool storedInEdit_ = false;    // a record was written in the open edit
 
     std::vector<UndoEntry> undo_;
+    StepRecords stored_;           // what was stored since the last step
     int undoDepth_ = 10;
     bool undoEnabled_ = false;
     std::string undoCaption_ = "Undo";

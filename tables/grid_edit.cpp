@@ -72,29 +72,35 @@ std::string GridControl::Snapshot() const {
 }
 
 void GridControl::MakeUndoBuffer(std::string_view name) {
+    if (PushStep(name)) s_.reporter.SetProgress(0);
+}
+
+bool GridControl::PushStep(std::string_view name, bool always) {
     if (undo_.empty()) undo_.push_back({});
     std::string text = Snapshot();
+    // A record can change while its cell shows the same text (1.234 typed
+    // over 1.23): that is a step too.
+    const bool stored = stored_.Close(s_.data, s_.doc);
     const UndoEntry& top = undo_.back();
-    if (top.Text == text && top.Rows == rows_ && top.Cols == cols_) return;
+    if (!always && !stored && top.Text == text && top.Rows == rows_ && top.Cols == cols_) return false;
     PushSnapshot(std::move(text), name);
-    s_.reporter.SetProgress(0);
+    return true;
 }
 
 void GridControl::PushSnapshot(std::string text, std::string_view name) {
     if (static_cast<int>(undo_.size()) - 1 >= undoDepth_ - 1) undo_.erase(undo_.begin());
-    undo_.push_back({std::move(text), rows_, cols_, name.empty() ? std::string("Last Action") : std::string(name)});
+    undo_.push_back({std::move(text), rows_, cols_, name.empty() ? std::string("Last Action") : std::string(name),
+                     std::move(stored_)});
+    stored_.Clear();
     UpdateUndoMenu();
 }
 
-void GridControl::KeepTypedCells() {
-    if (undo_.empty()) undo_.push_back({});
-    std::string text = Snapshot();
-    const UndoEntry& top = undo_.back();
-    if (top.Text == text && top.Rows == rows_ && top.Cols == cols_) return;
-    PushSnapshot(std::move(text), "Typing");
-}
+void GridControl::KeepTypedCells() { PushStep("Typing"); }
 
-void GridControl::ResetUndoList() { undo_.assign(1, UndoEntry{}); }
+void GridControl::ResetUndoList() {
+    undo_.assign(1, UndoEntry{});
+    stored_.Clear();
+}
 
 void GridControl::UpdateUndoMenu() {
     const int top = static_cast<int>(undo_.size()) - 1;
@@ -114,19 +120,27 @@ void GridControl::UndoLastAction() {
     const std::int32_t keepRow = row_, keepCol = col_, keepTop = topRow;
     const std::vector<std::string> before = cells_;
     const std::int32_t rowsBefore = rows_, colsBefore = cols_;
-    const UndoEntry e = undo_[undo_.size() - 2];
-    SetSize(e.Rows, e.Cols);
-    PasteAt(1, 1, rows_ - 1, cols_ - 1, SplitClip(e.Text));
+    const UndoEntry& e = undo_[undo_.size() - 2];
+    const std::int32_t rowsTo = e.Rows, colsTo = e.Cols;
+    const ClipCells cells = SplitClip(e.Text);
+    const StepRecords taken = std::move(undo_.back().Records);
     undo_.pop_back();
+    SetSize(rowsTo, colsTo);
+    PasteAt(1, 1, rows_ - 1, cols_ - 1, cells);
     if (rows_ != rowsBefore) Renumber();
-    // Records follow the grid: the cells the undo changed are stored again,
-    // and a diameter or canal table is committed whole (count and drawing).
+    // The records and the drawing take back their own values first; then
+    // the cells that do not show their record (one changed since, or a
+    // field the step kept in the grid alone) are stored as they read, and a
+    // diameter or canal table is committed whole (count and drawing).
+    if (taken.PutBack(s_.data, s_.doc)) NoteStored();
     if (kind_ == TableKind::Diameter || kind_ == TableKind::Canal) {
         editCol_ = -1;
         CommitTable();
     } else {
         StoreChangedCells(before, rowsBefore, colsBefore);
     }
+    // What the undo stored is no step of its own.
+    stored_.Clear();
     if (keepRow < rows_) row_ = rowSel_ = keepRow;
     if (keepCol < cols_) col_ = colSel_ = keepCol;
     if (keepTop < rows_) topRow = keepTop;
@@ -204,8 +218,8 @@ void GridControl::EmptySelection(std::string_view name) {
     for (std::int32_t r = r1; r <= r2 && r < rows_; ++r)
         for (std::int32_t c = c1; c <= c2 && c < cols_; ++c) Cell(r, c).clear();
     NotifyCells(r1, c1, r2, c2);
-    MakeUndoBuffer(name);
     StoreChangedCells(before, rowsBefore, colsBefore);
+    MakeUndoBuffer(name);
     ReloadBoxText();
 }
 
@@ -219,8 +233,8 @@ void GridControl::Paste(std::string_view clip) {
         const std::vector<std::string> before = cells_;
         const std::int32_t rowsBefore = rows_, colsBefore = cols_;
         PasteAt(r1, c1, r2, c2, cells);
-        MakeUndoBuffer("Paste");
         StoreChangedCells(before, rowsBefore, colsBefore);
+        MakeUndoBuffer("Paste");
     }
     ReloadBoxText();
 }
@@ -250,13 +264,15 @@ void GridControl::InsertRow() {
         return;
     }
     const std::int32_t at = std::clamp<std::int32_t>(row_ + 1, 2, rows_);
+    // A text typed into the box is a step of its own, before the row.
+    EnterCell();
     KeepTypedCells();
     cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at) * cols_, static_cast<std::size_t>(cols_), std::string());
     ++rows_;
     if (editRow_ >= at) ++editRow_;
     NotifyLayout();
-    MakeUndoBuffer("Insert Row");
     CommitTable();
+    MakeUndoBuffer("Insert Row");
     Renumber();
     NotifyLayout();
 }
@@ -274,8 +290,8 @@ void GridControl::RemoveRow() {
             --rows_;
             row_ = rowSel_ = std::min(row_, rows_ - 1);
             NotifyLayout();
-            MakeUndoBuffer("Remove Row");
             CommitTable();
+            MakeUndoBuffer("Remove Row");
         }
     }
     box_.shown = false;
@@ -375,7 +391,10 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
         }
     }
     NotifyCells(2, t, rows_ - 1, t);
-    MakeUndoBuffer("Function");
+    // One step, whatever the grid shows after it: Undo then takes back this
+    // Function and nothing before it.
+    PushStep("Function", true);
+    s_.reporter.SetProgress(0);
     editCol_ = t;
     editRow_ = 2;
     if (rows_ > 2) box_.text = Text(2, t);

@@ -248,7 +248,11 @@ bool GridControl::CommitRows() {
 bool GridControl::ShowsItsRecord(std::int32_t r, std::int32_t c) {
     const int field = FieldOf(c);
     if (field < 1 || field > model::kLastCatalogueField) return false;
-    return RecordText(field, r - 1) == common::Trim(Text(r, c));
+    try {
+        return RecordText(field, r - 1) == common::Trim(Text(r, c));
+    } catch (const std::exception&) {
+        return false;   // a row beyond the records shows none
+    }
 }
 
 bool GridControl::CommitTable() {

@@ -12,8 +12,10 @@
 
 #include "cad/entities/circle.h"
 #include "cad/entities/line.h"
+#include "cad/record_fields.h"
 #include "common/print_form.h"
 #include "common/text.h"
+#include "model/dia_canal_tables.h"
 #include "model/xdata_formats.h"
 #include "tables/tests/designed_sample.h"
 
@@ -542,6 +544,87 @@ TEST_F(GridTest, UndoAfterAFunctionTakesBackExactlyThatFunction) {
     const std::size_t depth = grid->UndoList().size();
     grid->OpenColumnFunction();
     EXPECT_EQ(grid->UndoList().size(), depth);
+}
+
+// One Undo takes back one Function whatever the form of its result, in the
+// grid, the records and the drawing, and leaves the step before it: on
+// depths that "= 1.2" leaves showing as they were, on slopes shown rounded
+// to four decimals that the drawing holds too, and on a diameter table that
+// is committed whole and drawn again. The program's look at the records
+// after each edit, as when it waits for the next key, takes nothing away.
+TEST_F(GridTest, OneUndoTakesBackOneFunctionWhateverTheFormOfItsResult) {
+    constexpr int kDia = 12, kSlope = 13, kMindep = 14;
+    model::RecordsWatch watch(data(), [&] { return std::vector<model::RecordsView*>{grid.get()}; });
+    auto cells = [&] {
+        std::vector<std::string> all;
+        for (int r = 1; r < grid->Rows(); ++r)
+            for (int c = 1; c < grid->Cols(); ++c) all.push_back(grid->Text(r, c));
+        return all;
+    };
+    // Every entity's data as its text, exact (a number in its shortest exact form).
+    auto drawing = [&] {
+        std::vector<std::string> all;
+        for (const cad::Record* r : sample.doc->SpaceEntities(false)) {
+            const cad::Entity e = sample.doc->ObjectOf(r);
+            std::string text(e.Type());
+            for (const std::string_view app : {model::kLineApp, std::string_view("Diameter")})
+                for (const cad::XValue& v : e.GetXData(app).values) text += " " + v.ToText();
+            if (e.Type() == "LINE") {
+                const cad::Line line(e);
+                for (const cad::Point3& p : {line.StartPoint(), line.EndPoint()})
+                    text += " " + cad::FormatReal(p.x) + "," + cad::FormatReal(p.y) + "," + cad::FormatReal(p.z);
+            }
+            all.push_back(text);
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    struct Case {
+        const char* what;
+        int column;
+        const char* op;
+        const char* operand;
+    };
+    const Case cases[] = {
+        {"Mindep = 1.2", kMindep, " =", "1.2"},    {"Mindep + 0.1", kMindep, " +", "0.1"},
+        {"Mindep * 1.5", kMindep, " *", "1.5"},    {"Slope = 0.012", kSlope, " =", "0.012"},
+        {"Slope + 0.001", kSlope, " +", "0.001"}, {"Slope * 1.5", kSlope, " *", "1.5"},
+    };
+    auto undoEach = [&](const Case& c, const std::string& stepBefore) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> shown = cells(), drawn = drawing();
+        const std::vector<model::SewerLine> lines = data().SewerLines;
+        const model::DiaTable dia = data().DiaTable;
+        grid->OpenColumnFunction();
+        grid->ApplyColumnFunction(c.column - 1, c.op, 0, c.operand);
+        watch.Look();
+        EXPECT_EQ(grid->UndoCaption(), "Undo: Function");
+        EXPECT_TRUE(grid->UndoEnabled());
+        grid->UndoLastAction();
+        watch.Look();
+        EXPECT_EQ(cells(), shown);
+        EXPECT_EQ(data().SewerLines, lines);
+        EXPECT_EQ(data().DiaTable, dia);
+        EXPECT_EQ(drawing(), drawn);
+        EXPECT_EQ(grid->UndoCaption(), stepBefore);
+    };
+
+    ASSERT_EQ(data().SewerLines[1].Mindep, 1.2f);
+    ASSERT_EQ(data().SewerLines[2].Mindep, 1.2f);
+    OpenSewer();
+    ASSERT_NE(std::stof(grid->Text(2, kSlope)), data().SewerLines[1].Slope) << "a slope shown rounded";
+    grid->MoveTo(2, kDia);
+    Type("450");
+    grid->MoveTo(3, kDia);
+    for (const Case& c : cases) undoEach(c, "Undo: Typing");
+
+    // A maximum depth ratio of 0.675 shown as 0.68, written into the drawing.
+    data().DiaTable[1].MaxHD = 0.675f;
+    model::WriteDiaTableToDrawing(data(), *sample.doc);
+    grid->ShowDiameterTable();
+    grid->MakeUndoBuffer();
+    ASSERT_EQ(grid->Text(2, 4), "0.68");
+    undoEach({"MaxHD * 1.5", 4, " *", "1.5"}, "Undo: Not possible");
 }
 
 // A number column takes an empty text or one number; anything else is

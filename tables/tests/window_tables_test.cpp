@@ -38,6 +38,14 @@ void Shot(QWidget* w, const char* name) {
     w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
 }
 
+// Runs the event loop as the program does between commands, waiting for
+// input, for `ms` milliseconds.
+void WaitForInput(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 class GridWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,6 +113,10 @@ TEST_F(GridWindowTest, TypingIntoTheFloatingEditorReachesTheRecord) {
 }
 
 TEST_F(GridWindowTest, MenuAndFunctionFrameActOnTheGrid) {
+    // The program's watch, which looks whenever the program waits for input.
+    model::RecordsWatch watch(data(), [&] { return std::vector<model::RecordsView*>{window.get()}; });
+    QObject program;
+    common::LookWhenIdle(&program, [&] { return watch.Behind(); }, [&] { watch.Look(); });
     window->grid().ShowSewerTable();
     window->grid().MakeUndoBuffer();
     QApplication::processEvents();
@@ -122,19 +134,34 @@ TEST_F(GridWindowTest, MenuAndFunctionFrameActOnTheGrid) {
     auto combos = frame->findChildren<QComboBox*>();
     ASSERT_EQ(combos.size(), 3);
     EXPECT_EQ(combos[0]->currentIndex(), 13);
-    combos[1]->setCurrentIndex(3);   // " *"
-    combos[2]->setEditText("2");
-    for (QPushButton* b : frame->findChildren<QPushButton*>())
-        if (b->text() == "&Ok") b->click();
+    auto apply = [&](int op, const char* operand) {
+        combos[1]->setCurrentIndex(op);
+        combos[2]->setEditText(operand);
+        for (QPushButton* b : frame->findChildren<QPushButton*>())
+            if (b->text() == "&Ok") b->click();
+        WaitForInput(50);
+    };
+    apply(3, "2");   // " *"
     EXPECT_FALSE(frame->isVisible());
     for (int i = 1; i <= data().LineCount; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 2.4f);
     Shot(window.get(), "grid-function");
-    // The Function, the first action here, is what Undo takes back.
+    // The Function, the first action here, is what Undo takes back, also
+    // after the program looked at the records its own edit moved on.
     emit menu->aboutToShow();
     EXPECT_EQ(menu->actions()[0]->text(), "Undo: Function");
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
     menu->actions()[0]->trigger();
     for (int i = 1; i <= data().LineCount; ++i) EXPECT_FLOAT_EQ(data().SewerLines[static_cast<std::size_t>(i)].Mindep, 1.2f);
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
+    // "= 1.2" on depths of 1.2, which the column shows as 1.20 already, is
+    // a Function all the same.
+    menu->actions()[6]->trigger();
+    apply(0, "1.2");   // " ="
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[0]->text(), "Undo: Function");
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    menu->actions()[0]->trigger();
     emit menu->aboutToShow();
     EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
 
@@ -300,14 +327,6 @@ TEST_F(GridWindowTest, TabAndShiftTabMoveTheEditorFromCellToCell) {
     EXPECT_EQ(sample.bench->prompter.MessageTexts().back(),
               "The column \"Maxvel. (m/s)\" takes numbers only: \"abc\" is no number, so nothing was changed");
     EXPECT_EQ(window->grid().Col(), 4);
-}
-
-// Runs the event loop as the program does between commands, waiting for
-// input, for `ms` milliseconds.
-void WaitForInput(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The records changed under the open table by a command or another window
