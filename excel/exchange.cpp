@@ -222,7 +222,8 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
 }
 
 std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
-                              ExchangeMode mode, const std::string& sheet, std::vector<std::int64_t>* taken) {
+                              ExchangeMode mode, const std::string& sheet, std::vector<std::int64_t>* taken,
+                              std::int32_t* changed) {
     model::ProjectData& d = ctx.data;
     const auto count = static_cast<std::size_t>(std::max(d.LineCount, 0));
     // Which drawing lines are the loaded ones is settled before any record
@@ -239,6 +240,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     std::vector<std::int64_t> local;
     std::vector<std::int64_t>& rowOf = taken ? *taken : local;
     rowOf.assign(count + 1, -1);
+    RecordChanges changes(sheet, columns);
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
         matching.At(j);
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
@@ -252,7 +254,9 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         rowOf[static_cast<std::size_t>(j)] = pos;
         // A cell that gives no value leaves the line's value, and its
         // as-built value, as they were.
+        const model::SewerLine before = s;
         CopyRow(rows[static_cast<std::size_t>(pos)], columns, s, true);
+        changes.Took(rows[static_cast<std::size_t>(pos)], before, s);
         use.Matched(s, found);
     }
     CellNotes notes("Syncronize", sheet, columns, true);
@@ -285,6 +289,8 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     }
     use.Log(ctx.reporter);
     notes.Log(ctx.reporter);
+    changes.Log(ctx.reporter);
+    if (changed) *changed = changes.Count();
     return matched;
 }
 
@@ -322,6 +328,15 @@ ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
 }
 
 namespace {
+
+// The closing step of a run that went through.
+ExchangeResult Finished(ExcelContext& ctx, ExchangeResult result) {
+    ctx.reporter.SetProgress(0);
+    ctx.reporter.SetPercentText("Import & Syncronize...");
+    ctx.reporter.LogMessage("Import & Syncronize...");
+    result.outcome = ExchangeOutcome::Completed;
+    return result;
+}
 
 ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, bool& changing) {
     model::ProjectData& d = ctx.data;
@@ -394,13 +409,19 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     } else {
         changing = true;
         std::vector<std::int64_t> taken;
-        result.matched = SynchroniseLines(ctx, rows, columns, request.mode, sheet->Name(), &taken);
+        result.matched = SynchroniseLines(ctx, rows, columns, request.mode, sheet->Name(), &taken, &result.changed);
         for (std::int32_t j = 1; j < static_cast<std::int32_t>(taken.size()); ++j) {
             const std::int64_t pos = taken[static_cast<std::size_t>(j)];
             if (pos >= 0) NoteGivenValues(given, j, rows[static_cast<std::size_t>(pos)], columns);
         }
     }
 
+    // Designing again lines the sheet did not change would rewrite their
+    // records (the slopes they came in with, levels in their last digit).
+    if (!importing && result.changed == 0 && d.SolveState == 2) {
+        ctx.reporter.LogMessage("Syncronize: the lines keep the design they hold; nothing to check again");
+        return Finished(ctx, result);
+    }
     const bool checked = CheckPass(ctx, !importing);
     ReportChangedValues(ctx, given, !importing);
     if (!checked) {
@@ -408,11 +429,7 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
         result.outcome = ExchangeOutcome::Stopped;
         return result;
     }
-    ctx.reporter.SetProgress(0);
-    ctx.reporter.SetPercentText("Import & Syncronize...");
-    ctx.reporter.LogMessage("Import & Syncronize...");
-    result.outcome = ExchangeOutcome::Completed;
-    return result;
+    return Finished(ctx, result);
 }
 
 }  // namespace

@@ -10,14 +10,19 @@
 // synchronised line: every blank cell whose value it kept), cells of
 // number columns that hold no number (a line keeps its value there, and so
 // does its as-built data), and, in a synchronisation, rows that match no
-// loaded line and lines that more than one row matches (the first is taken).
+// loaded line, lines that more than one row matches (the first is taken)
+// and every value the sheet changed in a line (a cell that holds the
+// line's value changes nothing, so a workbook read back untouched changes
+// no record).
 //
 // The workbook is read whole before anything changes, so a workbook that
 // cannot be read, a request that cannot be carried out, an import whose
 // rows do not all give their end points, or a value too large for its
 // field changes neither the records nor the drawing: the rows are named.
 // An import whose check pass then fails keeps its lines in the records
-// for the engineer to mend.
+// for the engineer to mend. A synchronisation whose sheet changed no value
+// of lines that hold a design skips the check pass, which would only
+// design them again: an untouched workbook leaves every record as it was.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +67,7 @@ struct ExchangeResult {
     ExchangeOutcome outcome = ExchangeOutcome::Refused;
     std::int32_t rowsRead = 0;   // lines in the sheet's list
     std::int32_t matched = 0;    // synchronisation: loaded lines that found a row
+    std::int32_t changed = 0;    // synchronisation: values the sheet changed in the lines
 };
 
 // Sets the key fields of the mode taken (From for "Manhole From", ...).
@@ -86,10 +92,10 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
 // which keeps its earlier value where the row gave none. Returns the lines
 // that found a row. `taken`, when given, receives for each line
 // 1..LineCount the position of the row it took (-1 for none; element 0
-// unused).
+// unused); `changed` the number of values the rows changed in the lines.
 std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, const FieldColumns& columns,
                               ExchangeMode mode, const std::string& sheet = {},
-                              std::vector<std::int64_t>* taken = nullptr);
+                              std::vector<std::int64_t>* taken = nullptr, std::int32_t* changed = nullptr);
 // The check pass alone: MinCover 1.5, then the engine's check of the lines
 // with their sizes and slopes kept. True when it ran to its end.
 bool CheckPass(ExcelContext& ctx, bool markInDrawing);

@@ -45,9 +45,13 @@ void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine
         if (!columns.taken[i] || (keepUngiven && !row.Given(k))) continue;
         if (k == kFrom) s.St1 = RecordName(row.from);
         else if (k == kTo) s.St2 = RecordName(row.to);
-        else if (float model::SewerLine::*field = NumberField(k)) s.*field = common::ToSingle(row.value[i]);
-        // A level given in the sheet is typed: the design keeps it.
-        if (k == kInvUp || k == kInvDown) s.LevelsPlaced = false;
+        else if (float model::SewerLine::*field = NumberField(k)) {
+            const float value = common::ToSingle(row.value[i]);
+            // A level given in the sheet is typed: the design keeps it. The
+            // level the line holds already, read back, is no new one.
+            if ((k == kInvUp || k == kInvDown) && value != s.*field) s.LevelsPlaced = false;
+            s.*field = value;
+        }
     }
 }
 

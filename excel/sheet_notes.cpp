@@ -174,4 +174,32 @@ void CellNotes::Log(cad::Reporter& reporter) const {
                  " more cells that hold no number");
 }
 
+RecordChanges::RecordChanges(std::string sheet, const FieldColumns& columns)
+    : sheet_(std::move(sheet)), columns_(columns) {}
+
+void RecordChanges::Took(const ImportRow& row, const model::SewerLine& before, const model::SewerLine& after) {
+    const auto change = [&](int k, const std::string& was, const std::string& now) {
+        changed_.Add("  row " + std::to_string(row.sheetRow) + ", column " +
+                     ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + " (" + Caption(k) + "): line " +
+                     LineName(before) + ", " + was + " to " + now);
+    };
+    if (before.St1 != after.St1) change(kFrom, std::string(before.St1.Content()), std::string(after.St1.Content()));
+    if (before.St2 != after.St2) change(kTo, std::string(before.St2.Content()), std::string(after.St2.Content()));
+    for (int k = 0; k < kImportFieldCount; ++k) {
+        const float model::SewerLine::*field = NumberField(k);
+        if (field && before.*field != after.*field) change(k, Number(before.*field), Number(after.*field));
+    }
+}
+
+void RecordChanges::Log(cad::Reporter& reporter) const {
+    if (changed_.Count() == 0) {
+        reporter.LogMessage("Syncronize: sheet \"" + sheet_ + "\" changed no value of the lines");
+        return;
+    }
+    changed_.Log(reporter,
+                 "Syncronize: " + common::Counted(changed_.Count(), "value", "values") + " of sheet \"" + sheet_ +
+                     "\" changed the lines:",
+                 " more values changed");
+}
+
 }  // namespace talvo::excel

@@ -99,4 +99,23 @@ private:
     LogList blank_, refused_;
 };
 
+// The values a synchronisation's rows changed in the line records, each
+// named by sheet row and column with the line's manhole names, the value it
+// had and the one it took; a sheet that changed none says so. A cell that
+// holds what the record holds changes nothing, and is not named.
+class RecordChanges {
+public:
+    RecordChanges(std::string sheet, const FieldColumns& columns);
+
+    // A line took `row`: `before` and `after` are its record around the copy.
+    void Took(const ImportRow& row, const model::SewerLine& before, const model::SewerLine& after);
+    std::int32_t Count() const { return changed_.Count(); }
+    void Log(cad::Reporter& reporter) const;
+
+private:
+    std::string sheet_;
+    const FieldColumns& columns_;
+    LogList changed_;
+};
+
 }  // namespace talvo::excel

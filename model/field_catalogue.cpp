@@ -1,6 +1,7 @@
 #include "model/field_catalogue.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -200,11 +201,18 @@ public:
         : d_(data), design_(data), code_(code), index_(index), cells_(cells) {}
 
     void Run();
+    // The number behind the field's text, as the records hold it.
+    const std::optional<double>& Number() const { return number_; }
 
 private:
     void Put(int code, std::string_view text) { At(cells_, code, "Field cell").Value = text; }
     void Put(std::string_view text) { Put(code_, text); }
-    void PutNum(double value, int decimals) { Put(Num(value, decimals)); }
+    // `shown` in the text, `held` the value it stands for.
+    void PutNum(int code, double shown, int decimals, double held) {
+        Put(code, Num(shown, decimals));
+        if (code == code_) number_ = held;
+    }
+    void PutNum(double value, int decimals) { PutNum(code_, value, decimals, value); }
     void Blank(int code) { Put(code, ""); }
     void Blank() { Blank(code_); }
 
@@ -226,6 +234,7 @@ private:
     int code_;
     std::int32_t index_;
     ColumnCells& cells_;
+    std::optional<double> number_;
 };
 
 void Formatter::Run() {
@@ -272,7 +281,8 @@ void Formatter::LineField() {
     case 30: return PutNum(r.QaddTotal, 2);
     case 31: return PutNum(s.Dia, 2);
     case 32:
-        return PutNum(static_cast<float>(common::RoundHalfEven(static_cast<double>(s.Slope) * 10000.0) / 10000.0), 4);
+        return PutNum(code_, static_cast<float>(common::RoundHalfEven(static_cast<double>(s.Slope) * 10000.0) / 10000.0),
+                      4, s.Slope);
     case 33: return ManningN();
     case 34: case 35: return FullBore();
     case 36: {
@@ -382,8 +392,8 @@ void Formatter::FullBore() {
     const double qfull = r.Qd / *ratio;
     const double dia = s.Dia / 1000.0;
     const double vfull = (qfull / 1000.0) / (dia * dia / 4.0 * 3.14159);
-    Put(34, Num(qfull, 2));
-    Put(35, Num(vfull, 2));
+    PutNum(34, qfull, 2, qfull);
+    PutNum(35, vfull, 2, vfull);
 }
 
 void Formatter::ManningN() {
@@ -478,6 +488,12 @@ void FillFieldHeaders(ColumnCells& cells) {
 
 void FormatField(ProjectData& data, int code, std::int32_t index, ColumnCells& cells) {
     Formatter(data, code, index, cells).Run();
+}
+
+std::optional<double> FormatFieldNumber(ProjectData& data, int code, std::int32_t index, ColumnCells& cells) {
+    Formatter formatter(data, code, index, cells);
+    formatter.Run();
+    return formatter.Number();
 }
 
 ColumnCells MakeFieldCells() {

@@ -4,6 +4,7 @@
 // diameter rows, 68..74 canal rows, 79..87 profile rows, 88..100 laterals.
 
 #include <cstdint>
+#include <optional>
 
 #include "model/project_data.h"
 #include "model/records.h"
@@ -27,6 +28,12 @@ void FillFieldHeaders(ColumnCells& cells);
 // addresses throws std::out_of_range; errors of the design hooks and the
 // overflow of FormatNumber pass to the caller.
 void FormatField(ProjectData& data, int code, std::int32_t index, ColumnCells& cells);
+
+// FormatField, returning the number behind the text where the field shows
+// one, as the records hold it before the text rounds it to the field's
+// decimals (a slope of 0.0021333 shows "0.0021"); nullopt for a name, a
+// code or a field without a value for the record.
+std::optional<double> FormatFieldNumber(ProjectData& data, int code, std::int32_t index, ColumnCells& cells);
 
 // A fresh array of cells 0..120 with headers filled.
 ColumnCells MakeFieldCells();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,12 @@ public:
     // shows, stores or exports values older than the records.
     bool RefreshFromRecords();
     void ShowRecordsAsTheyAre() override { RefreshFromRecords(); }
+    // The number behind data cell (r, c) as its record holds it, where the
+    // cell shows its record as it stands: a column shows its values rounded
+    // to its decimals (a slope of 0.0021333 as "0.0021"). nullopt for a
+    // name or code, a blank, a cell whose text is not its record's, or a
+    // row beyond the records.
+    std::optional<double> RecordNumber(std::int32_t r, std::int32_t c);
     const model::RecordsWriter* Writer() const override { return this; }
 
     // ---- commit ----
@@ -278,8 +285,9 @@ private:
     bool FormatColumn(std::int32_t c, std::int32_t records);
     // The text of catalogue field `field` of record `record` as the grid
     // shows it (trimmed; blank when the field gives it no value). Valid
-    // until the field is formatted again.
-    std::string_view RecordText(int field, std::int32_t record);
+    // until the field is formatted again. `number`, when given, receives
+    // the number behind it (see RecordNumber).
+    std::string_view RecordText(int field, std::int32_t record, std::optional<double>* number = nullptr);
     void Renumber();
     void NotifyLayout();
     void NotifyCells(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cad/file_write.h"
+#include "common/text.h"
 #include "tables/grid_internal.h"
 #include "tables/xlsx_writer.h"
 
@@ -111,9 +112,34 @@ bool TextColumn(const GridControl& grid, std::int32_t c) {
 
 namespace {
 
+// The decimals a number's text shows ("0.0021": 4); -1 for a text with an
+// exponent, which the spreadsheet's general form shows.
+int ShownDecimals(std::string_view text) {
+    text = common::Trim(text);
+    if (text.find_first_of("eE") != std::string_view::npos) return -1;
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+// What a cell holds for a record's number `held`: a single-precision value
+// as its shortest decimal (0.0021333 rather than 0.00213330006226897),
+// which reads back as the same value; `shown`, the text's number, where
+// `held` is no finite number.
+double CellValue(double held, double shown) {
+    if (!std::isfinite(held)) return shown;
+    if (held == 0) return 0.0;   // a spreadsheet has no negative zero
+    const auto single = static_cast<float>(held);
+    if (static_cast<double>(single) != held) return held;
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, single);
+    double value = held;
+    std::from_chars(digits, written.ptr, value);
+    return value;
+}
+
 // Writes the workbook at `path`, through a temporary file beside it; with
 // `asNew` only where no file has that name (false then, nothing written).
-bool WriteWorkbookFile(const GridControl& grid, const fs::path& path, bool asNew) {
+bool WriteWorkbookFile(GridControl& grid, const fs::path& path, bool asNew) {
     const auto fail = [&](const std::string& why) {
         return std::runtime_error("Cannot write the workbook " + path.string() + ": " + why);
     };
@@ -132,7 +158,11 @@ bool WriteWorkbookFile(const GridControl& grid, const fs::path& path, bool asNew
                 const std::string& cell = grid.Text(r, c);
                 if (!textColumn[static_cast<std::size_t>(c)]) {
                     if (const std::optional<double> number = SheetNumber(cell)) {
-                        book.Number(r, c - 1, *number);
+                        // The cell shows the table's decimals and holds the
+                        // record's own value, so that a workbook read back
+                        // untouched gives every record as it was.
+                        const std::optional<double> held = grid.RecordNumber(r, c);
+                        book.Number(r, c - 1, held ? CellValue(*held, *number) : *number, ShownDecimals(cell));
                         continue;
                     }
                 }
@@ -151,7 +181,7 @@ bool WriteWorkbookFile(const GridControl& grid, const fs::path& path, bool asNew
 
 }  // namespace
 
-void WriteGridWorkbook(const GridControl& grid, const fs::path& path) { WriteWorkbookFile(grid, path, false); }
+void WriteGridWorkbook(GridControl& grid, const fs::path& path) { WriteWorkbookFile(grid, path, false); }
 
 fs::path CopyGridToWorkbook(GridControl& grid, const fs::path& folder) {
     // The copy holds the records as they are, never older values.

@@ -2,8 +2,11 @@
 // The grid copied into a new spreadsheet workbook (.xlsx): sheet row i holds
 // grid row i - 1 and sheet column j grid column j (the record-number column
 // is left out). A cell whose text reads as a plain decimal number is written
-// as that number, as a spreadsheet program takes a typed or pasted text;
-// every other cell, and every cell of a column of names or codes, is the
+// as that number, as a spreadsheet program takes a typed or pasted text,
+// shown with the decimals of the grid's text; where the cell shows its
+// record, it holds the record's own value (a slope 0.0021333 shown as
+// 0.0021), so that the workbook read back untouched changes no record.
+// Every other cell, and every cell of a column of names or codes, is the
 // grid's text followed by one blank, as text.
 
 #include <filesystem>
@@ -31,7 +34,7 @@ bool TextColumn(const GridControl& grid, std::int32_t c);
 // beside it, synced, then renamed into place). Throws std::runtime_error
 // with the library's or the system's reason; a workbook already there then
 // stays as it was and no temporary file is left.
-void WriteGridWorkbook(const GridControl& grid, const std::filesystem::path& path);
+void WriteGridWorkbook(GridControl& grid, const std::filesystem::path& path);
 
 // "Set EXCEL": the grid written to a new workbook
 // "talvo-grid-<yyyyMMdd-HHmmss-zzz>.xlsx" (local time) in `folder`, with a

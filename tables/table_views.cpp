@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,12 @@ bool GridControl::FormatColumn(std::int32_t c, std::int32_t records) {
     return changed;
 }
 
-std::string_view GridControl::RecordText(int field, std::int32_t record) {
+std::string_view GridControl::RecordText(int field, std::int32_t record, std::optional<double>* number) {
     model::ColumnRecord& cell = columns_[static_cast<std::size_t>(field)];
     // A field the catalogue gives no value shows blanks, never an earlier text.
     cell.Value = "";
-    model::FormatField(s_.data, field, record, columns_);
+    const std::optional<double> held = model::FormatFieldNumber(s_.data, field, record, columns_);
+    if (number) *number = held;
     return common::Trim(cell.Value.View());
 }
 
@@ -253,6 +255,20 @@ bool GridControl::ShowsItsRecord(std::int32_t r, std::int32_t c) {
     } catch (const std::exception&) {
         return false;   // a row beyond the records shows none
     }
+}
+
+std::optional<double> GridControl::RecordNumber(std::int32_t r, std::int32_t c) {
+    const int field = FieldOf(c);
+    if (!IsDataCell(r, c) || r - 1 > RecordCount() || field < 1 || field > model::kLastCatalogueField) return std::nullopt;
+    std::optional<double> number;
+    try {
+        if (RecordText(field, r - 1, &number) != common::Trim(Text(r, c))) return std::nullopt;
+    } catch (const std::out_of_range&) {
+        return std::nullopt;   // a record the column cannot show: the cell's text stands
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 bool GridControl::CommitTable() {

@@ -1,6 +1,7 @@
 // The one file that includes libxlsxwriter.
 #include "tables/xlsx_writer.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -9,10 +10,18 @@
 
 namespace talvo::tables {
 
+namespace {
+
+constexpr int kMostDecimals = 15;
+
+}  // namespace
+
 struct XlsxWriter::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     std::string text;   // the cell's text with its terminating zero
+    // The number formats made so far, by decimals ("0", "0.0", ...).
+    std::array<lxw_format*, kMostDecimals + 1> decimals{};
 };
 
 namespace {
@@ -46,9 +55,20 @@ void XlsxWriter::Text(std::int32_t row, std::int32_t col, std::string_view text)
                                  book_->text.c_str(), nullptr));
 }
 
-void XlsxWriter::Number(std::int32_t row, std::int32_t col, double value) {
+void XlsxWriter::Number(std::int32_t row, std::int32_t col, double value, int decimals) {
+    lxw_format* format = nullptr;
+    if (decimals >= 0 && decimals <= kMostDecimals) {
+        lxw_format*& made = book_->decimals[static_cast<std::size_t>(decimals)];
+        if (!made) {
+            made = workbook_add_format(book_->workbook);
+            if (!made) throw std::runtime_error(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+            const std::string pattern = decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0');
+            format_set_num_format(made, pattern.c_str());
+        }
+        format = made;
+    }
     Check(worksheet_write_number(book_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
-                                 nullptr));
+                                 format));
 }
 
 void XlsxWriter::Close() {

@@ -24,7 +24,9 @@ public:
     // Rows and columns from 0. Throw std::runtime_error with the library's
     // reason (a text longer than a cell holds, a cell beyond the sheet).
     void Text(std::int32_t row, std::int32_t col, std::string_view text);
-    void Number(std::int32_t row, std::int32_t col, double value);
+    // A number shown with `decimals` decimals (0 to 15; otherwise the
+    // spreadsheet's general form); the cell holds `value` whole.
+    void Number(std::int32_t row, std::int32_t col, double value, int decimals = -1);
     // Packs and writes the file. Throws std::runtime_error with the reason:
     // the system's where the system refused (see WorkbookWriteReason).
     void Close();

@@ -517,6 +517,60 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
     EXPECT_EQ(b.reporter.log.find("blank cells"), std::string::npos) << b.reporter.log;
 }
 
+// A sheet that holds every line's own values changes no record: lines that
+// hold a design keep it (the check pass would only design them again), and
+// a level placed by the design stays placed. A value the sheet changed is
+// named with the line, and the check pass runs; so it does on lines not
+// designed yet.
+TEST(Synchronise, OnlyValuesTheSheetChangedLandAndAreNamed) {
+    const fs::path dir = Scratch("changed-values");
+    model::ProjectData designed = DesignedNetwork(10, 5);
+    // An existing line whose levels the design placed.
+    model::SewerLine& existing = designed.SewerLines[3];
+    existing.Status = "E";
+    existing.LevelsPlaced = true;
+    const float lowered = existing.InvUp - 0.1f;
+    struct Case {
+        const char* what;
+        std::map<int, std::map<int, std::string>> cells;
+        std::int16_t solveState;
+        bool checked, levelsPlaced;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"untouched, designed", {}, 2, false, true,
+         {"Syncronize: sheet \"Lines\" changed no value of the lines",
+          "Syncronize: the lines keep the design they hold; nothing to check again"}},
+        {"untouched, not designed yet", {}, 0, true, true,
+         {"Syncronize: sheet \"Lines\" changed no value of the lines"}},
+        {"a level lowered", {{3, {{13, Number(lowered)}}}}, 2, true, false,
+         {"Syncronize: 1 value of sheet \"Lines\" changed the lines:",
+          "  row 5, column N (Inv. El1): line " + Names(existing) + ", " +
+              common::PlainForm(existing.InvUp, common::Precision::Single) + " to " +
+              common::PlainForm(lowered, common::Precision::Single)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path book = OpenpyxlBook(dir, "net", SheetWithCells(designed, c.cells));
+        Bench b(designed);
+        b.data.SolveState = c.solveState;
+        b.DrawLines();
+        ExchangeRequest r = Request(book, ExchangeMode::FromTo);
+        ExcelContext ctx = b.Context();
+        const ExchangeResult result = RunExchange(ctx, r);
+        ASSERT_EQ(result.outcome, ExchangeOutcome::Completed) << b.reporter.log;
+        EXPECT_EQ(result.changed, c.cells.empty() ? 0 : 1);
+        EXPECT_EQ(b.Logged("Qsolve..."), c.checked) << b.reporter.log;
+        for (const std::string& line : c.logged) EXPECT_TRUE(b.Logged(line)) << line << "\n" << b.reporter.log;
+        EXPECT_EQ(b.data.SewerLines[3].LevelsPlaced, c.levelsPlaced);
+        if (!c.checked)
+            for (std::int32_t j = 1; j <= designed.LineCount; ++j)
+                EXPECT_TRUE(b.data.SewerLines[static_cast<std::size_t>(j)] ==
+                            designed.SewerLines[static_cast<std::size_t>(j)])
+                    << j;
+    }
+}
+
 // A surveyor's sheet: a row for a line that is not in the drawing, a second
 // row for one line, and blank cells (an invert among them). Every mode
 // names the row that serves no line, the line given twice with the row it

@@ -1,6 +1,8 @@
 // The grid copy: the workbook read back by openpyxl holds every grid cell
-// but the record-number column; texts that read as numbers are numbers,
-// names and other texts are text followed by one blank.
+// but the record-number column; texts that read as numbers are numbers
+// shown with the text's decimals (a cell that shows its record holds the
+// record's own value), names and other texts are text followed by one
+// blank.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include "cad/file_write.h"
+#include "common/format.h"
+#include "common/text.h"
 #include "tables/grid_workbook.h"
 #include "tables/xlsx_writer.h"
 #include "tables/tests/designed_sample.h"
@@ -51,9 +55,9 @@ TEST(GridWorkbook, TextsThatASpreadsheetTakesAsNumbers) {
     }
 }
 
-// Every cell of the workbook's active sheet, by "row,col", as "n <value>"
-// (17 digits) or "s <text>"; every entry of the package is checked whole
-// (CRC) first.
+// Every cell of the workbook's active sheet, by "row,col", as "n <value>
+// <number format>" (17 digits) or "s <text>"; every entry of the package is
+// checked whole (CRC) first.
 std::map<std::string, std::string> ReadBack(const fs::path& book, const fs::path& out) {
     const fs::path script = out.parent_path() / "read_book.py";
     std::ofstream(script) << "import sys, zipfile, openpyxl\n"
@@ -66,7 +70,7 @@ std::map<std::string, std::string> ReadBack(const fs::path& book, const fs::path
                              "            if c.value is None:\n"
                              "                continue\n"
                              "            assert c.data_type in 'ns', (c.coordinate, c.data_type)\n"
-                             "            v = '%.17g' % c.value if c.data_type == 'n' else c.value\n"
+                             "            v = '%.17g %s' % (c.value, c.number_format) if c.data_type == 'n' else c.value\n"
                              "            f.write('%d,%d\\t%s %s\\n' % (c.row, c.column, c.data_type, v))\n";
     std::map<std::string, std::string> cells;
     const std::string cmd = std::string(TALVO_PYTHON) + " " + script.string() + " " + book.string() + " " + out.string();
@@ -83,10 +87,10 @@ std::map<std::string, std::string> ReadBack(const fs::path& book, const fs::path
     return cells;
 }
 
-std::string Number17(double v) {
+std::string Number17(double v, const std::string& format) {
     char s[40];
     std::snprintf(s, sizeof s, "%.17g", v);
-    return std::string("n ") + s;
+    return std::string("n ") + s + " " + format;
 }
 
 std::string At(std::int32_t r, std::int32_t c) { return std::to_string(r + 1) + "," + std::to_string(c); }
@@ -107,7 +111,7 @@ TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
     ASSERT_GE(grid.Rows(), 8);
     // Texts typed into the length column, and a manhole named like a number.
     const std::pair<const char*, std::string> typed[] = {
-        {"", "s  "}, {"12.50", Number17(12.5)}, {" 0.109", Number17(0.109)}, {"0012", Number17(12)},
+        {"", "s  "}, {"12.50", Number17(12.5, "0.00")}, {" 0.109", Number17(0.109, "0.000")}, {"0012", Number17(12, "0")},
         {"1/2", "s 1/2 "}, {"ab", "s ab "},
     };
     for (std::int32_t k = 0; k < 6; ++k) grid.SetText(2 + k, length, typed[k].first);
@@ -116,7 +120,7 @@ TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
     WriteGridWorkbook(grid, book);
 
     const std::map<std::string, std::string> cells = ReadBack(book, dir / "cells.txt");
-    std::int32_t numbers = 0;
+    std::int32_t numbers = 0, finerSlopes = 0;
     for (std::int32_t r = 0; r < grid.Rows(); ++r)
         for (std::int32_t c = 1; c < grid.Cols(); ++c) {
             SCOPED_TRACE(At(r, c) + " \"" + grid.Text(r, c) + "\"");
@@ -128,8 +132,23 @@ TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
             } else if (c == length && r < 8) {
                 EXPECT_EQ(cell->second, typed[r - 2].second);
             } else if (!grid.Text(r, c).empty()) {
-                // The designed values the grid shows are plain numbers.
-                EXPECT_EQ(cell->second, Number17(std::stod(grid.Text(r, c))));
+                // A designed value: the record's own, shown with the
+                // column's decimals.
+                std::istringstream in(cell->second);
+                std::string kind, format;
+                double value = 0;
+                in >> kind >> value >> format;
+                const std::string& shown = grid.Text(r, c);
+                const std::size_t point = shown.find('.');
+                const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
+                EXPECT_EQ(kind, "n");
+                EXPECT_EQ(format, decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0'));
+                EXPECT_EQ(common::Trim(common::FormatNumber(value, decimals)), shown);
+                if (grid.FieldOf(c) == 32) {
+                    const float slope = sample.data().SewerLines[static_cast<std::size_t>(r - 1)].Slope;
+                    EXPECT_EQ(static_cast<float>(value), slope);
+                    finerSlopes += value != std::stod(shown);
+                }
                 ++numbers;
             } else {
                 EXPECT_EQ(cell->second, "s  ");
@@ -137,6 +156,7 @@ TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
         }
     EXPECT_EQ(cells.at(At(2, from)), "s 0012 ");
     EXPECT_GT(numbers, 10 * (grid.Rows() - 2));
+    EXPECT_GT(finerSlopes, 5) << "slopes the table shows rounded keep their own value";
     EXPECT_EQ(cells.size(), static_cast<std::size_t>(grid.Rows()) * static_cast<std::size_t>(grid.Cols() - 1));
 
     // A second copy replaces the first whole. A cell the library refuses
@@ -145,7 +165,7 @@ TEST(GridWorkbook, NumbersAsNumbersNamesAndOtherTextsAsText) {
     grid.SetText(3, length, "7.5");
     WriteGridWorkbook(grid, book);
     const std::map<std::string, std::string> second = ReadBack(book, dir / "cells.txt");
-    EXPECT_EQ(second.at(At(3, length)), Number17(7.5));
+    EXPECT_EQ(second.at(At(3, length)), Number17(7.5, "0.0"));
     grid.SetText(3, 2, std::string(40000, 'x'));
     EXPECT_THROW(WriteGridWorkbook(grid, book), std::runtime_error);
     EXPECT_EQ(ReadBack(book, dir / "cells.txt"), second);

@@ -1,0 +1,179 @@
+// "Set EXCEL" and the synchronisation back: the workbook holds each value
+// as its record holds it, shown as the table shows it, so that a workbook
+// read back untouched (as written, or saved again by another program)
+// changes neither the records nor the drawing; a value the surveyor
+// changed lands and is named.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/sample_session.h"
+#include "cad/dxf/dxf_io.h"
+#include "common/print_form.h"
+#include "common/rounding.h"
+#include "excel/exchange.h"
+#include "excel/sheet_notes.h"
+#include "excel/xlsx_reader.h"
+#include "model/config_file.h"
+#include "model/asbuilt_record.h"
+#include "tables/grid_control.h"
+#include "tables/grid_workbook.h"
+
+namespace talvo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The column set "Custom" laid out as the synchronisation window reads a
+// sheet by default: A From, B To, C and D ground, E length, I Area2, K Dia,
+// L Slope, N and O inverts; the columns between stay empty.
+// (The grid reads the column sets from the configuration file.)
+void LayOutAsTheWindowReads(model::ProjectData& d) {
+    const int fields[] = {1, 2, 37, 38, 40, 0, 0, 0, 3, 0, 31, 32, 0, 41, 42};
+    for (int i = 1; i <= 20; ++i) d.OutputConfig.At(5, i) = static_cast<std::int16_t>(i <= 15 ? fields[i - 1] : 0);
+    model::ConfigFile(d.ConfigPath).WriteOutputConfig(d.OutputConfig);
+}
+constexpr int kSlopeColumn = 12;
+
+int RunScript(const std::string& script, const std::string& args) {
+    const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/app/tests/" + script + "' " + args;
+    return std::system(cmd.c_str());
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What the drawing's model space holds, without handles and as-built data.
+std::string DrawingContent(cad::CadDoc& doc, const fs::path& dir, const std::string& name) {
+    const fs::path dxf = dir / (name + ".dxf"), out = dir / (name + ".txt");
+    std::ofstream(dxf) << cad::WriteDxfText(doc.drawing());
+    EXPECT_EQ(RunScript("drawing_content.py", "'" + dxf.string() + "' '" + out.string() + "'"), 0);
+    return ReadFile(out);
+}
+
+std::vector<model::SewerLine> Lines(const model::ProjectData& d) {
+    return {d.SewerLines.begin() + 1, d.SewerLines.begin() + 1 + d.LineCount};
+}
+std::vector<model::LineResult> Results(const model::ProjectData& d) {
+    return {d.LineResults.begin() + 1, d.LineResults.begin() + 1 + d.LineCount};
+}
+
+// Every line record as it was; a line that differs is named with the values
+// that moved.
+void ExpectSameLines(const std::vector<model::SewerLine>& before, const model::ProjectData& d) {
+    ASSERT_EQ(d.LineCount, static_cast<std::int32_t>(before.size()));
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const model::SewerLine& was = before[i];
+        const model::SewerLine& now = d.SewerLines[i + 1];
+        if (now == was) continue;
+        ADD_FAILURE() << "line " << excel::LineName(was) << ": slope " << was.Slope << " -> " << now.Slope
+                      << ", inverts " << was.InvUp << "/" << was.InvDown << " -> " << now.InvUp << "/" << now.InvDown
+                      << ", size " << was.Dia << " -> " << now.Dia << ", length " << was.Len << " -> " << now.Len
+                      << ", levels placed " << was.LevelsPlaced << " -> " << now.LevelsPlaced;
+    }
+}
+
+excel::ExchangeOutcome Synchronise(testing::SampleSession& sample, const fs::path& book, excel::ExchangeMode mode) {
+    excel::ExchangeRequest request;
+    request.mode = mode;
+    request.workbook = book.string();
+    // As the window's "OK" runs it: the records move on in one scope.
+    const model::RecordsChange change(sample.s.data);
+    excel::ExcelContext ctx{sample.s.data, sample.s.doc, sample.reporter, sample.prompter, sample.esc};
+    return excel::RunExchange(ctx, request).outcome;
+}
+
+bool Logged(const cad::MemoryReporter& r, const std::string& line) {
+    return std::find(r.logLines.begin(), r.logLines.end(), line) != r.logLines.end();
+}
+
+TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNamed) {
+    testing::SampleSession sample("workbook-round-trip");
+    Session& s = sample.s;
+    testing::LoadWithCriteria(s);
+    s.Click(Control::Solve);
+    s.doc->SaveAs(sample.folder / "town.dxf");
+    s.Click(Control::SetData);
+    model::ProjectData& d = s.data;
+    // Designed slopes that the table shows rounded (0.0021 for 0.0021333).
+    int rounded = 0;
+    for (const model::SewerLine& line : Lines(d))
+        rounded += std::fabs(line.Slope * 10000 - std::nearbyint(line.Slope * 10000)) > 0.01;
+    ASSERT_GE(rounded, 5);
+    const std::vector<model::SewerLine> lines = Lines(d);
+    const std::vector<model::LineResult> results = Results(d);
+    const model::ProjectSettings settings = d.Settings;
+    const std::string drawing = DrawingContent(*s.doc, sample.folder, "before");
+    ASSERT_NE(drawing.find("LINE\tSEWER"), std::string::npos) << drawing.substr(0, 400);
+
+    LayOutAsTheWindowReads(d);
+    tables::GridControl grid({d, s.doc, sample.reporter, sample.prompter});
+    grid.ShowColumnSet(6);
+    ASSERT_EQ(grid.FieldOf(kSlopeColumn), 32);
+    const fs::path book = tables::CopyGridToWorkbook(grid, sample.folder);
+    const fs::path resaved = sample.folder / "resaved.xlsx";
+    ASSERT_EQ(RunScript("workbook_resave.py", "'" + book.string() + "' '" + resaved.string() + "'"), 0);
+
+    struct Case {
+        const char* what;
+        fs::path book;
+        excel::ExchangeMode mode;
+    };
+    for (const Case& c : {Case{"as written, by both names", book, excel::ExchangeMode::FromTo},
+                          Case{"saved again by openpyxl, by the upstream name", resaved, excel::ExchangeMode::From}}) {
+        SCOPED_TRACE(c.what);
+        sample.reporter = {};
+        ASSERT_EQ(Synchronise(sample, c.book, c.mode), excel::ExchangeOutcome::Completed) << sample.reporter.log;
+        ExpectSameLines(lines, d);
+        EXPECT_TRUE(Results(d) == results);
+        EXPECT_TRUE(d.Settings == settings);
+        EXPECT_TRUE(Logged(sample.reporter, "Syncronize: sheet \"Sheet1\" changed no value of the lines"))
+            << sample.reporter.log;
+        // The as-built data holds the records' own values.
+        for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+            const cad::XDataList asBuilt =
+                s.doc->HandleToObject(d.LineEntities[static_cast<std::size_t>(j)]).GetXData(model::kAsBuiltApp);
+            ASSERT_EQ(asBuilt.values.size(), 21u) << j;
+            EXPECT_EQ(asBuilt.values[10].AsReal(), static_cast<double>(d.SewerLines[static_cast<std::size_t>(j)].Slope));
+        }
+        s.Click(Control::SetData);
+        EXPECT_EQ(DrawingContent(*s.doc, sample.folder, "after"), drawing);
+    }
+
+    // A slope the surveyor changed lands, is named, and moves the line's
+    // downstream invert; the other lines' values are not named.
+    std::int32_t j = 1;
+    while (j < d.LineCount && d.LineLinks[static_cast<std::size_t>(j)].Down < 1) ++j;
+    const model::SewerLine was = d.SewerLines[static_cast<std::size_t>(j)];
+    const float steeper = common::ToSingle(was.Slope + 0.0015);
+    const std::string cell = "L" + std::to_string(j + 2);
+    const fs::path changed = sample.folder / "changed.xlsx";
+    ASSERT_EQ(RunScript("workbook_resave.py", "'" + book.string() + "' '" + changed.string() + "' " + cell + " " +
+                                            common::PlainForm(steeper, common::Precision::Single)),
+              0);
+    sample.reporter = {};
+    ASSERT_EQ(Synchronise(sample, changed, excel::ExchangeMode::FromTo), excel::ExchangeOutcome::Completed)
+        << sample.reporter.log;
+    const model::SewerLine& now = d.SewerLines[static_cast<std::size_t>(j)];
+    EXPECT_EQ(now.Slope, steeper);
+    EXPECT_LT(now.InvDown, was.InvDown);
+    EXPECT_TRUE(Logged(sample.reporter, "Syncronize: 1 value of sheet \"Sheet1\" changed the lines:")) << sample.reporter.log;
+    EXPECT_TRUE(Logged(sample.reporter, "  row " + std::to_string(j + 2) + ", column L (Slope): line " +
+                                            excel::LineName(was) + ", " +
+                                            common::PlainForm(was.Slope, common::Precision::Single) + " to " +
+                                            common::PlainForm(steeper, common::Precision::Single)))
+        << sample.reporter.log;
+}
+
+}  // namespace
+}  // namespace talvo::app
