@@ -414,7 +414,8 @@ TEST(OutputConfigWindow, ShowsTheSetsAndAppliesThem) {
     model::ApplyDefaultColumnSets(data.OutputConfig);
     data.OutputConfig.LinesPerPage() = 50;
     cad::ScriptedPrompter prompter;
-    auto* w = new OutputConfigWindow(data, prompter);
+    cad::MemoryReporter reporter;
+    auto* w = new OutputConfigWindow(data, prompter, reporter);
     w->show();
     EXPECT_EQ(w->windowTitle(), "Output config ");
     EXPECT_EQ(w->columns()->count(), 10);
