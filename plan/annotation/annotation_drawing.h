@@ -34,7 +34,7 @@ inline constexpr std::string_view kDsBlockMark = "DS Block";
 inline constexpr std::string_view kResultLabelMark = "SetDataBlock";
 
 // `line`: the handle of the network line the item is drawn for (0: none),
-// by which a later run run on another package finds it wherever it lies.
+// by which a run after a load of another package finds it wherever it lies.
 void Mark(cad::Entity& e, std::string_view command, std::uint64_t line = 0);
 bool MadeBy(const cad::Entity& e, std::string_view command);
 
