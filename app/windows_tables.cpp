@@ -19,7 +19,7 @@ namespace {
 void ShowOutputConfig(Program& program) {
     Session& s = program.session();
     QPointer<QWidget>& slot = program.WindowSlot("outputConfig");
-    if (!slot) slot = new tables::OutputConfigWindow(s.data, s.prompter);
+    if (!slot) slot = new tables::OutputConfigWindow(s.data, s.prompter, s.reporter);
     slot->show();
     PlaceOnFirstOpen(*slot, slot->windowTitle(), slot->sizeHint());
     slot->raise();

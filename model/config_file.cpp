@@ -249,23 +249,35 @@ bool ProfileRowHoldsNothing(const ProfileRow& row) {
 std::vector<std::int32_t> ReplaceEmptyProfileRows(ProfileRows& rows, int first, int last) {
     std::vector<std::int32_t> replaced;
     const ProfileRows defaults = DefaultProfileRows();
-    for (int r = std::max(first, 0); r <= last && r < kSheetOptionRow; ++r) {
+    for (int r = std::max(first, 0); r <= last && r < kProfileRowCount; ++r) {
         auto& row = rows[static_cast<std::size_t>(r)];
-        if (!ProfileRowHoldsNothing(row)) continue;
+        if (r == kSheetOptionRow || !ProfileRowHoldsNothing(row)) continue;
         row = defaults[static_cast<std::size_t>(r)];
         replaced.push_back(r);
     }
     return replaced;
 }
 
+namespace {
+
+// "<what> <file>: rows 3 and 7 (records 4 and 8) hold no values: default
+// rows used for them"; `record` is the record of row 0.
+std::string EmptyRecordsMessage(std::string_view what, const std::string& file, std::string_view noun,
+                                const std::vector<std::int32_t>& rows, std::int32_t record) {
+    std::vector<std::int32_t> records;
+    for (const std::int32_t r : rows) records.push_back(r + record);
+    const bool one = rows.size() == 1;
+    const std::string nouns = std::string(noun) + (one ? "" : "s");
+    return std::string(what) + " " + file + ": " + nouns + " " + common::RowRanges(rows) + " (" +
+           (one ? "record " : "records ") + common::RowRanges(records) + ") " + (one ? "holds" : "hold") +
+           " no values: " + (one ? "the default " + std::string(noun) + " used for it" : "default " + nouns + " used for them");
+}
+
+}  // namespace
+
 std::string EmptyProfileRowsMessage(std::string_view what, const std::string& file,
                                     const std::vector<std::int32_t>& rows) {
-    std::vector<std::int32_t> records;
-    for (const std::int32_t r : rows) records.push_back(r + 1);
-    const bool one = rows.size() == 1;
-    return std::string(what) + " " + file + ": " + (one ? "row " : "rows ") + common::RowRanges(rows) + " (" +
-           (one ? "record " : "records ") + common::RowRanges(records) + ") " + (one ? "holds" : "hold") +
-           " no values: " + (one ? "the default row used for it" : "default rows used for them");
+    return EmptyRecordsMessage(what, file, "row", rows, 1);
 }
 
 void ApplyDefaultColumnSets(OutputConfig& config) {
@@ -279,6 +291,54 @@ void ApplyDefaultColumnSets(OutputConfig& config) {
     for (std::size_t t = 0; t < kSets.size(); ++t)
         for (std::size_t j = 0; j < kSets[t].size(); ++j)
             config.At(static_cast<int>(t), static_cast<int>(j + 1)) = kSets[t][j];
+}
+
+bool ColumnSetRowHoldsNothing(const OutputConfig& config, int j) {
+    for (int t = 0; t <= 10; ++t)
+        if (config.At(t, j) != 0) return false;
+    return true;
+}
+
+namespace {
+constexpr int kLastColumnSetRow = kLastColumnSetRecord - kFirstColumnSetRecord;
+
+// The last row 1..20 that holds something; 0 for none.
+int LastHeldColumnSetRow(const OutputConfig& config) {
+    for (int j = kLastColumnSetRow; j >= 1; --j)
+        if (!ColumnSetRowHoldsNothing(config, j)) return j;
+    return 0;
+}
+}  // namespace
+
+bool ColumnSetsHoldNothing(const OutputConfig& config) { return LastHeldColumnSetRow(config) == 0; }
+
+std::vector<std::int32_t> ReplaceEmptyColumnSetRows(OutputConfig& config) {
+    const int lastHeld = LastHeldColumnSetRow(config);
+    const int through = lastHeld == 0 ? kLastColumnSetRow : lastHeld;
+    OutputConfig defaults;
+    ApplyDefaultColumnSets(defaults);
+    std::vector<std::int32_t> replaced;
+    for (int j = 1; j <= through; ++j) {
+        if (!ColumnSetRowHoldsNothing(config, j)) continue;
+        for (int t = 0; t <= 10; ++t) config.At(t, j) = defaults.At(t, j);
+        replaced.push_back(j);
+    }
+    return replaced;
+}
+
+std::string EmptyColumnSetsMessage(std::string_view what, const std::string& file,
+                                   const std::vector<std::int32_t>& rows) {
+    return EmptyRecordsMessage(what, file, "output column", rows, kFirstColumnSetRecord);
+}
+
+std::string ReadColumnSets(const std::string& path, OutputConfig& config) {
+    const ConfigFile file(path);
+    if (path.empty() || !file.Exists()) return {};
+    OutputConfig read = config;
+    file.ReadOutputConfig(read);
+    const std::vector<std::int32_t> empty = ReplaceEmptyColumnSetRows(read);
+    config = read;
+    return empty.empty() ? std::string() : EmptyColumnSetsMessage("Configuration file", path, empty);
 }
 
 fs::path ResolveConfigPath(const fs::path& programDir) { return ResolveConfigPath(programDir, kConfigFileName); }

@@ -44,12 +44,13 @@ ProfileRows DefaultProfileRows();
 
 // Whether a profile row holds nothing: every text field empty (NULs or
 // blanks) and every number zero. Every writer leaves something in rows
-// 0..25 (a text height, a colour above 0, a visibility letter, the
-// selection box colour), so such a row is a record zeroed or never
-// written, not a setting. Rows 26 and 27 may rightly hold nothing.
+// 0..25 and in the key plan row 27 (a text height, a colour above 0, a
+// visibility letter or flag, the selection box colour), so such a row is a
+// record zeroed or never written, not a setting. The sheet options row 26
+// may rightly hold nothing: a new file has it as zeros.
 bool ProfileRowHoldsNothing(const ProfileRow& row);
-// Rows first..last (within 0..25) that hold nothing take the default rows;
-// their numbers, rising.
+// Rows first..last (within 0..25 and 27) that hold nothing take the default
+// rows; their numbers, rising.
 std::vector<std::int32_t> ReplaceEmptyProfileRows(ProfileRows& rows, int first, int last);
 // The log line for them: "<what> <file>: rows 0 to 25 (records 1 to 26)
 // hold no values: default rows used for them".
@@ -57,6 +58,29 @@ std::string EmptyProfileRowsMessage(std::string_view what, const std::string& fi
                                     const std::vector<std::int32_t>& rows);
 // Assigns the default column sets of Table1..Table5; other entries unchanged.
 void ApplyDefaultColumnSets(OutputConfig& config);
+
+// Whether column-set row j (record 40 + j) holds nothing: column j of every
+// table, reserved ones included, is 0.
+bool ColumnSetRowHoldsNothing(const OutputConfig& config, int j);
+// Whether every row 1..20 holds nothing: no table has a column.
+bool ColumnSetsHoldNothing(const OutputConfig& config);
+// Column-set rows 1..20 that hold nothing where no writer leaves them take
+// their default rows: every row, when no table has a column at all (each
+// report would be its number column alone), and a row below one that holds
+// a column (a set is stored from column 1 on, without gaps). The empty rows
+// after the last that holds a column are where the sets end and stay.
+// Returns the rows replaced, rising.
+std::vector<std::int32_t> ReplaceEmptyColumnSetRows(OutputConfig& config);
+// The log line for them: "<what> <file>: output columns 1 to 20 (records 41
+// to 60) hold no values: the default columns used for them".
+std::string EmptyColumnSetsMessage(std::string_view what, const std::string& file,
+                                   const std::vector<std::int32_t>& rows);
+// The column sets as their users take them: records 40..60 of the file at
+// `path` when it is there (memory keeps what a missing or short file
+// lacks), rows that hold nothing replaced as above. Returns the log line
+// naming what was replaced, or an empty text. Throws std::runtime_error
+// when the file cannot be read; `config` is then as it was.
+std::string ReadColumnSets(const std::string& path, OutputConfig& config);
 
 // Where "talvo.cfg" lives: beside the program when the file is there and a
 // save can replace it (the file and its folder writable), otherwise in

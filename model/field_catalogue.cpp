@@ -447,6 +447,11 @@ void Formatter::LateralField() {
     if (code_ == 89) return Put("L" + std::to_string(index_));
     const std::int32_t head = path.Head;
     const std::int32_t end = path.End;
+    // A line the row names that is not loaded (a spare row, the naming
+    // command's own table, the paths of lines a load replaced) has no values
+    // to show.
+    const bool fromHead = code_ >= 90 && code_ <= 94 && code_ != 91;
+    if (!d_.IsLine(fromHead ? head : end)) return Blank();
     switch (code_) {
     case 88: return PutNum(Line(end).Dia, 2);
     case 90: return Put(Line(head).St1.View());
@@ -466,7 +471,7 @@ void Formatter::LateralField() {
 double Formatter::PathLength(std::int32_t head, std::int32_t end) const {
     double length = 0;
     std::int32_t cur = head;
-    for (std::int32_t steps = 0; cur > 0 && steps <= d_.LineCount; ++steps) {
+    for (std::int32_t steps = 0; d_.IsLine(cur) && steps <= d_.LineCount; ++steps) {
         length += Line(cur).Len;
         if (cur == end) break;
         cur = Link(cur).Down;

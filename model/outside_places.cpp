@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cad/procedures/made_mark.h"
 #include "cad/record_fields.h"
 
 namespace talvo::model {
@@ -47,6 +48,7 @@ bool PlaceSet::Holds(const cad::Point3& p) const {
 OutsidePlaces::OutsidePlaces(const RecordLines& lines, const PlacesOf& placesOf) {
     const std::vector<cad::Line> outside = lines.OutsideLines();
     if (outside.empty()) return;
+    for (const cad::Line& l : outside) lines_.insert(l.Handle());
     PlaceSet starts;
     for (const cad::Line& l : outside) starts.Add(l.StartPoint());
     for (const cad::Line& l : lines.LoadedLines()) starts.Add(l.StartPoint());
@@ -55,7 +57,8 @@ OutsidePlaces::OutsidePlaces(const RecordLines& lines, const PlacesOf& placesOf)
 }
 
 bool OutsidePlaces::Holds(const cad::Entity& item) const {
-    if (places_.Empty()) return false;
+    if (lines_.empty() || !item) return false;
+    if (const std::uint64_t owner = cad::MadeMarkOwner(*item.record())) return lines_.count(owner) != 0;
     const std::optional<cad::Point3> at = ItemPlace(item);
     return at && places_.Holds(*at);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Whose is an item a command drew before? Run on one package, a command
 // clears and redraws the items of the loaded lines only: it keeps every item
-// that lies where it puts an item for a line of another package. The
-// drawing ties a label or a block to its line by nothing but its place, so
-// the place decides: each command names the places of a line's items, and
-// an item (its insertion point; a LINE's start point) lies at one when it
-// is within a thousandth of a drawing unit of it in plan.
+// of a line of another package. An item whose mark names the line it was
+// drawn for is that line's wherever the engineer moved it. An item without
+// one (drawn before marks named their line, or by another hand) is tied to
+// its line by nothing but its place: each command names the places of a
+// line's items, and an item (its insertion point; a LINE's start point) lies
+// at one when it is within a thousandth of a drawing unit of it in plan.
 
 #include <cstdint>
 #include <functional>
@@ -54,10 +55,12 @@ public:
     // to clear, as it always was.
     OutsidePlaces(const RecordLines& lines, const PlacesOf& placesOf);
 
-    // Whether the item lies at the place of an item of another package.
+    // Whether the item is one of a line of another package: by the line its
+    // mark names, else by its place.
     bool Holds(const cad::Entity& item) const;
 
 private:
+    std::unordered_set<std::uint64_t> lines_;   // handles of the other packages' lines
     PlaceSet places_;
 };
 

@@ -75,8 +75,8 @@ GridControl::GridControl(GridServices services)
     // The column sets as the configuration file holds them; memory keeps
     // its sets when the file is missing or cannot be read.
     try {
-        const model::ConfigFile file(s_.data.ConfigPath);
-        if (!s_.data.ConfigPath.empty() && file.Exists()) file.ReadOutputConfig(s_.data.OutputConfig);
+        const std::string replaced = model::ReadColumnSets(s_.data.ConfigPath, s_.data.OutputConfig);
+        if (!replaced.empty()) s_.reporter.LogMessage(replaced);
     } catch (const std::exception&) {
     }
 }

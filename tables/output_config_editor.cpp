@@ -27,8 +27,8 @@ const std::vector<int>& OutputConfigEditor::BuiltIn(int tab) {
     return sets[tab >= 1 && tab <= 6 ? tab - 1 : 5];
 }
 
-OutputConfigEditor::OutputConfigEditor(model::ProjectData& data, cad::Prompter& prompter)
-    : data_(data), prompter_(prompter), headers_(model::MakeFieldCells()) {}
+OutputConfigEditor::OutputConfigEditor(model::ProjectData& data, cad::Prompter& prompter, cad::Reporter& reporter)
+    : data_(data), prompter_(prompter), reporter_(reporter), headers_(model::MakeFieldCells()) {}
 
 void OutputConfigEditor::Load() {
     headers_ = model::MakeFieldCells();
@@ -45,8 +45,8 @@ void OutputConfigEditor::Load() {
     offer(68, 72);
     offer(105, 111);
     try {
-        const model::ConfigFile file(data_.ConfigPath);
-        if (!data_.ConfigPath.empty() && file.Exists()) file.ReadOutputConfig(data_.OutputConfig);
+        const std::string replaced = model::ReadColumnSets(data_.ConfigPath, data_.OutputConfig);
+        if (!replaced.empty()) reporter_.LogMessage(replaced);
     } catch (const std::exception& e) {
         prompter_.Message(e.what());
     }

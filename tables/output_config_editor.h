@@ -9,16 +9,18 @@
 #include <vector>
 
 #include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
 #include "model/project_data.h"
 
 namespace talvo::tables {
 
 class OutputConfigEditor {
 public:
-    OutputConfigEditor(model::ProjectData& data, cad::Prompter& prompter);
+    OutputConfigEditor(model::ProjectData& data, cad::Prompter& prompter, cad::Reporter& reporter);
 
     // Load: headers, the offered fields, the sets re-read from the
-    // configuration file (memory kept when it is missing), Table1 shown.
+    // configuration file (memory kept when it is missing; records that hold
+    // no values take their defaults and are named in the log), Table1 shown.
     void Load();
 
     const std::vector<std::string>& Offered() const { return list1_; }
@@ -49,6 +51,7 @@ private:
 
     model::ProjectData& data_;
     cad::Prompter& prompter_;
+    cad::Reporter& reporter_;
     model::ColumnCells headers_;
     std::vector<std::string> list1_;
     std::vector<std::string> list2_;

@@ -187,8 +187,8 @@ bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& 
         if (!doc) throw std::runtime_error("No drawing is open: the output report is not written");
         const std::string fileName = OutputReportFileName(doc->Name());
         const auto path = ReportPathBeside(*doc, fileName);
-        const model::ConfigFile config(data.ConfigPath);
-        if (!data.ConfigPath.empty() && config.Exists()) config.ReadOutputConfig(data.OutputConfig);
+        const std::string replaced = model::ReadColumnSets(data.ConfigPath, data.OutputConfig);
+        if (!replaced.empty()) reporter.LogMessage(replaced);
         if (data.OutputConfig.LinesPerPage() < 10) data.OutputConfig.LinesPerPage() = 50;
         const std::string text = OutputReportText(data, fileName, LastSetStamp(*doc), &reporter);
         WriteFileReplacing(path, text);

@@ -31,6 +31,13 @@ std::vector<int> OutputFields() {
     return f;
 }
 
+// The lateral table's rows: the paths the table holds (a command may leave
+// a count beyond them).
+std::int32_t PathRows(const model::ProjectData& d) {
+    const auto held = static_cast<std::int32_t>(std::max<std::size_t>(d.PathTable.size(), 1) - 1);
+    return std::clamp(d.PathCount, 0, held);
+}
+
 }  // namespace
 
 bool AcceptedGridField(int entry) {
@@ -100,7 +107,7 @@ std::int32_t GridControl::RecordCount() const {
     case TableKind::Output: return s_.data.LineCount;
     case TableKind::Diameter: return std::min(s_.data.DiaCount, model::kMaxTableRows);
     case TableKind::Canal: return std::min(s_.data.CanalCount, model::kMaxTableRows);
-    case TableKind::Lateral: return s_.data.PathCount;
+    case TableKind::Lateral: return PathRows(s_.data);
     }
     return 0;
 }
@@ -201,7 +208,7 @@ void GridControl::ShowLateralTable() {
     box_.shown = false;
     editRow_ = editCol_ = 1;
     try {
-        BuildView(TableKind::Lateral, kLateralFields, s_.data.PathCount, false);
+        BuildView(TableKind::Lateral, kLateralFields, PathRows(s_.data), false);
         Cell(0, 0) = " No.";
         Cell(0, 1) = "Level";
         Cell(1, 0).clear();

@@ -288,6 +288,19 @@ TEST_F(ProceduresTest, MadeMarkIsWrittenAsStoredDrawingsHoldItAndReadWithoutRega
         EXPECT_EQ(HasMadeMark(*c.e->record(), c.maker), c.marked);
     }
     EXPECT_FALSE(HasMadeMark(Entity(), "Set Data"));
+
+    // A label drawn for a line names the line by its handle, as a handle
+    // item; marks without one, or with another item there, name none.
+    Line labelled = LineOn("sewer", 120);
+    WriteMadeMark(labelled, "Set Data", none.Handle());
+    EXPECT_EQ(labelled.GetXData("TALVOMADE").codes, (std::vector<int>{1001, 1000, 1005}));
+    EXPECT_EQ(labelled.GetXData("TALVOMADE").values[2].ToText(), none.HandleText());
+    EXPECT_TRUE(HasMadeMark(labelled, "Set Data"));
+    EXPECT_EQ(MadeMarkOwner(*labelled.record()), none.Handle());
+    Line texted = LineOn("sewer", 140);
+    texted.SetXData({1001, 1000, 1000}, {XValue("TALVOMADE"), XValue("Set Data"), XValue("1A")});
+    for (const Line* unnamed : std::initializer_list<const Line*>{&drawn, &bare, &texted, &none})
+        EXPECT_EQ(MadeMarkOwner(*unnamed->record()), 0u);
 }
 
 TEST_F(ProceduresTest, StandardBlocksSurviveSaveAndAudit) {

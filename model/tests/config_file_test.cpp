@@ -256,6 +256,78 @@ TEST(ConfigFile, RowsHoldingNothingTakeTheDefaultsAndAreNamed) {
     }
 }
 
+// The column sets hold nothing where no writer leaves them so: no table with
+// a column at all, or an empty record below one that holds columns. Those
+// records take their default rows and are named; the empty records after the
+// last that holds columns are where the engineer's sets end, and stay, as
+// does record 40 (divider and lines per page), which a new file holds as zeros.
+TEST(ConfigFile, ColumnSetRecordsHoldingNothingTakeTheDefaultsAndAreNamed) {
+    const fs::path dir = FreshDir("empty-sets");
+    const fs::path path = dir / "talvo.cfg";
+    OutputConfig defaults;
+    ApplyDefaultColumnSets(defaults);
+    OutputConfig shortSets;   // the engineer's: five columns in Table1, none elsewhere
+    for (int j = 1; j <= 5; ++j) shortSets.At(0, j) = static_cast<std::int16_t>(j + 30);
+    shortSets.LinesPerPage() = 40;
+    auto zeroRecords = [](std::vector<int> records) {
+        return [records](std::vector<std::uint8_t>& b) {
+            for (int rec : records) std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(Rec(rec)), 128, 0);
+        };
+    };
+    struct Case {
+        const char* what;
+        OutputConfig written;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        std::vector<int> replaced;   // rows j
+        const char* logged;
+    } const cases[] = {
+        {"the whole file zeros", defaults, [](auto& b) { std::fill(b.begin(), b.end(), 0); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+         ": output columns 1 to 20 (records 41 to 60) hold no values: default output columns used for them"},
+        {"records 41 and 43 zeroed", defaults, zeroRecords({41, 43}), {1, 3},
+         ": output columns 1 and 3 (records 41 and 43) hold no values: default output columns used for them"},
+        {"one record zeroed below columns", shortSets, zeroRecords({42}), {2},
+         ": output column 2 (record 42) holds no values: the default output column used for it"},
+        {"sets that end early, record 40 zeroed", shortSets, zeroRecords({40}), {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path);
+        ConfigFile(path).WriteOutputConfig(c.written);
+        auto bytes = ReadBytes(path);
+        c.damage(bytes);
+        WriteBytes(path, bytes);
+        OutputConfig before;
+        ConfigFile(path).ReadOutputConfig(before);
+
+        OutputConfig read;
+        read.At(2, 1) = 77;   // memory, replaced by what the file holds
+        const std::string log = ReadColumnSets(path.string(), read);
+        for (int j = 0; j <= 20; ++j) {
+            const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), j) != c.replaced.end();
+            for (int t = 0; t <= 10; ++t)
+                EXPECT_EQ(read.At(t, j), (replaced ? defaults : before).At(t, j)) << c.what << ", t " << t << " j " << j;
+        }
+        EXPECT_EQ(log, c.logged ? "Configuration file " + path.string() + c.logged : std::string()) << c.what;
+        EXPECT_EQ(ReadBytes(path), bytes) << c.what << ": reading never rewrites";
+    }
+
+    // No file: memory keeps its sets, nothing said.
+    OutputConfig kept;
+    EXPECT_EQ(ReadColumnSets((dir / "none.cfg").string(), kept), "");
+    EXPECT_EQ(kept, OutputConfig{});
+}
+
+// The key plan row holds a flag, a height and a position whenever a writer
+// left it; zeros take the default row. The sheet options row may hold zeros.
+TEST(ConfigFile, AKeyPlanRowHoldingNothingTakesTheDefault) {
+    ProfileRows rows{};
+    EXPECT_EQ(ReplaceEmptyProfileRows(rows, kSheetOptionRow, kKeyPlanRow), std::vector<std::int32_t>{kKeyPlanRow});
+    EXPECT_EQ(rows[kKeyPlanRow], DefaultProfileRows()[kKeyPlanRow]);
+    EXPECT_EQ(rows[kSheetOptionRow], ProfileRow{});
+    EXPECT_EQ(EmptyProfileRowsMessage("Configuration file", "/x/talvo.cfg", {kKeyPlanRow}),
+              "Configuration file /x/talvo.cfg: row 27 (record 28) holds no values: the default row used for it");
+}
+
 TEST(ConfigFile, FailedCreationIsReportedAndLeavesNothingBehind) {
     const fs::path dir = FreshDir("blocked");
     fs::create_directories(dir / "talvo.cfg");   // a folder where the file should be

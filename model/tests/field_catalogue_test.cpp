@@ -243,8 +243,10 @@ TEST_F(FieldCatalogueTest, BadIndexesFailCleanly) {
     EXPECT_THROW(FormatField(data, 3, -1, cells), std::out_of_range);
     EXPECT_THROW(FormatField(data, 68, 21, cells), std::out_of_range);
     EXPECT_THROW(FormatField(data, 89, 13, cells), std::out_of_range);
-    data.PathTable[12].End = 40000;           // a path pointing nowhere
-    EXPECT_THROW(FormatField(data, 88, 12, cells), std::out_of_range);
+    data.PathTable[12].End = 40000;           // a path pointing nowhere has no values
+    cells[88].Value = "x";
+    FormatField(data, 88, 12, cells);
+    EXPECT_EQ(cells[88].Value.Trimmed(), "");
     data.LineLinks[1].Down = 40000;           // a link pointing nowhere
     EXPECT_THROW(FormatField(data, 45, 1, cells), std::out_of_range);
     ColumnCells small(20);

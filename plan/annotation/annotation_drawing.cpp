@@ -10,12 +10,24 @@
 
 namespace talvo::annotation {
 
-void Mark(cad::Entity& e, std::string_view command) { cad::WriteMadeMark(e, command); }
+void Mark(cad::Entity& e, std::string_view command, std::uint64_t line) { cad::WriteMadeMark(e, command, line); }
 
-void Marker::operator()(const cad::Entity& e) {
-    if (group_.Empty()) group_.Assign(doc_, cad::MadeMark(command_));
-    cad::Entity(e).SetXData(group_);
+cad::XDataGroup& Marker::Group(std::uint64_t line) {
+    const auto [at, added] = groups_.try_emplace(line);
+    if (added) {
+        try {
+            at->second.Assign(doc_, cad::MadeMark(command_, line));
+        } catch (...) {
+            groups_.erase(at);   // no mark made: the next one starts again
+            throw;
+        }
+    }
+    return at->second;
 }
+
+void Marker::operator()(const cad::Entity& e, std::uint64_t line) { cad::Entity(e).SetXData(Group(line)); }
+
+const cad::XDataGroup* Marker::Made(std::uint64_t line) { return groups_.empty() ? nullptr : &Group(line); }
 
 bool MadeBy(const cad::Entity& e, std::string_view command) {
     return e && !e.Erased() && cad::HasMadeMark(e, command);

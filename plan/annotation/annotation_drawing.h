@@ -4,10 +4,12 @@
 // command placed, the network line of a record, block insertion that
 // defines a missing block once, and attributes filled by tag.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/cad_doc.h"
@@ -31,25 +33,30 @@ inline constexpr std::string_view kDirectMark = "Direct";
 inline constexpr std::string_view kDsBlockMark = "DS Block";
 inline constexpr std::string_view kResultLabelMark = "SetDataBlock";
 
-void Mark(cad::Entity& e, std::string_view command);
+// `line`: the handle of the network line the item is drawn for (0: none),
+// by which a run after a load of another package finds it wherever it lies.
+void Mark(cad::Entity& e, std::string_view command, std::uint64_t line = 0);
 bool MadeBy(const cad::Entity& e, std::string_view command);
 
-// Mark for a command that draws many entities: the mark's group is made
-// once, at the first entity (so a run that draws nothing registers nothing),
-// and then only copied. Keep it for one run of the command.
+// Mark for a command that draws many entities: the mark's group of each line
+// is made once, at its first entity (so a run that draws nothing registers
+// nothing), and then only copied. Keep it for one run of the command.
 class Marker {
 public:
     Marker(cad::CadDoc& doc, std::string_view command) : doc_(doc), command_(command) {}
-    void operator()(const cad::Entity& e);   // what Mark(e, command) does
-    // The mark once an entity has had it, for entities built with it;
-    // before, nothing (the first mark registers its application after its
-    // entity takes a handle).
-    const cad::XDataGroup* Made() const { return group_.Empty() ? nullptr : &group_; }
+    // What Mark(e, command, line) does.
+    void operator()(const cad::Entity& e, std::uint64_t line = 0);
+    // The mark of the line's items once an entity has had a mark, for
+    // entities built with it; before, nothing (the first mark registers its
+    // application after its entity takes a handle).
+    const cad::XDataGroup* Made(std::uint64_t line = 0);
 
 private:
+    cad::XDataGroup& Group(std::uint64_t line);
+
     cad::CadDoc& doc_;
     std::string_view command_;
-    cad::XDataGroup group_;
+    std::unordered_map<std::uint64_t, cad::XDataGroup> groups_;   // by line; node-based, so kept in place
 };
 
 // Makes the named selection set, deleting an old one of that name first;

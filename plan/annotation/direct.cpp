@@ -53,8 +53,9 @@ CommandOutcome Run(AnnotationContext& ctx) {
     // which notes their boxes for the extents the next zoom reads.
     Marker mark(doc, kDirectMark);
     std::optional<cad::EntityBatch> batch;
-    auto place = [&](std::string_view block, const cad::Point3& at, double rotation, int colour) {
-        if (const cad::XDataGroup* made = mark.Made()) {
+    auto place = [&](const cad::Line& line, std::string_view block, const cad::Point3& at, double rotation,
+                     int colour) {
+        if (const cad::XDataGroup* made = mark.Made(line.Handle())) {
             if (!batch) batch.emplace(doc.ModelSpace());
             cad::EntityBatch::InsertLook look;
             look.layer = batch->Layer(layer);
@@ -69,7 +70,7 @@ CommandOutcome Run(AnnotationContext& ctx) {
             return;
         }
         cad::BlockReference b = InsertDefining(doc, block, at, rotation, [&] { DefineDirectBlocks(doc); });
-        mark(b);
+        mark(b, line.Handle());
         if (colour) b.SetColor(colour);
         b.SetLayer(layer);
     };
@@ -89,8 +90,8 @@ CommandOutcome Run(AnnotationContext& ctx) {
         }
         // Each reference is set up while it is the drawing's last entity,
         // which the drawing finds without a look-up.
-        place(kArrowBlock, model::PlanMidpoint(line), line.Angle(), arrowColour);
-        place(kManholeBlock, line.StartPoint(), 0, markerColour);
+        place(line, kArrowBlock, model::PlanMidpoint(line), line.Angle(), arrowColour);
+        place(line, kManholeBlock, line.StartPoint(), 0, markerColour);
         if (i <= 0) {
             ++unpaired;
             rep.LogMessage("Direct: the line " + NameFromDrawing(line) +

@@ -40,9 +40,9 @@ namespace {
 // made the reference is built whole; the first one (its mark registers the
 // application) and one whose rotation the Space call refuses take the Space
 // call and the setters, as they always did.
-void PlaceLabel(cad::CadDoc& doc, cad::EntityBatch& batch, Marker& mark, const cad::Point3& at, double rotation,
-                std::string_view layer, int colour, const TagValue& valueOf) {
-    if (const cad::XDataGroup* made = mark.Made(); made && std::isfinite(rotation)) {
+void PlaceLabel(cad::CadDoc& doc, cad::EntityBatch& batch, Marker& mark, std::uint64_t line, const cad::Point3& at,
+                double rotation, std::string_view layer, int colour, const TagValue& valueOf) {
+    if (const cad::XDataGroup* made = mark.Made(line); made && std::isfinite(rotation)) {
         cad::EntityBatch::InsertLook look;
         look.layer = batch.Layer(layer);
         look.xdata = made;
@@ -51,7 +51,7 @@ void PlaceLabel(cad::CadDoc& doc, cad::EntityBatch& batch, Marker& mark, const c
         return;
     }
     cad::BlockReference label = doc.ModelSpace().InsertBlock(at, kDesignLabelBlock, 1, 1, 1, rotation);
-    mark(label);
+    mark(label, line);
     label.SetLayer(layer);
     FillAttributes(label, valueOf);
     label.SetColor(colour);
@@ -107,7 +107,7 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
         ++labelled;
         const double rotation = ReadingRadians(LineDegrees(line->StartPoint(), line->EndPoint()), common::kPi);
         bool missingCa = false;
-        PlaceLabel(doc, batch, mark, model::PlanMidpoint(*line), rotation, layer, line->Color(),
+        PlaceLabel(doc, batch, mark, line->Handle(), model::PlanMidpoint(*line), rotation, layer, line->Color(),
                    [&](std::string_view tag) {
                        std::optional<std::string> v = DesignLabelValue(d, i, tag);
                        if (!v && tag == "CA") missingCa = true;

@@ -129,9 +129,9 @@ public:
     }
 
 private:
-    cad::BlockReference Insert(std::string_view block, const cad::Point3& at, double rotation) {
+    cad::BlockReference Insert(std::uint64_t line, std::string_view block, const cad::Point3& at, double rotation) {
         cad::BlockReference b = InsertDefining(doc_, block, at, rotation, [&] { DefineResultLabelBlocks(doc_); });
-        Mark(b, kResultLabelMark);
+        Mark(b, kResultLabelMark, line);
         b.SetLayer(layer_);
         return b;
     }
@@ -141,19 +141,21 @@ private:
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(k)];
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
         const double rotation = ReadingRadians(LineDegrees(p1, p2), kLabelPi);
-        cad::BlockReference pipe = Insert(kPipeLabelBlock, model::PlanMidpoint(line), rotation);
+        const std::uint64_t handle = line.Handle();
+        cad::BlockReference pipe = Insert(handle, kPipeLabelBlock, model::PlanMidpoint(line), rotation);
         FillAttributes(pipe, [&](std::string_view tag) { return PipeLabelValue(d, k, tag); });
-        LabelManhole(s, p1, rotation, true);
-        if (Outlet(d.LineLinks[static_cast<std::size_t>(k)])) LabelManhole(s, p2, rotation, false);
+        LabelManhole(handle, s, p1, rotation, true);
+        if (Outlet(d.LineLinks[static_cast<std::size_t>(k)])) LabelManhole(handle, s, p2, rotation, false);
     }
 
     // The leader starts at the manhole's stored point.
-    void LabelManhole(const model::SewerLine& s, const cad::Point3& at, double rotation, bool upstream) {
+    void LabelManhole(std::uint64_t line, const model::SewerLine& s, const cad::Point3& at, double rotation,
+                      bool upstream) {
         const cad::Point3 p = ManholeLabelPlace(at);
         cad::Line leader = doc_.ModelSpace().AddLine(at, p);
         leader.SetLayer(layer_);
-        Mark(leader, kResultLabelMark);
-        cad::BlockReference label = Insert(kManholeLabelBlock, p, rotation);
+        Mark(leader, kResultLabelMark, line);
+        cad::BlockReference label = Insert(line, kManholeLabelBlock, p, rotation);
         FillAttributes(label, [&](std::string_view tag) { return ManholeLabelValue(s, upstream, tag); });
     }
 

@@ -134,6 +134,7 @@ void SetDataPlaces(const cad::Line& line, bool outlet, const OutsidePlaces::AddP
 struct LineWork : LabelFrame {
     std::int32_t i = 0;
     cad::Line line;
+    std::uint64_t handle = 0;   // the line's, which its items' marks name
     cad::XDataList g;
     int colour = 0;
 };
@@ -261,9 +262,9 @@ private:
     // the mark; the first one, and one whose values a setter refuses, takes
     // the Space call and the setters, which register the mark's application
     // or refuse as they always did.
-    void Label(std::string_view text, const cad::Point3& at, double height, std::string_view layer,
+    void Label(const LineWork& w, std::string_view text, const cad::Point3& at, double height, std::string_view layer,
                std::optional<double> rotation = std::nullopt, std::optional<int> colour = std::nullopt) {
-        const cad::XDataGroup* mark = mark_.Made();
+        const cad::XDataGroup* mark = mark_.Made(w.handle);
         const std::optional<double> degrees =
             rotation ? std::optional<double>(*rotation * cad::kDegPerRad) : std::nullopt;
         if (mark && (!degrees || std::isfinite(*degrees)) && (!colour || (*colour >= 0 && *colour <= 256))) {
@@ -277,7 +278,7 @@ private:
             return;
         }
         cad::Text t = ctx_.doc.ModelSpace().AddText(text, at, height);
-        mark_(t);
+        mark_(t, w.handle);
         if (rotation) t.SetRotation(*rotation);
         if (colour) t.SetColor(*colour);
     }
@@ -295,6 +296,7 @@ private:
         }
         w.i = i;
         w.line = *found;
+        w.handle = w.line.Handle();
         const cad::Record& rec = *w.line.record();
         const cad::XDataView stored(rec, model::kLineApp);
         if (stored.Size() < 2) {
@@ -329,47 +331,47 @@ private:
             const float h = s.GrUp - s.InvUp;
             const std::string depth = "h=" + DoubleText(Rounded(h, 2));
             if (s.InvUp > 0 && s.Len >= 1)
-                Label(depth, w.p1, s.Dia / 10000 + 0.6, layer, 45 * kPi / 180, DepthLabelColour(h));
+                Label(w, depth, w.p1, s.Dia / 10000 + 0.6, layer, 45 * kPi / 180, DepthLabelColour(h));
             else if (s.InvUp != 0 && s.Len < 1)
-                Label(depth, kShortDepthShift.From(w.p1), s.Dia / 10000 + 1.05, layer, std::nullopt,
+                Label(w, depth, kShortDepthShift.From(w.p1), s.Dia / 10000 + 1.05, layer, std::nullopt,
                       DepthLabelColour(h));
         }
         layer = UseLayer("LATRAL");
-        for (const LineWork& w : work) Label(Items{w.g}.Text(8), Along(w, kLateralOffset), 1.5, layer, w.reading);
+        for (const LineWork& w : work) Label(w, Items{w.g}.Text(8), Along(w, kLateralOffset), 1.5, layer, w.reading);
         layer = UseLayer("OUT-Dia");
         for (const LineWork& w : work) {
             const Items item{w.g};
             const std::string size = IsPlainCanalCode(item.Text(16)) ? "U" + common::FormatNumber(item.Number(9), 2)
                                                                       : "%%C" + item.Text(9);
             const bool longLine = record(w).Len >= 5;
-            Label(size, Along(w, longLine ? kDiaOffset : kShortDiaOffset), longLine ? 1.1 : 0.6, layer, w.reading,
+            Label(w, size, Along(w, longLine ? kDiaOffset : kShortDiaOffset), longLine ? 1.1 : 0.6, layer, w.reading,
                   w.colour);
         }
         layer = UseLayer("OUT-slope");
         for (const LineWork& w : work) {
             const Items item{w.g};
             const double perMille = common::RoundHalfEven(item.Number(10) * 10000) / 10;
-            Label("S=" + DoubleText(perMille), Along(w, kSlopeOffset), 1 + item.Number(9) / 10000, layer, w.reading,
+            Label(w, "S=" + DoubleText(perMille), Along(w, kSlopeOffset), 1 + item.Number(9) / 10000, layer, w.reading,
                   w.colour);
         }
         layer = UseLayer("OUT-len");
         for (const LineWork& w : work)
-            Label("L=" + DoubleText(Rounded(record(w).Len, 2)), Along(w, kLengthOffset),
+            Label(w, "L=" + DoubleText(Rounded(record(w).Len, 2)), Along(w, kLengthOffset),
                   1 + Items{w.g}.Number(9) / 10000, layer, w.reading, w.colour);
         layer = UseLayer("MH-TEXT");
-        for (const LineWork& w : work) Label(Items{w.g}.Text(1), w.p1, 1, layer, std::nullopt, w.colour);
+        for (const LineWork& w : work) Label(w, Items{w.g}.Text(1), w.p1, 1, layer, std::nullopt, w.colour);
         layer = UseLayer("Cordinate");
         for (const LineWork& w : work) {
-            Label("X=" + common::FormatNumber(w.p1.x, 2), kXShift.From(w.p1), 1.5, layer);
-            Label("Y=" + common::FormatNumber(w.p1.y, 2), kYShift.From(w.p1), 1.5, layer);
+            Label(w, "X=" + common::FormatNumber(w.p1.x, 2), kXShift.From(w.p1), 1.5, layer);
+            Label(w, "Y=" + common::FormatNumber(w.p1.y, 2), kYShift.From(w.p1), 1.5, layer);
         }
     }
 
     void PlaceBlocks(const LineWork& w) {
         const model::ProjectData& d = ctx_.data;
         const model::LineLink& link = d.LineLinks[static_cast<std::size_t>(w.i)];
-        PlaceStation(w.i, link, w.p1);
-        if (Outlet(link)) PlaceOutfall(w.line, d.SewerLines[static_cast<std::size_t>(w.i)], w.p2);
+        PlaceStation(w, link);
+        if (Outlet(link)) PlaceOutfall(w);
     }
 
     bool Canal(std::int32_t i) const {
@@ -380,9 +382,9 @@ private:
     // attributes `valueOf` fills by tag. Built whole once the mark is made,
     // unless a text would be refused; then the Space call, the mark, SetLayer
     // and FillAttributes, which refuse as they always did.
-    void Insert(std::string_view block, const cad::Point3& at, double rotation, std::string_view layer,
-                const TagValue& valueOf, bool plainTexts) {
-        if (const cad::XDataGroup* mark = mark_.Made(); mark && plainTexts) {
+    void Insert(const LineWork& w, std::string_view block, const cad::Point3& at, double rotation,
+                std::string_view layer, const TagValue& valueOf, bool plainTexts) {
+        if (const cad::XDataGroup* mark = mark_.Made(w.handle); mark && plainTexts) {
             cad::EntityBatch::InsertLook look;
             if (!layer.empty()) look.layer = batch_->Layer(layer);
             look.xdata = mark;
@@ -396,7 +398,7 @@ private:
             return;
         }
         cad::BlockReference b = InsertDefining(ctx_.doc, block, at, rotation, [&] { DefineSetDataBlocks(ctx_.doc); });
-        mark_(b);
+        mark_(b, w.handle);
         if (!layer.empty()) b.SetLayer(layer);
         FillAttributes(b, valueOf);
     }
@@ -411,7 +413,9 @@ private:
         return prefix + std::string(common::Trim(common::FormatNumber(v, 2)));
     }
 
-    void PlaceStation(std::int32_t i, const model::LineLink& link, const cad::Point3& p1) {
+    void PlaceStation(const LineWork& w, const model::LineLink& link) {
+        const std::int32_t i = w.i;
+        const cad::Point3& p1 = w.p1;
         const model::SewerLine& s = ctx_.data.SewerLines[static_cast<std::size_t>(i)];
         const double cumLen = ctx_.data.LineResults[static_cast<std::size_t>(i)].CumLen;
         const bool canal = Canal(i), upCanal = Canal(link.Up);
@@ -420,7 +424,7 @@ private:
                            : canal               ? "Outlet"
                            : upCanal             ? "inlet"
                                                  : "Manhole";
-        Insert(canal && upCanal ? kCanalStationBlock : kStationBlock, p1, 0, {},
+        Insert(w, canal && upCanal ? kCanalStationBlock : kStationBlock, p1, 0, {},
                [&](std::string_view tag) -> std::optional<std::string> {
                    if (tag == "STATION") return std::string(common::Trim(s.St1.Content()));
                    if (tag == "KM") return common::FormatStation(cumLen);
@@ -432,8 +436,10 @@ private:
                OneLine(s.St1));
     }
 
-    void PlaceOutfall(const cad::Line& line, const model::SewerLine& s, const cad::Point3& p2) {
-        Insert(kOutfallBlock, p2, line.Angle(), "OUT-TEXT",
+    void PlaceOutfall(const LineWork& w) {
+        const model::SewerLine& s = ctx_.data.SewerLines[static_cast<std::size_t>(w.i)];
+        const cad::Point3& p2 = w.p2;
+        Insert(w, kOutfallBlock, p2, w.line.Angle(), "OUT-TEXT",
                [&](std::string_view tag) -> std::optional<std::string> {
                    if (tag == "DIA") return SingleText(s.Dia);
                    if (tag == "SLOPE") return SingleText(s.Slope);
@@ -443,7 +449,7 @@ private:
                    return std::nullopt;
                },
                true);
-        Insert(kCanalStationBlock, p2, 0, {},
+        Insert(w, kCanalStationBlock, p2, 0, {},
                [&](std::string_view tag) -> std::optional<std::string> {
                    if (tag == "STATION") return std::string(common::Trim(s.St2.Content()));
                    if (tag == "KM") return common::FormatStation(0);

@@ -38,6 +38,7 @@ void ProfileController::CloseConfig() {
     frames.config = false;
     const ConfigStep s = WriteWholeConfig(profileConfig_, d_);
     if (!s.done) Message(s.message);
+    else if (!s.message.empty()) Log(s.message);
     Changed();
 }
 
@@ -71,6 +72,7 @@ void ProfileController::SaveConfigFile() {
         return;
     }
     profileConfig_ = *name;
+    if (!s.message.empty()) Log(s.message);
     Log("Profile rows saved to " + *name + "; the program's configuration stays in " + d_.ConfigPath);
 }
 

@@ -36,7 +36,7 @@ void ProfileController::Setup() {
     profileConfig_ = d_.ConfigPath;
     const model::ConfigLoadResult loaded = model::LoadConfig(d_, sv_.programDir);
     for (const std::string& line : loaded.log) Log(line);
-    ReadSheetAndKeyPlanRows();
+    ReadSheetAndKeyPlanRows(true);
     d_.SheetFormat = static_cast<std::int16_t>(
         std::clamp(common::RoundHalfEven(d_.ProfileRows[model::kSheetOptionRow].Colour), -32768.0, 32767.0));
     view.FirstSheetNo = static_cast<int>(common::RoundHalfEven(Num(d_.Settings.Titles[6])));
@@ -65,14 +65,19 @@ void ProfileController::Setup() {
     ChooseSheeting(0);
 }
 
-void ProfileController::ReadSheetAndKeyPlanRows() {
+void ProfileController::ReadSheetAndKeyPlanRows(bool say) {
     const model::ConfigFile file(profileConfig_);
     if (!file.Exists()) return;
     try {
         model::ProfileRows read = d_.ProfileRows;
         const int n = file.ReadProfileRows(read, model::kSheetOptionRow, model::kKeyPlanRow);
         if (n >= 1) d_.ProfileRows[model::kSheetOptionRow] = read[model::kSheetOptionRow];
-        if (n >= 2) d_.ProfileRows[model::kKeyPlanRow] = read[model::kKeyPlanRow];
+        if (n < 2) return;
+        const std::vector<std::int32_t> empty =
+            model::ReplaceEmptyProfileRows(read, model::kKeyPlanRow, model::kKeyPlanRow);
+        d_.ProfileRows[model::kKeyPlanRow] = read[model::kKeyPlanRow];
+        if (say && !empty.empty())
+            Log(model::EmptyProfileRowsMessage("Configuration file", profileConfig_.string(), empty));
     } catch (const std::exception& e) {
         Log(e.what());
     }
@@ -100,7 +105,7 @@ void ProfileController::LoadSheets() {
     view.BandRef = view.BandBase;
     SetZoom(30);
 
-    ReadSheetAndKeyPlanRows();
+    ReadSheetAndKeyPlanRows(false);   // Setup named what it replaced
     const double opt = common::RoundHalfEven(option.Colour);
     if (opt == 3) sheet.customLength = NumText(option.Rotation);
     sheet.sizeOption = opt >= 0 && opt <= 3 ? static_cast<int>(opt) : 0;

@@ -337,7 +337,9 @@ private:
     void ComputeExtent();
     double KeyPlanScaleValue() const;
     void ComputeKeyPlanOffsets();
-    void ReadSheetAndKeyPlanRows();
+    // Rows 26 and 27 from the profile configuration; a key plan record that
+    // holds no values takes the default row, named in the log when `say`.
+    void ReadSheetAndKeyPlanRows(bool say);
 
     model::ProjectData& d_;
     ControllerServices sv_;

@@ -118,6 +118,9 @@ ConfigStep WriteRow(const std::filesystem::path& file, const model::ProfileRows&
 ConfigStep WriteWholeConfig(const std::filesystem::path& file, model::ProjectData& data) {
     NormaliseRows(data.ProfileRows);
     try {
+        std::string replaced;
+        if (model::ColumnSetsHoldNothing(data.OutputConfig))
+            replaced = model::ReadColumnSets(data.ConfigPath, data.OutputConfig);
         std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
         for (int r = 0; r <= model::kSheetOptionRow; ++r) {
             const auto enc = model::EncodeProfileRow(data.ProfileRows[static_cast<std::size_t>(r)]);
@@ -128,7 +131,7 @@ ConfigStep WriteWholeConfig(const std::filesystem::path& file, model::ProjectDat
             records.emplace_back(model::kFirstColumnSetRecord + j, std::vector<std::uint8_t>(enc.begin(), enc.end()));
         }
         model::ConfigFile(file).WriteRecords(records);
-        return {true, {}};
+        return {true, replaced};
     } catch (const std::exception& e) {
         return {false, e.what()};
     }

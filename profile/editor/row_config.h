@@ -55,7 +55,10 @@ struct ConfigStep {
 // Writes row k as record k + 1 of `file`.
 ConfigStep WriteRow(const std::filesystem::path& file, const model::ProfileRows& rows, int k);
 // Close and Save: rows 0..25 (normalised first, in the table too), row 26 as
-// record 27 and the column sets as records 40..60.
+// record 27 and the column sets as records 40..60. Column sets that no
+// table, report or "Output config " has read yet are read from the
+// program's configuration first (and replaced where they hold no values,
+// which the message of the step names), so that their records keep them.
 ConfigStep WriteWholeConfig(const std::filesystem::path& file, model::ProjectData& data);
 // Load: records 1..26 into rows 0..25, only when every one of them is there
 // and sound; otherwise the rows stay as they were and the message names the

@@ -957,6 +957,63 @@ TEST_F(GridTest, ATableFilledAgainFromChangedRecordsKeepsItsPlaceAndClearsItsUnd
     EXPECT_FALSE(grid->Box().shown);
 }
 
+// The lateral table over records a command changed under it: the naming
+// command's own path table left over the lines of one package, a path count
+// beyond the table (the package scan after a load), a spare row. It shows
+// the paths the table holds, each value from a loaded line only, and
+// neither fails nor says anything.
+TEST_F(GridTest, TheLateralTableShowsThePathsThereAreWhenTheLinesShrink) {
+    grid->ShowLateralTable();
+    ASSERT_GE(data().LineCount, 40);
+    const model::ProjectData designed = data();
+    constexpr int kDia = 1, kName = 3, kUp = 4, kDown = 5, kLength = 6;
+    struct Case {
+        const char* what;
+        std::int32_t lines, count;
+        model::PathTable paths;
+        std::int32_t rows;
+    };
+    const Case cases[] = {
+        {"the naming's table over 20 loaded lines", 20, 3, {{}, {1, 3}, {35, 40}, {5, 35}, {}}, 3},
+        {"a count beyond the table", 20, 1, {{}}, 0},
+        {"a spare row", designed.LineCount, 2, {{}, {1, 3}, {}, {}}, 2},
+    };
+    for (const Case& c : cases) {
+        {
+            // A load of the first lines alone, then what the command left.
+            const model::RecordsChange change(data());
+            model::ProjectData& d = data();
+            d.AllocateLines(c.lines, designed.LineCount);
+            for (std::size_t i = 0; i <= static_cast<std::size_t>(c.lines); ++i) {
+                d.SewerLines[i] = designed.SewerLines[i];
+                d.LineResults[i] = designed.LineResults[i];
+                d.LineLinks[i] = designed.LineLinks[i];
+            }
+            d.LineCount = c.lines;
+            d.PathCount = c.count;
+            d.PathTable = c.paths;
+        }
+        EXPECT_NO_THROW(grid->RefreshFromRecords()) << c.what;
+        for (int pass = 0; pass < 2; ++pass) {   // followed, then opened anew
+            ASSERT_EQ(grid->Rows(), c.rows + 2) << c.what;
+            for (std::int32_t k = 1; k <= c.rows; ++k) {
+                const model::PathRow& p = c.paths[static_cast<std::size_t>(k)];
+                const int r = k + 1;
+                EXPECT_EQ(grid->Text(r, kName), "L" + std::to_string(k)) << c.what;
+                EXPECT_EQ(grid->Text(r, kUp), data().IsLine(p.Head) ? data().SewerLines[p.Head].St1.Trimmed() : "")
+                    << c.what << ", path " << k;
+                EXPECT_EQ(grid->Text(r, kDown), data().IsLine(p.End) ? data().SewerLines[p.End].St2.Trimmed() : "")
+                    << c.what << ", path " << k;
+                EXPECT_EQ(grid->Text(r, kDia).empty(), !data().IsLine(p.End)) << c.what << ", path " << k;
+                EXPECT_EQ(grid->Text(r, kLength).empty(), !data().IsLine(p.Head)) << c.what << ", path " << k;
+            }
+            grid->ShowLateralTable();
+        }
+        EXPECT_TRUE(prompter().MessageTexts().empty()) << c.what;
+        data() = designed;
+    }
+}
+
 // An open view of the records as the program's watch tells it: `shown`
 // (when given) shows them, under the writer's name.
 struct CountedView : model::RecordsView {

@@ -34,13 +34,14 @@ protected:
     fs::path dir;
     model::ProjectData data;
     cad::ScriptedPrompter prompter;
+    cad::MemoryReporter reporter;
 };
 
 TEST_F(OutputConfigTest, ListsShowTheSetsAndStoreThemSlotBySlot) {
     data.OutputConfig.At(0, 1) = 1;
     data.OutputConfig.At(0, 2) = 0;
     data.OutputConfig.At(0, 3) = 37;
-    OutputConfigEditor e(data, prompter);
+    OutputConfigEditor e(data, prompter, reporter);
     e.Load();
     EXPECT_EQ(e.Offered().size(), 71u);
     EXPECT_EQ(e.Offered().front(), "1 -   St1       From   ");
@@ -63,7 +64,7 @@ TEST_F(OutputConfigTest, ListsShowTheSetsAndStoreThemSlotBySlot) {
 }
 
 TEST_F(OutputConfigTest, ButtonsMoveAddAndRemoveEntries) {
-    OutputConfigEditor e(data, prompter);
+    OutputConfigEditor e(data, prompter, reporter);
     e.Load();
     for (int k = 0; k < 20; ++k) e.Add(k);
     e.Add(30);
@@ -98,7 +99,7 @@ TEST_F(OutputConfigTest, ButtonsMoveAddAndRemoveEntries) {
 
 TEST_F(OutputConfigTest, LinesPerPageTakesOnlyNumbersAboveTen) {
     data.OutputConfig.LinesPerPage() = 50;
-    OutputConfigEditor e(data, prompter);
+    OutputConfigEditor e(data, prompter, reporter);
     e.Load();
     EXPECT_EQ(e.LinesPerPageText, "50");
     const std::pair<const char*, int> cases[] = {{"10", 50}, {"abc", 50}, {"11", 11}, {"60 lines", 60}};

@@ -187,6 +187,27 @@ TEST_F(OutputReportTest, ALastRowEndingAPageClosesWithAFullHeaderAndARule) {
     EXPECT_EQ(lines[end + 17], "1     ");                      // a set without columns: row numbers only
 }
 
+// A configuration file of zeros holds no column sets: the report is the one
+// of the default sets, not five tables of row numbers alone, and the log
+// names the records it replaced.
+TEST_F(OutputReportTest, AConfigurationOfZerosReportsTheDefaultColumnsAndSaysSo) {
+    model::ProjectData& d = sample.data();
+    ASSERT_TRUE(Write());
+    const std::string withDefaults = ReadFile(folder / "town-network.prn");
+
+    d.ConfigPath = (folder / "talvo.cfg").string();
+    std::ofstream(d.ConfigPath, std::ios::binary) << std::string(model::kConfigLayoutBytes, '\0');
+    d.OutputConfig = {};
+    sample.bench->reporter.logLines.clear();
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(ReadFile(folder / "town-network.prn"), withDefaults);
+    EXPECT_EQ(sample.bench->reporter.logLines,
+              (std::vector<std::string>{"Configuration file " + d.ConfigPath +
+                                            ": output columns 1 to 20 (records 41 to 60) hold no values: default "
+                                            "output columns used for them",
+                                        "Out to file..."}));
+}
+
 // After a load of one package the report holds its lines only, under the
 // drawing's report name: every page header says whose lines they are.
 TEST_F(OutputReportTest, AReportOfOnePackageNamesItInEveryPageHeader) {

@@ -402,6 +402,29 @@ TEST_F(GridWindowTest, ATableFollowingTheRecordsKeepsItsScroll) {
     }
 }
 
+// The lateral table left open while a load of a few lines and the naming
+// command change the records under it: the window shows the paths there
+// are, and puts up no box over the command.
+TEST_F(GridWindowTest, TheLateralTableFollowsRecordsThatShrankWithoutABox) {
+    window->grid().ShowLateralTable();
+    QApplication::processEvents();
+    const model::ProjectData designed = data();
+    {
+        const model::RecordsChange change(data());
+        data().AllocateLines(20, designed.LineCount);
+        for (std::size_t i = 0; i <= 20; ++i) data().SewerLines[i] = designed.SewerLines[i];
+        data().LineCount = 20;
+        data().PathTable = {{}, {1, 3}, {35, 40}, {}};
+        data().PathCount = 2;
+    }
+    window->ShowRecordsAsTheyAre();
+    QApplication::processEvents();
+    EXPECT_TRUE(sample.bench->prompter.MessageTexts().empty());
+    EXPECT_EQ(window->view()->model()->rowCount(), 2);
+    EXPECT_EQ(window->view()->model()->index(1, 2).data().toString(), "L2");
+    EXPECT_EQ(window->view()->model()->index(1, 3).data().toString(), "");
+}
+
 // "Set EXCEL" hands the workbook to the desktop's opener and says so; an
 // opener that ends with an error is named in the log when it ends.
 TEST_F(GridWindowTest, SetExcelSaysWhenTheDesktopsOpenerEndedWithAnError) {
@@ -433,7 +456,8 @@ TEST(OutputConfigWindow, ShowsTheSetsAndAppliesThem) {
     model::ApplyDefaultColumnSets(data.OutputConfig);
     data.OutputConfig.LinesPerPage() = 50;
     cad::ScriptedPrompter prompter;
-    auto* w = new OutputConfigWindow(data, prompter);
+    cad::MemoryReporter reporter;
+    auto* w = new OutputConfigWindow(data, prompter, reporter);
     w->show();
     EXPECT_EQ(w->windowTitle(), "Output config ");
     EXPECT_EQ(w->columns()->count(), 10);

@@ -268,10 +268,13 @@ void GridWindow::ShowRecordsAsTheyAre() {
     following_ = true;
     const bool autoScroll = view_->hasAutoScroll();
     view_->setAutoScroll(false);
+    // The records moved on under a command: the window never stops it with
+    // a box, and what it could not show is said in the log.
     try {
         grid_->RefreshFromRecords();
     } catch (const std::exception& e) {
-        grid_->services().prompter.Message(e.what());
+        grid_->services().reporter.LogMessage(std::string("The table window could not show the records as they are: ") +
+                                              e.what());
     }
     view_->setAutoScroll(autoScroll);
     following_ = false;

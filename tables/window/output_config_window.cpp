@@ -12,9 +12,10 @@
 
 namespace talvo::tables {
 
-OutputConfigWindow::OutputConfigWindow(model::ProjectData& data, cad::Prompter& prompter, QWidget* parent)
+OutputConfigWindow::OutputConfigWindow(model::ProjectData& data, cad::Prompter& prompter, cad::Reporter& reporter,
+                                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      editor_(data, prompter) {
+      editor_(data, prompter, reporter) {
     setWindowTitle("Output config ");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* outer = new QHBoxLayout(this);

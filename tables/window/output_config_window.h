@@ -17,7 +17,8 @@ namespace talvo::tables {
 class OutputConfigWindow : public QWidget {
     Q_OBJECT
 public:
-    OutputConfigWindow(model::ProjectData& data, cad::Prompter& prompter, QWidget* parent = nullptr);
+    OutputConfigWindow(model::ProjectData& data, cad::Prompter& prompter, cad::Reporter& reporter,
+                       QWidget* parent = nullptr);
 
     OutputConfigEditor& editor() { return editor_; }
     QTabBar* tabs() const { return tabs_; }

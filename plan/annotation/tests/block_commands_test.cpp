@@ -118,7 +118,7 @@ TEST(Direct, LineWithoutARecordIsNamedAndLeftUncoloured) {
 
 // Direct builds its references whole once the first carries its mark; the
 // drawing must read exactly as when each reference takes the Space call, its
-// mark, colour and layer one by one: handles, colours left by layer, a line
+// mark (naming its line), colour and layer one by one: handles, colours left by layer, a line
 // without a record, every angle, and the mark's application registered by
 // the first reference.
 TEST(Direct, BuildsTheDrawingTheSpaceCallAndSettersBuild) {
@@ -163,9 +163,9 @@ TEST(Direct, BuildsTheDrawingTheSpaceCallAndSettersBuild) {
         const cad::Point3 p1 = line.StartPoint(), p2 = line.EndPoint();
         cad::BlockReference arrow = byCalls.doc->ModelSpace().InsertBlock({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, 0},
                                                                           kArrowBlock, 1, 1, 1, line.Angle());
-        Mark(arrow, kDirectMark);
+        Mark(arrow, kDirectMark, line.Handle());
         cad::BlockReference marker = byCalls.doc->ModelSpace().InsertBlock(p1, kManholeBlock, 1, 1, 1, 0);
-        Mark(marker, kDirectMark);
+        Mark(marker, kDirectMark, line.Handle());
         if (i > 0) {
             const model::SewerLine& s = byCalls.data.SewerLines[i];
             if (int c = ArrowColour(byCalls.data.LineResults[i].Vd)) arrow.SetColor(c);

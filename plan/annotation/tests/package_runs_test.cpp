@@ -2,7 +2,8 @@
 // load of one package of the split town and Qsolve: each clears and draws
 // again only what it drew for the loaded lines, at their places, and leaves
 // the other packages' labels, blocks and leaders as they were, colours
-// included. The run with every line loaded draws what it always drew.
+// included, also those the engineer moved away from their lines. The run
+// with every line loaded draws what it always drew.
 
 #include <functional>
 #include <map>
@@ -21,6 +22,27 @@ namespace talvo::annotation {
 namespace {
 
 namespace at = attributes::testing;
+
+// The engineer drags an item 40 units north.
+void MoveNorth(const cad::Entity& e) {
+    const std::string type(e.Type());
+    auto north = [](cad::Point3 p) { return cad::Point3{p.x, p.y + 40, p.z}; };
+    if (type == "TEXT") {
+        cad::Text t(e);
+        t.SetInsertionPoint(north(t.InsertionPoint()));
+    } else if (type == "INSERT") {
+        cad::BlockReference b(e);
+        b.SetInsertionPoint(north(b.InsertionPoint()));
+    } else {
+        cad::Line l(e);
+        l.SetStartPoint(north(l.StartPoint()));
+        l.SetEndPoint(north(l.EndPoint()));
+    }
+}
+
+// Items this far west lie by the lines of package 1, whose outline spans x
+// 900 to 1400: never loaded below.
+bool ByPackage1(const cad::Entity& e) { return at::ItemOf(e).x < 1250 * 1000; }
 
 struct Command {
     const char* name;
@@ -57,8 +79,22 @@ TEST(PackageRuns, EachCommandRedrawsOnlyTheLoadedPackagesItems) {
             auto drawn = [&](const cad::Entity& e) { return cad::HasMadeMark(e, command.mark); };
 
             ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
+            EXPECT_EQ(at::CountByKind(at::ItemsOf(doc, drawn)), command.drawnWithAll);
+            // The engineer moves package 1's items away from their lines; the
+            // others are left as a run before marks named their line drew them.
+            std::size_t moved = 0;
+            for (cad::Entity e : doc.ModelSpace().Entities()) {
+                if (e.Erased() || !drawn(e)) continue;
+                ASSERT_NE(cad::MadeMarkOwner(*e.record()), 0u) << "a mark names the item's line";
+                if (ByPackage1(e)) {
+                    MoveNorth(e);
+                    ++moved;
+                } else {
+                    cad::WriteMadeMark(e, command.mark);
+                }
+            }
+            EXPECT_GT(moved, 0u);
             const at::PlanItems before = at::ItemsOf(doc, drawn);
-            EXPECT_EQ(at::CountByKind(before), command.drawnWithAll);
 
             ASSERT_NO_FATAL_FAILURE(at::LoadAndQsolve(app, doc, b, package));
             ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;

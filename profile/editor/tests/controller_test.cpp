@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/leading_number.h"
@@ -555,6 +556,35 @@ TEST_F(Window, ProfileConfigFilesNeverMoveTheProgramsConfiguration) {
     EXPECT_EQ(p.mem.reporter.logLines.back(),
               "Profile configuration " + zeros.string() + ": rows 0 to 25 (records 1 to 26) hold no values: default "
               "rows used for them");
+}
+
+// "talvo.cfg" of zeros: the window opens with the key plan of a new file
+// (not a frame of no size at the sheet's origin), and the log names the
+// profile rows and the key plan record it replaced, once each.
+TEST_F(Window, AConfigurationOfZerosOpensWithTheDefaultKeyPlanAndSaysSo) {
+    SmallNetwork();   // on a new file of the defaults
+    auto keyPlan = [&] {
+        return std::tuple(c->sheet.keyPlanX, c->sheet.keyPlanY, c->sheet.planHeight, c->sheet.keyPlanScaleIndex,
+                          c->sheet.planDraw, c->view.KeyPlanX, c->view.KeyPlanY, c->view.PlanHeight,
+                          c->view.KeyPlanScale);
+    };
+    const auto withDefaults = keyPlan();
+    EXPECT_EQ(c->sheet.keyPlanX, "72");
+
+    model::ConfigFile(p.data.ConfigPath).WriteAll(std::vector<std::uint8_t>(model::kConfigLayoutBytes, 0));
+    p.data.ProfileRows = {};
+    p.mem.reporter.logLines.clear();
+    OpenWindow(false);
+    EXPECT_EQ(keyPlan(), withDefaults);
+    EXPECT_EQ(p.data.ProfileRows[model::kKeyPlanRow], model::DefaultProfileRows()[model::kKeyPlanRow]);
+    const std::string file = "Configuration file " + p.data.ConfigPath;
+    int rowsNamed = 0, keyPlanNamed = 0;
+    for (const std::string& l : p.mem.reporter.logLines) {
+        rowsNamed += l == file + ": rows 0 to 25 (records 1 to 26) hold no values: default rows used for them";
+        keyPlanNamed += l == file + ": row 27 (record 28) holds no values: the default row used for it";
+    }
+    EXPECT_EQ(rowsNamed, 1);
+    EXPECT_EQ(keyPlanNamed, 1);
 }
 
 TEST_F(Window, SearchShowsTheFoundLine) {

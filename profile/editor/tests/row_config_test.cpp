@@ -82,6 +82,43 @@ TEST_F(RowConfig, SaveThenLoadGivesTheRowsBackNormalised) {
     EXPECT_EQ(config, data.OutputConfig);
 }
 
+// Close and Save before any table read the column sets: the records keep the
+// sets of the program's configuration (their defaults where it holds none,
+// which the step names), never the empty sets memory starts with.
+TEST_F(RowConfig, CloseBeforeTheSetsWereReadWritesTheFilesSets) {
+    data.ConfigPath = (dir / "talvo.cfg").string();
+    model::OutputConfig custom;
+    custom.At(0, 1) = 31;
+    custom.At(2, 1) = 7;
+    custom.LinesPerPage() = 40;
+    model::OutputConfig defaults;
+    model::ApplyDefaultColumnSets(defaults);
+    struct Case {
+        const char* what;
+        model::OutputConfig own;
+        model::OutputConfig written;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the program's own sets", custom, custom, ""},
+        {"none in the program's file either", {}, defaults,
+         "Configuration file " + data.ConfigPath +
+             ": output columns 1 to 20 (records 41 to 60) hold no values: default output columns used for them"},
+    };
+    for (const Case& c : cases) {
+        model::ConfigFile(data.ConfigPath).WriteOutputConfig(c.own);
+        data.OutputConfig = {};
+        const fs::path file = dir / "mine.cfg";
+        const ConfigStep s = WriteWholeConfig(file, data);
+        ASSERT_TRUE(s.done) << c.what;
+        EXPECT_EQ(s.message, c.message) << c.what;
+        model::OutputConfig back;
+        ASSERT_TRUE(model::ConfigFile(file).ReadOutputConfig(back));
+        EXPECT_EQ(back, c.written) << c.what;
+        EXPECT_EQ(data.OutputConfig, c.written) << c.what;
+    }
+}
+
 TEST_F(RowConfig, ApplyWritesOnlyItsRecord) {
     const fs::path file = dir / "apply.cfg";
     ASSERT_TRUE(WriteWholeConfig(file, data).done);
