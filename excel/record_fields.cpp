@@ -46,7 +46,12 @@ void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine
         if (k == kFrom) s.St1 = RecordName(row.from);
         else if (k == kTo) s.St2 = RecordName(row.to);
         else if (float model::SewerLine::*field = NumberField(k)) s.*field = common::ToSingle(row.value[i]);
-        // A level given in the sheet is typed: the design keeps it.
+        // A level given in the sheet is typed, and no longer the one the
+        // design placed. Only an existing line ("E") keeps it through the
+        // check pass that follows: its upstream invert, its downstream one
+        // following its slope (or giving the slope where it has none). The
+        // check places every other line's levels again; the synchronisation
+        // keeps the sheet's upstream invert in the as-built data.
         if (k == kInvUp || k == kInvDown) s.LevelsPlaced = false;
     }
 }
