@@ -45,8 +45,9 @@ inline double CodeNOr(const model::SewerLine& s, double tableN) {
 // A size given by the code: "D" as its first character.
 inline bool GivesSize(const model::SewerLine& s) { return common::ToUpperAscii(s.Status.chars[0]) == 'D'; }
 
-// An existing line ("E") whose levels are both typed keeps them as they
-// are; one without them has them placed by the design, on every pass.
+// An existing line ("E") whose levels are both typed keeps its upstream
+// invert, and takes its slope from the two where it has none; one without
+// them has them placed by the design, on every pass.
 inline bool KeepsOwnLevels(const model::SewerLine& s) {
     return HasOption(s, 'E') && !s.LevelsPlaced && s.InvUp != 0 && s.InvDown != 0;
 }

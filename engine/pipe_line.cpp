@@ -1,7 +1,8 @@
 // Pipe step of the line design: minimum slope, pipe choice, velocity limit,
 // upstream invert under the incoming lines (crowns aligned, never higher),
 // cover at both ends, the lift option and flattening of a pipe that lies
-// deeper than needed. An existing pipe keeps its size, slope and levels.
+// deeper than needed. An existing pipe keeps its size, slope and upstream
+// invert; its downstream invert follows them.
 
 #include <algorithm>
 #include <array>
@@ -59,22 +60,23 @@ void PlaceUpstreamInvert(Engine& e, std::int32_t i, const std::array<std::int32_
         s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
 }
 
-// An existing pipe keeps its size, slope and levels (a slope below its
-// size's minimum is the criteria check's to name); its depth and velocity
-// come from them as any pipe's do. One typed without levels (upstream
-// invert 0) has its upstream invert placed as a pipe's, on every pass (the
-// line above may have moved), and a missing downstream invert follows its
-// slope.
+// An existing pipe keeps its size, slope and upstream invert (a slope
+// below its size's minimum is the criteria check's to name); its depth and
+// velocity come from them as any pipe's do. One typed without levels
+// (upstream invert 0) has its upstream invert placed as a pipe's, on every
+// pass (the line above may have moved). Its downstream invert follows its
+// upstream invert and slope, as a load gives it: the drawing keeps no
+// downstream invert, so a level or slope typed since the load gives the
+// design a reload would.
 void ExistingPipeStep(Engine& e, LineWalk& w, const std::array<std::int32_t, 3>& incoming, double reference) {
     const std::int32_t i = w.line;
     model::SewerLine& s = e.Line(i);
     DesignStep(e, w, [&] { ChoosePipeOrRecall(e, i); });
-    const bool placed = s.InvUp == 0 || s.LevelsPlaced;
-    if (placed) {
+    if (s.InvUp == 0 || s.LevelsPlaced) {
         PlaceUpstreamInvert(e, i, incoming, reference);
         s.LevelsPlaced = true;
     }
-    if (placed || s.InvDown == 0) s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+    s.InvDown = model::InvDownAlongSlope(s);
 }
 
 }  // namespace
@@ -187,7 +189,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     } else if (s.InvUp == 0) {
         s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
     }
-    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+    s.InvDown = model::InvDownAlongSlope(s);
 }
 
 }  // namespace talvo::engine

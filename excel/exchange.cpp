@@ -8,6 +8,7 @@
 
 #include "cad/entities/line.h"
 #include "common/counted.h"
+#include "common/format.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -121,7 +122,7 @@ MatchKey KeyOf(ExchangeMode mode) {
     }
 }
 
-// A size or slope a row gave a record, compared after the check pass.
+// A size, slope or level a row gave a record, compared after the check pass.
 struct GivenValue {
     std::int32_t line = 0;
     std::int32_t sheetRow = 0;
@@ -129,14 +130,17 @@ struct GivenValue {
     float value = 0;
 };
 
-// The size and slope row `row` gives line j, where the row holds them.
+// The size, slope and levels row `row` gives line j, where the row holds
+// them.
 void NoteGivenValues(std::vector<GivenValue>& given, std::int32_t j, const ImportRow& row,
                      const FieldColumns& columns) {
-    for (const int k : {kDia, kSlope}) {
+    for (const int k : {kDia, kSlope, kInvUp, kInvDown}) {
         const auto f = static_cast<std::size_t>(k);
         if (!columns.taken[f] || columns.column[f] < 1 || !row.Given(k)) continue;
         const float value = common::ToSingle(row.value[f]);
-        if (value > 0) given.push_back({j, row.sheetRow, k, value});
+        // A level may lie below the datum; 0 gives none.
+        const bool level = k == kInvUp || k == kInvDown;
+        if (level ? value != 0 : value > 0) given.push_back({j, row.sheetRow, k, value});
     }
 }
 
@@ -163,14 +167,38 @@ std::string SlopeChange(const model::ProjectData& d, const model::SewerLine& s, 
     return "the check chose the slope for the line's size and flow";
 }
 
-// An engineer's size or slope never goes silently: every line whose size
-// or slope the check pass changed from the one its row gave is named, with
-// the reason.
+// Why the check pass left a line's level other than its row gave: it
+// places the levels of every line but an existing one, whose downstream
+// invert follows its upstream invert and slope. A level given is as-built
+// data, which keeps the upstream invert.
+std::string LevelChange(const model::SewerLine& s, const GivenValue& g, bool asBuilt) {
+    const std::string was = common::FormatNumber(g.value, 2);
+    const std::string head = std::string(g.field == kInvUp ? "Upstream" : "Downstream") + " invert of line " +
+                             LineName(s) + " (row " + std::to_string(g.sheetRow) + ") changed by the check from " +
+                             std::string(common::Trim(was)) + " to " +
+                             std::string(common::Trim(common::FormatNumber(g.field == kInvUp ? s.InvUp : s.InvDown, 2))) +
+                             ": ";
+    if (engine::HasOption(s, 'E'))
+        return head + "the downstream invert of an existing line is its upstream invert less its length times its slope";
+    return head + "the check places the levels of every line not coded \"E\"" +
+           (asBuilt && g.field == kInvUp ? "; its as-built data keeps " + std::string(common::Trim(was)) : "") +
+           " (code the line \"E\" to keep its upstream invert)";
+}
+
+// An engineer's size, slope or level never goes silently: every line whose
+// size or slope the check pass changed from the one its row gave, or whose
+// level it placed elsewhere (to the centimetre), is named, with the reason.
 void ReportChangedValues(ExcelContext& ctx, const std::vector<GivenValue>& given, bool asBuilt) {
     const model::ProjectData& d = ctx.data;
     for (const GivenValue& g : given) {
         if (!d.IsLine(g.line)) continue;
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(g.line)];
+        if (g.field == kInvUp || g.field == kInvDown) {
+            const float now = g.field == kInvUp ? s.InvUp : s.InvDown;
+            if (common::FormatNumber(now, 2) != common::FormatNumber(g.value, 2))
+                ctx.reporter.LogMessage(LevelChange(s, g, asBuilt));
+            continue;
+        }
         const bool size = g.field == kDia;
         const float now = size ? s.Dia : s.Slope;
         if (now == g.value) continue;

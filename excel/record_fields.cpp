@@ -47,8 +47,14 @@ void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine
         else if (k == kTo) s.St2 = RecordName(row.to);
         else if (float model::SewerLine::*field = NumberField(k)) {
             const float value = common::ToSingle(row.value[i]);
-            // A level given in the sheet is typed: the design keeps it. The
-            // level the line holds already, read back, is no new one.
+            // A level given in the sheet is typed, and no longer the one the
+            // design placed; the level the line holds already, read back, is
+            // no new one. Only an existing line ("E") keeps a typed level
+            // through the check pass that follows: its upstream invert, its
+            // downstream one following its slope (or giving the slope where
+            // it has none). The check places every other line's levels
+            // again; the synchronisation keeps the sheet's upstream invert
+            // in the as-built data.
             if ((k == kInvUp || k == kInvDown) && value != s.*field) s.LevelsPlaced = false;
             s.*field = value;
         }

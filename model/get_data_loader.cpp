@@ -377,7 +377,7 @@ void Loader::LoadLines() {
         rec.GrDown = common::ToSingle(p2.z);
         rec.Len = common::ToSingle(
             common::RoundHalfEven(common::CalcPlanDistance({p1.x, p1.y, p1.z}, {p2.x, p2.y, p2.z})));
-        rec.InvDown = rec.InvUp - rec.Len * rec.Slope;
+        rec.InvDown = InvDownAlongSlope(rec);
         rec.Status = common::ToUpper(rec.Status.View());
         if (rec.Status.View().find('E') == std::string_view::npos && (rec.Slope > 0.6f || rec.Slope < 0)) rec.Slope = 0;
         rec.X1 = common::ToSingle(common::RoundHalfEven(p1.x));

@@ -37,8 +37,10 @@ struct SewerLine {
     float Period = 0;          // years
     std::int16_t Package = 0;  // construction package code
     // The levels of an existing line were placed by the design, not typed:
-    // they follow the design on every pass. Typing a level clears it. (In
-    // the padding after Package: the record keeps its size.)
+    // they follow the design on every pass. Typing a level clears it; Set
+    // Data marks it in the line's data, so a load keeps it (see
+    // xdata_formats.h). (In the padding after Package: the record keeps its
+    // size.)
     bool LevelsPlaced = false;
     float GrUp = 0;            // ground level upstream (start point Z)
     float GrDown = 0;          // ground level downstream (end point Z)
@@ -54,6 +56,11 @@ struct SewerLine {
 
     friend bool operator==(const SewerLine&, const SewerLine&) = default;
 };
+
+// The downstream invert a load gives a line: the drawing keeps none, so it
+// follows the upstream invert, the length and the slope (in single
+// precision, as the record holds them).
+inline float InvDownAlongSlope(const SewerLine& s) { return s.InvUp - s.Len * s.Slope; }
 
 // Values computed for one line; same index as SewerLines.
 struct LineResult {

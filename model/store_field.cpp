@@ -66,12 +66,19 @@ void SetLineField(SewerLine& s, int code, std::string_view text, double number) 
     case 8: s.Period = v; break;
     case 9: s.Conduit = text; break;
     case 31: s.Dia = v; break;
-    case 32: s.Slope = v; break;
+    // A typed slope or upstream invert gives the line the downstream invert
+    // a load of the drawing (which keeps none) would: the same inputs give
+    // the same design before and after Set Data and a load.
+    case 32:
+        s.Slope = v;
+        s.InvDown = InvDownAlongSlope(s);
+        break;
     case 37: s.GrUp = v; break;
     case 38: s.GrDown = v; break;
     case 40: s.Len = v; break;
     case 41:
         s.InvUp = v;
+        s.InvDown = InvDownAlongSlope(s);
         s.LevelsPlaced = false;
         break;
     case 52: s.LatName = text; break;
@@ -146,6 +153,8 @@ void StoreLineField(ProjectData& data, cad::CadDoc* doc, const FieldStore& f, st
     const std::size_t pos = static_cast<std::size_t>(f.item);
     const cad::XValue value = (f.rule == Rule::Text || f.textToDrawing) ? cad::XValue(text) : cad::XValue(number);
     g.values[pos] = UnderCode(g.codes[pos], value);
+    // A typed level is no longer the one the design placed.
+    if (f.code == 41) WritePlacedLevel(g, s);
     line.SetXData(g);
 }
 

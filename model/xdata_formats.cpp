@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "cad/dxf/tag.h"
 #include "common/leading_number.h"
@@ -107,6 +108,17 @@ std::string_view Text(const cad::XDataView& g, int k, std::string_view what, std
     return ItemText(g, k, what, buffer);
 }
 
+// Item k as a number, without a failure: none for a missing item, a text
+// that is no number or a point.
+std::optional<double> NumberOrNone(const cad::XDataList& g, int k) {
+    const auto at = static_cast<std::size_t>(k);
+    return at < g.Size() && !g.values[at].IsPoint() ? g.values[at].ToNumber() : std::nullopt;
+}
+std::optional<double> NumberOrNone(const cad::XDataView& g, int k) {
+    const auto at = static_cast<std::size_t>(k);
+    return at < g.Size() ? g.Number(at) : std::nullopt;
+}
+
 // Both forms of the group read alike.
 template <class Group>
 void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
@@ -128,6 +140,8 @@ void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
     s.InvUp = Single(g, 14, what);
     s.Status = Text(g, 15, what, buffer);
     s.Conduit = Text(g, 16, what, buffer);
+    const std::optional<double> placed = NumberOrNone(g, kPlacedLevelItem);
+    s.LevelsPlaced = placed && NumberOrNone(g, 14) == placed;
 }
 
 }  // namespace
@@ -189,6 +203,24 @@ std::string_view ItemText(const cad::XDataView& g, int k, std::string_view what,
 
 bool IsLineTextItem(int item) {
     return item == 1 || item == 2 || item == 8 || item == 15 || item == 16;
+}
+
+void WritePlacedLevel(cad::XDataList& g, const SewerLine& s) {
+    const auto at = static_cast<std::size_t>(kPlacedLevelItem);
+    if (s.LevelsPlaced) {
+        if (g.Size() <= at) {
+            g.codes.resize(at + 1, kRealCode);
+            g.values.resize(at + 1);
+        }
+        g.codes[at] = kRealCode;
+        g.values[at] = static_cast<double>(s.InvUp);
+    } else if (g.Size() == at + 1) {
+        g.codes.pop_back();
+        g.values.pop_back();
+    } else if (g.Size() > at + 1) {
+        g.codes[at] = kTextCode;
+        g.values[at] = std::string();
+    }
 }
 
 cad::XDataList DefaultLineXData(std::int64_t position) {

@@ -60,14 +60,25 @@ void AddItem(cad::XDataList& group, int code, cad::XValue value);
 
 // "talvo": true for the items stored as text (1, 2, 8, 15, 16).
 bool IsLineTextItem(int item);
+
+// Item 17 of "talvo", after the sixteen of the line data: on a line whose
+// levels the design placed (an existing line typed without them), the
+// upstream invert it placed. The levels read as placed only while item 14
+// still holds that level, so a drawing without the item, or one whose item
+// 14 was written since by anything else, reads them as typed, as before.
+inline constexpr int kPlacedLevelItem = 17;
+// Item 17 from the record: written while its levels are placed, removed
+// (left blank where later items follow it) once they are typed.
+void WritePlacedLevel(cad::XDataList& group, const SewerLine& line);
 // The group the Edit command gives a new line: item 1 "*" and its
 // position, every other item 0 (texts "0").
 cad::XDataList DefaultLineXData(std::int64_t position);
 // Items of a line record into a whole group (item 12 from SlopeIn).
 cad::XDataList LineXDataFromRecord(const SewerLine& line);
 // Fills the record fields the loader takes from "talvo" (texts cut to their
-// widths, numbers to single; Status as stored, not upper-cased). Item 12
-// goes to SlopeIn only when `withSlopeIn`.
+// widths, numbers to single; Status as stored, not upper-cased), and
+// LevelsPlaced from item 17. Item 12 goes to SlopeIn only when
+// `withSlopeIn`.
 void ReadLineXData(const cad::XDataList& group, SewerLine& line, bool withSlopeIn);
 void ReadLineXData(const cad::XDataView& group, SewerLine& line, bool withSlopeIn);
 

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "engine/commands.h"
 #include "engine/design_hooks.h"
+#include "engine/line_design.h"
 #include "engine/partial_flow.h"
 #include "model/field_catalogue.h"
 #include "model/store_field.h"
@@ -119,6 +120,36 @@ TEST(ExistingLine, PlacedLevelsFollowTheDesignTypedOnesStay) {
     ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
     EXPECT_FLOAT_EQ(s.InvUp, 98.9f);
     EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): its invert at B lies")) << p.Log();
+}
+
+// An existing line's downstream invert follows its upstream invert and
+// slope however they reached its record (the workbook and the profile
+// window write the record itself), in every command that designs it, and
+// the line below starts from it.
+TEST(ExistingLine, DownstreamInvertFollowsItsUpstreamInvertAndSlope) {
+    struct Typed {
+        const char* what;
+        float invUp, slope;
+    };
+    const Typed typed[] = {{"upstream invert", 98.8f, 0.0015f}, {"slope", 99.0f, 0.004f}};
+    for (const Typed& t : typed)
+        for (const std::string command : {"Solve", "Qsolve", "a profile edit"}) {
+            SCOPED_TRACE(std::string(t.what) + ", " + command);
+            Project p;
+            ChainWithExisting(p, 0.2, true);
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+            model::SewerLine& s = p.Line(2);
+            s.InvUp = t.invUp;
+            s.Slope = t.slope;
+            p.mem.reporter.logLines.clear();
+            if (command == "Solve") Solve(p.data, p.mem.services);
+            else if (command == "Qsolve") Qsolve(p.data, p.mem.services);
+            else SolveFrom(p.engine, 2);
+            EXPECT_EQ(s.InvUp, t.invUp);
+            EXPECT_FLOAT_EQ(s.InvDown, t.invUp - 100 * t.slope);
+            EXPECT_LE(p.Line(3).InvUp, s.InvDown) << p.Log();
+            EXPECT_FALSE(p.Logged("water would flow uphill")) << p.Log();
+        }
 }
 
 // Both levels typed and no slope: the slope is the levels', not the one the

@@ -19,7 +19,9 @@
 #include "excel/import_sheet.h"
 #include "excel/row_match.h"
 #include "excel/sheet_notes.h"
+#include "common/format.h"
 #include "common/print_form.h"
+#include "common/text.h"
 #include "excel/tests/test_support.h"
 #include "model/xdata_formats.h"
 
@@ -958,6 +960,48 @@ TEST(Synchronise, AsBuiltSlopeTheCheckChangesIsNamed) {
                              common::PlainForm(row->MinSlope, common::Precision::Single) +
                              ": below the minimum slope of size " + common::PlainForm(s.Dia, common::Precision::Single) +
                              " in the diameter table; its as-built data keeps " + given))
+            << b.reporter.log;
+    }
+}
+
+// A sheet's upstream invert is as-built data: the check pass places the
+// line's levels again and names the change, unless the line is coded "E":
+// it keeps the invert, and the check names the downstream invert the
+// line's slope gives in place of the sheet's.
+TEST(Synchronise, AsBuiltLevelTheCheckPlacesIsNamed) {
+    const model::ProjectData designed = DesignedNetwork(12, 9);
+    for (const char* code : {"", "E"}) {
+        SCOPED_TRACE(code);
+        const bool existing = code[0] == 'E';
+        model::ProjectData sheet = designed;
+        model::SewerLine& given = sheet.SewerLines[4];
+        given.InvUp -= 0.3f;
+        const fs::path book = OpenpyxlBook(Scratch(std::string("asbuilt-level-") + code), "net",
+                                           "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(sheet) + "}]}");
+        Bench b(designed);
+        b.data.SewerLines[4].Status = code;
+        b.DrawLines();
+        ExchangeRequest r = Request(book, ExchangeMode::X1Y1);
+        ExcelContext ctx = b.Context();
+        RunExchange(ctx, r);
+        const model::SewerLine& s = b.data.SewerLines[4];
+        EXPECT_EQ(b.Drawn(4).GetXData("ASBILT").values.at(14).AsReal(), static_cast<double>(given.InvUp));
+        auto level = [](float v) { return std::string(common::Trim(common::FormatNumber(v, 2))); };
+        const std::string line = " invert of line " + Names(designed.SewerLines[4]) + " (row 6) changed by the check from ";
+        if (existing) {
+            EXPECT_EQ(s.InvUp, given.InvUp);
+            EXPECT_FLOAT_EQ(s.InvDown, given.InvUp - s.Len * s.Slope);
+            EXPECT_FALSE(b.Logged("Upstream" + line)) << b.reporter.log;
+            EXPECT_TRUE(b.Logged("Downstream" + line + level(given.InvDown) + " to " + level(s.InvDown) +
+                                 ": the downstream invert of an existing line is its upstream invert less its length "
+                                 "times its slope"))
+                << b.reporter.log;
+            continue;
+        }
+        EXPECT_NE(level(s.InvUp), level(given.InvUp));
+        EXPECT_TRUE(b.Logged("Upstream" + line + level(given.InvUp) + " to " + level(s.InvUp) +
+                             ": the check places the levels of every line not coded \"E\"; its as-built data keeps " +
+                             level(given.InvUp) + " (code the line \"E\" to keep its upstream invert)"))
             << b.reporter.log;
     }
 }

@@ -180,4 +180,55 @@ TEST_F(StoreFieldTest, StoredValuesComeBackThroughASavedDrawing) {
     EXPECT_EQ(s.Slope, 0.0045f);
     EXPECT_EQ(s.InvUp, 95.5f);
     EXPECT_EQ(s.GrDown, 98.75f);
+    // The drawing keeps no downstream invert: the record took the one the
+    // load gives.
+    EXPECT_EQ(data.SewerLines[2].InvDown, s.InvDown);
+    EXPECT_FLOAT_EQ(s.InvDown, 95.5f - 10 * 0.0045f);
+}
+
+// Item 17 marks levels the design placed while item 14 still holds the
+// level it placed; a drawing without it, or whose item 14 was written
+// since, reads them as typed, as before. A typed level removes the mark.
+TEST_F(StoreFieldTest, PlacedLevelsReadBackUntilALevelIsTyped) {
+    SewerLine placed = data.SewerLines[2];
+    placed.InvUp = -1.25f;   // a coast below the datum
+    placed.LevelsPlaced = true;
+    auto marked = [&] {
+        cad::XDataList g = LineXDataFromRecord(placed);
+        WritePlacedLevel(g, placed);
+        return g;
+    };
+    struct Case {
+        const char* name;
+        cad::XDataList group;
+        bool placed;
+    };
+    const cad::XDataList mark = marked();
+    cad::XDataList written = mark, foreign = mark, blanked = mark;
+    written.values[14] = -1.5;
+    foreign.codes[17] = kTextCode;
+    foreign.values[17] = "abc";
+    AddItem(blanked, kTextCode, "later");
+    placed.LevelsPlaced = false;
+    WritePlacedLevel(blanked, placed);
+    const Case cases[] = {{"marked", mark, true},
+                          {"no mark", LineXDataFromRecord(placed), false},
+                          {"item 14 written since", written, false},
+                          {"another program's text", foreign, false},
+                          {"mark blanked before a later item", blanked, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines[1].SetXData(c.group);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        EXPECT_EQ(data.SewerLines[2].LevelsPlaced, c.placed);
+    }
+
+    lines[1].SetXData(mark);
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    ASSERT_TRUE(data.SewerLines[2].LevelsPlaced);
+    ASSERT_TRUE(Store(41, 2, "-1.25"));   // the level it had, now typed
+    EXPECT_FALSE(data.SewerLines[2].LevelsPlaced);
+    EXPECT_EQ(lines[1].GetXData("talvo").Size(), 17u);
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_FALSE(data.SewerLines[2].LevelsPlaced);
 }

@@ -24,8 +24,9 @@ namespace {
 
 constexpr double kPi = common::kPi;
 
-// Items 1 to 3 and 5 to 16 from the record; item 4 (the own catchment area)
-// keeps what the drawing holds. A short group is completed first.
+// Items 1 to 3 and 5 to 16 from the record, and the mark of placed levels
+// (item 17); item 4 (the own catchment area) keeps what the drawing holds.
+// A short group is completed first.
 void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
     while (static_cast<int>(g.Size()) <= model::kLineXDataItems) {
         const int k = static_cast<int>(g.Size());
@@ -56,6 +57,8 @@ void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
     real(14, s.InvUp);
     text(15, s.Status.Blanked());
     text(16, s.Conduit.Blanked());
+    // Levels the design placed stay placed after a load.
+    model::WritePlacedLevel(g, s);
 }
 
 // The items of the drawing's group that the record does not give (the
