@@ -129,8 +129,10 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
             services.Log(untimed == data.LineCount
                              ? "Qsolve: no design before it: every line's time of concentration is worked out" + how
                              : "Qsolve: " + std::to_string(untimed) +
-                                   (untimed == 1 ? " line has" : " lines have") +
-                                   " no time of concentration from a design: it is worked out" + how);
+                                   (untimed == 1
+                                        ? " line has no time of concentration from a design: its time is"
+                                        : " lines have no time of concentration from a design: their times are") +
+                                   " worked out" + how);
         }
         data.SolveMode = "S";
         const NetworkOutcome network = SolveNetwork(e);

@@ -155,8 +155,9 @@ TEST(Criteria, QsolveWorksOutTheTimesNoDesignLeft) {
     const float designed = p.Line(2).CT;
     p.Line(2).CT = 0;
     ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
-    EXPECT_TRUE(p.Logged("Qsolve: 1 line has no time of concentration from a design: it is worked out from the inlet "
-                         "time and the travel time down the path"))
+    EXPECT_TRUE(
+        p.Logged("Qsolve: 1 line has no time of concentration from a design: its time is worked out from the "
+                 "inlet time and the travel time down the path"))
         << p.Log();
     EXPECT_EQ(p.Line(2).CT, designed);
     EXPECT_FALSE(p.Logged("minimum duration")) << p.Log();

@@ -186,8 +186,9 @@ TEST_F(Network, QsolveAfterALoadWorksOutTheTimesTheDesignFound) {
     q.data.Settings = p.data.Settings;
     for (std::int32_t i = 1; i <= 5; ++i) model::ReadLineXData(model::LineXDataFromRecord(p.Line(i)), q.Line(i), false);
     ASSERT_TRUE(Qsolve(q.data, q.mem.services).completed) << q.Log();
-    EXPECT_TRUE(q.Logged("Qsolve: no design before it: every line's time of concentration is worked out from the inlet "
-                         "time and the travel time down the path, at the sizes and slopes as they stand"))
+    EXPECT_TRUE(
+        q.Logged("Qsolve: no design before it: every line's time of concentration is worked out from the inlet "
+                 "time and the travel time down the path, at the sizes and slopes as they stand"))
         << q.Log();
     for (std::int32_t i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
