@@ -1,10 +1,11 @@
 #include "engine/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
-#include "common/print_form.h"
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
 #include "engine/connection.h"
@@ -48,12 +49,18 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     }
 }
 
-// Lines with no time of concentration from a design: check mode designs
-// them at the first storm's minimum duration.
-std::int32_t LinesWithoutTime(const model::ProjectData& d) {
+// Marks the lines with no time of concentration from a design (none, or
+// one an earlier check worked out): the check works theirs out as the
+// design does. Returns how many there are.
+std::int32_t MarkLinesWithoutTime(model::ProjectData& d) {
+    std::vector<char>& marks = d.TimeWorkedOut;
+    marks.resize(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1, 0);
     std::int32_t count = 0;
-    for (std::int32_t i = 1; i <= d.LineCount; ++i)
-        if (d.SewerLines[static_cast<std::size_t>(i)].CT == 0) ++count;
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+        char& mark = marks[static_cast<std::size_t>(i)];
+        if (d.SewerLines[static_cast<std::size_t>(i)].CT == 0) mark = 1;
+        count += mark;
+    }
     return count;
 }
 
@@ -115,14 +122,17 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
     return Guarded<QsolveResult>(data, services, options, [&](Engine& e) {
         QsolveResult result;
         services.Log("Qsolve");
-        const std::int32_t untimed = LinesWithoutTime(data);
+        const std::int32_t untimed = MarkLinesWithoutTime(data);
         if (untimed > 0) {
-            const std::string duration = common::PlainForm(data.Settings.Rain1.MinTc);
+            const std::string how =
+                " from the inlet time and the travel time down the path, at the sizes and slopes as they stand";
             services.Log(untimed == data.LineCount
-                             ? "Qsolve: no design before it: every line uses the minimum duration of " + duration + " min"
+                             ? "Qsolve: no design before it: every line's time of concentration is worked out" + how
                              : "Qsolve: " + std::to_string(untimed) +
-                                   (untimed == 1 ? " line has" : " lines have") +
-                                   " no time from a design: they use the minimum duration of " + duration + " min");
+                                   (untimed == 1
+                                        ? " line has no time of concentration from a design: its time is"
+                                        : " lines have no time of concentration from a design: their times are") +
+                                   " worked out" + how);
         }
         data.SolveMode = "S";
         const NetworkOutcome network = SolveNetwork(e);

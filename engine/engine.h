@@ -94,6 +94,12 @@ struct Engine {
     }
 
     bool DesignMode() const { return d.SolveMode == "D"; }
+    // Whether a design pass sets line i's time of concentration: always in
+    // design mode; in check mode where no design left the line one.
+    bool SetsTime(std::int32_t i) const {
+        const auto k = static_cast<std::size_t>(i);
+        return DesignMode() || (k < d.TimeWorkedOut.size() && d.TimeWorkedOut[k]);
+    }
     bool NVariable() const;
 
     std::int32_t DiaCount() const { return std::clamp<std::int32_t>(d.DiaCount, 0, model::kMaxTableRows); }

@@ -72,10 +72,11 @@ void DesignLine(Engine& e, LineWalk& w, DesignPasses& passes) {
     double travel = res.Vd != 0 ? res.Vd : 1.0;
     const double start = StartTime(e, i);
     const bool design = e.DesignMode();
+    const bool setsTime = e.SetsTime(i);
     bool firstPass = true;
     w.beforeVelocityStep.reset();
     while (travel > 0) {
-        if (design) {
+        if (setsTime) {
             DesignStep(e, w, [&] {
                 s.CT = PassTime(s, start, travel);
                 w.timeSet = true;

@@ -70,7 +70,8 @@ bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow);
 
 struct DesignPasses;
 
-// A design in design mode reads the junction time only for each pass's
+// A design that sets its line's time (design mode, or a check working out
+// a time no design left) reads the junction time only for each pass's
 // time of concentration, and that time only for the pass's intensity. So
 // where a design's passes, replayed from `start` with the velocities they
 // took, find each the intensity it found, designing again gives the same

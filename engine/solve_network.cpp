@@ -243,7 +243,6 @@ void MeasurePaths(Engine& e) {
 // when an intensity curve is out of order.
 bool EstimateFlows(Engine& e) {
     model::ProjectSettings& p = e.d.Settings;
-    const bool design = e.DesignMode();
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         e.currentLine = i;
         model::SewerLine& s = e.Line(i);
@@ -251,7 +250,7 @@ bool EstimateFlows(Engine& e) {
         FillLineDefaults(p, s);
         if (s.Mindep > 10) s.Mindep = 0;
         const double v = r.Vd != 0 ? r.Vd : 1.0;
-        if (design) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
+        if (e.SetsTime(i)) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
         const double t = std::max<double>(s.CT, p.Rain1.MinTc);
         if (!SetLineIntensity(p, s, t)) {
             e.LineMessage(i, "Runoff data error  Line " + std::to_string(i));
@@ -306,6 +305,8 @@ NetworkOutcome SolveNetwork(Engine& e) {
     }
 
     const bool design = e.DesignMode();
+    // The design gives every line its time.
+    if (design) d.TimeWorkedOut.clear();
     for (std::int32_t i = 1; i <= n; ++i) {
         model::SewerLine& s = e.Line(i);
         if (HasOption(s, 'F') && e.Up(i) == 0) s.Status = "";

@@ -41,6 +41,7 @@ void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     PathCount = 0;
     SheetList.clear();
     SheetCount = 0;
+    TimeWorkedOut.clear();
     DesignNotInDrawing = false;
 }
 

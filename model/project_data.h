@@ -82,6 +82,11 @@ struct ProjectData {
     std::string CriteriaDrawing;
     std::string CriteriaDrawingName;
 
+    // By line: its time of concentration was worked out by a check
+    // (Qsolve) for want of one from a design; the next check works it out
+    // again. A design (Solve, Latral) and a load clear them.
+    std::vector<char> TimeWorkedOut;
+
     DesignHooks Design;
 
     // Moves on whenever the records may have changed (see RecordsChange),

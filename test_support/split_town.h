@@ -40,8 +40,9 @@ inline void WriteDesignIntoLines(cad::CadDoc& doc, const model::ProjectData& d) 
 }
 
 // Get Data of one package ("All" for every line) and Qsolve, as the panel
-// allows after a load of one package.
-inline void LoadAndQsolve(cad::CadApp& app, cad::CadDoc& doc, Bench& b, const std::string& package) {
+// allows after a load of one package; `log` takes Qsolve's log.
+inline void LoadAndQsolve(cad::CadApp& app, cad::CadDoc& doc, Bench& b, const std::string& package,
+                          std::string* log = nullptr) {
     model::LoadOptions options;
     options.sewerLayer = "SEWER";
     options.package = package;
@@ -50,7 +51,9 @@ inline void LoadAndQsolve(cad::CadApp& app, cad::CadDoc& doc, Bench& b, const st
     ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
     EnterSampleCriteria(b.data);
     engine::MemoryServices mem;
-    ASSERT_TRUE(engine::Qsolve(b.data, mem.services).completed) << mem.reporter.log;
+    const bool completed = engine::Qsolve(b.data, mem.services).completed;
+    if (log) *log = mem.reporter.log;
+    ASSERT_TRUE(completed) << mem.reporter.log;
 }
 
 // The split town in `doc`, designed with every line loaded: b.data holds

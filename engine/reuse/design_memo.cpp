@@ -282,7 +282,8 @@ bool NothingElseChangedSince(Engine& e, const LineWalk& w, const DesignMemo& m) 
 // The memo's design, kept for junction time `start` where its passes find
 // the same intensities there: the input of the memo's design is then the
 // line's now, its output the same but the time. A design that left its
-// time as it found it (check mode, no pass) is not retimed.
+// time as it found it (a check keeping a design's time, no pass) is not
+// retimed.
 bool Retime(Engine& e, const LineWalk& w, DesignMemo& m, double start) {
     float time = 0;
     if (!m.setsTime || !RetimedDesign(e, w.line, start, m.output.passes, time)) return false;

@@ -135,11 +135,32 @@ TEST(Criteria, ADrawingWithoutCatchmentsIsNotAQuietSuccess) {
     EXPECT_TRUE(p.Logged("Solve: no line carries a design flow")) << p.Log();
 }
 
-TEST(Criteria, QsolveWithoutADesignUsesTheMinimumDuration) {
+// A line no design gave a time of concentration takes the design's: its
+// inlet time, or the time of the line above, and its travel time at the
+// velocity of its size and slope.
+TEST(Criteria, QsolveWorksOutTheTimesNoDesignLeft) {
     Project p;
     ExistingChain(p, 300, 0.1);
-    Qsolve(p.data, p.mem.services);
-    EXPECT_TRUE(p.Logged("Qsolve: no design before it: every line uses the minimum duration of 5 min")) << p.Log();
+    ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_TRUE(p.Logged("Qsolve: no design before it: every line's time of concentration is worked out")) << p.Log();
+    double start = 10;
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        start += p.Line(i).Len / p.Result(i).Vd / 60;
+        EXPECT_NEAR(p.Line(i).CT, start, 1e-4 * start);
+    }
+
+    // One line without a time among lines a design timed.
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    const float designed = p.Line(2).CT;
+    p.Line(2).CT = 0;
+    ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_TRUE(
+        p.Logged("Qsolve: 1 line has no time of concentration from a design: its time is worked out from the "
+                 "inlet time and the travel time down the path"))
+        << p.Log();
+    EXPECT_EQ(p.Line(2).CT, designed);
+    EXPECT_FALSE(p.Logged("minimum duration")) << p.Log();
 }
 
 // An existing chain with four lines into B.

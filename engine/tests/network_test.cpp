@@ -12,6 +12,7 @@
 #include "engine/commands.h"
 #include "engine/paths.h"
 #include "engine/solve_network.h"
+#include "model/xdata_formats.h"
 #include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
@@ -22,15 +23,17 @@ using testing::Project;
 
 // Main line 1 -> 2 -> 3 (outlet) and lateral 4 -> 5 joining at the start
 // of 3; every line 100 m with 0.1 ha, ground falling 0.004.
+void AddNetwork(Project& p) {
+    p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "", "", "MAIN"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "MAIN"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "", "", "MAIN"});
+    p.Add({200, 200, 200, 100, 101.2, 100.8, 0.1, "", "", "", "", "LAT1"});
+    p.Add({200, 100, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "LAT1"});
+}
+
 struct Network : ::testing::Test {
     Project p;
-    void SetUp() override {
-        p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "", "", "MAIN"});
-        p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "MAIN"});
-        p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "", "", "MAIN"});
-        p.Add({200, 200, 200, 100, 101.2, 100.8, 0.1, "", "", "", "", "LAT1"});
-        p.Add({200, 100, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "LAT1"});
-    }
+    void SetUp() override { AddNetwork(p); }
     const std::vector<std::string>& Messages() {
         messages = p.mem.prompter.MessageTexts();
         return messages;
@@ -163,6 +166,52 @@ TEST_F(Network, QsolveChecksInvertsAndSizes) {
     p.mem.prompter.shown.clear();
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation Error , Please Solve "});
+}
+
+// The drawing's line data hold no time of concentration: after a load,
+// Qsolve works each line's out as the design did, from the inlet time and
+// the travel time at the size and slope the line has, and finds the
+// design's flows. A time an earlier check worked out is worked out again;
+// one a design left stays.
+TEST_F(Network, QsolveAfterALoadWorksOutTheTimesTheDesignFound) {
+    // An intensity that falls with the duration: the time moves the flow.
+    p.data.Settings.IntensityFormula = 2;
+    p.data.Settings.Rain1 = {2, 5, 700, 10, -0.75, 60, 700, 10, -0.75};
+    p.Line(1).AreaSub = 0.5;
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    ASSERT_TRUE(p.Logged("All lines hold the design criteria")) << p.Log();
+
+    Project q;
+    AddNetwork(q);
+    q.data.Settings = p.data.Settings;
+    for (std::int32_t i = 1; i <= 5; ++i) model::ReadLineXData(model::LineXDataFromRecord(p.Line(i)), q.Line(i), false);
+    ASSERT_TRUE(Qsolve(q.data, q.mem.services).completed) << q.Log();
+    EXPECT_TRUE(
+        q.Logged("Qsolve: no design before it: every line's time of concentration is worked out from the inlet "
+                 "time and the travel time down the path, at the sizes and slopes as they stand"))
+        << q.Log();
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q.Line(i).CT, p.Line(i).CT);
+        EXPECT_EQ(q.Line(i).Inten, p.Line(i).Inten);
+        EXPECT_EQ(q.Result(i).Qd, p.Result(i).Qd);
+        EXPECT_EQ(q.Result(i).Vd, p.Result(i).Vd);
+        EXPECT_EQ(q.Line(i).InvDown, p.Line(i).InvDown);
+    }
+    EXPECT_GT(p.Line(3).CT, p.Line(2).CT);
+    EXPECT_GT(p.Line(1).Inten, p.Line(3).Inten) << "the times move the intensities";
+
+    // A steeper head line runs faster: a time the last check worked out
+    // follows it, one the design left does not.
+    for (Project* r : {&p, &q}) {
+        const float before = r->Line(1).CT;
+        r->Line(1).Slope = 0.02f;
+        ASSERT_TRUE(Qsolve(r->data, r->mem.services).completed) << r->Log();
+        if (r == &p)
+            EXPECT_EQ(r->Line(1).CT, before);
+        else
+            EXPECT_LT(r->Line(1).CT, before);
+    }
 }
 
 TEST(NetworkPass, ChecksBeforeDesign) {
