@@ -73,7 +73,7 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
         return nullptr;
     }
     const IncomingSizes incoming = IncomingOf(e, line);
-    if (s.Slope < 0.0007f) s.Slope = 0.0007f;
+    if (s.Slope < kLeastPipeSlope) s.Slope = kLeastPipeSlope;
     const double s0 = s.Slope;
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;

@@ -13,6 +13,7 @@
 #include "engine/criteria_check.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
+#include "engine/pipe_choice.h"
 #include "engine/reuse/pipe_choices.h"
 
 namespace talvo::engine {
@@ -205,8 +206,9 @@ void PipeStep(Engine& e, LineWalk& w) {
     }
     w.beforeVelocityStep.reset();
     // No table size serves the line: no row's minimum slope is its own, nor
-    // the slope of the last size tried.
-    if (!served) s.Slope = passSlope;
+    // the slope of the last size tried; the least slope of every pipe is,
+    // so that it never runs uphill.
+    if (!served) s.Slope = std::max(passSlope, kLeastPipeSlope);
     // A full-flow line's slope is the one that carries its flow: it is not
     // made flatter, for its velocity or its depth.
     const bool slopeFixed = HasOption(s, 'S') || HasOption(s, 'F');
