@@ -118,6 +118,8 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
                     return "its full-flow code gives no size";
+                // The line keeps its own diameter, full: it needs one.
+                if (!(s.Dia > 0)) return kFullFlowWithoutSize;
                 chosen = true;
                 break;
             }

@@ -1,10 +1,10 @@
 // A pipe whose flow reaches its full-bore capacity runs full: its water
 // depth is its diameter and its velocity the flow over the full area, in
 // every command, and the criteria and the tables read those values. A
-// full-flow line keeps the slope that carries its flow. A line no table
-// size serves has no size, whatever it carried before, and no table row's
-// slope, but never less than the least slope of every pipe; Qsolve finds
-// the same lines without size as Solve.
+// full-flow line keeps the slope that carries its flow, and needs the
+// line's diameter. A line no table size serves has no size, whatever it
+// carried before, and no table row's slope, but never less than the least
+// slope of every pipe; Qsolve finds the same lines without size as Solve.
 
 #include <gtest/gtest.h>
 
@@ -180,6 +180,36 @@ TEST(FullPipe, AFullFlowLineKeepsTheSlopeThatCarriesItsFlow) {
         EXPECT_FALSE(p.Logged("times its full-bore capacity")) << p.Log();
         EXPECT_FLOAT_EQ(s.InvDown, s.InvUp - 100 * s.Slope);
     }
+}
+
+// "F" keeps the line's own diameter, running full. On a line without one
+// (the code typed before the first Solve) the line gets no size, and each
+// command's log says why once, naming the line; nothing divides by zero.
+TEST(FullPipe, AFullFlowCodeWithoutADiameterIsNamedOnce) {
+    Project p;
+    Chain(p, 0.1);
+    p.Line(2).Status = "F300";
+    p.Line(2).GrDown = 101.0f;   // its ground falls 0.002
+    p.Line(3).GrUp = 101.0f;
+    auto said = [&] {
+        int n = 0;
+        for (const std::string& l : p.mem.reporter.logLines)
+            if (l.find("the full-flow letter \"F\" of its code needs the line's diameter") != std::string::npos) {
+                EXPECT_EQ(l.rfind("Criteria: line 2 (B-C): no size for 27.8 l/s: ", 0), 0u) << l;
+                ++n;
+            }
+        return n;
+    };
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_EQ(said(), 1) << p.Log();
+    EXPECT_FALSE(p.Logged("ivision")) << p.Log();
+    EXPECT_EQ(p.Line(2).Dia, 0);
+    EXPECT_NEAR(p.Line(2).Slope, 0.002, 1e-6) << "its ground's, no size's";
+    EXPECT_GT(p.Line(3).Dia, 0) << "the lines below are designed";
+    p.mem.reporter.logLines.clear();
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_EQ(said(), 1) << p.Log();
+    EXPECT_FALSE(p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
 }
 
 // A trunk outgrows the table in a valley: its ground falls 0.001 and then
