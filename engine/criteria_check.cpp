@@ -208,9 +208,9 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) ||
             (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
             add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
-                s.Dia != 0                          ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
-                : !canal && HasOption(s, 'F') ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
-                                                    : "no size found for " + Fixed(r.Qd, 1) + " l/s");
+                s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
+                : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
+                                                     : "no size found for " + Fixed(r.Qd, 1) + " l/s");
             ++out.withoutSize;
             continue;
         }

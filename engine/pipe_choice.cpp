@@ -119,7 +119,10 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
                     return "its full-flow code gives no size";
                 // The line keeps its own diameter, full: it needs one.
-                if (!(s.Dia > 0)) return kFullFlowWithoutSize;
+                if (!(s.Dia > 0)) {
+                    e.fullFlowWithoutSize.insert(line);
+                    return kFullFlowWithoutSize;
+                }
                 chosen = true;
                 break;
             }

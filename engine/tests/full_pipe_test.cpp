@@ -210,6 +210,16 @@ TEST(FullPipe, AFullFlowCodeWithoutADiameterIsNamedOnce) {
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
     EXPECT_EQ(said(), 1) << p.Log();
     EXPECT_FALSE(p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
+
+    // A diameter the code kept, with a flow no table size carries, is no
+    // missing diameter.
+    Project beyond;
+    Chain(beyond, 3.0);
+    beyond.Line(4).Status = "F300";
+    beyond.Line(4).Dia = 300;
+    ASSERT_TRUE(Solve(beyond.data, beyond.mem.services).completed) << beyond.Log();
+    EXPECT_TRUE(beyond.Logged("Criteria: line 4 (D-E): no size found for 458.7 l/s")) << beyond.Log();
+    EXPECT_FALSE(beyond.Logged("needs the line's diameter")) << beyond.Log();
 }
 
 // A trunk outgrows the table in a valley: its ground falls 0.001 and then
