@@ -9,6 +9,7 @@
 #include "engine/intensity.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
+#include "engine/pipe_choice.h"
 #include "model/network_line_name.h"
 #include "model/package_inflows.h"
 
@@ -55,7 +56,94 @@ std::string PeriodWithoutRain(const model::ProjectSettings& p, const model::Sewe
            Fixed(s.Inten, 2) + " mm/h)";
 }
 
+// The check's words for a break of a pipe line.
+std::string PipeBreakText(Engine& e, std::int32_t i, const PipeBreak& b) {
+    const model::SewerLine& s = e.Line(i);
+    const double flow = e.Result(i).Qd;
+    const std::string size = " of " + Fixed(s.Dia, 0) + " mm";
+    const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
+    switch (b.criterion) {
+    case Criterion::OverCapacity:
+        return "flow " + Fixed(flow, 1) + " l/s is " + Fixed(b.value, 2) + " times its full-bore capacity " +
+               Fixed(flow / b.value, 1) + " l/s";
+    case Criterion::DepthRatio:
+        return "y/D " + Fixed(b.value, 3) + " above the limit " + Fixed(b.limit, 3) + size;
+    case Criterion::SlopeBelowMinimum:
+        return "slope " + Fixed(b.value, 4) + " below the minimum " + Fixed(b.limit, 4) + size +
+               " (existing line, kept)";
+    case Criterion::Velocity:
+        return "velocity " + Fixed(b.value, 2) + " m/s above the limit " + Fixed(b.limit, 2) + " m/s" + size;
+    case Criterion::CrownAboveGround:
+        return "crown " + Fixed(-b.value, 2) + " m above the ground at " + at;
+    default:
+        return "cover " + Fixed(b.value, 2) + " m below the minimum " + Fixed(b.limit, 2) + " m at " + at;
+    }
+}
+
 }  // namespace
+
+static_assert(static_cast<int>(Criterion::PeriodWithoutRain) < 16, "two bits a criterion in PipeBreaks::Bits");
+
+std::uint32_t PipeBreaks::Bits() const {
+    std::uint32_t bits = 0;
+    for (const PipeBreak& b : *this) bits |= 1u << (2 * static_cast<int>(b.criterion) + (b.end == LineEnd::End));
+    return bits;
+}
+
+namespace {
+
+bool SizeServed(Engine& e, const model::SewerLine& s) { return s.Dia > 0 && e.DiaRowIndex(s.Dia) > 0; }
+
+}  // namespace
+
+PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth) {
+    PipeBreaks out;
+    auto add = [&](Criterion c, double value, double limit, LineEnd end = LineEnd::End) {
+        out.at[static_cast<std::size_t>(out.count++)] = {c, end, value, limit};
+    };
+    const model::SewerLine& s = e.Line(i);
+    if (!SizeServed(e, s)) return out;
+    const model::LineResult& r = e.Result(i);
+    const model::DiaRow& row = e.DiaRowFor(s.Dia);
+    if (!withinDepth) {
+        const double savedN = e.d.CurrentN;
+        const double ratio = FullFlowRatioOrZero(e, r.Qd, i);
+        if (ratio > 1) {
+            add(Criterion::OverCapacity, ratio, 1);
+        } else if (!HasOption(s, 'F') && r.Qd > 0 && s.Slope > 0) {
+            const std::optional<double> yD = ratio == 1 ? std::optional<double>(1.0) : DepthRatio(e, i);
+            if (yD && row.MaxHD > 0 && *yD > row.MaxHD + 1e-4) add(Criterion::DepthRatio, *yD, row.MaxHD);
+        }
+        e.d.CurrentN = savedN;
+    }
+    if (HasOption(s, 'E') && s.Slope < row.MinSlope)
+        add(Criterion::SlopeBelowMinimum, s.Slope, row.MinSlope, LineEnd::Start);
+    if (row.MaxVel > 0 && r.Vd > row.MaxVel + 1e-6) add(Criterion::Velocity, r.Vd, row.MaxVel);
+    return out;
+}
+
+void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out) {
+    const model::SewerLine& s = e.Line(i);
+    if (!SizeServed(e, s)) return;
+    const double height = s.Dia / 1000.0;
+    auto cover = [&](double ground, double invert, double minimum, LineEnd end) {
+        if (ground == 0) return;
+        const double c = ground - invert - height;
+        auto& b = out.at[static_cast<std::size_t>(out.count)];
+        if (c < -kLevelTolerance)
+            b = {Criterion::CrownAboveGround, end, c, 0};
+        else if (c < minimum - kLevelTolerance)
+            b = {Criterion::Cover, end, c, minimum};
+        else
+            return;
+        ++out.count;
+    };
+    cover(s.GrUp, s.InvUp, s.Mindep, LineEnd::Start);
+    // Downstream the design keeps the next line's minimum. At an outlet
+    // the method sets no cover: only a crown above the ground breaks.
+    const std::int32_t down = e.Down(i);
+    cover(s.GrDown, s.InvDown, down > 0 ? e.Line(down).Mindep : 0.0, LineEnd::End);
+}
 
 std::string CriteriaSummary(const CriteriaReport& r) {
     const std::int32_t entered = r.receivingOtherPackages;
@@ -120,8 +208,9 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) ||
             (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
             add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
-                s.Dia == 0 ? "no size found for " + Fixed(r.Qd, 1) + " l/s"
-                           : "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row");
+                s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
+                : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
+                                                     : "no size found for " + Fixed(r.Qd, 1) + " l/s");
             ++out.withoutSize;
             continue;
         }
@@ -132,45 +221,12 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                     "velocity " + Fixed(r.Vd, 2) + " m/s above the limit " + Fixed(limit, 2) + " m/s");
             continue;
         }
-        const model::DiaRow& row = e.DiaRowFor(s.Dia);
-        const double ratio = FullFlowRatioOrZero(e, r.Qd, i);
-        if (ratio > 1) {
-            add(i, Criterion::OverCapacity, LineEnd::End, ratio, 1,
-                "flow " + Fixed(r.Qd, 1) + " l/s is " + Fixed(ratio, 2) + " times its full-bore capacity " +
-                    Fixed(r.Qd / ratio, 1) + " l/s");
-            ++out.overloaded;
-        } else if (!HasOption(s, 'F') && r.Qd > 0 && s.Slope > 0) {
-            const std::optional<double> yD = ratio == 1 ? std::optional<double>(1.0) : DepthRatio(e, i);
-            if (yD && row.MaxHD > 0 && *yD > row.MaxHD + 1e-4)
-                add(i, Criterion::DepthRatio, LineEnd::End, *yD, row.MaxHD,
-                    "y/D " + Fixed(*yD, 3) + " above the limit " + Fixed(row.MaxHD, 3) + " of " +
-                        Fixed(s.Dia, 0) + " mm");
+        PipeBreaks pipe = PipeHydraulicBreaks(e, i);
+        AddPipeCoverBreaks(e, i, pipe);
+        for (const PipeBreak& b : pipe) {
+            add(i, b.criterion, b.end, b.value, b.limit, PipeBreakText(e, i, b));
+            if (b.criterion == Criterion::OverCapacity) ++out.overloaded;
         }
-        if (HasOption(s, 'E') && s.Slope < row.MinSlope)
-            add(i, Criterion::SlopeBelowMinimum, LineEnd::Start, s.Slope, row.MinSlope,
-                "slope " + Fixed(s.Slope, 4) + " below the minimum " + Fixed(row.MinSlope, 4) + " of " +
-                    Fixed(s.Dia, 0) + " mm (existing line, kept)");
-        if (row.MaxVel > 0 && r.Vd > row.MaxVel + 1e-6)
-            add(i, Criterion::Velocity, LineEnd::End, r.Vd, row.MaxVel,
-                "velocity " + Fixed(r.Vd, 2) + " m/s above the limit " + Fixed(row.MaxVel, 2) + " m/s of " +
-                    Fixed(s.Dia, 0) + " mm");
-        const double height = s.Dia / 1000.0;
-        auto cover = [&](bool have, double ground, double invert, double minimum, LineEnd end,
-                         const model::FixedText<8>& at) {
-            if (!have) return;
-            const double c = ground - invert - height;
-            if (c < -kLevelTolerance)
-                add(i, Criterion::CrownAboveGround, end, c, 0,
-                    "crown " + Fixed(-c, 2) + " m above the ground at " + Name(at));
-            else if (c < minimum - kLevelTolerance)
-                add(i, Criterion::Cover, end, c, minimum,
-                    "cover " + Fixed(c, 2) + " m below the minimum " + Fixed(minimum, 2) + " m at " + Name(at));
-        };
-        const std::int32_t down = e.Down(i);
-        cover(groundUp, s.GrUp, s.InvUp, s.Mindep, LineEnd::Start, s.St1);
-        // Downstream the design keeps the next line's minimum. At an outlet
-        // the method sets no cover: only a crown above the ground breaks.
-        cover(groundDown, s.GrDown, s.InvDown, down > 0 ? e.Line(down).Mindep : 0.0, LineEnd::End, s.St2);
     }
     e.d.CurrentN = savedN;
     out.linesBroken = static_cast<std::int32_t>(broken.size());

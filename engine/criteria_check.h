@@ -4,6 +4,7 @@
 // and the limit, and marked in the drawing. The design values are not
 // touched: an engineer decides what to change.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,34 @@ struct CriteriaReport {
     // intensity was worked out, and every line counts as broken.
     bool formulaUnknown = false;
 };
+
+// A break of a pipe line's criteria, without its text.
+struct PipeBreak {
+    Criterion criterion = Criterion::NoSize;
+    LineEnd end = LineEnd::Start;
+    double value = 0;
+    double limit = 0;
+};
+
+struct PipeBreaks {
+    std::array<PipeBreak, 5> at{};
+    int count = 0;
+    const PipeBreak* begin() const { return at.data(); }
+    const PipeBreak* end() const { return at.data() + count; }
+    // A bit for each break's criterion and end.
+    std::uint32_t Bits() const;
+};
+
+// The criteria of a pipe line (not a canal) as its records stand, none
+// where no table row serves its size (the check names that apart): its
+// size, slope and flow decide capacity, y/D, velocity and an existing
+// line's minimum slope; its levels decide the cover at each end. The check
+// names these; the design makes no pipe flatter into one it did not break.
+// Both leave the records and the current n as they were. `withinDepth`:
+// the hydraulics that placed the line's flow have just found it below its
+// size's depth limit, which it then holds, and its capacity with it.
+PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth = false);
+void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out);
 
 // Checks every loaded line; with `report` on, logs each break, marks it,
 // names the lines without minimum cover and the lines that receive a line

@@ -49,6 +49,9 @@ struct Engine {
     // Lines whose design met a division by zero in this command (the step
     // stored nothing and the drop was set to 0): broken, whatever else holds.
     std::set<std::int32_t> divisionFailed;
+    // Full-flow lines ("F") the pipe choice met without a diameter in this
+    // command: the criteria say why they have no size.
+    std::set<std::int32_t> fullFlowWithoutSize;
     // Sizes given by the code "D" that the pipe choice dropped in this
     // command because they do not carry the flow (ReportDroppedGivenSizes).
     std::map<std::int32_t, DroppedGivenSize> droppedGivenSizes;

@@ -254,6 +254,9 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     if (HasOption(s, 'E')) {
         if (!(s.Slope > 0)) s.Slope = 0;
     } else if (full) {
+        // The full-flow letter keeps the line's diameter: without one there
+        // is nothing to run full.
+        if (!(s.Dia > 0)) return;
         const double d8 = DiaPower(s.Dia);
         const double x = Div(res.Qd, 1000 * ManningFactor(n) * d8);
         s.Slope = common::ToSingle(static_cast<double>(common::RoundToInt32(10000 * x * x)) / 10000 + 0.0001);

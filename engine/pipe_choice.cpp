@@ -73,7 +73,7 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
         return nullptr;
     }
     const IncomingSizes incoming = IncomingOf(e, line);
-    if (s.Slope < 0.0007f) s.Slope = 0.0007f;
+    if (s.Slope < kLeastPipeSlope) s.Slope = kLeastPipeSlope;
     const double s0 = s.Slope;
     const std::int32_t count = e.DiaCount();
     const double largest = e.DiaRowAt(count).Dia;
@@ -118,6 +118,11 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
             if (HasOption(s, 'F')) {
                 if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
                     return "its full-flow code gives no size";
+                // The line keeps its own diameter, full: it needs one.
+                if (!(s.Dia > 0)) {
+                    e.fullFlowWithoutSize.insert(line);
+                    return kFullFlowWithoutSize;
+                }
                 chosen = true;
                 break;
             }

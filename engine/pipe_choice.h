@@ -7,6 +7,14 @@
 
 namespace talvo::engine {
 
+// The least slope of a pipe line, sized or not: the choice starts no
+// flatter, and a line no size serves keeps no flatter slope.
+inline constexpr float kLeastPipeSlope = 0.0007f;
+
+// Why a full-flow line ("F") without a diameter gets no size: the letter
+// keeps the line's own diameter, running full.
+inline constexpr char kFullFlowWithoutSize[] = "the full-flow letter \"F\" of its code needs the line's diameter";
+
 // Gives pipe line `line` the smallest table diameter (never smaller than a
 // pipe entering its upstream manhole) that carries LineResult.Qd within the
 // size's depth limit, at no less than the size's minimum slope, then its

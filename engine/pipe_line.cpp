@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
+#include "engine/criteria_check.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
+#include "engine/pipe_choice.h"
 #include "engine/reuse/pipe_choices.h"
 
 namespace talvo::engine {
@@ -79,6 +82,95 @@ void ExistingPipeStep(Engine& e, LineWalk& w, const std::array<std::int32_t, 3>&
     s.InvDown = model::InvDownAlongSlope(s);
 }
 
+// What the criteria read of what a flattening step writes.
+struct PipeLaid {
+    float dia = 0, slope = 0, waterDepth = 0, vd = 0, invUp = 0, invDown = 0;
+    model::FixedText<7> status;
+
+    static PipeLaid Of(Engine& e, std::int32_t i) {
+        const model::SewerLine& s = e.Line(i);
+        return {s.Dia, s.Slope, s.WaterDepth, e.Result(i).Vd, s.InvUp, s.InvDown, s.Status};
+    }
+    void Put(Engine& e, std::int32_t i) const {
+        model::SewerLine& s = e.Line(i);
+        s.Dia = dia;
+        s.Slope = slope;
+        s.WaterDepth = waterDepth;
+        e.Result(i).Vd = vd;
+        s.InvUp = invUp;
+        s.InvDown = invDown;
+        s.Status = status;
+    }
+};
+
+// The criteria pipe i breaks as its choice left it (PipeBreaks::Bits): what
+// its size, slope and flow break, and with `levels` what its levels break.
+// The choice's hydraulics left its water depth (a full pipe's is its
+// diameter): part full and below its size's depth limit, the pipe holds
+// that limit and its capacity, and their computation is spared.
+std::uint32_t BreakBits(Engine& e, std::int32_t i, bool levels) {
+    const model::SewerLine& s = e.Line(i);
+    const double limit = std::min(1.0, static_cast<double>(e.DiaRowFor(s.Dia).MaxHD));
+    const bool withinDepth = s.WaterDepth < ToSingle(s.Dia * limit / 1000);
+    PipeBreaks breaks = PipeHydraulicBreaks(e, i, withinDepth);
+    if (levels) AddPipeCoverBreaks(e, i, breaks);
+    return breaks.Bits();
+}
+
+// The same of pipe i laid as `laid`; its records are put back.
+std::uint32_t BreakBitsAsLaid(Engine& e, std::int32_t i, const PipeLaid& laid, bool levels) {
+    const PipeLaid now = PipeLaid::Of(e, i);
+    laid.Put(e, i);
+    const std::uint32_t bits = BreakBits(e, i, levels);
+    now.Put(e, i);
+    return bits;
+}
+
+// Steps of 0.0005 flatter, each with the choice again and then `place`
+// laying the pipe at the flatter slope (with `levels`, the criteria look at
+// its levels too). A step is taken back (false) where no size serves the
+// flatter pipe, or where the pipe breaks a criterion there that it held at
+// the steeper slope: the size a choice falls back on may lie above its
+// depth limit, a flatter pipe rises towards the next line's cover. What
+// the pipe breaks as it lies is worked out only once a flatter pipe breaks
+// anything.
+class Flattening {
+public:
+    Flattening(Engine& e, LineWalk& w, bool levels) : e_(e), w_(w), levels_(levels) {}
+
+    template <class Place>
+    bool Step(Place&& place) {
+        const std::int32_t i = w_.line;
+        model::SewerLine& s = e_.Line(i);
+        const ChoiceState before = ChoiceState::Of(e_, i);
+        const PipeLaid laid = PipeLaid::Of(e_, i);
+        s.Slope = ToSingle(s.Slope - 0.0005);
+        bool found = true;
+        DesignStep(e_, w_, [&] { found = ChoosePipeOrRecall(e_, i); });
+        if (found) {
+            place();
+            const std::uint32_t now = BreakBits(e_, i, levels_);
+            if (now != 0 && !heldKnown_) held_ = BreakBitsAsLaid(e_, i, laid, levels_);
+            heldKnown_ = true;
+            found = (now & ~held_) == 0;
+            if (found) held_ = now;
+        }
+        if (!found) {
+            before.Restore(e_, i);
+            s.InvUp = laid.invUp;
+            s.InvDown = laid.invDown;
+        }
+        return found;
+    }
+
+private:
+    Engine& e_;
+    LineWalk& w_;
+    bool levels_;
+    std::uint32_t held_ = 0;   // what the pipe breaks as it lies, once known
+    bool heldKnown_ = false;
+};
+
 }  // namespace
 
 void PipeStep(Engine& e, LineWalk& w) {
@@ -116,21 +208,12 @@ void PipeStep(Engine& e, LineWalk& w) {
     }
     w.beforeVelocityStep.reset();
     // No table size serves the line: no row's minimum slope is its own, nor
-    // the slope of the last size tried.
-    if (!served) s.Slope = passSlope;
+    // the slope of the last size tried; the least slope of every pipe is,
+    // so that it never runs uphill.
+    if (!served) s.Slope = std::max(passSlope, kLeastPipeSlope);
     // A full-flow line's slope is the one that carries its flow: it is not
     // made flatter, for its velocity or its depth.
     const bool slopeFixed = HasOption(s, 'S') || HasOption(s, 'F');
-    // One step flatter and the choice again; where no size serves the
-    // flatter pipe, the step is taken back (false).
-    auto flatter = [&] {
-        const ChoiceState before = ChoiceState::Of(e, i);
-        s.Slope = ToSingle(s.Slope - 0.0005);
-        bool found = true;
-        DesignStep(e, w, [&] { found = ChoosePipeOrRecall(e, i); });
-        if (!found) before.Restore(e, i);
-        return found;
-    };
     // Flatter while too fast, as long as a size serves the flatter pipe.
     // The choice may put the slope back up while the velocity stays: the
     // loop would go round for ever, so it ends once the slope stops falling.
@@ -138,10 +221,11 @@ void PipeStep(Engine& e, LineWalk& w) {
         const model::DiaRow& row = e.DiaRowFor(s.Dia);
         return res.Vd > row.MaxVel && s.Slope > row.MinSlope && !slopeFixed && design;
     };
+    Flattening forSpeed(e, w, false);
     for (int k = 0; tooFast(); ++k) {
         const float before = s.Slope;
         bool flattened = true;
-        if (k < kRepairLoopLimit) flattened = flatter();
+        if (k < kRepairLoopLimit) flattened = forSpeed.Step([] {});
         if (k >= kRepairLoopLimit || !flattened || (!(s.Slope < before) && tooFast())) {
             e.ReportOnce(1, i, "Velocity still above the limit of its size after flattening: " + LineNames(e, i));
             break;
@@ -163,21 +247,25 @@ void PipeStep(Engine& e, LineWalk& w) {
 
     if (!lift) {
         // Flattening; the counter is the call's and ends it after 50.
+        Flattening forDepth(e, w, true);
         for (;;) {
             ++w.counter;
             const model::DiaRow& row = e.DiaRowFor(s.Dia);
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
                 s.Slope > row.MinSlope + 0.0005 && !slopeFixed && design) {
-                if (!flatter()) break;
-                s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
                 // A flatter pipe lies higher at its lower end and may have
                 // needed a larger size: it must still keep its minimum
                 // cover there. Lower it as the cover step does, and stop.
-                if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + s.Mindep)) {
-                    s.InvDown = ToSingle(s.GrDown - s.Mindep - s.Dia / 1000.0);
-                    s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
-                    break;
-                }
+                bool lowered = false;
+                const bool flattened = forDepth.Step([&] {
+                    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+                    if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + s.Mindep)) {
+                        s.InvDown = ToSingle(s.GrDown - s.Mindep - s.Dia / 1000.0);
+                        s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
+                        lowered = true;
+                    }
+                });
+                if (!flattened || lowered) break;
                 if (w.CounterAbove(50)) break;
             } else {
                 break;

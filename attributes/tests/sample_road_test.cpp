@@ -106,16 +106,21 @@ void RunRoad(bool withRegion) {
     {
         // Without minimum covers and with the new drawing's table, the two
         // outlet lines are flattened for the velocity limit until their
-        // crowns stand above the ground, and the trunk outgrows the largest
-        // pipe: the log says so, by name (the acceptance road designs the
-        // same town within every criterion).
+        // crowns stand above the ground; the trunk, in the largest pipe, only
+        // as far as that pipe holds its depth limit, so it stays too fast:
+        // the log says so, by name (the acceptance road designs the same
+        // town within every criterion).
         std::string all;
         for (const std::string& l : mem.reporter.logLines) all += l + "\n";
         EXPECT_EQ(mem.reporter.logLines.back(),
                   "2 lines break the design criteria; 65 lines have no minimum cover (minimum depth 0)")
             << all;
         EXPECT_NE(all.find("Criteria: line 17 (2001-2000): crown 0.4"), std::string::npos) << all;
-        EXPECT_NE(all.find("Criteria: line 44 (1001-1000): y/D 0.7"), std::string::npos) << all;
+        EXPECT_NE(all.find("Velocity still above the limit of its size after flattening: line 44 (1001-1000)"),
+                  std::string::npos)
+            << all;
+        EXPECT_NE(all.find("Criteria: line 44 (1001-1000): velocity 3.1"), std::string::npos) << all;
+        EXPECT_EQ(all.find("y/D"), std::string::npos) << all;
     }
     double areaTotal = 0;
     for (int i = 1; i <= b.data.LineCount; ++i) {

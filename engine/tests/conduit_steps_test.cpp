@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "engine/commands.h"
 #include "engine/line_design.h"
+#include "engine/partial_flow.h"
 #include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
@@ -140,6 +145,73 @@ TEST_F(Steps, NoCanalRowWideEnoughEndsTheWalk) {
     EXPECT_EQ(line, i);
     EXPECT_EQ(p.mem.reporter.logLines.back(), " Inten.Func or canal data error  ");
     EXPECT_EQ(p.Link(next).Done, 0);
+}
+
+// A pipe is made flatter (for its velocity, or because it lies deeper than
+// needed) only as far as it still holds every criterion it held: the step
+// stops at the last such slope and the line breaks nothing new. The largest
+// size (400 mm, y/D limit 0.7, as a row an engineer adds) is the one a
+// flatter pipe's choice falls back on beyond its depth limit; a line whose
+// own minimum depth is below the next line's rises into that line's cover.
+TEST(Flattening, StopsWhereTheFlatterPipeWouldBreakACriterionItHeld) {
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> build;
+        std::int32_t line;
+        float slope, dia;
+        const char* last;   // the last line of Solve's log
+        const char* said = nullptr;   // a line Solve's log holds
+    };
+    const std::vector<Case> cases = {
+        {"largest size's depth limit",
+         [](Project& p) {
+             // 88 l/s on B-C: its ground falls 0.0098; the flat head line
+             // leaves it 1.1 m deeper than needed.
+             p.Add({0, 0, 400, 0, 100, 100, 0.05, "", "", "A", "B"});
+             p.Add({400, 0, 500, 0, 100, 99.02, 0.583, "", "", "B", "C"});
+         },
+         2, 0.0028f, 400, "All lines hold the design criteria"},
+        {"next line's cover",
+         [](Project& p) {
+             p.Add({0, 0, 100, 0, 100, 98, 0.2, "", "", "B", "C"});
+             p.Add({100, 0, 200, 0, 98, 97.5, 0.1, "", "", "C", "D"});
+             p.Line(1).Mindep = 1.0f;
+             p.Line(2).Mindep = 2.0f;
+         },
+         1, 0.02f, 200, "All lines hold the design criteria"},
+        {"too fast",
+         [](Project& p) {
+             p.Add({0, 0, 100, 0, 100.6, 100, 0.05, "", "", "A", "B"});
+             p.Add({100, 0, 200, 0, 100, 99.4, 0.583, "", "", "B", "C"});
+             for (std::size_t k = 1; k <= 4; ++k) p.data.DiaTable[k].MaxVel = 0.9f;
+         },
+         2, 0.003f, 400, "1 line breaks the design criteria",
+         "Velocity still above the limit of its size after flattening: line 2 (B-C)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        p.SetDiaRow(4, 400, 0.002, 0.013, 0.7);
+        c.build(p);
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        const model::SewerLine& s = p.Line(c.line);
+        EXPECT_NEAR(s.Slope, c.slope, 1e-6) << p.Log();
+        EXPECT_EQ(s.Dia, c.dia);
+        EXPECT_EQ(p.mem.reporter.logLines.back(), c.last) << p.Log();
+        EXPECT_FALSE(p.Logged("y/D") || p.Logged("cover")) << p.Log();
+        if (c.said) {
+            EXPECT_TRUE(p.Logged(c.said)) << p.Log();
+        }
+        if (c.dia == 400) {
+            // One step flatter the largest size breaks its depth limit.
+            model::SewerLine& line = p.Line(c.line);
+            line.Slope = c.slope - 0.0005f;
+            double nratio = 1;
+            const std::optional<double> theta = CalcPartialFlowAngle(p.engine, p.Result(c.line).Qd, nratio, c.line);
+            ASSERT_TRUE(theta.has_value());
+            EXPECT_GT(DepthRatioOfAngle(*theta), 0.7);
+        }
+    }
 }
 
 }  // namespace

@@ -255,9 +255,9 @@ TEST(Criteria, LinesWithoutMinimumCoverAreCountedAndNamed) {
     const Case cases[] = {
         {{1.2f, 1.2f, 1.2f}, "All lines hold the design criteria", nullptr},
         {{0, 1.2f, 1.2f}, "All lines hold the design criteria; 1 line has no minimum cover (minimum depth 0)", ": A-B"},
-        // Taken as none by the design, which then leaves line 2 short of
-        // line 3's cover at C: a break besides.
-        {{1.2f, 15, 1.2f}, "1 line breaks the design criteria; 1 line has no minimum cover (minimum depth 0)", ": B-C"},
+        // Taken as none by the design, whose flattening still stops short
+        // of line 3's cover at C.
+        {{1.2f, 15, 1.2f}, "All lines hold the design criteria; 1 line has no minimum cover (minimum depth 0)", ": B-C"},
         {{0, 0, 0}, "All lines hold the design criteria; 3 lines have no minimum cover (minimum depth 0)",
          ": A-B, B-C, C-D"},
     };

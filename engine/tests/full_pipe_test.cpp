@@ -1,9 +1,10 @@
 // A pipe whose flow reaches its full-bore capacity runs full: its water
 // depth is its diameter and its velocity the flow over the full area, in
 // every command, and the criteria and the tables read those values. A
-// full-flow line keeps the slope that carries its flow. A line no table
-// size serves has no size, whatever it carried before, and no table row's
-// slope; Qsolve finds the same lines without size as Solve.
+// full-flow line keeps the slope that carries its flow, and needs the
+// line's diameter. A line no table size serves has no size, whatever it
+// carried before, and no table row's slope, but never less than the least
+// slope of every pipe; Qsolve finds the same lines without size as Solve.
 
 #include <gtest/gtest.h>
 
@@ -181,16 +182,60 @@ TEST(FullPipe, AFullFlowLineKeepsTheSlopeThatCarriesItsFlow) {
     }
 }
 
-// A trunk on ground falling 0.001 outgrows the table: the lines no size
-// serves keep the ground's slope (not the smallest size's minimum, nor that
-// of the last size tried), and a Qsolve after the Solve finds the very same
-// design: it sizes none of them and changes none of the others.
-TEST(FullPipe, LinesWithoutSizeKeepTheGroundSlopeAndQsolveAgrees) {
+// "F" keeps the line's own diameter, running full. On a line without one
+// (the code typed before the first Solve) the line gets no size, and each
+// command's log says why once, naming the line; nothing divides by zero.
+TEST(FullPipe, AFullFlowCodeWithoutADiameterIsNamedOnce) {
+    Project p;
+    Chain(p, 0.1);
+    p.Line(2).Status = "F300";
+    p.Line(2).GrDown = 101.0f;   // its ground falls 0.002
+    p.Line(3).GrUp = 101.0f;
+    auto said = [&] {
+        int n = 0;
+        for (const std::string& l : p.mem.reporter.logLines)
+            if (l.find("the full-flow letter \"F\" of its code needs the line's diameter") != std::string::npos) {
+                EXPECT_EQ(l.rfind("Criteria: line 2 (B-C): no size for 27.8 l/s: ", 0), 0u) << l;
+                ++n;
+            }
+        return n;
+    };
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_EQ(said(), 1) << p.Log();
+    EXPECT_FALSE(p.Logged("ivision")) << p.Log();
+    EXPECT_EQ(p.Line(2).Dia, 0);
+    EXPECT_NEAR(p.Line(2).Slope, 0.002, 1e-6) << "its ground's, no size's";
+    EXPECT_GT(p.Line(3).Dia, 0) << "the lines below are designed";
+    p.mem.reporter.logLines.clear();
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_EQ(said(), 1) << p.Log();
+    EXPECT_FALSE(p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
+
+    // A diameter the code kept, with a flow no table size carries, is no
+    // missing diameter.
+    Project beyond;
+    Chain(beyond, 3.0);
+    beyond.Line(4).Status = "F300";
+    beyond.Line(4).Dia = 300;
+    ASSERT_TRUE(Solve(beyond.data, beyond.mem.services).completed) << beyond.Log();
+    EXPECT_TRUE(beyond.Logged("Criteria: line 4 (D-E): no size found for 458.7 l/s")) << beyond.Log();
+    EXPECT_FALSE(beyond.Logged("needs the line's diameter")) << beyond.Log();
+}
+
+// A trunk outgrows the table in a valley: its ground falls 0.001 and then
+// rises 0.0005 a line. The lines no size serves keep the ground's slope
+// where it falls by the least slope of every pipe (0.0007) or more, and take
+// that least slope elsewhere (not the smallest size's minimum, nor that of
+// the last size tried): no invert rises downstream. Qsolve, Latral and a
+// re-design from the head line (the profile's edits) find the very same
+// design: none sizes them or changes the others.
+TEST(FullPipe, LinesWithoutSizeTakeAtLeastTheLeastSlopeOnEveryPath) {
     // Flows of 40, 80, 100, 250, 450 and 600 l/s (139 l/s a hectare).
     const double areas[] = {0.2878, 0.2877, 0.1439, 1.0792, 1.4388, 1.0791};
+    const double ground[] = {104, 103.9, 103.8, 103.7, 103.75, 103.8, 103.85};
     Project p;
     for (int k = 0; k < 6; ++k)
-        p.Add({100.0 * k, 0, 100.0 * (k + 1), 0, 104 - 0.1 * k, 103.9 - 0.1 * k, areas[k], "", "", "",
+        p.Add({100.0 * k, 0, 100.0 * (k + 1), 0, ground[k], ground[k + 1], areas[k], "", "", "",
                k == 5 ? "OUT" : ""});
     ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
     std::vector<model::SewerLine> solved;
@@ -199,26 +244,36 @@ TEST(FullPipe, LinesWithoutSizeKeepTheGroundSlopeAndQsolveAgrees) {
         SCOPED_TRACE(i);
         const model::SewerLine& s = p.Line(i);
         solved.push_back(s);
+        EXPECT_LT(s.InvDown, s.InvUp) << p.Log();
         if (s.Dia != 0) continue;
         unsized.push_back(i);
-        EXPECT_EQ(s.Slope, static_cast<float>(static_cast<double>(s.GrUp - s.GrDown) / s.Len)) << p.Log();
+        const float groundSlope = static_cast<float>(static_cast<double>(s.GrUp - s.GrDown) / s.Len);
+        EXPECT_EQ(s.Slope, std::max(groundSlope, 0.0007f)) << p.Log();
         EXPECT_FLOAT_EQ(s.InvDown, s.InvUp - 100 * s.Slope);
     }
-    ASSERT_GE(unsized.size(), 3u) << p.Log();
-    EXPECT_EQ(unsized.back(), 6);
+    ASSERT_EQ(unsized, (std::vector<std::int32_t>{3, 4, 5, 6})) << p.Log();
+    EXPECT_NEAR(p.Line(3).Slope, 0.001, 1e-6) << "its ground's";
 
+    auto expectSolved = [&] {
+        for (std::int32_t i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(i);
+            const model::SewerLine& before = solved[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(p.Line(i).Dia, before.Dia);
+            EXPECT_FLOAT_EQ(p.Line(i).Slope, before.Slope);
+            EXPECT_FLOAT_EQ(p.Line(i).InvUp, before.InvUp);
+            EXPECT_FLOAT_EQ(p.Line(i).InvDown, before.InvDown);
+        }
+    };
     p.mem.reporter.logLines.clear();
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
     // The walk from line 1 ends on the outlet: the stop names it alone.
     EXPECT_TRUE(p.Logged("Qsolve stopped at line 6 (M6-OUT): no pipe size of the table carries its flow")) << p.Log();
     EXPECT_FALSE(p.Logged("line 1 (")) << p.Log();
-    for (std::int32_t i = 1; i <= 6; ++i) {
-        SCOPED_TRACE(i);
-        const model::SewerLine& before = solved[static_cast<std::size_t>(i - 1)];
-        EXPECT_EQ(p.Line(i).Dia, before.Dia);
-        EXPECT_FLOAT_EQ(p.Line(i).Slope, before.Slope);
-        EXPECT_FLOAT_EQ(p.Line(i).InvUp, before.InvUp);
-    }
+    expectSolved();
+    EXPECT_TRUE(Latral(p.data, p.mem.services).completed) << p.Log();
+    expectSolved();
+    SolveFrom(p.engine, 1);
+    expectSolved();
 }
 
 }  // namespace

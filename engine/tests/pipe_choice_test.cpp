@@ -102,15 +102,20 @@ TEST_F(PipeChoice, FlowsAroundAFullBoreSizeChooseAsTheRaisedBase) {
 
 // A line no size serves keeps neither the size it carried nor that size's
 // depth and velocity; only a size given by the code "D" stays, without
-// them.
+// them. A full-flow code keeps the line's own size: a line without one has
+// none to keep.
 TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlagAndNoSize) {
     struct Case {
         const char* code;
         float carried;
         double qd;
         float dia;   // after the choice
+        const char* cause = nullptr;
     };
-    const Case cases[] = {{"", 300, 100, 0}, {"", 450, 10, 0}, {"D", 450, 10, 450}};
+    const Case cases[] = {{"F300", 0, 10, 0, kFullFlowWithoutSize},
+                          {"", 300, 100, 0},
+                          {"", 450, 10, 0},
+                          {"D", 450, 10, 450}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.carried));
         p.data.StopFlag.clear();
@@ -120,8 +125,11 @@ TEST_F(PipeChoice, NoSizeServesLeavesTheStopFlagAndNoSize) {
         p.Line(line).WaterDepth = 0.2f;
         p.Result(line).Vd = 1.5f;
         p.Result(line).Qd = static_cast<float>(c.qd);
-        ChoosePipe(p.engine, line);
+        const char* cause = ChoosePipe(p.engine, line);
         EXPECT_EQ(p.data.StopFlag, "esc");
+        if (c.cause) {
+            EXPECT_STREQ(cause, c.cause);
+        }
         EXPECT_EQ(p.Line(line).Dia, c.dia);
         EXPECT_EQ(p.Line(line).WaterDepth, 0);
         EXPECT_EQ(p.Result(line).Vd, 0);

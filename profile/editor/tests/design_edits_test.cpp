@@ -173,6 +173,23 @@ TEST_F(Edits, GivenLinesInTheRedesign) {
         << p.Log();
 }
 
+// A line no table size serves keeps a slope given in the profile only from
+// the least slope of every pipe up: one given flatter, or reversed, is
+// re-designed at that least slope, its lower end below its upper one, and
+// the log says so.
+TEST_F(Edits, ALineWithoutSizeNeverRunsUphillAfterAnEdit) {
+    p.data.DiaCount = 2;   // 200 and 250 mm: line 3 outgrows them
+    ASSERT_TRUE(engine::Solve(p.data, p.mem.services).completed);
+    ASSERT_EQ(p.Line(3).Dia, 0);
+    p.Line(3).Status = "S";
+    Editor().SetSlopeOfFirst(Sel(3, 3), -0.002);
+    EXPECT_FLOAT_EQ(p.Line(3).Slope, 0.0007f);
+    EXPECT_LT(p.Line(3).InvDown, p.Line(3).InvUp);
+    EXPECT_TRUE(p.Logged("Slope of line 3 (A3-A4): the design gives 0.7 per mille in place of -2.0; an SDF line keeps "
+                         "a given slope only from the least slope of its size up"))
+        << p.Log();
+}
+
 TEST_F(Edits, SizeStepsAndConduit) {
     DesignEditor ed = Editor();
     const float dia = p.Line(1).Dia;
