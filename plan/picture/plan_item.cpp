@@ -22,7 +22,8 @@ PlanItemText* MakeText(std::string_view chars, bool ownLook = false) {
     PlanItemText* text = ownLook ? new (room) PlanItemOwnLookText() : new (room) PlanItemText();
     if (ownLook) text->look = PlanItemText::kOwnLook;
     text->length = std::uint32_t(chars.size());
-    std::memcpy(text->Chars(), chars.data(), chars.size());
+    // An empty view may hold no address at all, which memcpy must not see.
+    if (!chars.empty()) std::memcpy(text->Chars(), chars.data(), chars.size());
     return text;
 }
 
