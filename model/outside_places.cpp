@@ -48,17 +48,24 @@ bool PlaceSet::Holds(const cad::Point3& p) const {
 OutsidePlaces::OutsidePlaces(const RecordLines& lines, const PlacesOf& placesOf) {
     const std::vector<cad::Line> outside = lines.OutsideLines();
     if (outside.empty()) return;
-    for (const cad::Line& l : outside) lines_.insert(l.Handle());
+    for (const cad::Line& l : outside) outsideLines_.insert(l.Handle());
     PlaceSet starts;
     for (const cad::Line& l : outside) starts.Add(l.StartPoint());
-    for (const cad::Line& l : lines.LoadedLines()) starts.Add(l.StartPoint());
+    for (const cad::Line& l : lines.LoadedLines()) {
+        loadedLines_.insert(l.Handle());
+        starts.Add(l.StartPoint());
+    }
     const AddPlace add = [this](const cad::Point3& p) { places_.Add(p); };
     for (const cad::Line& l : outside) placesOf(l, !starts.Holds(l.EndPoint()), add);
 }
 
 bool OutsidePlaces::Holds(const cad::Entity& item) const {
-    if (lines_.empty() || !item) return false;
-    if (const std::uint64_t owner = cad::MadeMarkOwner(*item.record())) return lines_.count(owner) != 0;
+    if (outsideLines_.empty() || !item) return false;
+    // A mark naming a line no longer there (the line drawn anew since) says
+    // nothing: the item's place decides, as for an unmarked one.
+    const std::uint64_t owner = cad::MadeMarkOwner(*item.record());
+    if (outsideLines_.count(owner) != 0) return true;
+    if (loadedLines_.count(owner) != 0) return false;
     const std::optional<cad::Point3> at = ItemPlace(item);
     return at && places_.Holds(*at);
 }

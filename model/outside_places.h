@@ -3,7 +3,8 @@
 // clears and redraws the items of the loaded lines only: it keeps every item
 // of a line of another package. An item whose mark names the line it was
 // drawn for is that line's wherever the engineer moved it. An item without
-// one (drawn before marks named their line, or by another hand) is tied to
+// one (drawn before marks named their line, or by another hand), or whose
+// line is no longer in the drawing (drawn anew since), is tied to
 // its line by nothing but its place: each command names the places of a
 // line's items, and an item (its insertion point; a LINE's start point) lies
 // at one when it is within a thousandth of a drawing unit of it in plan.
@@ -56,11 +57,12 @@ public:
     OutsidePlaces(const RecordLines& lines, const PlacesOf& placesOf);
 
     // Whether the item is one of a line of another package: by the line its
-    // mark names, else by its place.
+    // mark names where that line is in the drawing, else by its place.
     bool Holds(const cad::Entity& item) const;
 
 private:
-    std::unordered_set<std::uint64_t> lines_;   // handles of the other packages' lines
+    std::unordered_set<std::uint64_t> outsideLines_;   // handles of the other packages' lines
+    std::unordered_set<std::uint64_t> loadedLines_;    // handles of the loaded lines
     PlaceSet places_;
 };
 

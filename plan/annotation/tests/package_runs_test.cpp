@@ -80,9 +80,11 @@ TEST(PackageRuns, EachCommandRedrawsOnlyTheLoadedPackagesItems) {
 
             ASSERT_EQ(command.run(ctx), CommandOutcome::Done) << b.reporter.log;
             EXPECT_EQ(at::CountByKind(at::ItemsOf(doc, drawn)), command.drawnWithAll);
-            // The engineer moves package 1's items away from their lines; the
-            // others are left as a run before marks named their line drew them.
-            std::size_t moved = 0;
+            // The engineer moves package 1's items away from their lines; of
+            // the others, some are left as a run before marks named their line
+            // drew them, some name a line drawn anew since (a handle no line
+            // has now): both are found by place.
+            std::size_t moved = 0, other = 0;
             for (cad::Entity e : doc.ModelSpace().Entities()) {
                 if (e.Erased() || !drawn(e)) continue;
                 ASSERT_NE(cad::MadeMarkOwner(*e.record()), 0u) << "a mark names the item's line";
@@ -90,7 +92,7 @@ TEST(PackageRuns, EachCommandRedrawsOnlyTheLoadedPackagesItems) {
                     MoveNorth(e);
                     ++moved;
                 } else {
-                    cad::WriteMadeMark(e, command.mark);
+                    cad::WriteMadeMark(e, command.mark, other++ % 2 == 0 ? 0 : 0xFFFFFF);
                 }
             }
             EXPECT_GT(moved, 0u);
