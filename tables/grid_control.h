@@ -278,8 +278,9 @@ private:
     // their record as it stands: those keep the record's own value, which
     // the text may show rounded.
     bool CommitRows();
-    // Whether cell (r, c) shows what its record holds now.
-    bool ShowsItsRecord(std::int32_t r, std::int32_t c);
+    // Whether cell (r, c) shows what its record holds now; `number`, when
+    // given, receives the number behind the record's text (see RecordNumber).
+    bool ShowsItsRecord(std::int32_t r, std::int32_t c, std::optional<double>* number = nullptr);
     void BuildView(TableKind kind, const std::vector<int>& fields, std::int32_t records, bool progress);
     // Writes the records' texts into column c; true when a cell changed.
     bool FormatColumn(std::int32_t c, std::int32_t records);

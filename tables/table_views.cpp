@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -254,27 +253,19 @@ bool GridControl::CommitRows() {
     return true;
 }
 
-bool GridControl::ShowsItsRecord(std::int32_t r, std::int32_t c) {
+bool GridControl::ShowsItsRecord(std::int32_t r, std::int32_t c, std::optional<double>* number) {
     const int field = FieldOf(c);
     if (field < 1 || field > model::kLastCatalogueField) return false;
     try {
-        return RecordText(field, r - 1) == common::Trim(Text(r, c));
+        return RecordText(field, r - 1, number) == common::Trim(Text(r, c));
     } catch (const std::exception&) {
-        return false;   // a row beyond the records shows none
+        return false;   // a row beyond the records, or a record the column cannot show: the cell's text stands
     }
 }
 
 std::optional<double> GridControl::RecordNumber(std::int32_t r, std::int32_t c) {
-    const int field = FieldOf(c);
-    if (!IsDataCell(r, c) || r - 1 > RecordCount() || field < 1 || field > model::kLastCatalogueField) return std::nullopt;
     std::optional<double> number;
-    try {
-        if (RecordText(field, r - 1, &number) != common::Trim(Text(r, c))) return std::nullopt;
-    } catch (const std::out_of_range&) {
-        return std::nullopt;   // a record the column cannot show: the cell's text stands
-    } catch (const std::overflow_error&) {
-        return std::nullopt;
-    }
+    if (!IsDataCell(r, c) || r - 1 > RecordCount() || !ShowsItsRecord(r, c, &number)) return std::nullopt;
     return number;
 }
 
