@@ -60,6 +60,15 @@ std::vector<cad::Entity> SewerLayerLines(cad::CadDoc& doc, const std::string& se
 
 bool AllPackages(const std::string& package) { return common::SameName(package, "ALL"); }
 
+constexpr const char* kPackageData = "Package data (PACKAGE)";
+
+// A line's package data, found among its tags; empty where it has none.
+cad::XDataView PackageData(std::span<const cad::Tag> tags) {
+    cad::XDataView g;
+    cad::FindXData(tags, std::span(&kPackageApp, 1), std::span(&g, 1));
+    return g;
+}
+
 // Whether a line carries `package` as its code, compared as text with case;
 // a line without package data carries none.
 bool AnyLineOfPackage(const std::vector<cad::Entity>& lines, const std::string& package) {
@@ -68,9 +77,8 @@ bool AnyLineOfPackage(const std::vector<cad::Entity>& lines, const std::string& 
     for (const cad::Entity& e : lines) {
         std::size_t count = 0;
         const cad::Tag* tags = e.record()->tags.Peek(scratch, count);
-        cad::XDataView g;
-        cad::FindXData(std::span(tags, count), std::span(&kPackageApp, 1), std::span(&g, 1));
-        if (!g.Empty() && g.Size() > 1 && ItemText(g, 1, "Package data (PACKAGE)", buffer) == package) return true;
+        const cad::XDataView g = PackageData(std::span(tags, count));
+        if (!g.Empty() && g.Size() > 1 && ItemText(g, 1, kPackageData, buffer) == package) return true;
     }
     return false;
 }
@@ -311,10 +319,9 @@ void Loader::LoadLines() {
         std::string buffer;
         for (std::int32_t i = 1; i <= m; ++i) {
             const cad::Entity& e = lines[static_cast<std::size_t>(i - 1)];
-            cad::XDataView g;
-            cad::FindXData(TagsOf(e), std::span(&kPackageApp, 1), std::span(&g, 1));
-            RequireOn(g, "Package data (PACKAGE)", e);
-            if (ItemText(g, 1, "Package data (PACKAGE)", buffer) == opt_.package) ++n;
+            const cad::XDataView g = PackageData(TagsOf(e));
+            RequireOn(g, kPackageData, e);
+            if (ItemText(g, 1, kPackageData, buffer) == opt_.package) ++n;
             Progress(i, m, true);
         }
     }
@@ -362,7 +369,7 @@ void Loader::LoadLines() {
         Progress(i, m);
 
         const cad::XDataView& pkg = groups[1];
-        const std::string_view package = pkg.Empty() ? std::string_view() : ItemText(pkg, 1, "Package data (PACKAGE)", buffer);
+        const std::string_view package = pkg.Empty() ? std::string_view() : ItemText(pkg, 1, kPackageData, buffer);
         const cad::Line line(e);   // a LINE, or the load ends as reading it would
         const cad::Point3 p1 = cad::FieldPoint(tags, 10).value_or(cad::Point3{});
         const cad::Point3 p2 = cad::FieldPoint(tags, 11).value_or(cad::Point3{});
