@@ -152,7 +152,7 @@ void CanalStep(Engine& e, LineWalk& w) {
             if (s.InvUp > s.GrUp - s.Mindep - m) s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
         }
         if (lift) s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
-        s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+        s.InvDown = model::InvDownAlongSlope(s);
         if (!lift) {
             for (int k = 0; k < kRepairLoopLimit; ++k) {
                 const model::CanalRow& row = e.CanalRowFor(s.Dia);
@@ -161,7 +161,7 @@ void CanalStep(Engine& e, LineWalk& w) {
                     break;
                 s.Slope = ToSingle(s.Slope - 0.0005);
                 DesignStep(e, w, [&] { SectionCalc(e, w); });
-                s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+                s.InvDown = model::InvDownAlongSlope(s);
             }
         }
     } else {
@@ -173,7 +173,7 @@ void CanalStep(Engine& e, LineWalk& w) {
             s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
             s.LevelsPlaced = true;
         }
-        s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+        s.InvDown = model::InvDownAlongSlope(s);
     }
 
     // Drops.
@@ -205,7 +205,7 @@ void CanalStep(Engine& e, LineWalk& w) {
         if (side > 0 && e.Line(side).InvDown < inv) inv = e.Line(side).InvDown;
         if (inv < s.InvUp && !lift) s.InvUp = ToSingle(inv);
     }
-    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+    s.InvDown = model::InvDownAlongSlope(s);
 }
 
 }  // namespace talvo::engine

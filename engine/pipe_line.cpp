@@ -233,7 +233,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     }
 
     PlaceUpstreamInvert(e, i, incoming, reference);
-    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+    s.InvDown = model::InvDownAlongSlope(s);
     const std::int32_t down = e.Down(i);
     if (down > 0) {
         const double mindepDown = e.Line(down).Mindep;
@@ -258,7 +258,7 @@ void PipeStep(Engine& e, LineWalk& w) {
                 // cover there. Lower it as the cover step does, and stop.
                 bool lowered = false;
                 const bool flattened = forDepth.Step([&] {
-                    s.InvDown = ToSingle(s.InvUp - s.Len * s.Slope);
+                    s.InvDown = model::InvDownAlongSlope(s);
                     if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + s.Mindep)) {
                         s.InvDown = ToSingle(s.GrDown - s.Mindep - s.Dia / 1000.0);
                         s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
