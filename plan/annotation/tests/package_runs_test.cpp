@@ -150,7 +150,7 @@ TEST(PackageRuns, OutfallBlocksStayOnTheirLayerThroughPackageLoads) {
         const std::map<std::uint64_t, std::string> after = outfalls();
         EXPECT_EQ(after.size(), drawn.size());
         for (const auto& [handle, layer] : after) EXPECT_EQ(layer, "OUT-TEXT");
-        doc.Save();
+        doc.SaveAs(dir / ("after-package-" + package + ".dxf"));
     }
 }
 
