@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/entities/block_reference.h"
@@ -15,6 +16,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/inflow_blocks.h"
 #include "model/package_inflows.h"
 #include "model/project_marker.h"
 #include "model/xdata_formats.h"
@@ -23,8 +25,7 @@ namespace talvo::model {
 
 namespace {
 
-constexpr std::string_view kInflowBlock = "IN-OUT";
-constexpr std::string_view kInflowLayer = "SEWER";
+constexpr std::string_view kRunEditAndMatch = "Run Edit and Match on the drawing, then Get Data again.";
 
 // Ends the load at an Esc poll: status "Ready", progress 0, percent empty.
 struct Cancelled {};
@@ -234,67 +235,43 @@ void Loader::LoadSettings() {
     result_.diaSelectIndex = index;
 }
 
+// Every block is read before any is written: a block the load cannot read
+// leaves the drawing as it was. A block whose line already holds its values
+// changes nothing, and one where no line starts (an outfall) stays where it is.
 void Loader::ApplyInflowBlocks() {
-    cad::SelectionSet blocks = cad::MakeSelectionSet(doc_, "temp");
-    blocks.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, std::string(kInflowBlock)}});
-    const std::vector<cad::Entity> inserts = blocks.Entities();
-    if (inserts.empty()) return;
-    doc_.Layers().Add(kInflowLayer);
-    for (const cad::Entity& e : inserts) {
-        cad::BlockReference block(e);
-        if (!common::SameName(block.Name(), kInflowBlock)) continue;
-        block.SetLayer(kInflowLayer);
-        const cad::Point3 at = block.InsertionPoint();
-        cad::SelectionSet lines = cad::MakeSelectionSet(doc_, "TEST_SS1");
-        lines.Select(cad::SelectMode::Crossing, at, at, {{0, "LINE"}, {8, std::string(kInflowLayer)}});
-        for (const cad::Entity& le : lines.Entities()) {
-            const cad::Line line(le);
-            const cad::Point3 s = line.StartPoint();
-            if (!(std::abs(s.x - at.x) < 0.1 && std::abs(s.y - at.y) < 0.1)) continue;
-
-            cad::XDataList g = line.GetXData(kLineApp);
-            RequireOn(g, "Line data (talvo) at an inflow block", le);
-            // The item keeps the group code it was read with; the value
-            // takes that code's kind. Only a code that cannot hold it (a
-            // point) gives way to `code`.
-            auto set = [&](int k, cad::XValue v, int code) {
-                Item(g, k, "Line data (talvo) at an inflow block");
-                const auto at = static_cast<std::size_t>(k);
-                const int read = g.codes[at];
-                if (read >= 1000 && read <= 1009 && read != 1001 && read != 1004) {
-                    if (!v.IsText()) v = cad::XValue(ItemText(v));
-                } else if (read >= 1040 && read <= 1042) {
-                    if (v.IsText()) v = cad::XValue(common::ReadLeadingNumber(v.ToText()));
-                } else if (read == 1070 || read == 1071) {
-                    const double n = v.IsText() ? common::ReadLeadingNumber(v.ToText()) : v.ToNumber().value_or(0);
-                    if (std::abs(n) <= 2147483647.0 && n == std::trunc(n))
-                        v = read == 1070 && std::abs(n) <= 32767 ? cad::XValue(static_cast<std::int16_t>(n))
-                                                                 : cad::XValue(static_cast<std::int32_t>(n));
-                    else
-                        g.codes[at] = code;
-                } else {
-                    g.codes[at] = code;
-                }
-                g.values[at] = std::move(v);
-            };
-            for (const cad::Attribute& a : block.GetAttributes()) {
-                const std::string tag = common::ToUpper(common::TrimRight(a.TagString()));
-                const double value = common::ReadLeadingNumber(a.TextString());
-                if (tag == "DIA") {
-                    set(9, value, kRealCode);
-                    set(15, "SD", kTextCode);
-                } else if (tag == "SLOPE") {
-                    set(10, value, kRealCode);
-                } else if (tag == "AREA") {
-                    set(4, value, kRealCode);
-                } else if (tag == "INV") {
-                    const double dia = ItemNumber(g, 9, "Line data (talvo)");
-                    set(11, s.z - value - dia / 1000.0, kRealCode);
-                }
-            }
-            cad::Entity(le).SetXData(g);
-            break;
+    struct Given {
+        cad::Line line;
+        cad::XDataList held, group;
+        std::vector<cad::BlockReference> blocks;
+    };
+    std::vector<Given> given;
+    std::unordered_map<std::uint64_t, std::size_t> givenOf;   // by line handle
+    for (const InflowBlock& found : FindInflowBlocks(doc_)) {
+        const auto [at, first] = givenOf.emplace(found.line.Handle(), given.size());
+        if (first) {
+            cad::XDataList g = found.line.GetXData(kLineApp);
+            if (g.Empty())
+                throw DataFormatError("The " + Label(found.line) + " at an inflow block has no line data (talvo). " +
+                                      std::string(kRunEditAndMatch));
+            given.push_back({found.line, g, g, {}});
         }
+        Given& same = given[at->second];
+        try {
+            ApplyInflowBlock(found.block, found.line.StartPoint().z, same.group);
+        } catch (const DataFormatError& e) {
+            throw DataFormatError(std::string(e.what()) + " on " + Where(found.line));
+        }
+        same.blocks.push_back(found.block);
+    }
+    for (Given& g : given) {
+        for (cad::BlockReference& block : g.blocks) {
+            if (common::SameName(block.Layer(), kInflowLayer)) continue;
+            if (!doc_.Layers().Has(kInflowLayer)) doc_.Layers().Add(kInflowLayer);
+            block.SetLayer(kInflowLayer);
+        }
+        if (g.group.codes == g.held.codes && g.group.values == g.held.values) continue;
+        g.line.SetXData(g.group);
+        if (const std::string text = InflowReplacedText(g.held, g.group); !text.empty()) rep_.LogMessage(text);
     }
 }
 
@@ -354,7 +331,7 @@ void Loader::LoadLines() {
             result_.message = "Match error: line " + std::to_string(i) + " of the sewer layer (" + Label(e) + ") " +
                               (links.Empty() ? std::string("has no link data")
                                              : "carries the address " + std::to_string(address)) +
-                              ". Run Edit and Match on the drawing, then Get Data again.";
+                              ". " + std::string(kRunEditAndMatch);
             throw DataFormatError(result_.message);
         }
         RawLinks raw{LineNumber(links, 2, "Link data (DOR)"), LineNumber(links, 3, "Link data (DOR)"),

@@ -39,16 +39,22 @@ inline void WriteDesignIntoLines(cad::CadDoc& doc, const model::ProjectData& d) 
             .SetXData(model::LineXDataFromRecord(d.SewerLines[static_cast<std::size_t>(i)]));
 }
 
-// Get Data of one package ("All" for every line) and Qsolve, as the panel
-// allows after a load of one package; `log` takes Qsolve's log.
-inline void LoadAndQsolve(cad::CadApp& app, cad::CadDoc& doc, Bench& b, const std::string& package,
-                          std::string* log = nullptr) {
+// Get Data of one package ("All" for every line) into fresh records in b.data.
+inline void LoadPackage(cad::CadApp& app, cad::CadDoc& doc, Bench& b, const std::string& package) {
     model::LoadOptions options;
     options.sewerLayer = "SEWER";
     options.package = package;
     b.data = model::ProjectData{};
     const model::LoadResult load = model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter);
     ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
+}
+
+// Get Data of one package and Qsolve, as the panel allows after a load of
+// one package; `log` takes Qsolve's log.
+inline void LoadAndQsolve(cad::CadApp& app, cad::CadDoc& doc, Bench& b, const std::string& package,
+                          std::string* log = nullptr) {
+    LoadPackage(app, doc, b, package);
+    if (::testing::Test::HasFatalFailure()) return;
     EnterSampleCriteria(b.data);
     engine::MemoryServices mem;
     const bool completed = engine::Qsolve(b.data, mem.services).completed;

@@ -35,6 +35,14 @@ LoadResult Load(ProjectData& data, cad::CadApp& app, const std::string& package 
                            s.prompter);
 }
 
+// A new drawing as Start makes it, with the tables and marker of its defaults.
+cad::CadDoc& StartNewDrawing(ProjectData& data, cad::CadApp& app) {
+    cad::MemoryReporter rep;
+    cad::ScriptedPrompter prompter;
+    ConnectCad(data, app, rep, prompter);
+    return app.ActiveDocument();
+}
+
 }  // namespace
 
 TEST(GetData, LoadsADrawingWrittenByEzdxfFieldByField) {
@@ -138,10 +146,7 @@ TEST(GetData, LoadsADrawingWrittenByEzdxfFieldByField) {
 // A new drawing prepared by Start with three matched lines.
 struct OwnNetwork {
     OwnNetwork() {
-        cad::MemoryReporter rep;
-        cad::ScriptedPrompter prompter;
-        ConnectCad(data, app, rep, prompter);   // a new drawing with defaults
-        doc = &app.ActiveDocument();
+        doc = &StartNewDrawing(data, app);
         for (int i = 1; i <= 3; ++i) {
             SewerLine s;
             s.St1 = "MH" + std::to_string(i);
@@ -377,7 +382,7 @@ TEST_F(LoaderOnOwnDrawing, InflowBlockWritesTheLineItStartsAt) {
         EXPECT_EQ(g.codes[15], 1000);
     }
     EXPECT_TRUE(common::SameName(onLine.Layer(), "SEWER"));
-    EXPECT_TRUE(common::SameName(offLine.Layer(), "SEWER"));
+    EXPECT_FALSE(common::SameName(offLine.Layer(), "SEWER")) << "no line starts at it: no inflow block";
 
     const SewerLine& first = data.SewerLines[1];
     EXPECT_EQ(first.Dia, 300.0f);
@@ -387,15 +392,96 @@ TEST_F(LoaderOnOwnDrawing, InflowBlockWritesTheLineItStartsAt) {
     EXPECT_EQ(data.SewerLines[2].Dia, 200.0f);
 }
 
+void SetAttribute(const cad::BlockReference& b, const std::string& tag, const std::string& text) {
+    for (cad::Attribute a : b.GetAttributes())
+        if (common::SameName(a.TagString(), tag)) a.SetTextString(text);
+}
+
+// Each load takes the block's values again; it names those that differ
+// from the line's data, and a load that finds them there writes nothing.
+TEST_F(LoaderOnOwnDrawing, AnInflowBlockNamesWhatItReplacesAndALoadThatChangesNothingWritesNothing) {
+    cad::DefineStandardBlocks(*doc);
+    doc->Layers().Add("OUT-TEXT");
+    const cad::BlockReference inflow = doc->ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0);
+    SetAttribute(inflow, "DIA", "300");
+    SetAttribute(inflow, "INV", "98.5");
+    // An outfall block at the end of the last line: no line starts there.
+    cad::BlockReference outfall = doc->ModelSpace().InsertBlock({40, 0, 0}, "IN-OUT", 1, 1, 1, 0);
+    outfall.SetLayer("OUT-TEXT");
+    SetAttribute(outfall, "DIA", "250");
+    auto setCode = [&](const char* code) {
+        cad::XDataList g = lines[0].GetXData("talvo");
+        g.values[15] = cad::XValue(code);
+        lines[0].SetXData(g);
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::string said;   // empty: nothing replaced, nothing written
+    };
+    const Case cases[] = {
+        {"first load", [] {},
+         "line MH1-MH2: Dia 300, code \"SD\" and start depth 1.20 from its inflow block; its data held 200, \"\" and "
+         "0.00"},
+        {"the same drawing again", [] {}, ""},
+        {"a code giving slope and size, with an option more", [&] { setCode("sdt15"); }, ""},
+        {"a code without the size", [&] { setCode("T15"); },
+         "line MH1-MH2: code \"SD\" from its inflow block; its data held \"T15\""},
+        {"a start depth typed into the line's data",
+         [&] {
+             cad::XDataList g = lines[0].GetXData("talvo");
+             g.values[11] = cad::XValue(1.5);
+             lines[0].SetXData(g);
+         },
+         "line MH1-MH2: start depth 1.20 from its inflow block; its data held 1.50"},
+        {"the block's size edited", [&] { SetAttribute(inflow, "DIA", "400"); },
+         "line MH1-MH2: Dia 400 and start depth 1.10 from its inflow block; its data held 300 and 1.20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        const std::uint64_t revision = doc->Revision();
+        Services s;
+        ASSERT_EQ(Load(data, app, "All", nullptr, &s).outcome, LoadOutcome::Completed);
+        std::vector<std::string> said;
+        for (const std::string& l : s.reporter.logLines)
+            if (l.find("inflow block") != std::string::npos) said.push_back(l);
+        EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+        if (c.said.empty()) EXPECT_EQ(doc->Revision(), revision) << "the load wrote into the drawing";
+        EXPECT_TRUE(common::SameName(inflow.Layer(), "SEWER"));
+        EXPECT_EQ(outfall.Layer(), "OUT-TEXT");
+        EXPECT_EQ(data.SewerLines[3].Dia, 200.0f) << "the outfall block is no line's inflow";
+    }
+    EXPECT_EQ(data.SewerLines[1].Dia, 400.0f);
+    EXPECT_EQ(data.SewerLines[1].Status.View(), "SD     ");
+}
+
+// A drawing not yet through Edit and Match gets the same advice whether or
+// not an inflow block stands at one of its lines, and stays as it was.
+TEST(GetData, BeforeEditAndMatchAnInflowBlockGetsTheSameAdvice) {
+    for (const bool withBlock : {false, true}) {
+        SCOPED_TRACE(withBlock ? "with an inflow block" : "without");
+        cad::CadApp app;
+        ProjectData data;
+        cad::CadDoc& doc = StartNewDrawing(data, app);
+        doc.Layers().Add("sewer");
+        for (int i = 1; i <= 2; ++i) doc.ModelSpace().AddLine({10.0 * i, 0, 100}, {10.0 * i + 10, 0, 99}).SetLayer("sewer");
+        if (withBlock) doc.ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0).SetLayer("0");
+        const std::uint64_t revision = doc.Revision();
+        Services s;
+        EXPECT_NE(Load(data, app, "All", nullptr, &s).outcome, LoadOutcome::Completed);
+        ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
+        const std::string said = s.prompter.MessageTexts()[0];
+        EXPECT_TRUE(said.ends_with("Run Edit and Match on the drawing, then Get Data again.")) << said;
+        EXPECT_EQ(doc.Revision(), revision);
+    }
+}
+
 TEST(GetData, NetworksBeyondThe16BitRangeLoad) {
     cad::CadApp app;
     ProjectData data;
-    {
-        cad::MemoryReporter rep;
-        cad::ScriptedPrompter prompter;
-        ConnectCad(data, app, rep, prompter);
-    }
-    cad::CadDoc& doc = app.ActiveDocument();
+    cad::CadDoc& doc = StartNewDrawing(data, app);
     constexpr int kLines = 32800;
     SewerLine s;
     s.St1 = "MH";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/cad_errors.h"
@@ -14,6 +15,7 @@
 #include "common/text.h"
 #include "model/dia_canal_tables.h"
 #include "model/drawing_stamps.h"
+#include "model/inflow_blocks.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
@@ -178,6 +180,7 @@ public:
         for (std::string_view layer : kSetDataLayers) AddLayer(ctx_.doc, layer);
         const RecordLines lines(ctx_);
         Clear(lines);
+        for (const model::InflowBlock& b : model::FindInflowBlocks(ctx_.doc)) inflowBlocks_.emplace(b.line.Handle(), b.block);
         RedrawTables();
         rep_.SetStatus("Set SEWER data");
         rep_.SetProgress(0);
@@ -313,6 +316,9 @@ private:
             ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s);
             w.line.SetXData(lineGroup_, w.g);
+            // A line's inflow block gives it its values on every load: it takes the line's own.
+            const auto [from, to] = inflowBlocks_.equal_range(w.handle);
+            for (auto it = from; it != to; ++it) model::WriteLineIntoInflowBlock(it->second, w.g, w.p1.z);
         } else {
             cad::ReadXData(rec, model::kLineApp, w.g);
         }
@@ -469,6 +475,7 @@ private:
     Marker mark_{ctx_.doc, kSetDataMark};
     cad::XDataGroup lineGroup_;   // writes the line data, registering its application once
     std::optional<cad::EntityBatch> batch_;   // the labels and blocks, once the layers are there
+    std::unordered_multimap<std::uint64_t, cad::BlockReference> inflowBlocks_;   // by the line they give values to
 };
 
 }  // namespace

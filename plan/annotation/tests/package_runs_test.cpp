@@ -5,6 +5,7 @@
 // included, also those the engineer moved away from their lines. The run
 // with every line loaded draws what it always drew.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -105,6 +106,52 @@ TEST(PackageRuns, EachCommandRedrawsOnlyTheLoadedPackagesItems) {
                       package == "2" ? command.redrawnFor2 : command.redrawnFor3);
             EXPECT_EQ(at::CountByKind(after), command.drawnWithAll);
         }
+}
+
+// Set Data draws the outfall blocks on "OUT-TEXT". No line starts at them,
+// so a load of one package leaves them there and, with nothing to write,
+// leaves the drawing as saved; each package's Set Data keeps them on that
+// layer, those of the other packages as they were.
+TEST(PackageRuns, OutfallBlocksStayOnTheirLayerThroughPackageLoads) {
+    const DateNow now = [] { return std::string("2026-12-14 10:05:00"); };
+    cad::CadApp app;
+    cad::CadDoc& doc = app.Open(at::SampleDrawing());
+    at::Bench b(doc);
+    ASSERT_NO_FATAL_FAILURE(at::DesignSplitTown(app, doc, b));
+    AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    ASSERT_EQ(SetData(ctx, now), CommandOutcome::Done) << b.reporter.log;
+    // The outfall blocks: handle and layer.
+    auto outfalls = [&] {
+        std::map<std::uint64_t, std::string> out;
+        for (const cad::Entity& e : doc.ModelSpace().Entities())
+            if (!e.Erased() && e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), "IN-OUT"))
+                out.emplace(e.Handle(), e.Layer());
+        return out;
+    };
+    const std::map<std::uint64_t, std::string> drawn = outfalls();
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const auto& [handle, layer] : drawn) EXPECT_EQ(layer, "OUT-TEXT");
+    const std::filesystem::path dir = std::filesystem::path(TALVO_TEST_TMP) / "package-outfalls";
+    std::filesystem::create_directories(dir);
+    doc.SaveAs(dir / "split-town.dxf");
+
+    for (const std::string package : {"2", "3"}) {
+        SCOPED_TRACE("package " + package);
+        const std::uint64_t revision = doc.Revision();
+        ASSERT_NO_FATAL_FAILURE(at::LoadPackage(app, doc, b, package));
+        EXPECT_EQ(outfalls(), drawn);
+        EXPECT_EQ(doc.Revision(), revision) << "the load wrote into the drawing";
+        EXPECT_FALSE(doc.Modified());
+
+        at::EnterSampleCriteria(b.data);
+        engine::MemoryServices mem;
+        ASSERT_TRUE(engine::Qsolve(b.data, mem.services).completed) << mem.reporter.log;
+        ASSERT_EQ(SetData(ctx, now), CommandOutcome::Done) << b.reporter.log;
+        const std::map<std::uint64_t, std::string> after = outfalls();
+        EXPECT_EQ(after.size(), drawn.size());
+        for (const auto& [handle, layer] : after) EXPECT_EQ(layer, "OUT-TEXT");
+        doc.SaveAs(dir / ("after-package-" + package + ".dxf"));
+    }
 }
 
 }  // namespace

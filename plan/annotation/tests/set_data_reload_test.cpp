@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/print_form.h"
+#include "common/text.h"
 #include "model/field_catalogue.h"
 #include "model/store_field.h"
+#include "plan/annotation/label_rules.h"
 #include "plan/annotation/set_data.h"
 #include "test_support/sample_design.h"
 
@@ -172,6 +175,61 @@ TEST(SetDataReload, PlacedLevelsStayPlaced) {
     EXPECT_LT(s.InvUp, placed - 0.5f) << "it follows the line above";
     for (const std::string& l : reloaded.criteria) EXPECT_EQ(l.find("water would flow uphill"), std::string::npos) << l;
     ExpectSameDesign(session, reloaded, r.data);
+}
+
+std::string Attribute(const cad::BlockReference& b, const std::string& tag) {
+    for (const cad::Attribute& a : b.GetAttributes())
+        if (common::SameName(common::Trim(a.TagString()), tag)) return a.TextString();
+    return "<none>";
+}
+
+// A line at an inflow block takes the block's values on every load. The
+// size and start depth typed for it reach its block through Set Data, so
+// that the next load gives them back, names nothing, and Solve designs the
+// network as in the session.
+TEST(SetDataReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
+    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    cad::CadApp app;
+    cad::CadDoc& doc = app.Open(at::SampleDrawing());
+    at::Bench b(doc);
+    ASSERT_NO_FATAL_FAILURE(at::CaptureAndLoad(app, doc, b, false));
+    std::int32_t head = 0;
+    for (std::int32_t i = 1; i <= b.data.LineCount && head == 0; ++i) {
+        const model::LineLink& l = b.data.LineLinks[static_cast<std::size_t>(i)];
+        if (l.Up == 0 && l.Down > 0) head = i;
+    }
+    ASSERT_GT(head, 0);
+    const cad::Point3 start = cad::Line(doc.HandleToObject(b.data.LineEntities[static_cast<std::size_t>(head)])).StartPoint();
+    // An existing sewer arrives at the head: 400 mm, 1.80 m below ground.
+    const cad::BlockReference block = doc.ModelSpace().InsertBlock(start, "IN-OUT", 1, 1, 1, 0);
+    for (cad::Attribute a : block.GetAttributes()) {
+        if (common::SameName(a.TagString(), "DIA")) a.SetTextString("400");
+        if (common::SameName(a.TagString(), "INV")) a.SetTextString(TrimmedNumber(start.z - 2.2, 3));
+    }
+    ASSERT_NO_FATAL_FAILURE(at::GetData(app, doc, b));
+    const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(head)];
+    ASSERT_EQ(s.Dia, 400);
+    ASSERT_NEAR(s.Mindep, 1.8, 0.001);
+
+    at::EnterSampleCriteria(b.data);
+    ASSERT_NO_FATAL_FAILURE(Type(b, 31, head, "250"));
+    ASSERT_NO_FATAL_FAILURE(Type(b, 57, head, "1.2"));
+    const Design session = Solved(b.data);
+    const model::SewerLine typed = s;
+    const fs::path saved = SetDataAndSave(doc, b, "inflow-block");
+    EXPECT_EQ(Attribute(block, "DIA"), common::PlainForm(typed.Dia, common::Precision::Single));
+    EXPECT_NE(Attribute(block, "INV"), TrimmedNumber(start.z - 2.2, 3));
+
+    cad::CadApp again;
+    cad::CadDoc& reopened = again.Open(saved);
+    at::Bench r(reopened);
+    ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
+    for (const std::string& l : r.reporter.logLines) EXPECT_EQ(l.find("inflow block"), std::string::npos) << l;
+    const model::SewerLine& loaded = r.data.SewerLines[static_cast<std::size_t>(head)];
+    EXPECT_EQ(loaded.Dia, typed.Dia);
+    EXPECT_EQ(loaded.Mindep, 1.2f);
+    EXPECT_EQ(loaded.Status, typed.Status);
+    ExpectSameDesign(session, Solved(r.data), r.data);
 }
 
 }  // namespace

@@ -1,0 +1,237 @@
+#include "model/inflow_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "cad/procedures/selection_rule.h"
+#include "common/format.h"
+#include "common/leading_number.h"
+#include "common/print_form.h"
+#include "common/rounding.h"
+#include "common/text.h"
+#include "model/network_line_name.h"
+#include "model/xdata_formats.h"
+
+namespace talvo::model {
+
+namespace {
+
+constexpr const char* kAtBlock = "Line data (talvo) at an inflow block";
+
+enum class InflowTag { None, Dia, Slope, Area, Inv };
+
+InflowTag TagOf(const cad::Attribute& a) {
+    const std::string tag = common::ToUpper(common::TrimRight(a.TagString()));
+    if (tag == "DIA") return InflowTag::Dia;
+    if (tag == "SLOPE") return InflowTag::Slope;
+    if (tag == "AREA") return InflowTag::Area;
+    if (tag == "INV") return InflowTag::Inv;
+    return InflowTag::None;
+}
+
+// The line data item a tag gives (the code aside).
+int ItemOf(InflowTag t) {
+    switch (t) {
+        case InflowTag::Dia: return 9;
+        case InflowTag::Slope: return 10;
+        case InflowTag::Area: return 4;
+        case InflowTag::Inv: return 11;
+        case InflowTag::None: break;
+    }
+    return 0;
+}
+
+constexpr int kCodeItem = 15;
+constexpr std::size_t kCodeWidth = 7;   // what the record keeps of the code
+
+// Item k := v. The item keeps the group code it was read with; the value
+// takes that code's kind. Only a code that cannot hold it (a point) gives
+// way to `code`.
+void SetItem(cad::XDataList& g, int k, cad::XValue v, int code) {
+    Item(g, k, kAtBlock);
+    const auto at = static_cast<std::size_t>(k);
+    const int read = g.codes[at];
+    if (read >= 1000 && read <= 1009 && read != 1001 && read != 1004) {
+        if (!v.IsText()) v = cad::XValue(ItemText(v));
+    } else if (read >= 1040 && read <= 1042) {
+        if (v.IsText()) v = cad::XValue(common::ReadLeadingNumber(v.ToText()));
+    } else if (read == 1070 || read == 1071) {
+        const double n = v.IsText() ? common::ReadLeadingNumber(v.ToText()) : v.ToNumber().value_or(0);
+        if (std::abs(n) <= 2147483647.0 && n == std::trunc(n))
+            v = read == 1070 && std::abs(n) <= 32767 ? cad::XValue(static_cast<std::int16_t>(n))
+                                                     : cad::XValue(static_cast<std::int32_t>(n));
+        else
+            g.codes[at] = code;
+    } else {
+        g.codes[at] = code;
+    }
+    g.values[at] = std::move(v);
+}
+
+// The code as the record reads it: its first seven characters, upper-cased.
+std::string RecordCode(const cad::XValue& v) {
+    const std::string text = ItemText(v);
+    return common::ToUpper(std::string_view(text).substr(0, std::min(text.size(), kCodeWidth)));
+}
+
+// A code that gives the slope and the size already keeps its other options.
+bool GivesSlopeAndSize(const std::string& code) {
+    return code.find('S') != std::string::npos && code.find('D') != std::string::npos;
+}
+
+// Item k as the record reads it (single), or nothing when it reads as no number.
+std::optional<float> SingleItem(const cad::XDataList& g, int k) {
+    if (static_cast<int>(g.Size()) <= k) return std::nullopt;
+    try {
+        return common::ToSingle(ItemNumber(g.values[static_cast<std::size_t>(k)], ""));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string ItemShown(const cad::XDataList& g, int k) {
+    return static_cast<int>(g.Size()) > k ? ItemText(g.values[static_cast<std::size_t>(k)]) : std::string();
+}
+
+// Two values of one item as the log shows them: with `decimals` where those
+// tell them apart, else in their shortest form; `decimals` < 0: the shortest.
+std::pair<std::string, std::string> Shown(float was, float now, int decimals) {
+    if (decimals >= 0) {
+        std::string a(common::Trim(common::FormatNumber(was, decimals)));
+        std::string b(common::Trim(common::FormatNumber(now, decimals)));
+        if (a != b) return {a, b};
+    }
+    return {common::PlainForm(was, common::Precision::Single), common::PlainForm(now, common::Precision::Single)};
+}
+
+// The level text for "INV" that the load turns back into the cover `cover`
+// under ground `groundUp` for a line of `dia` mm: the fewest decimals that do.
+std::string LevelText(double groundUp, double dia, float cover) {
+    const double level = groundUp - static_cast<double>(cover) - dia / 1000.0;
+    auto gives = [&](const std::string& text) {
+        const double back = groundUp - common::ReadLeadingNumber(text) - dia / 1000.0;
+        return std::abs(back) < 3.0e38 && common::ToSingle(back) == cover;
+    };
+    if (std::abs(level) < 1.0e6)
+        for (int decimals = 2; decimals <= 7; ++decimals) {
+            std::string text(common::Trim(common::FormatNumber(level, decimals)));
+            if (gives(text)) return text;
+        }
+    return common::PlainForm(level, common::Precision::Double);
+}
+
+}  // namespace
+
+std::vector<InflowBlock> FindInflowBlocks(cad::CadDoc& doc) {
+    std::vector<InflowBlock> found;
+    cad::SelectionSet blocks = cad::MakeSelectionSet(doc, "temp");
+    blocks.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, std::string(kInflowBlock)}});
+    const std::vector<cad::Entity> inserts = blocks.Entities();
+    for (const cad::Entity& e : inserts) {
+        const cad::BlockReference block(e);
+        if (!common::SameName(block.Name(), kInflowBlock)) continue;
+        const cad::Point3 at = block.InsertionPoint();
+        cad::SelectionSet lines = cad::MakeSelectionSet(doc, "TEST_SS1");
+        lines.Select(cad::SelectMode::Crossing, at, at, {{0, "LINE"}, {8, std::string(kInflowLayer)}});
+        for (const cad::Entity& le : lines.Entities()) {
+            const cad::Line line(le);
+            const cad::Point3 s = line.StartPoint();
+            if (std::abs(s.x - at.x) < 0.1 && std::abs(s.y - at.y) < 0.1) {
+                found.push_back({block, line});
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+void ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group) {
+    for (const cad::Attribute& a : block.GetAttributes()) {
+        const InflowTag tag = TagOf(a);
+        if (tag == InflowTag::None) continue;
+        const double value = common::ReadLeadingNumber(a.TextString());
+        switch (tag) {
+            case InflowTag::Dia: {
+                SetItem(group, 9, value, kRealCode);
+                const cad::XValue held = Item(group, kCodeItem, kAtBlock);
+                if (!GivesSlopeAndSize(RecordCode(held))) SetItem(group, kCodeItem, "SD", kTextCode);
+                break;
+            }
+            case InflowTag::Inv: {
+                // Item 9 as it stands now: the block's DIA where that came first.
+                const double dia = ItemNumber(group, 9, "Line data (talvo)");
+                SetItem(group, 11, groundUp - value - dia / 1000.0, kRealCode);
+                break;
+            }
+            default:
+                SetItem(group, ItemOf(tag), value, kRealCode);
+        }
+    }
+}
+
+std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList& given) {
+    std::vector<std::pair<std::string, std::string>> replaced;   // as given, as held
+    auto number = [&](int k, const char* name, int decimals) {
+        const std::optional<float> was = SingleItem(held, k), now = SingleItem(given, k);
+        if (was && now) {
+            if (*was == *now) return;
+            auto [a, b] = Shown(*was, *now, decimals);
+            replaced.emplace_back(name + (" " + b), a);
+        } else if (was || now || ItemShown(held, k) != ItemShown(given, k)) {
+            replaced.emplace_back(name + (" " + ItemShown(given, k)), "\"" + ItemShown(held, k) + "\"");
+        }
+    };
+    auto code = [&](const cad::XDataList& g) {
+        return static_cast<int>(g.Size()) > kCodeItem
+                   ? std::string(common::Trim(RecordCode(g.values[static_cast<std::size_t>(kCodeItem)])))
+                   : std::string();
+    };
+    number(9, "Dia", -1);
+    if (code(held) != code(given)) replaced.emplace_back("code \"" + code(given) + "\"", "\"" + code(held) + "\"");
+    number(10, "slope", -1);
+    number(4, "area", -1);
+    number(11, "start depth", 2);
+    if (replaced.empty()) return {};
+    auto list = [&](auto part) {
+        std::string out;
+        for (std::size_t k = 0; k < replaced.size(); ++k)
+            out += (k == 0 ? "" : k + 1 == replaced.size() ? " and " : ", ") + part(replaced[k]);
+        return out;
+    };
+    return "line " + ManholeNameText(ItemShown(given, 1)) + "-" + ManholeNameText(ItemShown(given, 2)) + ": " +
+           list([](const auto& r) { return r.first; }) + " from its inflow block; its data held " +
+           list([](const auto& r) { return r.second; });
+}
+
+bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp) {
+    // Item 9 as the load finds it before the block's DIA.
+    double dia = SingleItem(group, 9).value_or(0);
+    bool changed = false;
+    for (cad::Attribute a : block.GetAttributes()) {
+        const InflowTag tag = TagOf(a);
+        if (tag == InflowTag::None) continue;
+        const std::string text = a.TextString();
+        const double value = common::ReadLeadingNumber(text);
+        const std::optional<float> want = SingleItem(group, ItemOf(tag));
+        std::string wanted = text;
+        if (tag == InflowTag::Inv) {
+            const double back = groundUp - value - dia / 1000.0;
+            if (want && !(std::abs(back) < 3.0e38 && common::ToSingle(back) == *want))
+                wanted = LevelText(groundUp, dia, *want);
+        } else {
+            if (want && !(std::abs(value) < 3.0e38 && common::ToSingle(value) == *want))
+                wanted = common::PlainForm(*want, common::Precision::Single);
+            if (tag == InflowTag::Dia) dia = common::ReadLeadingNumber(wanted);
+        }
+        if (wanted == text) continue;
+        a.SetTextString(wanted);
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace talvo::model
