@@ -446,9 +446,15 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
 
     // Designing again lines the sheet did not change would rewrite their
     // records (the slopes they came in with, levels in their last digit).
-    if (!importing && result.changed == 0 && d.SolveState == 2) {
-        ctx.reporter.LogMessage("Syncronize: the lines keep the design they hold; nothing to check again");
-        return Finished(ctx, result);
+    // A load clears the solved state with the results: its lines are checked.
+    if (!importing && result.changed == 0) {
+        if (d.SolveState == 2) {
+            ctx.reporter.LogMessage("Syncronize: the lines keep the design they hold; nothing to check again");
+            return Finished(ctx, result);
+        }
+        if (!d.DesignSinceLoad)
+            ctx.reporter.LogMessage("Syncronize: the lines hold no design since they were loaded: the check works "
+                                    "it out");
     }
     const bool checked = CheckPass(ctx, !importing);
     ReportChangedValues(ctx, given, !importing);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tests/sample_session.h"
+#include "app/tests/workbook_road.h"
 #include "cad/dxf/dxf_io.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -30,21 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The column set "Custom" laid out as the synchronisation window reads a
-// sheet by default: A From, B To, C and D ground, E length, I Area2, K Dia,
-// L Slope, N and O inverts; the columns between stay empty.
-// (The grid reads the column sets from the configuration file.)
-void LayOutAsTheWindowReads(model::ProjectData& d) {
-    const int fields[] = {1, 2, 37, 38, 40, 0, 0, 0, 3, 0, 31, 32, 0, 41, 42};
-    for (int i = 1; i <= 20; ++i) d.OutputConfig.At(5, i) = static_cast<std::int16_t>(i <= 15 ? fields[i - 1] : 0);
-    model::ConfigFile(d.ConfigPath).WriteOutputConfig(d.OutputConfig);
-}
-constexpr int kSlopeColumn = 12;
-
-int RunScript(const std::string& script, const std::string& args) {
-    const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/app/tests/" + script + "' " + args;
-    return std::system(cmd.c_str());
-}
+using testing::kSlopeColumn;
+using testing::LayOutAsTheWindowReads;
+using testing::Logged;
+using testing::RunScript;
+using testing::Synchronise;
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p);
@@ -81,20 +72,6 @@ void ExpectSameLines(const std::vector<model::SewerLine>& before, const model::P
                       << ", size " << was.Dia << " -> " << now.Dia << ", length " << was.Len << " -> " << now.Len
                       << ", levels placed " << was.LevelsPlaced << " -> " << now.LevelsPlaced;
     }
-}
-
-excel::ExchangeOutcome Synchronise(testing::SampleSession& sample, const fs::path& book, excel::ExchangeMode mode) {
-    excel::ExchangeRequest request;
-    request.mode = mode;
-    request.workbook = book.string();
-    // As the window's "OK" runs it: the records move on in one scope.
-    const model::RecordsChange change(sample.s.data);
-    excel::ExcelContext ctx{sample.s.data, sample.s.doc, sample.reporter, sample.prompter, sample.esc};
-    return excel::RunExchange(ctx, request).outcome;
-}
-
-bool Logged(const cad::MemoryReporter& r, const std::string& line) {
-    return std::find(r.logLines.begin(), r.logLines.end(), line) != r.logLines.end();
 }
 
 TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNamed) {
