@@ -16,6 +16,7 @@
 #include "app/tests/sample_session.h"
 #include "app/tests/workbook_road.h"
 #include "cad/dxf/dxf_io.h"
+#include "common/format.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "excel/exchange.h"
@@ -150,6 +151,87 @@ TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNa
                                             common::PlainForm(was.Slope, common::Precision::Single) + " to " +
                                             common::PlainForm(steeper, common::Precision::Single)))
         << sample.reporter.log;
+}
+
+// A slope the check cannot keep stops it: the records keep the value the
+// sheet gave and what the check changed before it stopped (Set Data would
+// write them), and the log names every line the check changed, from what to
+// what, and says what the records keep; Get Data loads the drawing's design
+// again.
+TEST(WorkbookRoundTrip, AStoppedCheckNamesWhatTheRecordsKeep) {
+    testing::SampleSession sample("workbook-stopped-check");
+    Session& s = sample.s;
+    testing::LoadWithCriteria(s);
+    s.Click(Control::Solve);
+    s.doc->SaveAs(sample.folder / "town.dxf");
+    s.Click(Control::SetData);
+    model::ProjectData& d = s.data;
+    LayOutAsTheWindowReads(d);
+    tables::GridControl grid({d, s.doc, sample.reporter, sample.prompter});
+    grid.ShowColumnSet(6);
+    const fs::path book = tables::CopyGridToWorkbook(grid, sample.folder);
+    const std::vector<model::SewerLine> designed = Lines(d);
+
+    struct Case {
+        const char* stop;
+        std::int32_t line;
+        float slope;
+    };
+    for (const Case& c : {Case{"no size of the table carries the line's flow", 1, 0.0002f},
+                          Case{"a line left without a size", 5, 0.0002f}}) {
+        SCOPED_TRACE(c.stop);
+        const fs::path changed = sample.folder / "flat.xlsx";
+        ASSERT_EQ(RunScript("workbook_resave.py", "'" + book.string() + "' '" + changed.string() + "' L" +
+                                                std::to_string(c.line + 2) + " " +
+                                                common::PlainForm(c.slope, common::Precision::Single)),
+                  0);
+        // The records as the sheet leaves them, before the check.
+        std::vector<model::SewerLine> before = Lines(d);
+        before[static_cast<std::size_t>(c.line - 1)].Slope = c.slope;
+        sample.reporter = {};
+        ASSERT_EQ(Synchronise(sample, changed, excel::ExchangeMode::FromTo), excel::ExchangeOutcome::Stopped)
+            << sample.reporter.log;
+        const std::vector<std::string>& log = sample.reporter.logLines;
+        const auto stopped = std::find(log.begin(), log.end(), "Import & Syncronize stopped: the check did not pass");
+        ASSERT_NE(stopped, log.end()) << sample.reporter.log;
+
+        // Every line whose size, slope or levels (to the centimetre) the
+        // check changed is named after the stop, in record order.
+        const auto level = [](float v) { return common::FormatNumber(v, 2); };
+        std::vector<std::int32_t> moved;
+        for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+            const model::SewerLine& was = before[static_cast<std::size_t>(j - 1)];
+            const model::SewerLine& now = d.SewerLines[static_cast<std::size_t>(j)];
+            if (was.Dia != now.Dia || was.Slope != now.Slope || level(was.InvUp) != level(now.InvUp) ||
+                level(was.InvDown) != level(now.InvDown))
+                moved.push_back(j);
+        }
+        ASSERT_FALSE(moved.empty());
+        ASSERT_LE(moved.size(), 20u);
+        const std::string lines = std::to_string(moved.size()) + (moved.size() == 1 ? " line" : " lines");
+        ASSERT_GE(log.end() - stopped, static_cast<std::ptrdiff_t>(moved.size()) + 3) << sample.reporter.log;
+        EXPECT_EQ(*(stopped + 1), "Syncronize: the check changed " + lines + " before it stopped:");
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            const model::SewerLine& now = d.SewerLines[static_cast<std::size_t>(moved[k])];
+            const model::SewerLine& was = before[static_cast<std::size_t>(moved[k] - 1)];
+            const std::string& entry = *(stopped + 2 + static_cast<std::ptrdiff_t>(k));
+            EXPECT_EQ(entry.rfind("  line " + excel::LineName(now) + ": ", 0), 0u) << entry;
+            if (was.Dia != now.Dia)
+                EXPECT_NE(entry.find("size " + common::PlainForm(was.Dia, common::Precision::Single) + " to " +
+                                     common::PlainForm(now.Dia, common::Precision::Single)),
+                          std::string::npos)
+                    << entry;
+        }
+        EXPECT_EQ(*(stopped + 2 + static_cast<std::ptrdiff_t>(moved.size())),
+                  "Syncronize: the records keep the 1 value the sheet gave and what the check changed on " + lines +
+                      "; Set Data would write them into the drawing, Get Data loads the drawing's design again");
+        // Get Data loads the design the drawing holds.
+        s.Click(Control::GetData);
+        const model::SewerLine& drawn = designed[static_cast<std::size_t>(c.line - 1)];
+        EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(c.line)].Dia, drawn.Dia);
+        EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(c.line)].Slope, drawn.Slope);
+        s.Click(Control::Solve);
+    }
 }
 
 }  // namespace
