@@ -12,7 +12,6 @@
 #include "app/tests/sample_session.h"
 #include "app/tests/workbook_road.h"
 #include "tables/grid_control.h"
-#include "tables/grid_workbook.h"
 
 namespace talvo::app {
 namespace {
@@ -33,15 +32,11 @@ std::int32_t LinesCarryingFlow(const model::ProjectData& d) {
     return n;
 }
 
-// The sample designed as an engineer leaves it: Solve, Set Data, saved.
+// The sample designed, its design set into the drawing and saved.
 void DesignAndSave(testing::SampleSession& sample) {
-    Session& s = sample.s;
-    testing::LoadWithCriteria(s);
-    s.Click(Control::Solve);
-    s.doc->SaveAs(sample.folder / "town.dxf");
-    s.Click(Control::SetData);
-    ASSERT_TRUE(s.data.DesignSinceLoad);
-    ASSERT_EQ(s.data.SolveState, 2);
+    testing::DesignAndSetData(sample);
+    ASSERT_TRUE(sample.s.data.DesignSinceLoad);
+    ASSERT_EQ(sample.s.data.SolveState, 2);
 }
 
 TEST(LoadClearsDesign, OutputAndOutToFileSayThereIsNoDesignUntilSolveOrQsolve) {
@@ -111,10 +106,7 @@ TEST(LoadClearsDesign, AnUntouchedSynchronisationAfterProjectChecksTheLinesAgain
     ASSERT_NO_FATAL_FAILURE(DesignAndSave(sample));
     const std::int32_t carrying = LinesCarryingFlow(d);
     ASSERT_GT(carrying, 0);
-    testing::LayOutAsTheWindowReads(d);
-    tables::GridControl grid({d, s.doc, sample.reporter, sample.prompter});
-    grid.ShowColumnSet(6);
-    const fs::path book = tables::CopyGridToWorkbook(grid, sample.folder);
+    const fs::path book = testing::WriteWorkbook(sample);
 
     s.Click(Control::Project);
     ASSERT_EQ(LinesCarryingFlow(d), 0);

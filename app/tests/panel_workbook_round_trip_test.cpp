@@ -78,10 +78,7 @@ void ExpectSameLines(const std::vector<model::SewerLine>& before, const model::P
 TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNamed) {
     testing::SampleSession sample("workbook-round-trip");
     Session& s = sample.s;
-    testing::LoadWithCriteria(s);
-    s.Click(Control::Solve);
-    s.doc->SaveAs(sample.folder / "town.dxf");
-    s.Click(Control::SetData);
+    testing::DesignAndSetData(sample);
     model::ProjectData& d = s.data;
     // Designed slopes that the table shows rounded (0.0021 for 0.0021333).
     int rounded = 0;
@@ -161,15 +158,9 @@ TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNa
 TEST(WorkbookRoundTrip, AStoppedCheckNamesWhatTheRecordsKeep) {
     testing::SampleSession sample("workbook-stopped-check");
     Session& s = sample.s;
-    testing::LoadWithCriteria(s);
-    s.Click(Control::Solve);
-    s.doc->SaveAs(sample.folder / "town.dxf");
-    s.Click(Control::SetData);
+    testing::DesignAndSetData(sample);
     model::ProjectData& d = s.data;
-    LayOutAsTheWindowReads(d);
-    tables::GridControl grid({d, s.doc, sample.reporter, sample.prompter});
-    grid.ShowColumnSet(6);
-    const fs::path book = tables::CopyGridToWorkbook(grid, sample.folder);
+    const fs::path book = testing::WriteWorkbook(sample);
     const std::vector<model::SewerLine> designed = Lines(d);
 
     struct Case {

@@ -11,6 +11,8 @@
 #include "app/tests/sample_session.h"
 #include "excel/exchange.h"
 #include "model/config_file.h"
+#include "tables/grid_control.h"
+#include "tables/grid_workbook.h"
 
 namespace talvo::app::testing {
 
@@ -24,6 +26,15 @@ inline void LayOutAsTheWindowReads(model::ProjectData& d) {
     model::ConfigFile(d.ConfigPath).WriteOutputConfig(d.OutputConfig);
 }
 inline constexpr int kSlopeColumn = 12;
+
+// "Set EXCEL" of the custom column set: the workbook written.
+inline std::filesystem::path WriteWorkbook(SampleSession& sample) {
+    model::ProjectData& d = sample.s.data;
+    LayOutAsTheWindowReads(d);
+    tables::GridControl grid({d, sample.s.doc, sample.reporter, sample.prompter});
+    grid.ShowColumnSet(6);
+    return tables::CopyGridToWorkbook(grid, sample.folder);
+}
 
 inline int RunScript(const std::string& script, const std::string& args) {
     const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/app/tests/" + script + "' " + args;
