@@ -92,8 +92,7 @@ void BindTableWindows(Program& program) {
     };
     c.showOutputTable = [&program](Session&) {
         tables::GridWindow& w = Grid(program);
-        w.grid().ShowOutputTable();
-        Show(w, "Output table");
+        if (w.grid().ShowOutputTable()) Show(w, "Output table");
     };
     c.latral = [&program](Session& s) {
         if (!RunLatralDesign(s)) return;

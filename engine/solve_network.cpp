@@ -293,8 +293,9 @@ NetworkOutcome SolveNetwork(Engine& e) {
     for (std::int32_t i = 1; i <= n; ++i) e.Link(i) = d.LineLinks[0];
     if (!TablesAndCriteriaPass(e)) return out;
     // From here on the records hold a design that no line's data holds
-    // until Set Data writes it.
+    // until Set Data writes it, and the results are of this load's lines.
     d.DesignNotInDrawing = true;
+    d.DesignSinceLoad = true;
 
     out.connection = ConnectNetwork(e);
     // Esc: the engineer stopped the pass; designing a half-linked network

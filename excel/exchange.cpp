@@ -212,6 +212,63 @@ void ReportChangedValues(ExcelContext& ctx, const std::vector<GivenValue>& given
     }
 }
 
+// A line's design as the check pass may change it.
+struct LineDesign {
+    float dia = 0, slope = 0, invUp = 0, invDown = 0;
+};
+
+std::vector<LineDesign> DesignsOf(const model::ProjectData& d) {
+    std::vector<LineDesign> designs(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1);
+    for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        designs[static_cast<std::size_t>(j)] = {s.Dia, s.Slope, s.InvUp, s.InvDown};
+    }
+    return designs;
+}
+
+// What the check changed on a line: "size 300 to 350, upstream invert
+// 101.23 to 101.10"; levels to the centimetre; empty for none.
+std::string DesignChanges(const LineDesign& was, const model::SewerLine& s) {
+    std::string text;
+    const auto add = [&](const char* what, const std::string& from, const std::string& to) {
+        if (from == to) return;
+        text += (text.empty() ? "" : ", ") + std::string(what) + " " + from + " to " + to;
+    };
+    const auto plain = [](float v) { return common::PlainForm(v, common::Precision::Single); };
+    const auto level = [](float v) { return std::string(common::Trim(common::FormatNumber(v, 2))); };
+    add("size", plain(was.dia), plain(s.Dia));
+    add("slope", plain(was.slope), plain(s.Slope));
+    add("upstream invert", level(was.invUp), level(s.InvUp));
+    add("downstream invert", level(was.invDown), level(s.InvDown));
+    return text;
+}
+
+// A check that stopped leaves the records with the values the sheet gave
+// and whatever it changed before it stopped, and Set Data would write them:
+// every line it changed is named, and what the records keep is said.
+void ReportStoppedCheck(ExcelContext& ctx, const std::vector<LineDesign>& before, std::int32_t taken) {
+    const model::ProjectData& d = ctx.data;
+    LogList moved;
+    const auto count = std::min<std::int32_t>(d.LineCount, static_cast<std::int32_t>(before.size()) - 1);
+    for (std::int32_t j = 1; j <= count; ++j) {
+        const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        const std::string changes = DesignChanges(before[static_cast<std::size_t>(j)], s);
+        if (!changes.empty()) moved.Add("  line " + LineName(s) + ": " + changes);
+    }
+    moved.Log(ctx.reporter,
+              "Syncronize: the check changed " + common::Counted(moved.Count(), "line", "lines") +
+                  " before it stopped:",
+              " more lines changed");
+    std::string kept;
+    if (taken > 0) kept = common::Counted(taken, "value", "values") + " the sheet gave";
+    if (moved.Count() > 0)
+        kept += (kept.empty() ? "" : " and ") + std::string("what the check changed on ") +
+                common::Counted(moved.Count(), "line", "lines");
+    if (kept.empty()) return;
+    ctx.reporter.LogMessage("Syncronize: the records keep the " + kept +
+                            "; Set Data would write them into the drawing, Get Data loads the drawing's design again");
+}
+
 }  // namespace
 
 void ForceKeyFields(ExchangeMode mode, ColumnMap& columns) {
@@ -446,14 +503,22 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
 
     // Designing again lines the sheet did not change would rewrite their
     // records (the slopes they came in with, levels in their last digit).
-    if (!importing && result.changed == 0 && d.SolveState == 2) {
-        ctx.reporter.LogMessage("Syncronize: the lines keep the design they hold; nothing to check again");
-        return Finished(ctx, result);
+    // A load clears the solved state with the results: its lines are checked.
+    if (!importing && result.changed == 0) {
+        if (d.SolveState == 2) {
+            ctx.reporter.LogMessage("Syncronize: the lines keep the design they hold; nothing to check again");
+            return Finished(ctx, result);
+        }
+        if (!d.DesignSinceLoad)
+            ctx.reporter.LogMessage("Syncronize: the lines hold no design since they were loaded: the check works "
+                                    "it out");
     }
+    const std::vector<LineDesign> before = importing ? std::vector<LineDesign>() : DesignsOf(d);
     const bool checked = CheckPass(ctx, !importing);
     ReportChangedValues(ctx, given, !importing);
     if (!checked) {
         ctx.reporter.LogMessage("Import & Syncronize stopped: the check did not pass");
+        if (!importing) ReportStoppedCheck(ctx, before, result.changed);
         result.outcome = ExchangeOutcome::Stopped;
         return result;
     }

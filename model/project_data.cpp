@@ -43,6 +43,8 @@ void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     SheetCount = 0;
     TimeWorkedOut.clear();
     DesignNotInDrawing = false;
+    SolveState = 0;
+    DesignSinceLoad = false;
 }
 
 std::int32_t FindDiaRow(const ProjectData& data, double d) {

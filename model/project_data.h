@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/design_hooks.h"
@@ -68,8 +69,14 @@ struct ProjectData {
     // command that stops on the flag says it.
     std::string StopCause;
     std::int32_t StopLine = 0;
-    std::int16_t SolveState = 0;    // 2 once the invert calculation has run
+    std::int16_t SolveState = 0;    // 2 once the invert calculation has run; a load clears it
     double CurrentN = 0;            // Manning n of the line being computed
+
+    // Whether the line results come from a design run since the lines were
+    // loaded (Solve, Qsolve, Latral, the synchronisation's check): a load
+    // clears every line's results, and then the output never shows the
+    // cleared lines as a design that carries no flow.
+    bool DesignSinceLoad = false;
 
     // Whether the line records hold a design the drawing does not: set
     // where a design is made (Solve, Qsolve, Latral, a profile edit),
@@ -99,7 +106,8 @@ struct ProjectData {
     // 0..n+10, LineEntities 0..m, OutsideLines and OutsidePackages 0..m-n.
     // LineCount := 0; LoadedPackage empty.
     // The paths and profile sheets, which index the discarded lines, go
-    // with them: PathCount and SheetCount := 0.
+    // with them: PathCount and SheetCount := 0. The results go too, and
+    // with them the solved state: SolveState := 0, DesignSinceLoad false.
     void AllocateLines(std::int32_t n, std::int32_t m);
 
     // Whether i names a loaded line (1..LineCount).
@@ -122,6 +130,10 @@ private:
     Revision& revision_;
     const RecordsWriter* by_;
 };
+
+// What the output says while the lines hold no design since their load.
+inline constexpr std::string_view kNoDesignSinceLoad =
+    "The lines hold no design since they were loaded: run Solve or Qsolve first";
 
 // First row 1..DiaCount whose Dia is at least d, or 0 when there is none
 // (callers then read row 0).

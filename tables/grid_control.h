@@ -133,7 +133,9 @@ public:
     void ShowSewerTable();
     void ShowDiameterTable();
     void ShowCanalTable();
-    void ShowOutputTable();
+    // False, with a message and the view as it was, while the lines hold
+    // no design since their load.
+    bool ShowOutputTable();
     void ShowLateralTable();
     // Column set t = 1..6 (Table1..Table5, Custom).
     void ShowColumnSet(int t);

@@ -185,6 +185,8 @@ std::string LastSetStamp(cad::CadDoc& doc) {
 bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter) {
     try {
         if (!doc) throw std::runtime_error("No drawing is open: the output report is not written");
+        // Cleared results would print as a design that carries no flow.
+        if (!data.DesignSinceLoad) throw std::runtime_error(std::string(model::kNoDesignSinceLoad));
         const std::string fileName = OutputReportFileName(doc->Name());
         const auto path = ReportPathBeside(*doc, fileName);
         const std::string replaced = model::ReadColumnSets(data.ConfigPath, data.OutputConfig);

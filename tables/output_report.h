@@ -38,7 +38,8 @@ std::string OutputReportText(model::ProjectData& data, const std::string& fileNa
 std::string LastSetStamp(cad::CadDoc& doc);
 
 // Out To file: re-reads the column sets from the configuration file,
-// writes the report beside the drawing and logs "Out to file...". A failure
+// writes the report beside the drawing and logs "Out to file...". Lines
+// that hold no design since their load give no report. A failure
 // is told in a message box and in the log ("Out to file: no report
 // written: ..."), no file is left half written; false then.
 bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter);

@@ -102,8 +102,9 @@ void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std:
 
 std::int32_t GridControl::RecordCount() const {
     switch (kind_) {
-    case TableKind::Line:
-    case TableKind::Output: return s_.data.LineCount;
+    case TableKind::Line: return s_.data.LineCount;
+    // Results a load cleared are no design: an open output table shows no row.
+    case TableKind::Output: return s_.data.DesignSinceLoad ? s_.data.LineCount : 0;
     case TableKind::Diameter: return std::min(s_.data.DiaCount, model::kMaxTableRows);
     case TableKind::Canal: return std::min(s_.data.CanalCount, model::kMaxTableRows);
     case TableKind::Lateral: return PathRows(s_.data);
@@ -190,7 +191,13 @@ void GridControl::ShowDiameterTable() {
     NotifyBox();
 }
 
-void GridControl::ShowOutputTable() {
+bool GridControl::ShowOutputTable() {
+    if (!s_.data.DesignSinceLoad) {
+        const std::string text(model::kNoDesignSinceLoad);
+        s_.reporter.LogMessage("Output: nothing shown: " + text);
+        s_.prompter.Message(text);
+        return false;
+    }
     copyCutEnabled_ = false;
     s_.reporter.LogMessage("Output");
     BuildView(TableKind::Output, OutputFields(), s_.data.LineCount, true);
@@ -200,6 +207,7 @@ void GridControl::ShowOutputTable() {
     WriteDepthReport(s_.data, s_.doc, s_.reporter, s_.prompter);
     LogCanalDepths(s_.data, s_.reporter);
     s_.reporter.SetProgress(0);
+    return true;
 }
 
 void GridControl::ShowLateralTable() {

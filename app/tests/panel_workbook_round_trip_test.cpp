@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/tests/sample_session.h"
+#include "app/tests/workbook_road.h"
 #include "cad/dxf/dxf_io.h"
+#include "common/format.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "excel/exchange.h"
@@ -30,21 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The column set "Custom" laid out as the synchronisation window reads a
-// sheet by default: A From, B To, C and D ground, E length, I Area2, K Dia,
-// L Slope, N and O inverts; the columns between stay empty.
-// (The grid reads the column sets from the configuration file.)
-void LayOutAsTheWindowReads(model::ProjectData& d) {
-    const int fields[] = {1, 2, 37, 38, 40, 0, 0, 0, 3, 0, 31, 32, 0, 41, 42};
-    for (int i = 1; i <= 20; ++i) d.OutputConfig.At(5, i) = static_cast<std::int16_t>(i <= 15 ? fields[i - 1] : 0);
-    model::ConfigFile(d.ConfigPath).WriteOutputConfig(d.OutputConfig);
-}
-constexpr int kSlopeColumn = 12;
-
-int RunScript(const std::string& script, const std::string& args) {
-    const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/app/tests/" + script + "' " + args;
-    return std::system(cmd.c_str());
-}
+using testing::kSlopeColumn;
+using testing::LayOutAsTheWindowReads;
+using testing::Logged;
+using testing::RunScript;
+using testing::Synchronise;
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p);
@@ -83,27 +75,10 @@ void ExpectSameLines(const std::vector<model::SewerLine>& before, const model::P
     }
 }
 
-excel::ExchangeOutcome Synchronise(testing::SampleSession& sample, const fs::path& book, excel::ExchangeMode mode) {
-    excel::ExchangeRequest request;
-    request.mode = mode;
-    request.workbook = book.string();
-    // As the window's "OK" runs it: the records move on in one scope.
-    const model::RecordsChange change(sample.s.data);
-    excel::ExcelContext ctx{sample.s.data, sample.s.doc, sample.reporter, sample.prompter, sample.esc};
-    return excel::RunExchange(ctx, request).outcome;
-}
-
-bool Logged(const cad::MemoryReporter& r, const std::string& line) {
-    return std::find(r.logLines.begin(), r.logLines.end(), line) != r.logLines.end();
-}
-
 TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNamed) {
     testing::SampleSession sample("workbook-round-trip");
     Session& s = sample.s;
-    testing::LoadWithCriteria(s);
-    s.Click(Control::Solve);
-    s.doc->SaveAs(sample.folder / "town.dxf");
-    s.Click(Control::SetData);
+    testing::DesignAndSetData(sample);
     model::ProjectData& d = s.data;
     // Designed slopes that the table shows rounded (0.0021 for 0.0021333).
     int rounded = 0;
@@ -173,6 +148,81 @@ TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNa
                                             common::PlainForm(was.Slope, common::Precision::Single) + " to " +
                                             common::PlainForm(steeper, common::Precision::Single)))
         << sample.reporter.log;
+}
+
+// A slope the check cannot keep stops it: the records keep the value the
+// sheet gave and what the check changed before it stopped (Set Data would
+// write them), and the log names every line the check changed, from what to
+// what, and says what the records keep; Get Data loads the drawing's design
+// again.
+TEST(WorkbookRoundTrip, AStoppedCheckNamesWhatTheRecordsKeep) {
+    testing::SampleSession sample("workbook-stopped-check");
+    Session& s = sample.s;
+    testing::DesignAndSetData(sample);
+    model::ProjectData& d = s.data;
+    const fs::path book = testing::WriteWorkbook(sample);
+    const std::vector<model::SewerLine> designed = Lines(d);
+
+    struct Case {
+        const char* stop;
+        std::int32_t line;
+        float slope;
+    };
+    for (const Case& c : {Case{"no size of the table carries the line's flow", 1, 0.0002f},
+                          Case{"a line left without a size", 5, 0.0002f}}) {
+        SCOPED_TRACE(c.stop);
+        const fs::path changed = sample.folder / "flat.xlsx";
+        ASSERT_EQ(RunScript("workbook_resave.py", "'" + book.string() + "' '" + changed.string() + "' L" +
+                                                std::to_string(c.line + 2) + " " +
+                                                common::PlainForm(c.slope, common::Precision::Single)),
+                  0);
+        // The records as the sheet leaves them, before the check.
+        std::vector<model::SewerLine> before = Lines(d);
+        before[static_cast<std::size_t>(c.line - 1)].Slope = c.slope;
+        sample.reporter = {};
+        ASSERT_EQ(Synchronise(sample, changed, excel::ExchangeMode::FromTo), excel::ExchangeOutcome::Stopped)
+            << sample.reporter.log;
+        const std::vector<std::string>& log = sample.reporter.logLines;
+        const auto stopped = std::find(log.begin(), log.end(), "Import & Syncronize stopped: the check did not pass");
+        ASSERT_NE(stopped, log.end()) << sample.reporter.log;
+
+        // Every line whose size, slope or levels (to the centimetre) the
+        // check changed is named after the stop, in record order.
+        const auto level = [](float v) { return common::FormatNumber(v, 2); };
+        std::vector<std::int32_t> moved;
+        for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+            const model::SewerLine& was = before[static_cast<std::size_t>(j - 1)];
+            const model::SewerLine& now = d.SewerLines[static_cast<std::size_t>(j)];
+            if (was.Dia != now.Dia || was.Slope != now.Slope || level(was.InvUp) != level(now.InvUp) ||
+                level(was.InvDown) != level(now.InvDown))
+                moved.push_back(j);
+        }
+        ASSERT_FALSE(moved.empty());
+        ASSERT_LE(moved.size(), 20u);
+        const std::string lines = std::to_string(moved.size()) + (moved.size() == 1 ? " line" : " lines");
+        ASSERT_GE(log.end() - stopped, static_cast<std::ptrdiff_t>(moved.size()) + 3) << sample.reporter.log;
+        EXPECT_EQ(*(stopped + 1), "Syncronize: the check changed " + lines + " before it stopped:");
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            const model::SewerLine& now = d.SewerLines[static_cast<std::size_t>(moved[k])];
+            const model::SewerLine& was = before[static_cast<std::size_t>(moved[k] - 1)];
+            const std::string& entry = *(stopped + 2 + static_cast<std::ptrdiff_t>(k));
+            EXPECT_EQ(entry.rfind("  line " + excel::LineName(now) + ": ", 0), 0u) << entry;
+            if (was.Dia != now.Dia)
+                EXPECT_NE(entry.find("size " + common::PlainForm(was.Dia, common::Precision::Single) + " to " +
+                                     common::PlainForm(now.Dia, common::Precision::Single)),
+                          std::string::npos)
+                    << entry;
+        }
+        EXPECT_EQ(*(stopped + 2 + static_cast<std::ptrdiff_t>(moved.size())),
+                  "Syncronize: the records keep the 1 value the sheet gave and what the check changed on " + lines +
+                      "; Set Data would write them into the drawing, Get Data loads the drawing's design again");
+        // Get Data loads the design the drawing holds.
+        s.Click(Control::GetData);
+        const model::SewerLine& drawn = designed[static_cast<std::size_t>(c.line - 1)];
+        EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(c.line)].Dia, drawn.Dia);
+        EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(c.line)].Slope, drawn.Slope);
+        s.Click(Control::Solve);
+    }
 }
 
 }  // namespace

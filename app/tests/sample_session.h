@@ -46,6 +46,16 @@ inline void LoadWithCriteria(Session& s) {
     attributes::testing::EnterSampleCriteria(s.data);
 }
 
+// The sample designed as an engineer leaves it: the road up to loaded
+// records, Solve, the drawing saved as "town.dxf" in the scratch folder,
+// and Set Data.
+inline void DesignAndSetData(SampleSession& sample) {
+    LoadWithCriteria(sample.s);
+    sample.s.Click(Control::Solve);
+    sample.s.doc->SaveAs(sample.folder / "town.dxf");
+    sample.s.Click(Control::SetData);
+}
+
 // The profile window's controller on the session's records, its sheets
 // drawn into a recording; not opened yet.
 struct SampleProfile {
