@@ -92,6 +92,11 @@ struct PipeBreaks {
 PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth = false);
 void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out);
 
+// The criteria of a canal line as its records stand, none where no table
+// row serves its width: its depth ratio y/b and velocity against its row's
+// limits, and the cover over its top (bed and canal height) at both ends.
+PipeBreaks CanalBreaks(Engine& e, std::int32_t i);
+
 // Checks every loaded line; with `report` on, logs each break, marks it,
 // names the lines without minimum cover and the lines that receive a line
 // of another package, and ends with the summary line. A
@@ -105,6 +110,11 @@ void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out);
 // did not work out, and breaks the criteria; so does every line when the
 // project's intensity formula is unknown (named once).
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
+
+// Logs what line `from` and each line below it to the outlet break, as the
+// check after Solve names it, after a re-design from that line; without
+// marks or summary. Returns how many of those lines break a criterion.
+std::int32_t NameBreaksFrom(Engine& e, std::int32_t from);
 
 // The summary line of a report.
 std::string CriteriaSummary(const CriteriaReport& r);
