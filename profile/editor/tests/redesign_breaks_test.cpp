@@ -31,29 +31,23 @@ std::string LogSince(const Project& p, std::size_t from) {
 }
 
 TEST(RedesignBreaks, AnEditThatLeavesABreakNamesIt) {
+    // A chain A-B-C: line 1, A-B (100 m), is edited; B-C carries little.
     struct Case {
         const char* name;
-        std::function<void(Project&)> build;   // a chain A-B-C; line 1 is edited
+        double groundA, area;
+        const char* conduit;
         std::function<void(DesignEditor&, const ProfileSelection&)> edit;
         const char* named;
         float sizeBefore;   // line 1's, by Solve
     };
     const std::vector<Case> cases = {
-        {"given size made smaller",
-         [](Project& p) {
-             p.Add({0, 0, 100, 0, 100.2, 100.0, 4.2, "", "", "A", "B"});
-             p.Add({100, 0, 200, 0, 100.0, 99.8, 0.1, "", "", "B", "C"});
-         },
+        {"given size made smaller", 100.2, 4.2, "",
          [](DesignEditor& ed, const ProfileSelection& sel) {
              ed.ToggleDdf(sel);
              ed.DiaMinus(sel);
          },
          "Criteria: line 1 (A-B): y/D 0.808 above the limit 0.700 of 800 mm", 900},
-        {"slope typed into an SDF canal",
-         [](Project& p) {
-             p.Add({0, 0, 100, 0, 100.5, 100.0, 0.3, "", "R1", "A", "B"});
-             p.Add({100, 0, 200, 0, 100.0, 99.8, 0.1, "", "", "B", "C"});
-         },
+        {"slope typed into an SDF canal", 100.5, 0.3, "R1",
          [](DesignEditor& ed, const ProfileSelection& sel) {
              ed.ToggleSdf(sel);
              ed.SetSlope(sel, 0.001);   // flatter than its ground's 0.005
@@ -64,7 +58,8 @@ TEST(RedesignBreaks, AnEditThatLeavesABreakNamesIt) {
         SCOPED_TRACE(c.name);
         Project p;
         engine::testing::UseNewDrawingTables(p);
-        c.build(p);
+        p.Add({0, 0, 100, 0, c.groundA, 100.0, c.area, "", c.conduit, "A", "B"});
+        p.Add({100, 0, 200, 0, 100.0, 99.8, 0.1, "", "", "B", "C"});
         for (std::int32_t i = 1; i <= p.data.LineCount; ++i) p.Line(i).Mindep = 1.0f;
         ASSERT_TRUE(engine::Solve(p.data, p.mem.services).completed) << p.Log();
         ASSERT_TRUE(p.Logged("All lines hold the design criteria")) << p.Log();
