@@ -106,7 +106,8 @@ void SectionCalc(Engine& e, LineWalk& w) {
 // The upstream bed level of a designed canal for its section as it stands,
 // of height `m`: its top `Mindep` below the ground at a head, else level
 // with the top of the incoming conduit and never higher than that; a lift
-// starts at its minimum depth whatever enters it.
+// starts as a pipe's would, whatever enters it, its bed width standing in
+// for a diameter.
 void PlaceCanalBed(Engine& e, std::int32_t i, double m) {
     model::SewerLine& s = e.Line(i);
     const std::int32_t u = e.Up(i);
