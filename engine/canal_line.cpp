@@ -10,6 +10,7 @@
 
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
+#include "engine/canal_height.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
 
@@ -102,10 +103,33 @@ void SectionCalc(Engine& e, LineWalk& w) {
     }
 }
 
-// Height of the canal: the row's minimum depth, or water depth + free board.
-double CanalHeight(Engine& e, const model::SewerLine& s) {
-    const model::CanalRow& row = e.CanalRowFor(s.Dia);
-    return std::max<double>(row.MinDepth, Single(s.WaterDepth + row.FreeBoard));
+// The upstream bed level of a designed canal for its section as it stands,
+// of height `m`: its top `Mindep` below the ground at a head, else level
+// with the top of the incoming conduit and never higher than that; a lift
+// starts as a pipe's would, whatever enters it, its bed width standing in
+// for a diameter.
+void PlaceCanalBed(Engine& e, std::int32_t i, double m) {
+    model::SewerLine& s = e.Line(i);
+    const std::int32_t u = e.Up(i);
+    if (u == 0) {
+        s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
+    } else {
+        const model::CanalRow& own = e.CanalRowFor(s.Dia);
+        double inv = e.Line(u).InvDown;
+        std::int32_t setter = u;
+        for (std::int32_t side : {e.Up2(u), e.Up3(u)}) {
+            if (side > 0 && e.Line(side).InvDown < inv) {
+                inv = e.Line(side).InvDown;
+                if (IsCanal(e.Line(side))) setter = side;
+            }
+        }
+        double top = IsCanal(e.Line(u)) ? static_cast<double>(e.CanalRowFor(e.Line(setter).Dia).MinDepth)
+                                        : e.Line(u).Dia / 1000.0;
+        top = std::min<double>(top, own.MinDepth);
+        s.InvUp = ToSingle(inv + top - own.MinDepth);
+        if (s.InvUp > s.GrUp - s.Mindep - m) s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
+    }
+    if (HasOption(s, 'L')) s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
 }
 
 }  // namespace
@@ -133,25 +157,7 @@ void CanalStep(Engine& e, LineWalk& w) {
             DesignStep(e, w, [&] { SectionCalc(e, w); });
         }
         m = CanalHeight(e, s);
-        if (u == 0) {
-            s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
-        } else {
-            const model::CanalRow& own = e.CanalRowFor(s.Dia);
-            double inv = e.Line(u).InvDown;
-            std::int32_t setter = u;
-            for (std::int32_t side : {e.Up2(u), e.Up3(u)}) {
-                if (side > 0 && e.Line(side).InvDown < inv) {
-                    inv = e.Line(side).InvDown;
-                    if (IsCanal(e.Line(side))) setter = side;
-                }
-            }
-            double top = IsCanal(e.Line(u)) ? static_cast<double>(e.CanalRowFor(e.Line(setter).Dia).MinDepth)
-                                            : e.Line(u).Dia / 1000.0;
-            top = std::min<double>(top, own.MinDepth);
-            s.InvUp = ToSingle(inv + top - own.MinDepth);
-            if (s.InvUp > s.GrUp - s.Mindep - m) s.InvUp = ToSingle(s.GrUp - s.Mindep - m);
-        }
-        if (lift) s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
+        PlaceCanalBed(e, i, m);
         s.InvDown = model::InvDownAlongSlope(s);
         if (!lift) {
             for (int k = 0; k < kRepairLoopLimit; ++k) {
@@ -160,7 +166,15 @@ void CanalStep(Engine& e, LineWalk& w) {
                       !HasOption(s, 'S') && design))
                     break;
                 s.Slope = ToSingle(s.Slope - 0.0005);
+                const float width = s.Dia;
                 DesignStep(e, w, [&] { SectionCalc(e, w); });
+                // A flatter canal may run wider or deeper: its bed is placed
+                // for the section it has now, as a check of it would place it.
+                const double height = CanalHeight(e, s);
+                if (s.Dia != width || height != m) {
+                    m = height;
+                    PlaceCanalBed(e, i, m);
+                }
                 s.InvDown = model::InvDownAlongSlope(s);
             }
         }

@@ -1,11 +1,12 @@
 #include "engine/criteria_check.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
-#include <set>
 
 #include "common/print_form.h"
 #include "common/text.h"
+#include "engine/canal_height.h"
 #include "engine/intensity.h"
 #include "engine/option_code.h"
 #include "engine/partial_flow.h"
@@ -56,9 +57,27 @@ std::string PeriodWithoutRain(const model::ProjectSettings& p, const model::Sewe
            Fixed(s.Inten, 2) + " mm/h)";
 }
 
+// The check's words for a break of a canal line.
+std::string CanalBreakText(const model::SewerLine& s, const PipeBreak& b) {
+    const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
+    switch (b.criterion) {
+    case Criterion::DepthRatio:
+        return "y/b " + Fixed(b.value, 3) + " above the limit " + Fixed(b.limit, 3) + " of bed width " +
+               Fixed(s.Dia, 2) + " m";
+    case Criterion::Velocity:
+        return "velocity " + Fixed(b.value, 2) + " m/s above the limit " + Fixed(b.limit, 2) + " m/s";
+    case Criterion::CrownAboveGround:
+        return "canal top " + Fixed(-b.value, 2) + " m above the ground at " + at;
+    default:
+        return "cover " + Fixed(b.value, 2) + " m over the canal top below the minimum " + Fixed(b.limit, 2) +
+               " m at " + at;
+    }
+}
+
 // The check's words for a break of a pipe line.
 std::string PipeBreakText(Engine& e, std::int32_t i, const PipeBreak& b) {
     const model::SewerLine& s = e.Line(i);
+    if (IsCanal(s)) return CanalBreakText(s, b);
     const double flow = e.Result(i).Qd;
     const std::string size = " of " + Fixed(s.Dia, 0) + " mm";
     const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
@@ -122,27 +141,58 @@ PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth) {
     return out;
 }
 
+namespace {
+
+// The cover over a conduit of `height` at one end: its top above the
+// ground, or below the ground by less than `minimum`.
+void AddCoverBreak(PipeBreaks& out, double ground, double invert, double height, double minimum, LineEnd end) {
+    if (ground == 0) return;
+    const double c = ground - invert - height;
+    auto& b = out.at[static_cast<std::size_t>(out.count)];
+    if (c < -kLevelTolerance)
+        b = {Criterion::CrownAboveGround, end, c, 0};
+    else if (c < minimum - kLevelTolerance)
+        b = {Criterion::Cover, end, c, minimum};
+    else
+        return;
+    ++out.count;
+}
+
+}  // namespace
+
 void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out) {
     const model::SewerLine& s = e.Line(i);
     if (!SizeServed(e, s)) return;
     const double height = s.Dia / 1000.0;
-    auto cover = [&](double ground, double invert, double minimum, LineEnd end) {
-        if (ground == 0) return;
-        const double c = ground - invert - height;
-        auto& b = out.at[static_cast<std::size_t>(out.count)];
-        if (c < -kLevelTolerance)
-            b = {Criterion::CrownAboveGround, end, c, 0};
-        else if (c < minimum - kLevelTolerance)
-            b = {Criterion::Cover, end, c, minimum};
-        else
-            return;
-        ++out.count;
-    };
-    cover(s.GrUp, s.InvUp, s.Mindep, LineEnd::Start);
+    AddCoverBreak(out, s.GrUp, s.InvUp, height, s.Mindep, LineEnd::Start);
     // Downstream the design keeps the next line's minimum. At an outlet
     // the method sets no cover: only a crown above the ground breaks.
     const std::int32_t down = e.Down(i);
-    cover(s.GrDown, s.InvDown, down > 0 ? e.Line(down).Mindep : 0.0, LineEnd::End);
+    AddCoverBreak(out, s.GrDown, s.InvDown, height, down > 0 ? e.Line(down).Mindep : 0.0, LineEnd::End);
+}
+
+PipeBreaks CanalBreaks(Engine& e, std::int32_t i) {
+    PipeBreaks out;
+    const model::SewerLine& s = e.Line(i);
+    if (!(s.Dia > 0) || model::FindCanalRow(e.d, s.Dia) == 0) return out;
+    const model::CanalRow& row = e.CanalRowFor(s.Dia);
+    auto add = [&](Criterion c, double value, double limit) {
+        out.at[static_cast<std::size_t>(out.count++)] = {c, LineEnd::End, value, limit};
+    };
+    const double ratio = s.WaterDepth / s.Dia;
+    if (row.MaxHB > 0 && ratio > row.MaxHB + 1e-4) add(Criterion::DepthRatio, ratio, row.MaxHB);
+    const double vd = e.Result(i).Vd;
+    if (row.MaxVel > 0 && vd > row.MaxVel + 1e-6) add(Criterion::Velocity, vd, row.MaxVel);
+    if (!std::isfinite(s.WaterDepth)) return out;
+    // The design keeps the canal's own minimum depth over its top at both
+    // ends. Drops of a height take a ground that falls faster than the bed:
+    // the bed then reaches the downstream end lower than its records say,
+    // and only the upstream end is judged.
+    const double height = CanalHeight(e, s);
+    AddCoverBreak(out, s.GrUp, s.InvUp, height, s.Mindep, LineEnd::Start);
+    const bool drops = s.Drop > 0 && e.Result(i).DropSpacing < s.Len;
+    if (!drops) AddCoverBreak(out, s.GrDown, s.InvDown, height, s.Mindep, LineEnd::End);
+    return out;
 }
 
 std::string CriteriaSummary(const CriteriaReport& r) {
@@ -162,74 +212,73 @@ std::string CriteriaSummary(const CriteriaReport& r) {
     return text;
 }
 
-CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
-    CriteriaReport out;
-    const double savedN = e.d.CurrentN;
-    std::set<std::int32_t> broken;
-    auto add = [&](std::int32_t i, Criterion c, LineEnd end, double value, double limit, const std::string& what) {
+namespace {
+
+// The breaks of line i, added to the report with their log texts, and the
+// report's counts of it. True when it breaks a criterion.
+bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
+    bool broken = false;
+    auto add = [&](Criterion c, LineEnd end, double value, double limit, const std::string& what) {
         CriterionBreak b{i, c, end, value, limit, ""};
-        const std::string names = LineNames(e, i);
-        b.text = "Criteria: " + names + ": " + what;
-        broken.insert(i);
+        b.text = "Criteria: " + LineNames(e, i) + ": " + what;
+        broken = true;
         out.breaks.push_back(std::move(b));
     };
     const model::ProjectSettings& settings = e.d.Settings;
-    out.formulaUnknown = !FormulaKnown(settings.IntensityFormula);
-    for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
-        const model::SewerLine& s = e.Line(i);
-        const model::LineResult& r = e.Result(i);
-        const bool canal = IsCanal(s);
-        const bool groundUp = s.GrUp != 0, groundDown = s.GrDown != 0;
-        if (out.formulaUnknown)
-            broken.insert(i);
-        else if (RainOfPeriod(settings, s) == 0)
-            add(i, Criterion::PeriodWithoutRain, LineEnd::Start, s.Period, 0, PeriodWithoutRain(settings, s));
-        if (!(s.Len > 0))
-            add(i, Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
-                "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
-        if (e.divisionFailed.count(i) > 0)
-            add(i, Criterion::DivisionFailed, LineEnd::Start, 0, 0,
-                "a division by zero in its design (drop set to 0): its results are not a design");
-        if (!(s.Mindep > 0)) out.withoutCover.push_back(i);
-        if (!groundUp)
-            add(i, Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
-        if (!groundDown)
-            add(i, Criterion::NoGround, LineEnd::End, 0, 0, "no ground level at " + Name(s.St2));
-        if (!HasOption(s, 'L') && LevelsSet(s)) {
-            for (const std::int32_t w : e.Incoming(i)) {
-                if (w <= 0 || !LevelsSet(e.Line(w))) continue;
-                const double height = static_cast<float>(static_cast<double>(s.InvUp) - e.Line(w).InvDown);
-                if (height > kLevelTolerance)
-                    add(i, Criterion::UphillJunction, LineEnd::Start, height, 0,
-                        "its invert at " + Name(s.St1) + " lies " + Fixed(height, 2) + " m above that of " +
-                            LineNames(e, w) + " entering there: water would flow uphill");
-            }
-        }
-        if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) ||
-            (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
-            add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
-                s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
-                : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
-                                                     : "no size found for " + Fixed(r.Qd, 1) + " l/s");
-            ++out.withoutSize;
-            continue;
-        }
-        if (canal) {
-            const double limit = e.CanalRowFor(s.Dia).MaxVel;
-            if (limit > 0 && r.Vd > limit + 1e-6)
-                add(i, Criterion::Velocity, LineEnd::End, r.Vd, limit,
-                    "velocity " + Fixed(r.Vd, 2) + " m/s above the limit " + Fixed(limit, 2) + " m/s");
-            continue;
-        }
-        PipeBreaks pipe = PipeHydraulicBreaks(e, i);
-        AddPipeCoverBreaks(e, i, pipe);
-        for (const PipeBreak& b : pipe) {
-            add(i, b.criterion, b.end, b.value, b.limit, PipeBreakText(e, i, b));
-            if (b.criterion == Criterion::OverCapacity) ++out.overloaded;
+    const model::SewerLine& s = e.Line(i);
+    const model::LineResult& r = e.Result(i);
+    const bool canal = IsCanal(s);
+    const bool groundUp = s.GrUp != 0, groundDown = s.GrDown != 0;
+    if (out.formulaUnknown)
+        broken = true;
+    else if (RainOfPeriod(settings, s) == 0)
+        add(Criterion::PeriodWithoutRain, LineEnd::Start, s.Period, 0, PeriodWithoutRain(settings, s));
+    if (!(s.Len > 0))
+        add(Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
+            "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
+    if (e.divisionFailed.count(i) > 0)
+        add(Criterion::DivisionFailed, LineEnd::Start, 0, 0,
+            "a division by zero in its design (drop set to 0): its results are not a design");
+    if (!(s.Mindep > 0)) out.withoutCover.push_back(i);
+    if (!groundUp) add(Criterion::NoGround, LineEnd::Start, 0, 0, "no ground level at " + Name(s.St1));
+    if (!groundDown) add(Criterion::NoGround, LineEnd::End, 0, 0, "no ground level at " + Name(s.St2));
+    if (!HasOption(s, 'L') && LevelsSet(s)) {
+        for (const std::int32_t w : e.Incoming(i)) {
+            if (w <= 0 || !LevelsSet(e.Line(w))) continue;
+            const double height = static_cast<float>(static_cast<double>(s.InvUp) - e.Line(w).InvDown);
+            if (height > kLevelTolerance)
+                add(Criterion::UphillJunction, LineEnd::Start, height, 0,
+                    "its invert at " + Name(s.St1) + " lies " + Fixed(height, 2) + " m above that of " +
+                        LineNames(e, w) + " entering there: water would flow uphill");
         }
     }
+    if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) || (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
+        add(Criterion::NoSize, LineEnd::End, s.Dia, 0,
+            s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
+            : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
+                                                 : "no size found for " + Fixed(r.Qd, 1) + " l/s");
+        ++out.withoutSize;
+        return broken;
+    }
+    PipeBreaks breaks = canal ? CanalBreaks(e, i) : PipeHydraulicBreaks(e, i);
+    if (!canal) AddPipeCoverBreaks(e, i, breaks);
+    for (const PipeBreak& b : breaks) {
+        add(b.criterion, b.end, b.value, b.limit, PipeBreakText(e, i, b));
+        if (b.criterion == Criterion::OverCapacity) ++out.overloaded;
+    }
+    return broken;
+}
+
+}  // namespace
+
+CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
+    CriteriaReport out;
+    const double savedN = e.d.CurrentN;
+    const model::ProjectSettings& settings = e.d.Settings;
+    out.formulaUnknown = !FormulaKnown(settings.IntensityFormula);
+    for (std::int32_t i = 1; i <= e.d.LineCount; ++i)
+        if (CheckLine(e, i, out)) ++out.linesBroken;
     e.d.CurrentN = savedN;
-    out.linesBroken = static_cast<std::int32_t>(broken.size());
     const std::vector<model::PackageInflow> inflows = model::InflowsFromOtherPackages(e.d);
     out.receivingOtherPackages = model::LinesReceivingOtherPackages(inflows);
     if (report) {
@@ -266,6 +315,20 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         e.sv.Log(CriteriaSummary(out));
     }
     return out;
+}
+
+std::int32_t NameBreaksFrom(Engine& e, std::int32_t from) {
+    CriteriaReport out;
+    const double savedN = e.d.CurrentN;
+    out.formulaUnknown = !FormulaKnown(e.d.Settings.IntensityFormula);
+    std::int32_t broken = 0;
+    // A walk down the network ends at an outlet; a bound keeps a loop in
+    // damaged links from going round for ever.
+    for (std::int32_t i = e.Valid(from), steps = 0; i > 0 && steps < e.d.LineCount; i = e.Valid(e.Down(i)), ++steps)
+        if (CheckLine(e, i, out)) ++broken;
+    e.d.CurrentN = savedN;
+    for (const CriterionBreak& b : out.breaks) e.sv.Log(b.text);
+    return broken;
 }
 
 }  // namespace talvo::engine

@@ -64,7 +64,7 @@ struct CriteriaReport {
     bool formulaUnknown = false;
 };
 
-// A break of a pipe line's criteria, without its text.
+// A break of a pipe or canal line's criteria, without its text.
 struct PipeBreak {
     Criterion criterion = Criterion::NoSize;
     LineEnd end = LineEnd::Start;
@@ -92,19 +92,31 @@ struct PipeBreaks {
 PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth = false);
 void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out);
 
+// The criteria of a canal line as its records stand, none where no table
+// row serves its width: its depth ratio y/b and velocity against its row's
+// limits, and the cover over its top (bed and canal height) against its
+// own minimum depth at both ends, the downstream end only where no drops
+// take the ground's fall.
+PipeBreaks CanalBreaks(Engine& e, std::int32_t i);
+
 // Checks every loaded line; with `report` on, logs each break, marks it,
 // names the lines without minimum cover and the lines that receive a line
 // of another package, and ends with the summary line. A
 // line of zero length, or one whose design divided by zero in this command
 // (Engine::divisionFailed), breaks the criteria. A pipe at its full-bore
 // capacity runs full (y/D 1); an existing pipe laid below its size's
-// minimum slope breaks that minimum; a line leaving its upstream manhole
-// above the downstream invert of a line entering it (water would flow
-// uphill) breaks the junction, unless it is a lift ("L"). A line whose
+// minimum slope breaks that minimum; a canal is judged by CanalBreaks; a
+// line leaving its upstream manhole above the downstream invert of a line
+// entering it (water would flow uphill) breaks the junction, unless it is a lift ("L"). A line whose
 // return period is neither of the project's keeps an intensity the design
 // did not work out, and breaks the criteria; so does every line when the
 // project's intensity formula is unknown (named once).
 CriteriaReport CheckDesignCriteria(Engine& e, bool report = true);
+
+// Logs what line `from` and each line below it to the outlet break, as the
+// check after Solve names it, after a re-design from that line; without
+// marks or summary. Returns how many of those lines break a criterion.
+std::int32_t NameBreaksFrom(Engine& e, std::int32_t from);
 
 // The summary line of a report.
 std::string CriteriaSummary(const CriteriaReport& r);

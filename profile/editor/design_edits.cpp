@@ -7,6 +7,7 @@
 #include "common/counted.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "engine/criteria_check.h"
 #include "engine/engine.h"
 #include "engine/line_design.h"
 #include "engine/pipe_choice.h"
@@ -49,10 +50,12 @@ void RemoveCodeLetter(model::SewerLine& s, char letter) {
 
 namespace {
 
-// SolveFrom on `e`; the log says where the re-design could not keep a given size.
+// SolveFrom on `e`; the log says where the re-design could not keep a given
+// size, and what the re-designed lines break, as after Solve.
 void RedesignFrom(engine::Engine& e, std::int32_t line) {
     engine::SolveFrom(e, line);
     engine::ReportDroppedGivenSizes(e);
+    engine::NameBreaksFrom(e, line);
 }
 
 }  // namespace

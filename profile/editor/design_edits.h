@@ -2,8 +2,8 @@
 // The design edits of the profile window on the line records: slope, cover,
 // drop, size, code letters and conduit kind of the selected lines. Each
 // edit that re-designs runs the engine from the first selected line
-// downstream (SolveFrom); the drawing changes only when the results are
-// written to the plan.
+// downstream (SolveFrom) and logs the criteria those lines break, as Solve
+// does; the drawing changes only when the results are written to the plan.
 //
 // A selection is a run of profile positions `end`..`start` (end <= start);
 // the first selected line F is the line at `start`. Positions that name no
