@@ -153,9 +153,10 @@ bool GridControl::TakesText(std::int32_t c, std::string_view text, std::string_v
     std::string column(common::Trim(Text(0, c)));
     if (const std::string_view unit = common::Trim(Text(1, c)); !unit.empty()) column += " " + std::string(unit);
     std::string message(prefix);
-    message += (prefix.empty() ? "The column \"" : "the column \"") + column + "\" takes numbers only: \"" +
-               std::string(common::Trim(text)) + "\" is " +
-               (tooLarge ? "too large a number for it" : "no number") + ", so nothing was changed";
+    message += (prefix.empty() ? "The column \"" : "the column \"") + column +
+               (tooLarge ? "\" holds numbers up to 3.4E+38: \"" : "\" takes numbers only: \"") +
+               std::string(common::Trim(text)) + "\" is " + (tooLarge ? "too large" : "no number") +
+               ", so nothing was changed";
     // An overflow is said in the log too: the number was one, the engineer
     // looks there for why it did not stand.
     if (tooLarge) s_.reporter.LogMessage(message);

@@ -164,9 +164,9 @@ public:
     // row and drawn again. Returns false when a store or the drawing failed.
     bool CommitTable();
     // The window closes: rows of the diameter or canal table that were left
-    // empty (a row inserted and never filled) are dropped, and said so in
-    // the log, so that no size of nothing stands in the table; then the
-    // table is committed.
+    // empty (a row inserted and never filled: every cell blank or 0) are
+    // dropped, and said so in the log, so that no size of nothing stands in
+    // the table; then the table is committed.
     bool CloseTable();
 
     // ---- undo and the Edit menu ----
@@ -283,8 +283,8 @@ private:
     // their record as it stands: those keep the record's own value, which
     // the text may show rounded.
     bool CommitRows();
-    // Removes the data rows whose every cell is blank; their numbers as the
-    // grid showed them, from the top.
+    // Removes the data rows whose every cell is blank or 0; their numbers as
+    // the grid showed them, from the top.
     std::vector<std::int32_t> DropEmptyRows();
     // A row of the diameter or canal table inserted at table row `record`
     // (by 1) or removed from it (by -1): the rows in memory move with the

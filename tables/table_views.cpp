@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/leading_number.h"
 #include "common/text.h"
 #include "model/dia_canal_tables.h"
 #include "model/field_catalogue.h"
@@ -314,8 +315,13 @@ void GridControl::ShiftTableRows(std::int32_t record, int by) {
 std::vector<std::int32_t> GridControl::DropEmptyRows() {
     std::vector<std::int32_t> dropped;
     for (std::int32_t r = rows_ - 1; r >= 2; --r) {
+        // Blank, or showing its record of zeros (a row inserted and never
+        // filled, as the table shows it once it followed the records).
         bool empty = true;
-        for (std::int32_t c = 1; c < cols_ && empty; ++c) empty = common::Trim(Text(r, c)).empty();
+        for (std::int32_t c = 1; c < cols_ && empty; ++c) {
+            const std::string_view text = common::Trim(Text(r, c));
+            empty = text.empty() || common::ReadWholeNumber(text) == 0.0;
+        }
         if (!empty) continue;
         cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_,
                      cells_.begin() + static_cast<std::ptrdiff_t>(r + 1) * cols_);

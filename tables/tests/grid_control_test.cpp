@@ -492,7 +492,8 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
 
 // Rows of the diameter or canal table that the engineer left empty (Enter
 // in the last cell of the last row appends one, InsertRow adds one where it
-// stands) are not stored when the window closes: the count, the rows in
+// stands) are not stored when the window closes, also once the table has
+// followed the records and shows such a row as zeros: the count, the rows in
 // memory and the drawing are those of the rows that were filled, exactly,
 // and the log names the rows dropped.
 TEST_F(GridTest, RowsLeftEmptyAreNotStoredWhenTheTableCloses) {
@@ -530,33 +531,39 @@ TEST_F(GridTest, RowsLeftEmptyAreNotStoredWhenTheTableCloses) {
         return n;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.table);
-        c.show();
-        const std::int32_t start = c.count();
-        ASSERT_GE(start, 2);
-        const std::vector<std::string> rows = c.rows(start);
-        const int shapes = drawn(c.type);
-        ASSERT_EQ(shapes, start);
-        // Enter in the last cell of the last row, then InsertRow below the first.
-        grid->MoveTo(start + 1, grid->Cols() - 1);
-        grid->KeyPress(13);
-        grid->MoveTo(2, 1);
-        grid->InsertRow();
-        ASSERT_EQ(grid->Rows(), start + 4);
-        EXPECT_EQ(c.count(), start + 2) << "while the window is open the rows are the grid's";
-        const std::vector<std::string> drawing = DrawnData();
-        reporter().logLines.clear();
+        for (const bool followed : {false, true}) {
+            SCOPED_TRACE(std::string(c.table) + (followed ? ", shown again from the records" : ""));
+            c.show();
+            const std::int32_t start = c.count();
+            ASSERT_GE(start, 2);
+            const std::vector<std::string> rows = c.rows(start);
+            const int shapes = drawn(c.type);
+            ASSERT_EQ(shapes, start);
+            // Enter in the last cell of the last row, then InsertRow below the first.
+            grid->MoveTo(start + 1, grid->Cols() - 1);
+            grid->KeyPress(13);
+            grid->MoveTo(2, 1);
+            grid->InsertRow();
+            ASSERT_EQ(grid->Rows(), start + 4);
+            EXPECT_EQ(c.count(), start + 2) << "while the window is open the rows are the grid's";
+            if (followed) {
+                ASSERT_TRUE(grid->RefreshFromRecords());
+                ASSERT_FALSE(grid->Text(3, 1).empty());
+            }
+            const std::vector<std::string> drawing = DrawnData();
+            reporter().logLines.clear();
 
-        EXPECT_TRUE(grid->CloseTable());
-        EXPECT_EQ(c.count(), start);
-        EXPECT_EQ(c.rows(start), rows);
-        EXPECT_EQ(drawn(c.type), shapes);
-        EXPECT_EQ(DrawnData(), drawing);
-        EXPECT_EQ(grid->Rows(), start + 2);
-        EXPECT_EQ(grid->Text(start + 1, 0), std::to_string(start));
-        EXPECT_EQ(reporter().logLines,
-                  std::vector<std::string>{std::string(c.table) + " table: rows 2 and " + std::to_string(start + 2) +
-                                           " were left empty and are not stored"});
+            EXPECT_TRUE(grid->CloseTable());
+            EXPECT_EQ(c.count(), start);
+            EXPECT_EQ(c.rows(start), rows);
+            EXPECT_EQ(drawn(c.type), shapes);
+            EXPECT_EQ(DrawnData(), drawing);
+            EXPECT_EQ(grid->Rows(), start + 2);
+            EXPECT_EQ(grid->Text(start + 1, 0), std::to_string(start));
+            EXPECT_EQ(reporter().logLines,
+                      std::vector<std::string>{std::string(c.table) + " table: rows 2 and " + std::to_string(start + 2) +
+                                               " were left empty and are not stored"});
+        }
     }
 }
 
@@ -728,9 +735,9 @@ TEST_F(GridTest, ANumberColumnRefusesATypedTextThatIsNoNumber) {
         float stored;
         int col = 14;   // Mindep
         const char* column = "Mindep (m)";
-        const char* refusal = "no number";
+        const char* refusal = "takes numbers only: \"%\" is no number";
     };
-    const char* tooLarge = "too large a number for it";
+    const char* tooLarge = "holds numbers up to 3.4E+38: \"%\" is too large";
     const Case cases[] = {
         {"1.5", true, 1.5f},   {" 2.5 ", true, 2.5f},  {"1E1", true, 10.0f},    {"-0.5", true, -0.5f},
         {"", true, 0.0f},      {"xyz", false, 0},      {"1.2abc", false, 0},    {"1,5", false, 0},
@@ -761,9 +768,10 @@ TEST_F(GridTest, ANumberColumnRefusesATypedTextThatIsNoNumber) {
         EXPECT_TRUE(data().SewerLines == lines) << c.text;
         EXPECT_EQ(DrawnData(), drawing) << c.text;
         ASSERT_EQ(prompter().MessageTexts().size(), shown + 1) << c.text;
-        const std::string message = "The column \"" + std::string(c.column) + "\" takes numbers only: \"" +
-                                    std::string(common::Trim(c.text)) + "\" is " + c.refusal +
-                                    ", so nothing was changed";
+        std::string refusal(c.refusal);
+        refusal.replace(refusal.find('%'), 1, common::Trim(c.text));
+        const std::string message =
+            "The column \"" + std::string(c.column) + "\" " + refusal + ", so nothing was changed";
         EXPECT_EQ(prompter().MessageTexts().back(), message);
         if (std::string_view(c.refusal) == tooLarge) {
             EXPECT_EQ(reporter().logLines, std::vector<std::string>{message});
