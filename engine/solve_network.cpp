@@ -37,27 +37,84 @@ struct NameGroup {
     std::int32_t firstOther = 0;   // first line whose level differs from the first's
 };
 
+// How the messages about a table name it and its sizes.
+struct TableWords {
+    const char* table;
+    const char* size;
+    const char* unit;
+    const char* ratio;
+    const char* order;
+};
+constexpr TableWords kDiaWords{"Diameter", "diameter", "mm", "H/D max", "smallest size"};
+constexpr TableWords kCanalWords{"canal", "bed width", "m", "H/B max", "narrowest section"};
+
+std::string CountFault(const TableWords& w, std::int32_t count) {
+    if (count <= model::kMaxTableRows) return {};
+    return std::string("the ") + w.table + " table holds " + std::to_string(count) + " rows, at most " +
+           std::to_string(model::kMaxTableRows);
+}
+
+// What row k of a table lacks for the design, naming the row and the value
+// ("row 12 of the Diameter table: no diameter"); empty when it serves.
+// `before` is the size of the row above it (0 above the first).
+std::string RowFault(const TableWords& w, std::int32_t k, float size, float minSlope, float ratio, float n,
+                     float before) {
+    const std::string row = "row " + std::to_string(k) + " of the " + w.table + " table: ";
+    auto sized = [&](float v) { return Num(v) + " " + w.unit; };
+    if (size == 0) return row + "no " + w.size;
+    if (minSlope == 0) return row + "no minimum slope";
+    if (ratio == 0) return row + "no largest depth ratio (" + w.ratio + ")";
+    if (n == 0) return row + "no Manning n";
+    if (size < 0) return row + "the " + w.size + " " + sized(size) + " is below 0";
+    if (size < before)
+        return row + "the " + w.size + " " + sized(size) + " is below the " + sized(before) + " of row " +
+               std::to_string(k - 1) + " (the rows go from the " + w.order + " up)";
+    return {};
+}
+
+std::string DiaTableFault(Engine& e) {
+    if (std::string fault = CountFault(kDiaWords, e.d.DiaCount); !fault.empty()) return fault;
+    if (e.DiaCount() <= 0) return "the Diameter table has no rows";
+    for (std::int32_t k = 1; k <= e.DiaCount(); ++k) {
+        const model::DiaRow& r = e.DiaRowAt(k);
+        if (std::string fault = RowFault(kDiaWords, k, r.Dia, r.MinSlope, r.MaxHD, r.N, e.DiaRowAt(k - 1).Dia);
+            !fault.empty())
+            return fault;
+    }
+    return {};
+}
+
+// The canal table is needed only by a network with canals.
+std::string CanalTableFault(Engine& e) {
+    if (std::string fault = CountFault(kCanalWords, e.d.CanalCount); !fault.empty()) return fault;
+    if (e.CanalCount() <= 0) {
+        for (std::int32_t i = 1; i <= e.d.LineCount; ++i)
+            if (IsCanal(e.Line(i))) return "the canal table has no rows and " + LineNames(e, i) + " is a canal";
+    }
+    for (std::int32_t k = 1; k <= e.CanalCount(); ++k) {
+        const model::CanalRow& r = e.CanalRowAt(k);
+        if (std::string fault =
+                RowFault(kCanalWords, k, r.BedWidth, r.MinSlope, r.MaxHB, r.N, e.CanalRowAt(k - 1).BedWidth);
+            !fault.empty())
+            return fault;
+    }
+    return {};
+}
+
+// The box keeps its text and names the row that fails; the log says it too.
+void TableMessage(Engine& e, const char* box, const char* log, const std::string& fault) {
+    e.sv.Log(std::string(log) + ": " + fault);
+    e.sv.Message(std::string(box) + "\n" + fault);
+}
+
 bool TablesAndCriteriaPass(Engine& e) {
     const model::ProjectData& d = e.d;
-    bool diaOk = e.DiaCount() > 0 && d.DiaCount <= model::kMaxTableRows;
-    for (std::int32_t k = 1; diaOk && k <= e.DiaCount(); ++k) {
-        const model::DiaRow& r = e.DiaRowAt(k);
-        diaOk = r.MinSlope != 0 && r.MaxHD != 0 && r.N != 0 && r.Dia != 0 && r.Dia >= e.DiaRowAt(k - 1).Dia;
-    }
-    if (!diaOk) {
-        e.sv.Message("Error in Diameter data , check data");
+    if (const std::string fault = DiaTableFault(e); !fault.empty()) {
+        TableMessage(e, "Error in Diameter data , check data", "Error in Diameter data", fault);
         return false;
     }
-    bool anyCanal = false;
-    for (std::int32_t i = 1; i <= d.LineCount && !anyCanal; ++i) anyCanal = IsCanal(e.Line(i));
-    bool canalOk = (e.CanalCount() > 0 || !anyCanal) && d.CanalCount <= model::kMaxTableRows;
-    for (std::int32_t k = 1; canalOk && k <= e.CanalCount(); ++k) {
-        const model::CanalRow& r = e.CanalRowAt(k);
-        canalOk = r.MinSlope != 0 && r.MaxHB != 0 && r.N != 0 && r.BedWidth != 0 &&
-                  r.BedWidth >= e.CanalRowAt(k - 1).BedWidth;
-    }
-    if (!canalOk) {
-        e.sv.Message("Error in canal data , check data");
+    if (const std::string fault = CanalTableFault(e); !fault.empty()) {
+        TableMessage(e, "Error in canal data , check data", "Error in canal data", fault);
         return false;
     }
     if (d.Settings.CValue <= 0 || d.Settings.AreaCoef <= 0) {

@@ -206,6 +206,16 @@ bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t inde
         if (line) StoreLineField(data, doc, *line, index, text);
         else StoreRowField(data, code, index, text);
         return true;
+    } catch (const common::OverflowError&) {
+        // The number is read before anything is written: the record and the
+        // drawing keep what they held. Said with the field and the value.
+        const ColumnRecord& cell = cells[static_cast<std::size_t>(code)];
+        std::string name(common::Trim(cell.Head1.View()));
+        if (const std::string_view unit = common::Trim(cell.Head2.View()); !unit.empty()) name += " " + std::string(unit);
+        prompter.Message("\"" + name + "\" of " + (line ? "line " : "table row ") + std::to_string(index) + ": \"" +
+                         std::string(common::Trim(cell.Value.View())) +
+                         "\" is too large a number for it, so nothing was changed");
+        return false;
     } catch (const std::exception& e) {
         prompter.Message(e.what());
         return false;

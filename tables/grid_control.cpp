@@ -10,6 +10,7 @@
 
 #include "common/format.h"
 #include "common/leading_number.h"
+#include "common/rounding.h"
 #include "common/text.h"
 #include "model/config_file.h"
 #include "model/field_catalogue.h"
@@ -139,12 +140,26 @@ bool GridControl::IsNumberColumn(std::int32_t c) const { return c >= 1 && model:
 bool GridControl::TakesText(std::int32_t c, std::string_view text, std::string_view prefix) {
     // The store would read such a text as 0 (or as its leading digits) and
     // the grid would show a text the record does not hold.
-    if (!IsNumberColumn(c) || common::Trim(text).empty() || common::ReadWholeNumber(text)) return true;
+    if (!IsNumberColumn(c) || common::Trim(text).empty()) return true;
+    const std::optional<double> number = common::ReadWholeNumber(text);
+    // The records hold single-precision values: a larger number has no value there.
+    bool tooLarge = false;
+    try {
+        if (number) (void)common::ToSingle(*number);
+    } catch (const common::OverflowError&) {
+        tooLarge = true;
+    }
+    if (number && !tooLarge) return true;
     std::string column(common::Trim(Text(0, c)));
     if (const std::string_view unit = common::Trim(Text(1, c)); !unit.empty()) column += " " + std::string(unit);
     std::string message(prefix);
-    message += (prefix.empty() ? "The column \"" : "the column \"") + column + "\" takes numbers only: \"" +
-               std::string(common::Trim(text)) + "\" is no number, so nothing was changed";
+    message += (prefix.empty() ? "The column \"" : "the column \"") + column +
+               (tooLarge ? "\" holds numbers up to 3.4E+38: \"" : "\" takes numbers only: \"") +
+               std::string(common::Trim(text)) + "\" is " + (tooLarge ? "too large" : "no number") +
+               ", so nothing was changed";
+    // An overflow is said in the log too: the number was one, the engineer
+    // looks there for why it did not stand.
+    if (tooLarge) s_.reporter.LogMessage(message);
     s_.prompter.Message(message);
     return false;
 }

@@ -165,6 +165,11 @@ public:
     // Commits the open edit; the diameter and canal tables are stored row by
     // row and drawn again. Returns false when a store or the drawing failed.
     bool CommitTable();
+    // The window closes: rows of the diameter or canal table that were left
+    // empty (a row inserted and never filled: every cell blank or 0) are
+    // dropped, and said so in the log, so that no size of nothing stands in
+    // the table; then the table is committed.
+    bool CloseTable();
 
     // ---- undo and the Edit menu ----
     // Pushes the grid as it stands, with what was stored since the last step,
@@ -280,6 +285,14 @@ private:
     // their record as it stands: those keep the record's own value, which
     // the text may show rounded.
     bool CommitRows();
+    // Removes the data rows whose every cell is blank or 0; their numbers as
+    // the grid showed them, from the top.
+    std::vector<std::int32_t> DropEmptyRows();
+    // A row of the diameter or canal table inserted at table row `record`
+    // (by 1) or removed from it (by -1): the rows in memory move with the
+    // grid's, so that every row keeps its own values, also those no column
+    // shows. Part of the step that moves the rows.
+    void ShiftTableRows(std::int32_t record, int by);
     // Whether cell (r, c) shows what its record holds now; `number`, when
     // given, receives the number behind the record's text (see RecordNumber).
     bool ShowsItsRecord(std::int32_t r, std::int32_t c, std::optional<double>* number = nullptr);

@@ -269,6 +269,7 @@ void GridControl::InsertRow() {
     KeepTypedCells();
     cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at) * cols_, static_cast<std::size_t>(cols_), std::string());
     ++rows_;
+    ShiftTableRows(at - 1, 1);
     if (editRow_ >= at) ++editRow_;
     NotifyLayout();
     CommitTable();
@@ -288,6 +289,7 @@ void GridControl::RemoveRow() {
             cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(row_) * cols_,
                          cells_.begin() + static_cast<std::ptrdiff_t>(row_ + 1) * cols_);
             --rows_;
+            ShiftTableRows(row_ - 1, -1);
             row_ = rowSel_ = std::min(row_, rows_ - 1);
             NotifyLayout();
             CommitTable();

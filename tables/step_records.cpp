@@ -71,16 +71,20 @@ void StepRecords::Keep(const model::ProjectData& data, cad::CadDoc* doc, int fie
 void StepRecords::NoteDrawing(LineImage& line, const std::optional<Drawn>& now) {
     const std::optional<Drawn>& was = line.drawn;
     if (!was && !now) return;
-    // The step cannot have changed which entity is the line, nor the items'
-    // group codes; where it seems to have, the drawing is not put back.
-    if (!was || !now || was->handle != now->handle || was->items.codes != now->items.codes) {
+    // The step cannot have changed which entity is the line; where it seems
+    // to have, the drawing is not put back.
+    if (!was || !now || was->handle != now->handle) {
         line.drawingKnown = false;
         return;
     }
     line.handle = now->handle;
-    for (std::size_t k = 0; k < now->items.Size(); ++k)
-        if (!(was->items.values[k] == now->items.values[k]))
-            line.items.push_back({k, was->items.values[k], now->items.values[k]});
+    if (was->items.codes != now->items.codes) {
+        line.group.emplace(was->items, now->items);
+    } else {
+        for (std::size_t k = 0; k < now->items.Size(); ++k)
+            if (!(was->items.values[k] == now->items.values[k]))
+                line.items.push_back({k, was->items.values[k], now->items.values[k]});
+    }
     if (!(was->start == now->start)) line.start.emplace(was->start, now->start);
     if (!(was->end == now->end)) line.end.emplace(was->end, now->end);
 }
@@ -93,7 +97,7 @@ bool StepRecords::Close(const model::ProjectData& data, cad::CadDoc* doc) {
         line.after = data.SewerLines[static_cast<std::size_t>(it->first)];
         NoteDrawing(line, DrawnLine(data, doc, it->first));
         line.drawn.reset();
-        if (line.after == line.before && line.drawingKnown && line.items.empty() && !line.start && !line.end) {
+        if (line.after == line.before && line.drawingKnown && !line.DrawingChanged()) {
             it = lines_.erase(it);
         } else {
             changed = true;
@@ -105,17 +109,22 @@ bool StepRecords::Close(const model::ProjectData& data, cad::CadDoc* doc) {
 
 bool StepRecords::PutBackDrawing(const LineImage& line, cad::CadDoc* doc) {
     if (!line.drawingKnown) return false;
-    if (line.items.empty() && !line.start && !line.end) return true;
+    if (!line.DrawingChanged()) return true;
     const cad::Entity e = doc ? doc->HandleToObject(line.handle) : cad::Entity();
     if (!e || e.Erased() || e.Type() != "LINE") return false;
     cad::Line entity(e);
     cad::XDataList items = entity.GetXData(model::kLineApp);
+    if (line.group) {
+        if (items.codes != line.group->second.codes || items.values != line.group->second.values) return false;
+    }
     for (const ItemChange& c : line.items)
         if (c.item >= items.Size() || !(items.values[c.item] == c.after)) return false;
     if ((line.start && !(entity.StartPoint() == line.start->second)) ||
         (line.end && !(entity.EndPoint() == line.end->second)))
         return false;
-    if (!line.items.empty()) {
+    if (line.group) {
+        entity.SetXData(line.group->first);
+    } else if (!line.items.empty()) {
         for (const ItemChange& c : line.items) items.values[c.item] = c.before;
         entity.SetXData(items);
     }

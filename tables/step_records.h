@@ -52,7 +52,11 @@ private:
         bool drawingKnown = true;
         model::EntityHandle handle = 0;
         std::vector<ItemChange> items;
+        // The whole group, where the step added or removed items (a typed
+        // level drops the mark of the level the design placed).
+        std::optional<std::pair<cad::XDataList, cad::XDataList>> group;
         std::optional<std::pair<cad::Point3, cad::Point3>> start, end;
+        bool DrawingChanged() const { return !items.empty() || group || start || end; }
     };
     template <typename Row>
     struct RowImage {

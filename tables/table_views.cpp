@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/leading_number.h"
 #include "common/text.h"
 #include "model/dia_canal_tables.h"
 #include "model/field_catalogue.h"
@@ -297,6 +298,72 @@ bool GridControl::CommitTable() {
         return false;
     }
     return true;
+}
+
+void GridControl::ShiftTableRows(std::int32_t record, int by) {
+    if ((kind_ != TableKind::Diameter && kind_ != TableKind::Canal) || record < 1 || record > model::kMaxTableRows)
+        return;
+    // Every row that moves is a record the step changes: Undo moves it back.
+    const int field = kind_ == TableKind::Diameter ? 60 : 68;
+    for (std::int32_t k = record; k <= model::kMaxTableRows; ++k) stored_.Keep(s_.data, s_.doc, field, k);
+    NoteStored();
+    auto shift = [&](auto& table) {
+        const auto at = [&](std::int32_t k) -> auto& { return table[static_cast<std::size_t>(k)]; };
+        // A new row keeps, until its cells are stored, the row it pushed
+        // down: the values no column shows (a size's base depth) come with it.
+        if (by > 0)
+            for (std::int32_t k = model::kMaxTableRows; k > record; --k) at(k) = at(k - 1);
+        else
+            for (std::int32_t k = record; k < model::kMaxTableRows; ++k) at(k) = at(k + 1);
+    };
+    if (kind_ == TableKind::Diameter) shift(s_.data.DiaTable);
+    else shift(s_.data.CanalTable);
+}
+
+std::vector<std::int32_t> GridControl::DropEmptyRows() {
+    std::vector<std::int32_t> dropped;
+    for (std::int32_t r = rows_ - 1; r >= 2; --r) {
+        // Blank, or showing its record of zeros (a row inserted and never
+        // filled, as the table shows it once it followed the records).
+        bool empty = true;
+        for (std::int32_t c = 1; c < cols_ && empty; ++c) {
+            const std::string_view text = common::Trim(Text(r, c));
+            empty = text.empty() || common::ReadWholeNumber(text) == 0.0;
+        }
+        if (!empty) continue;
+        cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_,
+                     cells_.begin() + static_cast<std::ptrdiff_t>(r + 1) * cols_);
+        --rows_;
+        dropped.insert(dropped.begin(), r - 1);
+    }
+    if (dropped.empty()) return dropped;
+    row_ = rowSel_ = std::min(row_, rows_ - 1);
+    Renumber();
+    NotifyLayout();
+    return dropped;
+}
+
+bool GridControl::CloseTable() {
+    const GridEdit edit(*this);
+    EnterCell();
+    if (kind_ == TableKind::Diameter || kind_ == TableKind::Canal) {
+        // The box belongs to no cell once rows move up.
+        box_.shown = false;
+        editCol_ = -1;
+        const std::vector<std::int32_t> dropped = DropEmptyRows();
+        // The records below move up with their rows, keeping their own values.
+        for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) ShiftTableRows(*k, -1);
+        if (!dropped.empty()) {
+            std::string rows;
+            for (std::size_t k = 0; k < dropped.size(); ++k)
+                rows += (k == 0 ? "" : k + 1 == dropped.size() ? " and " : ", ") + std::to_string(dropped[k]);
+            s_.reporter.LogMessage(std::string(kind_ == TableKind::Diameter ? "Diameter" : "Canal") + " table: row" +
+                                   (dropped.size() > 1 ? "s " : " ") + rows + (dropped.size() > 1 ? " were" : " was") +
+                                   " left empty and " + (dropped.size() > 1 ? "are" : "is") + " not stored");
+        }
+        NotifyBox();
+    }
+    return CommitTable();
 }
 
 }  // namespace talvo::tables

@@ -64,11 +64,19 @@ void Tell(Session& s, const std::string& message) {
 
 // Dia Select and System write their value into item `item` of the "title"
 // data of every project marker; a marker that cannot take it is named and
-// the others still take it.
-void UpdateMarkers(Session& s, std::size_t item, double value) {
+// the others still take it. Without a bound drawing (before Start, or once
+// it was closed) the choice reaches no drawing, and Start shows the
+// drawing's own: said with the drawing that Start would bind.
+void UpdateMarkers(Session& s, std::size_t item, double value, std::string_view box) {
     std::vector<cad::Entity> markers;
     try {
-        if (!s.doc) throw cad::NoDocument();
+        s.BoundDocument();
+    } catch (const std::exception& e) {
+        Tell(s, std::string(e.what()) + ". The " + std::string(box) +
+                    " choice is not written into any drawing: Start shows the drawing's own");
+        return;
+    }
+    try {
         markers = SelectMarkers(s);
     } catch (const std::exception& e) {
         s.prompter.Message(e.what());
@@ -209,11 +217,11 @@ void HandleChoice(Session& s, Control box, int index) {
     switch (box) {
     case Control::DiaSelectBox:
         s.data.Settings.DiaSelect = index + 1;
-        UpdateMarkers(s, kDiaSelectItem, s.data.Settings.DiaSelect);
+        UpdateMarkers(s, kDiaSelectItem, s.data.Settings.DiaSelect, "Dia Select");
         break;
     case Control::SystemBox:
         s.data.Settings.SystemType = static_cast<std::int16_t>(index);
-        UpdateMarkers(s, kSystemItem, s.data.Settings.SystemType);
+        UpdateMarkers(s, kSystemItem, s.data.Settings.SystemType, "System");
         break;
     case Control::DocumentBox: SwitchDocument(s); break;
     case Control::PackageBox: UseTextStyleOfPackage(s); break;

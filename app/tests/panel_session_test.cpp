@@ -304,15 +304,25 @@ TEST_F(SessionTest, MarkerValuesStartCannotShow) {
 }
 
 TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
-    // Before Start no drawing is bound: the value changes, the write fails.
+    // Before Start no drawing is bound: the value changes, the write fails,
+    // and the box and the log say why, with no drawing open and with one
+    // open and shown, and that Start shows the drawing's own class.
+    const std::string notKept = ". The Dia Select choice is not written into any drawing: Start shows the drawing's own";
     session.panel.Choose(C::DiaSelectBox, 1);
     EXPECT_EQ(session.data.Settings.DiaSelect, 2);
     ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "No drawing is open" + notKept);
 
     cad::CadDoc& doc = Drawing({"SEWER"});
     cad::Text a = AddMarker(doc, 1.0, 0.0);
     cad::Text b = AddMarker(doc, 1.0, 0.0);
+    session.panel.Choose(C::DiaSelectBox, 4);
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, "No drawing is bound: press Start to work on " + doc.Name() + notKept);
+    EXPECT_EQ(reporter.logLines.back(), prompter.shown[1].text);
+    EXPECT_EQ(TitleItem(a, 10), 1);
     session.Click(C::Start);
+    EXPECT_EQ(session.data.Settings.DiaSelect, 1) << "the drawing's own";
     reporter.statusHistory.clear();
 
     session.panel.Choose(C::DiaSelectBox, 3);  // "Large"

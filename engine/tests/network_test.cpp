@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -122,7 +123,67 @@ TEST_F(Network, RefusedOrCancelledSolveIsNotReportedDone) {
     }
     p.data.DiaTable[2].N = 0;
     EXPECT_FALSE(Solve(p.data, p.mem.services).completed);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Error in Diameter data , check data"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Error in Diameter data , check data\n"
+                                                   "row 2 of the Diameter table: no Manning n"});
+}
+
+// A diameter or canal table that cannot serve the design stops Solve with
+// its box, which names the first row that fails and the value; the log
+// says the same. Nothing is designed.
+TEST_F(Network, ATableThatCannotServeTheDesignNamesTheRowThatFails) {
+    struct Case {
+        const char* what;
+        std::function<void(model::ProjectData&)> spoil;
+        const char* box;
+        const char* fault;
+    };
+    const char* dia = "Error in Diameter data , check data";
+    const char* canal = "Error in canal data , check data";
+    const Case cases[] = {
+        {"a row left empty", [](model::ProjectData& d) {
+             d.DiaTable[5] = {};
+             d.DiaCount = 5;
+         }, dia,
+         "row 5 of the Diameter table: no diameter"},
+        {"no minimum slope", [](model::ProjectData& d) { d.DiaTable[3].MinSlope = 0; }, dia,
+         "row 3 of the Diameter table: no minimum slope"},
+        {"no depth ratio", [](model::ProjectData& d) { d.DiaTable[1].MaxHD = 0; }, dia,
+         "row 1 of the Diameter table: no largest depth ratio (H/D max)"},
+        {"out of order", [](model::ProjectData& d) { d.DiaTable[3].Dia = 225; }, dia,
+         "row 3 of the Diameter table: the diameter 225 mm is below the 250 mm of row 2 (the rows go from the "
+         "smallest size up)"},
+        {"a size below 0", [](model::ProjectData& d) { d.DiaTable[1].Dia = -200; }, dia,
+         "row 1 of the Diameter table: the diameter -200 mm is below 0"},
+        {"no rows", [](model::ProjectData& d) { d.DiaCount = 0; }, dia, "the Diameter table has no rows"},
+        {"more than 20 rows", [](model::ProjectData& d) { d.DiaCount = 21; }, dia,
+         "the Diameter table holds 21 rows, at most 20"},
+        {"a canal row left empty", [](model::ProjectData& d) {
+             d.CanalTable[3] = {};
+             d.CanalCount = 3;
+         }, canal,
+         "row 3 of the canal table: no bed width"},
+        {"a canal row without n", [](model::ProjectData& d) { d.CanalTable[2].N = 0; }, canal,
+         "row 2 of the canal table: no Manning n"},
+        {"a canal line without canal rows",
+         [](model::ProjectData& d) {
+             d.CanalCount = 0;
+             d.SewerLines[4].Conduit = "R1";
+         },
+         canal, "the canal table has no rows and line 4 (M4-M5) is a canal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project q;
+        AddNetwork(q);
+        c.spoil(q.data);
+        EXPECT_FALSE(Solve(q.data, q.mem.services).completed);
+        EXPECT_EQ(q.mem.prompter.MessageTexts(), std::vector<std::string>{std::string(c.box) + "\n" + c.fault});
+        const std::vector<std::string>& log = q.mem.reporter.logLines;
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            std::string(c.box).substr(0, std::string(c.box).find(" ,")) + ": " + c.fault),
+                  log.end());
+        EXPECT_EQ(q.data.SolveState, 0);
+    }
 }
 
 TEST_F(Network, LatralNumbersTheBranches) {

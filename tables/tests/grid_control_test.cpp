@@ -44,6 +44,43 @@ protected:
         grid->ShowSewerTable();
         grid->MakeUndoBuffer();
     }
+    // Every entity's data as its text, exact (a number in its shortest exact
+    // form). Without `tables`, the lines' own data only: a commit of the
+    // diameter table draws its circles anew from the rows in memory.
+    std::vector<std::string> DrawnData(bool tables = true) {
+        std::vector<std::string> all;
+        for (const cad::Record* r : sample.doc->SpaceEntities(false)) {
+            const cad::Entity e = sample.doc->ObjectOf(r);
+            if (!tables && e.Type() != "LINE") continue;
+            std::string text(e.Type());
+            for (const std::string_view app : {model::kLineApp, std::string_view("Diameter")}) {
+                const cad::XDataList g = e.GetXData(app);
+                for (std::size_t k = 0; k < g.Size(); ++k)
+                    text += " " + std::to_string(g.codes[k]) + ":" + g.values[k].ToText();
+            }
+            if (e.Type() == "LINE") {
+                const cad::Line line(e);
+                for (const cad::Point3& p : {line.StartPoint(), line.EndPoint()})
+                    text += " " + cad::FormatReal(p.x) + "," + cad::FormatReal(p.y) + "," + cad::FormatReal(p.z);
+            }
+            all.push_back(text);
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+    // Line i as the design leaves an existing line typed without levels:
+    // its upstream invert placed, and marked so in its drawing data.
+    void PlaceLevels(int i, float invUp) {
+        model::SewerLine& s = data().SewerLines[static_cast<std::size_t>(i)];
+        s.InvUp = invUp;
+        s.LevelsPlaced = true;
+        cad::Line line = LineEntity(i);
+        cad::XDataList g = line.GetXData(model::kLineApp);
+        ASSERT_GT(g.Size(), 16u);
+        g.values[14] = static_cast<double>(invUp);
+        model::WritePlacedLevel(g, s);
+        line.SetXData(g);
+    }
 
     DesignedSample sample;
     std::unique_ptr<GridControl> grid;
@@ -453,6 +490,83 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
     EXPECT_EQ(data().DiaCount, start + 1);
 }
 
+// Rows of the diameter or canal table that the engineer left empty (Enter
+// in the last cell of the last row appends one, InsertRow adds one where it
+// stands) are not stored when the window closes, also once the table has
+// followed the records and shows such a row as zeros: the count, the rows in
+// memory and the drawing are those of the rows that were filled, exactly,
+// and the log names the rows dropped.
+TEST_F(GridTest, RowsLeftEmptyAreNotStoredWhenTheTableCloses) {
+    struct Case {
+        const char* table;
+        std::function<void()> show;
+        std::function<std::int32_t()> count;
+        std::function<std::vector<std::string>(std::int32_t)> rows;   // records 1..n, exact
+        const char* type;   // of the drawn rows, on "BRIMA"
+    };
+    auto exact = [](auto& table, std::int32_t n) {
+        std::vector<std::string> out;
+        for (std::int32_t k = 1; k <= n; ++k) {
+            const auto& row = table[static_cast<std::size_t>(k)];
+            std::string text;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&row);
+            for (std::size_t b = 0; b < sizeof row; ++b) text += std::to_string(bytes[b]) + ".";
+            out.push_back(text);
+        }
+        return out;
+    };
+    const Case cases[] = {
+        {"Diameter", [&] { grid->ShowDiameterTable(); }, [&] { return data().DiaCount; },
+         [&](std::int32_t n) { return exact(data().DiaTable, n); }, "CIRCLE"},
+        {"Canal", [&] { grid->ShowCanalTable(); }, [&] { return data().CanalCount; },
+         [&](std::int32_t n) { return exact(data().CanalTable, n); }, "LWPOLYLINE"},
+    };
+    auto drawn = [&](const char* type) {
+        int n = 0;
+        for (const cad::Record* r : sample.doc->SpaceEntities(false)) {
+            const cad::Entity e = sample.doc->ObjectOf(r);
+            n += (e.Type() == type || (std::string_view(type) == "LWPOLYLINE" && e.Type() == "POLYLINE")) &&
+                 common::SameName(e.Layer(), "BRIMA");
+        }
+        return n;
+    };
+    for (const Case& c : cases) {
+        for (const bool followed : {false, true}) {
+            SCOPED_TRACE(std::string(c.table) + (followed ? ", shown again from the records" : ""));
+            c.show();
+            const std::int32_t start = c.count();
+            ASSERT_GE(start, 2);
+            const std::vector<std::string> rows = c.rows(start);
+            const int shapes = drawn(c.type);
+            ASSERT_EQ(shapes, start);
+            // Enter in the last cell of the last row, then InsertRow below the first.
+            grid->MoveTo(start + 1, grid->Cols() - 1);
+            grid->KeyPress(13);
+            grid->MoveTo(2, 1);
+            grid->InsertRow();
+            ASSERT_EQ(grid->Rows(), start + 4);
+            EXPECT_EQ(c.count(), start + 2) << "while the window is open the rows are the grid's";
+            if (followed) {
+                ASSERT_TRUE(grid->RefreshFromRecords());
+                ASSERT_FALSE(grid->Text(3, 1).empty());
+            }
+            const std::vector<std::string> drawing = DrawnData();
+            reporter().logLines.clear();
+
+            EXPECT_TRUE(grid->CloseTable());
+            EXPECT_EQ(c.count(), start);
+            EXPECT_EQ(c.rows(start), rows);
+            EXPECT_EQ(drawn(c.type), shapes);
+            EXPECT_EQ(DrawnData(), drawing);
+            EXPECT_EQ(grid->Rows(), start + 2);
+            EXPECT_EQ(grid->Text(start + 1, 0), std::to_string(start));
+            EXPECT_EQ(reporter().logLines,
+                      std::vector<std::string>{std::string(c.table) + " table: rows 2 and " + std::to_string(start + 2) +
+                                               " were left empty and are not stored"});
+        }
+    }
+}
+
 TEST_F(GridTest, ColumnFunctionsWorkRowByRowAndStoreEveryRow) {
     OpenSewer();
     const int n = data().LineCount;
@@ -561,24 +675,7 @@ TEST_F(GridTest, OneUndoTakesBackOneFunctionWhateverTheFormOfItsResult) {
             for (int c = 1; c < grid->Cols(); ++c) all.push_back(grid->Text(r, c));
         return all;
     };
-    // Every entity's data as its text, exact (a number in its shortest exact form).
-    auto drawing = [&] {
-        std::vector<std::string> all;
-        for (const cad::Record* r : sample.doc->SpaceEntities(false)) {
-            const cad::Entity e = sample.doc->ObjectOf(r);
-            std::string text(e.Type());
-            for (const std::string_view app : {model::kLineApp, std::string_view("Diameter")})
-                for (const cad::XValue& v : e.GetXData(app).values) text += " " + v.ToText();
-            if (e.Type() == "LINE") {
-                const cad::Line line(e);
-                for (const cad::Point3& p : {line.StartPoint(), line.EndPoint()})
-                    text += " " + cad::FormatReal(p.x) + "," + cad::FormatReal(p.y) + "," + cad::FormatReal(p.z);
-            }
-            all.push_back(text);
-        }
-        std::sort(all.begin(), all.end());
-        return all;
-    };
+    auto drawing = [&] { return DrawnData(); };
     struct Case {
         const char* what;
         int column;
@@ -636,31 +733,63 @@ TEST_F(GridTest, ANumberColumnRefusesATypedTextThatIsNoNumber) {
         const char* text;
         bool taken;
         float stored;
+        int col = 14;   // Mindep
+        const char* column = "Mindep (m)";
+        const char* refusal = "takes numbers only: \"%\" is no number";
     };
+    const char* tooLarge = "holds numbers up to 3.4E+38: \"%\" is too large";
     const Case cases[] = {
         {"1.5", true, 1.5f},   {" 2.5 ", true, 2.5f},  {"1E1", true, 10.0f},    {"-0.5", true, -0.5f},
         {"", true, 0.0f},      {"xyz", false, 0},      {"1.2abc", false, 0},    {"1,5", false, 0},
         {"1 2", false, 0},     {"1200\t0.0010", false, 0},
+        // Beyond what a single-precision record holds: said with the column
+        // and the value, in the box and in the log.
+        {"1E308", false, 0, 14, "Mindep (m)", tooLarge},
+        {"-4E38", false, 0, 14, "Mindep (m)", tooLarge},
+        {"1E308", false, 0, 8, "C Value", tooLarge},
+        {"3E38", true, 3e38f, 8, "C Value"},
     };
     for (const Case& c : cases) {
-        grid->MoveTo(3, 14);   // line 2, minimum depth
-        const std::string before = grid->Text(3, 14);
-        const float record = data().SewerLines[2].Mindep;
+        grid->MoveTo(3, c.col);   // line 2
+        const std::string before = grid->Text(3, c.col);
+        const std::vector<model::SewerLine> lines = data().SewerLines;
+        const std::vector<std::string> drawing = DrawnData();
         const std::size_t shown = prompter().MessageTexts().size();
+        reporter().logLines.clear();
         Type(c.text);
-        grid->MoveTo(4, 14);
+        grid->MoveTo(4, c.col);
         EXPECT_EQ(grid->Row(), 4) << c.text;
         if (c.taken) {
-            EXPECT_FLOAT_EQ(data().SewerLines[2].Mindep, c.stored) << c.text;
+            EXPECT_FLOAT_EQ(c.col == 14 ? data().SewerLines[2].Mindep : data().SewerLines[2].C, c.stored) << c.text;
             EXPECT_EQ(prompter().MessageTexts().size(), shown) << c.text;
             continue;
         }
-        EXPECT_EQ(grid->Text(3, 14), before) << c.text;
-        EXPECT_FLOAT_EQ(data().SewerLines[2].Mindep, record) << c.text;
+        EXPECT_EQ(grid->Text(3, c.col), before) << c.text;
+        EXPECT_TRUE(data().SewerLines == lines) << c.text;
+        EXPECT_EQ(DrawnData(), drawing) << c.text;
         ASSERT_EQ(prompter().MessageTexts().size(), shown + 1) << c.text;
-        EXPECT_EQ(prompter().MessageTexts().back(), "The column \"Mindep (m)\" takes numbers only: \"" +
-                                                        std::string(common::Trim(c.text)) +
-                                                        "\" is no number, so nothing was changed");
+        std::string refusal(c.refusal);
+        refusal.replace(refusal.find('%'), 1, common::Trim(c.text));
+        const std::string message =
+            "The column \"" + std::string(c.column) + "\" " + refusal + ", so nothing was changed";
+        EXPECT_EQ(prompter().MessageTexts().back(), message);
+        if (std::string_view(c.refusal) == tooLarge) {
+            EXPECT_EQ(reporter().logLines, std::vector<std::string>{message});
+        }
+    }
+
+    // A Function whose results a record cannot hold keeps every record and
+    // names the field, the line and the value.
+    {
+        const std::vector<model::SewerLine> lines = data().SewerLines;
+        grid->ApplyColumnFunction(13, " ^", 0, "500");
+        EXPECT_TRUE(data().SewerLines == lines);
+        ASSERT_FALSE(prompter().MessageTexts().empty());
+        const std::string said = prompter().MessageTexts().back();
+        EXPECT_EQ(said.rfind("\"Mindep (m)\" of line 1: \"", 0), 0u) << said;
+        EXPECT_NE(said.find("e+39\" is too large a number for it, so nothing was changed"), std::string::npos) << said;
+        grid->UndoLastAction();
+        EXPECT_TRUE(data().SewerLines == lines);
     }
 
     // Name and code columns take any text.
@@ -1232,7 +1361,9 @@ TEST_F(GridTest, ShowingATableLeavesTheRecordsAsTheyWere) {
 
 // A typed cell shows, once left, what its record holds in the column's form
 // (a field the records do not take keeps the typed number in the form of
-// the column), and is a step of its own for Undo: in every table.
+// the column), and is a step of its own for Undo: in every table. Undo puts
+// back the records and the drawing exactly as they were, also an upstream
+// invert shown rounded whose level the design placed (with its mark).
 TEST_F(GridTest, TypedCellsAreFormattedWhenLeftAndUndoneOneByOne) {
     using Record = std::function<float()>;
     struct Case {
@@ -1243,8 +1374,17 @@ TEST_F(GridTest, TypedCellsAreFormattedWhenLeftAndUndoneOneByOne) {
         const char* shown;
         Record record;   // empty where the records do not take the field
     };
+    constexpr int kInvUp = 16;
     const Case cases[] = {
         {"SEWER Mindep", [&] { OpenSewer(); }, 3, 14, "2.5", "2.50", [&] { return data().SewerLines[2].Mindep; }},
+        {"SEWER upstream invert placed by the design",
+         [&] {
+             PlaceLevels(2, 105.383995f);
+             OpenSewer();
+         },
+         3, kInvUp, "105.08", "105.08", [&] { return data().SewerLines[2].InvUp; }},
+        {"SEWER upstream invert typed", [&] { OpenSewer(); }, 4, kInvUp, "99.5", "99.50",
+         [&] { return data().SewerLines[3].InvUp; }},
         {"SEWER From", [&] { OpenSewer(); }, 3, 1, " MH 7a", "MH 7a", {}},
         {"Canal bed width", [&] { grid->ShowCanalTable(); }, 2, 1, "2.5", "2.50",
          [&] { return data().CanalTable[1].BedWidth; }},
@@ -1260,6 +1400,10 @@ TEST_F(GridTest, TypedCellsAreFormattedWhenLeftAndUndoneOneByOne) {
         c.show();
         const std::string before = grid->Text(c.row, c.col);
         const float held = c.record ? c.record() : 0;
+        const std::vector<model::SewerLine> lines = data().SewerLines;
+        const model::DiaTable dia = data().DiaTable;
+        const model::CanalTable canal = data().CanalTable;
+        const std::vector<std::string> drawn = DrawnData(false);
         grid->MoveTo(c.row, c.col);
         Type(c.typed);
         grid->MoveTo(c.row + 1, c.col);
@@ -1267,13 +1411,23 @@ TEST_F(GridTest, TypedCellsAreFormattedWhenLeftAndUndoneOneByOne) {
         if (c.record) {
             EXPECT_FLOAT_EQ(c.record(), std::stof(c.typed)) << c.cell;
         }
+        const auto record = static_cast<std::size_t>(c.row - 1);
+        if (c.col == kInvUp && lines[record].LevelsPlaced) {
+            // The typed level is no longer the one the design placed: the mark goes.
+            EXPECT_FALSE(data().SewerLines[record].LevelsPlaced) << c.cell;
+            EXPECT_EQ(LineEntity(c.row - 1).GetXData(model::kLineApp).Size(), 17u) << c.cell;
+        }
         EXPECT_EQ(grid->UndoCaption(), "Undo: Typing") << c.cell;
         ASSERT_TRUE(grid->UndoEnabled()) << c.cell;
         grid->UndoLastAction();
         EXPECT_EQ(grid->Text(c.row, c.col), before) << c.cell;
         if (c.record) {
-            EXPECT_FLOAT_EQ(c.record(), held) << c.cell;
+            EXPECT_EQ(c.record(), held) << c.cell;
         }
+        EXPECT_TRUE(data().SewerLines == lines) << c.cell;
+        EXPECT_TRUE(data().DiaTable == dia) << c.cell;
+        EXPECT_TRUE(data().CanalTable == canal) << c.cell;
+        EXPECT_EQ(DrawnData(false), drawn) << c.cell;
         EXPECT_FALSE(grid->UndoEnabled()) << c.cell;
     }
 }

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 
 #include "cad/dxf/dxf_io.h"
 #include "common/format.h"
@@ -173,6 +174,69 @@ TEST_F(GridWindowTest, MenuAndFunctionFrameActOnTheGrid) {
     EXPECT_EQ(menu->actions()[0]->text(), "Undo: Not possible");
     EXPECT_EQ(window->view()->model()->columnCount(), 30);
     Shot(window.get(), "grid-output");
+}
+
+// Ctrl+Z right after a Function takes the Function back wherever the keys
+// go once the frame has closed (the grid has them again), and also in the
+// Find box, which keeps no step of the table.
+TEST_F(GridWindowTest, CtrlZAfterAFunctionTakesItBackWhereverTheFocusIs) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->grid().ShowSewerTable();
+    window->grid().MakeUndoBuffer();
+    QApplication::processEvents();
+    ClickCell(2, 14);   // minimum depth
+    const int n = data().LineCount;
+    auto depths = [&](float expected) {
+        int off = 0;
+        for (int i = 1; i <= n; ++i) off += data().SewerLines[static_cast<std::size_t>(i)].Mindep != expected;
+        return off;
+    };
+    ASSERT_EQ(depths(1.2f), 0);
+    QFrame* frame = window->functionFrame();
+    const auto combos = frame->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 3);
+    auto function = [&] {
+        window->editMenu()->actions()[6]->trigger();   // Function
+        ASSERT_TRUE(frame->isVisible());
+        combos[1]->setFocus();
+        combos[1]->setCurrentIndex(3);   // " *"
+        combos[2]->setEditText("2");
+        for (QPushButton* b : frame->findChildren<QPushButton*>())
+            if (b->text() == "&Ok") QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_FALSE(frame->isVisible());
+        ASSERT_EQ(depths(2.4f), 0);
+    };
+    struct Case {
+        const char* where;
+        std::function<QWidget*()> focus;
+    };
+    const Case cases[] = {
+        {"where the focus lands",
+         [&]() -> QWidget* {
+             QWidget* focus = QApplication::focusWidget();
+             EXPECT_TRUE(focus == window->view() || focus == window->editor()) << "the grid has the keys again";
+             return focus;
+         }},
+        {"in the Find box",
+         [&]() -> QWidget* {
+             window->findBox()->setFocus();
+             QApplication::processEvents();
+             return window->findBox();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_NO_FATAL_FAILURE(function());
+        QWidget* focus = c.focus();
+        ASSERT_NE(focus, nullptr);
+        const QString search = window->findBox()->text();
+        QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(depths(1.2f), 0);
+        EXPECT_EQ(window->grid().UndoCaption(), "Undo: Not possible");
+        EXPECT_EQ(window->findBox()->text(), search);
+    }
 }
 
 TEST_F(GridWindowTest, ClosingCommitsTheDiameterTableAndSetExcelWritesAWorkbook) {

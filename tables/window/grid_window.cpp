@@ -107,6 +107,7 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
     add("Find", "", [this] { grid_->Find(search_->text().toStdString(), false); });
     search_ = new QLineEdit(" ", this);
     search_->setFixedWidth(50);
+    search_->installEventFilter(this);
     bar->addWidget(search_);
     add("Next", "", [this] { grid_->Find(search_->text().toStdString(), true); });
     bar->addStretch(1);
@@ -179,7 +180,7 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
     okCancel->addWidget(cancel);
     fl->addLayout(okCancel);
     connect(ok, &QPushButton::clicked, this, [this] { ApplyFunction(); });
-    connect(cancel, &QPushButton::clicked, frame_, &QWidget::hide);
+    connect(cancel, &QPushButton::clicked, this, [this] { CloseFunctionFrame(); });
     connect(target_, &QComboBox::activated, this, [this](int i) {
         // Highlights the chosen column from its first row down.
         if (i >= 0 && i < model_->columnCount())
@@ -406,11 +407,19 @@ void GridWindow::ApplyFunction() {
     };
     const int target = indexOf(target_);
     const int operand = indexOf(operand_);
-    frame_->hide();
+    CloseFunctionFrame();
     grid_->ApplyColumnFunction(target, operator_->currentText().toStdString(), operand,
                                operand_->currentText().toLocal8Bit().toStdString(),
                                target_->currentText().toLocal8Bit().toStdString());
     PlaceEditor();
+}
+
+void GridWindow::CloseFunctionFrame() {
+    // Hidden with the focus in it, the frame would pass the focus on to the
+    // next box of the window, the Find box, which keeps Ctrl+Z for its text.
+    frame_->hide();
+    if (editor_->isVisible()) editor_->setFocus(Qt::OtherFocusReason);
+    else view_->setFocus(Qt::OtherFocusReason);
 }
 
 void GridWindow::CopyToWorkbook() {
@@ -438,6 +447,13 @@ void GridWindow::CopyToWorkbook() {
 }
 
 bool GridWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Z in the Find box is the table's Undo: what is typed there is a
+    // search, not a step of the table.
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+        Undo();
+        return true;
+    }
     if (watched != editor_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     SyncBoxFromEditor();
@@ -497,7 +513,7 @@ bool GridWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void GridWindow::closeEvent(QCloseEvent* event) {
     SyncBoxFromEditor();
-    grid_->CommitTable();
+    grid_->CloseTable();
     QWidget::closeEvent(event);
 }
 

@@ -55,6 +55,8 @@ public:
     const model::RecordsWriter* Writer() const override { return grid_.get(); }
     QTableView* view() const { return view_; }
     QLineEdit* editor() const { return editor_; }
+    // The search text of "Find" and "Next".
+    QLineEdit* findBox() const { return search_; }
     QMenu* editMenu() const { return menu_; }
     QFrame* functionFrame() const { return frame_; }
     QPushButton* button(const QString& caption) const;
@@ -85,6 +87,8 @@ private:
     void SyncBoxFromEditor();
     void OpenFunctionFrame();
     void ApplyFunction();
+    // The frame closed: the keys go to the grid again (its box, or the table).
+    void CloseFunctionFrame();
     void ShowMenuAt(const QPoint& global);
 
     std::unique_ptr<GridControl> grid_;
