@@ -36,7 +36,8 @@ enum class Criterion {
     ZeroLength,
     DivisionFailed,
     UphillJunction,
-    PeriodWithoutRain
+    PeriodWithoutRain,
+    NoFall   // an existing line laid flat or rising: no flow by gravity
 };
 
 struct CriterionBreak {
@@ -100,7 +101,10 @@ void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out);
 // capacity runs full (y/D 1); an existing pipe laid below its size's
 // minimum slope breaks that minimum; a line leaving its upstream manhole
 // above the downstream invert of a line entering it (water would flow
-// uphill) breaks the junction, unless it is a lift ("L"). A line whose
+// uphill) breaks the junction, unless it is a lift ("L"). An existing line
+// laid flat (typed without a slope) or rising carries no flow by gravity:
+// named once, as over its capacity where it has a size and a flow, and
+// judged on nothing else of its hydraulics. A line whose
 // return period is neither of the project's keeps an intensity the design
 // did not work out, and breaks the criteria; so does every line when the
 // project's intensity formula is unknown (named once).
