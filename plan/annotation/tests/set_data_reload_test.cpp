@@ -121,6 +121,49 @@ TEST(SetDataReload, AnExistingLineTypedOverADesignDesignsAlike) {
     ExpectSameDesign(session, Solved(r.data), r.data);
 }
 
+// An existing line typed without a slope, with its size and upstream
+// invert or with neither: it lies flat on every Solve of the session and
+// after Set Data, Save and a load, with the same design and the same one
+// naming in the criteria.
+TEST(SetDataReload, AnExistingLineWithoutASlopeDesignsAlikeEveryTime) {
+    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    struct Case {
+        const char* name;
+        const char* dia;
+        bool invUp;   // typed 0.1 m below the design's
+    };
+    for (const Case& c : {Case{"size and invert", "350", true}, Case{"neither", "0", false}}) {
+        SCOPED_TRACE(c.name);
+        cad::CadApp app;
+        cad::CadDoc& doc = app.Open(at::SampleDrawing());
+        at::Bench b(doc);
+        ASSERT_NO_FATAL_FAILURE(at::DesignSample(app, doc, b));
+        const std::int32_t e = MiddleLine(b.data, false);
+        ASSERT_GT(e, 0);
+        const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(e)];
+        char invUp[16];
+        std::snprintf(invUp, sizeof invUp, "%.2f", c.invUp ? s.InvUp - 0.1 : 0.0);
+        ASSERT_NO_FATAL_FAILURE(Type(b, 54, e, "E"));
+        ASSERT_NO_FATAL_FAILURE(Type(b, 31, e, c.dia));
+        ASSERT_NO_FATAL_FAILURE(Type(b, 32, e, "0"));
+        ASSERT_NO_FATAL_FAILURE(Type(b, 41, e, invUp));
+        const Design session = Solved(b.data);
+        ExpectSameDesign(session, Solved(b.data), b.data);
+        EXPECT_EQ(s.Slope, 0);
+        EXPECT_EQ(s.InvDown, s.InvUp);
+        int named = 0;
+        for (const std::string& l : session.criteria) named += l.find("existing line has no slope") != std::string::npos;
+        EXPECT_EQ(named, 1);
+
+        const fs::path saved = SetDataAndSave(doc, b, std::string("existing-without-slope-") + c.dia);
+        cad::CadApp again;
+        cad::CadDoc& reopened = again.Open(saved);
+        at::Bench r(reopened);
+        ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
+        ExpectSameDesign(session, Solved(r.data), r.data);
+    }
+}
+
 // An existing line typed without levels, on a coast below the datum, has
 // them placed under the line above; after Set Data, Save and a load they
 // still follow that line when it is lowered, as they do in the session.
