@@ -76,7 +76,7 @@ void SectionCalc(Engine& e, LineWalk& w) {
     const double n = CodeNOr(s, e.CanalRowAt(k).N);
     e.d.CurrentN = n;
     const bool existing = HasOption(s, 'E');
-    const bool given = HasOption(s, 'D');
+    const bool given = GivesSize(s);
     for (;;) {
         const model::CanalRow& row = e.CanalRowAt(k);
         double dia = s.Dia;
@@ -180,7 +180,14 @@ void CanalStep(Engine& e, LineWalk& w) {
         }
     } else {
         if (s.Dia == 0) s.Dia = e.CanalRowAt(1).BedWidth;
-        DesignStep(e, w, [&] { SectionCalc(e, w); });
+        // Flat or rising, it has no normal depth: no flow by gravity,
+        // which the criteria name.
+        if (s.Slope > 0) {
+            DesignStep(e, w, [&] { SectionCalc(e, w); });
+        } else {
+            s.WaterDepth = 0;
+            res.Vd = 0;
+        }
         m = CanalHeight(e, s);
         // Levels it was typed without are placed on every pass.
         if (s.InvUp == 0 || s.LevelsPlaced) {

@@ -101,7 +101,7 @@ std::string PipeBreakText(Engine& e, std::int32_t i, const PipeBreak& b) {
 
 }  // namespace
 
-static_assert(static_cast<int>(Criterion::PeriodWithoutRain) < 16, "two bits a criterion in PipeBreaks::Bits");
+static_assert(static_cast<int>(Criterion::NoFall) < 16, "two bits a criterion in PipeBreaks::Bits");
 
 std::uint32_t PipeBreaks::Bits() const {
     std::uint32_t bits = 0;
@@ -113,6 +113,23 @@ namespace {
 
 bool SizeServed(Engine& e, const model::SewerLine& s) { return s.Dia > 0 && e.DiaRowIndex(s.Dia) > 0; }
 
+// An existing line laid flat or rising: it keeps its slope, and carries
+// no flow by gravity.
+bool ExistingWithoutFall(const model::SewerLine& s) { return HasOption(s, 'E') && !(s.Slope > 0); }
+
+// Why an existing line without fall breaks the criteria.
+std::string NoFallText(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    const double flow = e.Result(i).Qd;
+    const std::string over = flow > 0 ? ": its " + Fixed(flow, 1) + " l/s is over its capacity" : "";
+    if (s.Slope < 0)
+        return "existing line rises " + Fixed(-s.Slope * s.Len, 2) + " m to " + Name(s.St2) + " (slope " +
+               Fixed(s.Slope, 4) + "): it carries no flow by gravity" + over;
+    return "existing line has no slope: type its slope or both of its levels; laid flat, it carries no flow by "
+           "gravity" +
+           over;
+}
+
 }  // namespace
 
 PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth) {
@@ -121,7 +138,9 @@ PipeBreaks PipeHydraulicBreaks(Engine& e, std::int32_t i, bool withinDepth) {
         out.at[static_cast<std::size_t>(out.count++)] = {c, end, value, limit};
     };
     const model::SewerLine& s = e.Line(i);
-    if (!SizeServed(e, s)) return out;
+    // Without fall it has no hydraulics by gravity to judge: the check
+    // names it once for that.
+    if (!SizeServed(e, s) || ExistingWithoutFall(s)) return out;
     const model::LineResult& r = e.Result(i);
     const model::DiaRow& row = e.DiaRowFor(s.Dia);
     if (!withinDepth) {
@@ -174,7 +193,9 @@ void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out) {
 PipeBreaks CanalBreaks(Engine& e, std::int32_t i) {
     PipeBreaks out;
     const model::SewerLine& s = e.Line(i);
-    if (!(s.Dia > 0) || model::FindCanalRow(e.d, s.Dia) == 0) return out;
+    // Without fall it has no flow by gravity to judge: the check names it
+    // once for that.
+    if (!(s.Dia > 0) || model::FindCanalRow(e.d, s.Dia) == 0 || ExistingWithoutFall(s)) return out;
     const model::CanalRow& row = e.CanalRowFor(s.Dia);
     auto add = [&](Criterion c, double value, double limit) {
         out.at[static_cast<std::size_t>(out.count++)] = {c, LineEnd::End, value, limit};
@@ -252,9 +273,15 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
                         LineNames(e, w) + " entering there: water would flow uphill");
         }
     }
+    const bool existing = HasOption(s, 'E');
+    if (ExistingWithoutFall(s)) {
+        add(Criterion::NoFall, LineEnd::Start, s.Slope, 0, NoFallText(e, i));
+        if (s.Dia > 0 && r.Qd > 0) ++out.overloaded;
+    }
     if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) || (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
         add(Criterion::NoSize, LineEnd::End, s.Dia, 0,
             s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
+            : existing                           ? std::string("existing line without a size: type its size")
             : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
                                                  : "no size found for " + Fixed(r.Qd, 1) + " l/s");
         ++out.withoutSize;
@@ -287,7 +314,8 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                      " is none of 0 to 3: no line's rainfall intensity is worked out (each keeps the one it had)");
         for (const CriterionBreak& b : out.breaks) {
             const model::SewerLine& s = e.Line(b.line);
-            const int code = b.criterion == Criterion::OverCapacity ? kMarkOverCapacity
+            const int code = b.criterion == Criterion::OverCapacity || b.criterion == Criterion::NoFall
+                                 ? kMarkOverCapacity
                              : b.criterion == Criterion::DepthRatio ? kMarkDepthRatio
                              : b.criterion == Criterion::Velocity   ? kMarkVelocity
                              : b.criterion == Criterion::NoSize     ? kMarkNoSize

@@ -36,7 +36,8 @@ enum class Criterion {
     ZeroLength,
     DivisionFailed,
     UphillJunction,
-    PeriodWithoutRain
+    PeriodWithoutRain,
+    NoFall   // an existing line laid flat or rising: no flow by gravity
 };
 
 struct CriterionBreak {
@@ -107,7 +108,10 @@ PipeBreaks CanalBreaks(Engine& e, std::int32_t i);
 // capacity runs full (y/D 1); an existing pipe laid below its size's
 // minimum slope breaks that minimum; a canal is judged by CanalBreaks; a
 // line leaving its upstream manhole above the downstream invert of a line
-// entering it (water would flow uphill) breaks the junction, unless it is a lift ("L"). A line whose
+// entering it (water would flow uphill) breaks the junction, unless it is a
+// lift ("L"). An existing line laid flat (typed without a slope) or rising
+// carries no flow by gravity: named once, as over its capacity where it has
+// a size and a flow, and judged on nothing else of its hydraulics. A line whose
 // return period is neither of the project's keeps an intensity the design
 // did not work out, and breaks the criteria; so does every line when the
 // project's intensity formula is unknown (named once).

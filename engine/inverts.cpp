@@ -8,7 +8,9 @@
 namespace talvo::engine {
 
 bool SlopeFollowsGround(const Engine& e, const model::SewerLine& s) {
-    return s.Slope <= 0 || (e.DesignMode() && !HasOption(s, 'E') && !HasOption(s, 'S'));
+    // An existing line's slope is its own, flat or rising too.
+    if (HasOption(s, 'E')) return false;
+    return s.Slope <= 0 || (e.DesignMode() && !HasOption(s, 'S'));
 }
 
 bool GroundSlopePerMille(const model::SewerLine& s, double& slope) {

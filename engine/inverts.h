@@ -17,7 +17,7 @@ InvertOutcome CalcInverts(Engine& e);
 bool RepairMissingSlopes(Engine& e);
 
 // Whether a line's slope comes from its ground: it has none, or the design
-// may choose it (no "E" or "S" in its code).
+// may choose it (no "S" in its code); never an existing line's ("E").
 bool SlopeFollowsGround(const Engine& e, const model::SewerLine& s);
 
 // Ground slope rounded to whole per mille; false for a line without length.

@@ -42,8 +42,9 @@ inline double CodeNOr(const model::SewerLine& s, double tableN) {
     return NumberAfter(s, 'N', n) && n >= 0.01 && n <= 0.04 ? n : tableN;
 }
 
-// A size given by the code: "D" as its first character.
-inline bool GivesSize(const model::SewerLine& s) { return common::ToUpperAscii(s.Status.chars[0]) == 'D'; }
+// A size given by the code: "D" anywhere in it, for pipes as for canals
+// (an inflow block's line gets "SD").
+inline bool GivesSize(const model::SewerLine& s) { return HasOption(s, 'D'); }
 
 // An existing line ("E") whose levels are both typed keeps its upstream
 // invert, and takes its slope from the two where it has none; one without

@@ -116,8 +116,10 @@ std::optional<double> RatioWithN(const model::SewerLine& s, double q, const Line
     if (IsCanal(s)) return std::nullopt;
     if (q == 0) return 0.0;
     if (!n.has) return std::nullopt;
-    const double full = RoundedFullBoreCapacity(s.Dia, s.Slope, n.n);
-    if (!(full > 0)) return std::nullopt;
+    // A pipe laid flat or rising (an existing line's own slope) has no
+    // capacity by gravity: any flow is beyond it, never a ratio of 0.
+    const double full = s.Slope > 0 ? RoundedFullBoreCapacity(s.Dia, s.Slope, n.n) : 0.0;
+    if (!(full > 0)) return s.Dia > 0 && q > 0 ? std::optional<double>(kNoCapacityRatio) : std::nullopt;
     return q / full;
 }
 
@@ -217,8 +219,15 @@ void HydraulicsAtAngle(Engine& e, std::int32_t line, const LineNLookup& lineN, b
     model::LineResult& res = e.Result(line);
     const double n = lineN.n;
     e.d.CurrentN = n;
-    if (!(s.Slope > 0)) return;
     const double q = res.Qd;
+    if (!(s.Slope > 0)) {
+        // No fall: no part-full flow; a flow runs full, under pressure.
+        if (q != 0 && RatioRunsFull(RatioWithN(s, q, lineN))) {
+            RunFull(e, line);
+            yD = 1;
+        }
+        return;
+    }
     const double dia = s.Dia;
     const double qFull = FullBoreCapacity(dia, s.Slope, n);
     if (q == 0) return;
@@ -251,9 +260,8 @@ void CalcLineHydraulics(Engine& e, std::int32_t line, double& yD) {
     if (!IsCanal(s) && !lineN.has) return;
     const double n = lineN.n;
     const bool full = HasOption(s, 'F');
-    if (HasOption(s, 'E')) {
-        if (!(s.Slope > 0)) s.Slope = 0;
-    } else if (full) {
+    // An existing line keeps its own slope, flat or rising too.
+    if (!HasOption(s, 'E') && full) {
         // The full-flow letter keeps the line's diameter: without one there
         // is nothing to run full.
         if (!(s.Dia > 0)) return;

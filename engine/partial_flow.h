@@ -5,6 +5,7 @@
 // the Manning n that each routine uses for a line.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "engine/engine.h"
@@ -54,8 +55,13 @@ bool HasFixedN(const model::SewerLine& s);
 // FixedLineN for an "E" or "F" line, else PipeLineN of its own size. A pipe
 // whose size no table row serves and whose code gives no n has none.
 
+// The flow ratio of a flow in a pipe of no capacity: one laid flat or
+// rising carries no flow by gravity, and runs full under any flow.
+inline constexpr double kNoCapacityRatio = std::numeric_limits<double>::infinity();
+
 // Q / rounded full-bore capacity of the line, with its n; 0 for Q = 0; no
-// value for a canal, a line without an n or a zero capacity. Sets CurrentN.
+// value for a canal, a line without a size or an n. A sized pipe of zero
+// capacity (laid without fall) gives kNoCapacityRatio. Sets CurrentN.
 std::optional<double> CalcFullFlowRatio(Engine& e, double q, std::int32_t line);
 // The same, 0 where it has no value.
 double FullFlowRatioOrZero(Engine& e, double q, std::int32_t line);

@@ -69,7 +69,12 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
     model::SewerLine& s = e.Line(line);
     model::LineResult& res = e.Result(line);
     if (HasOption(s, 'E')) {
-        Hydraulics(e, line);
+        // Typed without a diameter, it has no depth or velocity of its
+        // own: none of an earlier size stays (the criteria name it).
+        if (!(s.Dia > 0))
+            LeaveWithoutSize(e, line);
+        else
+            Hydraulics(e, line);
         return nullptr;
     }
     const IncomingSizes incoming = IncomingOf(e, line);
@@ -116,9 +121,8 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
         if (row.Dia > dreq) {
             const double ratio = qd / FullBoreCapacity(row.Dia, slope, n);
             if (HasOption(s, 'F')) {
-                if (common::ReadLeadingNumber(std::string_view(s.Status.View()).substr(1, 3)) == 0)
-                    return "its full-flow code gives no size";
-                // The line keeps its own diameter, full: it needs one.
+                // The line keeps its own diameter, full, whatever follows
+                // the letter ("F" alone as "F1"): it needs one.
                 if (!(s.Dia > 0)) {
                     e.fullFlowWithoutSize.insert(line);
                     return kFullFlowWithoutSize;

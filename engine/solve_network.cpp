@@ -388,18 +388,10 @@ NetworkOutcome SolveNetwork(Engine& e) {
     }
     ApplyGroundSlopes(e);
     MeasurePaths(e);
+    // An existing line still without a slope takes none from the next
+    // line's invert, which the last design placed: it stays flat, and the
+    // criteria name it.
     for (std::int32_t i = 1; i <= n; ++i) e.Line(i).SlopeIn = e.Line(i).Slope;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        model::SewerLine& s = e.Line(i);
-        const std::int32_t down = e.Down(i);
-        if (s.Slope == 0 && HasOption(s, 'E') && down > 0) {
-            if (s.Len == 0) continue;
-            // Its own levels, where it has both, give its slope; else the
-            // next line's upstream invert is its downstream one.
-            if (!KeepsOwnLevels(s)) s.InvDown = e.Line(down).InvUp;
-            s.Slope = ToSingle((s.InvUp - s.InvDown) / static_cast<double>(s.Len));
-        }
-    }
     if (!EstimateFlows(e)) return out;
     DesignPaths(e);
     e.sv.Log("Solve...");

@@ -232,7 +232,7 @@ void DesignAndAccept(bool withRegion) {
              });
          }},
         {"pipes never shrink downstream", [&](int i) {
-             if (!designed(i) || std::toupper(static_cast<unsigned char>(S[i].Status.View()[0])) == 'D') return std::string();
+             if (!designed(i) || Has(S[i], 'D')) return std::string();
              return forEntering(i, [&](int j) {
                  return !designed(j) || S[i].Dia >= S[j].Dia ? "" : Fmt("D %.0f below entering line %g's %.0f", S[i].Dia, j, S[j].Dia);
              });

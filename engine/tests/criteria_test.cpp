@@ -88,7 +88,7 @@ TEST(Criteria, EachBreakIsLoggedByNameAndMarked) {
              ExistingChain(p, 300, 0.1);
              p.Line(2).Dia = 0;
          },
-         "line 2 (B-C): no size found", 2, kMarkNoSize, true},
+         "line 2 (B-C): existing line without a size: type its size", 2, kMarkNoSize, true},
         {"beyond the table",
          [](Project& p) {
              ExistingChain(p, 300, 0.1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/partial_flow.h"
 #include "test_support/engine_fixture.h"
 
 namespace talvo::engine {
@@ -33,12 +34,13 @@ TEST(DesignHooks, FieldsComputeThroughTheHooksAndNeverThrow) {
     EXPECT_FALSE(h.CalcLineCost(p.data, line));
     s.Dia = 300;
 
-    // A line of no length has no split and no cost; a negative slope no ratio.
+    // A line of no length has no split and no cost; a negative slope no
+    // capacity: any flow is beyond it.
     s.Len = 0;
     EXPECT_FALSE(h.CalcLineCost(p.data, line));
     EXPECT_EQ(h.SplitPipeLengthByDepth(p.data, line)->Len[0], 0);
     s.Slope = -0.01f;
-    EXPECT_FALSE(h.CalcFullFlowRatio(p.data, 30, line));
+    EXPECT_EQ(h.CalcFullFlowRatio(p.data, 30, line), kNoCapacityRatio);
     EXPECT_FALSE(h.CalcSelfCleansingSlope(p.data, 99));
 }
 

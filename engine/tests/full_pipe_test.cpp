@@ -182,6 +182,29 @@ TEST(FullPipe, AFullFlowLineKeepsTheSlopeThatCarriesItsFlow) {
     }
 }
 
+// "F" typed alone on a line Solve sized keeps that size, as "F1" does, at
+// the slope that carries its flow full; so does a code with "F" after
+// another letter.
+TEST(FullPipe, TheFullFlowLetterAloneKeepsTheSizeSolveGave) {
+    for (const char* code : {"F", "F1", "SF"}) {
+        SCOPED_TRACE(code);
+        Project p;
+        Chain(p, 0.1);
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        const float dia = p.Line(3).Dia;
+        ASSERT_GT(dia, 0);
+        p.Line(3).Status = code;
+        p.mem.reporter.logLines.clear();
+        ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+        const model::SewerLine& s = p.Line(3);
+        EXPECT_EQ(s.Dia, dia) << p.Log();
+        const double x = p.Result(3).Qd / (1000 * ManningFactor(0.013) * DiaPower(dia));
+        EXPECT_FLOAT_EQ(s.Slope, static_cast<float>(std::nearbyint(10000 * x * x) / 10000 + 0.0001)) << p.Log();
+        EXPECT_FALSE(p.Logged("line 3 (C-D): no size")) << p.Log();
+        EXPECT_TRUE(p.mem.prompter.shown.empty());
+    }
+}
+
 // "F" keeps the line's own diameter, running full. On a line without one
 // (the code typed before the first Solve) the line gets no size, and each
 // command's log says why once, naming the line; nothing divides by zero.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 #include "engine/commands.h"
@@ -202,6 +203,189 @@ TEST(ExistingLine, ItsOwnNDecidesFullEverywhere) {
         EXPECT_NEAR(field(19), p.Line(2).WaterDepth / 0.3, 0.006);
         EXPECT_NEAR(field(19), yD, 0.006);
     }
+}
+
+// How many log lines hold `part`.
+int LoggedTimes(const Project& p, const std::string& part) {
+    int n = 0;
+    for (const std::string& l : p.mem.reporter.logLines) n += l.find(part) != std::string::npos;
+    return n;
+}
+
+// An existing line laid rising, or typed without a slope (with its upstream
+// invert or without levels), with its size or without: it keeps its slope,
+// carries no flow by gravity, is named once in each command's log, and the
+// design goes on below it; no message box, no line left undesigned.
+TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
+    struct Case {
+        const char* name;
+        float slope, dia;
+        bool invUp;          // its upstream invert typed (99.0)
+        const char* named;   // its criteria line
+    };
+    const char* rises = "Criteria: line 2 (B-C): existing line rises 0.20 m to C (slope -0.0020): it carries no "
+                        "flow by gravity";
+    const char* flat = "Criteria: line 2 (B-C): existing line has no slope: type its slope or both of its levels; "
+                       "laid flat, it carries no flow by gravity";
+    const Case cases[] = {{"rising", -0.002f, 300, false, rises},
+                          {"rising, typed invert", -0.002f, 300, true, rises},
+                          {"rising, no size", -0.002f, 0, false, rises},
+                          {"no slope, typed invert", 0, 300, true, flat},
+                          {"no slope, no levels", 0, 300, false, flat},
+                          {"no slope, no size", 0, 0, false, flat}};
+    for (const Case& c : cases)
+        for (const std::string command : {"Solve", "Qsolve", "a profile edit"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command);
+            Project p;
+            ChainWithExisting(p, 0.2, false);
+            if (command != "Solve") {
+                ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+            }
+            model::SewerLine& s = p.Line(2);
+            s.Slope = c.slope;
+            s.Dia = c.dia;
+            s.InvUp = c.invUp ? 99.0f : 0;
+            s.InvDown = c.invUp ? model::InvDownAlongSlope(s) : 0;
+            s.LevelsPlaced = false;
+            p.mem.reporter.logLines.clear();
+            p.mem.prompter.shown.clear();
+            bool completed = true;
+            if (command == "Solve")
+                completed = Solve(p.data, p.mem.services).completed;
+            else if (command == "Qsolve")
+                completed = Qsolve(p.data, p.mem.services).completed;
+            else
+                SolveFrom(p.engine, 1);
+            // Qsolve's own check asks for a slope and a size in one box.
+            const bool qsolveAsks = command == "Qsolve" && (c.slope == 0 || c.dia == 0);
+            EXPECT_EQ(p.mem.prompter.shown.size(), qsolveAsks ? 1u : 0u) << p.Log();
+            EXPECT_FALSE(p.Logged("Inten.Func") || p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
+            EXPECT_EQ(s.Slope, c.slope);
+            EXPECT_EQ(s.Dia, c.dia);
+            if (c.invUp) {
+                EXPECT_EQ(s.InvUp, 99.0f);
+            }
+            EXPECT_EQ(s.InvDown, model::InvDownAlongSlope(s));
+            const model::LineResult& r = p.Result(2);
+            ASSERT_GT(r.Qd, 0);
+            if (c.dia > 0) {
+                // Full, under pressure, as any overloaded pipe.
+                EXPECT_FLOAT_EQ(s.WaterDepth, 0.3f);
+                EXPECT_NEAR(r.Vd, r.Qd / 1000 / (3.14159 * 0.15 * 0.15), 1e-4);
+            } else {
+                EXPECT_EQ(s.WaterDepth, 0);
+                EXPECT_EQ(r.Vd, 0);
+            }
+            // The line below is designed, from the existing line's end.
+            EXPECT_GT(p.Line(3).Dia, 0) << p.Log();
+            EXPECT_LE(p.Line(3).InvUp, s.InvDown + 1e-4f);
+            if (command == "a profile edit") continue;
+            EXPECT_EQ(LoggedTimes(p, c.named), 1) << p.Log();
+            // Nothing else of its hydraulics is judged.
+            for (const char* other : {"times its full-bore capacity", "below the minimum 0.0025", "y/D", "velocity"})
+                EXPECT_FALSE(p.Logged(std::string("line 2 (B-C): ") + other)) << p.Log();
+            if (c.dia == 0) {
+                EXPECT_TRUE(p.Logged("line 2 (B-C): existing line without a size: type its size"));
+            }
+            if (command == "Qsolve") {
+                EXPECT_FALSE(completed);
+                if (!qsolveAsks) {
+                    EXPECT_TRUE(p.Logged("Qsolve failed: 1 line over the full-bore capacity")) << p.Log();
+                }
+            } else {
+                EXPECT_TRUE(completed);
+            }
+        }
+}
+
+// The same of an existing canal: no normal depth without fall, nothing
+// divides by zero or fails on the root of its slope.
+TEST(ExistingLine, ACanalWithoutFallIsNamedAndTheDesignGoesOn) {
+    for (const float slope : {-0.002f, 0.0f})
+        for (const std::string command : {"Solve", "Qsolve"}) {
+            SCOPED_TRACE(std::to_string(slope) + ", " + command);
+            Project p;
+            ChainWithExisting(p, 0.2, false);
+            p.Line(2).Conduit = "R1";
+            p.Line(2).Dia = 0.5f;
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+            model::SewerLine& s = p.Line(2);
+            s.Slope = slope;
+            p.mem.reporter.logLines.clear();
+            p.mem.prompter.shown.clear();
+            if (command == "Solve")
+                EXPECT_TRUE(Solve(p.data, p.mem.services).completed);
+            else
+                EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" && slope == 0 ? 1u : 0u) << p.Log();
+            EXPECT_FALSE(p.Logged("Inten.Func") || p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
+            EXPECT_EQ(LoggedTimes(p, "line 2 (B-C): existing line"), 1) << p.Log();
+            EXPECT_EQ(s.Slope, slope);
+            EXPECT_FLOAT_EQ(s.InvDown, model::InvDownAlongSlope(s));
+            EXPECT_EQ(p.Result(2).Vd, 0);
+            EXPECT_GT(p.Line(3).Dia, 0) << p.Log();
+        }
+}
+
+// Records a design leaves, field by field.
+std::vector<float> DesignOf(Project& p) {
+    std::vector<float> v;
+    for (std::int32_t i = 1; i <= p.data.LineCount; ++i) {
+        const model::SewerLine& s = p.Line(i);
+        const model::LineResult& r = p.Result(i);
+        for (float x : {s.Dia, s.Slope, s.InvUp, s.InvDown, s.WaterDepth, s.CT, s.Inten, r.Qd, r.Vd}) v.push_back(x);
+    }
+    return v;
+}
+
+// An existing line typed without a slope, with its size or without, on
+// falling or steep ground: on a network a first load leaves undesigned, or
+// on a designed one, as a load leaves it (its upstream invert from the
+// design, the downstream one along no slope) or without levels. Every
+// Solve gives the first one's design: it lies flat, and no slope comes
+// from the next line's levels or from its ground.
+TEST(ExistingLine, WithoutASlopeGetsOneDesignOnEverySolve) {
+    enum class Before { Nothing, DesignLevels, DesignNoLevels };
+    const char* names[] = {"nothing designed", "levels of the design", "designed, no levels"};
+    for (const float dia : {300.0f, 0.0f})
+        for (const Before before : {Before::Nothing, Before::DesignLevels, Before::DesignNoLevels})
+            for (const float grDown : {100.4f, 50.8f}) {
+                SCOPED_TRACE(std::to_string(dia) + " mm, " + names[static_cast<int>(before)] +
+                             ", ground down to " + std::to_string(grDown));
+                Project p;
+                ChainWithExisting(p, 0.2, false);
+                p.Line(2).Status = "";
+                p.Line(2).GrDown = grDown;
+                p.Line(3).GrUp = grDown;
+                p.Line(3).GrDown = grDown - 0.4f;
+                p.Line(2).Slope = 0;
+                if (before != Before::Nothing) {
+                    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+                }
+                model::SewerLine& s = p.Line(2);
+                s.Status = "E";
+                s.Dia = dia;
+                s.Slope = 0;
+                s.InvUp = before == Before::DesignLevels ? s.InvUp : 0;
+                s.InvDown = s.InvUp;
+                const float invUp = s.InvUp;
+                std::vector<std::vector<float>> designs;
+                for (int k = 0; k < 3; ++k) {
+                    p.mem.reporter.logLines.clear();
+                    p.mem.prompter.shown.clear();
+                    Solve(p.data, p.mem.services);
+                    designs.push_back(DesignOf(p));
+                    EXPECT_EQ(LoggedTimes(p, "existing line has no slope"), 1) << p.Log();
+                    EXPECT_TRUE(p.mem.prompter.shown.empty()) << p.mem.prompter.MessageTexts().front();
+                }
+                EXPECT_EQ(designs[1], designs[0]);
+                EXPECT_EQ(designs[2], designs[0]);
+                EXPECT_EQ(s.Slope, 0);
+                EXPECT_EQ(s.InvDown, s.InvUp);
+                if (before == Before::DesignLevels) {
+                    EXPECT_EQ(s.InvUp, invUp);
+                }
+            }
 }
 
 // A chain A-B-C-D of three 100 m lines of 0.1 ha on ground falling 0.004,

@@ -144,6 +144,43 @@ TEST_F(PipeAt300, CanalsAndSizesBeyondTheTableHaveNoRatio) {
     EXPECT_NEAR(*CalcFullFlowRatio(p.engine, 10, line), 10 / RoundedFullBoreCapacity(500, 0.005, 0.013), 1e-12);
 }
 
+// A sized pipe laid flat or rising (an existing line's own slope) has no
+// capacity by gravity: its flow ratio is never 0, it runs full, and
+// nothing fails on the root of its slope. Without a size or a flow there is
+// nothing to be full.
+TEST_F(PipeAt300, APipeWithoutFallHasNoCapacityAndRunsFull) {
+    struct Case {
+        float slope, dia;
+        double qd;
+        bool full;
+    };
+    const Case cases[] = {{0, 300, 10, true}, {-0.002f, 300, 10, true}, {0, 0, 10, false}, {-0.002f, 300, 0, false}};
+    p.Line(line).Status = "E";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slope) + " " + std::to_string(c.dia) + " " + std::to_string(c.qd));
+        p.Line(line).Slope = c.slope;
+        p.Line(line).Dia = c.dia;
+        p.Line(line).WaterDepth = 0.1f;
+        p.Result(line).Qd = static_cast<float>(c.qd);
+        p.Result(line).Vd = 0;
+        const std::optional<double> ratio = CalcFullFlowRatio(p.engine, c.qd, line);
+        EXPECT_EQ(ReachesFullBore(p.engine, c.qd, line), c.full);
+        if (c.full) {
+            EXPECT_EQ(ratio, kNoCapacityRatio);
+        }
+        double nratio = 0;
+        EXPECT_FALSE(CalcPartialFlowAngle(p.engine, c.qd, nratio, line));
+        double yD = 0;
+        EXPECT_NO_THROW(LineHydraulics(p.engine, line));
+        EXPECT_NO_THROW(CalcLineHydraulics(p.engine, line, yD));
+        EXPECT_EQ(p.Line(line).Slope, c.slope) << "an existing line keeps its slope";
+        if (c.full) {
+            EXPECT_FLOAT_EQ(p.Line(line).WaterDepth, 0.3f);
+            EXPECT_NEAR(p.Result(line).Vd, 10 / (3.14159 * 0.15 * 0.15) / 1000, 1e-5);
+        }
+    }
+}
+
 TEST(OptionCode, LettersFoundInEitherCaseAtEveryPlace) {
     // Against a plain scan, for every byte at every place of the code,
     // and a code whose other places hold the neighbours of the case bit.

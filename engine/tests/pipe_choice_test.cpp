@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/text.h"
 #include "engine/arithmetic.h"
 #include "engine/reuse/pipe_choices.h"
 #include "test_support/engine_fixture.h"
@@ -166,6 +167,24 @@ TEST_F(PipeChoice, GivenDiameterStaysWhileItCarriesTheFlow) {
         if (given) {
             EXPECT_EQ(p.Line(line).Dia, 400);
         }
+    }
+}
+
+// "D" anywhere in the code gives the size, as for a canal: a line that
+// starts at an inflow block gets "SD" and the block's size.
+TEST_F(PipeChoice, DAnywhereInTheCodeGivesTheSize) {
+    for (const char* code : {"D", "SD", "sd", "N0.02D", "T15D"}) {
+        SCOPED_TRACE(code);
+        p.Line(line).Status = code;
+        p.Line(line).Dia = 400;
+        p.Line(line).Slope = 0.003f;
+        p.Result(line).Qd = 20;   // 200 mm would do
+        p.data.StopFlag.clear();
+        ChoosePipe(p.engine, line);
+        EXPECT_EQ(p.Line(line).Dia, 400);
+        EXPECT_FLOAT_EQ(p.Line(line).Slope, 0.003f);
+        EXPECT_EQ(common::TrimRight(p.Line(line).Status.View()), code);
+        EXPECT_EQ(p.data.StopFlag, "");
     }
 }
 

@@ -94,34 +94,83 @@ fs::path SetDataAndSave(cad::CadDoc& doc, at::Bench& b, const std::string& name)
     return dxf;
 }
 
-// Typed over a designed line, an existing line's downstream invert is its
-// upstream invert less its length times its slope at once, as after a load.
-TEST(SetDataReload, AnExistingLineTypedOverADesignDesignsAlike) {
-    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    cad::CadApp app;
-    cad::CadDoc& doc = app.Open(at::SampleDrawing());
-    at::Bench b(doc);
-    ASSERT_NO_FATAL_FAILURE(at::DesignSample(app, doc, b));
-    const std::int32_t e = MiddleLine(b.data, false);
-    ASSERT_GT(e, 0);
-    const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(e)];
-    char invUp[16];
-    std::snprintf(invUp, sizeof invUp, "%.2f", s.InvUp - 0.1);
-    ASSERT_NO_FATAL_FAILURE(Type(b, 54, e, "E"));
-    ASSERT_NO_FATAL_FAILURE(Type(b, 31, e, "500"));
-    ASSERT_NO_FATAL_FAILURE(Type(b, 32, e, "0.006"));
-    ASSERT_NO_FATAL_FAILURE(Type(b, 41, e, invUp));
-    const Design session = Solved(b.data);
-    EXPECT_EQ(s.Dia, 500);
-    EXPECT_EQ(s.InvUp, std::stof(invUp));
-    EXPECT_FLOAT_EQ(s.InvDown, std::stof(invUp) - s.Len * 0.006f);
-
-    const fs::path saved = SetDataAndSave(doc, b, "typed-existing");
+// Set Data, Save, a reopen and Get Data: Solve gives the session's design.
+void ExpectAlikeAfterReload(cad::CadDoc& doc, at::Bench& b, const std::string& name, const Design& session) {
+    const fs::path saved = SetDataAndSave(doc, b, name);
     cad::CadApp again;
     cad::CadDoc& reopened = again.Open(saved);
     at::Bench r(reopened);
     ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
     ExpectSameDesign(session, Solved(r.data), r.data);
+}
+
+// The sample designed, and a line below a line and above another typed
+// existing ("E") with a size and a slope, and its upstream invert 0.1 m
+// below the design's (`below`) or 0.
+struct ExistingOnSample {
+    cad::CadApp app;
+    cad::CadDoc& doc;
+    at::Bench b;
+    std::int32_t e = 0;
+    float invUp = 0;   // as typed
+
+    ExistingOnSample() : doc(app.Open(at::SampleDrawing())), b(doc) {}
+    const model::SewerLine& Line() const { return b.data.SewerLines[static_cast<std::size_t>(e)]; }
+    void Type(const char* dia, const char* slope, bool below) {
+        ASSERT_NO_FATAL_FAILURE(at::DesignSample(app, doc, b));
+        e = MiddleLine(b.data, false);
+        ASSERT_GT(e, 0);
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", below ? Line().InvUp - 0.1 : 0.0);
+        ASSERT_NO_FATAL_FAILURE(annotation::Type(b, 54, e, "E"));
+        ASSERT_NO_FATAL_FAILURE(annotation::Type(b, 31, e, dia));
+        ASSERT_NO_FATAL_FAILURE(annotation::Type(b, 32, e, slope));
+        ASSERT_NO_FATAL_FAILURE(annotation::Type(b, 41, e, text));
+        invUp = std::stof(text);
+    }
+};
+
+// Typed over a designed line, an existing line's downstream invert is its
+// upstream invert less its length times its slope at once, as after a load.
+TEST(SetDataReload, AnExistingLineTypedOverADesignDesignsAlike) {
+    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    ExistingOnSample x;
+    ASSERT_NO_FATAL_FAILURE(x.Type("500", "0.006", true));
+    const model::SewerLine& s = x.Line();
+    const Design session = Solved(x.b.data);
+    EXPECT_EQ(s.Dia, 500);
+    EXPECT_EQ(s.InvUp, x.invUp);
+    EXPECT_FLOAT_EQ(s.InvDown, x.invUp - s.Len * 0.006f);
+
+    ExpectAlikeAfterReload(x.doc, x.b, "typed-existing", session);
+}
+
+// An existing line typed without a slope, with its size and upstream
+// invert or with neither: it lies flat on every Solve of the session and
+// after Set Data, Save and a load, with the same design and the same one
+// naming in the criteria.
+TEST(SetDataReload, AnExistingLineWithoutASlopeDesignsAlikeEveryTime) {
+    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    struct Case {
+        const char* name;
+        const char* dia;
+        bool invUp;   // typed 0.1 m below the design's
+    };
+    for (const Case& c : {Case{"size and invert", "350", true}, Case{"neither", "0", false}}) {
+        SCOPED_TRACE(c.name);
+        ExistingOnSample x;
+        ASSERT_NO_FATAL_FAILURE(x.Type(c.dia, "0", c.invUp));
+        const model::SewerLine& s = x.Line();
+        const Design session = Solved(x.b.data);
+        ExpectSameDesign(session, Solved(x.b.data), x.b.data);
+        EXPECT_EQ(s.Slope, 0);
+        EXPECT_EQ(s.InvDown, s.InvUp);
+        int named = 0;
+        for (const std::string& l : session.criteria) named += l.find("existing line has no slope") != std::string::npos;
+        EXPECT_EQ(named, 1);
+
+        ExpectAlikeAfterReload(x.doc, x.b, std::string("existing-without-slope-") + c.dia, session);
+    }
 }
 
 // An existing line typed without levels, on a coast below the datum, has
