@@ -1,6 +1,7 @@
 #include "model/inflow_blocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -106,6 +107,17 @@ std::pair<std::string, std::string> Shown(float was, float now, int decimals) {
         if (a != b) return {a, b};
     }
     return {common::PlainForm(was, common::Precision::Single), common::PlainForm(now, common::Precision::Single)};
+}
+
+// The text of `value` that reads back as the same single: the print form
+// where its seven digits do, else the shortest that does (a slope such as
+// 0.01358971186 needs nine), so that the next load designs alike.
+std::string SingleText(float value) {
+    std::string text = common::PlainForm(value, common::Precision::Single);
+    if (common::ToSingle(common::ReadLeadingNumber(text)) == value) return text;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
 }
 
 // The level text for "INV" that the load turns back into the cover `cover`
@@ -224,7 +236,7 @@ bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XData
                 wanted = LevelText(groundUp, dia, *want);
         } else {
             if (want && !(std::abs(value) < 3.0e38 && common::ToSingle(value) == *want))
-                wanted = common::PlainForm(*want, common::Precision::Single);
+                wanted = SingleText(*want);
             if (tag == InflowTag::Dia) dia = common::ReadLeadingNumber(wanted);
         }
         if (wanted == text) continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/print_form.h"
@@ -234,10 +235,22 @@ std::string Attribute(const cad::BlockReference& b, const std::string& tag) {
 
 // A line at an inflow block takes the block's values on every load. The
 // size and start depth typed for it reach its block through Set Data, so
-// that the next load gives them back, names nothing, and Solve designs the
-// network as in the session.
-TEST(SetDataReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
+// that the next load gives them back and Solve designs the network as in
+// the session. A size too small for the flow at the block's slope loses
+// the code "SD" in the design, which the block cannot hold: the load names
+// the code it gives back, and the slope the design laid comes back to the
+// last bit, so that the design is the same.
+struct TypedAtBlock {
+    const char* dia;
+    const char* slope;   // nullptr: the block's
+    bool codeKept;
+};
+
+class InflowBlockReload : public ::testing::TestWithParam<TypedAtBlock> {};
+
+TEST_P(InflowBlockReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
     if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    const TypedAtBlock& c = GetParam();
     cad::CadApp app;
     cad::CadDoc& doc = app.Open(at::SampleDrawing());
     at::Bench b(doc);
@@ -261,11 +274,13 @@ TEST(SetDataReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
     ASSERT_NEAR(s.Mindep, 1.8, 0.001);
 
     at::EnterSampleCriteria(b.data);
-    ASSERT_NO_FATAL_FAILURE(Type(b, 31, head, "250"));
+    ASSERT_NO_FATAL_FAILURE(Type(b, 31, head, c.dia));
+    if (c.slope) ASSERT_NO_FATAL_FAILURE(Type(b, 32, head, c.slope));
     ASSERT_NO_FATAL_FAILURE(Type(b, 57, head, "1.2"));
     const Design session = Solved(b.data);
     const model::SewerLine typed = s;
     const fs::path saved = SetDataAndSave(doc, b, "inflow-block");
+    EXPECT_EQ(common::Trim(typed.Status.View()), c.codeKept ? "SD" : "");
     EXPECT_EQ(Attribute(block, "DIA"), common::PlainForm(typed.Dia, common::Precision::Single));
     EXPECT_NE(Attribute(block, "INV"), TrimmedNumber(start.z - 2.2, 3));
 
@@ -273,13 +288,23 @@ TEST(SetDataReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
     cad::CadDoc& reopened = again.Open(saved);
     at::Bench r(reopened);
     ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
-    for (const std::string& l : r.reporter.logLines) EXPECT_EQ(l.find("inflow block"), std::string::npos) << l;
+    std::vector<std::string> named;
+    for (const std::string& l : r.reporter.logLines)
+        if (l.find("inflow block") != std::string::npos) named.push_back(l);
+    if (c.codeKept)
+        EXPECT_TRUE(named.empty()) << named.front();
+    else
+        EXPECT_THAT(named, ::testing::ElementsAre(::testing::EndsWith(
+                               ": code \"SD\" from its inflow block; its data held \"\"")));
     const model::SewerLine& loaded = r.data.SewerLines[static_cast<std::size_t>(head)];
     EXPECT_EQ(loaded.Dia, typed.Dia);
     EXPECT_EQ(loaded.Mindep, 1.2f);
-    EXPECT_EQ(loaded.Status, typed.Status);
+    EXPECT_EQ(loaded.Slope, typed.Slope);
     ExpectSameDesign(session, Solved(r.data), r.data);
 }
+
+INSTANTIATE_TEST_SUITE_P(SetDataReload, InflowBlockReload,
+                         ::testing::Values(TypedAtBlock{"300", "0.01", true}, TypedAtBlock{"250", nullptr, false}));
 
 }  // namespace
 }  // namespace talvo::annotation
