@@ -279,7 +279,7 @@ TEST_P(InflowBlockReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
     ASSERT_NO_FATAL_FAILURE(Type(b, 57, head, "1.2"));
     const Design session = Solved(b.data);
     const model::SewerLine typed = s;
-    const fs::path saved = SetDataAndSave(doc, b, "inflow-block");
+    const fs::path saved = SetDataAndSave(doc, b, c.codeKept ? "inflow-block-kept" : "inflow-block-dropped");
     EXPECT_EQ(common::Trim(typed.Status.View()), c.codeKept ? "SD" : "");
     EXPECT_EQ(Attribute(block, "DIA"), common::PlainForm(typed.Dia, common::Precision::Single));
     EXPECT_NE(Attribute(block, "INV"), TrimmedNumber(start.z - 2.2, 3));
@@ -304,7 +304,10 @@ TEST_P(InflowBlockReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetDataReload, InflowBlockReload,
-                         ::testing::Values(TypedAtBlock{"300", "0.01", true}, TypedAtBlock{"250", nullptr, false}));
+                         ::testing::Values(TypedAtBlock{"300", "0.01", true}, TypedAtBlock{"250", nullptr, false}),
+                         [](const ::testing::TestParamInfo<TypedAtBlock>& p) {
+                             return std::string(p.param.codeKept ? "SizeKept" : "SizeDropped");
+                         });
 
 }  // namespace
 }  // namespace talvo::annotation
