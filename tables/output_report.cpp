@@ -8,6 +8,7 @@
 #include "common/print_form.h"
 #include "common/text.h"
 #include "model/config_file.h"
+#include "model/design_since_load.h"
 #include "model/drawing_stamps.h"
 #include "model/field_catalogue.h"
 #include "tables/report_file.h"
@@ -185,8 +186,10 @@ std::string LastSetStamp(cad::CadDoc& doc) {
 bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& reporter, cad::Prompter& prompter) {
     try {
         if (!doc) throw std::runtime_error("No drawing is open: the output report is not written");
-        // Cleared results would print as a design that carries no flow.
-        if (!data.DesignSinceLoad) throw std::runtime_error(std::string(model::kNoDesignSinceLoad));
+        if (model::RefuseWithoutDesign(data, reporter, prompter, "Out to file", "no report written")) {
+            reporter.SetProgress(0);
+            return false;
+        }
         const std::string fileName = OutputReportFileName(doc->Name());
         const auto path = ReportPathBeside(*doc, fileName);
         const std::string replaced = model::ReadColumnSets(data.ConfigPath, data.OutputConfig);

@@ -9,6 +9,7 @@
 
 #include "common/leading_number.h"
 #include "common/text.h"
+#include "model/design_since_load.h"
 #include "model/dia_canal_tables.h"
 #include "model/field_catalogue.h"
 #include "tables/depth_report.h"
@@ -193,12 +194,7 @@ void GridControl::ShowDiameterTable() {
 }
 
 bool GridControl::ShowOutputTable() {
-    if (!s_.data.DesignSinceLoad) {
-        const std::string text(model::kNoDesignSinceLoad);
-        s_.reporter.LogMessage("Output: nothing shown: " + text);
-        s_.prompter.Message(text);
-        return false;
-    }
+    if (model::RefuseWithoutDesign(s_.data, s_.reporter, s_.prompter, "Output", "nothing shown")) return false;
     copyCutEnabled_ = false;
     s_.reporter.LogMessage("Output");
     BuildView(TableKind::Output, OutputFields(), s_.data.LineCount, true);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "app/panel/start.h"
@@ -13,6 +14,7 @@
 #include "common/text.h"
 #include "model/command_helpers.h"
 #include "model/config_file.h"
+#include "model/design_since_load.h"
 #include "model/get_data_loader.h"
 #include "tables/output_report.h"
 #include "tables/report_file.h"
@@ -57,6 +59,23 @@ bool ChangesRecords(Control button) {
 }
 
 namespace {
+
+// The buttons whose command shows or writes the lines' results, with what a
+// refusal leaves undone: after a load they refuse until a design run gives
+// the results again. Output and Out To file refuse in their own commands;
+// Main, " C INV", "C" and "Color Zone" read only what the load reads (line
+// data, sizes, colours, zones), and Direct leaves its arrows uncoloured.
+struct ResultCommand {
+    Control button;
+    std::string_view undone;
+};
+constexpr ResultCommand kResultCommands[] = {
+    {Control::View, "nothing shown"},
+    {Control::SetData, "nothing written"},   // the stations' chainage comes from the design
+    {Control::DsBlock, "nothing written"},
+    {Control::SetDataBlock, "nothing written"},
+    {Control::DepthVelocity, "nothing drawn"},
+};
 
 // The load dropped a design that no line's data held: said, with what keeps it.
 void ReportDesignReplaced(Session& s, Control button) {
@@ -152,6 +171,12 @@ void Session::Dispatch(Control button) {
         panel.ApplyRecordsReleased();
         return;
     }
+    const auto result = std::find_if(std::begin(kResultCommands), std::end(kResultCommands),
+                                     [&](const ResultCommand& r) { return r.button == button; });
+    // Without loaded lines the commands say so themselves.
+    if (result != std::end(kResultCommands) && data.LineCount > 0 &&
+        model::RefuseWithoutDesign(data, reporter, prompter, CommandName(button), result->undone))
+        return;
     auto notBuilt = [&] {
         reporter.LogMessage(CommandName(button) + ": not built yet");
     };

@@ -18,6 +18,7 @@
 #include "cad/cad_app.h"
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
+#include "test_support/sample_design.h"
 
 namespace talvo::app {
 namespace {
@@ -77,6 +78,13 @@ TEST_F(ClosedDrawing, TheGridKeepsTheRecordsAndSaysTheDrawingIsGone) {
 
 TEST_F(ClosedDrawing, TheProfileMarksItsSearchInTheLogOnceTheDrawingIsClosed) {
     ASSERT_NO_FATAL_FAILURE(Load());
+    // The profile shows a design: the loaded lines designed first.
+    attributes::testing::EnterSampleCriteria(program.session().data);
+    {
+        const DefaultAnswers answers;
+        program.Click(C::Solve);
+    }
+    ASSERT_TRUE(program.session().data.DesignSinceLoad);
     program.Click(C::View);
     auto* window = qobject_cast<profile::editor::ProfileWindow*>(program.WindowSlot("profile").data());
     ASSERT_NE(window, nullptr);

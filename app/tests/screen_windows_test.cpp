@@ -18,10 +18,12 @@
 #include "app/panel_widget.h"
 #include "app/plan_window.h"
 #include "app/program.h"
+#include "app/tests/message_boxes.h"
 #include "app/window_places.h"
 #include "common/window/offscreen_screen.h"
 #include "common/window/screen_place.h"
 #include "tables/window/grid_window.h"
+#include "test_support/sample_design.h"
 
 namespace talvo::app {
 namespace {
@@ -204,6 +206,13 @@ TEST_F(FramedScreenTest, EveryWindowOpensWithItsTitleBarInsideTheScreen) {
     ExpectFrameInside(Slot("asbuilt"), "as-built table");
     program.Click(C::ExcelSync);
     ExpectFrameInside(Slot("excel-sync"), "synchronisation with the spreadsheet");
+    // The profile shows a design: the loaded lines designed first.
+    attributes::testing::EnterSampleCriteria(program.session().data);
+    {
+        const DefaultAnswers answers;
+        program.Click(C::Solve);
+    }
+    ASSERT_TRUE(program.session().data.DesignSinceLoad);
     program.Click(C::View);
     QApplication::processEvents();
     ExpectFrameInside(Slot("profile"), "profile window");

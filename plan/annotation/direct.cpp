@@ -1,6 +1,7 @@
 #include "plan/annotation/direct.h"
 
 #include <optional>
+#include <string>
 
 #include "cad/cad_errors.h"
 #include "cad/entity_batch.h"
@@ -101,6 +102,9 @@ CommandOutcome Run(AnnotationContext& ctx) {
     }
     rep.SetProgress(0);
     rep.LogMessage("Dirrect...");
+    // A load cleared the velocities: the arrows of the loaded lines have no colour.
+    if (!d.DesignSinceLoad && d.LineCount > 0)
+        rep.LogMessage("Direct: the arrows have no velocity colour: " + std::string(model::kNoDesignSinceLoad));
     if (unpaired > 0) {
         rep.LogMessage("Direct: " + std::to_string(unpaired) + " of " + std::to_string(n) +
                        " lines have no loaded record (run Get Data and Solve)");

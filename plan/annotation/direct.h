@@ -13,7 +13,8 @@ namespace talvo::annotation {
 
 // Lines are paired with their loaded records by entity; a line drawn since
 // the last Get Data has no record: it gets its arrow and marker without
-// colour, and the log names it.
+// colour, and the log names it. A load clears the velocities: until a design
+// gives them again the arrows have no colour, and the log says why.
 CommandOutcome Direct(AnnotationContext& ctx);
 
 }  // namespace talvo::annotation

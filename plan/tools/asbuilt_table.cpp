@@ -100,8 +100,9 @@ std::string AsBuiltValue(const model::ProjectData& data, int field, std::int32_t
     case 118: return Decimals(s.InvDown, 2);
     case 119: return Decimals(s.Dia, 0);
     case 120: return Decimals(s.Slope, 4);
-    case 121: return Decimals(r.Qd, 1);
-    case 122: return Decimals(r.Vd, 2);
+    // Flows a load cleared are no design values: left empty until the next design.
+    case 121: return data.DesignSinceLoad ? Decimals(r.Qd, 1) : std::string();
+    case 122: return data.DesignSinceLoad ? Decimals(r.Vd, 2) : std::string();
     default: return {};
     }
 }

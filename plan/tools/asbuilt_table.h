@@ -23,7 +23,8 @@ struct AsBuiltField {
 };
 // The fields of columns 1..11 (element 0 unused).
 const std::array<AsBuiltField, kAsBuiltColumns>& AsBuiltFields();
-// The value text of field f (112..122) for line k, trimmed; "" for others.
+// The value text of field f (112..122) for line k, trimmed; "" for others,
+// and for the flow and velocity while the lines hold no design since their load.
 std::string AsBuiltValue(const model::ProjectData& data, int field, std::int32_t line);
 
 // Rows 0 and 1 the header lines, line k at row k + 1.

@@ -11,7 +11,8 @@ void ProfileController::RunOutput(const std::function<void()>& hook, std::string
 }
 
 bool ProfileController::CloseWindow() {
-    if (!output.setDwg) return false;
+    // After a load no design is left to write: nothing to ask.
+    if (!output.setDwg || !d_.DesignSinceLoad) return false;
     if (sv_.prompt.Message(" Setdata to Plan", cad::Buttons::YesNo, cad::Answer::No) != cad::Answer::Yes) return false;
     output.setDwg();
     return true;

@@ -275,7 +275,8 @@ public:
     // Runs an output hook, or logs "<caption>: not built yet".
     void RunOutput(const std::function<void()>& hook, std::string_view caption);
     // Closing the window: " Setdata to Plan" (default No) when the write
-    // to the plan exists; Yes runs it. Returns whether it ran.
+    // to the plan exists and the lines hold a design since their load; Yes
+    // runs it. Returns whether it ran.
     bool CloseWindow();
 
     // The view state the plotter reads; the controller keeps it.

@@ -1,7 +1,9 @@
 #include "profile/output/install_output.h"
 
 #include <memory>
+#include <string_view>
 
+#include "model/design_since_load.h"
 #include "profile/output/format_blocks.h"
 #include "profile/output/format_removal.h"
 #include "profile/output/output_commands.h"
@@ -28,6 +30,12 @@ cad::CadDoc* DocOrTell(OutputSession& s, std::string_view caption) {
     cad::CadDoc* doc = s.Doc();
     if (!doc) s.prompter.Message(std::string(caption) + ": no drawing is open. Start or open a drawing first.");
     return doc;
+}
+
+// The sheets and the design values come from a design run: after a load
+// that cleared them the outputs refuse.
+bool NoDesignToWrite(OutputSession& s, std::string_view caption) {
+    return model::RefuseWithoutDesign(s.data, s.reporter, s.prompter, caption, "nothing written");
 }
 
 }  // namespace
@@ -57,11 +65,18 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
     st->driver.holdPicture = [&c](bool hold) { c.HoldPicture(hold); };
 
     editor::ProfileOutputHooks& h = c.output;
-    h.exportDxf = [st] { ExportProfileDxf({st->session.reporter, st->session.prompter, st->session.esc}, st->driver, false); };
-    h.exportDxfAll = [st] { ExportProfileDxf({st->session.reporter, st->session.prompter, st->session.esc}, st->driver, true); };
+    auto dxf = [st](bool all) {
+        OutputSession& s = st->session;
+        if (NoDesignToWrite(s, all ? "DXF All" : "DXF")) return;
+        ExportProfileDxf({s.reporter, s.prompter, s.esc}, st->driver, all);
+    };
+    h.exportDxf = [dxf] { dxf(false); };
+    h.exportDxfAll = [dxf] { dxf(true); };
     auto draw = [st](bool all) {
         OutputSession& s = st->session;
-        cad::CadDoc* doc = DocOrTell(s, all ? "Draw All" : "Draw");
+        const std::string_view caption = all ? "Draw All" : "Draw";
+        if (NoDesignToWrite(s, caption)) return;
+        cad::CadDoc* doc = DocOrTell(s, caption);
         if (!doc) return;
         st->frame.lineText = s.view.LineTextDraw;
         model::CommandContext ctx{s.app, *doc, "", s.reporter, s.prompter, s.esc, s.data};
@@ -74,6 +89,7 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
     h.drawAll = [draw] { draw(true); };
     h.setDwg = [st] {
         OutputSession& s = st->session;
+        if (NoDesignToWrite(s, "SetDWG")) return;
         cad::CadDoc* doc = DocOrTell(s, "SetDWG");
         if (!doc) return;
         model::CommandContext ctx{s.app, *doc, "", s.reporter, s.prompter, s.esc, s.data};

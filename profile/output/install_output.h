@@ -2,7 +2,8 @@
 // The profile output attached to a profile window: its buttons (DXF, DXF
 // All, Draw, Draw All, SetDWG, Plan, Del Block, Del Formats, Set Block),
 // the plot's hooks (format blocks, plan strip) and, for each output, the
-// target of its plot mode.
+// target of its plot mode. DXF, DXF All, Draw, Draw All and SetDWG refuse
+// while the lines hold no design since their load.
 
 #include <functional>
 

@@ -19,6 +19,8 @@ struct Net : capture::testing::DrawingBench {
     explicit Net(std::int64_t escAtPoll = 0) : DrawingBench(escAtPoll) {
         data.AllocateLines(0, 0);
         data.LineCount = 0;
+        // Its records are the design, as after Solve.
+        data.DesignSinceLoad = true;
     }
 
     AnnotationContext Context() { return {app, *doc, "SEWER", reporter, prompter, esc, data}; }

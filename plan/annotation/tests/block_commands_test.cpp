@@ -70,6 +70,19 @@ TEST(Direct, ArrowsAndMarkersColouredByVelocityAndDepth) {
         EXPECT_EQ(m.z, 100) << "the marker keeps the ground level";
     }
     EXPECT_EQ(net.reporter.logLines.back(), "Dirrect...");
+
+    // Loaded again: the velocities are gone and the arrows say so by having
+    // no colour; the markers keep the depth of the loaded levels.
+    for (std::size_t k = 0; k < cases.size(); ++k) net.data.LineResults[k + 1] = {};
+    net.data.DesignSinceLoad = false;
+    net.reporter = {};
+    ASSERT_EQ(Direct(ctx), CommandOutcome::Done) << net.reporter.log;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_EQ(net.Inserts("swd")[k].Color(), 256) << k;
+        EXPECT_EQ(net.Inserts("MHB")[k].Color(), cases[k].marker) << k;
+    }
+    EXPECT_EQ(net.reporter.logLines.back(),
+              "Direct: the arrows have no velocity colour: " + std::string(model::kNoDesignSinceLoad));
 }
 
 TEST(Direct, ArrowTurnsWithTheLineAndARepeatReplacesOnlyItsOwn) {

@@ -92,7 +92,9 @@ TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {
     d.SewerLines[1].InvUp = 123.45f;
     d.SewerLines[1].Dia = 300;
     d.SewerLines[1].Slope = 0.0045f;
+    d.LineResults[2].Qd = 12.34f;
     d.LineResults[2].Vd = 1.234f;
+    d.DesignSinceLoad = true;
     cad::MemoryReporter rep;
     const AsBuiltTable t = BuildAsBuiltTable(d, &rep);
     ASSERT_EQ(t.Rows(), 4);
@@ -103,6 +105,7 @@ TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {
     EXPECT_EQ(t.Cell(2, 6), "123.45");
     EXPECT_EQ(t.Cell(2, 8), "300");
     EXPECT_EQ(t.Cell(2, 9), "0.0045");
+    EXPECT_EQ(t.Cell(3, 10), "12.3");
     EXPECT_EQ(t.Cell(3, 11), "1.23");
     EXPECT_EQ(t.Cell(2, 0), "");
     EXPECT_EQ(rep.progressHistory.front(), 9);
@@ -111,6 +114,13 @@ TEST(AsBuiltTable, HeadersRowsAndProgressByColumn) {
 
     model::ProjectData empty;
     EXPECT_EQ(BuildAsBuiltTable(empty, nullptr).Rows(), 2);
+
+    // Flows a load cleared are not shown as a design without flow.
+    d.DesignSinceLoad = false;
+    const AsBuiltTable loaded = BuildAsBuiltTable(d, nullptr);
+    EXPECT_EQ(loaded.Cell(3, 10), "");
+    EXPECT_EQ(loaded.Cell(3, 11), "");
+    EXPECT_EQ(loaded.Cell(2, 8), "300");
 }
 
 AsBuiltTable OneRow(std::vector<std::string> cells) {
