@@ -145,6 +145,19 @@ void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out) {
     cover(s.GrDown, s.InvDown, down > 0 ? e.Line(down).Mindep : 0.0, LineEnd::End);
 }
 
+bool WithoutSize(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    return s.Dia == 0 || (IsCanal(s) ? model::FindCanalRow(e.d, s.Dia) == 0 : e.DiaRowIndex(s.Dia) == 0);
+}
+
+std::string WithoutSizeText(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    const double flow = e.Result(i).Qd;
+    if (s.Dia != 0) return "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row";
+    if (e.fullFlowWithoutSize.count(i) > 0) return "no size for " + Fixed(flow, 1) + " l/s: " + kFullFlowWithoutSize;
+    return "no size found for " + Fixed(flow, 1) + " l/s";
+}
+
 std::string CriteriaSummary(const CriteriaReport& r) {
     const std::int32_t entered = r.receivingOtherPackages;
     std::string text = r.linesBroken == 0 && entered > 0
@@ -205,12 +218,8 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                             LineNames(e, w) + " entering there: water would flow uphill");
             }
         }
-        if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) ||
-            (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
-            add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0,
-                s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
-                : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
-                                                     : "no size found for " + Fixed(r.Qd, 1) + " l/s");
+        if (WithoutSize(e, i)) {
+            add(i, Criterion::NoSize, LineEnd::End, s.Dia, 0, WithoutSizeText(e, i));
             ++out.withoutSize;
             continue;
         }
