@@ -175,7 +175,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 std::int32_t copy = i;
                 SolveLine(e, copy);
             }
-            if (!KeepsOwnLevels(s)) s.InvDown = common::ToSingle(s.InvUp - s.Slope * static_cast<double>(s.Len));
+            if (!KeepsOwnLevels(s)) s.InvDown = model::InvDownAlongSlope(s);
             const int progress = static_cast<int>(std::trunc(100.0 * i / n));
             if (progress != shown) {
                 services.report.SetProgress(progress);
@@ -184,7 +184,9 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
             if (RunsFullAsLaid(e, i)) {
                 RunFull(e, i);
             } else {
-                if (s.Slope > 0) {
+                // A canal's depth and velocity are its section's, which its
+                // design worked out: the pipe formula knows no bed width.
+                if (s.Slope > 0 && !IsCanal(s)) {
                     double yD = 0;
                     CalcLineHydraulics(e, i, yD);
                 }
