@@ -98,6 +98,16 @@ bool Load(cad::CadApp& app, cad::CadDoc& doc, Session& s, model::ProjectData& d)
     return r.outcome == model::LoadOutcome::Completed;
 }
 
+// A saved drawing opened anew and loaded with Get Data.
+struct Reopened {
+    cad::CadApp app;
+    cad::CadDoc& doc;
+    Session s;
+    model::ProjectData d;
+    bool loaded;
+    explicit Reopened(const fs::path& path) : doc(app.Open(path)), loaded(Load(app, doc, s, d)) {}
+};
+
 // The generated network as a matched drawing with its tables and marker,
 // saved to `path`.
 bool DrawTown(const model::ProjectData& town, const fs::path& path) {
@@ -154,30 +164,25 @@ int CheckTown(const Town& t, const fs::path& folder) {
 
     std::vector<Laid> solved;
     {
-        cad::CadApp app;
-        cad::CadDoc& doc = app.Open(drawn);
-        Session s;
-        model::ProjectData d;
-        if (!Load(app, doc, s, d)) return -1;
+        Reopened r(drawn);
+        if (!r.loaded) return -1;
         engine::MemoryServices mem;
-        if (!engine::Solve(d, mem.services).completed) {
+        if (!engine::Solve(r.d, mem.services).completed) {
             std::printf("  Solve did not complete\n");
             return -1;
         }
-        solved = DesignOf(d);
-        annotation::AnnotationContext ctx{app, doc, "SEWER", s.reporter, s.prompter, s.esc, d};
+        solved = DesignOf(r.d);
+        annotation::AnnotationContext ctx{r.app, r.doc, "SEWER", r.s.reporter, r.s.prompter, r.s.esc, r.d};
         if (annotation::SetData(ctx, [] { return std::string("2026-12-14 10:05:00"); }) !=
             annotation::CommandOutcome::Done) {
             std::printf("  Set Data did not finish\n");
             return -1;
         }
-        doc.SaveAs(saved);
+        r.doc.SaveAs(saved);
     }
-    cad::CadApp app;
-    cad::CadDoc& doc = app.Open(saved);
-    Session s;
-    model::ProjectData d;
-    if (!Load(app, doc, s, d)) return -1;
+    Reopened r(saved);
+    if (!r.loaded) return -1;
+    model::ProjectData& d = r.d;
     engine::MemoryServices mem;
     // A design that breaks its criteria is refused, and so said: the
     // comparison holds all the same.

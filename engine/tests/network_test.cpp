@@ -31,6 +31,29 @@ void AddNetwork(Project& p) {
     p.Add({200, 100, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "LAT1"});
 }
 
+// What a load gives of `from`'s design: the lines' data and the project's
+// settings, and no time, flow or velocity.
+void LoadLineDataOf(Project& from, Project& to) {
+    to.data.Settings = from.data.Settings;
+    for (std::int32_t i = 1; i <= from.data.LineCount; ++i)
+        model::ReadLineXData(model::LineXDataFromRecord(from.Line(i)), to.Line(i), false);
+}
+
+// Line by line, `checked` holds `designed`'s design.
+void ExpectSameDesign(Project& designed, Project& checked) {
+    for (std::int32_t i = 1; i <= designed.data.LineCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(checked.Line(i).Dia, designed.Line(i).Dia);
+        EXPECT_EQ(checked.Line(i).Slope, designed.Line(i).Slope);
+        EXPECT_EQ(checked.Line(i).InvUp, designed.Line(i).InvUp);
+        EXPECT_EQ(checked.Line(i).InvDown, designed.Line(i).InvDown);
+        EXPECT_EQ(checked.Line(i).CT, designed.Line(i).CT);
+        EXPECT_EQ(checked.Line(i).Inten, designed.Line(i).Inten);
+        EXPECT_EQ(checked.Result(i).Qd, designed.Result(i).Qd);
+        EXPECT_EQ(checked.Result(i).Vd, designed.Result(i).Vd);
+    }
+}
+
 struct Network : ::testing::Test {
     Project p;
     void SetUp() override { AddNetwork(p); }
@@ -216,24 +239,14 @@ TEST(Qsolve, PassesALiftedLineAfterSolveAndAfterALoad) {
 
     Project q;
     flatTown(q);
-    q.data.Settings = p.data.Settings;
-    for (std::int32_t i = 1; i <= 7; ++i) model::ReadLineXData(model::LineXDataFromRecord(p.Line(i)), q.Line(i), false);
+    LoadLineDataOf(p, q);
     ASSERT_TRUE(Qsolve(q.data, q.mem.services).completed) << q.Log();
     EXPECT_TRUE(q.Logged("All lines hold the design criteria")) << q.Log();
-    for (std::int32_t i = 1; i <= 7; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(q.Line(i).Dia, p.Line(i).Dia);
-        EXPECT_EQ(q.Line(i).Slope, p.Line(i).Slope);
-        EXPECT_EQ(q.Line(i).InvUp, p.Line(i).InvUp);
-        EXPECT_EQ(q.Line(i).InvDown, p.Line(i).InvDown);
-        EXPECT_EQ(q.Line(i).CT, p.Line(i).CT);
-        EXPECT_EQ(q.Result(i).Qd, p.Result(i).Qd);
-        EXPECT_EQ(q.Result(i).Vd, p.Result(i).Vd);
-    }
+    ExpectSameDesign(p, q);
 }
 
-// The drawing's line data hold no time of concentration: after a load,
-// Qsolve works each line's out as the design did, from the inlet time and
+// Line data without the design's times (a drawing whose Set Data predates
+// them): after a load, Qsolve works each line's out as the design did, from the inlet time and
 // the travel time at the size and slope the line has, and finds the
 // design's flows. A time an earlier check worked out is worked out again;
 // one a design left stays.
@@ -247,21 +260,13 @@ TEST_F(Network, QsolveAfterALoadWorksOutTheTimesTheDesignFound) {
 
     Project q;
     AddNetwork(q);
-    q.data.Settings = p.data.Settings;
-    for (std::int32_t i = 1; i <= 5; ++i) model::ReadLineXData(model::LineXDataFromRecord(p.Line(i)), q.Line(i), false);
+    LoadLineDataOf(p, q);
     ASSERT_TRUE(Qsolve(q.data, q.mem.services).completed) << q.Log();
     EXPECT_TRUE(
         q.Logged("Qsolve: no design before it: every line's time of concentration is worked out from the inlet "
                  "time and the travel time down the path, at the sizes and slopes as they stand"))
         << q.Log();
-    for (std::int32_t i = 1; i <= 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(q.Line(i).CT, p.Line(i).CT);
-        EXPECT_EQ(q.Line(i).Inten, p.Line(i).Inten);
-        EXPECT_EQ(q.Result(i).Qd, p.Result(i).Qd);
-        EXPECT_EQ(q.Result(i).Vd, p.Result(i).Vd);
-        EXPECT_EQ(q.Line(i).InvDown, p.Line(i).InvDown);
-    }
+    ExpectSameDesign(p, q);
     EXPECT_GT(p.Line(3).CT, p.Line(2).CT);
     EXPECT_GT(p.Line(1).Inten, p.Line(3).Inten) << "the times move the intensities";
 
