@@ -149,10 +149,10 @@ std::uint32_t BreakBitsAsLaid(Engine& e, std::int32_t i, const PipeLaid& laid, b
 // laying the pipe at the flatter slope (with `levels`, the criteria look at
 // its levels too). A step is taken back (false) where no size serves the
 // flatter pipe, where `place` refuses the pipe so laid, or where the pipe
-// breaks a criterion there that it held at the steeper slope: the size a choice falls back on may lie above its
-// depth limit, a flatter pipe rises towards the next line's cover. What
-// the pipe breaks as it lies is worked out only once a flatter pipe breaks
-// anything.
+// breaks a criterion there that it held at the steeper slope: the size a
+// choice falls back on may lie above its depth limit, a flatter pipe rises
+// towards the next line's cover. What the pipe breaks as it lies is worked
+// out only once a flatter pipe breaks anything.
 class Flattening {
 public:
     Flattening(Engine& e, LineWalk& w, bool levels) : e_(e), w_(w), levels_(levels) {}
@@ -274,8 +274,8 @@ void PipeStep(Engine& e, LineWalk& w) {
                 // flatter pipe that step would lower is not taken unlowered.
                 // (The ground less the minimum depth is rounded to single
                 // precision here, as it always was, where the cover step
-                // keeps it in double: a check may lay such a line's levels
-                // a unit in their last place apart.)
+                // keeps it in double: a check may lay such a line's levels,
+                // and those below it, apart in their last bits.)
                 bool lowered = false;
                 const bool flattened = forDepth.Step([&] {
                     s.InvDown = model::InvDownAlongSlope(s);
