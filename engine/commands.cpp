@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -83,6 +84,31 @@ std::string NetworkStopped(const char* command, bool overfullJunction) {
                                        : " stopped: the design is not complete");
 }
 
+std::string Metres(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+// Why Qsolve refuses line i, the failure's words followed by the line's
+// names and the reason; empty when the line passes. A line may start at
+// most 0.03 m above the line entering it; a lift ("L") starts at its
+// minimum depth whatever enters it, and so lies above it.
+std::string QsolveFailure(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    const std::int32_t u = e.Up(i);
+    const float step = static_cast<float>(static_cast<double>(s.InvUp) - e.Line(u).InvDown);
+    if (step > 0.03f && u > 0 && !HasOption(s, 'L'))
+        return "Invert Error: " + LineNames(e, i) + ": its upstream invert " + Metres(s.InvUp) + " lies " +
+               Metres(step) + " m above the downstream invert " + Metres(e.Line(u).InvDown) + " of " +
+               LineNames(e, u) + " entering it (at most 0.030 m; a lifted line carries \"L\" in its code)";
+    if (s.Dia != 0 && s.Slope != 0) return {};
+    std::string why = s.Dia == 0 ? WithoutSizeText(e, i) : std::string("no slope");
+    // A full-flow line keeps the diameter it is given: Solve gives it none.
+    if (e.fullFlowWithoutSize.count(i) > 0) why += ": type its diameter, or take \"F\" out of its code";
+    return "Calculation Error , Please Solve : " + LineNames(e, i) + ": " + why;
+}
+
 }  // namespace
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options) {
@@ -149,7 +175,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 std::int32_t copy = i;
                 SolveLine(e, copy);
             }
-            if (!KeepsOwnLevels(s)) s.InvDown = common::ToSingle(s.InvUp - s.Slope * static_cast<double>(s.Len));
+            if (!KeepsOwnLevels(s)) s.InvDown = model::InvDownAlongSlope(s);
             const int progress = static_cast<int>(std::trunc(100.0 * i / n));
             if (progress != shown) {
                 services.report.SetProgress(progress);
@@ -158,7 +184,9 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
             if (RunsFullAsLaid(e, i)) {
                 RunFull(e, i);
             } else {
-                if (s.Slope > 0) {
+                // A canal's depth and velocity are its section's, which its
+                // design worked out: the pipe formula knows no bed width.
+                if (s.Slope > 0 && !IsCanal(s)) {
                     double yD = 0;
                     CalcLineHydraulics(e, i, yD);
                 }
@@ -179,16 +207,9 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         }
         const CriteriaReport criteria = ReportDesign(e, "Qsolve");
         for (std::int32_t i = 1; i <= n; ++i) {
-            const model::SewerLine& s = e.Line(i);
-            const std::int32_t u = e.Up(i);
-            const float step = static_cast<float>(static_cast<double>(s.InvUp) - e.Line(u).InvDown);
-            const char* failure = nullptr;
-            if (step > 0.03f && u > 0)
-                failure = "Invert Error";
-            else if (s.Dia == 0 || s.Slope == 0)
-                failure = "Calculation Error , Please Solve ";
-            if (failure) {
-                services.Log(std::string(failure) + ": " + LineNames(e, i));
+            const std::string failure = QsolveFailure(e, i);
+            if (!failure.empty()) {
+                services.Log(failure);
                 services.Message(failure);
                 services.report.ClearProgress();
                 data.SolveMode = "D";

@@ -216,6 +216,20 @@ PipeBreaks CanalBreaks(Engine& e, std::int32_t i) {
     return out;
 }
 
+bool WithoutSize(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    return s.Dia == 0 || (IsCanal(s) ? model::FindCanalRow(e.d, s.Dia) == 0 : e.DiaRowIndex(s.Dia) == 0);
+}
+
+std::string WithoutSizeText(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    const double flow = e.Result(i).Qd;
+    if (s.Dia != 0) return "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row";
+    if (HasOption(s, 'E')) return "existing line without a size: type its size";
+    if (e.fullFlowWithoutSize.count(i) > 0) return "no size for " + Fixed(flow, 1) + " l/s: " + kFullFlowWithoutSize;
+    return "no size found for " + Fixed(flow, 1) + " l/s";
+}
+
 std::string CriteriaSummary(const CriteriaReport& r) {
     const std::int32_t entered = r.receivingOtherPackages;
     std::string text = r.linesBroken == 0 && entered > 0
@@ -273,17 +287,12 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
                         LineNames(e, w) + " entering there: water would flow uphill");
         }
     }
-    const bool existing = HasOption(s, 'E');
     if (ExistingWithoutFall(s)) {
         add(Criterion::NoFall, LineEnd::Start, s.Slope, 0, NoFallText(e, i));
         if (s.Dia > 0 && r.Qd > 0) ++out.overloaded;
     }
-    if (s.Dia == 0 || (!canal && e.DiaRowIndex(s.Dia) == 0) || (canal && model::FindCanalRow(e.d, s.Dia) == 0)) {
-        add(Criterion::NoSize, LineEnd::End, s.Dia, 0,
-            s.Dia != 0                           ? "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row"
-            : existing                           ? std::string("existing line without a size: type its size")
-            : e.fullFlowWithoutSize.count(i) > 0 ? "no size for " + Fixed(r.Qd, 1) + " l/s: " + kFullFlowWithoutSize
-                                                 : "no size found for " + Fixed(r.Qd, 1) + " l/s");
+    if (WithoutSize(e, i)) {
+        add(Criterion::NoSize, LineEnd::End, s.Dia, 0, WithoutSizeText(e, i));
         ++out.withoutSize;
         return broken;
     }

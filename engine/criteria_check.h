@@ -100,6 +100,11 @@ void AddPipeCoverBreaks(Engine& e, std::int32_t i, PipeBreaks& out);
 // take the ground's fall.
 PipeBreaks CanalBreaks(Engine& e, std::int32_t i);
 
+// A line without a size of its table (none, or one beyond the table's
+// last row), and the check's words for it.
+bool WithoutSize(Engine& e, std::int32_t i);
+std::string WithoutSizeText(Engine& e, std::int32_t i);
+
 // Checks every loaded line; with `report` on, logs each break, marks it,
 // names the lines without minimum cover and the lines that receive a line
 // of another package, and ends with the summary line. A

@@ -82,6 +82,25 @@ void ExistingPipeStep(Engine& e, LineWalk& w, const std::array<std::int32_t, 3>&
     s.InvDown = model::InvDownAlongSlope(s);
 }
 
+// Whether a pipe's lower end lies above the minimum cover of the line
+// below it. An outlet has no line below it and no cover is set there.
+bool AboveDownstreamCover(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    const std::int32_t down = e.Down(i);
+    return down > 0 && Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + e.Line(down).Mindep);
+}
+
+// The downstream cover step: such a pipe is lowered whole to that cover.
+// True when it lowered the pipe.
+bool LowerToDownstreamCover(Engine& e, std::int32_t i) {
+    if (!AboveDownstreamCover(e, i)) return false;
+    model::SewerLine& s = e.Line(i);
+    const double mindepDown = e.Line(e.Down(i)).Mindep;
+    s.InvDown = ToSingle(s.GrDown - mindepDown - s.Dia / 1000.0);
+    s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
+    return true;
+}
+
 // What the criteria read of what a flattening step writes.
 struct PipeLaid {
     float dia = 0, slope = 0, waterDepth = 0, vd = 0, invUp = 0, invDown = 0;
@@ -129,11 +148,11 @@ std::uint32_t BreakBitsAsLaid(Engine& e, std::int32_t i, const PipeLaid& laid, b
 // Steps of 0.0005 flatter, each with the choice again and then `place`
 // laying the pipe at the flatter slope (with `levels`, the criteria look at
 // its levels too). A step is taken back (false) where no size serves the
-// flatter pipe, or where the pipe breaks a criterion there that it held at
-// the steeper slope: the size a choice falls back on may lie above its
-// depth limit, a flatter pipe rises towards the next line's cover. What
-// the pipe breaks as it lies is worked out only once a flatter pipe breaks
-// anything.
+// flatter pipe, where `place` refuses the pipe so laid, or where the pipe
+// breaks a criterion there that it held at the steeper slope: the size a
+// choice falls back on may lie above its depth limit, a flatter pipe rises
+// towards the next line's cover. What the pipe breaks as it lies is worked
+// out only once a flatter pipe breaks anything.
 class Flattening {
 public:
     Flattening(Engine& e, LineWalk& w, bool levels) : e_(e), w_(w), levels_(levels) {}
@@ -147,8 +166,8 @@ public:
         s.Slope = ToSingle(s.Slope - 0.0005);
         bool found = true;
         DesignStep(e_, w_, [&] { found = ChoosePipeOrRecall(e_, i); });
+        if (found) found = place();
         if (found) {
-            place();
             const std::uint32_t now = BreakBits(e_, i, levels_);
             if (now != 0 && !heldKnown_) held_ = BreakBitsAsLaid(e_, i, laid, levels_);
             heldKnown_ = true;
@@ -225,7 +244,7 @@ void PipeStep(Engine& e, LineWalk& w) {
     for (int k = 0; tooFast(); ++k) {
         const float before = s.Slope;
         bool flattened = true;
-        if (k < kRepairLoopLimit) flattened = forSpeed.Step([] {});
+        if (k < kRepairLoopLimit) flattened = forSpeed.Step([] { return true; });
         if (k >= kRepairLoopLimit || !flattened || (!(s.Slope < before) && tooFast())) {
             e.ReportOnce(1, i, "Velocity still above the limit of its size after flattening: " + LineNames(e, i));
             break;
@@ -234,14 +253,7 @@ void PipeStep(Engine& e, LineWalk& w) {
 
     PlaceUpstreamInvert(e, i, incoming, reference);
     s.InvDown = model::InvDownAlongSlope(s);
-    const std::int32_t down = e.Down(i);
-    if (down > 0) {
-        const double mindepDown = e.Line(down).Mindep;
-        if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + mindepDown)) {
-            s.InvDown = ToSingle(s.GrDown - mindepDown - s.Dia / 1000.0);
-            s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
-        }
-    }
+    LowerToDownstreamCover(e, i);
     const bool lift = HasOption(s, 'L');
     if (lift) s.InvUp = ToSingle(s.GrUp - s.Mindep - s.Dia / 1000.0);
 
@@ -254,16 +266,26 @@ void PipeStep(Engine& e, LineWalk& w) {
             if (Single(s.GrDown - s.Mindep - s.Dia / 1000.0) > s.InvDown &&
                 s.Slope > row.MinSlope + 0.0005 && !slopeFixed && design) {
                 // A flatter pipe lies higher at its lower end and may have
-                // needed a larger size: it must still keep its minimum
-                // cover there. Lower it as the cover step does, and stop.
+                // needed a larger size: risen above its own minimum cover and
+                // the next line's there, it is lowered whole to the next
+                // line's cover, and the flattening stops. A check of the
+                // design lays the pipe as the cover step does, which lowers
+                // to the next line's cover and sets none at an outlet: a
+                // flatter pipe that step would lower is not taken unlowered.
+                // (The ground less the minimum depth is rounded to single
+                // precision here, as it always was, where the cover step
+                // keeps it in double: a check may lay such a line's levels,
+                // and those below it, apart in their last bits.)
                 bool lowered = false;
                 const bool flattened = forDepth.Step([&] {
                     s.InvDown = model::InvDownAlongSlope(s);
-                    if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + s.Mindep)) {
-                        s.InvDown = ToSingle(s.GrDown - s.Mindep - s.Dia / 1000.0);
+                    if (Single(s.GrDown - s.InvDown) < Single(s.Dia / 1000.0 + s.Mindep) &&
+                        AboveDownstreamCover(e, i)) {
+                        s.InvDown = ToSingle(s.GrDown - e.Line(e.Down(i)).Mindep - s.Dia / 1000.0);
                         s.InvUp = ToSingle(s.InvDown + s.Slope * s.Len);
                         lowered = true;
                     }
+                    return lowered || !AboveDownstreamCover(e, i);
                 });
                 if (!flattened || lowered) break;
                 if (w.CounterAbove(50)) break;

@@ -93,4 +93,11 @@ void ResetProject(ProjectData& data) {
     s.Rain1.C1 = 0;
 }
 
+float ProjectData::DesignTime(std::int32_t i) const {
+    if (!IsLine(i)) return 0;
+    const auto k = static_cast<std::size_t>(i);
+    if (k < TimeWorkedOut.size() && TimeWorkedOut[k]) return 0;
+    return SewerLines[k].CT;
+}
+
 }  // namespace talvo::model

@@ -93,6 +93,9 @@ struct ProjectData {
     // (Qsolve) for want of one from a design; the next check works it out
     // again. A design (Solve, Latral) and a load clear them.
     std::vector<char> TimeWorkedOut;
+    // Line i's time of concentration where a design gave it; 0 where a
+    // check worked it out, or nothing did.
+    float DesignTime(std::int32_t i) const;
 
     DesignHooks Design;
 

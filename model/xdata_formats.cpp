@@ -142,6 +142,9 @@ void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
     s.Conduit = Text(g, 16, what, buffer);
     const std::optional<double> placed = NumberOrNone(g, kPlacedLevelItem);
     s.LevelsPlaced = placed && NumberOrNone(g, 14) == placed;
+    // A time is a positive number of minutes; anything else is none.
+    const std::optional<double> time = NumberOrNone(g, kDesignTimeItem);
+    s.CT = time && *time > 0 && *time < 1e9 ? common::ToSingle(*time) : 0.0f;
 }
 
 }  // namespace
@@ -221,6 +224,21 @@ void WritePlacedLevel(cad::XDataList& g, const SewerLine& s) {
         g.codes[at] = kTextCode;
         g.values[at] = std::string();
     }
+}
+
+void WriteDesignTime(cad::XDataList& g, float time) {
+    const auto at = static_cast<std::size_t>(kDesignTimeItem);
+    if (g.Size() <= at) {
+        // Items between the line data and this one stand blank.
+        while (g.Size() < at) {
+            g.codes.push_back(kTextCode);
+            g.values.emplace_back(std::string());
+        }
+        g.codes.push_back(kRealCode);
+        g.values.emplace_back(0.0);
+    }
+    g.codes[at] = kRealCode;
+    g.values[at] = static_cast<double>(time);
 }
 
 cad::XDataList DefaultLineXData(std::int64_t position) {

@@ -70,14 +70,22 @@ inline constexpr int kPlacedLevelItem = 17;
 // Item 17 from the record: written while its levels are placed, removed
 // (left blank where later items follow it) once they are typed.
 void WritePlacedLevel(cad::XDataList& group, const SewerLine& line);
+// Item 18 of "talvo": the time of concentration (min) a design gave the
+// line, 0 where none did. A check keeps a design's times; a load would lose
+// them, and working them out again need not find them, for a design's time
+// follows the velocity its last pass assumed. A drawing without the item
+// reads 0, and a check works that line's time out.
+inline constexpr int kDesignTimeItem = 18;
+// Item 18 written (item 17 left blank where it is missing).
+void WriteDesignTime(cad::XDataList& group, float time);
 // The group the Edit command gives a new line: item 1 "*" and its
 // position, every other item 0 (texts "0").
 cad::XDataList DefaultLineXData(std::int64_t position);
 // Items of a line record into a whole group (item 12 from SlopeIn).
 cad::XDataList LineXDataFromRecord(const SewerLine& line);
 // Fills the record fields the loader takes from "talvo" (texts cut to their
-// widths, numbers to single; Status as stored, not upper-cased), and
-// LevelsPlaced from item 17. Item 12 goes to SlopeIn only when
+// widths, numbers to single; Status as stored, not upper-cased),
+// LevelsPlaced from item 17 and CT from item 18. Item 12 goes to SlopeIn only when
 // `withSlopeIn`.
 void ReadLineXData(const cad::XDataList& group, SewerLine& line, bool withSlopeIn);
 void ReadLineXData(const cad::XDataView& group, SewerLine& line, bool withSlopeIn);

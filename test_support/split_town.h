@@ -32,7 +32,9 @@ struct PackageStrip {
 };
 inline constexpr PackageStrip kPackageStrips[] = {{900, 1400, "1"}, {1400, 1840, "3"}, {1840, 2100, "2"}};
 
-// The lines' design data as Set Data writes them from the records.
+// The lines' design data as Set Data writes them from the records, but
+// for the design's times, which a drawing written before Set Data kept
+// them lacks: a check after a load works them out.
 inline void WriteDesignIntoLines(cad::CadDoc& doc, const model::ProjectData& d) {
     for (int i = 1; i <= d.LineCount; ++i)
         cad::Entity(doc.HandleToObject(d.LineEntities[static_cast<std::size_t>(i)]))

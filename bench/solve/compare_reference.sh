@@ -7,6 +7,11 @@
 #  - compares solve_dump of both on every case it has, byte for byte,
 #    with design reuse and without, and where they differ says how many
 #    lines of each case differ;
+#  - runs Get Data, Solve, Set Data, Save, a reopen, Get Data and Qsolve
+#    on generated towns drawn as drawings (solve_reload, this tree's
+#    program built on both engines) and says, for each engine, how many
+#    lines of Qsolve's design differ from Solve's (and apart, how many only
+#    in the last bits of their levels): none may on this tree;
 #  - times Solve on the 32,767-line tree (and 4,096 lines), the two engines
 #    taking turns on one processor (taskset, $TALVO_CPU, default 1), and
 #    prints the best time of each, their ratio, the growth from 4,096 to
@@ -34,11 +39,17 @@ elif [ ! -f "$refsrc/CMakeLists.txt" ]; then
   git -C "$root" archive "$sha" | tar -x -C "$refsrc"
 fi
 if [ -z "${TALVO_REF_BUILD:-}" ]; then
-  # The timing program is this tree's; it uses only the engine's commands.
-  cp "$root/bench/solve/solve_time.cpp" "$refsrc/bench/solve/solve_time.cpp"
+  # The timing and reload programs are this tree's; they use only the
+  # commands.
+  cp "$root/bench/solve/solve_time.cpp" "$root/bench/solve/solve_reload.cpp" "$refsrc/bench/solve/"
   if ! grep -q solve_time "$refsrc/bench/solve/CMakeLists.txt"; then
     printf '%s\n' 'add_executable(solve_time solve_time.cpp)' \
       'target_link_libraries(solve_time PRIVATE talvo_engine talvo_model)' >> "$refsrc/bench/solve/CMakeLists.txt"
+  fi
+  if ! grep -q solve_reload "$refsrc/bench/solve/CMakeLists.txt"; then
+    printf '%s\n' 'add_executable(solve_reload solve_reload.cpp)' \
+      'target_link_libraries(solve_reload PRIVATE talvo_plan_annotation talvo_capture talvo_engine talvo_model)' \
+      >> "$refsrc/bench/solve/CMakeLists.txt"
   fi
   launcher=()
   if command -v ccache > /dev/null; then
@@ -46,9 +57,9 @@ if [ -z "${TALVO_REF_BUILD:-}" ]; then
   fi
   cmake -S "$refsrc" -B "$refbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_BUILD_GUI=OFF \
     -DTALVO_BUILD_TESTS=OFF "${launcher[@]}" > /dev/null
-  cmake --build "$refbuild" --target solve_dump solve_time > /dev/null
+  cmake --build "$refbuild" --target solve_dump solve_time solve_reload > /dev/null
 fi
-cmake --build "$build" --target solve_dump solve_time > /dev/null
+cmake --build "$build" --target solve_dump solve_time solve_reload > /dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -79,6 +90,26 @@ for mode in reuse noreuse; do
   fi
 done
 
+# Qsolve after a reload, line by line against Solve, on each engine.
+for side in ref new; do
+  bin=$refbuild
+  [ "$side" = new ] && bin=$build
+  mkdir -p "$out/reload-$side"
+  "$bin/bench/solve/solve_reload" "$out/reload-$side" > "$out/reload-$side.txt" || true
+done
+echo "Qsolve after Set Data and a reload against Solve, lines whose design differs:"
+awk -v ref="$sha" '
+  FNR == 1 { ++file }
+  /^town / { t = substr($0, 6); if (file == 1) order[++n] = t; next }
+  / lines differ \(Solve/ { match($0, /levels of [0-9]+/); count[file, t] = $1 " of " $3 " (levels of " substr($0, RSTART + 10, RLENGTH - 10) " more in their last bits)" }
+  END { for (k = 1; k <= n; ++k) printf "  town %s: reference (%s) %s, new %s\n", order[k], ref, count[1, order[k]], count[2, order[k]] }
+' "$out/reload-ref.txt" "$out/reload-new.txt"
+if [ "$(tail -1 "$out/reload-new.txt")" != "0 lines differ" ]; then
+  echo "  Qsolve after a reload differs from Solve on this tree:"
+  grep -E '^  line' "$out/reload-new.txt" | head -20
+  same=no
+fi
+
 for ((r = 1; r <= rounds; ++r)); do
   "${pin[@]}" "$refbuild/bench/solve/solve_time" 4096 32767 | sed 's/^/ref /' >> "$out/times"
   "${pin[@]}" "$build/bench/solve/solve_time" 4096 32767 | sed 's/^/new /' >> "$out/times"
@@ -96,5 +127,5 @@ awk -v ref="$sha" '
     printf "growth 4096 -> 32767 lines: reference %.1f  new %.1f\n",
       best["ref 32767"] / best["ref 4096"], best["new 32767"] / best["new 4096"]
   }' "$out/times"
-echo "goal: new/reference at most 1.35 on 32767 lines, growth under 10, dumps identical"
+echo "goal: new/reference at most 1.35 on 32767 lines, growth under 10, dumps identical, no line differing after a reload"
 [ "$same" = yes ]

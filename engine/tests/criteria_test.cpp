@@ -42,9 +42,13 @@ TEST(Criteria, AGoodDesignSaysAllHold) {
     ASSERT_TRUE(Solve(p.data, p.mem.services).completed);
     EXPECT_EQ(p.mem.reporter.logLines.back(), "All lines hold the design criteria") << p.Log();
     EXPECT_TRUE(p.mem.marks.markers.empty());
+    const float times[] = {p.Line(1).CT, p.Line(2).CT, p.Line(3).CT};
     ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
     EXPECT_TRUE(p.Logged("All lines hold the design criteria"));
-    EXPECT_FALSE(p.Logged("minimum duration")) << "the design gave every line its time";
+    // The design gave every line its time: the check works none out and keeps them.
+    EXPECT_FALSE(p.Logged("time of concentration")) << p.Log();
+    for (std::int32_t i = 1; i <= 3; ++i) EXPECT_EQ(p.Line(i).CT, times[i - 1]) << i;
+    EXPECT_EQ(p.mem.reporter.logLines.back(), "Qsolve...");
 }
 
 // Each broken criterion on a small network: what the log says about which
@@ -154,13 +158,20 @@ TEST(Criteria, QsolveWorksOutTheTimesNoDesignLeft) {
     ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
     const float designed = p.Line(2).CT;
     p.Line(2).CT = 0;
+    const auto& log = p.mem.reporter.logLines;
+    const std::size_t before = log.size();
     ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
     EXPECT_TRUE(
         p.Logged("Qsolve: 1 line has no time of concentration from a design: its time is worked out from the "
                  "inlet time and the travel time down the path"))
         << p.Log();
     EXPECT_EQ(p.Line(2).CT, designed);
-    EXPECT_FALSE(p.Logged("minimum duration")) << p.Log();
+    // Only that line's time is worked out: this check says so once.
+    EXPECT_EQ(std::count_if(log.begin() + static_cast<std::ptrdiff_t>(before), log.end(),
+                            [](const std::string& l) { return l.find("time of concentration") != std::string::npos; }),
+              1)
+        << p.Log();
+    EXPECT_EQ(log.back(), "Qsolve...");
 }
 
 // An existing chain with four lines into B.

@@ -231,6 +231,13 @@ TEST(FullPipe, AFullFlowCodeWithoutADiameterIsNamedOnce) {
     EXPECT_GT(p.Line(3).Dia, 0) << "the lines below are designed";
     p.mem.reporter.logLines.clear();
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    // The criteria name it, and so does Qsolve's refusal, box and log.
+    const std::string refused =
+        "Calculation Error , Please Solve : line 2 (B-C): no size for 27.8 l/s: the full-flow letter \"F\" of its code "
+        "needs the line's diameter: type its diameter, or take \"F\" out of its code";
+    ASSERT_EQ(p.mem.reporter.logLines.back(), refused) << p.Log();
+    EXPECT_EQ(p.mem.prompter.MessageTexts().back(), refused);
+    p.mem.reporter.logLines.pop_back();
     EXPECT_EQ(said(), 1) << p.Log();
     EXPECT_FALSE(p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
 

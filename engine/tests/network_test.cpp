@@ -32,6 +32,29 @@ void AddNetwork(Project& p) {
     p.Add({200, 100, 200, 0, 100.8, 100.4, 0.1, "", "", "", "", "LAT1"});
 }
 
+// What a load gives of `from`'s design: the lines' data and the project's
+// settings, and no time, flow or velocity.
+void LoadLineDataOf(Project& from, Project& to) {
+    to.data.Settings = from.data.Settings;
+    for (std::int32_t i = 1; i <= from.data.LineCount; ++i)
+        model::ReadLineXData(model::LineXDataFromRecord(from.Line(i)), to.Line(i), false);
+}
+
+// Line by line, `checked` holds `designed`'s design.
+void ExpectSameDesign(Project& designed, Project& checked) {
+    for (std::int32_t i = 1; i <= designed.data.LineCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(checked.Line(i).Dia, designed.Line(i).Dia);
+        EXPECT_EQ(checked.Line(i).Slope, designed.Line(i).Slope);
+        EXPECT_EQ(checked.Line(i).InvUp, designed.Line(i).InvUp);
+        EXPECT_EQ(checked.Line(i).InvDown, designed.Line(i).InvDown);
+        EXPECT_EQ(checked.Line(i).CT, designed.Line(i).CT);
+        EXPECT_EQ(checked.Line(i).Inten, designed.Line(i).Inten);
+        EXPECT_EQ(checked.Result(i).Qd, designed.Result(i).Qd);
+        EXPECT_EQ(checked.Result(i).Vd, designed.Result(i).Vd);
+    }
+}
+
 struct Network : ::testing::Test {
     Project p;
     void SetUp() override { AddNetwork(p); }
@@ -209,28 +232,82 @@ TEST_F(Network, QsolveChecksInvertsAndSizes) {
     }
     struct Case {
         double step;
+        const char* code;
         const char* message;   // nullptr: passes
     };
-    const Case cases[] = {{0.03, nullptr}, {0.031, "Invert Error"}};
+    const Case cases[] = {
+        {0.03, "E", nullptr},
+        {0.031, "E",
+         "Invert Error: line 2 (M2-M3): its upstream invert 98.831 lies 0.031 m above the downstream invert 98.800 "
+         "of line 1 (M1-M2) entering it (at most 0.030 m; a lifted line carries \"L\" in its code)"},
+        // A lift starts at its minimum depth whatever enters it.
+        {0.5, "EL", nullptr},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
         p.mem.prompter.shown.clear();
+        p.Line(2).Status = c.code;
         p.Line(2).InvUp = static_cast<float>(p.Line(1).InvUp - 0.4 + c.step);
         const QsolveResult r = Qsolve(p.data, p.mem.services);
-        EXPECT_EQ(r.completed, c.message == nullptr) << c.step;
+        EXPECT_EQ(r.completed, c.message == nullptr) << p.Log();
         if (c.message) {
             EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+            EXPECT_EQ(p.mem.reporter.logLines.back(), c.message);
         }
         EXPECT_EQ(p.data.SolveMode, "D");
     }
+    p.Line(2).Status = "E";
     p.Line(2).InvUp = static_cast<float>(p.Line(1).InvUp - 0.4);
     p.Line(4).Dia = 0;   // an existing line without size
     p.mem.prompter.shown.clear();
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Calculation Error , Please Solve "});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Calculation Error , Please Solve : line 4 (M4-M5): no size found for 13.9 l/s"});
 }
 
-// The drawing's line data hold no time of concentration: after a load,
-// Qsolve works each line's out as the design did, from the inlet time and
+// A full-flow line keeps the diameter it is given: one typed without a
+// diameter after Solve has none, which no Solve gives it. Qsolve's box and
+// log name it and say so.
+TEST_F(Network, QsolveNamesAFullFlowLineWithoutDiameter) {
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    p.Line(2).Status = "F300";
+    p.Line(2).Dia = 0;
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    const std::string said =
+        "Calculation Error , Please Solve : line 2 (M2-M3): no size for 27.8 l/s: the full-flow letter \"F\" of its "
+        "code needs the line's diameter: type its diameter, or take \"F\" out of its code";
+    EXPECT_EQ(Messages(), std::vector<std::string>{said});
+    EXPECT_EQ(p.mem.reporter.logLines.back(), said);
+}
+
+// A flat town whose trunk is lifted ("L") half way: the lift starts at its
+// minimum depth, above the line entering it. Qsolve checks Solve's design
+// as it is, and the design's line data loaded again (no time, velocity or
+// flow) as well, and gives Solve's design.
+TEST(Qsolve, PassesALiftedLineAfterSolveAndAfterALoad) {
+    auto flatTown = [](Project& p) {
+        for (std::int32_t k = 0; k < 6; ++k)
+            p.Add({100.0 * k, 0, 100.0 * (k + 1), 0, 100, 100, 0.05, k == 3 ? "L" : "", "", "", "", "TRUNK"});
+        p.Add({300, 150, 300, 0, 100, 100, 0.05, "", "", "", "", "SIDE"});
+    };
+    Project p;
+    flatTown(p);
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    ASSERT_EQ(p.mem.reporter.logLines.back(), "All lines hold the design criteria") << p.Log();
+    ASSERT_GT(p.Line(4).InvUp, p.Line(3).InvDown + 0.03f) << "the lift lies above the line entering it";
+    ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
+    EXPECT_TRUE(p.mem.prompter.MessageTexts().empty()) << p.mem.prompter.MessageTexts()[0];
+
+    Project q;
+    flatTown(q);
+    LoadLineDataOf(p, q);
+    ASSERT_TRUE(Qsolve(q.data, q.mem.services).completed) << q.Log();
+    EXPECT_TRUE(q.Logged("All lines hold the design criteria")) << q.Log();
+    ExpectSameDesign(p, q);
+}
+
+// Line data without the design's times (a drawing whose Set Data predates
+// them): after a load, Qsolve works each line's out as the design did, from the inlet time and
 // the travel time at the size and slope the line has, and finds the
 // design's flows. A time an earlier check worked out is worked out again;
 // one a design left stays.
@@ -244,21 +321,13 @@ TEST_F(Network, QsolveAfterALoadWorksOutTheTimesTheDesignFound) {
 
     Project q;
     AddNetwork(q);
-    q.data.Settings = p.data.Settings;
-    for (std::int32_t i = 1; i <= 5; ++i) model::ReadLineXData(model::LineXDataFromRecord(p.Line(i)), q.Line(i), false);
+    LoadLineDataOf(p, q);
     ASSERT_TRUE(Qsolve(q.data, q.mem.services).completed) << q.Log();
     EXPECT_TRUE(
         q.Logged("Qsolve: no design before it: every line's time of concentration is worked out from the inlet "
                  "time and the travel time down the path, at the sizes and slopes as they stand"))
         << q.Log();
-    for (std::int32_t i = 1; i <= 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(q.Line(i).CT, p.Line(i).CT);
-        EXPECT_EQ(q.Line(i).Inten, p.Line(i).Inten);
-        EXPECT_EQ(q.Result(i).Qd, p.Result(i).Qd);
-        EXPECT_EQ(q.Result(i).Vd, p.Result(i).Vd);
-        EXPECT_EQ(q.Line(i).InvDown, p.Line(i).InvDown);
-    }
+    ExpectSameDesign(p, q);
     EXPECT_GT(p.Line(3).CT, p.Line(2).CT);
     EXPECT_GT(p.Line(1).Inten, p.Line(3).Inten) << "the times move the intensities";
 

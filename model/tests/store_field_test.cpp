@@ -186,6 +186,53 @@ TEST_F(StoreFieldTest, StoredValuesComeBackThroughASavedDrawing) {
     EXPECT_FLOAT_EQ(s.InvDown, 95.5f - 10 * 0.0045f);
 }
 
+// Item 18 holds the time a design gave the line, which a load takes back;
+// item 17 stands blank before it where no levels were placed. A drawing
+// without the item, or with no time in it, loads no time (a check works
+// it out), and a typed level leaves the time as it was.
+TEST_F(StoreFieldTest, TheDesignTimeReadsBack) {
+    SewerLine line = data.SewerLines[2];
+    auto timed = [&](float time, bool placed) {
+        line.LevelsPlaced = placed;
+        line.InvUp = placed ? -1.25f : 95.5f;
+        cad::XDataList g = LineXDataFromRecord(line);
+        WritePlacedLevel(g, line);
+        WriteDesignTime(g, time);
+        return g;
+    };
+    cad::XDataList text = timed(13.5f, false);
+    text.codes[kDesignTimeItem] = kTextCode;
+    text.values[kDesignTimeItem] = "abc";
+    struct Case {
+        const char* name;
+        cad::XDataList group;
+        float time;
+        bool placed;
+    };
+    const Case cases[] = {{"a time", timed(13.4951f, false), 13.4951f, false},
+                          {"a time after placed levels", timed(21.25f, true), 21.25f, true},
+                          {"no time", timed(0, false), 0, false},
+                          {"a negative time", timed(-3, false), 0, false},
+                          {"another program's text", text, 0, false},
+                          {"a drawing without the item", LineXDataFromRecord(line), 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.group.Size() > kDesignTimeItem)
+            EXPECT_EQ(c.group.codes[kPlacedLevelItem], c.placed ? kRealCode : kTextCode);
+        lines[1].SetXData(c.group);
+        ASSERT_NO_FATAL_FAILURE(Reload());
+        EXPECT_EQ(data.SewerLines[2].CT, c.time);
+        EXPECT_EQ(data.SewerLines[2].LevelsPlaced, c.placed);
+    }
+
+    lines[1].SetXData(timed(13.5f, true));
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    ASSERT_TRUE(Store(41, 2, "-1.5"));
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_FALSE(data.SewerLines[2].LevelsPlaced);
+    EXPECT_EQ(data.SewerLines[2].CT, 13.5f);
+}
+
 // Item 17 marks levels the design placed while item 14 still holds the
 // level it placed; a drawing without it, or whose item 14 was written
 // since, reads them as typed, as before. A typed level removes the mark.

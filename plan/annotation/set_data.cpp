@@ -26,10 +26,11 @@ namespace {
 
 constexpr double kPi = common::kPi;
 
-// Items 1 to 3 and 5 to 16 from the record, and the mark of placed levels
-// (item 17); item 4 (the own catchment area) keeps what the drawing holds.
-// A short group is completed first.
-void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
+// Items 1 to 3 and 5 to 16 from the record, the mark of placed levels
+// (item 17) and the time a design gave the line (item 18); item 4 (the own
+// catchment area) keeps what the drawing holds. A short group is completed
+// first.
+void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s, float designTime) {
     while (static_cast<int>(g.Size()) <= model::kLineXDataItems) {
         const int k = static_cast<int>(g.Size());
         const bool text = model::IsLineTextItem(k);
@@ -61,6 +62,8 @@ void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s) {
     text(16, s.Conduit.Blanked());
     // Levels the design placed stay placed after a load.
     model::WritePlacedLevel(g, s);
+    // A check after a load keeps it, as it keeps a design's time.
+    model::WriteDesignTime(g, designTime);
 }
 
 // The items of the drawing's group that the record does not give (the
@@ -314,7 +317,7 @@ private:
         if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
             std::abs(w.p2.y - s.Y2) < 1) {
             ReadKeptItems(stored, w.g);
-            WriteRecordItems(w.g, s);
+            WriteRecordItems(w.g, s, d.DesignTime(i));
             w.line.SetXData(lineGroup_, w.g);
             // A line's inflow block gives it its values on every load: it takes the line's own.
             const auto [from, to] = inflowBlocks_.equal_range(w.handle);

@@ -309,5 +309,89 @@ INSTANTIATE_TEST_SUITE_P(SetDataReload, InflowBlockReload,
                              return std::string(p.param.codeKept ? "SizeKept" : "SizeDropped");
                          });
 
+// Qsolve after Set Data, Save, a reopen and Get Data is the one design
+// there is: on an unchanged network it checks Solve's design as it is,
+// every line alike (times, flows and velocities included). On the sample
+// as it lies, and flattened, with a lifted trunk line ("L") that starts at
+// its minimum depth above the line entering it.
+TEST(SetDataReload, QsolveAfterAReloadChecksSolvesDesign) {
+    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat, with a lift" : "as it lies");
+        // Laid flat at its minimum slopes, the town's trunk would outgrow
+        // the diameter table at the sample's flows.
+        auto criteria = [&](model::ProjectData& d) {
+            at::EnterSampleCriteria(d);
+            if (flat) d.Settings.AreaCoef = 0.25;
+        };
+        cad::CadApp app;
+        cad::CadDoc& doc = app.Open(at::SampleDrawing());
+        at::Bench b(doc);
+        ASSERT_NO_FATAL_FAILURE(at::CaptureAndLoad(app, doc, b, false));
+        if (flat) {
+            for (std::int32_t i = 1; i <= b.data.LineCount; ++i) {
+                cad::Line l(doc.HandleToObject(b.data.LineEntities[static_cast<std::size_t>(i)]));
+                cad::Point3 p = l.StartPoint(), q = l.EndPoint();
+                p.z = q.z = 100;
+                l.SetStartPoint(p);
+                l.SetEndPoint(q);
+            }
+            ASSERT_NO_FATAL_FAILURE(at::GetData(app, doc, b));
+        }
+        criteria(b.data);
+        Solved(b.data);
+        std::int32_t lifted = 0;
+        if (flat) {
+            // The deepest line below another: there the pumps go.
+            double deepest = 0;
+            for (std::int32_t i = 1; i <= b.data.LineCount; ++i) {
+                const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(i)];
+                if (b.data.LineLinks[static_cast<std::size_t>(i)].Up > 0 && s.GrUp - s.InvUp > deepest) {
+                    deepest = s.GrUp - s.InvUp;
+                    lifted = i;
+                }
+            }
+            ASSERT_GT(lifted, 0);
+            ASSERT_NO_FATAL_FAILURE(Type(b, 54, lifted, "L"));
+        }
+        const Design session = Solved(b.data);
+        if (flat) {
+            const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(lifted)];
+            const std::int32_t up = b.data.LineLinks[static_cast<std::size_t>(lifted)].Up;
+            ASSERT_GT(s.InvUp, b.data.SewerLines[static_cast<std::size_t>(up)].InvDown + 0.03f)
+                << "the lift lies above the line entering it";
+        }
+        engine::MemoryServices in;
+        EXPECT_TRUE(engine::Qsolve(b.data, in.services).completed) << in.reporter.log;
+        EXPECT_TRUE(in.prompter.MessageTexts().empty()) << in.prompter.MessageTexts().front();
+
+        const fs::path saved = SetDataAndSave(doc, b, flat ? "lifted" : "qsolve-reload");
+        cad::CadApp again;
+        cad::CadDoc& reopened = again.Open(saved);
+        at::Bench r(reopened);
+        ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
+        criteria(r.data);
+        engine::MemoryServices mem;
+        EXPECT_TRUE(engine::Qsolve(r.data, mem.services).completed) << mem.reporter.log;
+        EXPECT_TRUE(mem.prompter.MessageTexts().empty()) << mem.prompter.MessageTexts().front();
+        // Every line's time is the design's: none is worked out.
+        EXPECT_EQ(mem.reporter.log.find("time of concentration"), std::string::npos) << mem.reporter.log;
+        ASSERT_EQ(r.data.LineCount, b.data.LineCount);
+        for (std::int32_t i = 1; i <= r.data.LineCount; ++i) {
+            const model::SewerLine& s = r.data.SewerLines[static_cast<std::size_t>(i)];
+            const model::LineResult& q = r.data.LineResults[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(LineName(s));
+            // Levels in their last bits apart: the flattening rounds the
+            // cover level in single precision, the cover step a check lays
+            // the pipe with in double.
+            const LineDesign& want = session.lines[static_cast<std::size_t>(i - 1)];
+            EXPECT_NEAR(s.InvUp, want.invUp, 1e-4);
+            EXPECT_NEAR(s.InvDown, want.invDown, 1e-4);
+            EXPECT_EQ((LineDesign{s.Dia, s.Slope, want.invUp, want.invDown, s.WaterDepth, q.Qd, q.Vd}), want);
+            EXPECT_EQ(s.CT, b.data.SewerLines[static_cast<std::size_t>(i)].CT);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvo::annotation

@@ -129,9 +129,13 @@ TEST_F(SetDataTest, LineDataRewrittenFromTheRecordButItsOwnArea) {
     s.Dia = 450;
     s.AreaSub = 1;
     s.InvUp = 98.765f;
+    s.CT = 12.5f;
     ASSERT_EQ(Run(), CommandOutcome::Done);
     const cad::XDataList after = line.GetXData("talvo");
-    ASSERT_EQ(after.Size(), 17u);
+    // Item 18, the design's time, after a blank item 17 (no levels placed).
+    ASSERT_EQ(after.Size(), 19u);
+    EXPECT_EQ(after.codes[17], 1000);
+    EXPECT_EQ(after.values[18].AsReal(), 12.5);
     EXPECT_EQ(after.values[1].ToText(), "MH1     ");
     EXPECT_EQ(after.values[8].ToText(), "MAIN" + std::string(26, ' '));
     EXPECT_EQ(after.values[4].AsReal(), 7.25);
@@ -139,6 +143,11 @@ TEST_F(SetDataTest, LineDataRewrittenFromTheRecordButItsOwnArea) {
     EXPECT_EQ(after.values[14].AsReal(), static_cast<double>(98.765f));
     EXPECT_EQ(after.codes[16], 1000);
     EXPECT_EQ(Only("OUT-Dia", {25, -3}).TextString(), "%%C450");
+
+    // A time a check worked out, for want of a design's, is none.
+    net.data.TimeWorkedOut.assign(static_cast<std::size_t>(net.data.LineCount) + 1, 1);
+    ASSERT_EQ(Run(), CommandOutcome::Done);
+    EXPECT_EQ(line.GetXData("talvo").values[18].AsReal(), 0);
 }
 
 TEST_F(SetDataTest, LineMovedSinceLoadingKeepsItsStoredData) {
