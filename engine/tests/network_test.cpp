@@ -262,7 +262,8 @@ TEST_F(Network, QsolveChecksInvertsAndSizes) {
     p.mem.prompter.shown.clear();
     EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
     EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Calculation Error , Please Solve : line 4 (M4-M5): no size found for 13.9 l/s"});
+              std::vector<std::string>{
+                  "Calculation Error , Please Solve : line 4 (M4-M5): existing line without a size: type its size"});
 }
 
 // A full-flow line keeps the diameter it is given: one typed without a
