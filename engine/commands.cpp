@@ -103,7 +103,10 @@ std::string QsolveFailure(Engine& e, std::int32_t i) {
                Metres(step) + " m above the downstream invert " + Metres(e.Line(u).InvDown) + " of " +
                LineNames(e, u) + " entering it (at most 0.030 m; a lifted line carries \"L\" in its code)";
     if (s.Dia != 0 && s.Slope != 0) return {};
-    std::string why = s.Dia == 0 ? WithoutSizeText(e, i) : std::string("no slope");
+    // An existing line's slope is its own: Solve gives it none either.
+    std::string why = s.Dia == 0          ? WithoutSizeText(e, i)
+                      : HasOption(s, 'E') ? std::string("no slope: type its slope or both of its levels")
+                                          : std::string("no slope");
     // A full-flow line keeps the diameter it is given: Solve gives it none.
     if (e.fullFlowWithoutSize.count(i) > 0) why += ": type its diameter, or take \"F\" out of its code";
     return "Calculation Error , Please Solve : " + LineNames(e, i) + ": " + why;

@@ -259,6 +259,11 @@ TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
             // Qsolve's own check asks for a slope and a size in one box.
             const bool qsolveAsks = command == "Qsolve" && (c.slope == 0 || c.dia == 0);
             EXPECT_EQ(p.mem.prompter.shown.size(), qsolveAsks ? 1u : 0u) << p.Log();
+            // Its slope is its own: the box says what to type, which Solve cannot give it.
+            if (qsolveAsks && c.dia != 0)
+                EXPECT_EQ(p.mem.prompter.MessageTexts().back(),
+                          "Calculation Error , Please Solve : line 2 (B-C): no slope: type its slope or both of its "
+                          "levels");
             EXPECT_FALSE(p.Logged("Inten.Func") || p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
             EXPECT_EQ(s.Slope, c.slope);
             EXPECT_EQ(s.Dia, c.dia);
