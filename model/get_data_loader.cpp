@@ -237,38 +237,45 @@ void Loader::LoadSettings() {
 
 // Every block is read before any is written: a block the load cannot read
 // leaves the drawing as it was. A block whose line already holds its values
-// changes nothing, and one where no line starts (an outfall) stays where it is.
+// changes nothing, and one where no line starts (an outfall) stays where it
+// is; so does an outfall block Set Data drew where a line starts now, which
+// the log names.
 void Loader::ApplyInflowBlocks() {
     struct Given {
         cad::Line line;
         cad::XDataList held, group;
         std::vector<cad::BlockReference> blocks;
+        std::vector<std::string> said;   // what the blocks could not give
     };
     std::vector<Given> given;
     std::unordered_map<std::uint64_t, std::size_t> givenOf;   // by line handle
-    for (const InflowBlock& found : FindInflowBlocks(doc_)) {
+    std::vector<OutfallAtLineStart> outfalls;
+    for (const InflowBlock& found : FindInflowBlocks(doc_, &outfalls)) {
         const auto [at, first] = givenOf.emplace(found.line.Handle(), given.size());
         if (first) {
             cad::XDataList g = found.line.GetXData(kLineApp);
             if (g.Empty())
                 throw DataFormatError("The " + Label(found.line) + " at an inflow block has no line data (talvo). " +
                                       std::string(kRunEditAndMatch));
-            given.push_back({found.line, g, g, {}});
+            given.push_back({found.line, g, g, {}, {}});
         }
         Given& same = given[at->second];
         try {
-            ApplyInflowBlock(found.block, found.line.StartPoint().z, same.group);
+            const InflowBlockRead read = ApplyInflowBlock(found.block, found.line.StartPoint().z, same.group);
+            if (read.invNoLevel) same.said.push_back(InflowInvNoLevelText(same.group, *read.invNoLevel));
         } catch (const DataFormatError& e) {
             throw DataFormatError(std::string(e.what()) + " on " + Where(found.line));
         }
         same.blocks.push_back(found.block);
     }
+    for (const OutfallAtLineStart& o : outfalls) rep_.LogMessage(OutfallAtLineStartText(o));
     for (Given& g : given) {
         for (cad::BlockReference& block : g.blocks) {
             if (common::SameName(block.Layer(), kInflowLayer)) continue;
             if (!doc_.Layers().Has(kInflowLayer)) doc_.Layers().Add(kInflowLayer);
             block.SetLayer(kInflowLayer);
         }
+        for (const std::string& text : g.said) rep_.LogMessage(text);
         if (g.group.codes == g.held.codes && g.group.values == g.held.values) continue;
         g.line.SetXData(g.group);
         if (const std::string text = InflowReplacedText(g.held, g.group); !text.empty()) rep_.LogMessage(text);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "cad/procedures/made_mark.h"
 #include "cad/procedures/selection_rule.h"
 #include "common/format.h"
 #include "common/leading_number.h"
@@ -44,6 +45,30 @@ int ItemOf(InflowTag t) {
         case InflowTag::None: break;
     }
     return 0;
+}
+
+// A line belongs to a block, or goes on from a point, when its start lies
+// this near in x and in y (and not as near).
+constexpr double kStartReach = 0.1;
+
+bool StartsAt(const cad::Line& line, const cad::Point3& at) {
+    const cad::Point3 s = line.StartPoint();
+    return std::abs(s.x - at.x) < kStartReach && std::abs(s.y - at.y) < kStartReach;
+}
+
+// The line Set Data drew the block for as its outfall: the line its mark
+// names, when that line still ends at the block.
+std::optional<cad::Line> OutfallOf(cad::CadDoc& doc, const cad::BlockReference& block) {
+    const cad::Record& r = *block.record();
+    if (!cad::HasMadeMark(r, kSetDataMaker)) return std::nullopt;
+    const std::uint64_t owner = cad::MadeMarkOwner(r);
+    if (owner == 0) return std::nullopt;
+    const cad::Entity e = doc.HandleToObject(owner);
+    if (!e || e.Erased() || e.Type() != "LINE") return std::nullopt;
+    const cad::Line line(e);
+    const cad::Point3 end = line.EndPoint(), at = block.InsertionPoint();
+    if (std::abs(end.x - at.x) < kStartReach && std::abs(end.y - at.y) < kStartReach) return line;
+    return std::nullopt;
 }
 
 constexpr int kCodeItem = 15;
@@ -94,8 +119,28 @@ std::optional<float> SingleItem(const cad::XDataList& g, int k) {
     }
 }
 
+// Whether item k reads, as the record reads it, as `value` would: then the
+// block gives it nothing new, and the item keeps what it holds.
+bool ReadsAs(const cad::XDataList& g, int k, double value) {
+    const std::optional<float> held = SingleItem(g, k);
+    return held && std::abs(value) < 3.0e38 && common::ToSingle(value) == *held;
+}
+
 std::string ItemShown(const cad::XDataList& g, int k) {
     return static_cast<int>(g.Size()) > k ? ItemText(g.values[static_cast<std::size_t>(k)]) : std::string();
+}
+
+// "531-530": the manhole names of a line's data.
+std::string NamesOf(const cad::XDataList& g) {
+    return ManholeNameText(ItemShown(g, 1)) + "-" + ManholeNameText(ItemShown(g, 2));
+}
+
+std::string NamesOf(const cad::Line& line) {
+    try {
+        return NamesOf(line.GetXData(kLineApp));
+    } catch (const std::exception&) {
+        return NamesOf(cad::XDataList{});   // data the load refuses in its own words
+    }
 }
 
 // Two values of one item as the log shows them: with `decimals` where those
@@ -138,7 +183,7 @@ std::string LevelText(double groundUp, double dia, float cover) {
 
 }  // namespace
 
-std::vector<InflowBlock> FindInflowBlocks(cad::CadDoc& doc) {
+std::vector<InflowBlock> FindInflowBlocks(cad::CadDoc& doc, std::vector<OutfallAtLineStart>* outfalls) {
     std::vector<InflowBlock> found;
     cad::SelectionSet blocks = cad::MakeSelectionSet(doc, "temp");
     blocks.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, std::string(kInflowBlock)}});
@@ -151,38 +196,78 @@ std::vector<InflowBlock> FindInflowBlocks(cad::CadDoc& doc) {
         lines.Select(cad::SelectMode::Crossing, at, at, {{0, "LINE"}, {8, std::string(kInflowLayer)}});
         for (const cad::Entity& le : lines.Entities()) {
             const cad::Line line(le);
-            const cad::Point3 s = line.StartPoint();
-            if (std::abs(s.x - at.x) < 0.1 && std::abs(s.y - at.y) < 0.1) {
+            if (!StartsAt(line, at)) continue;
+            if (const std::optional<cad::Line> outlet = OutfallOf(doc, block)) {
+                if (outfalls) outfalls->push_back({block, *outlet, line});
+            } else {
                 found.push_back({block, line});
-                break;
             }
+            break;
         }
     }
     return found;
 }
 
-void ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group) {
+std::string OutfallAtLineStartText(const OutfallAtLineStart& o) {
+    return "line " + NamesOf(o.next) + " starts at the outfall block Set Data drew for line " + NamesOf(o.outlet) +
+           ": it is not read as an inflow block";
+}
+
+std::optional<cad::Line> LineStartingNear(cad::CadDoc& doc, const cad::Point3& at, std::string_view sewerLayer,
+                                          std::uint64_t except) {
+    cad::SelectionSet lines = cad::MakeSelectionSet(doc, "TEST_SS1");
+    const cad::Point3 low{at.x - kStartReach, at.y - kStartReach, at.z}, high{at.x + kStartReach, at.y + kStartReach, at.z};
+    lines.Select(cad::SelectMode::Crossing, low, high, {{0, "LINE"}});
+    for (const cad::Entity& e : lines.Entities()) {
+        const cad::Line line(e);
+        if (line.Handle() == except || !StartsAt(line, at)) continue;
+        const std::string layer = line.Layer();
+        if (common::SameName(layer, kInflowLayer) || common::SameName(layer, sewerLayer)) return line;
+    }
+    return std::nullopt;
+}
+
+InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group) {
+    InflowBlockRead read;
     for (const cad::Attribute& a : block.GetAttributes()) {
         const InflowTag tag = TagOf(a);
         if (tag == InflowTag::None) continue;
-        const double value = common::ReadLeadingNumber(a.TextString());
+        const std::string text = a.TextString();
         switch (tag) {
             case InflowTag::Dia: {
-                SetItem(group, 9, value, kRealCode);
+                const double value = common::ReadLeadingNumber(text);
+                if (!ReadsAs(group, 9, value)) SetItem(group, 9, value, kRealCode);
                 const cad::XValue held = Item(group, kCodeItem, kAtBlock);
                 if (!GivesSlopeAndSize(RecordCode(held))) SetItem(group, kCodeItem, "SD", kTextCode);
                 break;
             }
             case InflowTag::Inv: {
+                const std::optional<double> level = common::ReadWholeNumber(text);
+                if (!level) {
+                    read.invNoLevel = text;
+                    break;
+                }
                 // Item 9 as it stands now: the block's DIA where that came first.
                 const double dia = ItemNumber(group, 9, "Line data (talvo)");
-                SetItem(group, 11, groundUp - value - dia / 1000.0, kRealCode);
+                const double cover = groundUp - *level - dia / 1000.0;
+                if (!ReadsAs(group, 11, cover)) SetItem(group, 11, cover, kRealCode);
                 break;
             }
-            default:
-                SetItem(group, ItemOf(tag), value, kRealCode);
+            default: {
+                const double value = common::ReadLeadingNumber(text);
+                if (!ReadsAs(group, ItemOf(tag), value)) SetItem(group, ItemOf(tag), value, kRealCode);
+            }
         }
     }
+    return read;
+}
+
+std::string InflowInvNoLevelText(const cad::XDataList& group, const std::string& inv) {
+    const std::optional<float> depth = SingleItem(group, 11);
+    const std::string kept = depth ? std::string(common::Trim(common::FormatNumber(*depth, 2)))
+                                   : "\"" + ItemShown(group, 11) + "\"";
+    const std::string what = common::Trim(inv).empty() ? "INV is blank" : "INV \"" + inv + "\" is no level";
+    return "line " + NamesOf(group) + ": its inflow block's " + what + "; the line keeps its start depth " + kept;
 }
 
 std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList& given) {
@@ -214,7 +299,7 @@ std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList&
             out += (k == 0 ? "" : k + 1 == replaced.size() ? " and " : ", ") + part(replaced[k]);
         return out;
     };
-    return "line " + ManholeNameText(ItemShown(given, 1)) + "-" + ManholeNameText(ItemShown(given, 2)) + ": " +
+    return "line " + NamesOf(given) + ": " +
            list([](const auto& r) { return r.first; }) + " from its inflow block; its data held " +
            list([](const auto& r) { return r.second; });
 }

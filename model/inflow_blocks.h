@@ -7,6 +7,8 @@
 // such as the outfall block Set Data draws at an outlet's end, is no inflow
 // block and is left as it is.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,19 +28,57 @@ struct InflowBlock {
     cad::Line line;   // the line of layer "SEWER" that starts at the block
 };
 
+// The mark Set Data puts on what it draws, its outfall blocks among them.
+inline constexpr std::string_view kSetDataMaker = "Set Data";
+
+// An outfall block Set Data drew at the end of `outlet`, where `next` starts.
+struct OutfallAtLineStart {
+    cad::BlockReference block;
+    cad::Line outlet, next;
+};
+
 // Every block reference named exactly "IN-OUT" with its line: the first LINE
 // of layer "SEWER" crossing the insertion point whose start lies within 0.1
-// of it in x and in y. Blocks no line starts at are not listed.
-std::vector<InflowBlock> FindInflowBlocks(cad::CadDoc& doc);
+// of it in x and in y. Blocks no line starts at are not listed, nor an
+// outfall block, which Set Data drew for the line that ends there (its mark
+// names that line): an outfall block is never an inflow block. Those that a
+// line starts at go into `outfalls` when given.
+std::vector<InflowBlock> FindInflowBlocks(cad::CadDoc& doc, std::vector<OutfallAtLineStart>* outfalls = nullptr);
+
+// For the log: "line 530-529 starts at the outfall block Set Data drew for
+// line 531-530: it is not read as an inflow block".
+std::string OutfallAtLineStartText(const OutfallAtLineStart& o);
+
+// The first LINE of layer "SEWER" or of `sewerLayer`, other than `except`,
+// whose start lies within 0.1 of `at` in x and in y, found through the
+// drawing's index. The network goes on from such a point, and an "IN-OUT"
+// block there could be read as an inflow block: no outfall block belongs
+// there, whatever the records' links say.
+std::optional<cad::Line> LineStartingNear(cad::CadDoc& doc, const cad::Point3& at, std::string_view sewerLayer,
+                                          std::uint64_t except);
+
+// What a block gave the line's data that the load should say.
+struct InflowBlockRead {
+    // The text of an "INV" that holds no level (blank, or no number): the
+    // line keeps its start depth rather than one that puts its invert at
+    // the level 0.
+    std::optional<std::string> invNoLevel;
+};
 
 // The block's values into the line's data `group`, in the block's attribute
 // order: "DIA" into item 9 and the code (item 15) "SD", unless the code
 // holds S and D already; "SLOPE" into item 10; "AREA" into item 4; "INV"
 // into item 11 as the cover that puts the upstream invert at that level
-// (`groundUp` less the level less item 9 in metres). Each item keeps the
+// (`groundUp` less the level less item 9 in metres). An item the record
+// reads (in single precision) as the block's value keeps what it holds, so
+// that a block that gives nothing new changes nothing. Each item keeps the
 // kind of value it was read with. DataFormatError when the group lacks an
 // item or item 9 is no number.
-void ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group);
+InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group);
+
+// For the log: "line 537-536: its inflow block's INV "abc" is no level; the
+// line keeps its start depth 1.20".
+std::string InflowInvNoLevelText(const cad::XDataList& group, const std::string& inv);
 
 // What the block replaced in the line's data as the line's record reads it,
 // for the log: "line 537-536: Dia 400 and start depth 1.80 from its inflow

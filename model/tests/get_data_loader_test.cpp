@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cad/cad.h"
+#include "cad/procedures/made_mark.h"
 #include "cad/procedures/standard_blocks.h"
 #include "common/text.h"
 #include "cad/report/esc_poll.h"
@@ -437,6 +438,18 @@ TEST_F(LoaderOnOwnDrawing, AnInflowBlockNamesWhatItReplacesAndALoadThatChangesNo
          "line MH1-MH2: start depth 1.20 from its inflow block; its data held 1.50"},
         {"the block's size edited", [&] { SetAttribute(inflow, "DIA", "400"); },
          "line MH1-MH2: Dia 400 and start depth 1.10 from its inflow block; its data held 300 and 1.20"},
+        {"the block's slope given", [&] { SetAttribute(inflow, "SLOPE", "0.004"); },
+         "line MH1-MH2: slope 0.004 from its inflow block; its data held 0"},
+        // Set Data writes the record's single-precision values: 0.004 is
+        // 0.004000000189989805 there, and the cover 1.1 1.100000023841858.
+        {"the line's data in single precision, as Set Data writes it",
+         [&] {
+             cad::XDataList g = lines[0].GetXData("talvo");
+             g.values[10] = cad::XValue(static_cast<double>(0.004f));
+             g.values[11] = cad::XValue(static_cast<double>(static_cast<float>(100 - 98.5 - 0.4)));
+             lines[0].SetXData(g);
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,6 +468,93 @@ TEST_F(LoaderOnOwnDrawing, AnInflowBlockNamesWhatItReplacesAndALoadThatChangesNo
     }
     EXPECT_EQ(data.SewerLines[1].Dia, 400.0f);
     EXPECT_EQ(data.SewerLines[1].Status.View(), "SD     ");
+}
+
+// An "INV" that holds no level gives none: the line keeps its start depth
+// (rather than one that puts its invert at the level 0, at ground), and the
+// load names the line. The block's other values are read all the same.
+TEST(GetData, AnInflowBlocksInvWithoutALevelLeavesTheStartDepth) {
+    struct Case {
+        const char* inv;
+        float mindep;
+        std::string said;   // empty: no line says the INV gives no level
+    };
+    const Case cases[] = {
+        {"abc", 1.5f, "line MH1-MH2: its inflow block's INV \"abc\" is no level; the line keeps its start depth 1.50"},
+        {"", 1.5f, "line MH1-MH2: its inflow block's INV is blank; the line keeps its start depth 1.50"},
+        {"  ", 1.5f, "line MH1-MH2: its inflow block's INV is blank; the line keeps its start depth 1.50"},
+        {"98.5 m", 1.5f,
+         "line MH1-MH2: its inflow block's INV \"98.5 m\" is no level; the line keeps its start depth 1.50"},
+        {"98.5", 1.2f, ""},   // 100 - 98.5 - 0.3
+        {" 98.5 ", 1.2f, ""},
+        {"0", 99.7f, ""},     // a level 0 typed is a level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("INV \"") + c.inv + "\"");
+        OwnNetwork net;
+        {
+            cad::XDataList g = net.lines[0].GetXData("talvo");
+            g.values[11] = cad::XValue(1.5);
+            net.lines[0].SetXData(g);
+        }
+        cad::DefineStandardBlocks(*net.doc);
+        const cad::BlockReference inflow = net.doc->ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0);
+        for (cad::Attribute a : inflow.GetAttributes()) {
+            if (a.TagString() == "DIA") a.SetTextString("300");
+            if (a.TagString() == "INV") a.SetTextString(c.inv);
+        }
+        Services s;
+        ASSERT_EQ(Load(net.data, net.app, "All", nullptr, &s).outcome, LoadOutcome::Completed) << s.reporter.log;
+        const SewerLine& line = net.data.SewerLines[1];
+        EXPECT_EQ(line.Mindep, c.mindep);
+        EXPECT_EQ(line.Dia, 300.0f) << "the block's size is read all the same";
+        std::vector<std::string> said;
+        for (const std::string& l : s.reporter.logLines)
+            if (l.find("INV") != std::string::npos) said.push_back(l);
+        EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+    }
+}
+
+// An outfall block Set Data drew at the end of a line is never read as an
+// inflow block, though a line starts where it stands (the network drawn on,
+// or drawn by a run over links a stopped Solve left): the load names it and
+// leaves the drawing as it was. A copy of it placed elsewhere, where the
+// line its mark names does not end, is the engineer's inflow block.
+TEST(GetData, AnOutfallBlockIsNeverAnInflowBlock) {
+    struct Case {
+        const char* name;
+        cad::Point3 at;
+        bool marked;
+        std::string said;   // empty: read as an inflow block
+    };
+    const Case cases[] = {
+        {"drawn for the line that ends there", {20, 0, 0}, true,
+         "line MH2-MH3 starts at the outfall block Set Data drew for line MH1-MH2: it is not read as an inflow block"},
+        {"copied to another line's start", {30, 0, 0}, true, ""},
+        {"the engineer's own", {20, 0, 0}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnNetwork net;
+        cad::DefineStandardBlocks(*net.doc);
+        net.doc->Layers().Add("OUT-TEXT");
+        cad::BlockReference block = net.doc->ModelSpace().InsertBlock(c.at, "IN-OUT", 1, 1, 1, 0);
+        block.SetLayer("OUT-TEXT");
+        SetAttribute(block, "DIA", "600");
+        if (c.marked) cad::WriteMadeMark(block, "Set Data", net.lines[0].Handle());
+        const std::uint64_t revision = net.doc->Revision();
+        Services s;
+        ASSERT_EQ(Load(net.data, net.app, "All", nullptr, &s).outcome, LoadOutcome::Completed) << s.reporter.log;
+        const bool read = c.said.empty();
+        const SewerLine& next = net.data.SewerLines[static_cast<std::size_t>(c.at.x / 10)];
+        EXPECT_EQ(next.Dia, read ? 600.0f : 200.0f);
+        EXPECT_EQ(common::SameName(block.Layer(), "SEWER"), read);
+        std::vector<std::string> said;
+        for (const std::string& l : s.reporter.logLines)
+            if (l.find("outfall") != std::string::npos) said.push_back(l);
+        EXPECT_EQ(said, read ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+        if (!read) EXPECT_EQ(net.doc->Revision(), revision) << "the load wrote into the drawing";
+    }
 }
 
 // A drawing not yet through Edit and Match gets the same advice whether or
