@@ -18,6 +18,7 @@
 #include "cad/xdata.h"
 #include "model/command_context.h"
 #include "model/command_helpers.h"
+#include "model/inflow_blocks.h"
 #include "model/outside_places.h"
 #include "model/record_lines.h"
 
@@ -28,7 +29,7 @@ using model::CommandOutcome;
 
 // The marks each command puts on what it draws (item 1 of the "made" group
 // that the catchment commands use too).
-inline constexpr std::string_view kSetDataMark = "Set Data";
+inline constexpr std::string_view kSetDataMark = model::kSetDataMaker;   // its outfall blocks' too
 inline constexpr std::string_view kDirectMark = "Direct";
 inline constexpr std::string_view kDsBlockMark = "DS Block";
 inline constexpr std::string_view kResultLabelMark = "SetDataBlock";

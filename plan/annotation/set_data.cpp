@@ -16,6 +16,7 @@
 #include "model/dia_canal_tables.h"
 #include "model/drawing_stamps.h"
 #include "model/inflow_blocks.h"
+#include "model/network_line_name.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
@@ -184,6 +185,7 @@ public:
         const RecordLines lines(ctx_);
         Clear(lines);
         for (const model::InflowBlock& b : model::FindInflowBlocks(ctx_.doc)) inflowBlocks_.emplace(b.line.Handle(), b.block);
+        FindOutfalls(lines);
         RedrawTables();
         rep_.SetStatus("Set SEWER data");
         rep_.SetProgress(0);
@@ -237,6 +239,47 @@ private:
         rep_.SetStatus("Clear Text");
         EraseMarked(rep_, set.Entities(), kSetDataMark, [&](const cad::Entity& e) { return others.Holds(e); });
         rep_.SetPercentText("");
+    }
+
+    // The outlets of the records at whose end the drawing's network ends
+    // too. A line that ends where a line of the sewer layer starts is no
+    // outlet, whatever the records' links say (a stopped run can leave them
+    // empty): an outfall block there would be read as that line's inflow
+    // block by the next load. Such a line is named.
+    void FindOutfalls(const RecordLines& lines) {
+        const model::ProjectData& d = ctx_.data;
+        outfall_.assign(static_cast<std::size_t>(d.LineCount) + 1, false);
+        for (std::int32_t i = 1; i <= d.LineCount; ++i) {
+            if (!Outlet(d.LineLinks[static_cast<std::size_t>(i)])) continue;
+            const std::optional<cad::Line> line = lines.Of(i);
+            if (!line) continue;   // skipped by the line pass, which says so
+            const std::optional<cad::Line> next =
+                model::LineStartingNear(ctx_.doc, line->EndPoint(), ctx_.sewerLayer, line->Handle());
+            if (!next) {
+                outfall_[static_cast<std::size_t>(i)] = true;
+                continue;
+            }
+            rep_.LogMessage("Set Data: the line " + LineName(d.SewerLines[static_cast<std::size_t>(i)]) +
+                            " is an outlet in the records, but the line " + NameOf(lines, *next) +
+                            " starts at its end in the drawing: no outfall block is drawn there (run Solve to link "
+                            "the network as drawn)");
+        }
+    }
+
+    // A line of the drawing as the log names it: by its record, else by the
+    // manhole names of its data, else by where it starts.
+    std::string NameOf(const RecordLines& lines, const cad::Line& line) const {
+        if (const std::int32_t r = lines.RecordOf(line); r > 0)
+            return LineName(ctx_.data.SewerLines[static_cast<std::size_t>(r)]);
+        model::SewerLine s;
+        try {
+            const cad::XDataList g = line.GetXData(model::kLineApp);
+            if (g.Size() > 2) model::ReadLineXData(g, s, false);
+        } catch (const std::exception&) {
+            // Data the line's own load will refuse: its place serves.
+        }
+        if (!s.St1.Trimmed().empty() || !s.St2.Trimmed().empty()) return LineName(s);
+        return "at " + model::PlanPointText(line.StartPoint());
     }
 
     void RedrawTables() {
@@ -383,7 +426,7 @@ private:
         const model::ProjectData& d = ctx_.data;
         const model::LineLink& link = d.LineLinks[static_cast<std::size_t>(w.i)];
         PlaceStation(w, link);
-        if (Outlet(link)) PlaceOutfall(w);
+        if (outfall_[static_cast<std::size_t>(w.i)]) PlaceOutfall(w);
     }
 
     bool Canal(std::int32_t i) const {
@@ -479,6 +522,7 @@ private:
     cad::XDataGroup lineGroup_;   // writes the line data, registering its application once
     std::optional<cad::EntityBatch> batch_;   // the labels and blocks, once the layers are there
     std::unordered_multimap<std::uint64_t, cad::BlockReference> inflowBlocks_;   // by the line they give values to
+    std::vector<bool> outfall_;   // by record: the line gets an outfall block at its end
 };
 
 }  // namespace

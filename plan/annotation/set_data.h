@@ -4,7 +4,9 @@
 // says, labels every line with its depth, lateral, diameter, slope, length,
 // manhole name and coordinates, puts a station block at its start, and an
 // outfall block and a second station block at the end of every outlet line
-// (not where a line of one package runs into another).
+// (not where a line of one package runs into another, nor where a line of
+// the sewer layer starts, which the log names when the records' links call
+// the line an outlet).
 // Before that it erases what its own earlier runs drew (never the
 // engineer's texts and blocks on the same layers, nor, after a load of one
 // package, what they drew for the other packages' lines) and has the diameter

@@ -288,6 +288,10 @@ TEST_P(InflowBlockReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
     cad::CadDoc& reopened = again.Open(saved);
     at::Bench r(reopened);
     ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
+    // The line's slope and start depth are not exact in binary: the block's
+    // texts and the line's single-precision data read alike, so a load that
+    // gives back what the block holds writes nothing.
+    if (c.codeKept) EXPECT_FALSE(reopened.Modified()) << "the load rewrote the line's data";
     std::vector<std::string> named;
     for (const std::string& l : r.reporter.logLines)
         if (l.find("inflow block") != std::string::npos) named.push_back(l);
@@ -301,6 +305,11 @@ TEST_P(InflowBlockReload, ALineAtAnInflowBlockKeepsWhatWasTypedForIt) {
     EXPECT_EQ(loaded.Mindep, 1.2f);
     EXPECT_EQ(loaded.Slope, typed.Slope);
     ExpectSameDesign(session, Solved(r.data), r.data);
+
+    const std::uint64_t revision = reopened.Revision();
+    ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
+    EXPECT_EQ(reopened.Revision(), revision) << "a second load rewrote the line's data";
+    EXPECT_EQ(reopened.Modified(), !c.codeKept);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetDataReload, InflowBlockReload,
@@ -308,6 +317,47 @@ INSTANTIATE_TEST_SUITE_P(SetDataReload, InflowBlockReload,
                          [](const ::testing::TestParamInfo<TypedAtBlock>& p) {
                              return std::string(p.param.codeKept ? "SizeKept" : "SizeDropped");
                          });
+
+// Over the links a stopped run leaves (none), Set Data draws an outfall
+// block only at the town's outlets and names every other line the records
+// call one; the next load reads no block as an inflow block and gives every
+// line the data Set Data wrote.
+TEST(SetDataReload, AnOutfallBlockNeverBecomesAnInflowBlock) {
+    if (!fs::exists(at::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
+    cad::CadApp app;
+    cad::CadDoc& doc = app.Open(at::SampleDrawing());
+    at::Bench b(doc);
+    ASSERT_NO_FATAL_FAILURE(at::DesignSample(app, doc, b));
+    std::int32_t outlets = 0;
+    for (std::int32_t i = 1; i <= b.data.LineCount; ++i) outlets += Outlet(b.data.LineLinks[static_cast<std::size_t>(i)]);
+    ASSERT_GT(outlets, 0);
+    ASSERT_LT(outlets, b.data.LineCount);
+    for (std::int32_t i = 1; i <= b.data.LineCount; ++i) b.data.LineLinks[static_cast<std::size_t>(i)] = {};
+
+    const fs::path saved = SetDataAndSave(doc, b, "links-cleared");
+    std::int32_t outfalls = 0, named = 0;
+    for (const cad::Entity& e : doc.ModelSpace().Entities())
+        outfalls += e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), "IN-OUT");
+    for (const std::string& l : b.reporter.logLines) named += l.find("is an outlet in the records") != std::string::npos;
+    EXPECT_EQ(outfalls, outlets);
+    EXPECT_EQ(named, b.data.LineCount - outlets);
+
+    cad::CadApp again;
+    cad::CadDoc& reopened = again.Open(saved);
+    at::Bench r(reopened);
+    ASSERT_NO_FATAL_FAILURE(at::GetData(again, reopened, r));
+    for (const std::string& l : r.reporter.logLines) EXPECT_EQ(l.find("inflow block"), std::string::npos) << l;
+    ASSERT_EQ(r.data.LineCount, b.data.LineCount);
+    for (std::int32_t i = 1; i <= r.data.LineCount; ++i) {
+        const model::SewerLine& s = r.data.SewerLines[static_cast<std::size_t>(i)];
+        const model::SewerLine& w = b.data.SewerLines[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(LineName(w));
+        EXPECT_EQ(s.Dia, w.Dia);
+        EXPECT_EQ(s.Slope, w.Slope);
+        EXPECT_EQ(s.Mindep, w.Mindep);
+        EXPECT_EQ(s.Status.View(), w.Status.View());
+    }
+}
 
 // Qsolve after Set Data, Save, a reopen and Get Data is the one design
 // there is: on an unchanged network it checks Solve's design as it is,

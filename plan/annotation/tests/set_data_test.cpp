@@ -209,6 +209,37 @@ TEST_F(SetDataTest, StationAndOutfallBlocks) {
     EXPECT_EQ(Attr(end[0], "TYPE"), "-");
 }
 
+// A line that ends where a line of the sewer layer starts is no outlet,
+// whatever the records' links say: an outfall block there would be read by
+// the next load as that line's inflow block. With the links a stopped run
+// leaves (none), only the network's own outlet gets one, and the log names
+// the line the records call an outlet. A line of another layer starting at
+// the outlet's end changes nothing.
+TEST_F(SetDataTest, NoOutfallBlockWhereTheNetworkGoesOn) {
+    net.Line({50, -40, 99}, {80, -40, 99}, "ROAD");
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "links as Solve left them" : "links cleared");
+        if (!linked) net.data.LineLinks[head] = net.data.LineLinks[outlet] = {};
+        const std::size_t logged = net.reporter.logLines.size();
+        ASSERT_EQ(Run(), CommandOutcome::Done) << net.reporter.log;
+
+        const auto out = net.Inserts("IN-OUT");
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].InsertionPoint().y, -40);
+        EXPECT_EQ(net.Inserts("st1").size(), 1u);
+        std::vector<std::string> named;
+        for (std::size_t k = logged; k < net.reporter.logLines.size(); ++k)
+            if (net.reporter.logLines[k].find("outlet") != std::string::npos) named.push_back(net.reporter.logLines[k]);
+        if (linked)
+            EXPECT_TRUE(named.empty()) << named.front();
+        else
+            EXPECT_EQ(named, std::vector<std::string>{
+                                 "Set Data: the line MH1 - MH2 is an outlet in the records, but the line MH2 - OUT "
+                                 "starts at its end in the drawing: no outfall block is drawn there (run Solve to "
+                                 "link the network as drawn)"});
+    }
+}
+
 TEST_F(SetDataTest, StationTypesOfCanalsAndPipes) {
     DefineFullBlock(*net.doc, "st", {"TYPE"});
     DefineFullBlock(*net.doc, "st1", {"TYPE"});
