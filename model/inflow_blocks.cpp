@@ -48,13 +48,14 @@ int ItemOf(InflowTag t) {
 }
 
 // A line belongs to a block, or goes on from a point, when its start lies
-// this near in x and in y (and not as near).
+// nearer than this in x and in y; an outlet's end meets its outfall block so.
 constexpr double kStartReach = 0.1;
 
-bool StartsAt(const cad::Line& line, const cad::Point3& at) {
-    const cad::Point3 s = line.StartPoint();
-    return std::abs(s.x - at.x) < kStartReach && std::abs(s.y - at.y) < kStartReach;
+bool Near(const cad::Point3& p, const cad::Point3& at) {
+    return std::abs(p.x - at.x) < kStartReach && std::abs(p.y - at.y) < kStartReach;
 }
+
+bool StartsAt(const cad::Line& line, const cad::Point3& at) { return Near(line.StartPoint(), at); }
 
 // The line Set Data drew the block for as its outfall: the line its mark
 // names, when that line still ends at the block.
@@ -66,8 +67,7 @@ std::optional<cad::Line> OutfallOf(cad::CadDoc& doc, const cad::BlockReference& 
     const cad::Entity e = doc.HandleToObject(owner);
     if (!e || e.Erased() || e.Type() != "LINE") return std::nullopt;
     const cad::Line line(e);
-    const cad::Point3 end = line.EndPoint(), at = block.InsertionPoint();
-    if (std::abs(end.x - at.x) < kStartReach && std::abs(end.y - at.y) < kStartReach) return line;
+    if (Near(line.EndPoint(), block.InsertionPoint())) return line;
     return std::nullopt;
 }
 
