@@ -30,46 +30,6 @@ namespace {
 
 using namespace testing;
 
-// A project whose tables and settings a sheet's lines are checked with.
-struct Bench {
-    cad::CadApp app;
-    cad::CadDoc* doc = nullptr;
-    cad::MemoryReporter reporter;
-    cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
-    model::ProjectData data;
-
-    explicit Bench(const model::ProjectData& tables) : data(tables) {}
-    ExcelContext Context() { return {data, doc, reporter, prompter, esc}; }
-
-    // The lines of the records drawn, as Get Data would have loaded them.
-    void DrawLines() {
-        doc = &app.NewDocument();
-        doc->Layers().Add("SEWER");
-        for (std::int32_t j = 1; j <= data.LineCount; ++j) {
-            const model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(j)];
-            cad::Line l = doc->ModelSpace().AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
-            l.SetLayer("SEWER");
-            l.SetXData(model::LineXDataFromRecord(s));
-            data.LineEntities[static_cast<std::size_t>(j)] = l.Handle();
-        }
-    }
-    cad::Line Drawn(std::int32_t j) {
-        return cad::Line(doc->HandleToObject(data.LineEntities[static_cast<std::size_t>(j)]));
-    }
-    bool Logged(const std::string& text) const {
-        return std::find(reporter.logLines.begin(), reporter.logLines.end(), text) != reporter.logLines.end();
-    }
-};
-
-ExchangeRequest Request(const fs::path& book, ExchangeMode mode, const std::string& sheet = "Lines") {
-    ExchangeRequest r;
-    r.mode = mode;
-    r.workbook = book.string();
-    r.sheet = sheet;
-    return r;
-}
-
 TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     const model::ProjectData designed = DesignedNetwork(40, 11);
     const fs::path dir = Scratch("import");
