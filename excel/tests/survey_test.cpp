@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <random>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "excel/sheet_notes.h"
 #include "excel/tests/test_support.h"
 #include "model/end_point_index.h"
+#include "test_support/survey_points.h"
 
 namespace talvo::excel {
 namespace {
@@ -29,49 +29,18 @@ using namespace testing;
 
 std::string Names(const model::SewerLine& s) { return LineName(s); }
 
-// Lines inside the network (a line above and one below), none next to
-// another of them: each end of such a line meets surveyed lines.
-std::set<std::int32_t> InteriorLines(const model::ProjectData& d, std::size_t count) {
-    std::set<std::int32_t> picked;
-    for (std::int32_t j = 1; j <= d.LineCount && picked.size() < count; ++j) {
-        const model::LineLink& l = d.LineLinks[static_cast<std::size_t>(j)];
-        if (l.Up < 1 || l.Down < 1 || l.Up2 > 0 || picked.count(l.Up) || picked.count(l.Down)) continue;
-        bool nextToPicked = false;
-        for (const std::int32_t p : picked) {
-            const model::LineLink& q = d.LineLinks[static_cast<std::size_t>(p)];
-            nextToPicked = nextToPicked || q.Up == j || q.Down == j || q.Down == l.Down;
-        }
-        if (!nextToPicked && j % 3 == 0) picked.insert(j);
-    }
-    return picked;
-}
+using Point = talvo::testing::SurveyPoint;
 
-using Point = std::pair<double, double>;
-
-// The designed town as a surveyor gives it back: each manhole (or, with
-// `endsApart`, each line end on its own) moved by 0.05 to 0.3, the lines of
-// `notSurveyed` left out; sizes, levels and lengths as designed.
+// The designed town as a surveyor gives it back: the lines of
+// `notSurveyed` left out, the others with their surveyed end points and
+// their sizes, levels and lengths as designed.
 model::ProjectData Surveyed(const model::ProjectData& designed, bool endsApart,
                             const std::set<std::int32_t>& notSurveyed) {
-    std::mt19937 rng(endsApart ? 23 : 17);
-    std::uniform_real_distribution<double> radius(0.05, 0.3), angle(0, 2 * M_PI);
-    std::map<Point, Point> manholes;
-    const auto moved = [&](float x, float y) {
-        const double r = radius(rng), a = angle(rng);
-        const Point survey{x + r * std::cos(a), y + r * std::sin(a)};
-        if (endsApart) return survey;
-        return manholes.try_emplace({x, y}, survey).first->second;
-    };
     model::ProjectData sheet = designed;
     sheet.LineCount = 0;
-    for (std::int32_t j = 1; j <= designed.LineCount; ++j) {
-        if (notSurveyed.count(j)) continue;
+    for (const auto& [j, p] : talvo::testing::SurveyEndPoints(designed, endsApart, notSurveyed)) {
         model::SewerLine s = designed.SewerLines[static_cast<std::size_t>(j)];
-        const Point up = moved(s.X1, s.Y1), down = moved(s.X2, s.Y2);
-        s.X1 = static_cast<float>(up.first);
-        s.Y1 = static_cast<float>(up.second);
-        s.X2 = static_cast<float>(down.first);
-        s.Y2 = static_cast<float>(down.second);
+        s.X1 = p[0], s.Y1 = p[1], s.X2 = p[2], s.Y2 = p[3];
         sheet.SewerLines[static_cast<std::size_t>(++sheet.LineCount)] = s;
     }
     return sheet;
@@ -90,6 +59,19 @@ std::map<Point, std::vector<std::pair<std::int32_t, bool>>> Manholes(const model
 
 Point EndOf(const model::SewerLine& s, bool start) { return start ? Point{s.X1, s.Y1} : Point{s.X2, s.Y2}; }
 
+// Every line joined as designed, with its designed size and flow.
+void ExpectNetworkAsDesigned(const model::ProjectData& designed, const model::ProjectData& d) {
+    for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+        SCOPED_TRACE(Names(d.SewerLines[static_cast<std::size_t>(j)]));
+        const model::LineLink& was = designed.LineLinks[static_cast<std::size_t>(j)];
+        const model::LineLink& now = d.LineLinks[static_cast<std::size_t>(j)];
+        EXPECT_EQ((std::array{now.Up, now.Up2, now.Up3, now.Down}), (std::array{was.Up, was.Up2, was.Up3, was.Down}));
+        EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(j)].Dia, designed.SewerLines[static_cast<std::size_t>(j)].Dia);
+        const float q = designed.LineResults[static_cast<std::size_t>(j)].Qd;
+        EXPECT_NEAR(d.LineResults[static_cast<std::size_t>(j)].Qd, q, 1e-4 * q);
+    }
+}
+
 std::string Distance(double v) { return std::string(common::Trim(common::FormatNumber(v, 2))); }
 
 // Each manhole surveyed once with some lines not surveyed, and each pipe end
@@ -101,7 +83,7 @@ std::string Distance(double v) { return std::string(common::Trim(common::FormatN
 TEST(Survey, SurveyedEndPointsKeepTheNetworkAsDrawn) {
     const fs::path dir = Scratch("survey");
     const model::ProjectData designed = DesignedNetwork(40, 9);
-    const std::set<std::int32_t> notSurveyed = InteriorLines(designed, 3);
+    const std::set<std::int32_t> notSurveyed = talvo::testing::InteriorLines(designed, 3);
     ASSERT_EQ(notSurveyed.size(), 3u);
     const auto manholes = Manholes(designed);
     for (const bool endsApart : {false, true}) {
@@ -119,17 +101,7 @@ TEST(Survey, SurveyedEndPointsKeepTheNetworkAsDrawn) {
         EXPECT_EQ(result.matched, designed.LineCount - 3);
         ASSERT_TRUE(b.Logged("Qsolve...")) << b.reporter.log;
         const model::ProjectData& d = b.data;
-
-        // The network as drawn, with its sizes and flows.
-        for (std::int32_t j = 1; j <= d.LineCount; ++j) {
-            SCOPED_TRACE(Names(d.SewerLines[static_cast<std::size_t>(j)]));
-            const model::LineLink& was = designed.LineLinks[static_cast<std::size_t>(j)];
-            const model::LineLink& now = d.LineLinks[static_cast<std::size_t>(j)];
-            EXPECT_EQ((std::array{now.Up, now.Up2, now.Up3, now.Down}), (std::array{was.Up, was.Up2, was.Up3, was.Down}));
-            EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(j)].Dia, designed.SewerLines[static_cast<std::size_t>(j)].Dia);
-            const float q = designed.LineResults[static_cast<std::size_t>(j)].Qd;
-            EXPECT_NEAR(d.LineResults[static_cast<std::size_t>(j)].Qd, q, 1e-4 * q);
-        }
+        ExpectNetworkAsDesigned(designed, d);
 
         // Where each end lies: the sheet's point, its manhole's surveyed
         // point, or the drawing's where the sheet's points lie apart.
@@ -190,6 +162,11 @@ TEST(Survey, SurveyedEndPointsKeepTheNetworkAsDrawn) {
                 EXPECT_NE(std::find(parted.begin(), parted.end(), entry), parted.end()) << entry;
         }
         EXPECT_EQ(b.reporter.log.find("the check chose the size"), std::string::npos) << b.reporter.log;
+
+        // A Solve on the records the survey left designs the same network.
+        engine::MemoryServices sv;
+        ASSERT_TRUE(engine::Solve(b.data, sv.services).completed);
+        ExpectNetworkAsDesigned(designed, b.data);
     }
 }
 
