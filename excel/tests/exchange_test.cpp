@@ -389,30 +389,6 @@ TEST(Synchronise, LineBreakInASheetNameBecomesABlank) {
     EXPECT_EQ(b.Drawn(2).GetXData("ASBILT").values.at(1).ToText(), "MH X    ");
 }
 
-// The sheet of a network with some cells of some lines' rows replaced
-// (cell index from 0 = column A; "null" leaves the cell empty), and a blank
-// row after each line of `blankAfter`.
-std::string SheetWithCells(const model::ProjectData& d, const std::map<int, std::map<int, std::string>>& cells,
-                           const std::set<int>& blankAfter = {}) {
-    std::string rows = "[[\"Network\"], [\"From\", \"To\"]";
-    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
-        std::string row = LineRow(d.SewerLines[static_cast<std::size_t>(i)]);
-        const auto replaced = cells.find(i);
-        if (replaced != cells.end()) {
-            std::vector<std::string> parts;
-            std::stringstream in(row.substr(1, row.size() - 2));
-            for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
-            for (const auto& [k, v] : replaced->second) parts.at(static_cast<std::size_t>(k)) = v;
-            row = "[";
-            for (std::size_t k = 0; k < parts.size(); ++k) row += (k ? "," : "") + parts[k];
-            row += "]";
-        }
-        rows += "," + row;
-        if (blankAfter.count(i)) rows += ", []";
-    }
-    return "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + rows + ", [\"END\"]]}]}";
-}
-
 std::string Names(const model::SewerLine& s) {
     return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
 }

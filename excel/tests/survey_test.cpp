@@ -27,8 +27,6 @@ namespace {
 
 using namespace testing;
 
-std::string Names(const model::SewerLine& s) { return LineName(s); }
-
 using Point = talvo::testing::SurveyPoint;
 
 // The designed town as a surveyor gives it back: the lines of
@@ -62,7 +60,7 @@ Point EndOf(const model::SewerLine& s, bool start) { return start ? Point{s.X1, 
 // Every line joined as designed, with its designed size and flow.
 void ExpectNetworkAsDesigned(const model::ProjectData& designed, const model::ProjectData& d) {
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
-        SCOPED_TRACE(Names(d.SewerLines[static_cast<std::size_t>(j)]));
+        SCOPED_TRACE(LineName(d.SewerLines[static_cast<std::size_t>(j)]));
         const model::LineLink& was = designed.LineLinks[static_cast<std::size_t>(j)];
         const model::LineLink& now = d.LineLinks[static_cast<std::size_t>(j)];
         EXPECT_EQ((std::array{now.Up, now.Up2, now.Up3, now.Down}), (std::array{was.Up, was.Up2, was.Up3, was.Down}));
@@ -125,7 +123,7 @@ TEST(Survey, SurveyedEndPointsKeepTheNetworkAsDrawn) {
             for (const auto& [j, start] : ends) {
                 const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
                 const Point at = EndOf(s, start);
-                lines += (lines.empty() ? "" : ", ") + Names(s);
+                lines += (lines.empty() ? "" : ", ") + LineName(s);
                 if (apart)
                     EXPECT_EQ(at, drawn) << "an end of a manhole kept as drawn";
                 else if (rowOf.count(j))
@@ -313,27 +311,11 @@ TEST(Synchronise, OnlyValuesThatDifferAsShownAreCounted) {
             sheetCells[c.line][c.column] = Number(now);
             if (c.differs)
                 listed.push_back("  row " + std::to_string(c.line + 2) + ", column " + ColumnLetters(c.column + 1) +
-                                 " (" + (c.column == 4 ? "Length" : "Inv. El1") + "): line " + Names(line[c.line]) +
+                                 " (" + (c.column == 4 ? "Length" : "Inv. El1") + "): line " + LineName(line[c.line]) +
                                  ", " + common::PlainForm(was, common::Precision::Single) + " to " +
                                  common::PlainForm(now, common::Precision::Single));
         }
-        const fs::path book = OpenpyxlBook(dir, withChanges ? "changes" : "near", [&] {
-            std::string rows = "[[\"Network\"], [\"From\", \"To\"]";
-            for (std::int32_t j = 1; j <= designed.LineCount; ++j) {
-                std::string row = LineRow(line[static_cast<std::size_t>(j)]);
-                if (sheetCells.count(j)) {
-                    std::vector<std::string> parts;
-                    std::stringstream in(row.substr(1, row.size() - 2));
-                    for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
-                    for (const auto& [k, v] : sheetCells[j]) parts.at(static_cast<std::size_t>(k)) = v;
-                    row = "[";
-                    for (std::size_t k = 0; k < parts.size(); ++k) row += (k ? "," : "") + parts[k];
-                    row += "]";
-                }
-                rows += "," + row;
-            }
-            return "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + rows + ", [\"END\"]]}]}";
-        }());
+        const fs::path book = OpenpyxlBook(dir, withChanges ? "changes" : "near", SheetWithCells(designed, sheetCells));
         Bench b(designed);
         b.data.SolveState = 2;
         b.DrawLines();
@@ -357,7 +339,7 @@ TEST(Synchronise, OnlyValuesThatDifferAsShownAreCounted) {
         // The near values stay the lines' own through the check.
         for (const Cell& c : cells) {
             if (c.differs) continue;
-            const std::string name = Names(line[static_cast<std::size_t>(c.line)]);
+            const std::string name = LineName(line[static_cast<std::size_t>(c.line)]);
             for (const std::string& l : log)
                 EXPECT_FALSE(l.find("of line " + name + " ") != std::string::npos &&
                              l.find("changed by the check") != std::string::npos)
