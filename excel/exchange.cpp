@@ -18,6 +18,7 @@
 #include "engine/option_code.h"
 #include "excel/asbuilt_data.h"
 #include "excel/import_sheet.h"
+#include "excel/kept_joins.h"
 #include "excel/record_fields.h"
 #include "excel/row_checks.h"
 #include "excel/row_match.h"
@@ -113,6 +114,16 @@ cad::Entity LoadedLine(cad::CadDoc& doc, const model::ProjectData& d, std::int32
     return e;
 }
 
+// Which ends of its line a row gives a point, in either coordinate.
+std::uint8_t EndsGiven(const ImportRow& row, const FieldColumns& columns) {
+    const auto gives = [&](int k) {
+        const auto f = static_cast<std::size_t>(k);
+        return columns.taken[f] && columns.column[f] >= 1 && row.Given(k);
+    };
+    return static_cast<std::uint8_t>((gives(kX1) || gives(kY1) ? KeptJoins::kStartGiven : 0) |
+                                     (gives(kX2) || gives(kY2) ? KeptJoins::kEndGiven : 0));
+}
+
 MatchKey KeyOf(ExchangeMode mode) {
     switch (mode) {
     case ExchangeMode::FromTo: return MatchKey::FromTo;
@@ -201,7 +212,7 @@ void ReportChangedValues(ExcelContext& ctx, const std::vector<GivenValue>& given
         }
         const bool size = g.field == kDia;
         const float now = size ? s.Dia : s.Slope;
-        if (now == g.value) continue;
+        if (SameAsShown(now, g.value)) continue;
         const std::string was = common::PlainForm(g.value, common::Precision::Single);
         ctx.reporter.LogMessage(std::string(size ? "Size" : "Slope") + " of line " + LineName(s) + " (row " +
                                 std::to_string(g.sheetRow) + ") changed by the check from " + was + " to " +
@@ -244,8 +255,9 @@ std::string DesignChanges(const LineDesign& was, const model::SewerLine& s) {
 }
 
 // A check that stopped leaves the records with the values the sheet gave
-// and whatever it changed before it stopped, and Set Data would write them:
-// every line it changed is named, and what the records keep is said.
+// and whatever it changed before it stopped, but no design: every line it
+// changed is named, what the records keep is said, and that a Solve or
+// Qsolve must design them before any result is shown or written.
 void ReportStoppedCheck(ExcelContext& ctx, const std::vector<LineDesign>& before, std::int32_t taken) {
     const model::ProjectData& d = ctx.data;
     LogList moved;
@@ -260,13 +272,13 @@ void ReportStoppedCheck(ExcelContext& ctx, const std::vector<LineDesign>& before
                   " before it stopped:",
               " more lines changed");
     std::string kept;
-    if (taken > 0) kept = common::Counted(taken, "value", "values") + " the sheet gave";
+    if (taken > 0) kept = "the " + common::Counted(taken, "value", "values") + " the sheet gave";
     if (moved.Count() > 0)
         kept += (kept.empty() ? "" : " and ") + std::string("what the check changed on ") +
                 common::Counted(moved.Count(), "line", "lines");
-    if (kept.empty()) return;
-    ctx.reporter.LogMessage("Syncronize: the records keep the " + kept +
-                            "; Set Data would write them into the drawing, Get Data loads the drawing's design again");
+    ctx.reporter.LogMessage("Syncronize: the records hold " + (kept.empty() ? std::string() : kept + " but ") +
+                            "no design: Solve or Qsolve must run before Set Data, Output or Out To file; Get Data "
+                            "loads the drawing's design again");
 }
 
 }  // namespace
@@ -325,7 +337,12 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     std::vector<std::int64_t> local;
     std::vector<std::int64_t>& rowOf = taken ? *taken : local;
     rowOf.assign(count + 1, -1);
-    RecordChanges changes(sheet, columns);
+    // The records as loaded, for the values the rows changed, and the
+    // manholes their lines meet at.
+    const std::vector<model::SewerLine> loaded(d.SewerLines.begin(),
+                                               d.SewerLines.begin() + static_cast<std::ptrdiff_t>(count + 1));
+    KeptJoins joins(d);
+    std::vector<std::uint8_t> endsGiven(count + 1, 0);
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
         matching.At(j);
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
@@ -339,10 +356,20 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         rowOf[static_cast<std::size_t>(j)] = pos;
         // A cell that gives no value leaves the line's value, and its
         // as-built value, as they were.
-        const model::SewerLine before = s;
-        CopyRow(rows[static_cast<std::size_t>(pos)], columns, s, true);
-        changes.Took(rows[static_cast<std::size_t>(pos)], before, s);
+        const ImportRow& row = rows[static_cast<std::size_t>(pos)];
+        CopyRow(row, columns, s, true);
+        endsGiven[static_cast<std::size_t>(j)] = EndsGiven(row, columns);
         use.Matched(s, found);
+    }
+    // The sheet's end points never part the network: the check works on the
+    // lines joined as the drawing joins them.
+    joins.Keep(d, endsGiven);
+    RecordChanges changes(sheet, columns);
+    for (std::int32_t j = 1; j <= d.LineCount; ++j) {
+        const std::int64_t pos = rowOf[static_cast<std::size_t>(j)];
+        if (pos >= 0)
+            changes.Took(rows[static_cast<std::size_t>(pos)], loaded[static_cast<std::size_t>(j)],
+                         d.SewerLines[static_cast<std::size_t>(j)]);
     }
     CellNotes notes("Syncronize", sheet, columns, true);
     for (std::int32_t j = 1; j <= d.LineCount; ++j) {
@@ -375,6 +402,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     use.Log(ctx.reporter);
     notes.Log(ctx.reporter);
     changes.Log(ctx.reporter);
+    joins.Log(ctx.reporter);
     if (changed) *changed = changes.Count();
     return matched;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/print_form.h"
 #include "common/rounding.h"
 
 namespace talvo::excel {
@@ -39,6 +40,10 @@ std::string RecordName(std::string_view name) {
     return s;
 }
 
+bool SameAsShown(float a, float b) {
+    return a == b || common::PlainForm(a, common::Precision::Single) == common::PlainForm(b, common::Precision::Single);
+}
+
 void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine& s, bool keepUngiven) {
     for (int k = 0; k < kImportFieldCount; ++k) {
         const auto i = static_cast<std::size_t>(k);
@@ -47,6 +52,7 @@ void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine
         else if (k == kTo) s.St2 = RecordName(row.to);
         else if (float model::SewerLine::*field = NumberField(k)) {
             const float value = common::ToSingle(row.value[i]);
+            if (keepUngiven && SameAsShown(value, s.*field)) continue;
             // A level given in the sheet is typed, and no longer the one the
             // design placed; the level the line holds already, read back, is
             // no new one. Only an existing line ("E") keeps a typed level

@@ -185,9 +185,13 @@ void RecordChanges::Took(const ImportRow& row, const model::SewerLine& before, c
     };
     if (before.St1 != after.St1) change(kFrom, std::string(before.St1.Content()), std::string(after.St1.Content()));
     if (before.St2 != after.St2) change(kTo, std::string(before.St2.Content()), std::string(after.St2.Content()));
+    // Only what the row gave: an end point that followed its manhole (kept
+    // joins) is told with the joins.
     for (int k = 0; k < kImportFieldCount; ++k) {
         const float model::SewerLine::*field = NumberField(k);
-        if (field && before.*field != after.*field) change(k, Number(before.*field), Number(after.*field));
+        if (field && columns_.taken[static_cast<std::size_t>(k)] && row.Given(k) &&
+            !SameAsShown(before.*field, after.*field))
+            change(k, Number(before.*field), Number(after.*field));
     }
 }
 

@@ -102,7 +102,7 @@ private:
 // The values a synchronisation's rows changed in the line records, each
 // named by sheet row and column with the line's manhole names, the value it
 // had and the one it took; a sheet that changed none says so. A cell that
-// holds what the record holds changes nothing, and is not named.
+// holds what the record holds, as shown, changes nothing, and is not named.
 class RecordChanges {
 public:
     RecordChanges(std::string sheet, const FieldColumns& columns);

@@ -151,10 +151,10 @@ TEST(WorkbookRoundTrip, AnUntouchedWorkbookChangesNothingAndAChangedSlopeLandsNa
 }
 
 // A slope the check cannot keep stops it: the records keep the value the
-// sheet gave and what the check changed before it stopped (Set Data would
-// write them), and the log names every line the check changed, from what to
-// what, and says what the records keep; Get Data loads the drawing's design
-// again.
+// sheet gave and what the check changed before it stopped, but no design,
+// and the log names every line the check changed, from what to what, says
+// what the records keep and that Solve or Qsolve must run before a result
+// is shown or written; Get Data loads the drawing's design again.
 TEST(WorkbookRoundTrip, AStoppedCheckNamesWhatTheRecordsKeep) {
     testing::SampleSession sample("workbook-stopped-check");
     Session& s = sample.s;
@@ -214,8 +214,9 @@ TEST(WorkbookRoundTrip, AStoppedCheckNamesWhatTheRecordsKeep) {
                     << entry;
         }
         EXPECT_EQ(*(stopped + 2 + static_cast<std::ptrdiff_t>(moved.size())),
-                  "Syncronize: the records keep the 1 value the sheet gave and what the check changed on " + lines +
-                      "; Set Data would write them into the drawing, Get Data loads the drawing's design again");
+                  "Syncronize: the records hold the 1 value the sheet gave and what the check changed on " + lines +
+                      " but no design: Solve or Qsolve must run before Set Data, Output or Out To file; Get Data "
+                      "loads the drawing's design again");
         // Get Data loads the design the drawing holds.
         s.Click(Control::GetData);
         const model::SewerLine& drawn = designed[static_cast<std::size_t>(c.line - 1)];

@@ -30,46 +30,6 @@ namespace {
 
 using namespace testing;
 
-// A project whose tables and settings a sheet's lines are checked with.
-struct Bench {
-    cad::CadApp app;
-    cad::CadDoc* doc = nullptr;
-    cad::MemoryReporter reporter;
-    cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
-    model::ProjectData data;
-
-    explicit Bench(const model::ProjectData& tables) : data(tables) {}
-    ExcelContext Context() { return {data, doc, reporter, prompter, esc}; }
-
-    // The lines of the records drawn, as Get Data would have loaded them.
-    void DrawLines() {
-        doc = &app.NewDocument();
-        doc->Layers().Add("SEWER");
-        for (std::int32_t j = 1; j <= data.LineCount; ++j) {
-            const model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(j)];
-            cad::Line l = doc->ModelSpace().AddLine({s.X1, s.Y1, s.GrUp}, {s.X2, s.Y2, s.GrDown});
-            l.SetLayer("SEWER");
-            l.SetXData(model::LineXDataFromRecord(s));
-            data.LineEntities[static_cast<std::size_t>(j)] = l.Handle();
-        }
-    }
-    cad::Line Drawn(std::int32_t j) {
-        return cad::Line(doc->HandleToObject(data.LineEntities[static_cast<std::size_t>(j)]));
-    }
-    bool Logged(const std::string& text) const {
-        return std::find(reporter.logLines.begin(), reporter.logLines.end(), text) != reporter.logLines.end();
-    }
-};
-
-ExchangeRequest Request(const fs::path& book, ExchangeMode mode, const std::string& sheet = "Lines") {
-    ExchangeRequest r;
-    r.mode = mode;
-    r.workbook = book.string();
-    r.sheet = sheet;
-    return r;
-}
-
 TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     const model::ProjectData designed = DesignedNetwork(40, 11);
     const fs::path dir = Scratch("import");
@@ -427,30 +387,6 @@ TEST(Synchronise, LineBreakInASheetNameBecomesABlank) {
     EXPECT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
     EXPECT_EQ(b.data.SewerLines[2].St1.View(), "MH X    ");
     EXPECT_EQ(b.Drawn(2).GetXData("ASBILT").values.at(1).ToText(), "MH X    ");
-}
-
-// The sheet of a network with some cells of some lines' rows replaced
-// (cell index from 0 = column A; "null" leaves the cell empty), and a blank
-// row after each line of `blankAfter`.
-std::string SheetWithCells(const model::ProjectData& d, const std::map<int, std::map<int, std::string>>& cells,
-                           const std::set<int>& blankAfter = {}) {
-    std::string rows = "[[\"Network\"], [\"From\", \"To\"]";
-    for (std::int32_t i = 1; i <= d.LineCount; ++i) {
-        std::string row = LineRow(d.SewerLines[static_cast<std::size_t>(i)]);
-        const auto replaced = cells.find(i);
-        if (replaced != cells.end()) {
-            std::vector<std::string> parts;
-            std::stringstream in(row.substr(1, row.size() - 2));
-            for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
-            for (const auto& [k, v] : replaced->second) parts.at(static_cast<std::size_t>(k)) = v;
-            row = "[";
-            for (std::size_t k = 0; k < parts.size(); ++k) row += (k ? "," : "") + parts[k];
-            row += "]";
-        }
-        rows += "," + row;
-        if (blankAfter.count(i)) rows += ", []";
-    }
-    return "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + rows + ", [\"END\"]]}]}";
 }
 
 std::string Names(const model::SewerLine& s) {
