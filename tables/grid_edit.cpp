@@ -243,7 +243,7 @@ void GridControl::ReloadBoxText() {
     // The box follows its cell: its next commit carries the new text, and
     // only a change typed after this counts as one.
     if (row_ < rows_ && col_ < cols_) {
-        box_.text = Text(row_, col_);
+        SetBoxText(Text(row_, col_), box_.caret);
         editInitialText_ = std::string(common::Trim(box_.text));
     }
     NotifyBox();
@@ -399,7 +399,7 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
     s_.reporter.SetProgress(0);
     editCol_ = t;
     editRow_ = 2;
-    if (rows_ > 2) box_.text = Text(2, t);
+    if (rows_ > 2) SetBoxText(Text(2, t), box_.caret);
     editInitialText_ = std::string(common::Trim(box_.text));
     EnterCell();
 }
