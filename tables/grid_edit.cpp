@@ -291,6 +291,8 @@ void GridControl::RemoveRow() {
             --rows_;
             ShiftTableRows(row_ - 1, -1);
             row_ = rowSel_ = std::min(row_, rows_ - 1);
+            // The rows below move up a place and take its number.
+            Renumber();
             NotifyLayout();
             CommitTable();
             MakeUndoBuffer("Remove Row");

@@ -482,6 +482,8 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
         grid->RemoveRow();
     }
     EXPECT_EQ(data().DiaCount, start);
+    // The rows below a removed one move up and take its number.
+    for (std::int32_t r = 2; r < grid->Rows(); ++r) EXPECT_EQ(grid->Text(r, 0), std::to_string(r - 1));
     grid->MoveTo(2, 1);
     Type("1000");
     EXPECT_TRUE(grid->CommitTable());
