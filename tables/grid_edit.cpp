@@ -100,6 +100,8 @@ void GridControl::KeepTypedCells() { PushStep("Typing"); }
 void GridControl::ResetUndoList() {
     undo_.assign(1, UndoEntry{});
     stored_.Clear();
+    // The Edit menu no longer offers a step of the table shown before.
+    UpdateUndoMenu();
 }
 
 void GridControl::UpdateUndoMenu() {

@@ -389,6 +389,15 @@ TEST_F(GridTest, UndoOfAnActionKeepsCellsTypedBeforeIt) {
     grid->UndoLastAction();
     EXPECT_NE(grid->Text(2, 14), "1.75");
     EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+
+    // Another table shown: the menu offers no step of the one before.
+    grid->MoveTo(2, 14);
+    Type("1.5");
+    grid->KeyPress(13);
+    ASSERT_EQ(grid->UndoCaption(), "Undo: Typing");
+    grid->ShowDiameterTable();
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+    EXPECT_FALSE(grid->UndoEnabled());
 }
 
 TEST_F(GridTest, TheFirstActionInATableOpenedWithoutSnapshotCanBeUndone) {
