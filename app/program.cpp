@@ -98,6 +98,12 @@ void Program::BindWindows() {
         projectWindow_ = project::ShowProjectWindow(slot, s.data, std::move(services), nullptr);
         if (projectWindow_) PlaceOnFirstOpen(*projectWindow_, projectWindow_->windowTitle(), projectWindow_->sizeHint());
     };
+    session_->commands.storeProjectWindow = [this](Session&) {
+        auto* window = qobject_cast<project::ProjectWindow*>(projectWindow_.data());
+        if (!window || !window->Form().State().loaded) return;
+        window->Form().StoreBeforeLoad();
+        window->Refresh();
+    };
 #endif
     BindProfileWindows(*this);
     BindTableWindows(*this);

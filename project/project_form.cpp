@@ -52,6 +52,7 @@ std::optional<int> FormulaOption(int stored) {
 ProjectForm::ProjectForm(model::ProjectData& data, ProjectFormServices services)
     : data_(data), services_(std::move(services)) {
     basis_ = BasisNow();
+    held_ = basis_.settings;
     state_.loaded = true;
     state_.formula = FormulaOption(data_.Settings.IntensityFormula);
     state_.curveBoxesVisible = state_.formula == kFormulaCurve;
@@ -61,8 +62,9 @@ ProjectForm::ProjectForm(model::ProjectData& data, ProjectFormServices services)
     }
 }
 
-std::vector<ProjectForm::Binding> ProjectForm::Bindings(Set set) {
-    model::ProjectSettings& s = data_.Settings;
+std::vector<ProjectForm::Binding> ProjectForm::Bindings(Set set) { return Bindings(data_.Settings, set); }
+
+std::vector<ProjectForm::Binding> ProjectForm::Bindings(model::ProjectSettings& s, Set set) {
     switch (set) {
         case Set::Title:
             return {{0, "Project :", &s.Titles[1]},
@@ -300,18 +302,60 @@ void ProjectForm::ClickPick() {
     rowTyped_[0] = rowTyped_[1] = true;
 }
 
+// Compared as shown, so that a setting that is no number still equals itself.
+std::vector<std::string> ProjectForm::ShownSettings(model::ProjectSettings& s) {
+    std::vector<std::string> shown;
+    for (int set = 0; set < 5; ++set)
+        for (const Binding& binding : Bindings(s, static_cast<Set>(set))) shown.push_back(SettingText(binding));
+    shown.push_back(std::to_string(s.IntensityFormula));
+    for (model::IntensityCurve* curve : {&s.Curve1, &s.Curve2})
+        for (const double* v : CurveFields(*curve)) shown.push_back(ShowNumber(*v, common::Precision::Double));
+    return shown;
+}
+
+const std::vector<ProjectForm::SettingName>& ProjectForm::SettingNames() {
+    static const std::vector<SettingName> names = [] {
+        model::ProjectSettings none;
+        std::vector<SettingName> out;
+        for (int set = 0; set < 5; ++set)
+            for (const Binding& b : Bindings(none, static_cast<Set>(set)))
+                out.push_back(
+                    {*b.label ? std::string(LabelName(b.label)) : "row " + std::to_string(b.row), Caption(set)});
+        out.push_back({"Formula", kSetIntensity});
+        for (const char* period : kPeriodCaptions)
+            for (const char* label : kCurveLabels)
+                out.push_back({std::string(LabelName(label)), std::string(period) + " curve"});
+        return out;
+    }();
+    return names;
+}
+
+std::string ProjectForm::ChangedSettings(const std::vector<std::string>& from, const std::vector<std::string>& to,
+                                         const std::vector<bool>& among) {
+    const std::vector<SettingName>& names = SettingNames();
+    std::string out, set;
+    const auto closeSet = [&] {
+        if (!set.empty()) out += " (" + set + ")";
+    };
+    for (std::size_t i = 0; i < to.size() && i < from.size() && i < names.size(); ++i) {
+        if (from[i] == to[i] || (!among.empty() && !among[i])) continue;
+        if (names[i].set != set) {
+            closeSet();
+            set = names[i].set;
+        }
+        out += (out.empty() ? "" : ", ") + names[i].label + " \"" + to[i] + "\"";
+    }
+    closeSet();
+    return out;
+}
+
 ProjectForm::Basis ProjectForm::BasisNow() {
     Basis b;
     if (const cad::CadDoc* doc = ActiveDoc()) {
         b.drawing = model::DrawingOfRecords(*doc);
         b.drawingName = doc->Name();
     }
-    // Compared as shown, so that a setting that is no number still equals itself.
-    for (int set = 0; set < 5; ++set)
-        for (const Binding& binding : Bindings(static_cast<Set>(set))) b.settings.push_back(SettingText(binding));
-    b.settings.push_back(std::to_string(data_.Settings.IntensityFormula));
-    for (model::IntensityCurve* curve : {&data_.Settings.Curve1, &data_.Settings.Curve2})
-        for (const double* v : CurveFields(*curve)) b.settings.push_back(ShowNumber(*v, common::Precision::Double));
+    b.settings = ShownSettings(data_.Settings);
     return b;
 }
 
@@ -340,6 +384,18 @@ bool ProjectForm::FollowBasis() {
                                            "; what was typed for " + named(basis_.drawingName)
                                      : "the settings changed under it; what was typed";
         services_.reporter.LogMessage("Project window: " + what + " and not stored is dropped: " + typed);
+    }
+    if (now.settings != basis_.settings) {
+        // Values the window stored and never wrote into the drawing that
+        // the change replaced.
+        std::vector<bool> replaced(now.settings.size());
+        for (std::size_t i = 0; i < replaced.size() && i < basis_.settings.size(); ++i)
+            replaced[i] = now.settings[i] != basis_.settings[i];
+        if (const std::string stored = ChangedSettings(held_, basis_.settings, replaced); !stored.empty())
+            services_.reporter.LogMessage(
+                "Project window: the settings were replaced; what was typed and stored but never written into " +
+                (basis_.drawingName.empty() ? std::string("a drawing") : basis_.drawingName) + " is lost: " + stored);
+        held_ = now.settings;
     }
     rowTyped_ = {};
     curveTyped_ = {};
@@ -372,6 +428,35 @@ void ProjectForm::Refill() {
             state_.periodCaption = kPeriodFrameCaption;
         }
     }
+}
+
+void ProjectForm::StoreBeforeLoad() {
+    if (!state_.loaded) return;
+    cad::CadDoc* doc = ActiveDoc();
+    if (!doc) return;
+    projectupdate();
+    StoreCurveBoxes();
+    const std::vector<std::string> now = ShownSettings(data_.Settings);
+    // What the marker holds already (Set Data writes the settings too)
+    // needs no writing.
+    std::vector<bool> lacking(now.size(), true);
+    try {
+        model::ProjectData marker;
+        std::optional<int> index;
+        if (model::ReadProjectMarker(marker, *doc, index) == model::MarkerRead::Read) {
+            const std::vector<std::string> inMarker = ShownSettings(marker.Settings);
+            for (std::size_t i = 0; i < now.size() && i < inMarker.size(); ++i) lacking[i] = inMarker[i] != now[i];
+        }
+    } catch (const std::exception&) {
+        // A marker the load could not read is written anew.
+    }
+    if (const std::string typed = ChangedSettings(held_, now, lacking); !typed.empty()) {
+        services_.reporter.LogMessage("Project window: what was typed for " + doc->Name() +
+                                      " is written into its project marker before the load reads it: " + typed);
+        update1();
+        setacad(*doc, data_, services_.prompter);
+    }
+    held_ = ShownSettings(data_.Settings);
 }
 
 void ProjectForm::Activate() {

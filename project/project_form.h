@@ -118,6 +118,13 @@ public:
     void ClickClose();
     // Also the close box. Stores everything, then `update1` and `setacad`.
     void Unload();
+    // A load is about to read the project marker of the drawing worked on,
+    // whose settings the window shows. What was typed in the window is
+    // stored; what it stored and the marker does not hold yet is written
+    // into the drawing first, as closing the window writes it, and the log
+    // names each value. So the load reads back what was typed. Nothing is
+    // written when the marker holds it all.
+    void StoreBeforeLoad();
 
     // The window's public operations.
     void projectupdate();                  // stores the set shown
@@ -138,7 +145,20 @@ private:
     };
 
     std::vector<Binding> Bindings(Set set);
+    static std::vector<Binding> Bindings(model::ProjectSettings& s, Set set);
     static std::string SettingText(const Binding& b);
+    // Every setting the window shows, as shown, and how the log names each
+    // (its label and its set), in one order.
+    static std::vector<std::string> ShownSettings(model::ProjectSettings& s);
+    struct SettingName {
+        std::string label, set;
+    };
+    static const std::vector<SettingName>& SettingNames();
+    // The settings whose shown value differs between `from` and `to`, as the
+    // log names them with their values in `to`; only those in `among`
+    // when given. Empty for none.
+    static std::string ChangedSettings(const std::vector<std::string>& from, const std::vector<std::string>& to,
+                                       const std::vector<bool>& among = {});
     // Every write into the settings runs through here; what was typed for
     // older settings is dropped first, also when the watch has not told the
     // form yet.
@@ -177,6 +197,10 @@ private:
     std::array<bool, kFieldRows> rowTyped_{};
     std::array<bool, kCurveBoxes> curveTyped_{};
     Basis basis_;
+    // The settings as shown when the drawing last held them, as far as the
+    // form knows: when it opened, followed a load, or wrote them. Where the
+    // settings differ, the window stored a value the drawing lacks.
+    std::vector<std::string> held_;
 };
 
 }  // namespace talvo::project

@@ -137,6 +137,12 @@ int GridControl::FieldOf(std::int32_t c) const {
 
 bool GridControl::IsNumberColumn(std::int32_t c) const { return c >= 1 && model::StoresNumber(FieldOf(c)); }
 
+std::string GridControl::ColumnName(std::int32_t c) const {
+    std::string column(common::Trim(Text(0, c)));
+    if (const std::string_view unit = common::Trim(Text(1, c)); !unit.empty()) column += " " + std::string(unit);
+    return column;
+}
+
 bool GridControl::TakesText(std::int32_t c, std::string_view text, std::string_view prefix) {
     // The store would read such a text as 0 (or as its leading digits) and
     // the grid would show a text the record does not hold.
@@ -150,8 +156,7 @@ bool GridControl::TakesText(std::int32_t c, std::string_view text, std::string_v
         tooLarge = true;
     }
     if (number && !tooLarge) return true;
-    std::string column(common::Trim(Text(0, c)));
-    if (const std::string_view unit = common::Trim(Text(1, c)); !unit.empty()) column += " " + std::string(unit);
+    const std::string column = ColumnName(c);
     std::string message(prefix);
     message += (prefix.empty() ? "The column \"" : "the column \"") + column +
                (tooLarge ? "\" holds numbers up to 3.4E+38: \"" : "\" takes numbers only: \"") +
@@ -249,9 +254,11 @@ void GridControl::SelectTo(std::int32_t r, std::int32_t c) {
 
 // ---------------------------------------------------------------- edit box
 
-void GridControl::SetBoxText(std::string text, int caret) {
+void GridControl::SetBoxText(std::string text, int caret, int selected) {
     box_.text = std::move(text);
-    box_.caret = std::clamp(caret, 0, static_cast<int>(box_.text.size()));
+    const int end = static_cast<int>(box_.text.size());
+    box_.caret = std::clamp(caret, 0, end);
+    box_.selected = std::clamp(selected, 0, end);
 }
 
 void GridControl::HideBox() {
@@ -271,8 +278,7 @@ void GridControl::Click() {
     viewTopRow_ = topRow;
     viewLeftCol_ = leftCol;
     editInitialText_ = std::string(common::Trim(Text(row_, col_)));
-    box_.text = editInitialText_;
-    box_.caret = static_cast<int>(box_.text.size());
+    SetBoxText(editInitialText_, static_cast<int>(editInitialText_.size()));
     if (box_.shown) SetText(editRow_, editCol_, box_.text);
     box_.shown = true;
     NotifyBox();
@@ -289,8 +295,8 @@ bool GridControl::EnterCell() {
     // record's own value.
     if (!BoxChanged()) return true;
     if (!TakesText(editCol_, box_.text)) {
-        box_.text = std::string(common::Trim(Text(editRow_, editCol_)));
-        box_.caret = static_cast<int>(box_.text.size());
+        const std::string held(common::Trim(Text(editRow_, editCol_)));
+        SetBoxText(held, static_cast<int>(held.size()));
         NotifyBox();
         return false;
     }
@@ -299,8 +305,7 @@ bool GridControl::EnterCell() {
     NotifyCells(editRow_, editCol_, editRow_, editCol_);
     // A box that stays on the cell shows what the cell now holds.
     editInitialText_ = std::string(common::Trim(Text(editRow_, editCol_)));
-    box_.text = editInitialText_;
-    box_.caret = static_cast<int>(box_.text.size());
+    SetBoxText(editInitialText_, static_cast<int>(editInitialText_.size()));
     MakeUndoBuffer("Typing");
     NotifyBox();
     return true;
@@ -367,8 +372,7 @@ bool GridControl::KeyDown(GridKey key, bool ctrl) {
 bool GridControl::KeyPress(char ch) {
     if (ch == 27) {
         if (box_.text != editInitialText_) {
-            box_.text = editInitialText_;
-            box_.caret = static_cast<int>(box_.text.size());
+            SetBoxText(editInitialText_, static_cast<int>(editInitialText_.size()));
             NotifyBox();
         }
         return false;
@@ -399,9 +403,18 @@ bool GridControl::KeyPress(char ch) {
         Click();
         return false;
     }
+    // A minus sign only begins a value: it is refused where text would
+    // stand before or after it, that is anywhere but over the whole text.
+    // The manhole names (fields 1 and 2) take every character.
     if (ch == '-') {
         const int field = FieldOf(col_);
-        if (field != 1 && field != 2 && !box_.text.empty()) return false;
+        const bool kept = box_.text.size() > static_cast<std::size_t>(box_.selected);
+        if (field != 1 && field != 2 && kept) {
+            s_.reporter.LogMessage("The column \"" + ColumnName(col_) + "\" of the " + caption_ +
+                                   " table refuses \"-\" here: a minus sign only begins a value; select the whole "
+                                   "text to type a negative value over it");
+            return false;
+        }
     }
     return true;
 }

@@ -53,6 +53,7 @@ struct EditBox {
     bool shown = false;
     std::string text;
     int caret = 0;   // 0 .. text.size()
+    int selected = 0;   // bytes of the text selected, which the next character typed replaces
 };
 
 // Tab and BackTab (Shift+Tab) move to the next and the previous cell.
@@ -104,8 +105,9 @@ public:
 
     // ---- in-place editing ----
     const EditBox& Box() const { return box_; }
-    // The window reports what the user typed into the box.
-    void SetBoxText(std::string text, int caret);
+    // The window reports what the user typed into the box, and how much of
+    // it is selected.
+    void SetBoxText(std::string text, int caret, int selected = 0);
     // Places the box on the current cell.
     void Click();
     // Commits the box into its cell and record when its text was changed
@@ -122,7 +124,10 @@ public:
     bool BoxChanged() const;
     // A key in the box; true when the key was taken (the box must not see it).
     bool KeyDown(GridKey key, bool ctrl);
-    // A typed character (Esc 27, Enter 13); false when the box must refuse it.
+    // A typed character (Esc 27, Enter 13); false when the box must refuse
+    // it. A character the cell refuses is said in the log. It replaces the
+    // box's selection, as in any text box: a minus sign typed over the
+    // whole text starts a new value.
     bool KeyPress(char ch);
     // The view scrolled to `top`, `left`.
     void Scrolled(std::int32_t top, std::int32_t left);
@@ -237,6 +242,8 @@ private:
     bool IsDataCell(std::int32_t r, std::int32_t c) const;
     // Whether column c is bound to a field that is stored as a number.
     bool IsNumberColumn(std::int32_t c) const;
+    // Column c as a message names it: its header and unit ("Slope").
+    std::string ColumnName(std::int32_t c) const;
     // Whether column c can take `text`: any text in a text column, an empty
     // text or one number in a number column. Otherwise the message box
     // names the column and the text (after `prefix`), and the result is false.

@@ -100,6 +100,8 @@ void GridControl::KeepTypedCells() { PushStep("Typing"); }
 void GridControl::ResetUndoList() {
     undo_.assign(1, UndoEntry{});
     stored_.Clear();
+    // The Edit menu no longer offers a step of the table shown before.
+    UpdateUndoMenu();
 }
 
 void GridControl::UpdateUndoMenu() {
@@ -243,7 +245,7 @@ void GridControl::ReloadBoxText() {
     // The box follows its cell: its next commit carries the new text, and
     // only a change typed after this counts as one.
     if (row_ < rows_ && col_ < cols_) {
-        box_.text = Text(row_, col_);
+        SetBoxText(Text(row_, col_), box_.caret);
         editInitialText_ = std::string(common::Trim(box_.text));
     }
     NotifyBox();
@@ -291,6 +293,8 @@ void GridControl::RemoveRow() {
             --rows_;
             ShiftTableRows(row_ - 1, -1);
             row_ = rowSel_ = std::min(row_, rows_ - 1);
+            // The rows below move up a place and take its number.
+            Renumber();
             NotifyLayout();
             CommitTable();
             MakeUndoBuffer("Remove Row");
@@ -399,7 +403,7 @@ void GridControl::ApplyColumnFunction(int targetIndex, std::string_view opText, 
     s_.reporter.SetProgress(0);
     editCol_ = t;
     editRow_ = 2;
-    if (rows_ > 2) box_.text = Text(2, t);
+    if (rows_ > 2) SetBoxText(Text(2, t), box_.caret);
     editInitialText_ = std::string(common::Trim(box_.text));
     EnterCell();
 }

@@ -149,8 +149,7 @@ bool GridControl::RefreshFromRecords() {
             const bool typed = BoxChanged();
             editInitialText_ = std::string(common::Trim(Text(editRow_, editCol_)));
             if (!typed) {
-                box_.text = editInitialText_;
-                box_.caret = static_cast<int>(box_.text.size());
+                SetBoxText(editInitialText_, static_cast<int>(editInitialText_.size()));
             }
         }
     }
@@ -199,7 +198,8 @@ bool GridControl::ShowOutputTable() {
     s_.reporter.LogMessage("Output");
     BuildView(TableKind::Output, OutputFields(), s_.data.LineCount, true);
     caption_ = "OUTPUT";
-    if (editRow_ >= 0 && editRow_ < rows_ && editCol_ >= 0 && editCol_ < cols_) box_.text = Text(editRow_, editCol_);
+    if (editRow_ >= 0 && editRow_ < rows_ && editCol_ >= 0 && editCol_ < cols_)
+        SetBoxText(Text(editRow_, editCol_), box_.caret);
     NotifyLayout();
     WriteDepthReport(s_.data, s_.doc, s_.reporter, s_.prompter);
     LogCanalDepths(s_.data, s_.reporter);
@@ -217,7 +217,7 @@ void GridControl::ShowLateralTable() {
         Cell(0, 1) = "Level";
         Cell(1, 0).clear();
         Cell(1, 1).clear();
-        box_.text = Text(1, 1);
+        SetBoxText(Text(1, 1), box_.caret);
         row_ = rowSel_ = 0;
     } catch (const std::exception& e) {
         s_.prompter.Message(e.what());

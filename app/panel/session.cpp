@@ -206,6 +206,10 @@ void Session::Dispatch(Control button) {
         // nothing, and the loader says so: the records stay as they were,
         // the reset and the default class too.
         const bool linesToLoad = !doc || model::NothingToLoad(*doc, {SewerLayer(), Package()}).empty();
+        // What was typed in the project window for this drawing is in its
+        // marker before the load reads the marker.
+        if (linesToLoad && doc && recordsDoc && RecordsOfBoundDrawing() && commands.storeProjectWindow)
+            commands.storeProjectWindow(*this);
         if (reset && linesToLoad) {
             if (commands.resetProject)
                 commands.resetProject(*this);

@@ -37,6 +37,10 @@ struct PanelCommands {
     std::function<bool(Session&)> loadProject;
     Command resetProject;
     Command showProjectWindow;
+    // Before a load of the drawing the records were read from: the open
+    // project window stores what was typed in it into that drawing's
+    // project marker, which the load then reads. Empty without the window.
+    Command storeProjectWindow;
     Command checkNetwork;     // Edit
     Command matchNetwork;     // Match
     // Lateral marking (mode 1 by colour, 2 by length) and manhole naming

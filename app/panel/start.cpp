@@ -65,15 +65,15 @@ void Tell(Session& s, const std::string& message) {
 // Dia Select and System write their value into item `item` of the "title"
 // data of every project marker; a marker that cannot take it is named and
 // the others still take it. Without a bound drawing (before Start, or once
-// it was closed) the choice reaches no drawing, and Start shows the
-// drawing's own: said with the drawing that Start would bind.
+// it was closed) the choice reaches no drawing, and Start shows the choice
+// the drawing holds: said with the drawing that Start would bind.
 void UpdateMarkers(Session& s, std::size_t item, double value, std::string_view box) {
     std::vector<cad::Entity> markers;
     try {
         s.BoundDocument();
     } catch (const std::exception& e) {
         Tell(s, std::string(e.what()) + ". The " + std::string(box) +
-                    " choice is not written into any drawing: Start shows the drawing's own");
+                    " choice is not written into any drawing: Start shows the choice that the drawing holds");
         return;
     }
     try {

@@ -125,5 +125,73 @@ TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds
     }
 }
 
+// The window left open over Get Data of its own drawing, whose marker holds
+// no criteria: what was typed in it, stored by a change of tab or still in
+// its box, is written into the marker before the load reads it, so the
+// window, the settings and Solve keep it.
+TEST(ProjectWindow, LeftOpenOverGetDataOfItsDrawingItKeepsWhatWasTyped) {
+    const fs::path folder = fs::path(TALVO_TEST_TMP) / "project-window-get-data";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path town = TownWithPeriod(folder, "town.dxf", 5);
+    {
+        cad::CadApp host;
+        cad::CadDoc& doc = host.Open(town);
+        cad::Entity marker = model::FindProjectMarker(doc);
+        cad::XDataList criteria = marker.GetXData("Criteria");
+        for (int k = 1; k <= 3; ++k) criteria.values[static_cast<std::size_t>(k)] = cad::XValue(0.0);
+        marker.SetXData(criteria);
+        doc.Save();
+    }
+
+    Program program(2018, QString::fromStdString(folder.string()));
+    program.Show({QString::fromStdString(town.string())});
+    const DefaultAnswers answers;
+    Session& s = program.session();
+    for (C c : {C::Start, C::Edit, C::Match, C::Project}) program.Click(c);
+    ASSERT_EQ(s.data.Settings.CValue, 0);
+    WaitForInput();
+    project::ProjectWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<project::ProjectWindow*>(w); p && p->isVisible()) window = p;
+    ASSERT_NE(window, nullptr);
+    const auto type = [&](int row, const char* text) {
+        window->Box(row)->selectAll();
+        QTest::keyClicks(window->Box(row), QString::fromUtf8(text));
+    };
+    emit window->Tabs()->tabBarClicked(project::kTabBasicCriteria - 1);
+    type(0, "10");
+    type(1, "1");
+    type(2, "0.5");
+    emit window->Tabs()->tabBarClicked(project::kTabRain1 - 1);
+    type(0, "7");   // still in its box when Get Data is pressed
+
+    program.Click(C::GetData);
+    WaitForInput();
+    EXPECT_EQ(s.data.Settings.InletTime, 10);
+    EXPECT_EQ(s.data.Settings.AreaCoef, 1);
+    EXPECT_EQ(s.data.Settings.CValue, 0.5);
+    EXPECT_EQ(s.data.Settings.Rain1.ReturnPeriod, 7);
+    EXPECT_EQ(window->Box(0)->text(), QStringLiteral("7"));
+    emit window->Tabs()->tabBarClicked(project::kTabBasicCriteria - 1);
+    EXPECT_EQ(window->Box(0)->text(), QStringLiteral("10"));
+    EXPECT_EQ(window->Box(1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(window->Box(2)->text(), QStringLiteral("0.5"));
+    const std::string said = program.reporter().WholeLog().Text();
+    EXPECT_NE(said.find("Project window: what was typed for town.dxf is written into its project marker before the "
+                        "load reads it: Inlet time (defult) \"10\", Area Coef. \"1\", C Value (defult) \"0.5\" "
+                        "(Basic Criteria), Return period \"7\" (Talvo data(1))"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("dropped"), std::string::npos) << said;
+
+    program.Click(C::Solve);
+    EXPECT_EQ(program.reporter().WholeLog().Text().find("run-off coefficient C is 0"), std::string::npos);
+    window->CloseButton()->click();
+    WaitForInput();
+    s.doc->Save();
+    EXPECT_EQ(PeriodOfMarker(town), 7);
+}
+
 }  // namespace
 }  // namespace talvo::app

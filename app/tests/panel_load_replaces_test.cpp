@@ -131,6 +131,32 @@ TEST(LoadReplaces, CriteriaKeptFromAnotherDrawingAreNamed) {
     }
 }
 
+// The open project window writes what was typed in it into the drawing
+// before a load of the drawing its settings belong to, and before no other
+// load: none before the first, none of a layer without a line, none of
+// another drawing Start bound since.
+TEST(LoadReplaces, TheProjectWindowStoresFirstOnlyForALoadOfItsOwnDrawing) {
+    testing::SampleSession sample("load-project-window-first");
+    Session& s = sample.s;
+    cad::CadDoc& town = *sample.host.ActiveDocumentOrNull();
+    std::vector<const cad::CadDoc*> asked;   // the drawing bound when the window was asked
+    s.commands.storeProjectWindow = [&asked](Session& session) { asked.push_back(session.doc); };
+    for (Control c : {Control::Start, Control::Edit, Control::Match, Control::Project}) s.Click(c);
+    EXPECT_TRUE(asked.empty()) << "nothing was loaded before";
+    for (Control c : {Control::GetData, Control::Project}) s.Click(c);
+    EXPECT_EQ(asked, (std::vector<const cad::CadDoc*>{&town, &town}));
+    s.panel.SetText(Control::SewerLayerBox, "REWES");
+    s.Click(Control::GetData);
+    s.panel.SetText(Control::SewerLayerBox, "SEWER");
+    EXPECT_EQ(asked.size(), 2u) << "a layer without a line";
+    cad::CadDoc& bare = DrawingWithoutMarker(sample.host);
+    for (Control c : {Control::Start, Control::Edit, Control::Match, Control::GetData}) s.Click(c);
+    ASSERT_EQ(s.doc, &bare);
+    EXPECT_EQ(asked.size(), 2u) << "another drawing";
+    s.Click(Control::GetData);
+    EXPECT_EQ(asked.back(), &bare);
+}
+
 TEST(LoadReplaces, ALayerWithoutALineReplacesNothing) {
     testing::SampleSession sample("load-no-line");
     Session& s = sample.s;

@@ -306,8 +306,9 @@ TEST_F(SessionTest, MarkerValuesStartCannotShow) {
 TEST_F(SessionTest, OptionBoxesWriteEveryMarkerAndTypingIntoSystemIsUndone) {
     // Before Start no drawing is bound: the value changes, the write fails,
     // and the box and the log say why, with no drawing open and with one
-    // open and shown, and that Start shows the drawing's own class.
-    const std::string notKept = ". The Dia Select choice is not written into any drawing: Start shows the drawing's own";
+    // open and shown, and that Start shows the class the drawing holds.
+    const std::string notKept =
+        ". The Dia Select choice is not written into any drawing: Start shows the choice that the drawing holds";
     session.panel.Choose(C::DiaSelectBox, 1);
     EXPECT_EQ(session.data.Settings.DiaSelect, 2);
     ASSERT_EQ(prompter.shown.size(), 1u);

@@ -212,6 +212,17 @@ int LoggedTimes(const Project& p, const std::string& part) {
     return n;
 }
 
+// Whether a log line names `line` and says `what` after the name, as a
+// criteria line says each finding ("line 2 (B-C): flow 40.3 l/s is 1.08
+// times its full-bore capacity").
+bool LoggedOfLine(const Project& p, const std::string& line, const std::string& what) {
+    for (const std::string& l : p.mem.reporter.logLines) {
+        const std::size_t at = l.find(line);
+        if (at != std::string::npos && l.find(what, at + line.size()) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // An existing line laid rising, or typed without a slope (with its upstream
 // invert or without levels), with its size or without: it keeps its slope,
 // carries no flow by gravity, is named once in each command's log, and the
@@ -288,7 +299,7 @@ TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
             EXPECT_EQ(LoggedTimes(p, c.named), 1) << p.Log();
             // Nothing else of its hydraulics is judged.
             for (const char* other : {"times its full-bore capacity", "below the minimum 0.0025", "y/D", "velocity"})
-                EXPECT_FALSE(p.Logged(std::string("line 2 (B-C): ") + other)) << p.Log();
+                EXPECT_FALSE(LoggedOfLine(p, "line 2 (B-C): ", other)) << other << "\n" << p.Log();
             if (c.dia == 0) {
                 EXPECT_TRUE(p.Logged("line 2 (B-C): existing line without a size: type its size"));
             }

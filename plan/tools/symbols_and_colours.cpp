@@ -144,27 +144,57 @@ CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText) 
     const double b = LeadingDecimal(baseLevelText);
     try {
         const std::vector<cad::Entity> lines = NetworkLinesAnd(ctx, "sewer1");
+        const model::RecordLines records(ctx);
         // The lowest and highest level start from record 1's upstream invert.
         const float first = ctx.data.SewerLines.size() > 1 ? ctx.data.SewerLines[1].InvUp : 0.0f;
         double low = first, high = first;
+        // Every line's invert is read before any line is coloured, so that a
+        // line that cannot be coloured leaves the drawing as it was.
+        std::vector<std::optional<double>> inverts(lines.size());
+        // Lines whose data lack the invert of the design in memory; the first named.
+        std::int64_t unwritten = 0;
+        std::string firstUnwritten;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const cad::Entity& e = lines[k];
+            const cad::XDataList design = e.GetXData(model::kLineApp);
+            if (design.Empty()) continue;
+            if (design.Size() <= 14) {
+                ctx.prompter.Message(
+                    "The design data of line " + LineName(e) +
+                    " hold fewer than 14 items: no upstream invert (run Solve and Set Data to write it)");
+                ctx.prompter.Message("Error #30");
+                rep.LogMessage("C INV: line " + LineName(e) +
+                               " has no upstream invert in its design data (run Solve and Set Data to write it)");
+                return CommandOutcome::Stopped;
+            }
+            // A value that is not a number passes the line over.
+            const std::optional<double> x = design.values[14].ToNumber();
+            if (!x || std::isnan(*x)) continue;
+            // A design not yet set into the drawing: its line holds the 0 of
+            // a line never designed.
+            const std::int32_t i = records.RecordOf(e);
+            const float designed = i > 0 ? ctx.data.SewerLines[static_cast<std::size_t>(i)].InvUp : 0.0f;
+            if (*x == 0 && designed != 0 && unwritten++ == 0)
+                firstUnwritten = "line " + LineName(e) + " holds the upstream invert 0 where the design gives " +
+                                 GeneralNumber(designed, true);
+            inverts[k] = *x;
+        }
+        if (unwritten > 0) {
+            const std::string more =
+                unwritten > 1 ? ", and " + std::to_string(unwritten - 1) + " more lines hold none" : std::string();
+            const std::string text =
+                "C INV colours the lines by the upstream inverts in their data, which do not hold the design: " +
+                firstUnwritten + more + ". Run Set Data first, then C INV; no line was coloured";
+            rep.LogMessage(text);
+            ctx.prompter.Message(text);
+            return CommandOutcome::Stopped;
+        }
         const auto n = static_cast<std::int64_t>(lines.size());
         for (std::int64_t i = 0; i < n; ++i) {
-            cad::Entity e = lines[static_cast<std::size_t>(i)];
-            const cad::XDataList design = e.GetXData(model::kLineApp);
-            if (!design.Empty()) {
-                if (design.Size() <= 14) {
-                    ctx.prompter.Message("The design data of line " + LineName(e) +
-                                         " hold fewer than 14 items: no upstream invert (run Solve and Set Data to write it)");
-                    ctx.prompter.Message("Error #30");
-                    rep.LogMessage("C INV: line " + LineName(e) + " has no upstream invert in its design data (run Solve and Set Data to write it)");
-                    return CommandOutcome::Stopped;
-                }
-                // A value that is not a number passes the line over.
-                if (const std::optional<double> x = design.values[14].ToNumber(); x && !std::isnan(*x)) {
-                    if (low > *x) low = *x;
-                    if (high < *x) high = *x;
-                    e.SetColor(InvertBandColour(*x, b));
-                }
+            if (const std::optional<double> x = inverts[static_cast<std::size_t>(i)]) {
+                if (low > *x) low = *x;
+                if (high < *x) high = *x;
+                cad::Entity(lines[static_cast<std::size_t>(i)]).SetColor(InvertBandColour(*x, b));
             }
             rep.SetProgress(static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(n) * 100.0f));
         }

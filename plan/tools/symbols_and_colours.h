@@ -19,7 +19,9 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx);
 
 // " C INV": every network line and every LINE on "sewer1" by the band of
 // its upstream invert (design data item 14) above the base level typed in
-// the box beside the button.
+// the box beside the button. A design not yet written into the lines (a
+// loaded line holding the invert 0 where its record holds one) colours
+// nothing: the log and a box say that Set Data comes first.
 CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText);
 
 // "Color Reset": on the sewer layer, 21 for lines that continue a branch,

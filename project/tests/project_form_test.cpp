@@ -6,7 +6,9 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "model/get_data_loader.h"
 #include "model/records_watch.h"
+#include "project/marker_writer.h"
 #include "project/project_form.h"
 
 namespace talvo::project {
@@ -406,6 +408,75 @@ TEST_F(ProjectFormTest, WhatWasTypedForOneDrawingIsNeverStoredIntoAnother) {
         f.SetBoxText(0, "5");
         std::swap(from, to);
     }
+}
+
+// Typed for the drawing worked on, with the window still open, and Get Data
+// pressed: the load reads the marker, so what the window stored and the
+// marker lacks is written into it first and named; nothing is written when
+// the marker holds it all. A load without that step names what it replaced.
+TEST_F(ProjectFormTest, WhatWasTypedForTheDrawingReachesItsMarkerBeforeALoadReadsIt) {
+    cad::CadApp app;
+    active = &app.NewDocument();
+    data.Settings.InletTime = data.Settings.AreaCoef = data.Settings.CValue = 0;
+    ASSERT_TRUE(setacad(*active, data, prompter));
+    ProjectForm f = Open();
+    model::RecordsWatch watch(data, [&] { return std::vector<model::RecordsView*>{&f}; });
+    const auto load = [&] {
+        const model::RecordsChange change(data);
+        model::ResetProject(data);
+        std::optional<int> index;
+        ASSERT_EQ(model::ReadProjectMarker(data, *active, index), model::MarkerRead::Read);
+    };
+    f.ClickTab(kTabBasicCriteria);
+    f.SetBoxText(0, "10");
+    f.SetBoxText(1, "1");
+    f.SetBoxText(2, "0.5");
+    f.ClickTab(kTabRain1);   // stored
+    f.SetBoxText(0, "5");    // typed, not yet stored
+    reporter.logLines.clear();
+    f.StoreBeforeLoad();
+    ASSERT_NO_FATAL_FAILURE(load());
+    watch.Look();
+    EXPECT_EQ(data.Settings.InletTime, 10);
+    EXPECT_EQ(data.Settings.AreaCoef, 1);
+    EXPECT_EQ(data.Settings.CValue, 0.5);
+    EXPECT_EQ(data.Settings.Rain1.ReturnPeriod, 5);
+    EXPECT_EQ(f.State().rows[0].text, "5");
+    EXPECT_EQ(reporter.logLines.front(),
+              "Project window: what was typed for " + active->Name() +
+                  " is written into its project marker before the load reads it: Inlet time (defult) \"10\", Area "
+                  "Coef. \"1\", C Value (defult) \"0.5\" (Basic Criteria), Return period \"5\" (Talvo data(1))");
+    for (const std::string& line : reporter.logLines)
+        EXPECT_TRUE(line.find("dropped") == std::string::npos && line.find("lost") == std::string::npos) << line;
+
+    // Nothing typed since, or all of it in the marker already (Set Data
+    // writes the settings too): nothing is written.
+    for (const bool setData : {false, true}) {
+        SCOPED_TRACE(setData ? "Set Data wrote it" : "nothing typed");
+        if (setData) {
+            f.ClickTab(kTabBasicCriteria);
+            f.SetBoxText(0, "11");
+            f.ClickTab(kTabRain1);
+            ASSERT_TRUE(setacad(*active, data, prompter));
+        }
+        const std::uint64_t drawing = active->Revision();
+        reporter.logLines.clear();
+        f.StoreBeforeLoad();
+        EXPECT_EQ(active->Revision(), drawing);
+        EXPECT_EQ(reporter.logLines, std::vector<std::string>{});
+    }
+
+    // Stored and never written, then replaced by a load that did not ask
+    // the window first: the log names what is lost.
+    f.ClickTab(kTabBasicCriteria);
+    f.SetBoxText(0, "12");
+    f.ClickTab(kTabRain1);
+    ASSERT_NO_FATAL_FAILURE(load());
+    watch.Look();
+    EXPECT_EQ(data.Settings.InletTime, 11);
+    EXPECT_EQ(reporter.logLines.back(), "Project window: the settings were replaced; what was typed and stored but "
+                                        "never written into " + active->Name() +
+                                            " is lost: Inlet time (defult) \"12\" (Basic Criteria)");
 }
 
 }  // namespace

@@ -247,16 +247,46 @@ TEST_F(GridTest, ScrollingCommitsAndPlacesTheBoxByWhereTheViewMoved) {
     EXPECT_EQ(grid->EditRow(), 5);
 }
 
-TEST_F(GridTest, MinusIsRefusedAfterTheFirstCharacterExceptInTheNames) {
+// A minus sign only begins a value, as typed over the whole text (Ctrl+A)
+// too; the names take it anywhere. A refusal is said in the log.
+TEST_F(GridTest, MinusBeginsAValueOrTypesOverTheWholeTextExceptInTheNames) {
     OpenSewer();
-    grid->MoveTo(2, 3);
-    Type("");
-    EXPECT_TRUE(grid->KeyPress('-'));
-    Type("5");
-    EXPECT_FALSE(grid->KeyPress('-'));
-    grid->MoveTo(2, 1);
-    Type("MH");
-    EXPECT_TRUE(grid->KeyPress('-'));
+    constexpr int kFrom = 1, kSlope = 13;
+    struct Case {
+        int col;
+        const char* text;
+        int selected;
+        bool taken;
+    };
+    const Case cases[] = {
+        {kSlope, "", 0, true},          {kSlope, "0.0020", 6, true},  {kSlope, "5", 0, false},
+        {kSlope, "0.0020", 2, false},  {kSlope, "0.0020", 5, false}, {kFrom, "MH", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + " \"" + c.text + "\", " + std::to_string(c.selected) + " selected");
+        grid->MoveTo(2, c.col);
+        reporter().logLines.clear();
+        grid->SetBoxText(c.text, 0, c.selected);
+        EXPECT_EQ(grid->KeyPress('-'), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(reporter().logLines.empty()) << reporter().logLines.front();
+        } else {
+            EXPECT_EQ(reporter().logLines,
+                      std::vector<std::string>{"The column \"Slope (m/m)\" of the SEWER table refuses \"-\" here: a "
+                                               "minus sign only begins a value; select the whole text to type a "
+                                               "negative value over it"});
+        }
+        Type(grid->Text(2, c.col));   // as it was: nothing stored
+    }
+    // Typed over the selected slope, the negative value is stored as typed.
+    grid->MoveTo(3, kSlope);
+    const std::string shown = grid->Box().text;
+    grid->SetBoxText(shown, static_cast<int>(shown.size()), static_cast<int>(shown.size()));
+    ASSERT_TRUE(grid->KeyPress('-'));
+    Type("-0.002");
+    grid->KeyPress(13);
+    EXPECT_FLOAT_EQ(data().SewerLines[2].Slope, -0.002f);
+    EXPECT_EQ(grid->Text(3, kSlope), "-0.0020");
 }
 
 TEST_F(GridTest, EnterFillsTheSelectionAndStoresEveryCell) {
@@ -359,6 +389,15 @@ TEST_F(GridTest, UndoOfAnActionKeepsCellsTypedBeforeIt) {
     grid->UndoLastAction();
     EXPECT_NE(grid->Text(2, 14), "1.75");
     EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+
+    // Another table shown: the menu offers no step of the one before.
+    grid->MoveTo(2, 14);
+    Type("1.5");
+    grid->KeyPress(13);
+    ASSERT_EQ(grid->UndoCaption(), "Undo: Typing");
+    grid->ShowDiameterTable();
+    EXPECT_EQ(grid->UndoCaption(), "Undo: Not possible");
+    EXPECT_FALSE(grid->UndoEnabled());
 }
 
 TEST_F(GridTest, TheFirstActionInATableOpenedWithoutSnapshotCanBeUndone) {
@@ -452,6 +491,8 @@ TEST_F(GridTest, DiameterRowsStopAtTwentyAndTheDrawingFollowsTheTable) {
         grid->RemoveRow();
     }
     EXPECT_EQ(data().DiaCount, start);
+    // The rows below a removed one move up and take its number.
+    for (std::int32_t r = 2; r < grid->Rows(); ++r) EXPECT_EQ(grid->Text(r, 0), std::to_string(r - 1));
     grid->MoveTo(2, 1);
     Type("1000");
     EXPECT_TRUE(grid->CommitTable());

@@ -90,10 +90,13 @@ TEST_F(GridWindowTest, TypingIntoTheFloatingEditorReachesTheRecord) {
     EXPECT_EQ(window->view()->model()->index(1, 13).data().toString(), "2.75");
     EXPECT_EQ(window->grid().EditRow(), 5);
 
-    // Minus after a digit is refused; Enter stores and moves right.
+    // Minus after a digit is refused, and the log says so; Enter stores
+    // and moves right.
     editor->selectAll();
     QTest::keyClicks(editor, "3-");
     EXPECT_EQ(editor->text(), "3");
+    ASSERT_FALSE(sample.bench->reporter.logLines.empty());
+    EXPECT_NE(sample.bench->reporter.logLines.back().find("refuses \"-\" here"), std::string::npos);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FLOAT_EQ(data().SewerLines[4].Mindep, 3.0f);
     EXPECT_EQ(window->grid().Col(), 15);
@@ -107,6 +110,14 @@ TEST_F(GridWindowTest, TypingIntoTheFloatingEditorReachesTheRecord) {
     EXPECT_FLOAT_EQ(data().SewerLines[4].Drop, std::stof(drop));
     EXPECT_EQ(window->grid().Text(5, 15), common::Trim(common::FormatNumber(data().SewerLines[4].Drop, 2)));
     Shot(window.get(), "grid-sewer");
+
+    // A negative slope typed over the whole text (Ctrl+A) stands as typed.
+    ClickCell(3, 13);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "-0.002");
+    EXPECT_EQ(editor->text(), "-0.002");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(data().SewerLines[2].Slope, -0.002f);
 
     // Ctrl+Insert is refused in the line table; the rows stay the lines.
     QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);

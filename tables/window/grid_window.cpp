@@ -132,8 +132,7 @@ GridWindow::GridWindow(GridServices services, QWidget* parent)
     editor_->setFrame(true);
     editor_->setFont(view_->font());
     editor_->installEventFilter(this);
-    connect(editor_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { grid_->SetBoxText(t.toLocal8Bit().toStdString(), editor_->cursorPosition()); });
+    connect(editor_, &QLineEdit::textEdited, this, [this](const QString&) { SyncBoxFromEditor(); });
 
     // The Edit menu.
     menu_ = new QMenu("Edit", this);
@@ -372,8 +371,14 @@ void GridWindow::UpdateButtons() {
 }
 
 void GridWindow::SyncBoxFromEditor() {
-    if (editor_->isVisible() || grid_->Box().shown)
-        grid_->SetBoxText(editor_->text().toLocal8Bit().toStdString(), editor_->cursorPosition());
+    if (!editor_->isVisible() && !grid_->Box().shown) return;
+    const QString text = editor_->text();
+    // The grid counts in bytes of the local encoding, the editor in characters.
+    const auto bytes = [&text](int chars) { return static_cast<int>(text.left(chars).toLocal8Bit().size()); };
+    const int selected = editor_->hasSelectedText()
+                             ? bytes(editor_->selectionEnd()) - bytes(editor_->selectionStart())
+                             : 0;
+    grid_->SetBoxText(text.toLocal8Bit().toStdString(), bytes(editor_->cursorPosition()), selected);
 }
 
 void GridWindow::ShowMenuAt(const QPoint& global) {

@@ -2,6 +2,7 @@
 // reopen and Get Data as the records gave in the session: an existing line
 // typed over a design, and one whose levels the design placed.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -359,6 +360,17 @@ TEST(SetDataReload, AnOutfallBlockNeverBecomesAnInflowBlock) {
     }
 }
 
+// A level of a check as the design's where the two lie in their last bits
+// apart (the flattening rounds the cover level in single precision, the
+// cover step a check lays the pipe with in double); the check's own level
+// otherwise, so that a comparison shows it.
+float InLastBits(float checked, float designed) {
+    constexpr int kLastBits = 2;   // units in the last place of a level
+    float near = designed;
+    for (int k = 0; k < kLastBits; ++k) near = std::nextafter(near, checked);
+    return std::fabs(checked - designed) <= std::fabs(near - designed) ? designed : checked;
+}
+
 // Qsolve after Set Data, Save, a reopen and Get Data is the one design
 // there is: on an unchanged network it checks Solve's design as it is,
 // every line alike (times, flows and velocities included). On the sample
@@ -431,13 +443,10 @@ TEST(SetDataReload, QsolveAfterAReloadChecksSolvesDesign) {
             const model::SewerLine& s = r.data.SewerLines[static_cast<std::size_t>(i)];
             const model::LineResult& q = r.data.LineResults[static_cast<std::size_t>(i)];
             SCOPED_TRACE(LineName(s));
-            // Levels in their last bits apart: the flattening rounds the
-            // cover level in single precision, the cover step a check lays
-            // the pipe with in double.
             const LineDesign& want = session.lines[static_cast<std::size_t>(i - 1)];
-            EXPECT_NEAR(s.InvUp, want.invUp, 1e-4);
-            EXPECT_NEAR(s.InvDown, want.invDown, 1e-4);
-            EXPECT_EQ((LineDesign{s.Dia, s.Slope, want.invUp, want.invDown, s.WaterDepth, q.Qd, q.Vd}), want);
+            EXPECT_EQ((LineDesign{s.Dia, s.Slope, InLastBits(s.InvUp, want.invUp), InLastBits(s.InvDown, want.invDown),
+                                  s.WaterDepth, q.Qd, q.Vd}),
+                      want);
             EXPECT_EQ(s.CT, b.data.SewerLines[static_cast<std::size_t>(i)].CT);
         }
     }

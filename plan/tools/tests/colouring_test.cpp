@@ -125,6 +125,46 @@ TEST(InvertColouring, BandsAboveTheBaseLevelAndTheLegend) {
     EXPECT_EQ(empty.reporter.logLines[2], "color=21 for inv <= 0");
 }
 
+// Solve without Set Data: the records hold the design's inverts, the
+// lines' data the 0 of lines never designed. Nothing is coloured and
+// nothing ranges from 0: the log and a box say that Set Data comes first.
+// Once the data hold the inverts, the lines are coloured by them.
+TEST(InvertColouring, ADesignNotYetSetIntoTheLinesColoursNothing) {
+    ToolBench b;
+    cad::Line a = b.Net({0, 0, 0}, {40, 0, 0}, 1, "531", "530"), c = b.Net({40, 0, 0}, {80, 0, 0}, 2, "530", "529");
+    b.Records({a, c});
+    b.data.SewerLines[1].InvUp = 97.27f;
+    b.data.SewerLines[2].InvUp = 96.5f;
+    for (cad::Line l : {a, c}) l.SetColor(33);
+    const auto before = b.Signature();
+    ToolContext ctx = b.Ctx();
+    EXPECT_EQ(ColourByInvert(ctx, "95"), CommandOutcome::Stopped);
+    const std::string said = "C INV colours the lines by the upstream inverts in their data, which do not hold the "
+                             "design: line 531-530 holds the upstream invert 0 where the design gives 97.27, and 1 "
+                             "more lines hold none. Run Set Data first, then C INV; no line was coloured";
+    EXPECT_EQ(b.reporter.logLines, std::vector<std::string>{said});
+    EXPECT_EQ(b.prompter.MessageTexts(), std::vector<std::string>{said});
+    EXPECT_EQ(b.Signature(), before);
+
+    // Written, as Set Data writes them; a line whose data are too short
+    // stops the command before any line is coloured, too.
+    ToolBench::SetDesign(a, 14, static_cast<double>(97.27f));
+    ToolBench::SetDesign(c, 14, static_cast<double>(96.5f));
+    cad::Line shorter = b.Net({80, 0, 0}, {90, 0, 0}, 3, "529", "528");
+    cad::XDataList cut = shorter.GetXData("talvo");
+    cut.codes.resize(10), cut.values.resize(10);
+    shorter.SetXData(cut);
+    const auto written = b.Signature();
+    b.reporter = {};
+    EXPECT_EQ(ColourByInvert(ctx, "95"), CommandOutcome::Stopped);
+    EXPECT_EQ(b.Signature(), written);
+    shorter.Erase();
+    ASSERT_EQ(ColourByInvert(ctx, "95"), CommandOutcome::Done);
+    EXPECT_EQ(a.Color(), 151);
+    EXPECT_EQ(c.Color(), 151);
+    EXPECT_NE(b.reporter.log.find("Min Inv.el=96.5"), std::string::npos) << b.reporter.log;
+}
+
 TEST(BranchColours, ResetByLinkItems) {
     ToolBench b;
     cad::Line head5 = b.Net({0, 0, 0}, {10, 0, 0}, 1), head0 = b.Net({20, 0, 0}, {30, 0, 0}, 2),
