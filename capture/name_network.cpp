@@ -48,6 +48,11 @@ bool MatchesSchemeTag(const std::string& tag, const std::string& schemeTag) {
     return tag == schemeTag || (schemeTag == "MHNAME" && tag == "MH NAME");
 }
 
+// How the log names the command of a mode.
+std::string_view CommandOfMode(int mode) {
+    return mode == kModeByColour ? "Set-lateral" : mode == kModeByLength ? "By Len" : "Mhname";
+}
+
 class Naming {
 public:
     Naming(CaptureContext& ctx, int mode, int option)
@@ -193,10 +198,16 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     const auto n = static_cast<std::int32_t>(std::min<std::size_t>(selected.size(), INT32_MAX));
     t_.Resize(n);
     lines_.assign(n + 1, cad::Line());
+    const std::vector<model::EntityHandle> entitiesBefore = ctx_.data.LineEntities;
     ctx_.data.LineEntities.assign(n + 1, 0);
     for (std::int32_t p = 1; p <= n; ++p) {
         if (ctx_.esc.EscPressed()) {
-            model::EndCancelled(ctx_, true);
+            // The colours given so far go back: a later run reads them.
+            journal_.Rollback();
+            ctx_.data.LineEntities = entitiesBefore;
+            model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
+                                      "at line " + std::to_string(p) + " of " + std::to_string(n) +
+                                          " while it read the network: the drawing is as it was");
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -245,8 +256,11 @@ CommandOutcome Naming::Run() {
             rep_.ShowProgress(0);
             auto esc = [this] { return ctx_.esc.EscPressed(); };
             if (MarkLateralsByColour(t_, esc) == MarkOutcome::Cancelled) {
-                WriteColours();
-                model::EndCancelled(ctx_, true);
+                // The colours given so far go back: a later run reads the
+                // head lines' colours.
+                journal_.Rollback();
+                model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
+                                          "while it marked the laterals by colour: the drawing is as it was");
                 return CommandOutcome::Cancelled;
             }
             rep_.SetStatus("Set Data");
@@ -489,7 +503,13 @@ CommandOutcome Naming::RecreateInLateralOrder() {
 
     // Match numbers the copies afresh; the command stands or falls with it.
     std::vector<cad::Line> network;
-    const CommandOutcome matched = MatchNetwork(ctx_, network, &forecast);
+    const CommandOutcome matched = MatchNetwork(ctx_, network, &forecast, MatchStopSaid::ByCaller);
+    if (matched == CommandOutcome::Cancelled) {
+        // Run puts the drawing back as this returns.
+        model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
+                                  "in its Match of the lines it drew anew: the drawing is left as it was");
+        return matched;
+    }
     if (matched != CommandOutcome::Done) {
         ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
         return matched;
