@@ -37,6 +37,11 @@ constexpr std::string_view kLateralTag = "LATRALNAME";
 constexpr std::string_view kLabelLayer = "latral";
 constexpr std::string_view kManholeTextLayer = "MH-Text";
 constexpr std::string_view kReplacedLayer = "temp";
+// A lateral block stands at its line's midpoint, which the line passes
+// only to the last bits of its coordinates: the block finds the lines
+// within this of its insertion point, or a second run would miss the
+// blocks of the first and number their laterals anew.
+constexpr double kLateralBlockReach = 1e-6;
 
 
 std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::TrimRight(a.TagString())); }
@@ -83,7 +88,7 @@ private:
     void SetColour(cad::Entity e, int colour);
     cad::XDataList LinkDataOf(std::int32_t i) const;
     void RequireLayer(std::string_view layer);
-    std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
+    std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName, double reach = 0);
 
     CaptureContext& ctx_;
     cad::Reporter& rep_;
@@ -172,10 +177,10 @@ void Naming::KeepPathTable() {
     ctx_.data.PathCount = t_.PathCount();
 }
 
-std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName) {
+std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName, double reach) {
     if (!linesThrough_) linesThrough_.emplace(ctx_.doc, lines_, ctx_.sewerLayer);
     std::vector<cad::Entity> found;
-    Step([&] { found = linesThrough_->At(p, setName); });
+    Step([&] { found = linesThrough_->At(p, setName, reach); });
     std::vector<std::int32_t> out;
     for (const cad::Entity& e : found) {
         std::int32_t a = ItemInt(GroupOf(e, model::kLinkApp), 1);
@@ -228,6 +233,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
         LinkRow& row = t_.links[p];
         for (int c = kAddress; c <= kUp6; ++c) row[c] = ItemInt(dor, c);
         row[kState] = ItemInt(dor, 9);
+        t_.walkNames[p] = ItemString(dor, 8);
         t_.colours[p] = colour;
         if (mode_ != kModeManholes && row[kMainUp] > 0) {
             SetColour(l, kNotMainColour);
@@ -377,7 +383,7 @@ CommandOutcome Naming::NameLaterals() {
             LateralBlock lb;
             for (const cad::Attribute& a : b.GetAttributes())
                 if (TagOf(a) == kLateralTag) lb.name = a.TextString();
-            lb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS2");
+            lb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS2", kLateralBlockReach);
             blocks.push_back(std::move(lb));
         }
     }
