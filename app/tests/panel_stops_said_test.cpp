@@ -3,52 +3,16 @@
 // stopped ..." with what the stop left.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/panel/commands.h"
-#include "app/panel/session.h"
-#include "cad/cad.h"
+#include "app/tests/sample_session.h"
 #include "cad/entities/lwpolyline.h"
 #include "cad/entities/text.h"
 
 namespace talvo::app {
 namespace {
-
-// Never held until a test holds it from a poll of the next command on.
-class HeldEsc : public cad::EscPoll {
-public:
-    void Open() override {}
-    bool EscPressed() override { return at_ > 0 && ++polls_ >= at_; }
-    void HoldFrom(std::int64_t poll) {
-        at_ = poll;
-        polls_ = 0;
-    }
-
-private:
-    std::int64_t at_ = 0, polls_ = 0;
-};
-
-struct StopSession {
-    explicit StopSession(const std::string& name)
-        : folder(std::filesystem::path(TALVO_TEST_TMP) / name), s(host, reporter, prompter, esc) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        s.programFolder = folder.string();
-        BindCommands(s);
-        host.Open(TALVO_SOURCE_DIR "/samples/town-network.dxf");
-    }
-
-    std::filesystem::path folder;
-    cad::CadApp host;
-    cad::MemoryReporter reporter;
-    cad::ScriptedPrompter prompter;
-    HeldEsc esc;
-    Session s;
-};
 
 // Two package outlines over the town, each with its package text.
 void DrawPackages(Session& s) {
@@ -99,7 +63,7 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     for (const Case& c : cases) {
         const std::string name = c.name;
         SCOPED_TRACE(name);
-        StopSession run("stops-said");
+        testing::SampleSession run("stops-said");
         for (C button : c.road) run.s.Click(button);
         if (c.prepare) c.prepare(run.s);
         run.reporter.logLines.clear();

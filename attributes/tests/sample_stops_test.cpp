@@ -42,16 +42,25 @@ std::multimap<std::string, std::string> GroundTexts(Bench& b) {
     return out;
 }
 
+// The sample drawing opened, with the bench around it.
+struct CapturedSample {
+    CapturedSample() : doc(app.Open(testing::SampleDrawing())), b(doc) {}
+    AttributeContext Context() { return {app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data}; }
+
+    cad::CadApp app;
+    cad::CadDoc& doc;
+    Bench b;
+};
+
 // Elv-set again on the levelled town whose line starts lost their levels
 // (as Data Reset leaves them), stopped at its last line end: no text and
 // no level changed, and Gelv gives every line end its level from the texts.
 TEST(SampleStops, ElvSetStoppedLateKeepsTheGroundLevelTexts) {
     if (!std::filesystem::exists(testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    cad::CadApp app;
-    cad::CadDoc& doc = app.Open(testing::SampleDrawing());
-    Bench b(doc);
-    ASSERT_NO_FATAL_FAILURE(testing::Capture(app, doc, b));
-    AttributeContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    CapturedSample sample;
+    Bench& b = sample.b;
+    ASSERT_NO_FATAL_FAILURE(testing::Capture(sample.app, sample.doc, b));
+    AttributeContext ctx = sample.Context();
     ElvSetCounts counts;
     ASSERT_EQ(InterpolateGroundLevels(ctx, "20", &counts), CommandOutcome::Done);
     ASSERT_EQ(SetGroundFromGelv(ctx), CommandOutcome::Done);
@@ -98,16 +107,15 @@ std::map<std::string, int> LinesByPackage(Bench& b) {
 // lines; the markers go and the stop is said once.
 TEST(SampleStops, SetPackageStoppedHalfwayKeepsEveryPackage) {
     if (!std::filesystem::exists(testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    cad::CadApp app;
-    cad::CadDoc& doc = app.Open(testing::SampleDrawing());
-    Bench b(doc);
-    ASSERT_NO_FATAL_FAILURE(testing::Capture(app, doc, b));
-    doc.Layers().Add("Package");
+    CapturedSample sample;
+    Bench& b = sample.b;
+    ASSERT_NO_FATAL_FAILURE(testing::Capture(sample.app, sample.doc, b));
+    sample.doc.Layers().Add("Package");
     b.Outline({{900, 900}, {1500, 900}, {1500, 1600}, {900, 1600}}, "Package");
     b.Outline({{1500, 900}, {2100, 900}, {2100, 1600}, {1500, 1600}}, "Package");
     cad::Text west = b.Text("PACK=1", {950, 1550, 0}, "Package");
     cad::Text east = b.Text("PACK=2", {1550, 1550, 0}, "Package");
-    AttributeContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    AttributeContext ctx = sample.Context();
     ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done);
     const std::map<std::string, int> full = LinesByPackage(b);
     ASSERT_EQ(full.size(), 2u);
@@ -137,7 +145,8 @@ TEST(SampleStops, SetPackageStoppedHalfwayKeepsEveryPackage) {
     options.sewerLayer = "SEWER";
     options.package = "2";
     b.data = model::ProjectData{};
-    const model::LoadResult load = model::LoadProjectData(b.data, app, doc, options, b.reporter, b.esc, b.prompter);
+    const model::LoadResult load =
+        model::LoadProjectData(b.data, sample.app, sample.doc, options, b.reporter, b.esc, b.prompter);
     ASSERT_EQ(load.outcome, model::LoadOutcome::Completed) << load.message;
     EXPECT_EQ(b.data.LineCount, full.at("2"));
 }

@@ -18,14 +18,27 @@
 namespace talvo::capture {
 namespace {
 
-TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
-    const std::filesystem::path sample = std::filesystem::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample drawing";
+// The sample drawing opened and prepared as Start prepares it.
+struct OpenedSample {
+    OpenedSample() : opened(app.Open(Path())), b(opened) {}
+    static std::filesystem::path Path() {
+        return std::filesystem::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf";
+    }
+    CaptureContext Context() { return {app, opened, "SEWER", b.reporter, b.prompter, b.esc, b.data}; }
+
     cad::CadApp app;
-    cad::CadDoc& opened = app.Open(sample);
-    testing::DrawingBench b(opened);
+    cad::CadDoc& opened;
+    testing::DrawingBench b;
+};
+
+TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
+    if (!std::filesystem::exists(OpenedSample::Path())) GTEST_SKIP() << "no sample drawing";
+    OpenedSample sample;
+    cad::CadApp& app = sample.app;
+    cad::CadDoc& opened = sample.opened;
+    testing::DrawingBench& b = sample.b;
     ASSERT_NE(model::ConnectCad(b.data, app, b.reporter, b.prompter), nullptr);
-    CaptureContext ctx{app, opened, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    CaptureContext ctx = sample.Context();
 
     ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
     // Every reach drains to one of the two outlets; nothing is flagged.
@@ -84,14 +97,12 @@ std::vector<std::string> LateralSnapshot(testing::DrawingBench& b) {
 // laterals at their lines' midpoints, and two laterals entering one
 // junction keep their numbers though the re-creation swapped their places.
 TEST(SampleRoad, SetLateralAgainKeepsEveryNameAndTheLinesOrder) {
-    const std::filesystem::path sample = std::filesystem::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample drawing";
+    if (!std::filesystem::exists(OpenedSample::Path())) GTEST_SKIP() << "no sample drawing";
     for (int mode : {kModeByColour, kModeByLength}) {
-        cad::CadApp app;
-        cad::CadDoc& opened = app.Open(sample);
-        testing::DrawingBench b(opened);
-        ASSERT_NE(model::ConnectCad(b.data, app, b.reporter, b.prompter), nullptr);
-        CaptureContext ctx{app, opened, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+        OpenedSample sample;
+        testing::DrawingBench& b = sample.b;
+        ASSERT_NE(model::ConnectCad(b.data, sample.app, b.reporter, b.prompter), nullptr);
+        CaptureContext ctx = sample.Context();
         ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
         ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
         ASSERT_EQ(NameNetwork(ctx, mode, 0), CommandOutcome::Done);
