@@ -95,15 +95,16 @@ inline void ThrowOnEsc(AttributeContext& ctx) {
     if (ctx.esc.EscPressed()) throw EscCancel{};
 }
 // Runs a command's body: Done when it returns, Cancelled after the Esc
-// response (no "Cancel" in the log), Failed after an unexpected error's
-// message box.
-template <class Body>
-CommandOutcome RunGuarded(AttributeContext& ctx, Body&& body) {
+// response with "Cancel: <command> stopped <stopText()>" in the log (what
+// the stop left, see model::CancelText), Failed after an unexpected
+// error's message box.
+template <class Body, class StopText>
+CommandOutcome RunGuarded(AttributeContext& ctx, std::string_view command, Body&& body, StopText&& stopText) {
     try {
         body();
         return CommandOutcome::Done;
     } catch (const EscCancel&) {
-        model::EndCancelled(ctx, false);
+        model::EndCancelledSaying(ctx, command, stopText());
         return CommandOutcome::Cancelled;
     } catch (const std::exception& e) {
         return model::EndFailed(ctx, e);

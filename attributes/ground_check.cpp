@@ -94,8 +94,11 @@ bool TakeLevel(const GroundTextIndex& index, cad::Point3& p, double tol, std::ve
 CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
-    auto cancel = [&] {
-        model::EndCancelled(ctx, true);
+    // Where the stop came, of how many lines, and what the lines hold then.
+    auto cancel = [&](std::int64_t k, std::int64_t n, const std::string& left) {
+        model::EndCancelledSaying(ctx, "Gelv",
+                                  "at line " + std::to_string(k + 1) + " of " + std::to_string(n) + " " + left +
+                                      "; run Gelv again");
         return CommandOutcome::Cancelled;
     };
     try {
@@ -117,7 +120,9 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         // Pass 1: the start level comes from its text, or is 0.
         for (std::int64_t k = 0; k < n; ++k) {
             rep.ReportProgress(k + 1, n);
-            if (ctx.esc.EscPressed()) return cancel();
+            if (ctx.esc.EscPressed())
+                return cancel(k, n, "of its start levels: the lines before it have their start level from the "
+                                    "texts, the others keep the one they had");
             cad::Line& l = lines[k];
             cad::Point3 s = l.StartPoint();
             s.z = 0;
@@ -130,7 +135,9 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         rep.SetStatus("Set GELV [Esc=Cancel]");
         for (std::int64_t k = 0; k < n; ++k) {
             rep.ReportProgress(k + 1, n);
-            if (ctx.esc.EscPressed()) return cancel();
+            if (ctx.esc.EscPressed())
+                return cancel(k, n, "of its end levels: every start level is set, the lines before it have their "
+                                    "end level from the texts, the others keep the one they had");
             cad::Line& l = lines[k];
             cad::Point3 e = l.EndPoint();
             if (TakeLevel(texts, e, kEndTolerance, recoloured)) l.SetEndPoint(e);
@@ -142,7 +149,9 @@ CommandOutcome SetGroundFromGelv(AttributeContext& ctx) {
         rep.SetStatus("Check GELV");
         for (std::int64_t k = 0; k < n; ++k) {
             rep.ReportProgress(k + 1, n);
-            if (ctx.esc.EscPressed()) return cancel();
+            if (ctx.esc.EscPressed())
+                return cancel(k, n, "of its ground check: every level is set, but only the faults of the lines "
+                                    "before it are marked");
             const cad::Line& l = lines[k];
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const double len = common::CalcPlanDistance({s.x, s.y, 0}, {e.x, e.y, 0});

@@ -163,30 +163,10 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         cad::BeginDocumentCommand(ctx.app, doc, rep);
         ctx.app.SetVisible(true);
         ctx.esc.Open();
-        cad::ClearErrorMarkers(doc, ctx.prompter);
         rep.LogMessage("Ground Elevation Set to `Gelv` layer from  code in `elevation` layer with interpolation");
         doc.ZoomExtents();
-        if (!doc.Layers().Has(kGroundTextLayer)) EnsureLayer(doc, kGroundTextLayer, 2);
-        EnsureLayer(doc, cad::kErrorLayer);
 
-        // Pass 1: every text on the ground-level layer goes; pass 3 writes
-        // them all again.
-        {
-            const std::vector<cad::Entity> old = SelectAll(doc, "temp", TypeOn("TEXT", kGroundTextLayer));
-            rep.ShowProgress(0);
-            rep.SetStatus("Clear GELV Layer [Esc=Cancel]");
-            for (std::size_t k = 0; k < old.size(); ++k) {
-                if (ctx.esc.EscPressed()) {
-                    model::EndCancelled(ctx, true);
-                    return CommandOutcome::Cancelled;
-                }
-                cad::Entity e = old[k];
-                e.Erase();
-                rep.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(old.size()));
-            }
-        }
-
-        // Pass 2: the lines first, then the outlet blocks.
+        // The level points: the lines first, then the outlet blocks.
         std::vector<cad::Entity> points;
         if (cad::SelectionSet ss = cad::SelectSewerLines(doc, ctx.sewerLayer, ctx.prompter)) {
             points = ss.Entities();
@@ -195,36 +175,66 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
         for (const cad::Entity& b : SelectAll(doc, "TEST2", {{0, "INSERT"}, {2, "endblock"}})) points.push_back(b);
         n.total = static_cast<long>(points.size());
 
-        SpotIndex spots(SelectAll(doc, "TEST2", TypeOn("TEXT", kSpotLayer)));
-        std::vector<SpotHeight> window;
-        std::vector<std::pair<cad::Point3, LevelFound>> unresolved;   // points left without a level
-        rep.ShowProgress(0);
-        rep.SetStatus("Set GELV [Esc=Cancel]");
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            if (ctx.esc.EscPressed()) {
-                model::EndCancelled(ctx, true);
-                if (counts) *counts = n;
-                return CommandOutcome::Cancelled;
+        // Pass 1: the level of every point without one, found before
+        // anything changes, so that a stop leaves the levels and the
+        // ground-level texts (which Gelv reads) as they were.
+        std::vector<LevelFound> found(points.size());
+        {
+            SpotIndex spots(SelectAll(doc, "TEST2", TypeOn("TEXT", kSpotLayer)));
+            std::vector<SpotHeight> window;
+            rep.ShowProgress(0);
+            rep.SetStatus("Set GELV [Esc=Cancel]");
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                if (ctx.esc.EscPressed()) {
+                    model::EndCancelledSaying(
+                        ctx, "Elv-set",
+                        "at line end " + std::to_string(k + 1) + " of " + std::to_string(points.size()) +
+                            " before it changed the drawing: the ground levels and the ground-level texts on "
+                            "layer \"" + std::string(kGroundTextLayer) + "\" are as they were");
+                    if (counts) *counts = n;
+                    return CommandOutcome::Cancelled;
+                }
+                rep.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(points.size()));
+                const cad::Point3 p = LevelPoint(points[k]);
+                if (p.z != 0) continue;
+                ++n.missing;
+                spots.Window(p.x - radius, p.y - radius, p.x + radius, p.y + radius, window);
+                found[k] = SearchLevel(p.x, p.y, window);
+                if (found[k].kind != LevelFound::Kind::None) ++n.found;
             }
-            rep.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(points.size()));
-            cad::Entity e = points[k];
-            cad::Point3 p = LevelPoint(e);
+        }
+
+        // Pass 2: every text on the ground-level layer goes, whoever wrote
+        // it; the levels found go into the points.
+        cad::ClearErrorMarkers(doc, ctx.prompter);
+        if (!doc.Layers().Has(kGroundTextLayer)) EnsureLayer(doc, kGroundTextLayer, 2);
+        EnsureLayer(doc, cad::kErrorLayer);
+        {
+            const std::vector<cad::Entity> old = SelectAll(doc, "temp", TypeOn("TEXT", kGroundTextLayer));
+            rep.ShowProgress(0);
+            rep.SetStatus("Clear GELV Layer");
+            for (std::size_t k = 0; k < old.size(); ++k) {
+                cad::Entity e = old[k];
+                e.Erase();
+                rep.ReportProgress(static_cast<std::int64_t>(k + 1), static_cast<std::int64_t>(old.size()));
+            }
+        }
+        std::vector<std::pair<cad::Point3, LevelFound>> unresolved;   // points left without a level
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            cad::Point3 p = LevelPoint(points[k]);
             if (p.z != 0) continue;
-            ++n.missing;
-            spots.Window(p.x - radius, p.y - radius, p.x + radius, p.y + radius, window);
-            const LevelFound found = SearchLevel(p.x, p.y, window);
-            if (found.kind == LevelFound::Kind::None) {
-                unresolved.emplace_back(p, found);
+            if (found[k].kind == LevelFound::Kind::None) {
+                unresolved.emplace_back(p, found[k]);
                 continue;
             }
-            ++n.found;
-            p.z = found.level;
+            p.z = found[k].level;
             // An outlet keeps its level too, so that its ground-level text
             // carries it to the outlet line's end.
+            cad::Entity e = points[k];
             if (e.Type() == "LINE") cad::Line(e).SetStartPoint(p);
             else cad::BlockReference(e).SetInsertionPoint(p);
-            if (found.kind == LevelFound::Kind::Single) {
-                cad::Text t = doc.ModelSpace().AddText(CadNumberText(found.level), p, 0.4);
+            if (found[k].kind == LevelFound::Kind::Single) {
+                cad::Text t = doc.ModelSpace().AddText(CadNumberText(found[k].level), p, 0.4);
                 t.SetLayer(kGroundTextLayer);
             }
         }
@@ -250,8 +260,8 @@ CommandOutcome InterpolateGroundLevels(AttributeContext& ctx, std::string_view r
             const std::string r = common::PlainForm(radius);
             left = std::to_string(unresolved.size()) + (unresolved.size() == 1 ? " line end" : " line ends") +
                    " got no level from the spot heights within the search radius (the \"Value\" box, " + r + ")";
-            for (const auto& [p, found] : unresolved) {
-                rep.LogMessage(NoLevelMessage(p.x, p.y, radius, found));
+            for (const auto& [p, f] : unresolved) {
+                rep.LogMessage(NoLevelMessage(p.x, p.y, radius, f));
                 model::MarkError(ctx, p, 5, "");
             }
             rep.LogMessage("Elv-set: " + left + ": marked on layer \"ERROR\"; type a larger radius in Value, or "

@@ -1,7 +1,9 @@
 #pragma once
 // Elv-set: a ground level for every line start and outlet block that has
 // none, from the spot-height texts around it, and a fresh ground-level text
-// at every such point for Gelv to read back.
+// at every such point for Gelv to read back. Every level is found before
+// the drawing changes, so that a stop leaves the levels and the texts as
+// they were.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 #include "attributes/packages.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -49,7 +51,25 @@ bool HasNoCode(const cad::Entity& line) {
     return g.Size() > 1 && model::ItemText(g, 1, model::kPackageApp, buffer) == kNoCode;
 }
 
-void SetPackages(AttributeContext& ctx, LookupWay way) {
+// One run of Set Package. The codes are worked out outline by outline
+// and written into the lines only once every outline is done, so that a
+// stop leaves every line's package as it was.
+class PackageRun {
+public:
+    PackageRun(AttributeContext& ctx, LookupWay way) : ctx_(ctx), way_(way) {}
+    void Run();
+    // After Esc: the markers go, and what the stop left is told.
+    std::string Stopped();
+
+private:
+    AttributeContext& ctx_;
+    LookupWay way_;
+    std::vector<cad::Entity> markers_;   // in drawing order
+    std::size_t outline_ = 0, outlines_ = 0;   // the outline handled, of how many
+};
+
+void PackageRun::Run() {
+    AttributeContext& ctx = ctx_;
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     ctx.esc.Open();
@@ -63,25 +83,25 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
             SetBar(rep, i + 1, texts.size());
         }
     }
-    // Every line starts at "0" with a marker at its midpoint. The reset
-    // group is made ready once and copied; once the first marker carries
-    // its mark (which registers the mark's application after the marker
-    // takes its handle), the others are built whole with it.
+    // A marker at every line's midpoint. The reset group is made ready
+    // before the first marker (which registers its application in that
+    // order) and copied to each line at the end; once the first marker
+    // carries its mark (which registers the mark's application after the
+    // marker takes its handle), the others are built whole with it.
     const cad::XDataList reset = ResetPackageData();
     // The markers in drawing order: the only texts of the sewer layer with
     // the command's mark, as the walk above erased every marked one.
-    std::vector<cad::Entity> markers;
+    std::vector<cad::Entity>& markers = markers_;
+    const std::vector<cad::Entity> lines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
+    cad::XDataGroup resetGroup;
     {
-        std::vector<cad::Entity> lines = SelectAll(doc, "TEST_SSET2", TypeOn("LINE", ctx.sewerLayer));
-        cad::XDataGroup resetGroup;
         cad::XDataGroup madeGroup;
         cad::EntityBatch batch(doc.ModelSpace());
         cad::EntityBatch::TextLook look;
         look.height = 0.01;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            cad::Line l(lines[i]);
+            const cad::Line l(lines[i]);
             if (resetGroup.Empty()) resetGroup.Assign(doc, reset);
-            l.SetXData(resetGroup);
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const cad::Point3 middle{(s.x + e.x) / 2, (s.y + e.y) / 2, (s.z + e.z) / 2};
             if (!madeGroup.Empty()) {
@@ -105,6 +125,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         SelectAllOnLayers(doc, "TEST_SS1", {{"LWPOLYLINE", packageLayer}, {"POLYLINE", packageLayer}});
     std::vector<cad::Entity> polygons = std::move(outlines[0]);
     polygons.insert(polygons.end(), outlines[1].begin(), outlines[1].end());
+    outlines_ = polygons.size();
 
     // What the polygons look for, gathered once: the drawing's own
     // selections would first build the index of the whole drawing, and
@@ -119,8 +140,17 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
                       {{TypeOn("TEXT", kPackageLayer), "reg_sset4"},
                        {TypeOn("TEXT", ctx.sewerLayer), "reg_sset4"},
                        {TypeOn("LINE", ctx.sewerLayer), "TEST_SSET2"}},
-                      way);
-    for (const cad::Entity& polygon : polygons) {
+                      way_);
+    // The group each line takes: the reset one unless an outline codes it
+    // (a later outline over an earlier one). One group per code, kept by
+    // code so that the pointers stay.
+    std::unordered_map<const cad::Record*, std::size_t> lineAt;
+    for (std::size_t i = 0; i < lines.size(); ++i) lineAt.emplace(lines[i].record(), i);
+    std::vector<cad::Entity> coded(lines.begin(), lines.end());
+    std::vector<const cad::XDataGroup*> groupOf(lines.size(), &resetGroup);
+    std::map<std::string, cad::XDataGroup> groups;
+    for (outline_ = 0; outline_ < polygons.size(); ++outline_) {
+        const cad::Entity& polygon = polygons[outline_];
         const OutlinePlacement at = PlaceInOutline(PolylineVertices(polygon), PlacementRule::Package);
         if (at.vertices.size() < 3) continue;
         ++outlinesUsed;
@@ -146,23 +176,35 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
         std::vector<cad::Entity> inside;
         for (const cad::Entity& m : lookup.Inside(kMarkers, at.vertices))
             if (isMarker.count(m.record())) inside.push_back(m);
-        // Every sewer line was reset above, so each one a marker finds
-        // takes the reset group with the code as its first item.
-        cad::XDataList coded = reset;
-        coded.values[1] = cad::XValue(code);
-        cad::XDataGroup codedGroup;
+        // Every sewer line takes the reset group with the code as its first item.
+        const cad::XDataGroup* codedGroup = nullptr;
         for (std::size_t j = 0; j < inside.size(); ++j) {
             SetBar(rep, j + 1, inside.size());
             cad::Text m(inside[j]);
             m.SetTextString(code);
             const auto [corner1, corner2] = LabelWindow(m.InsertionPoint());
             for (cad::Entity& l : lookup.Crossing(kLines, corner1, corner2)) {
-                if (codedGroup.Empty()) codedGroup.Assign(doc, coded);
-                l.SetXData(codedGroup);
+                if (!codedGroup) {
+                    cad::XDataGroup& g = groups[code];
+                    if (g.Empty()) {
+                        cad::XDataList list = reset;
+                        list.values[1] = cad::XValue(code);
+                        g.Assign(doc, list);
+                    }
+                    codedGroup = &g;
+                }
+                auto [found, added] = lineAt.emplace(l.record(), coded.size());
+                if (added) {
+                    coded.push_back(l);
+                    groupOf.push_back(&resetGroup);
+                }
+                groupOf[found->second] = codedGroup;
                 ThrowOnEsc(ctx);
             }
         }
     }
+    // Every outline done: the lines take their codes.
+    for (std::size_t i = 0; i < coded.size(); ++i) coded[i].SetXData(*groupOf[i]);
 
     // One walk for both layers, before the error marks, which are lines too.
     std::vector<std::vector<cad::Entity>> found =
@@ -174,6 +216,7 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
             model::MarkError(ctx, cad::Line(e).StartPoint(), 210, "Set PACKAGE Error (Error #210)");
 
     doomed.insert(doomed.end(), markers.begin(), markers.end());
+    markers.clear();
     for (std::size_t i = 0; i < doomed.size(); ++i) {
         doomed[i].Erase();
         SetBar(rep, i + 1, doomed.size());
@@ -191,10 +234,20 @@ void SetPackages(AttributeContext& ctx, LookupWay way) {
     rep.ShowProgress(0);
 }
 
+std::string PackageRun::Stopped() {
+    for (cad::Entity& m : markers_)
+        if (!m.Erased()) m.Erase();
+    markers_.clear();
+    return "at package outline " + std::to_string(outline_ + 1) + " of " + std::to_string(outlines_) +
+           " before it coded a line: every line of " + ctx_.sewerLayer +
+           " keeps the package it had, and its marker texts are erased; run Set Package again";
+}
+
 }  // namespace
 
 CommandOutcome AssignPackagesFromPolygons(AttributeContext& ctx, LookupWay way) {
-    return RunGuarded(ctx, [&] { SetPackages(ctx, way); });
+    PackageRun run(ctx, way);
+    return RunGuarded(ctx, "Set Package", [&] { run.Run(); }, [&] { return run.Stopped(); });
 }
 
 PackageList ScanPackages(AttributeContext& ctx) {
@@ -216,7 +269,10 @@ PackageList ScanPackages(AttributeContext& ctx) {
     std::string buffer;
     for (std::int64_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, false);
+            model::EndCancelledSaying(ctx, ">>",
+                                      "at line " + std::to_string(i + 1) + " of " + std::to_string(n) +
+                                          ": the package box lists only the codes of the lines before it and "
+                                          "stays closed; press >> again to choose a package");
             return list;
         }
         // Read in place: only the code is wanted of the group.

@@ -1,8 +1,9 @@
 #pragma once
 // Construction packages: Set Package gives every line of the sewer layer
 // the code of the package polygon (on layer "Package", with its "PACK="
-// text) that holds its midpoint, as the line's "PACKAGE" group; ">>" lists
-// the codes found for the panel's package chooser.
+// text) that holds its midpoint, as the line's "PACKAGE" group, written
+// once every outline is done (a stop leaves every line's package as it
+// was); ">>" lists the codes found for the panel's package chooser.
 
 #include <optional>
 #include <string>

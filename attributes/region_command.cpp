@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include <boost/geometry.hpp>
@@ -27,6 +28,7 @@
 #include "cad/procedures/error_markers.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
+#include "common/counted.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
@@ -66,6 +68,8 @@ public:
         : ctx_(ctx), doc_(ctx.doc), rep_(ctx.reporter), way_(way) {}
 
     void Run();
+    // What a stop left, for the log.
+    std::string Stopped() const;
 
 private:
     void Poll() { ThrowOnEsc(ctx_); }
@@ -100,6 +104,8 @@ private:
     std::string blockName_;
     std::string_view blockLayer_;
     long assigned_ = 0;   // lines given an area above 0
+    int pass_ = 0;        // the pass running (0 before the first)
+    std::unordered_set<const cad::Record*> written_;   // lines whose area this run wrote
     // The walks of the whole drawing for the boundary lines and for the
     // scratch layers are made once; later passes take what the drawing
     // holds on those layers from what this command knows it did there,
@@ -526,6 +532,7 @@ bool RegionRun::Catchment(int index, const std::vector<cad::Entity>& texts,
             SetLineRealItem(data, 4, share);
             SetLineRealItem(data, 5, cmean);
             l.SetXData(data);
+            written_.insert(l.record());
         }
     }
     return hasPipe;
@@ -597,6 +604,7 @@ void RegionRun::Run() {
             if (common::SameName(layer.Name(), name)) layer.SetLayerOn(true);
 
     for (int pass = 1; pass <= 3; ++pass) {
+        pass_ = pass;
         if (pass == 1) {
             if (!WritePipeLabels(ctx_, {})) throw EscCancel{};
             lookup_ = std::make_unique<PlanLookup>(
@@ -630,10 +638,23 @@ void RegionRun::Run() {
     rep_.LogMessage("Region...");
 }
 
+std::string RegionRun::Stopped() const {
+    const std::string again = "; run Region again before Get Data";
+    if (pass_ == 0)
+        return "before its first pass: no line's area changed, and what an earlier Region drew is partly erased" +
+               again;
+    const std::string at = "in pass " + std::to_string(pass_) + " of 3";
+    if (written_.empty())
+        return at + ": no line's area changed, and its pipe labels, regions and blocks are partly drawn" + again;
+    return at + ": " + common::Counted(static_cast<std::int64_t>(written_.size()), "line", "lines") +
+           " got a new area and run-off coefficient and the others keep what they had" + again;
+}
+
 }  // namespace
 
 CommandOutcome AssignAreasFromRegions(AttributeContext& ctx, LookupWay way) {
-    return RunGuarded(ctx, [&] { RegionRun(ctx, way).Run(); });
+    RegionRun run(ctx, way);
+    return RunGuarded(ctx, "Region", [&] { run.Run(); }, [&] { return run.Stopped(); });
 }
 
 }  // namespace talvo::attributes

@@ -1,5 +1,6 @@
 #include "capture/check_network.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -149,6 +150,21 @@ std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
     return {found.begin(), found.end()};
 }
 
+// The log line of a stop of Edit before its orientation: where it
+// stopped, and the lines from `from` on that still wait on "EDIT" without
+// their data (Match would refuse them).
+void SayEditStopped(CaptureContext& ctx, const std::string& where, const std::vector<cad::Line>& lines,
+                    std::size_t from) {
+    std::int64_t waiting = 0;
+    for (std::size_t k = from; k < lines.size(); ++k)
+        if (common::SameName(lines[k].Layer(), cad::kEditLayer)) ++waiting;
+    const std::string left =
+        waiting > 0 ? common::Counted(waiting, "line", "lines") + (waiting == 1 ? " waits" : " wait") +
+                          " on layer \"" + std::string(cad::kEditLayer) + "\" without line data"
+                    : "the lines are not yet turned towards the outlets";
+    model::EndCancelledSaying(ctx, "Edit", where + ": " + left + "; run Edit again before Match");
+}
+
 // The steps before the orientation; false when the command ends there.
 // `network` gets the lines by number ([0] unused) and `index` holds them.
 bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::unique_ptr<NetworkIndex>& index,
@@ -241,12 +257,15 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     rep.ShowProgress(0);
     rep.LogMessage("Check Sewer Intersection ");
     rep.SetStatus("Check Sewer Intersection ");
+    const auto crossingStop = [&](std::int64_t i) {
+        SayEditStopped(ctx, "at line " + std::to_string(i) + " of " + std::to_string(n) +
+                                " of its crossing check, before it gave the lines their data",
+                       lines, 0);
+        outcome = CommandOutcome::Cancelled;
+        return false;
+    };
     for (std::int64_t i = 1; i <= n; ++i) {
-        if (ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, false);
-            outcome = CommandOutcome::Cancelled;
-            return false;
-        }
+        if (ctx.esc.EscPressed()) return crossingStop(i);
         rep.ReportProgress(i, n);
         cad::Line& l0 = lines[i - 1];
         const cad::Point3 s0 = l0.StartPoint(), e0 = l0.EndPoint();
@@ -258,11 +277,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
             met = model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer));
         }
         for (const cad::Entity& found : met) {
-            if (ctx.esc.EscPressed()) {
-                model::EndCancelled(ctx, false);
-                outcome = CommandOutcome::Cancelled;
-                return false;
-            }
+            if (ctx.esc.EscPressed()) return crossingStop(i);
             cad::Line l(found);
             const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
             const bool same = (Coincide(s, s0) && Coincide(e, e0)) || (Coincide(s, e0) && Coincide(e, s0));
@@ -287,7 +302,8 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     DefaultData defaults;
     for (std::int64_t k = 1; k <= n; ++k) {
         if (ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, true);
+            SayEditStopped(ctx, "at line " + std::to_string(k) + " of " + std::to_string(n) + " of \"Set Xdata\"",
+                           lines, static_cast<std::size_t>(k - 1));
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -337,9 +353,16 @@ CommandOutcome EditNetwork(CaptureContext& ctx, ErasedLines& erased) {
                 ctx.prompter.Message("Endpoint/sewer line Not found");
                 rep.LogMessage("Endpoint/sewer line Not found");
                 return CommandOutcome::Stopped;
-            case OrientOutcome::Cancelled:
-                model::EndCancelled(ctx, true);
+            case OrientOutcome::Cancelled: {
+                const auto reached = std::count(orient.reached.begin(), orient.reached.end(), std::uint8_t{1});
+                model::EndCancelledSaying(ctx, "Edit",
+                                          "while it turned the lines towards the outlets: " +
+                                              std::to_string(reached) + " of " +
+                                              std::to_string(byNumber.size() - 1) +
+                                              " lines reached, the others may still point away from their "
+                                              "outlet; run Edit again before Match");
                 return CommandOutcome::Cancelled;
+            }
             case OrientOutcome::Done:
                 break;
         }

@@ -92,9 +92,10 @@ cad::XDataList DefaultLinkXData(std::int64_t number) {
 LinesThroughPoint::LinesThroughPoint(cad::CadDoc& doc, const std::vector<cad::Line>& lines, std::string_view layer)
     : doc_(doc), lines_(lines), layer_(layer), plainName_(layer.find_first_of("*?,") == std::string_view::npos) {}
 
-std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string_view setName) {
+std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string_view setName, double reach) {
+    const cad::Point3 low{p.x - reach, p.y - reach, p.z}, high{p.x + reach, p.y + reach, p.z};
     if (!plainName_ || !std::isfinite(p.x) || !std::isfinite(p.y))
-        return model::SelectCrossing(doc_, setName, p, p, LinesOn(layer_));
+        return model::SelectCrossing(doc_, setName, low, high, LinesOn(layer_));
     if (boxes_.empty()) {
         // A line's plan box is the box of its ends, as the index holds it.
         boxes_.resize(lines_.size());
@@ -104,7 +105,8 @@ std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string
         }
     }
     cad::Box3 window;
-    window.Add(p);
+    window.Add(low);
+    window.Add(high);
     window.min.z = -1e300;
     window.max.z = 1e300;
     const std::string_view name = cad::TrimBlanks(layer_);
@@ -112,7 +114,7 @@ std::vector<cad::Entity> LinesThroughPoint::At(const cad::Point3& p, std::string
     cad::BlockBoxCache blocks(doc_.drawing());
     for (std::size_t k = 1; k < lines_.size(); ++k) {
         const cad::Box3& b = boxes_[k];
-        if (p.x < b.min.x || p.x > b.max.x || p.y < b.min.y || p.y > b.max.y) continue;
+        if (high.x < b.min.x || low.x > b.max.x || high.y < b.min.y || low.y > b.max.y) continue;
         const cad::Line& l = lines_[k];
         if (!common::SameName(name, cad::TrimBlanks(l.Layer()))) continue;
         if (cad::OutlineCrossesBox(cad::RecordOutline(*l.record(), blocks), window)) out.push_back(l);

@@ -65,10 +65,10 @@ class LinesThroughPoint {
 public:
     // `lines` by position, [0] unused.
     LinesThroughPoint(cad::CadDoc& doc, const std::vector<cad::Line>& lines, std::string_view layer);
-    // The lines on the layer that touch p, in drawing order. A layer name
-    // with wildcards, or a point that is not a number, takes the selection
-    // (named setName) itself.
-    std::vector<cad::Entity> At(const cad::Point3& p, std::string_view setName);
+    // The lines on the layer that touch p, or pass within `reach` of it in
+    // x and y, in drawing order. A layer name with wildcards, or a point
+    // that is not a number, takes the selection (named setName) itself.
+    std::vector<cad::Entity> At(const cad::Point3& p, std::string_view setName, double reach = 0);
 
 private:
     cad::CadDoc& doc_;

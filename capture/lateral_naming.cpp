@@ -1,6 +1,7 @@
 #include "capture/lateral_naming.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace talvo::capture {
 
@@ -23,6 +24,22 @@ Prefixes SchemePrefixes(int option) {
 std::int32_t LateralOf(const NamingTables& t, std::int32_t line) {
     std::int32_t p = t.links[line][kPath];
     return (p >= 1 && p <= t.PathCount()) ? p : 0;
+}
+
+// Whether lines a and b, entering one junction as its first and second
+// further line, were named the other way round by an earlier run's walk
+// (b's number below a's). The re-creation puts the greater name first, so
+// a re-match gives them the other columns; taken in their earlier order
+// they keep their names and levels from one run to the next.
+bool NamedTheOtherWay(const NamingTables& t, std::int32_t a, std::int32_t b) {
+    const auto known = static_cast<std::int32_t>(t.walkNames.size());
+    if (a < 1 || b < 1 || a > t.n || b > t.n || a >= known || b >= known) return false;
+    const std::string& na = t.walkNames[a];
+    const std::string& nb = t.walkNames[b];
+    auto named = [](const std::string& name) { return !name.empty() && name != "00"; };
+    if (!named(na) || !named(nb)) return false;
+    // Numbers grow in length: "0199" comes before "01100".
+    return nb.size() != na.size() ? nb.size() < na.size() : nb < na;
 }
 
 }  // namespace
@@ -117,10 +134,12 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
                 t.colours[j] = std::min(level, kHighestColour);
                 t.links[j][kLevel] = level;
                 t.links[j][kState] = 1;
-                for (int c : {kUp4, kUp5}) {
-                    const std::int32_t u = t.links[j][c];
+                std::int32_t further[2] = {t.links[j][kUp4], t.links[j][kUp5]};
+                if (NamedTheOtherWay(t, further[0], further[1])) std::swap(further[0], further[1]);
+                for (int slot = 0; slot < 2; ++slot) {
+                    const std::int32_t u = further[slot];
                     if (u < 1 || t.links[u][kState] != 0) continue;
-                    const int joined = level + (c == kUp4 ? 1 : 2);
+                    const int joined = level + 1 + slot;
                     t.links[u][kLevel] = joined;
                     t.colours[u] = std::min(joined, kHighestColour);
                     t.links[u][kState] = 2;

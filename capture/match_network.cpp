@@ -43,7 +43,8 @@ CommandOutcome MatchNetwork(CaptureContext& ctx) {
     return MatchNetwork(ctx, matched);
 }
 
-CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched, const MatchForecast* forecast) {
+CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched, const MatchForecast* forecast,
+                            MatchStopSaid stopSaid) {
     cad::Reporter& rep = ctx.reporter;
     ctx.esc.Open();
     rep.LogMessage("Match ");
@@ -65,7 +66,12 @@ CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched
         std::vector<model::EntityHandle> entities(n + 1, 0);
         for (std::int64_t p = 1; p <= n; ++p) {
             if (ctx.esc.EscPressed()) {
-                model::EndCancelled(ctx, true);
+                if (stopSaid == MatchStopSaid::ByCaller)
+                    model::EndCancelled(ctx, false);
+                else
+                    model::EndCancelledSaying(ctx, "Match",
+                                              "at line " + std::to_string(p) + " of " + std::to_string(n) +
+                                                  " before it wrote a link: the lines keep the links they had");
                 return CommandOutcome::Cancelled;
             }
             rep.ReportProgress(p, n);

@@ -25,9 +25,13 @@ struct MatchForecast {
     MatchLinks links;
 };
 
+// Who says a stop in the log: Match itself, or the command that runs it
+// within its own work and says what its stop left.
+enum class MatchStopSaid { ByMatch, ByCaller };
+
 // The same; once done, `matched` holds the lines by address ([0] unused),
 // the entities LineEntities names.
 CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched,
-                            const MatchForecast* forecast = nullptr);
+                            const MatchForecast* forecast = nullptr, MatchStopSaid stopSaid = MatchStopSaid::ByMatch);
 
 }  // namespace talvo::capture

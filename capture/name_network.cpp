@@ -37,6 +37,11 @@ constexpr std::string_view kLateralTag = "LATRALNAME";
 constexpr std::string_view kLabelLayer = "latral";
 constexpr std::string_view kManholeTextLayer = "MH-Text";
 constexpr std::string_view kReplacedLayer = "temp";
+// A lateral block stands at its line's midpoint, which the line passes
+// only to the last bits of its coordinates: the block finds the lines
+// within this of its insertion point, or a second run would miss the
+// blocks of the first and number their laterals anew.
+constexpr double kLateralBlockReach = 1e-6;
 
 
 std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::TrimRight(a.TagString())); }
@@ -46,6 +51,11 @@ std::string TagOf(const cad::Attribute& a) { return common::ToUpper(common::Trim
 // never find the base of a network drawn with the program's own block.
 bool MatchesSchemeTag(const std::string& tag, const std::string& schemeTag) {
     return tag == schemeTag || (schemeTag == "MHNAME" && tag == "MH NAME");
+}
+
+// How the log names the command of a mode.
+std::string_view CommandOfMode(int mode) {
+    return mode == kModeByColour ? "Set-lateral" : mode == kModeByLength ? "By Len" : "Mhname";
 }
 
 class Naming {
@@ -78,7 +88,7 @@ private:
     void SetColour(cad::Entity e, int colour);
     cad::XDataList LinkDataOf(std::int32_t i) const;
     void RequireLayer(std::string_view layer);
-    std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName);
+    std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName, double reach = 0);
 
     CaptureContext& ctx_;
     cad::Reporter& rep_;
@@ -167,10 +177,10 @@ void Naming::KeepPathTable() {
     ctx_.data.PathCount = t_.PathCount();
 }
 
-std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName) {
+std::vector<std::int32_t> Naming::AddressesAt(const cad::Point3& p, std::string_view setName, double reach) {
     if (!linesThrough_) linesThrough_.emplace(ctx_.doc, lines_, ctx_.sewerLayer);
     std::vector<cad::Entity> found;
-    Step([&] { found = linesThrough_->At(p, setName); });
+    Step([&] { found = linesThrough_->At(p, setName, reach); });
     std::vector<std::int32_t> out;
     for (const cad::Entity& e : found) {
         std::int32_t a = ItemInt(GroupOf(e, model::kLinkApp), 1);
@@ -193,10 +203,16 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     const auto n = static_cast<std::int32_t>(std::min<std::size_t>(selected.size(), INT32_MAX));
     t_.Resize(n);
     lines_.assign(n + 1, cad::Line());
+    const std::vector<model::EntityHandle> entitiesBefore = ctx_.data.LineEntities;
     ctx_.data.LineEntities.assign(n + 1, 0);
     for (std::int32_t p = 1; p <= n; ++p) {
         if (ctx_.esc.EscPressed()) {
-            model::EndCancelled(ctx_, true);
+            // The colours given so far go back: a later run reads them.
+            journal_.Rollback();
+            ctx_.data.LineEntities = entitiesBefore;
+            model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
+                                      "at line " + std::to_string(p) + " of " + std::to_string(n) +
+                                          " while it read the network: the drawing is as it was");
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -217,6 +233,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
         LinkRow& row = t_.links[p];
         for (int c = kAddress; c <= kUp6; ++c) row[c] = ItemInt(dor, c);
         row[kState] = ItemInt(dor, 9);
+        t_.walkNames[p] = ItemString(dor, 8);
         t_.colours[p] = colour;
         if (mode_ != kModeManholes && row[kMainUp] > 0) {
             SetColour(l, kNotMainColour);
@@ -245,8 +262,11 @@ CommandOutcome Naming::Run() {
             rep_.ShowProgress(0);
             auto esc = [this] { return ctx_.esc.EscPressed(); };
             if (MarkLateralsByColour(t_, esc) == MarkOutcome::Cancelled) {
-                WriteColours();
-                model::EndCancelled(ctx_, true);
+                // The colours given so far go back: a later run reads the
+                // head lines' colours.
+                journal_.Rollback();
+                model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
+                                          "while it marked the laterals by colour: the drawing is as it was");
                 return CommandOutcome::Cancelled;
             }
             rep_.SetStatus("Set Data");
@@ -363,7 +383,7 @@ CommandOutcome Naming::NameLaterals() {
             LateralBlock lb;
             for (const cad::Attribute& a : b.GetAttributes())
                 if (TagOf(a) == kLateralTag) lb.name = a.TextString();
-            lb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS2");
+            lb.lines = AddressesAt(b.InsertionPoint(), "TEST_SS2", kLateralBlockReach);
             blocks.push_back(std::move(lb));
         }
     }
@@ -489,7 +509,13 @@ CommandOutcome Naming::RecreateInLateralOrder() {
 
     // Match numbers the copies afresh; the command stands or falls with it.
     std::vector<cad::Line> network;
-    const CommandOutcome matched = MatchNetwork(ctx_, network, &forecast);
+    const CommandOutcome matched = MatchNetwork(ctx_, network, &forecast, MatchStopSaid::ByCaller);
+    if (matched == CommandOutcome::Cancelled) {
+        // Run puts the drawing back as this returns.
+        model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
+                                  "in its Match of the lines it drew anew: the drawing is left as it was");
+        return matched;
+    }
     if (matched != CommandOutcome::Done) {
         ctx_.prompter.Message("The network could not be matched again; the drawing is left as it was");
         return matched;

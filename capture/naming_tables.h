@@ -35,6 +35,7 @@ struct NamingTables {
     std::int32_t n = 0;
     std::vector<LinkRow> links;            // 0..n, row 0 all zero
     std::vector<std::string> latNames;     // 0..n, design data item 8
+    std::vector<std::string> walkNames;    // 0..n, link data item 8 as read: an earlier level walk's name
     std::vector<int> colours;              // 0..n, colour number of each line
     int maxColour = 0;                     // highest colour before any recolouring
     std::vector<LateralRow> paths;         // 0..pathCount, row 0 unused
@@ -44,6 +45,7 @@ struct NamingTables {
         n = lines;
         links.assign(lines + 1, LinkRow{});
         latNames.assign(lines + 1, std::string());
+        walkNames.assign(lines + 1, std::string());
         colours.assign(lines + 1, 0);
         paths.assign(1, LateralRow{});
         maxColour = 0;

@@ -65,6 +65,15 @@ void EndCancelled(CommandContext& ctx, bool logCancel) {
     if (logCancel) ctx.reporter.LogMessage("Cancel");
 }
 
+std::string CancelText(std::string_view command, std::string_view what) {
+    return "Cancel: " + std::string(command) + " stopped " + std::string(what);
+}
+
+void EndCancelledSaying(CommandContext& ctx, std::string_view command, std::string_view what) {
+    ctx.reporter.ShowCancelled();
+    ctx.reporter.LogMessage(CancelText(command, what));
+}
+
 CommandOutcome EndFailed(CommandContext& ctx, const std::exception& e) {
     ctx.prompter.Message(e.what());
     ctx.reporter.ClearProgress();

@@ -73,6 +73,7 @@ void BindCommands(Session& session) {
         const model::LoadResult r =
             model::LoadProjectData(s.data, s.cad, BoundDocument(s), options, s.reporter, s.esc, s.prompter);
         if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
+        s.lastLoad = r;
         return r.outcome == model::LoadOutcome::Completed;
     };
 

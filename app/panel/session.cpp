@@ -95,6 +95,20 @@ void ReportCriteriaKept(Session& s, Control button, const cad::CadDoc& doc) {
                           "from " + from + ", and Solve uses them");
 }
 
+// A Project stopped in its load opens no window: said with what the
+// records hold, since Solve would work on them.
+void ReportProjectStopped(Session& s) {
+    const std::int32_t selected = s.lastLoad.selected;
+    const std::string left =
+        selected == 0
+            ? "in its load, before it read the lines: the records' lines are as they were, and no project window "
+              "was opened; run Project again to see the criteria"
+            : "in its load: the records hold " + std::to_string(s.data.LineCount) + " lines, read before the "
+              "stop, of the " + std::to_string(selected) + " on layer " + s.SewerLayer() +
+              ", and no project window was opened; run Project or Get Data again before Solve";
+    s.reporter.LogMessage(model::CancelText("Project", left));
+}
+
 }  // namespace
 
 void Session::Click(Control button) {
@@ -222,6 +236,7 @@ void Session::Dispatch(Control button) {
             notBuilt();
             return false;
         }
+        lastLoad = {};
         const bool loaded = commands.loadProject(*this);
         if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
         if (!loaded) return false;
@@ -243,7 +258,10 @@ void Session::Dispatch(Control button) {
     switch (button) {
     case Control::Start: RunStart(*this); return;
     case Control::Project:
-        if (load(false)) run(commands.showProjectWindow);
+        if (load(false))
+            run(commands.showProjectWindow);
+        else if (lastLoad.outcome == model::LoadOutcome::Cancelled)
+            ReportProjectStopped(*this);
         return;
     case Control::GetData: load(true); return;
     case Control::View: run(commands.showProfileWindow); return;

@@ -15,6 +15,7 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "model/get_data_loader.h"
 #include "model/project_data.h"
 
 namespace talvo::cad {
@@ -87,6 +88,9 @@ public:
     // before a load. Only compared, never followed: it may be closed.
     const cad::CadDoc* recordsDoc = nullptr;
     std::string recordsDocName;
+    // What the last load of Get Data or Project gave (loadProject sets it):
+    // how it ended, and the lines it selected.
+    model::LoadResult lastLoad;
     // The services the computed columns of tables, reports and profiles
     // report through (BindCommands installs them with the engine's hooks).
     std::shared_ptr<void> designHookServices;

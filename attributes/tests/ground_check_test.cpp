@@ -77,7 +77,9 @@ TEST(Gelv, EscLeavesTheLinesNotYetVisited) {
     EXPECT_EQ(SetGroundFromGelv(ctx), CommandOutcome::Cancelled);
     EXPECT_EQ(a.StartPoint().z, 8);
     EXPECT_EQ(c.StartPoint().z, 6);
-    EXPECT_EQ(b.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Cancel: Gelv stopped at line 2 of 2 of its start levels: the lines before it have their start level "
+              "from the texts, the others keep the one they had; run Gelv again");
 }
 
 }  // namespace

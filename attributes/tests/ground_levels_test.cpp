@@ -181,17 +181,27 @@ TEST(ElvSet, RefusesARadiusThatIsNotPositiveAndStopsOnEsc) {
         EXPECT_EQ(InterpolateGroundLevels(ctx, radius), CommandOutcome::Refused) << radius;
         EXPECT_EQ(b.On("TEXT", "GELV").size(), 1u);
     }
-    // Esc at the first point: the old texts are gone, no new one is written.
+    // Esc at the last point: the levels are found before anything changes,
+    // so the old text and every level stay, and the log says so once.
     Bench b(2);
-    b.Line({0, 0, 0}, {30, 0, 0});
+    cad::Line first = b.Line({0, 0, 0}, {30, 0, 0});
     b.Line({50, 0, 0}, {80, 0, 0});
     b.Text("1", {0, 50, 0}, "GELV");
     b.Text("12", {3, 0, 0}, "ELEVATION");
+    const std::vector<std::string> before = b.Signature();
     AttributeContext ctx = b.Context();
     EXPECT_EQ(InterpolateGroundLevels(ctx, "20"), CommandOutcome::Cancelled);
-    EXPECT_TRUE(b.On("TEXT", "GELV").empty());
+    EXPECT_EQ(b.Signature(), before);
+    EXPECT_EQ(first.StartPoint().z, 0);
+    ASSERT_EQ(b.On("TEXT", "GELV").size(), 1u);
+    EXPECT_EQ(cad::Text(b.On("TEXT", "GELV")[0]).TextString(), "1");
     EXPECT_EQ(b.reporter.status, "Ready");
-    EXPECT_EQ(b.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                            [](const std::string& l) { return l.rfind("Cancel", 0) == 0; }),
+              1);
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Cancel: Elv-set stopped at line end 2 of 2 before it changed the drawing: the ground levels and the "
+              "ground-level texts on layer \"GELV\" are as they were");
 }
 
 }  // namespace

@@ -289,15 +289,41 @@ TEST(ScanPackages, ListsEachCodeAsTheWholeGroupReadsIt) {
     EXPECT_EQ(plain.size(), 7u);   // "All" and six codes
 }
 
-TEST(SetPackage, EscKeepsWhatWasReached) {
-    Bench b(1);
+// The codes are written only once every outline is done: a re-run stopped
+// on its second outline, after lines of both were reached, leaves every
+// line's package as the last full run gave it, erases its markers and
+// says so once.
+TEST(SetPackage, EscLeavesEveryLinesPackageAsItWas) {
+    Bench b;
     b.Outline({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, "Package");
-    b.Text("PACK=5", {10, 90, 0}, "Package");
-    cad::Line a = b.NetworkLine({10, 50, 0}, {30, 50, 0}, 1);
+    b.Outline({{200, 0}, {300, 0}, {300, 100}, {200, 100}}, "Package");
+    cad::Text first = b.Text("PACK=5", {10, 90, 0}, "Package");
+    cad::Text second = b.Text("PACK=6", {210, 90, 0}, "Package");
+    std::vector<cad::Line> lines;
+    for (double x : {10.0, 40.0, 70.0, 210.0, 240.0, 270.0})
+        lines.push_back(b.NetworkLine({x, 50, 0}, {x + 20, 50, 0}, static_cast<int>(lines.size()) + 1));
     AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done);
+    std::vector<std::string> before;
+    for (const cad::Line& l : lines) before.push_back(Code(l));
+    ASSERT_EQ(before, (std::vector<std::string>{"5", "5", "5", "6", "6", "6"}));
+
+    // The engineer renumbers both packages; polls: the first outline, its
+    // three lines, the second outline, then its lines.
+    first.SetTextString("PACK=7");
+    second.SetTextString("PACK=8");
+    b.esc = cad::ScriptedEscPoll(7);
+    b.reporter.logLines.clear();
     EXPECT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Cancelled);
-    EXPECT_EQ(Code(a), "0");
+    std::vector<std::string> after;
+    for (const cad::Line& l : lines) after.push_back(Code(l));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(b.On("TEXT", "SEWER").empty()) << "marker texts left";
     EXPECT_EQ(b.reporter.status, "Ready");
+    EXPECT_EQ(b.reporter.logLines,
+              (std::vector<std::string>{"Cancel: Set Package stopped at package outline 2 of 2 before it coded a "
+                                        "line: every line of SEWER keeps the package it had, and its marker texts "
+                                        "are erased; run Set Package again"}));
 }
 
 }  // namespace

@@ -138,6 +138,47 @@ TEST(LateralNaming, SortLeavesEqualNamesWhereTheExchangeSortDoes) {
     }
 }
 
+// Two laterals entering one junction: the walk numbers the first further
+// line before the second, unless an earlier run's walk named them the
+// other way round (the re-creation of that run, greatest name first, swaps
+// their columns in the re-match); then each keeps its name and level.
+//
+//            3
+//            |
+//   2 ------ 1 --> outlet (0, 0)
+//            |
+//            4
+TEST(LateralNaming, TwoLateralsAtOneJunctionKeepTheirEarlierNames) {
+    const std::vector<MatchLine> cross = {
+        {}, {10, 0, 0, 0, "0"}, {20, 0, 10, 0, "0"}, {10, 10, 10, 0, "0"}, {10, -10, 10, 0, "0"}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> earlier;   // walk names of lines 1..4 from an earlier run
+        std::vector<std::string> names;     // lines 1..4
+        std::vector<int> levels;
+    };
+    const Case cases[] = {
+        {"never named", {"0", "0", "0", "0"}, {"01", "01", "0101", "0102"}, {1, 1, 2, 3}},
+        {"named in column order", {"01", "01", "0101", "0102"}, {"01", "01", "0101", "0102"}, {1, 1, 2, 3}},
+        {"named the other way", {"01", "01", "0102", "0101"}, {"01", "01", "0102", "0101"}, {1, 1, 3, 2}},
+        {"one of them never named", {"01", "01", "0102", "00"}, {"01", "01", "0101", "0102"}, {1, 1, 2, 3}},
+        {"numbers of two and three digits", {"01", "01", "01100", "0199"}, {"01", "01", "0102", "0101"}, {1, 1, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        NamingTables t = TablesFrom(cross);
+        ASSERT_EQ(t.links[1][kMainUp], 2);
+        ASSERT_EQ(t.links[1][kUp4], 3);
+        ASSERT_EQ(t.links[1][kUp5], 4);
+        for (int i = 1; i <= 4; ++i) t.walkNames[i] = c.earlier[i - 1];
+        NumberLaterals(t);
+        NameLateralsByLevel(t, 0, {});
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(t.latNames[i], c.names[i - 1]) << c.what << ", line " << i;
+            EXPECT_EQ(t.links[i][kLevel], c.levels[i - 1]) << c.what << ", line " << i;
+        }
+    }
+}
+
 TEST(LateralNaming, LateralsDeeperThanSixLevelsAreWalkedToo) {
     // Laterals of two lines (end, head), each joining the one below as its
     // second further line, so two levels deeper each time: 1, 3, 5, 7.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/check_network.h"
+#include "capture/drawing_access.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
 #include "test_support/drawing_fixture.h"
@@ -17,14 +18,27 @@
 namespace talvo::capture {
 namespace {
 
-TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
-    const std::filesystem::path sample = std::filesystem::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample drawing";
+// The sample drawing opened and prepared as Start prepares it.
+struct OpenedSample {
+    OpenedSample() : opened(app.Open(Path())), b(opened) {}
+    static std::filesystem::path Path() {
+        return std::filesystem::path(TALVO_SOURCE_DIR) / "samples/town-network.dxf";
+    }
+    CaptureContext Context() { return {app, opened, "SEWER", b.reporter, b.prompter, b.esc, b.data}; }
+
     cad::CadApp app;
-    cad::CadDoc& opened = app.Open(sample);
-    testing::DrawingBench b(opened);
+    cad::CadDoc& opened;
+    testing::DrawingBench b;
+};
+
+TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
+    if (!std::filesystem::exists(OpenedSample::Path())) GTEST_SKIP() << "no sample drawing";
+    OpenedSample sample;
+    cad::CadApp& app = sample.app;
+    cad::CadDoc& opened = sample.opened;
+    testing::DrawingBench& b = sample.b;
     ASSERT_NE(model::ConnectCad(b.data, app, b.reporter, b.prompter), nullptr);
-    CaptureContext ctx{app, opened, "SEWER", b.reporter, b.prompter, b.esc, b.data};
+    CaptureContext ctx = sample.Context();
 
     ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
     // Every reach drains to one of the two outlets; nothing is flagged.
@@ -62,6 +76,50 @@ TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
     const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +
                               out.string() + " > " + out.string() + ".log 2>&1";
     EXPECT_EQ(std::system(check.c_str()), 0) << "see " << out.string() << ".log";
+}
+
+// Each line in drawing order, as the loader will number it: where it lies,
+// its colour (its level), its lateral name and its walk name.
+std::vector<std::string> LateralSnapshot(testing::DrawingBench& b) {
+    std::vector<std::string> out;
+    for (const cad::Line& l : b.LinesOn("SEWER")) {
+        const cad::Point3 s = l.StartPoint(), e = l.EndPoint();
+        out.push_back(std::to_string(s.x) + "," + std::to_string(s.y) + ">" + std::to_string(e.x) + "," +
+                      std::to_string(e.y) + " colour " + std::to_string(l.Color()) + " " +
+                      testing::DesignItem(l, 8) + " / " + ItemString(l.GetXData("DOR"), 8));
+    }
+    return out;
+}
+
+// Set-lateral run again on the unchanged network gives every lateral the
+// name, level and place in the drawing the first run gave it, for both
+// ways of marking the laterals: it finds the blocks naming the main
+// laterals at their lines' midpoints, and two laterals entering one
+// junction keep their numbers though the re-creation swapped their places.
+TEST(SampleRoad, SetLateralAgainKeepsEveryNameAndTheLinesOrder) {
+    if (!std::filesystem::exists(OpenedSample::Path())) GTEST_SKIP() << "no sample drawing";
+    for (int mode : {kModeByColour, kModeByLength}) {
+        OpenedSample sample;
+        testing::DrawingBench& b = sample.b;
+        ASSERT_NE(model::ConnectCad(b.data, sample.app, b.reporter, b.prompter), nullptr);
+        CaptureContext ctx = sample.Context();
+        ASSERT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+        ASSERT_EQ(MatchNetwork(ctx), CommandOutcome::Done);
+        ASSERT_EQ(NameNetwork(ctx, mode, 0), CommandOutcome::Done);
+        const std::vector<std::string> first = LateralSnapshot(b);
+        std::set<std::string> laterals;
+        for (const cad::Line& l : b.LinesOn("SEWER")) laterals.insert(testing::DesignItem(l, 8));
+        ASSERT_GT(laterals.size(), 10u) << "mode " << mode;
+        // A block names each main lateral; a later run finds it on its line.
+        const std::size_t blocks = b.Count("INSERT", "Latral");
+        ASSERT_EQ(blocks, 4u);
+        for (int run = 2; run <= 3; ++run) {
+            ASSERT_EQ(NameNetwork(ctx, mode, 0), CommandOutcome::Done);
+            const auto now = LateralSnapshot(b);
+            EXPECT_EQ(now, first) << "mode " << mode << ", run " << run;
+            EXPECT_EQ(b.Count("INSERT", "Latral"), blocks) << "mode " << mode << ", run " << run;
+        }
+    }
 }
 
 }  // namespace

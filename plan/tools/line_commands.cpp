@@ -123,7 +123,11 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
         });
         if (ctx.esc.EscPressed()) {
             logErased();
-            model::EndCancelled(ctx, false);
+            model::EndCancelledSaying(ctx, "Set Length",
+                                      "after it erased " + std::to_string(i + 1) + " of the " +
+                                          std::to_string(texts.size()) + " texts on layer \"" +
+                                          std::string(kLengthTextLayer) +
+                                          "\", before it wrote a length; run Set Length again");
             return CommandOutcome::Cancelled;
         }
     }
@@ -137,7 +141,10 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
     cad::Space ms = doc.ModelSpace();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, false);
+            model::EndCancelledSaying(ctx, "Set Length",
+                                      "at line " + std::to_string(i + 1) + " of " + std::to_string(lines.size()) +
+                                          ": the lines before it have their length text, the others none; run "
+                                          "Set Length again");
             return CommandOutcome::Cancelled;
         }
         step([&] {
@@ -211,7 +218,10 @@ CommandOutcome ResetLineData(ToolContext& ctx) {
         std::int64_t withoutData = 0;
         for (std::int64_t i = 0; i < n; ++i) {
             if (ctx.esc.EscPressed()) {
-                model::EndCancelled(ctx, false);
+                model::EndCancelledSaying(ctx, "Data Reset",
+                                          "at line " + std::to_string(i + 1) + " of " + std::to_string(n) +
+                                              ": the lines before it have their data reset, the others keep "
+                                              "theirs; run Data Reset again");
                 return CommandOutcome::Cancelled;
             }
             rep.SetProgress(static_cast<int>(100 * (i + 1) / n));
@@ -264,12 +274,17 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
         LayerCrossings near(doc, "NEAR_TEXTS", "TEXT", kManholeTextLayer);
         cad::XDataGroup check;   // writes the design data, registering its application once
         std::vector<cad::Text> taken;   // the names found at a line's start
+        // A stop at line `at` (from 0): said with what the lines hold.
+        const auto sayStopped = [&](std::int64_t at) {
+            model::EndCancelledSaying(ctx, "Get Mh",
+                                      "at line " + std::to_string(at + 1) + " of " + std::to_string(n) +
+                                          ": the lines before it took their names from the texts, the others keep "
+                                          "theirs, and no naming stamp is written; run Get Mh again");
+            return CommandOutcome::Cancelled;
+        };
         for (std::int64_t i = 0; i < n; ++i) {
             rep.ReportProgress(i + 1, n);
-            if (ctx.esc.EscPressed()) {
-                model::EndCancelled(ctx, true);
-                return CommandOutcome::Cancelled;
-            }
+            if (ctx.esc.EscPressed()) return sayStopped(i);
             const cad::Line l(lines[static_cast<std::size_t>(i)]);
             const cad::Point3 s = l.StartPoint();
             const std::vector<cad::Entity> found = near.Crossing({s.x - 1, s.y - 1, 0}, {s.x + 1, s.y + 1, 0});
@@ -310,10 +325,7 @@ CommandOutcome NamesFromTexts(ToolContext& ctx) {
                 throw;
             }
             named += FinishNames(doc, l, design, taken, check);
-            if (cancelled) {
-                model::EndCancelled(ctx, true);
-                return CommandOutcome::Cancelled;
-            }
+            if (cancelled) return sayStopped(i);
         }
         // The view ends on the last line, as it would after zooming to each.
         if (n > 0) {

@@ -94,11 +94,15 @@ CommandOutcome UpdateDrawing(ToolContext& ctx) {
         std::vector<cad::Entity> byAddress(static_cast<std::size_t>(n) + 1);
         std::vector<std::int32_t> down(static_cast<std::size_t>(n) + 1, 0), up(static_cast<std::size_t>(n) + 1, 0);
         std::int32_t paths = 1;
+        std::int32_t read = 0;
         for (const cad::Entity& e : lines) {
             if (ctx.esc.EscPressed()) {
-                model::EndCancelled(ctx, false);
+                model::EndCancelledSaying(ctx, "Update DWG",
+                                          "at line " + std::to_string(read + 1) + " of " + std::to_string(n) +
+                                              " before it drew a line: the drawing is as it was");
                 return CommandOutcome::Cancelled;
             }
+            ++read;
             const cad::XDataList dor = e.GetXData(model::kLinkApp);
             const std::optional<double> address = ItemValue(dor, 1);
             if (!address)
@@ -164,12 +168,19 @@ CommandOutcome UpdateDrawing(ToolContext& ctx) {
         }
         for (const cad::Entity& e : lines) cad::Entity(e).Erase();
         rep.SetProgress(0);
-        const CommandOutcome matched = capture::MatchNetwork(ctx);
+        std::vector<cad::Line> matchedLines;
+        const CommandOutcome matched =
+            capture::MatchNetwork(ctx, matchedLines, nullptr, capture::MatchStopSaid::ByCaller);
         if (matched != CommandOutcome::Done) {
             journal.Rollback();
             data.LineEntities = entitiesBefore;
             data.PathCount = pathsBefore;
-            rep.LogMessage("Update DWG: Match did not finish; the old lines are back as they were");
+            if (matched == CommandOutcome::Cancelled)
+                model::EndCancelledSaying(ctx, "Update DWG",
+                                          "in its Match of the lines it drew anew: the old lines are back as they "
+                                          "were, and the drawing with them");
+            else
+                rep.LogMessage("Update DWG: Match did not finish; the old lines are back as they were");
             return matched;
         }
         journal.Forget();

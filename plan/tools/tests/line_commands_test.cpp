@@ -105,7 +105,11 @@ TEST(SetLength, EscKeepsWhatWasWrittenAndLogsNoTotal) {
     EXPECT_EQ(SetLength(ctx, ">5"), CommandOutcome::Cancelled);
     EXPECT_EQ(b.Texts("out-text").size(), 1u);
     EXPECT_EQ(b.reporter.status, "Ready");
-    EXPECT_EQ(b.reporter.logLines.back(), "Msg : Length  > 5: line B1-B2 is 10 long");
+    ASSERT_GE(b.reporter.logLines.size(), 2u);
+    EXPECT_EQ(b.reporter.logLines.end()[-2], "Msg : Length  > 5: line B1-B2 is 10 long");
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Cancel: Set Length stopped at line 2 of 2: the lines before it have their length text, the others "
+              "none; run Set Length again");
 }
 
 TEST(ErrDisplay, MarkersSwitchBetweenLinesAndCirclesKeepingColours) {
@@ -291,7 +295,9 @@ TEST(GetMh, EscStopsWithoutTheStamp) {
     b.Text("MH1", {0, 0, 0}, "MH-TEXT");
     ToolContext ctx = b.Ctx();
     EXPECT_EQ(NamesFromTexts(ctx), CommandOutcome::Cancelled);
-    EXPECT_EQ(b.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(b.reporter.logLines.back(),
+              "Cancel: Get Mh stopped at line 1 of 2: the lines before it took their names from the texts, the "
+              "others keep theirs, and no naming stamp is written; run Get Mh again");
     EXPECT_EQ(b.reporter.status, "Ready");
     EXPECT_FALSE(b.doc->Dictionaries().Find("mhname").has_value());
 }

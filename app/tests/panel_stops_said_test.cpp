@@ -1,0 +1,87 @@
+// Every command of the panel that polls Esc, stopped on the sample town as
+// the engineer would stop it, says so once in the log: "Cancel: <command>
+// stopped ..." with what the stop left.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/tests/sample_session.h"
+#include "cad/entities/lwpolyline.h"
+#include "cad/entities/text.h"
+
+namespace talvo::app {
+namespace {
+
+// Two package outlines over the town, each with its package text.
+void DrawPackages(Session& s) {
+    cad::CadDoc& doc = *s.doc;
+    doc.Layers().Add("Package");
+    int code = 1;
+    for (double x0 : {900.0, 1500.0}) {
+        const std::vector<double> xy = {x0, 900, x0 + 600, 900, x0 + 600, 1600, x0, 1600};
+        cad::LWPolyline p = doc.ModelSpace().AddLightWeightPolyline(xy);
+        p.SetClosed(true);
+        p.SetLayer("Package");
+        cad::Text t = doc.ModelSpace().AddText("PACK=" + std::to_string(code++), {x0 + 50, 1550, 0}, 1);
+        t.SetLayer("Package");
+    }
+}
+
+// Yes to the question the command asks first.
+void SayYes(Session& s) { static_cast<cad::ScriptedPrompter&>(s.prompter).answers.push_back(cad::Answer::Yes); }
+
+TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
+    using C = Control;
+    const std::vector<C> capture = {C::Start, C::Edit, C::Match};
+    const std::vector<C> levelled = {C::Start, C::Edit, C::Match, C::ElvSet, C::Gelv};
+    const std::vector<C> loadable = {C::Start, C::Edit, C::Match, C::ElvSet, C::Gelv, C::Region};
+    struct Case {
+        C button;
+        const char* name;                        // as the log names the command
+        std::vector<C> road;                     // clicked first, without Esc
+        std::int64_t poll;                       // Esc held from this poll of the button's command
+        std::function<void(Session&)> prepare;   // the drawing made ready after the road
+        const char* says;                        // a part of what the stop says it left
+    };
+    const Case cases[] = {
+        {C::Edit, "Edit", {C::Start}, 10, {}, "run Edit again before Match"},
+        {C::Match, "Match", {C::Start, C::Edit}, 10, {}, "the lines keep the links they had"},
+        {C::SetLateral, "Set-lateral", capture, 10, {}, "the drawing is as it was"},
+        {C::ElvSet, "Elv-set", {C::Start, C::Edit, C::Match, C::SetLateral}, 30, {}, "are as they were"},
+        {C::Gelv, "Gelv", {C::Start, C::Edit, C::Match, C::ElvSet}, 30, {}, "run Gelv again"},
+        {C::Region, "Region", levelled, 30, {}, "run Region again before Get Data"},
+        {C::SetPackage, "Set Package", capture, 20, DrawPackages, "keeps the package it had"},
+        {C::PackageScan, ">>", capture, 20, {}, "press >> again"},
+        {C::SetLength, "Set Length", capture, 10, {}, "run Set Length again"},
+        {C::GetMh, "Get Mh", capture, 10, {}, "run Get Mh again"},
+        {C::DataReset, "Data Reset", capture, 10, SayYes, "run Data Reset again"},
+        {C::UpdateDwg, "Update DWG", capture, 10, {}, "the drawing is as it was"},
+        {C::Project, "Project", loadable, 100, {}, "no project window was opened"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        SCOPED_TRACE(name);
+        testing::SampleSession run("stops-said");
+        for (C button : c.road) run.s.Click(button);
+        if (c.prepare) c.prepare(run.s);
+        run.reporter.logLines.clear();
+        run.esc.HoldFrom(c.poll);
+        run.s.Click(c.button);
+        run.esc.HoldFrom(0);
+        std::vector<std::string> cancels;
+        std::string log;
+        for (const std::string& l : run.reporter.logLines) {
+            log += l + "\n";
+            if (l.rfind("Cancel", 0) == 0) cancels.push_back(l);
+        }
+        ASSERT_EQ(cancels.size(), 1u) << log;
+        EXPECT_EQ(cancels[0].rfind("Cancel: " + name + " stopped ", 0), 0u) << cancels[0];
+        EXPECT_NE(cancels[0].find(c.says), std::string::npos) << cancels[0];
+        EXPECT_EQ(run.reporter.status, "Ready") << log;
+    }
+}
+
+}  // namespace
+}  // namespace talvo::app
