@@ -236,12 +236,14 @@ std::string CriteriaSummary(const CriteriaReport& r) {
     const std::int32_t twice = r.inflowBesidePackages;
     std::string text = r.linesBroken == 0 && entered.withoutInflow > 0
                            ? std::string("No line breaks the design criteria for this package's own flow")
-                       : r.linesBroken == 0 && twice > 0 ? std::string("No line breaks the design criteria for the flows as they stand")
+                       : r.linesBroken == 0 && twice > 0
+                           ? std::string("No line breaks the design criteria for the flows as they stand")
                        : r.linesBroken == 0 ? std::string("All lines hold the design criteria")
                        : r.linesBroken == 1 ? std::string("1 line breaks the design criteria")
                                             : std::to_string(r.linesBroken) + " lines break the design criteria";
     if (entered.withoutInflow > 0)
-        text += "; the flow that enters " + lines(entered.withoutInflow) + " from other packages is left out (named above)";
+        text += "; the flow that enters " + lines(entered.withoutInflow) +
+                " from other packages is left out (named above)";
     if (entered.withInflow > 0)
         text += "; the flow that enters " + lines(entered.withInflow) +
                 " from other packages is carried as their added inflow (named above)";

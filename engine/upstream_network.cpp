@@ -22,7 +22,8 @@ std::vector<std::uint32_t> UpstreamNetworkPrints(Engine& e, const std::vector<Fa
     const model::ProjectData& d = e.d;
     const std::int32_t n = d.LineCount;
     std::vector<char> counted(static_cast<std::size_t>(n) + 1, 0);
-    for (std::int32_t i = 1; i <= n; ++i) counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] != Fate::Cycle;
+    for (std::int32_t i = 1; i <= n; ++i)
+        counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] != Fate::Cycle;
     const auto sums = AccumulateDownstream<1, std::uint64_t>(e, counted, [&](std::int32_t i) {
         const auto k = static_cast<std::size_t>(i);
         return std::array<std::uint64_t, 1>{LineHash(k < d.LineEntities.size() ? d.LineEntities[k] : 0)};
@@ -47,7 +48,8 @@ UnconfirmedTimes TieTimesToNetwork(Engine& e, const std::vector<Fate>& fate) {
         for (std::int32_t i = 1; i <= n; ++i) e.Line(i).TimeNetwork = prints[static_cast<std::size_t>(i)];
         return out;
     }
-    if (d.TimeWorkedOut.size() < static_cast<std::size_t>(n) + 1) d.TimeWorkedOut.resize(static_cast<std::size_t>(n) + 1, 0);
+    if (d.TimeWorkedOut.size() < static_cast<std::size_t>(n) + 1)
+        d.TimeWorkedOut.resize(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t i = 1; i <= n; ++i) {
         const auto k = static_cast<std::size_t>(i);
         model::SewerLine& s = e.Line(i);

@@ -21,8 +21,8 @@ std::vector<std::uint32_t> UpstreamNetworkPrints(Engine& e, const std::vector<Fa
 
 // The times of a check that no print confirms.
 struct UnconfirmedTimes {
-    std::int32_t otherNetwork = 0;   // worked out for another network above the line
-    std::int32_t unrecorded = 0;     // stored without the network they were for
+    std::int32_t otherNetwork = 0;  // worked out for another network above the line
+    std::int32_t unrecorded = 0;    // stored without the network they were for
 };
 
 // Design mode: each line records its print, for the time the design works

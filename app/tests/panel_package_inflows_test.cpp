@@ -22,7 +22,9 @@ namespace {
 
 namespace at = attributes::testing;
 
-std::string Names(const model::SewerLine& s) { return std::string(s.St1.Trimmed()) + "-" + std::string(s.St2.Trimmed()); }
+std::string Names(const model::SewerLine& s) {
+    return std::string(s.St1.Trimmed()) + "-" + std::string(s.St2.Trimmed());
+}
 
 // The eastern network cut so that package "2" drains into package "3" by
 // two lines.
@@ -53,8 +55,8 @@ TEST(PackageInflows, AnInflowTypedForAPackageIsNamedWhenAllIsChecked) {
         drawing.Text(std::string("PACK=") + p.code, {p.x0 + 10, 1590, 0}, "Package");
     }
     // Set Package erases the pipe numbers, which the catchment commands write.
-    for (Control c : {Control::SetPackage, Control::ElvSet, Control::Gelv, Control::Region, Control::SetArea,
-                      Control::PackageScan})
+    for (Control c :
+         {Control::SetPackage, Control::ElvSet, Control::Gelv, Control::Region, Control::SetArea, Control::PackageScan})
         s.Click(c);
     ASSERT_NO_FATAL_FAILURE(Choose(s, "All"));
     s.Click(Control::GetData);
@@ -63,7 +65,8 @@ TEST(PackageInflows, AnInflowTypedForAPackageIsNamedWhenAllIsChecked) {
     ASSERT_TRUE(s.data.DesignSinceLoad) << sample.reporter.log;
     std::map<std::string, float> designedFlow;
     for (std::int32_t i = 1; i <= s.data.LineCount; ++i)
-        designedFlow[Names(s.data.SewerLines[static_cast<std::size_t>(i)])] = s.data.LineResults[static_cast<std::size_t>(i)].Qd;
+        designedFlow[Names(s.data.SewerLines[static_cast<std::size_t>(i)])] =
+            s.data.LineResults[static_cast<std::size_t>(i)].Qd;
     s.Click(Control::SetData);
 
     // Package 3 alone: the load names the two lines that receive package 2
@@ -74,7 +77,8 @@ TEST(PackageInflows, AnInflowTypedForAPackageIsNamedWhenAllIsChecked) {
     const std::vector<model::PackageInflow> inflows = model::InflowsFromOtherPackages(s.data);
     ASSERT_EQ(model::LinesReceivingOtherPackages(s.data, inflows).withoutInflow, 2) << sample.reporter.log;
     ASSERT_EQ(inflows.size(), 2u);
-    EXPECT_EQ(Said(sample.reporter, "take that out again before \"All\" is designed").size(), 2u) << sample.reporter.log;
+    EXPECT_EQ(Said(sample.reporter, "take that out again before \"All\" is designed").size(), 2u)
+        << sample.reporter.log;
 
     // The engineer types each entering flow of the "All" design as the
     // added inflow, in the SEWER table, then checks and sets the package.
@@ -84,7 +88,7 @@ TEST(PackageInflows, AnInflowTypedForAPackageIsNamedWhenAllIsChecked) {
     for (std::int32_t c = 0; c < grid.Cols() && qadd == 0; ++c)
         if (common::Trim(grid.Text(0, c)) == "Qadd(l/S)") qadd = c;
     ASSERT_GT(qadd, 0);
-    std::map<std::string, float> typed;   // by receiving line
+    std::map<std::string, float> typed;  // by receiving line
     for (const model::PackageInflow& in : inflows) {
         const model::SewerLine& line = s.data.SewerLines[static_cast<std::size_t>(in.line)];
         const model::SewerLine& outside = s.data.OutsideLines[static_cast<std::size_t>(in.outside)];
@@ -102,8 +106,9 @@ TEST(PackageInflows, AnInflowTypedForAPackageIsNamedWhenAllIsChecked) {
     // The flow is carried now: no longer said to be left out.
     EXPECT_EQ(Said(sample.reporter, "is carried as the added inflow of").size(), 2u) << sample.reporter.log;
     EXPECT_TRUE(Said(sample.reporter, "left out").empty()) << sample.reporter.log;
-    EXPECT_EQ(Said(sample.reporter, "the flow that enters 2 lines from other packages is carried as their added "
-                                    "inflow (named above)")
+    EXPECT_EQ(Said(sample.reporter,
+                   "the flow that enters 2 lines from other packages is carried as their added "
+                   "inflow (named above)")
                   .size(),
               1u)
         << sample.reporter.log;
@@ -136,9 +141,9 @@ TEST(PackageInflows, AnInflowTypedForAPackageIsNamedWhenAllIsChecked) {
                 << sample.reporter.log;
         }
         EXPECT_TRUE(Said(sample.reporter, "All lines hold").empty()) << sample.reporter.log;
-        EXPECT_EQ(Said(sample.reporter, "2 lines carry an added inflow besides the flow of a line of another package")
-                      .size(),
-                  1u)
+        EXPECT_EQ(
+            Said(sample.reporter, "2 lines carry an added inflow besides the flow of a line of another package").size(),
+            1u)
             << sample.reporter.log;
         // The typed value stays: it may be a real inflow.
         for (std::int32_t i = 1; i <= s.data.LineCount; ++i) {

@@ -17,7 +17,9 @@
 namespace talvo::app {
 namespace {
 
-std::string Names(const model::SewerLine& s) { return std::string(s.St1.Trimmed()) + "-" + std::string(s.St2.Trimmed()); }
+std::string Names(const model::SewerLine& s) {
+    return std::string(s.St1.Trimmed()) + "-" + std::string(s.St2.Trimmed());
+}
 
 // Down links as the last design left them: the lines entering each line.
 std::vector<std::vector<std::int32_t>> Entering(const model::ProjectData& d) {
@@ -62,7 +64,8 @@ TEST(StoredTimes, AfterABranchIsErasedTheLinesBelowTakeTheTimesOfTheirNetwork) {
     const model::ProjectData designed = s.data;
     std::map<model::EntityHandle, float> designedTime;
     for (std::int32_t i = 1; i <= designed.LineCount; ++i)
-        designedTime[designed.LineEntities[static_cast<std::size_t>(i)]] = designed.SewerLines[static_cast<std::size_t>(i)].CT;
+        designedTime[designed.LineEntities[static_cast<std::size_t>(i)]] =
+            designed.SewerLines[static_cast<std::size_t>(i)].CT;
     const Junction j = SlowestBranch(designed);
     ASSERT_GT(j.below, 0);
 
@@ -76,7 +79,8 @@ TEST(StoredTimes, AfterABranchIsErasedTheLinesBelowTakeTheTimesOfTheirNetwork) {
     for (std::int32_t i = j.below; i > 0; i = designed.LineLinks[static_cast<std::size_t>(i)].Down)
         trunk.insert(designed.LineEntities[static_cast<std::size_t>(i)]);
     const model::EntityHandle junction = designed.LineEntities[static_cast<std::size_t>(j.below)];
-    for (std::int32_t b : branch) cad::Entity(s.doc->HandleToObject(designed.LineEntities[static_cast<std::size_t>(b)])).Erase();
+    for (std::int32_t b : branch)
+        cad::Entity(s.doc->HandleToObject(designed.LineEntities[static_cast<std::size_t>(b)])).Erase();
 
     for (Control c : {Control::Edit, Control::Match, Control::GetData}) s.Click(c);
     ASSERT_EQ(s.data.LineCount, designed.LineCount - static_cast<std::int32_t>(branch.size()));

@@ -72,8 +72,8 @@ TEST(StoredTimes, AStoredTimeServesOnlyTheNetworkAboveItsLine) {
         const char* name;
         std::vector<Line> lines;
         std::map<std::uint64_t, Stored> stored;
-        std::vector<std::uint64_t> workedOut;   // the lines whose time the check works out
-        const char* logged;                     // what the log says of them; none when nothing is
+        std::vector<std::uint64_t> workedOut;  // the lines whose time the check works out
+        const char* logged;                    // what the log says of them; none when nothing is
     };
     const std::vector<Line> reversed(kTown.rbegin(), kTown.rend());
     const std::vector<Line> withoutHead(kTown.begin() + 1, kTown.end());
@@ -85,13 +85,22 @@ TEST(StoredTimes, AStoredTimeServesOnlyTheNetworkAboveItsLine) {
     joinedElsewhere[2].spec.st2 = "T";
     const std::vector<Case> cases = {
         {"the same network, loaded in another order", reversed, stored, {}, nullptr},
-        {"the head of branch A erased", withoutHead, stored, {0x12, 0x14, 0x15},
+        {"the head of branch A erased",
+         withoutHead,
+         stored,
+         {0x12, 0x14, 0x15},
          "Qsolve: 3 lines have a time of concentration from a design of another network upstream (lines erased, "
          "added or joined otherwise since): their times are worked out from the inlet time and the travel time "
          "down the path, at the sizes and slopes as they stand"},
-        {"branch B joined lower down", joinedElsewhere, stored, {0x14}, "Qsolve: 1 line has a time of concentration "
-                                                                        "from a design of another network upstream"},
-        {"times stored without their network", kTown, unrecorded, {0x11, 0x12, 0x13, 0x14, 0x15},
+        {"branch B joined lower down",
+         joinedElsewhere,
+         stored,
+         {0x14},
+         "Qsolve: 1 line has a time of concentration from a design of another network upstream"},
+        {"times stored without their network",
+         kTown,
+         unrecorded,
+         {0x11, 0x12, 0x13, 0x14, 0x15},
          "Qsolve: 5 lines have a time of concentration stored without the network upstream that it was worked out "
          "for: their times are worked out"},
     };
@@ -132,7 +141,8 @@ TEST(StoredTimes, TypedValuesKeepTheDesignsTimes) {
     p.Line(2).Len = 180;
     ASSERT_TRUE(Qsolve(p.data, p.mem.services).completed) << p.Log();
     EXPECT_FALSE(p.Logged("time of concentration")) << p.Log();
-    for (std::int32_t i = 1; i <= p.data.LineCount; ++i) EXPECT_EQ(p.Line(i).CT, times[static_cast<std::size_t>(i - 1)]) << i;
+    for (std::int32_t i = 1; i <= p.data.LineCount; ++i)
+        EXPECT_EQ(p.Line(i).CT, times[static_cast<std::size_t>(i - 1)]) << i;
 }
 
 }  // namespace
