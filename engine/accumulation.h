@@ -25,12 +25,13 @@ std::int32_t LoopLine(Engine& e, std::int32_t start);
 // For lines with counted(i), own(i) plus the sum over counted lines whose
 // downstream walk passes them, by line; `own` gives K values a line, summed
 // side by side in one pass (each column added in the order it would be
-// alone). The counted lines must not lead into a cycle.
-template <std::size_t K, class Own>
-std::vector<std::array<double, K>> AccumulateDownstream(Engine& e, const std::vector<char>& counted, Own&& own) {
+// alone). The counted lines must not lead into a cycle. T is the value's
+// type: double for quantities, an unsigned type for sums that wrap.
+template <std::size_t K, class T = double, class Own>
+std::vector<std::array<T, K>> AccumulateDownstream(Engine& e, const std::vector<char>& counted, Own&& own) {
     const std::int32_t n = e.d.LineCount;
     const auto size = static_cast<std::size_t>(n) + 1;
-    std::vector<std::array<double, K>> sum(size);
+    std::vector<std::array<T, K>> sum(size);
     std::vector<std::int32_t> pending(size, 0);
     for (std::int32_t i = 1; i <= n; ++i) {
         if (!counted[static_cast<std::size_t>(i)]) continue;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/rounding.h"
@@ -63,6 +64,16 @@ std::int32_t MarkLinesWithoutTime(model::ProjectData& d) {
         count += mark;
     }
     return count;
+}
+
+constexpr std::string_view kHowTimesAreWorkedOut =
+    " from the inlet time and the travel time down the path, at the sizes and slopes as they stand";
+
+// Qsolve's log line for `count` lines that have `what` (said of one line):
+// their times are worked out as where there is none.
+std::string WorkedOutTimes(std::int32_t count, const std::string& what) {
+    return "Qsolve: " + std::to_string(count) + (count == 1 ? " line has " : " lines have ") + what +
+           (count == 1 ? ": its time is" : ": their times are") + " worked out" + std::string(kHowTimesAreWorkedOut);
 }
 
 // The criteria report of a finished design, and a word when the drawing
@@ -152,19 +163,22 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         QsolveResult result;
         services.Log("Qsolve");
         const std::int32_t untimed = MarkLinesWithoutTime(data);
-        if (untimed > 0) {
-            const std::string how =
-                " from the inlet time and the travel time down the path, at the sizes and slopes as they stand";
+        if (untimed > 0)
             services.Log(untimed == data.LineCount
-                             ? "Qsolve: no design before it: every line's time of concentration is worked out" + how
-                             : "Qsolve: " + std::to_string(untimed) +
-                                   (untimed == 1
-                                        ? " line has no time of concentration from a design: its time is"
-                                        : " lines have no time of concentration from a design: their times are") +
-                                   " worked out" + how);
-        }
+                             ? "Qsolve: no design before it: every line's time of concentration is worked out" +
+                                   std::string(kHowTimesAreWorkedOut)
+                             : WorkedOutTimes(untimed, "no time of concentration from a design"));
         data.SolveMode = "S";
         const NetworkOutcome network = SolveNetwork(e);
+        const UnconfirmedTimes& unconfirmed = network.unconfirmedTimes;
+        if (unconfirmed.otherNetwork > 0)
+            services.Log(WorkedOutTimes(unconfirmed.otherNetwork,
+                                        "a time of concentration from a design of another network upstream (lines "
+                                        "erased, added or joined otherwise since)"));
+        if (unconfirmed.unrecorded > 0)
+            services.Log(WorkedOutTimes(unconfirmed.unrecorded,
+                                        "a time of concentration stored without the network upstream that it was "
+                                        "worked out for"));
         if (!network.completed) {
             data.SolveMode = "D";
             services.Log("Qsolve failed: the network pass did not complete");

@@ -231,15 +231,26 @@ std::string WithoutSizeText(Engine& e, std::int32_t i) {
 }
 
 std::string CriteriaSummary(const CriteriaReport& r) {
-    const std::int32_t entered = r.receivingOtherPackages;
-    std::string text = r.linesBroken == 0 && entered > 0
+    auto lines = [](std::int32_t k) { return std::to_string(k) + (k == 1 ? " line" : " lines"); };
+    const model::ReceivingLines& entered = r.receivingOtherPackages;
+    const std::int32_t twice = r.inflowBesidePackages;
+    std::string text = r.linesBroken == 0 && entered.withoutInflow > 0
                            ? std::string("No line breaks the design criteria for this package's own flow")
+                       : r.linesBroken == 0 && twice > 0
+                           ? std::string("No line breaks the design criteria for the flows as they stand")
                        : r.linesBroken == 0 ? std::string("All lines hold the design criteria")
                        : r.linesBroken == 1 ? std::string("1 line breaks the design criteria")
                                             : std::to_string(r.linesBroken) + " lines break the design criteria";
-    if (entered > 0)
-        text += "; the flow that enters " + std::to_string(entered) + (entered == 1 ? " line" : " lines") +
+    if (entered.withoutInflow > 0)
+        text += "; the flow that enters " + lines(entered.withoutInflow) +
                 " from other packages is left out (named above)";
+    if (entered.withInflow > 0)
+        text += "; the flow that enters " + lines(entered.withInflow) +
+                " from other packages is carried as their added inflow (named above)";
+    if (twice > 0)
+        text += "; " + lines(twice) + (twice == 1 ? " carries" : " carry") +
+                " an added inflow besides the flow of a line of another package (named above): where it was typed "
+                "for that flow, the flow is counted twice";
     const std::size_t bare = r.withoutCover.size();
     if (bare > 0)
         text += "; " + std::to_string(bare) + (bare == 1 ? " line has" : " lines have") +
@@ -316,7 +327,9 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         if (CheckLine(e, i, out)) ++out.linesBroken;
     e.d.CurrentN = savedN;
     const std::vector<model::PackageInflow> inflows = model::InflowsFromOtherPackages(e.d);
-    out.receivingOtherPackages = model::LinesReceivingOtherPackages(inflows);
+    out.receivingOtherPackages = model::LinesReceivingOtherPackages(e.d, inflows);
+    const std::vector<model::InflowBesidePackage> beside = model::InflowsBesideOtherPackages(e.d);
+    out.inflowBesidePackages = model::LinesWithInflowBesidePackages(beside);
     if (report) {
         if (out.formulaUnknown)
             e.sv.Log("Criteria: the project's intensity formula " + std::to_string(settings.IntensityFormula) +
@@ -349,6 +362,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                      names);
         }
         for (const model::PackageInflow& inflow : inflows) e.sv.Log(model::PackageInflowText(e.d, inflow));
+        for (const model::InflowBesidePackage& b : beside) e.sv.Log(model::InflowBesidePackageText(e.d, b));
         e.sv.Log(CriteriaSummary(out));
     }
     return out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "model/package_inflows.h"
 
 namespace talvo::engine {
 
@@ -58,8 +59,12 @@ struct CriteriaReport {
     // ground level, which breaks nothing but is seldom meant.
     std::vector<std::int32_t> withoutCover;
     // Lines of a package designed alone that receive a line of another
-    // package: the design leaves that flow out.
-    std::int32_t receivingOtherPackages = 0;
+    // package: the design leaves that flow out, or carries it as the added
+    // inflow typed for it.
+    model::ReceivingLines receivingOtherPackages;
+    // Lines that carry an added inflow and receive a loaded line of another
+    // package: an inflow typed for that line's flow counts it twice.
+    std::int32_t inflowBesidePackages = 0;
     // The project's intensity formula is none the design knows: no line's
     // intensity was worked out, and every line counts as broken.
     bool formulaUnknown = false;

@@ -374,6 +374,7 @@ NetworkOutcome SolveNetwork(Engine& e) {
         r.SumCA = r.AreaTotal = r.QaddTotal = 0;
     }
     const std::vector<Fate> fate = DownstreamFates(e);
+    out.unconfirmedTimes = TieTimesToNetwork(e, fate);
     if (!AccumulateRunoff(e, fate)) return out;
     ProvisionalPaths(e);
     BuildPaths(e);

@@ -6,12 +6,16 @@
 
 #include "engine/connection.h"
 #include "engine/engine.h"
+#include "engine/upstream_network.h"
 
 namespace talvo::engine {
 
 struct NetworkOutcome {
     bool completed = false;   // ran to its end
     ConnectOutcome connection = ConnectOutcome::Completed;
+    // Check mode: the times from a design that the network above their
+    // lines no longer confirms, and which the pass worked out.
+    UnconfirmedTimes unconfirmedTimes;
 };
 
 NetworkOutcome SolveNetwork(Engine& e);

@@ -90,8 +90,9 @@ struct ProjectData {
     std::string CriteriaDrawingName;
 
     // By line: its time of concentration was worked out by a check
-    // (Qsolve) for want of one from a design; the next check works it out
-    // again. A design (Solve, Latral) and a load clear them.
+    // (Qsolve) for want of one from a design of the network above it as it
+    // stands; the next check works it out again. A design (Solve, Latral)
+    // and a load clear them.
     std::vector<char> TimeWorkedOut;
     // Line i's time of concentration where a design gave it; 0 where a
     // check worked it out, or nothing did.

@@ -49,6 +49,10 @@ struct SewerLine {
     float Mindep = 0;          // m, ground to crown at the upstream manhole
     float C = 0;               // run-off coefficient; 0 = project value
     float CT = 0;              // min, time of concentration at the downstream end
+    // The print of the network upstream of the line that CT was worked out
+    // for (engine/upstream_network.h); 0 where none is known, and a check
+    // then works the time out again.
+    std::uint32_t TimeNetwork = 0;
     float X1 = 0;              // rounded plan coordinates of start and end
     float X2 = 0;
     float Y1 = 0;

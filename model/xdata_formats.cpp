@@ -145,6 +145,12 @@ void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
     // A time is a positive number of minutes; anything else is none.
     const std::optional<double> time = NumberOrNone(g, kDesignTimeItem);
     s.CT = time && *time > 0 && *time < 1e9 ? common::ToSingle(*time) : 0.0f;
+    // A print is a whole number above 0 that fits its 32 bits; anything else
+    // confirms no time.
+    const std::optional<double> network = s.CT > 0 ? NumberOrNone(g, kDesignNetworkItem) : std::nullopt;
+    s.TimeNetwork = network && *network >= 1 && *network <= 4294967295.0 && std::floor(*network) == *network
+                        ? static_cast<std::uint32_t>(*network)
+                        : 0;
 }
 
 }  // namespace
@@ -226,19 +232,18 @@ void WritePlacedLevel(cad::XDataList& g, const SewerLine& s) {
     }
 }
 
-void WriteDesignTime(cad::XDataList& g, float time) {
-    const auto at = static_cast<std::size_t>(kDesignTimeItem);
-    if (g.Size() <= at) {
-        // Items between the line data and this one stand blank.
-        while (g.Size() < at) {
-            g.codes.push_back(kTextCode);
-            g.values.emplace_back(std::string());
-        }
-        g.codes.push_back(kRealCode);
-        g.values.emplace_back(0.0);
+void WriteDesignTime(cad::XDataList& g, float time, std::uint32_t network) {
+    const auto at = static_cast<std::size_t>(kDesignNetworkItem);
+    // Items between the line data and these stand blank.
+    while (g.Size() <= at) {
+        g.codes.push_back(kTextCode);
+        g.values.emplace_back(std::string());
     }
+    const auto timeAt = static_cast<std::size_t>(kDesignTimeItem);
+    g.codes[timeAt] = kRealCode;
+    g.values[timeAt] = static_cast<double>(time);
     g.codes[at] = kRealCode;
-    g.values[at] = static_cast<double>(time);
+    g.values[at] = static_cast<double>(time > 0 ? network : 0);
 }
 
 cad::XDataList DefaultLineXData(std::int64_t position) {

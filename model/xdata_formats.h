@@ -76,8 +76,15 @@ void WritePlacedLevel(cad::XDataList& group, const SewerLine& line);
 // follows the velocity its last pass assumed. A drawing without the item
 // reads 0, and a check works that line's time out.
 inline constexpr int kDesignTimeItem = 18;
-// Item 18 written (item 17 left blank where it is missing).
-void WriteDesignTime(cad::XDataList& group, float time);
+// Item 19: the print of the network upstream of the line that the time of
+// item 18 was worked out for (SewerLine::TimeNetwork), a whole number. A
+// check uses a stored time only while the network above the line still
+// gives that print; a drawing without the item (written before it) loads
+// as ever, and a check works out the times it cannot confirm.
+inline constexpr int kDesignNetworkItem = 19;
+// Items 18 and 19 written (item 17 left blank where it is missing); no
+// network where there is no time.
+void WriteDesignTime(cad::XDataList& group, float time, std::uint32_t network);
 // The group the Edit command gives a new line: item 1 "*" and its
 // position, every other item 0 (texts "0").
 cad::XDataList DefaultLineXData(std::int64_t position);
@@ -85,8 +92,8 @@ cad::XDataList DefaultLineXData(std::int64_t position);
 cad::XDataList LineXDataFromRecord(const SewerLine& line);
 // Fills the record fields the loader takes from "talvo" (texts cut to their
 // widths, numbers to single; Status as stored, not upper-cased),
-// LevelsPlaced from item 17 and CT from item 18. Item 12 goes to SlopeIn only when
-// `withSlopeIn`.
+// LevelsPlaced from item 17, CT from item 18 and TimeNetwork from item 19.
+// Item 12 goes to SlopeIn only when `withSlopeIn`.
 void ReadLineXData(const cad::XDataList& group, SewerLine& line, bool withSlopeIn);
 void ReadLineXData(const cad::XDataView& group, SewerLine& line, bool withSlopeIn);
 

@@ -414,7 +414,8 @@ TEST(Criteria, APackageDesignedAloneNamesTheFlowItLeavesOut) {
         p.mem.reporter.logLines.clear();
         Qsolve(p.data, p.mem.services);
         EXPECT_TRUE(p.Logged("line A-B receives X-A of package 1: its flow is not part of this package's design "
-                             "(type it as the added inflow of A-B)"))
+                             "(type it as the added inflow of A-B, and take that out again before \"All\" is "
+                             "designed)"))
             << p.Log();
         EXPECT_TRUE(p.Logged(c.summary)) << p.Log();
         EXPECT_FALSE(p.Logged("All lines hold")) << p.Log();

@@ -339,7 +339,7 @@ TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2],
               "line MH3-MH4 receives MH2-MH3 of package 2: its flow is not part of this package's design (type it "
-              "as the added inflow of MH3-MH4)");
+              "as the added inflow of MH3-MH4, and take that out again before \"All\" is designed)");
     EXPECT_EQ(log.back(), "Get data...");
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" receives ") != l.npos; }), 1);
     EXPECT_EQ(data.LoadedPackage, "1");   // what the report names

@@ -186,44 +186,63 @@ TEST_F(StoreFieldTest, StoredValuesComeBackThroughASavedDrawing) {
     EXPECT_FLOAT_EQ(s.InvDown, 95.5f - 10 * 0.0045f);
 }
 
-// Item 18 holds the time a design gave the line, which a load takes back;
-// item 17 stands blank before it where no levels were placed. A drawing
-// without the item, or with no time in it, loads no time (a check works
-// it out), and a typed level leaves the time as it was.
+// Item 18 holds the time a design gave the line, which a load takes back,
+// and item 19 the print of the network above the line that it was worked
+// out for; item 17 stands blank before them where no levels were placed. A
+// drawing without the items, or with no time in them, loads no time (a
+// check works it out); one with a time and no print (written before the
+// print was kept) loads the time without it, and a typed level leaves the
+// time as it was.
 TEST_F(StoreFieldTest, TheDesignTimeReadsBack) {
     SewerLine line = data.SewerLines[2];
-    auto timed = [&](float time, bool placed) {
+    auto timed = [&](float time, bool placed, std::uint32_t network = 77) {
         line.LevelsPlaced = placed;
         line.InvUp = placed ? -1.25f : 95.5f;
         cad::XDataList g = LineXDataFromRecord(line);
         WritePlacedLevel(g, line);
-        WriteDesignTime(g, time);
+        WriteDesignTime(g, time, network);
         return g;
     };
     cad::XDataList text = timed(13.5f, false);
     text.codes[kDesignTimeItem] = kTextCode;
     text.values[kDesignTimeItem] = "abc";
+    auto withNetwork = [&](cad::XValue network) {
+        cad::XDataList g = timed(13.5f, false);
+        g.values[kDesignNetworkItem] = std::move(network);
+        return g;
+    };
+    cad::XDataList older = timed(13.5f, false);
+    older.codes.resize(kDesignNetworkItem);
+    older.values.resize(kDesignNetworkItem);
     struct Case {
         const char* name;
         cad::XDataList group;
         float time;
         bool placed;
+        std::uint32_t network;
     };
-    const Case cases[] = {{"a time", timed(13.4951f, false), 13.4951f, false},
-                          {"a time after placed levels", timed(21.25f, true), 21.25f, true},
-                          {"no time", timed(0, false), 0, false},
-                          {"a negative time", timed(-3, false), 0, false},
-                          {"another program's text", text, 0, false},
-                          {"a drawing without the item", LineXDataFromRecord(line), 0, false}};
+    const Case cases[] = {{"a time", timed(13.4951f, false, 4294967295u), 13.4951f, false, 4294967295u},
+                          {"a time after placed levels", timed(21.25f, true), 21.25f, true, 77},
+                          {"no time", timed(0, false), 0, false, 0},
+                          {"a negative time", timed(-3, false), 0, false, 0},
+                          {"another program's text", text, 0, false, 0},
+                          {"a drawing without the items", LineXDataFromRecord(line), 0, false, 0},
+                          {"a time without a print", older, 13.5f, false, 0},
+                          {"a print with a fraction", withNetwork(77.5), 13.5f, false, 0},
+                          {"a print beyond 32 bits", withNetwork(4294967296.0), 13.5f, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.group.Size() > kDesignTimeItem)
+        if (c.group.Size() > kDesignTimeItem) {
             EXPECT_EQ(c.group.codes[kPlacedLevelItem], c.placed ? kRealCode : kTextCode);
+        }
         lines[1].SetXData(c.group);
         ASSERT_NO_FATAL_FAILURE(Reload());
         EXPECT_EQ(data.SewerLines[2].CT, c.time);
+        EXPECT_EQ(data.SewerLines[2].TimeNetwork, c.network);
         EXPECT_EQ(data.SewerLines[2].LevelsPlaced, c.placed);
     }
+    // No time, no print: a print stands only beside its time.
+    EXPECT_EQ(timed(0, false).values[kDesignNetworkItem].ToNumber(), 0.0);
 
     lines[1].SetXData(timed(13.5f, true));
     ASSERT_NO_FATAL_FAILURE(Reload());

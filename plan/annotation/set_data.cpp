@@ -28,7 +28,8 @@ namespace {
 constexpr double kPi = common::kPi;
 
 // Items 1 to 3 and 5 to 16 from the record, the mark of placed levels
-// (item 17) and the time a design gave the line (item 18); item 4 (the own
+// (item 17), the time a design gave the line (item 18) and the print of the
+// network above it that the time is for (item 19); item 4 (the own
 // catchment area) keeps what the drawing holds. A short group is completed
 // first.
 void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s, float designTime) {
@@ -64,7 +65,7 @@ void WriteRecordItems(cad::XDataList& g, const model::SewerLine& s, float design
     // Levels the design placed stay placed after a load.
     model::WritePlacedLevel(g, s);
     // A check after a load keeps it, as it keeps a design's time.
-    model::WriteDesignTime(g, designTime);
+    model::WriteDesignTime(g, designTime, s.TimeNetwork);
 }
 
 // The items of the drawing's group that the record does not give (the

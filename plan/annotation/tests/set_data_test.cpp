@@ -130,12 +130,15 @@ TEST_F(SetDataTest, LineDataRewrittenFromTheRecordButItsOwnArea) {
     s.AreaSub = 1;
     s.InvUp = 98.765f;
     s.CT = 12.5f;
+    s.TimeNetwork = 4242;
     ASSERT_EQ(Run(), CommandOutcome::Done);
     const cad::XDataList after = line.GetXData("talvo");
-    // Item 18, the design's time, after a blank item 17 (no levels placed).
-    ASSERT_EQ(after.Size(), 19u);
+    // Item 18, the design's time, and item 19, the print of the network it
+    // is for, after a blank item 17 (no levels placed).
+    ASSERT_EQ(after.Size(), 20u);
     EXPECT_EQ(after.codes[17], 1000);
     EXPECT_EQ(after.values[18].AsReal(), 12.5);
+    EXPECT_EQ(after.values[19].AsReal(), 4242);
     EXPECT_EQ(after.values[1].ToText(), "MH1     ");
     EXPECT_EQ(after.values[8].ToText(), "MAIN" + std::string(26, ' '));
     EXPECT_EQ(after.values[4].AsReal(), 7.25);
@@ -148,6 +151,7 @@ TEST_F(SetDataTest, LineDataRewrittenFromTheRecordButItsOwnArea) {
     net.data.TimeWorkedOut.assign(static_cast<std::size_t>(net.data.LineCount) + 1, 1);
     ASSERT_EQ(Run(), CommandOutcome::Done);
     EXPECT_EQ(line.GetXData("talvo").values[18].AsReal(), 0);
+    EXPECT_EQ(line.GetXData("talvo").values[19].AsReal(), 0);
 }
 
 TEST_F(SetDataTest, LineMovedSinceLoadingKeepsItsStoredData) {
