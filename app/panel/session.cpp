@@ -123,15 +123,40 @@ cad::CadDoc& Session::BoundDocument() {
     throw cad::NoDocument();
 }
 
-bool Session::RecordsOfBoundDrawing() const {
-    if (!recordsDoc) return true;
+bool Session::RecordsDrawingOpen() const {
+    if (!recordsDoc || recordsDocClosed) return false;
     const std::vector<cad::CadDoc*> docs = cad.Documents();
-    const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
-    return open && recordsDoc == doc;
+    return std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
+}
+
+bool Session::RecordsOfBoundDrawing() const { return !recordsDoc || (RecordsDrawingOpen() && recordsDoc == doc); }
+
+void Session::ReleaseRecords() {
+    if (!panel.RecordsReleased() && RecordsDrawingOpen())
+        recordsTablesAside = TablesAside::Of(data);
+    panel.ApplyRecordsReleased();
+}
+
+void Session::FollowBoundDrawing() {
+    if (!RecordsOfBoundDrawing()) {
+        ReleaseRecords();
+        return;
+    }
+    // Diameter and Canal read the bound drawing's tables into memory. Put
+    // back silently, a table window still open on that drawing would write
+    // them into it: said instead, with how to read the records' own again.
+    if (recordsTablesAside && !recordsTablesAside->SameAs(data))
+        reporter.LogMessage("Start: the diameter or canal table in memory was read from another drawing since " +
+                            recordsDocName + " was last bound; its loaded records go on with it: press Diameter "
+                            "and Canal to read " + recordsDocName + "'s own again before Solve");
+    recordsTablesAside.reset();
+    panel.ApplyRecordsReturned();
 }
 
 void Session::DocumentsChanged() {
     const std::vector<cad::CadDoc*> docs = cad.Documents();
+    // A drawing opened later may take the closed one's place in memory.
+    if (recordsDoc && std::find(docs.begin(), docs.end(), recordsDoc) == docs.end()) recordsDocClosed = true;
     if (std::find(docs.begin(), docs.end(), doc) == docs.end()) doc = nullptr;
     for (auto& [name, watcher] : documentWatchers)
         if (watcher) watcher(docs);
@@ -160,15 +185,15 @@ void Session::Dispatch(Control button) {
     // drawing.
     if (std::find(std::begin(kRecordCommands), std::end(kRecordCommands), button) != std::end(kRecordCommands) &&
         !RecordsOfBoundDrawing()) {
-        const std::vector<cad::CadDoc*> docs = cad.Documents();
-        const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
-        const std::string text = CommandName(button) +
-                                 ": the loaded records belong to " + recordsDocName +
-                                 (open ? ", not to the drawing bound by Start" : ", which is closed") +
-                                 ". Press Get Data on the drawing to work on.";
+        const bool open = RecordsDrawingOpen();
+        const std::string text =
+            CommandName(button) + ": the loaded records belong to " + recordsDocName +
+            (open ? ", not to the drawing bound by Start. Choose " + recordsDocName +
+                        " in Active Document to go on with them, or press Get Data to load this drawing."
+                  : ", which is closed. Press Get Data on the drawing to work on.");
         reporter.LogMessage(text);
         prompter.Message(text);
-        panel.ApplyRecordsReleased();
+        ReleaseRecords();
         return;
     }
     const auto result = std::find_if(std::begin(kResultCommands), std::end(kResultCommands),
@@ -220,10 +245,18 @@ void Session::Dispatch(Control button) {
         }
         const bool loaded = commands.loadProject(*this);
         if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
+        // A load that read lines replaced the records, also when it stopped
+        // part-way: they are the bound drawing's now, and the state the
+        // record commands had for the records before is void.
+        if (linesToLoad || loaded) {
+            recordsDoc = doc;
+            recordsDocClosed = false;
+            recordsDocName = doc ? doc->Name() : std::string();
+            recordsTablesAside.reset();
+            panel.ApplyRecordsReplaced();
+        }
         if (!loaded) return false;
         if (doc) ReportCriteriaKept(*this, button, *doc);
-        recordsDoc = doc;
-        recordsDocName = doc ? doc->Name() : std::string();
         panel.ApplyLoadCompleted();
         return true;
     };
