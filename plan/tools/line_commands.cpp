@@ -224,6 +224,9 @@ CommandOutcome ResetLineData(ToolContext& ctx) {
             // A group the line lacks is not invented.
             cad::XDataList design = l.GetXData(model::kLineApp);
             for (std::size_t k = 2; k < design.Size(); ++k) ZeroItem(design, k);
+            // A zero there would read as a level placed by the design, which
+            // a later load would take for every line: none is placed now.
+            model::ClearPlacedLevel(design);
             if (!design.Empty()) l.SetXData(design);
             cad::XDataList dor = l.GetXData("dor");
             for (std::size_t k = 1; k < dor.Size(); ++k) ZeroItem(dor, k);

@@ -146,6 +146,21 @@ TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
     cad::Line bare = b.Line({30, 0, 5}, {40, 0, 4});
     l.SetXData(std::vector<int>{1001, 1000}, {cad::XValue("PACKAGE"), cad::XValue("7")});
     ToolBench::SetDesign(l, 9, 300);
+    // Levels the design placed (item 17) and its time (item 18) on one
+    // line; the time alone, item 17 blank before it, on the other.
+    model::SewerLine placed;
+    placed.St1 = "M2";
+    placed.InvUp = 9.5f;
+    placed.LevelsPlaced = true;
+    cad::XDataList timed = model::LineXDataFromRecord(placed);
+    model::WriteDesignTime(timed, 12.5f);
+    cad::XDataList placedAndTimed = timed;
+    model::WritePlacedLevel(placedAndTimed, placed);
+    placed.LevelsPlaced = false;
+    model::WritePlacedLevel(timed, placed);
+    edit.SetXData(placedAndTimed);
+    cad::Line later = b.Net({20, 0, 10}, {30, 0, 9}, 3, "M3", "M4");
+    later.SetXData(timed);
     const auto before = b.Signature();
     b.prompter.answers.push_back(cad::Answer::No);
     ToolContext no = b.Ctx();
@@ -156,13 +171,21 @@ TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
     b.prompter.answers.push_back(cad::Answer::Yes);
     ToolContext yes = b.Ctx();
     ASSERT_EQ(ResetLineData(yes), CommandOutcome::Done);
-    for (const cad::Line& x : {l, edit}) {
+    for (const cad::Line& x : {l, edit, later}) {
         EXPECT_EQ(x.StartPoint().z, 0);
         EXPECT_EQ(x.EndPoint().z, 0);
         const cad::XDataList d = x.GetXData("talvo"), k = x.GetXData("DOR");
-        for (std::size_t i = 2; i < d.Size(); ++i) EXPECT_EQ(d.values[i].ToText(), "0") << i;
+        // Items 2 to 16 zero, no level marked as placed (item 17 blank), no time.
+        for (std::size_t i = 2; i < d.Size(); ++i)
+            EXPECT_EQ(d.values[i].ToText(), i == model::kPlacedLevelItem ? "" : "0") << i;
         for (std::size_t i = 1; i < k.Size(); ++i) EXPECT_EQ(k.values[i].ToText(), "0") << i;
-        EXPECT_EQ(d.codes, model::DefaultLineXData(1).codes);
+        std::vector<int> codes = model::DefaultLineXData(1).codes;
+        if (x != l) codes.insert(codes.end(), {model::kTextCode, model::kRealCode});
+        EXPECT_EQ(d.codes, codes);
+        model::SewerLine read;
+        model::ReadLineXData(d, read, true);
+        EXPECT_FALSE(read.LevelsPlaced);
+        EXPECT_EQ(read.CT, 0);
     }
     EXPECT_EQ(capture::ItemString(l.GetXData("talvo"), 1), "M1");
     EXPECT_EQ(l.GetXData("PACKAGE").values[1].ToText(), "7");
