@@ -137,6 +137,29 @@ void Session::ReleaseRecords() {
     panel.ApplyRecordsReleased();
 }
 
+model::ProjectData& Session::DataOfBoundDrawing() {
+    if (RecordsOfBoundDrawing()) return data;
+    if (!otherDrawingData_) otherDrawingData_ = std::make_unique<model::ProjectData>();
+    model::ProjectData& other = *otherDrawingData_;
+    // What is not of the lines is the program's, as the records hold it now
+    // (Start and the option boxes write it); what the commands leave of the
+    // lines (links, paths) stays for the next command on this drawing.
+    other.Settings = data.Settings;
+    other.BasePoint = data.BasePoint;
+    other.DiaTable = data.DiaTable;
+    other.DiaCount = data.DiaCount;
+    other.CanalTable = data.CanalTable;
+    other.CanalCount = data.CanalCount;
+    other.SheetFormat = data.SheetFormat;
+    other.ProfileRows = data.ProfileRows;
+    other.OutputConfig = data.OutputConfig;
+    other.ConfigPath = data.ConfigPath;
+    other.CriteriaDrawing = data.CriteriaDrawing;
+    other.CriteriaDrawingName = data.CriteriaDrawingName;
+    other.Design = data.Design;
+    return other;
+}
+
 void Session::FollowBoundDrawing() {
     if (!RecordsOfBoundDrawing()) {
         ReleaseRecords();
@@ -150,6 +173,7 @@ void Session::FollowBoundDrawing() {
                             recordsDocName + " was last bound; its loaded records go on with it: press Diameter "
                             "and Canal to read " + recordsDocName + "'s own again before Solve");
     recordsTablesAside.reset();
+    otherDrawingData_.reset();
     panel.ApplyRecordsReturned();
 }
 
@@ -199,7 +223,7 @@ void Session::Dispatch(Control button) {
     const auto result = std::find_if(std::begin(kResultCommands), std::end(kResultCommands),
                                      [&](const ResultCommand& r) { return r.button == button; });
     // Without loaded lines the commands say so themselves.
-    if (result != std::end(kResultCommands) && data.LineCount > 0 &&
+    if (result != std::end(kResultCommands) && DataOfBoundDrawing().LineCount > 0 &&
         model::RefuseWithoutDesign(data, reporter, prompter, CommandName(button), result->undone))
         return;
     auto notBuilt = [&] {
@@ -253,6 +277,7 @@ void Session::Dispatch(Control button) {
             recordsDocClosed = false;
             recordsDocName = doc ? doc->Name() : std::string();
             recordsTablesAside.reset();
+            otherDrawingData_.reset();
             panel.ApplyRecordsReplaced();
         }
         if (!loaded) return false;

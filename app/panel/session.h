@@ -130,6 +130,12 @@ public:
     // that work on them are closed; once it is, they are as they were, and
     // tables read from the other drawing meanwhile are named.
     void FollowBoundDrawing();
+    // What the commands on the bound drawing work on: the loaded records
+    // while they are its own (or none are loaded). While they are another
+    // drawing's, the settings and tables without any line, so that no
+    // command takes the records' lines for this drawing's (which would carry
+    // one drawing's design into the other), nor writes over them.
+    model::ProjectData& DataOfBoundDrawing();
 
     // The drawing Start bound. Without one the command ends with a message
     // that tells an open but unbound drawing from no drawing at all.
@@ -142,6 +148,8 @@ public:
 
 private:
     void ReleaseRecords();
+    // The data of DataOfBoundDrawing while the records are another drawing's.
+    std::unique_ptr<model::ProjectData> otherDrawingData_;
     void Choice(Control box, int index);
     void Dispatch(Control button);
 };

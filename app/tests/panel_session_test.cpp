@@ -206,10 +206,19 @@ TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
               std::string::npos)
         << prompter.shown[0].text;
 
-    // Their own drawing bound again, the records are worked on as before.
+    // Diameter on the other drawing reads its table into memory.
+    session.commands.showDiameterTable = [](Session& s) { ++s.data.DiaCount; };
+    session.Click(C::Diameter);
+
+    // Their own drawing bound again, the records are worked on as before;
+    // the table read meanwhile is named.
     host.Activate(first);
+    reporter.logLines.clear();
     session.Click(C::Start);
     EXPECT_TRUE(session.panel.IsEnabled(C::Qsolve));
+    EXPECT_TRUE(std::any_of(reporter.logLines.begin(), reporter.logLines.end(), [](const std::string& l) {
+        return l.find("the diameter or canal table in memory was read from another drawing") != std::string::npos;
+    })) << reporter.log;
     session.Click(C::Qsolve);
     EXPECT_EQ(solved, 2);
 

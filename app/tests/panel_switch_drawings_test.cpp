@@ -1,8 +1,9 @@
 // Two drawings open, a design made on one and not yet written into it:
 // while the other is chosen in Active Document, the commands of the records
-// refuse and nothing of the design reaches it; once the records' own drawing
-// is chosen again, every command works on the design as before the switch,
-// without a Get Data that would replace it.
+// refuse, the other commands work on that drawing as one without loaded
+// records, and nothing of the design reaches it; once the records' own
+// drawing is chosen again, every command works on the design as before the
+// switch, without a Get Data that would replace it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "app/tests/sample_session.h"
+#include "cad/entities/block_reference.h"
+#include "common/text.h"
 #include "model/xdata_formats.h"
 #include "tables/grid_control.h"
 
@@ -59,6 +62,8 @@ TEST(SwitchDrawings, BackOnTheRecordsDrawingTheDesignIsWorkedOnWithoutALoad) {
     const std::set<Control> enabled = EnabledControls(s.panel);
     const std::vector<model::SewerLine> designed = s.data.SewerLines;
     const std::vector<model::LineResult> results = s.data.LineResults;
+    const std::vector<model::EntityHandle> entities = s.data.LineEntities;
+    const model::PathTable paths = s.data.PathTable;
 
     tables::GridControl grid({s.data, s.doc, sample.reporter, sample.prompter});
     s.commands.showOutputTable = [&grid](Session& session) {
@@ -80,10 +85,33 @@ TEST(SwitchDrawings, BackOnTheRecordsDrawingTheDesignIsWorkedOnWithoutALoad) {
     EXPECT_EQ(other.Revision(), otherRevision);
     EXPECT_FALSE(LogHas(sample.reporter.logLines, 0, "output table shown"));
 
+    // The engineer works on the other drawing: Direct finds none of its
+    // lines loaded, though they carry the records' handles, so nothing of
+    // the design colours its arrows; its capture, one line fewer, numbers
+    // its own lines and leaves the records' as they are.
+    s.Click(Control::Direct);
+    std::int32_t arrows = 0, coloured = 0;
+    for (const cad::Entity& e : other.ModelSpace().Entities())
+        if (e.Type() == "INSERT" && common::SameName(cad::BlockReference(e).Name(), "swd")) {
+            ++arrows;
+            coloured += e.Color() != cad::kColorByLayer;
+        }
+    EXPECT_EQ(arrows, s.data.LineCount);
+    EXPECT_EQ(coloured, 0) << "arrows coloured by the design of town-network.dxf";
+    for (cad::Entity e : other.ModelSpace().Entities())
+        if (e.Type() == "LINE" && common::SameName(e.Layer(), "SEWER")) {
+            e.Erase();
+            break;
+        }
+    for (Control c : {Control::Edit, Control::Match, Control::Mhname}) s.Click(c);
+    const std::uint64_t otherWorked = other.Revision();
+
     ASSERT_NO_FATAL_FAILURE(Choose(s, town));
     EXPECT_EQ(EnabledControls(s.panel), enabled);
     EXPECT_EQ(s.data.SewerLines, designed);
     EXPECT_EQ(s.data.LineResults, results);
+    EXPECT_EQ(s.data.LineEntities, entities) << "the records' lines are still the town's";
+    EXPECT_EQ(s.data.PathTable, paths);
     EXPECT_TRUE(s.data.DesignSinceLoad);
     EXPECT_TRUE(s.data.DesignNotInDrawing);
 
@@ -109,7 +137,7 @@ TEST(SwitchDrawings, BackOnTheRecordsDrawingTheDesignIsWorkedOnWithoutALoad) {
         EXPECT_EQ(box.find("belong to"), std::string::npos) << box;
     EXPECT_FALSE(LogHas(sample.reporter.logLines, from, "Get data")) << "no load ran";
     EXPECT_FALSE(LogHas(sample.reporter.logLines, from, "is replaced")) << sample.reporter.log;
-    EXPECT_EQ(other.Revision(), otherRevision);
+    EXPECT_EQ(other.Revision(), otherWorked) << "the design went into the town only";
 }
 
 }  // namespace
