@@ -49,6 +49,7 @@ TEST(SwitchDrawings, BackOnTheRecordsDrawingTheDesignIsWorkedOnWithoutALoad) {
     testing::SampleSession sample("switch-drawings");
     Session& s = sample.s;
     cad::CadDoc& town = *sample.host.ActiveDocumentOrNull();
+    town.SaveAs(sample.folder / "town-network.dxf");   // the reports land beside it
     // The other drawing is a copy of the town: its lines carry the same
     // handles as the records' lines, so nothing may pair them by handle.
     const fs::path copy = sample.folder / "other-town.dxf";
