@@ -12,7 +12,8 @@ void BindExcelWindows(Program& program) {
                               [&s](excel::SyncForm& form) {
                                   // The synchronisation takes sizes and as-built data into the records.
                                   const model::RecordsChange change(s.data);
-                                  excel::ExcelContext ctx{s.data, s.doc, s.reporter, s.prompter, s.esc};
+                                  excel::ExcelContext ctx{s.DataOfBoundDrawing(), s.doc, s.reporter, s.prompter,
+                                                          s.esc};
                                   return form.Ok(ctx);
                               });
     };

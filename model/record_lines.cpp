@@ -61,4 +61,9 @@ std::vector<cad::Line> RecordLines::LoadedLines() const {
     return Lines(1, static_cast<std::size_t>(std::max(ctx_.data.LineCount, 0)) + 1);
 }
 
+void LogLinesWithoutRecord(cad::Reporter& reporter, const std::vector<std::string>& lines, bool someLineHadOne) {
+    if (!someLineHadOne) return;
+    for (const std::string& line : lines) reporter.LogMessage(line);
+}
+
 }  // namespace talvo::model

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,5 +40,11 @@ private:
     std::vector<const cad::Record*> lineOf_;                         // by record; LineCount + k: the k-th outside line
     std::unordered_map<const cad::Record*, std::int32_t> recordOf_;  // outside lines: -1
 };
+
+// The log lines that name, one each, the lines a command found without a
+// loaded record: said while other lines had one (lines drawn since the
+// load). When no line had one (the records are another drawing's, or none
+// are loaded), naming every line says nothing the command's count does not.
+void LogLinesWithoutRecord(cad::Reporter& reporter, const std::vector<std::string>& lines, bool someLineHadOne);
 
 }  // namespace talvo::model

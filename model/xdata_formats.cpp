@@ -141,7 +141,7 @@ void ReadLine(const Group& g, SewerLine& s, bool withSlopeIn) {
     s.Status = Text(g, 15, what, buffer);
     s.Conduit = Text(g, 16, what, buffer);
     const std::optional<double> placed = NumberOrNone(g, kPlacedLevelItem);
-    s.LevelsPlaced = placed && NumberOrNone(g, 14) == placed;
+    s.LevelsPlaced = placed && *placed != 0 && NumberOrNone(g, 14) == placed;
     // A time is a positive number of minutes; anything else is none.
     const std::optional<double> time = NumberOrNone(g, kDesignTimeItem);
     s.CT = time && *time > 0 && *time < 1e9 ? common::ToSingle(*time) : 0.0f;
@@ -223,7 +223,14 @@ void WritePlacedLevel(cad::XDataList& g, const SewerLine& s) {
         }
         g.codes[at] = kRealCode;
         g.values[at] = static_cast<double>(s.InvUp);
-    } else if (g.Size() == at + 1) {
+    } else {
+        ClearPlacedLevel(g);
+    }
+}
+
+void ClearPlacedLevel(cad::XDataList& g) {
+    const auto at = static_cast<std::size_t>(kPlacedLevelItem);
+    if (g.Size() == at + 1) {
         g.codes.pop_back();
         g.values.pop_back();
     } else if (g.Size() > at + 1) {

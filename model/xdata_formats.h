@@ -66,10 +66,15 @@ bool IsLineTextItem(int item);
 // upstream invert it placed. The levels read as placed only while item 14
 // still holds that level, so a drawing without the item, or one whose item
 // 14 was written since by anything else, reads them as typed, as before.
+// A line without a level (item 14 is 0) has none placed: the design places
+// it anew whatever item 17 holds.
 inline constexpr int kPlacedLevelItem = 17;
 // Item 17 from the record: written while its levels are placed, removed
 // (left blank where later items follow it) once they are typed.
 void WritePlacedLevel(cad::XDataList& group, const SewerLine& line);
+// Item 17 as a line without placed levels has it: removed, or blank where
+// later items follow it.
+void ClearPlacedLevel(cad::XDataList& group);
 // Item 18 of "talvo": the time of concentration (min) a design gave the
 // line, 0 where none did. A check keeps a design's times; a load would lose
 // them, and working them out again need not find them, for a design's time

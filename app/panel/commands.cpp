@@ -37,11 +37,11 @@ auto RunEngine(Session& s, Command command) {
 }
 
 attributes::AttributeContext AttributesOf(Session& s) {
-    return {s.cad, BoundDocument(s), s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
+    return {s.cad, BoundDocument(s), s.SewerLayer(), s.reporter, s.prompter, s.esc, s.DataOfBoundDrawing()};
 }
 
 capture::CaptureContext CaptureOf(Session& s) {
-    return {s.cad, BoundDocument(s), s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
+    return {s.cad, BoundDocument(s), s.SewerLayer(), s.reporter, s.prompter, s.esc, s.DataOfBoundDrawing()};
 }
 
 void LogWindowNotBuilt(Session& s, const char* what) { s.reporter.LogMessage(std::string(what) + ": not built yet"); }

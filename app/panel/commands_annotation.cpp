@@ -13,7 +13,7 @@ namespace {
 
 annotation::AnnotationContext AnnotationOf(Session& s) {
     s.BoundDocument();
-    return {s.cad, *s.doc, s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
+    return {s.cad, *s.doc, s.SewerLayer(), s.reporter, s.prompter, s.esc, s.DataOfBoundDrawing()};
 }
 
 }  // namespace

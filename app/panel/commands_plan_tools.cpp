@@ -15,7 +15,7 @@ namespace {
 // the host's own message.
 plan::ToolContext ToolsOf(Session& s) {
     s.BoundDocument();
-    return {s.cad, *s.doc, s.SewerLayer(), s.reporter, s.prompter, s.esc, s.data};
+    return {s.cad, *s.doc, s.SewerLayer(), s.reporter, s.prompter, s.esc, s.DataOfBoundDrawing()};
 }
 
 template <typename Command>

@@ -119,6 +119,7 @@ void ControlPanel::ApplyCaptureCommand() {
 }
 
 void ControlPanel::ApplyLoadCompleted() {
+    ApplyRecordsReplaced();
     // The package the load read: the box's text, chosen or typed.
     const bool all = common::SameName(Text(Control::PackageBox), "ALL");
     SetEnabled(Control::Solve, all);
@@ -142,8 +143,24 @@ void ControlPanel::ApplyQsolveCompleted() {
 void ControlPanel::ApplyPackageScanCompleted() { SetEnabled(Control::PackageBox, true); }
 
 void ControlPanel::ApplyRecordsReleased() {
+    // Released twice (a refused click while another drawing is bound), the
+    // state kept is still the one the records had.
+    if (!heldRecordCommands_) {
+        heldRecordCommands_.emplace();
+        for (Control c : kRecordCommands)
+            if (IsEnabled(c)) heldRecordCommands_->push_back(c);
+    }
     for (Control c : kRecordCommands) SetEnabled(c, false);
 }
+
+void ControlPanel::ApplyRecordsReturned() {
+    if (!heldRecordCommands_) return;
+    const std::vector<Control> held = std::move(*heldRecordCommands_);
+    heldRecordCommands_.reset();
+    for (Control c : held) SetEnabled(c, true);
+}
+
+void ControlPanel::ApplyRecordsReplaced() { heldRecordCommands_.reset(); }
 
 int PanelLayout::PanelHeightForWindow(int windowHeight) {
     return windowHeight > 2000 ? windowHeight - 400 : 2000;

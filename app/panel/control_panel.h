@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +60,16 @@ public:
     void ApplyQsolveCompleted();      // Qsolve that ran to its end
     void ApplyPackageScanCompleted(); // ">>" that was not cancelled
     // The loaded records no longer belong to the bound drawing: the
-    // commands that work on them close until the next load.
+    // commands that work on them close, and the panel keeps the state each
+    // had for the records' return.
     void ApplyRecordsReleased();
+    // The drawing of the records is bound again: the commands that work on
+    // them take back the state they had when released.
+    void ApplyRecordsReturned();
+    // A load replaced the records: what was kept for their return is void.
+    void ApplyRecordsReplaced();
+    // Whether the record commands are closed while the records' drawing is not bound.
+    bool RecordsReleased() const { return heldRecordCommands_.has_value(); }
 
     // Called after any change of a control's state, so that a view can follow.
     std::function<void(Control)> onChanged;
@@ -78,6 +87,8 @@ private:
 
     std::array<bool, kControlCount> enabled_{};
     std::array<BoxState, kControlCount> boxes_{};
+    // The record commands enabled when the records were released.
+    std::optional<std::vector<Control>> heldRecordCommands_;
 };
 
 // The status bar along the panel's foot, twips.

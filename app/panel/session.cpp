@@ -137,15 +137,10 @@ cad::CadDoc& Session::BoundDocument() {
     throw cad::NoDocument();
 }
 
-bool Session::RecordsOfBoundDrawing() const {
-    if (!recordsDoc) return true;
-    const std::vector<cad::CadDoc*> docs = cad.Documents();
-    const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
-    return open && recordsDoc == doc;
-}
-
 void Session::DocumentsChanged() {
     const std::vector<cad::CadDoc*> docs = cad.Documents();
+    // A drawing opened later may take the closed one's place in memory.
+    if (recordsDoc && std::find(docs.begin(), docs.end(), recordsDoc) == docs.end()) recordsDocClosed = true;
     if (std::find(docs.begin(), docs.end(), doc) == docs.end()) doc = nullptr;
     for (auto& [name, watcher] : documentWatchers)
         if (watcher) watcher(docs);
@@ -174,21 +169,21 @@ void Session::Dispatch(Control button) {
     // drawing.
     if (std::find(std::begin(kRecordCommands), std::end(kRecordCommands), button) != std::end(kRecordCommands) &&
         !RecordsOfBoundDrawing()) {
-        const std::vector<cad::CadDoc*> docs = cad.Documents();
-        const bool open = std::find(docs.begin(), docs.end(), recordsDoc) != docs.end();
-        const std::string text = CommandName(button) +
-                                 ": the loaded records belong to " + recordsDocName +
-                                 (open ? ", not to the drawing bound by Start" : ", which is closed") +
-                                 ". Press Get Data on the drawing to work on.";
+        const bool open = RecordsDrawingOpen();
+        const std::string text =
+            CommandName(button) + ": the loaded records belong to " + recordsDocName +
+            (open ? ", not to the drawing bound by Start. Choose " + recordsDocName +
+                        " in Active Document to go on with them, or press Get Data to load this drawing."
+                  : ", which is closed. Press Get Data on the drawing to work on.");
         reporter.LogMessage(text);
         prompter.Message(text);
-        panel.ApplyRecordsReleased();
+        ReleaseRecords();
         return;
     }
     const auto result = std::find_if(std::begin(kResultCommands), std::end(kResultCommands),
                                      [&](const ResultCommand& r) { return r.button == button; });
     // Without loaded lines the commands say so themselves.
-    if (result != std::end(kResultCommands) && data.LineCount > 0 &&
+    if (result != std::end(kResultCommands) && DataOfBoundDrawing().LineCount > 0 &&
         model::RefuseWithoutDesign(data, reporter, prompter, CommandName(button), result->undone))
         return;
     auto notBuilt = [&] {
@@ -239,10 +234,19 @@ void Session::Dispatch(Control button) {
         lastLoad = {};
         const bool loaded = commands.loadProject(*this);
         if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
+        // A load that read lines replaced the records, also when it stopped
+        // part-way: they are the bound drawing's now, and the state the
+        // record commands had for the records before is void.
+        if (linesToLoad || loaded) {
+            recordsDoc = doc;
+            recordsDocClosed = false;
+            recordsDocName = doc ? doc->Name() : std::string();
+            recordsTablesAside.reset();
+            otherDrawingData_.reset();
+            panel.ApplyRecordsReplaced();
+        }
         if (!loaded) return false;
         if (doc) ReportCriteriaKept(*this, button, *doc);
-        recordsDoc = doc;
-        recordsDocName = doc ? doc->Name() : std::string();
         panel.ApplyLoadCompleted();
         return true;
     };

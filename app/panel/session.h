@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,22 @@ public:
     // What the last load of Get Data or Project gave (loadProject sets it):
     // how it ended, and the lines it selected.
     model::LoadResult lastLoad;
+    // Set once that drawing was seen closed, so that another opened at its
+    // place in memory is not taken for it.
+    bool recordsDocClosed = false;
+    // The records' diameter and canal tables as they were when another
+    // drawing was bound: Diameter and Canal read that drawing's into memory.
+    struct TablesAside {
+        model::DiaTable dia{};
+        std::int32_t diaCount = 0;
+        model::CanalTable canal{};
+        std::int32_t canalCount = 0;
+        static TablesAside Of(const model::ProjectData& d) { return {d.DiaTable, d.DiaCount, d.CanalTable, d.CanalCount}; }
+        bool SameAs(const model::ProjectData& d) const {
+            return dia == d.DiaTable && diaCount == d.DiaCount && canal == d.CanalTable && canalCount == d.CanalCount;
+        }
+    };
+    std::optional<TablesAside> recordsTablesAside;
     // The services the computed columns of tables, reports and profiles
     // report through (BindCommands installs them with the engine's hooks).
     std::shared_ptr<void> designHookServices;
@@ -115,6 +132,18 @@ public:
     // Whether the loaded records (if any) belong to the bound drawing and
     // that drawing is still open.
     bool RecordsOfBoundDrawing() const;
+    // Whether the drawing the records were read from is still open.
+    bool RecordsDrawingOpen() const;
+    // Start bound a drawing: while it is not the records' own, the commands
+    // that work on them are closed; once it is, they are as they were, and
+    // tables read from the other drawing meanwhile are named.
+    void FollowBoundDrawing();
+    // What the commands on the bound drawing work on: the loaded records
+    // while they are its own (or none are loaded). While they are another
+    // drawing's, the settings and tables without any line, so that no
+    // command takes the records' lines for this drawing's (which would carry
+    // one drawing's design into the other), nor writes over them.
+    model::ProjectData& DataOfBoundDrawing();
 
     // The drawing Start bound. Without one the command ends with a message
     // that tells an open but unbound drawing from no drawing at all.
@@ -126,6 +155,9 @@ public:
     const std::string& Package() const { return panel.Text(Control::PackageBox); }
 
 private:
+    void ReleaseRecords();
+    // The data of DataOfBoundDrawing while the records are another drawing's.
+    std::unique_ptr<model::ProjectData> otherDrawingData_;
     void Choice(Control box, int index);
     void Dispatch(Control button);
 };

@@ -203,7 +203,7 @@ void RunStart(Session& s) {
         s.panel.Choose(Control::SewerLayerBox, 0);
 
         s.panel.ApplyStartEnabling();
-        if (!s.RecordsOfBoundDrawing()) s.panel.ApplyRecordsReleased();
+        s.FollowBoundDrawing();
         ReadOptionsFromMarker(s);
         s.reporter.LogMessage("Start...");
     } catch (const std::exception& e) {

@@ -201,11 +201,31 @@ TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
     session.Click(C::Qsolve);
     EXPECT_EQ(solved, 1);
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_NE(prompter.shown[0].text.find("belong to " + first.Name() + ", not to the drawing bound by Start"),
+    EXPECT_NE(prompter.shown[0].text.find("belong to " + first.Name() + ", not to the drawing bound by Start. Choose " +
+                                          first.Name() + " in Active Document"),
               std::string::npos)
         << prompter.shown[0].text;
 
+    // Diameter on the other drawing reads its table into memory.
+    session.commands.showDiameterTable = [](Session& s) { ++s.data.DiaCount; };
+    session.Click(C::Diameter);
+
+    // Their own drawing bound again, the records are worked on as before;
+    // the table read meanwhile is named.
+    host.Activate(first);
+    reporter.logLines.clear();
+    session.Click(C::Start);
+    EXPECT_TRUE(session.panel.IsEnabled(C::Qsolve));
+    EXPECT_TRUE(std::any_of(reporter.logLines.begin(), reporter.logLines.end(), [](const std::string& l) {
+        return l.find("the diameter or canal table in memory was read from another drawing") != std::string::npos;
+    })) << reporter.log;
+    session.Click(C::Qsolve);
+    EXPECT_EQ(solved, 2);
+
+    host.Activate(second);
+    session.Click(C::Start);
     host.Close(first);
+    session.DocumentsChanged();
     prompter.shown.clear();
     session.Click(C::Solve);
     ASSERT_EQ(prompter.shown.size(), 1u);
@@ -213,7 +233,7 @@ TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
     // A new load ties the records to the bound drawing again.
     session.Click(C::GetData);
     session.Click(C::Qsolve);
-    EXPECT_EQ(solved, 2);
+    EXPECT_EQ(solved, 3);
 }
 
 // A command says which drawing it works on when another one is shown, and

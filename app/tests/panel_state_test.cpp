@@ -103,6 +103,48 @@ TEST(PanelEnabling, TransitionTable) {
                              C::LargePipes}));
 }
 
+// Another drawing bound closes the commands of the records; the records'
+// own bound again gives each back the state it had, whatever ran between
+// (Start again, a capture command, a refused click). A load between makes
+// the records new: nothing is given back.
+TEST(PanelEnabling, RecordCommandsReleasedComeBackAsTheyWere) {
+    const std::set<C> records(std::begin(kRecordCommands), std::end(kRecordCommands));
+    struct Road {
+        const char* name;
+        void (ControlPanel::*design)();   // none: loaded only
+    };
+    for (const Road& road : {Road{"loaded", nullptr}, Road{"solved", &ControlPanel::ApplySolveCompleted},
+                             Road{"checked", &ControlPanel::ApplyQsolveCompleted}}) {
+        SCOPED_TRACE(road.name);
+        ControlPanel panel;
+        panel.ApplyStartEnabling();
+        panel.ApplyLoadCompleted();
+        if (road.design) (panel.*road.design)();
+        const std::set<C> before = EnabledControls(panel);
+
+        panel.ApplyStartEnabling();
+        panel.ApplyRecordsReleased();
+        EXPECT_TRUE(panel.RecordsReleased());
+        EXPECT_EQ(EnabledControls(panel), Minus(before, records));
+        panel.ApplyCaptureCommand();
+        panel.ApplyRecordsReleased();
+        panel.ApplyStartEnabling();
+        panel.ApplyRecordsReturned();
+        EXPECT_FALSE(panel.RecordsReleased());
+        EXPECT_EQ(EnabledControls(panel), before);
+        // Returned once, a second Start on the same drawing changes nothing.
+        panel.ApplyRecordsReturned();
+        EXPECT_EQ(EnabledControls(panel), before);
+
+        panel.ApplyRecordsReleased();
+        panel.ApplyLoadCompleted();
+        panel.ApplyRecordsReleased();
+        panel.ApplyRecordsReturned();
+        EXPECT_EQ(EnabledControls(panel), Minus(before, Minus(records, {C::Solve, C::Sewer, C::Latral, C::Qsolve})))
+            << "the results of the records before the load do not come back";
+    }
+}
+
 TEST(PanelEnabling, LoadOfOnePackageClosesSolveAndTextWindowUntilALoadOfAll) {
     ControlPanel panel;
     panel.ApplyStartEnabling();

@@ -6,14 +6,17 @@
 
 namespace talvo::cad {
 
-void ClearErrorMarkers(CadDoc& doc, Prompter& prompter) {
+std::size_t ClearErrorMarkers(CadDoc& doc, Prompter& prompter) {
     try {
         SelectionSet ss = MakeSelectionSet(doc, kNetworkSetName);
         ss.Select(SelectMode::All, {{0, "LINE"}, {8, std::string(kErrorLayer)}});
         ss.Select(SelectMode::All, {{0, "CIRCLE"}, {8, std::string(kErrorLayer)}});
-        if (ss.Count() > 0) ss.Erase();
+        const std::size_t count = ss.Count();
+        if (count > 0) ss.Erase();
+        return count;
     } catch (const std::exception& e) {
         prompter.Message(e.what());
+        return 0;
     }
 }
 

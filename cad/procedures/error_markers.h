@@ -3,6 +3,7 @@
 // "ERROR" from the project base point to the faulty spot, coloured with the
 // error number. Display commands may turn them into CIRCLEs on the same layer.
 
+#include <cstddef>
 #include <string_view>
 
 #include "cad/cad_doc.h"
@@ -16,7 +17,8 @@ inline constexpr std::string_view kErrorLayer = "ERROR";
 // Erases every LINE and CIRCLE on layer "ERROR" (through the set "ss4", so
 // a caller still walking the set of SelectSewerLines must not call this).
 // A failure shows its description in a message box and ends the clearing.
-void ClearErrorMarkers(CadDoc& doc, Prompter& prompter);
+// Returns how many it erased.
+std::size_t ClearErrorMarkers(CadDoc& doc, Prompter& prompter);
 
 // Draws one marker from `basePoint` to `point` with colour `code`, then logs
 // `message` unless it is empty. Any failure ends it silently without the

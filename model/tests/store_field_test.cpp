@@ -254,7 +254,8 @@ TEST_F(StoreFieldTest, TheDesignTimeReadsBack) {
 
 // Item 17 marks levels the design placed while item 14 still holds the
 // level it placed; a drawing without it, or whose item 14 was written
-// since, reads them as typed, as before. A typed level removes the mark.
+// since, reads them as typed, as before, and a line without a level has
+// none placed. A typed level removes the mark.
 TEST_F(StoreFieldTest, PlacedLevelsReadBackUntilALevelIsTyped) {
     SewerLine placed = data.SewerLines[2];
     placed.InvUp = -1.25f;   // a coast below the datum
@@ -270,8 +271,13 @@ TEST_F(StoreFieldTest, PlacedLevelsReadBackUntilALevelIsTyped) {
         bool placed;
     };
     const cad::XDataList mark = marked();
-    cad::XDataList written = mark, foreign = mark, blanked = mark;
+    cad::XDataList written = mark, foreign = mark, blanked = mark, zeroText = mark, zeroReal = mark;
     written.values[14] = -1.5;
+    // Both levels 0, as a reset of the line data leaves them: no level at all.
+    for (cad::XDataList* zero : {&zeroText, &zeroReal}) zero->values[14] = 0.0;
+    zeroText.codes[17] = kTextCode;
+    zeroText.values[17] = "0";
+    zeroReal.values[17] = 0.0;
     foreign.codes[17] = kTextCode;
     foreign.values[17] = "abc";
     AddItem(blanked, kTextCode, "later");
@@ -281,7 +287,9 @@ TEST_F(StoreFieldTest, PlacedLevelsReadBackUntilALevelIsTyped) {
                           {"no mark", LineXDataFromRecord(placed), false},
                           {"item 14 written since", written, false},
                           {"another program's text", foreign, false},
-                          {"mark blanked before a later item", blanked, false}};
+                          {"mark blanked before a later item", blanked, false},
+                          {"no level, a text zero", zeroText, false},
+                          {"no level, a zero", zeroReal, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lines[1].SetXData(c.group);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cad/cad_errors.h"
 #include "cad/entity_batch.h"
@@ -75,7 +76,8 @@ CommandOutcome Run(AnnotationContext& ctx) {
         if (colour) b.SetColor(colour);
         b.SetLayer(layer);
     };
-    std::int64_t unpaired = 0;
+    std::vector<std::string> unpaired;
+    bool paired = false;
     const auto n = static_cast<std::int64_t>(lines.size());
     for (std::int64_t k = 0; k < n; ++k) {
         rep.SetProgress(static_cast<int>(100.0 * static_cast<double>(k + 1) / static_cast<double>(n)));
@@ -93,21 +95,23 @@ CommandOutcome Run(AnnotationContext& ctx) {
         // which the drawing finds without a look-up.
         place(line, kArrowBlock, model::PlanMidpoint(line), line.Angle(), arrowColour);
         place(line, kManholeBlock, line.StartPoint(), 0, markerColour);
-        if (i <= 0) {
-            ++unpaired;
-            rep.LogMessage("Direct: the line " + NameFromDrawing(line) +
-                           " has no loaded record; its arrow and marker have no colour (run Get Data and Solve, then "
-                           "Direct again)");
-        }
+        if (i > 0)
+            paired = true;
+        else
+            unpaired.push_back("Direct: the line " + NameFromDrawing(line) +
+                               " has no loaded record; its arrow and marker have no colour (run Get Data and Solve, "
+                               "then Direct again)");
     }
     rep.SetProgress(0);
     rep.LogMessage("Dirrect...");
     // A load cleared the velocities: the arrows of the loaded lines have no colour.
     if (!d.DesignSinceLoad && d.LineCount > 0)
         rep.LogMessage("Direct: the arrows have no velocity colour: " + std::string(model::kNoDesignSinceLoad));
-    if (unpaired > 0) {
-        rep.LogMessage("Direct: " + std::to_string(unpaired) + " of " + std::to_string(n) +
-                       " lines have no loaded record (run Get Data and Solve)");
+    if (!unpaired.empty()) {
+        model::LogLinesWithoutRecord(rep, unpaired, paired);
+        rep.LogMessage("Direct: " + std::to_string(unpaired.size()) + " of " + std::to_string(n) +
+                       " lines have no loaded record; their arrows and markers have no colour (run Get Data and "
+                       "Solve)");
         return CommandOutcome::Stopped;
     }
     return CommandOutcome::Done;

@@ -132,10 +132,16 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
         }
     }
     logErased();
+    // Every run starts the plan's error markers afresh, those of other
+    // commands (Solve's) too: said, so that the engineer knows to run them again.
+    std::size_t erasedMarkers = 0;
+    step([&] { erasedMarkers = cad::ClearErrorMarkers(doc, ctx.prompter); });
+    if (erasedMarkers > 0)
+        rep.LogMessage("Set len: " + std::to_string(erasedMarkers) +
+                       " error marker(s) of earlier runs erased, Solve's and other commands' too: run those "
+                       "again to mark their faults");
     std::vector<cad::Entity> lines;
     step([&] { lines = model::NetworkLines(ctx); });
-    // Markers of other commands (Solve's) go only when this run checks lines.
-    if (rule.rule != 0 && !lines.empty()) step([&] { cad::ClearErrorMarkers(doc, ctx.prompter); });
     double total = 0;
     std::int64_t marked = 0;
     cad::Space ms = doc.ModelSpace();
@@ -167,9 +173,8 @@ CommandOutcome SetLength(ToolContext& ctx, std::string_view valueText) {
     rep.SetProgress(0);
     if (rule.rule == 0)
         rep.LogMessage("Set len: the Value box \"" + std::string(valueText) +
-                       "\" starts with neither > nor <; no line was checked against a length and the error "
-                       "markers were left as they were: type >20 (or <5) in Value and press Set Length to mark "
-                       "lines by length");
+                       "\" starts with neither > nor <; no line was checked against a length: type >20 (or <5) "
+                       "in Value and press Set Length to mark lines by length");
     if (failedSteps > 0) rep.LogMessage("Set len: " + std::to_string(failedSteps) + " step(s) failed and were passed over");
     rep.LogMessage("total length= " + GeneralNumber(common::RoundHalfEven(total), false) + "\r\nSet len...");
     return CommandOutcome::Done;
@@ -234,6 +239,9 @@ CommandOutcome ResetLineData(ToolContext& ctx) {
             // A group the line lacks is not invented.
             cad::XDataList design = l.GetXData(model::kLineApp);
             for (std::size_t k = 2; k < design.Size(); ++k) ZeroItem(design, k);
+            // A zero there would read as a level placed by the design, which
+            // a later load would take for every line: none is placed now.
+            model::ClearPlacedLevel(design);
             if (!design.Empty()) l.SetXData(design);
             cad::XDataList dor = l.GetXData("dor");
             for (std::size_t k = 1; k < dor.Size(); ++k) ZeroItem(dor, k);

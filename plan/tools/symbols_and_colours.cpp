@@ -103,17 +103,18 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
             }
         };
         const auto n = static_cast<std::int64_t>(lines.size());
-        std::int64_t unpaired = 0;
+        std::vector<std::string> unpaired;
+        bool paired = false;
         for (std::int64_t k = 1; k <= n; ++k) {
             rep.SetProgress(static_cast<int>(static_cast<float>(k) / static_cast<float>(n) * 100.0f));
             const cad::Line l(lines[static_cast<std::size_t>(k - 1)]);
             if (records.Outside(l)) continue;
             const std::int32_t i = records.RecordOf(l);
             if (i == 0) {
-                ++unpaired;
-                rep.LogMessage("Depth-Velocity: the line " + LineName(l) + " has no loaded record; it gets no symbols");
+                unpaired.push_back("Depth-Velocity: the line " + LineName(l) + " has no loaded record; it gets no symbols");
                 continue;
             }
+            paired = true;
             const int velocity = VelocityColour(ctx.data.LineResults[static_cast<std::size_t>(i)].Vd);
             const model::SewerLine& rec = ctx.data.SewerLines[static_cast<std::size_t>(i)];
             const int depth = DepthColour(rec.GrUp - rec.InvUp);
@@ -127,8 +128,9 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
         }
         rep.SetProgress(0);
         rep.LogMessage("MHB Color set...");
-        if (unpaired > 0) {
-            rep.LogMessage("Depth-Velocity: " + std::to_string(unpaired) + " of " + std::to_string(n) +
+        if (!unpaired.empty()) {
+            model::LogLinesWithoutRecord(rep, unpaired, paired);
+            rep.LogMessage("Depth-Velocity: " + std::to_string(unpaired.size()) + " of " + std::to_string(n) +
                            " network lines have no loaded record and got no symbols (run Get Data and Solve, then "
                            "Depth-Velocity again)");
             return CommandOutcome::Stopped;

@@ -127,6 +127,20 @@ TEST(Direct, LineWithoutARecordIsNamedAndLeftUncoloured) {
     EXPECT_EQ(Direct(ctx), CommandOutcome::Stopped);
     EXPECT_EQ(net.Inserts("swd").size(), 2u);
     EXPECT_NE(net.reporter.log.find("N1 - N2 has no loaded record"), std::string::npos) << net.reporter.log;
+    EXPECT_NE(net.reporter.log.find("Direct: 1 of 2 lines have no loaded record"), std::string::npos) << net.reporter.log;
+
+    // No line among the records (they are another drawing's): the count
+    // alone, not a line for each.
+    net.reporter = {};
+    net.data.LineEntities[1] = net.data.LineEntities[0];
+    AnnotationContext other = net.Context();
+    EXPECT_EQ(Direct(other), CommandOutcome::Stopped);
+    EXPECT_EQ(net.Inserts("swd").size(), 2u);
+    EXPECT_EQ(net.reporter.log.find("has no loaded record;"), std::string::npos) << net.reporter.log;
+    EXPECT_NE(net.reporter.log.find("Direct: 2 of 2 lines have no loaded record; their arrows and markers have no "
+                                    "colour"),
+              std::string::npos)
+        << net.reporter.log;
 }
 
 // Direct builds its references whole once the first carries its mark; the

@@ -45,47 +45,53 @@ TEST(SetLength, TextsMarkersAndTotal) {
     EXPECT_EQ(tail, (std::vector<std::string>{"Msg :Length  < 6: line A3-A4 is 6 long",
                                               "Msg :Length  < 6: line A5-A6 is 6 long"}));
 
-    // No rule: lengths written, nothing marked, the markers already there
-    // kept, and the log says why and what to type.
+    // No rule: lengths written, nothing marked, the markers of the run
+    // before erased as every run erases them, and the log says why nothing
+    // was marked and what to type.
     ToolContext none = b.Ctx();
     ASSERT_EQ(SetLength(none, "20"), CommandOutcome::Done);
-    EXPECT_EQ(b.Markers(), (std::map<int, int>{{8, 2}}));
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{}));
     EXPECT_EQ(b.Texts("out-text").size(), 3u);
 }
 
-// Markers of other commands go only when the run checks lines; the texts it
-// clears from its layer (shared with Set Data's "OUT-TEXT") are counted in
-// the log, the labels that were not lengths named as such.
-TEST(SetLength, ClearsMarkersOnlyWhenItChecksAndCountsWhatItErased) {
+// Every run erases the error markers, other commands' too, and the log
+// counts them; the texts it clears from its layer (shared with Set Data's
+// "OUT-TEXT") are counted in the log, the labels that were not lengths
+// named as such.
+TEST(SetLength, ClearsEveryMarkerOnEveryRunAndCountsWhatItErased) {
     struct Case {
         const char* value;
         bool lines;              // the drawing holds a network line
-        bool markersCleared;
         std::string erasedLog;   // "" = no such line
     };
     const std::string both = "Set len: 3 text(s) erased from layer \"out-text\", 2 of them not lengths (such as "
                              "Set Data's depth labels): run Set Data again to put them back";
     const Case cases[] = {
-        {">5", true, true, both},
-        {"<5", true, true, both},
-        {"20", true, false, both},
-        {"", true, false, both},
-        {">5", false, false, both},
+        {">5", true, both},
+        {"<5", true, both},
+        {"20", true, both},
+        {"", true, both},
+        {">5", false, both},
     };
+    const std::string markersErased = "Set len: 2 error marker(s) of earlier runs erased, Solve's and other "
+                                      "commands' too: run those again to mark their faults";
     for (const Case& c : cases) {
         ToolBench b;
         b.data.BasePoint = {0, 0, 0};
         if (c.lines) b.Net({0, 0, 0}, {10, 0, 0}, 1);
-        b.Line({500, 500, 0}, {600, 600, 0}, "ERROR").SetColor(5);   // Solve's marker
+        b.Line({500, 500, 0}, {600, 600, 0}, "ERROR").SetColor(5);   // Solve's markers, in both forms
+        b.doc->ModelSpace().AddCircle({10, 10, 0}, 3).SetLayer("ERROR");
         b.doc->Layers().Add("OUT-TEXT");
         b.doc->ModelSpace().AddText("h=1.25", {1, 1, 0}, 1).SetLayer("OUT-TEXT");
         b.doc->ModelSpace().AddText("SW-Out", {2, 1, 0}, 1).SetLayer("OUT-TEXT");
         b.doc->ModelSpace().AddText("7.5", {3, 1, 0}, 3).SetLayer("out-text");
         ToolContext ctx = b.Ctx();
         ASSERT_EQ(SetLength(ctx, c.value), CommandOutcome::Done) << c.value;
-        EXPECT_EQ(b.Markers().count(5) == 0, c.markersCleared) << "\"" << c.value << "\" lines " << c.lines;
+        EXPECT_EQ(b.Markers().count(5), 0u) << "\"" << c.value << "\" lines " << c.lines;
+        EXPECT_EQ(b.Count("CIRCLE", "ERROR"), 0u) << c.value;
         const auto& log = b.reporter.logLines;
         EXPECT_EQ(std::count(log.begin(), log.end(), c.erasedLog), 1) << "\"" << c.value << "\"";
+        EXPECT_EQ(std::count(log.begin(), log.end(), markersErased), 1) << "\"" << c.value << "\"";
         EXPECT_EQ(b.Texts("OUT-TEXT").size(), c.lines ? 1u : 0u) << c.value;
     }
 
@@ -150,6 +156,21 @@ TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
     cad::Line bare = b.Line({30, 0, 5}, {40, 0, 4});
     l.SetXData(std::vector<int>{1001, 1000}, {cad::XValue("PACKAGE"), cad::XValue("7")});
     ToolBench::SetDesign(l, 9, 300);
+    // Levels the design placed (item 17) and its time (item 18) on one
+    // line; the time alone, item 17 blank before it, on the other.
+    model::SewerLine placed;
+    placed.St1 = "M2";
+    placed.InvUp = 9.5f;
+    placed.LevelsPlaced = true;
+    cad::XDataList timed = model::LineXDataFromRecord(placed);
+    model::WriteDesignTime(timed, 12.5f);
+    cad::XDataList placedAndTimed = timed;
+    model::WritePlacedLevel(placedAndTimed, placed);
+    placed.LevelsPlaced = false;
+    model::WritePlacedLevel(timed, placed);
+    edit.SetXData(placedAndTimed);
+    cad::Line later = b.Net({20, 0, 10}, {30, 0, 9}, 3, "M3", "M4");
+    later.SetXData(timed);
     const auto before = b.Signature();
     b.prompter.answers.push_back(cad::Answer::No);
     ToolContext no = b.Ctx();
@@ -160,13 +181,21 @@ TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
     b.prompter.answers.push_back(cad::Answer::Yes);
     ToolContext yes = b.Ctx();
     ASSERT_EQ(ResetLineData(yes), CommandOutcome::Done);
-    for (const cad::Line& x : {l, edit}) {
+    for (const cad::Line& x : {l, edit, later}) {
         EXPECT_EQ(x.StartPoint().z, 0);
         EXPECT_EQ(x.EndPoint().z, 0);
         const cad::XDataList d = x.GetXData("talvo"), k = x.GetXData("DOR");
-        for (std::size_t i = 2; i < d.Size(); ++i) EXPECT_EQ(d.values[i].ToText(), "0") << i;
+        // Items 2 to 16 zero, no level marked as placed (item 17 blank), no time.
+        for (std::size_t i = 2; i < d.Size(); ++i)
+            EXPECT_EQ(d.values[i].ToText(), i == model::kPlacedLevelItem ? "" : "0") << i;
         for (std::size_t i = 1; i < k.Size(); ++i) EXPECT_EQ(k.values[i].ToText(), "0") << i;
-        EXPECT_EQ(d.codes, model::DefaultLineXData(1).codes);
+        std::vector<int> codes = model::DefaultLineXData(1).codes;
+        if (x != l) codes.insert(codes.end(), {model::kTextCode, model::kRealCode});
+        EXPECT_EQ(d.codes, codes);
+        model::SewerLine read;
+        model::ReadLineXData(d, read, true);
+        EXPECT_FALSE(read.LevelsPlaced);
+        EXPECT_EQ(read.CT, 0);
     }
     EXPECT_EQ(capture::ItemString(l.GetXData("talvo"), 1), "M1");
     EXPECT_EQ(l.GetXData("PACKAGE").values[1].ToText(), "7");
