@@ -278,6 +278,16 @@ std::pair<float, float> ReadsAlike(float v) {
 TEST(Synchronise, OnlyValuesThatDifferAsShownAreCounted) {
     const fs::path dir = Scratch("as-shown");
     model::ProjectData designed = DesignedNetwork(10, 5);
+    {
+        // A design's times hold for the lines it was made on: design them
+        // as every bench below draws them (a new drawing gives the same
+        // handles), so that the check keeps the design's times.
+        Bench drawn(designed);
+        drawn.DrawLines();
+        designed.LineEntities = drawn.data.LineEntities;
+        engine::MemoryServices sv;
+        ASSERT_TRUE(engine::Solve(designed, sv.services).completed);
+    }
     const auto& line = designed.SewerLines;
     struct Cell {
         std::int32_t line;

@@ -163,7 +163,7 @@ TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
     placed.InvUp = 9.5f;
     placed.LevelsPlaced = true;
     cad::XDataList timed = model::LineXDataFromRecord(placed);
-    model::WriteDesignTime(timed, 12.5f);
+    model::WriteDesignTime(timed, 12.5f, 7);
     cad::XDataList placedAndTimed = timed;
     model::WritePlacedLevel(placedAndTimed, placed);
     placed.LevelsPlaced = false;
@@ -185,12 +185,13 @@ TEST(DataReset, ClearsLevelsDesignAndLinksButKeepsTheUpstreamName) {
         EXPECT_EQ(x.StartPoint().z, 0);
         EXPECT_EQ(x.EndPoint().z, 0);
         const cad::XDataList d = x.GetXData("talvo"), k = x.GetXData("DOR");
-        // Items 2 to 16 zero, no level marked as placed (item 17 blank), no time.
+        // Items 2 to 16 zero, no level marked as placed (item 17 blank), no time
+        // and no network print.
         for (std::size_t i = 2; i < d.Size(); ++i)
             EXPECT_EQ(d.values[i].ToText(), i == model::kPlacedLevelItem ? "" : "0") << i;
         for (std::size_t i = 1; i < k.Size(); ++i) EXPECT_EQ(k.values[i].ToText(), "0") << i;
         std::vector<int> codes = model::DefaultLineXData(1).codes;
-        if (x != l) codes.insert(codes.end(), {model::kTextCode, model::kRealCode});
+        if (x != l) codes.insert(codes.end(), {model::kTextCode, model::kRealCode, model::kRealCode});
         EXPECT_EQ(d.codes, codes);
         model::SewerLine read;
         model::ReadLineXData(d, read, true);
