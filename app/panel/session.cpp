@@ -11,11 +11,13 @@
 #include "app/panel/start.h"
 #include "cad/cad_app.h"
 #include "cad/cad_errors.h"
+#include "common/counted.h"
 #include "common/text.h"
 #include "model/command_helpers.h"
 #include "model/config_file.h"
 #include "model/design_since_load.h"
 #include "model/get_data_loader.h"
+#include "model/imported_lines.h"
 #include "tables/output_report.h"
 #include "tables/report_file.h"
 
@@ -93,6 +95,30 @@ void ReportCriteriaKept(Session& s, Control button, const cad::CadDoc& doc) {
     s.reporter.LogMessage(CommandName(button) + ": " + doc.Name() +
                           " holds no design criteria (no project marker \"BRIMA\"); the criteria in memory are kept "
                           "from " + from + ", and Solve uses them");
+}
+
+// Project on a drawing whose sewer layer holds no line (a new drawing, in
+// which a worksheet's lines are designed): the criteria and tables are read
+// as a load reads them and the window opens on them; the line records stay
+// as they were. True when the window is to open.
+bool LoadProjectWithoutLines(Session& s) {
+    cad::CadDoc& doc = s.BoundDocument();
+    s.reporter.LogMessage("Get data");
+    if (s.data.Settings.DiaSelect == 0) s.data.Settings.DiaSelect = 3;
+    const model::LoadResult r = model::LoadProjectSettings(s.data, s.cad, doc, s.reporter, s.esc, s.prompter);
+    if (r.outcome != model::LoadOutcome::Completed) return false;
+    if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
+    const std::int32_t n = s.data.LineCount;
+    std::string kept = model::ImportedLinesText(s.data);
+    if (kept.empty() && n > 0)
+        kept = "the " + common::Counted(n, "line", "lines") +
+               (s.recordsDocName.empty() ? std::string(" in memory") : " loaded from " + s.recordsDocName);
+    s.reporter.LogMessage("Project: no line on layer \"" + s.SewerLayer() +
+                          "\": no line loaded; the project window opens on the criteria and tables of " + doc.Name() +
+                          (kept.empty() ? std::string() : ", and " + kept + (n == 1 ? " stays" : " stay") + " in memory"));
+    ReportCriteriaKept(s, Control::Project, doc);
+    s.panel.ApplyLoadCompleted();
+    return true;
 }
 
 }  // namespace
@@ -238,9 +264,11 @@ void Session::Dispatch(Control button) {
 
     switch (button) {
     case Control::Start: RunStart(*this); return;
-    case Control::Project:
-        if (load(false)) run(commands.showProjectWindow);
+    case Control::Project: {
+        const bool noLine = doc && !model::NothingToLoad(*doc, {SewerLayer(), "All"}).empty();
+        if (noLine ? LoadProjectWithoutLines(*this) : load(false)) run(commands.showProjectWindow);
         return;
+    }
     case Control::GetData: load(true); return;
     case Control::View: run(commands.showProfileWindow); return;
     case Control::Sewer: run(commands.showSewerTable); return;
