@@ -97,6 +97,17 @@ void ReportCriteriaKept(Session& s, Control button, const cad::CadDoc& doc) {
                           "from " + from + ", and Solve uses them");
 }
 
+// Whether the bound drawing holds no network line: none on the layer the
+// box names, nor on any sewer layer Start listed. A layer typed amiss in a
+// drawing that holds lines is no drawing without lines.
+bool DrawingWithoutNetworkLines(Session& s) {
+    std::vector<std::string> layers = s.panel.Box(Control::SewerLayerBox).items;
+    layers.push_back(s.SewerLayer());
+    return std::all_of(layers.begin(), layers.end(), [&](const std::string& layer) {
+        return !model::NothingToLoad(*s.doc, {layer, "All"}).empty();
+    });
+}
+
 // Project on a drawing whose sewer layer holds no line (a new drawing, in
 // which a worksheet's lines are designed): the criteria and tables are read
 // as a load reads them and the window opens on them; the line records stay
@@ -264,11 +275,10 @@ void Session::Dispatch(Control button) {
 
     switch (button) {
     case Control::Start: RunStart(*this); return;
-    case Control::Project: {
-        const bool noLine = doc && !model::NothingToLoad(*doc, {SewerLayer(), "All"}).empty();
-        if (noLine ? LoadProjectWithoutLines(*this) : load(false)) run(commands.showProjectWindow);
+    case Control::Project:
+        if (doc && DrawingWithoutNetworkLines(*this) ? LoadProjectWithoutLines(*this) : load(false))
+            run(commands.showProjectWindow);
         return;
-    }
     case Control::GetData: load(true); return;
     case Control::View: run(commands.showProfileWindow); return;
     case Control::Sewer: run(commands.showSewerTable); return;
