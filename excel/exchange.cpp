@@ -515,6 +515,9 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     if (importing) {
         changing = true;
         const bool designNotInDrawing = d.DesignNotInDrawing;
+        // Lines imported before have no drawing lines to keep their design.
+        const std::string keep = d.ImportedSheet.empty() ? "Set Data before Import Xls to keep it"
+                                                         : "Out To file before Import Xls keeps its report";
         const std::int32_t n = ImportLines(ctx, rows, columns, sheet->Name());
         ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"" +
                                 (result.leftOut > 0 ? "; " + common::Counted(result.leftOut, "row", "rows") +
@@ -522,7 +525,7 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
                                                     : std::string()));
         if (designNotInDrawing)
             ctx.reporter.LogMessage(model::DesignReplacedText("Import Xls", "from sheet \"" + sheet->Name() + "\"",
-                                                              "the sheet's lines", "Set Data before Import Xls to keep it"));
+                                                              "the sheet's lines", keep));
         for (std::int32_t j = 1; j <= n; ++j) NoteGivenValues(given, j, rows[static_cast<std::size_t>(j - 1)], columns);
     } else {
         changing = true;

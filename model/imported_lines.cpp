@@ -16,7 +16,9 @@ bool RefuseImportedLines(const ProjectData& data, cad::Reporter& reporter, cad::
                             " no line in the drawing, so " + std::string(command) +
                             " has nothing to write; Out To file and Output keep the design";
     reporter.LogMessage(std::string(command) + ": nothing written: " + why);
-    prompter.Message(why);
+    std::string box = why;
+    box.front() = 'T';   // "the n lines ..." begins the box
+    prompter.Message(box);
     return true;
 }
 

@@ -79,11 +79,14 @@ constexpr ResultCommand kResultCommands[] = {
     {Control::DepthVelocity, "nothing drawn"},
 };
 
-// The load dropped a design that no line's data held: said, with what keeps it.
-void ReportDesignReplaced(Session& s, Control button) {
+// The load dropped a design that no line's data held: said, with what keeps
+// it. Lines imported from a worksheet have no line data to keep it in.
+void ReportDesignReplaced(Session& s, Control button, bool imported) {
     const std::string command = CommandName(button);
-    s.reporter.LogMessage(model::DesignReplacedText(command, "again from the drawing", "what the lines' data holds",
-                                                    "run Solve again, or Set Data before " + command + " to keep it"));
+    s.reporter.LogMessage(model::DesignReplacedText(
+        command, "again from the drawing", "what the lines' data holds",
+        imported ? "Out To file before " + command + " keeps the report of the imported lines"
+                 : "run Solve again, or Set Data before " + command + " to keep it"));
 }
 
 // A drawing without a project marker leaves the criteria in memory as they
@@ -239,6 +242,7 @@ void Session::Dispatch(Control button) {
     };
     auto load = [&](bool reset) {
         const bool designNotInDrawing = data.DesignNotInDrawing;
+        const bool imported = !data.ImportedSheet.empty();
         // A layer without a line, or a package no line carries, loads
         // nothing, and the loader says so: the records stay as they were,
         // the reset and the default class too.
@@ -256,7 +260,7 @@ void Session::Dispatch(Control button) {
             return false;
         }
         const bool loaded = commands.loadProject(*this);
-        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
+        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button, imported);
         if (!loaded) return false;
         if (doc) ReportCriteriaKept(*this, button, *doc);
         recordsDoc = doc;

@@ -199,6 +199,14 @@ TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
     cad::SelectionSet lines = cad::MakeSelectionSet(*n.s.doc, "check");
     lines.Select(cad::SelectMode::All, {{0, "LINE"}});
     EXPECT_TRUE(lines.Entities().empty());
+
+    // An import over the design of imported lines says what keeps it: they
+    // have no line data for Set Data to write it into.
+    ASSERT_TRUE(n.Import(book)) << n.reporter.log;
+    EXPECT_EQ(n.Said("the design made since the last Set Data is replaced by the sheet's lines (Out To file before "
+                     "Import Xls keeps its report)"),
+              1)
+        << n.reporter.log;
 }
 
 }  // namespace

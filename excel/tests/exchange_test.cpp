@@ -111,8 +111,10 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
 }
 
 // An import replaces the records: when they held a design that no line's
-// data holds (made since the last Set Data, as by the check of an earlier
-// import), the log says so, as Get Data does.
+// data holds (made since the last Set Data, or by the check of an earlier
+// import), the log says so, as Get Data does, with what keeps it: Set Data
+// for lines loaded from the drawing, the report for imported lines, which
+// have no line data.
 TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
     const model::ProjectData designed = DesignedNetwork(12, 5);
     const fs::path book = OpenpyxlBook(Scratch("import-again"), "net",
@@ -121,19 +123,31 @@ TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
     model::ProjectData tables;
     engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
     Bench b(tables);
-    b.data.DesignNotInDrawing = false;
     const std::string said = "Import Xls loaded the records from sheet \"Lines\": the design made since the last Set "
-                             "Data is replaced by the sheet's lines (Set Data before Import Xls to keep it)";
-    for (const bool designBefore : {false, true}) {
-        SCOPED_TRACE(designBefore ? "after an import" : "records as loaded");
-        EXPECT_EQ(b.data.DesignNotInDrawing, designBefore);
+                             "Data is replaced by the sheet's lines (";
+    struct Case {
+        const char* name;
+        bool designBefore;
+        const char* importedBefore;   // the sheet the records came from; "" for a load
+        std::string keep;             // empty: nothing said
+    };
+    const Case cases[] = {
+        {"records as loaded", false, "", ""},
+        {"a design since the last Set Data", true, "", "Set Data before Import Xls to keep it)"},
+        {"after an import", true, "Lines", "Out To file before Import Xls keeps its report)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.data.DesignNotInDrawing = c.designBefore;
+        b.data.ImportedSheet = c.importedBefore;
         b.reporter = {};
         ExchangeRequest r = Request(book, ExchangeMode::Import);
         ExcelContext ctx = b.Context();
         ASSERT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
-        EXPECT_EQ(b.Logged(said), designBefore) << b.reporter.log;
+        EXPECT_EQ(b.Logged(said + c.keep), !c.keep.empty()) << b.reporter.log;
         // The check designed the imported lines: a design no drawing holds.
         EXPECT_TRUE(b.data.DesignNotInDrawing);
+        EXPECT_EQ(b.data.ImportedSheet, "Lines");
     }
 }
 
@@ -485,8 +499,9 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
         {"area not taken, by coordinates", ExchangeMode::X1Y1, false, "Syncronize: 3 lines",
          {"  row 5, line " + line3 + ": Length (E)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)",
           "  row 11, line NOWHERE - " + std::string(designed.SewerLines[9].St2.Content()) + ": Length (E)"}},
+        // The check gives an imported line without a size its own.
         {"import", ExchangeMode::Import, true, "Import Xls: 3 lines",
-         {"  row 5, line " + line3 + ": Length (E), Area2 (I)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)",
+         {"  row 5, line " + line3 + ": Length (E), Area2 (I)", "  row 7, line " + line5 + ": Gr.El.From (C)",
           "  row 11, line NOWHERE - " + std::string(designed.SewerLines[9].St2.Content()) + ": Length (E)"}},
     };
     for (const Case& c : cases) {
