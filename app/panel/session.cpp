@@ -120,6 +120,10 @@ bool LoadProjectWithoutLines(Session& s) {
     s.reporter.LogMessage("Get data");
     if (s.data.Settings.DiaSelect == 0) s.data.Settings.DiaSelect = 3;
     const model::LoadResult r = model::LoadProjectSettings(s.data, s.cad, doc, s.reporter, s.esc, s.prompter);
+    // A fault is named by the load itself; a stop is said here.
+    if (r.outcome == model::LoadOutcome::Cancelled)
+        s.reporter.LogMessage("Project stopped (Esc): the project window is not opened; the line records are as they "
+                              "were");
     if (r.outcome != model::LoadOutcome::Completed) return false;
     if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
     const std::int32_t n = s.data.LineCount;

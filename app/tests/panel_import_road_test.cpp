@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 // A session bound to no drawing yet, with the project window's rules in
 // place of its widgets.
 struct NewDrawingSession {
-    explicit NewDrawingSession(const std::string& name)
-        : folder(fs::path(TALVO_TEST_TMP) / name), s(host, reporter, prompter, esc) {
+    // `escAtPoll`: Esc held from that poll on (0 never).
+    explicit NewDrawingSession(const std::string& name, std::int64_t escAtPoll = 0)
+        : folder(fs::path(TALVO_TEST_TMP) / name), esc(escAtPoll), s(host, reporter, prompter, esc) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
@@ -82,7 +83,7 @@ struct NewDrawingSession {
     cad::CadApp host;
     cad::MemoryReporter reporter;
     cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
+    cad::ScriptedEscPoll esc;
     Session s;
     std::unique_ptr<project::ProjectForm> window;
 };
@@ -129,6 +130,19 @@ TEST(ProjectWithoutLines, OpensTheWindowAndTheTypedCriteriaLandInTheMarker) {
     EXPECT_EQ(stored.Settings.IntensityFormula, 2);
     EXPECT_EQ(stored.Settings.Rain1.A1, 700);
     EXPECT_EQ(stored.Settings.Rain1.C1, -0.75);
+}
+
+// Esc during its read opens no window, and the log says so.
+TEST(ProjectWithoutLines, AStopOpensNoWindowAndIsSaid) {
+    NewDrawingSession n("project-without-lines-esc", 1);
+    n.s.Click(Control::Start);
+    ASSERT_NE(n.s.doc, nullptr);
+    ASSERT_EQ(n.esc.polls(), 0);
+    n.s.Click(Control::Project);
+    EXPECT_EQ(n.window, nullptr);
+    EXPECT_TRUE(n.Logged("Project stopped (Esc): the project window is not opened; the line records are as they were"))
+        << n.reporter.log;
+    EXPECT_FALSE(n.s.panel.IsEnabled(Control::Solve));
 }
 
 TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
