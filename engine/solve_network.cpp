@@ -338,8 +338,8 @@ std::string CriteriaFault(const model::ProjectSettings& s) {
     if (!(s.CValue <= 0 || s.AreaCoef <= 0)) return {};
     const bool c = s.CValue <= 0;
     char text[120];
-    std::snprintf(text, sizeof text, "%s is %g and must be above 0", c ? "the run-off coefficient C" : "the area coefficient",
-                  c ? s.CValue : s.AreaCoef);
+    std::snprintf(text, sizeof text, "%s is %g and must be above 0",
+                  c ? "the run-off coefficient C" : "the area coefficient", c ? s.CValue : s.AreaCoef);
     return text;
 }
 

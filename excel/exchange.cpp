@@ -506,7 +506,8 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
                         "\" left out; the import makes no line of " + (leftOut.Count() == 1 ? "it:" : "them:"),
                     " more rows left out");
         if (rows.empty())
-            return RefuseNaming(ctx, "No row of sheet \"" + sheet->Name() + "\" gives a line (see the log): nothing imported.");
+            return RefuseNaming(
+                ctx, "No row of sheet \"" + sheet->Name() + "\" gives a line (see the log): nothing imported.");
     }
     if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
         return RefuseNaming(ctx, *large + (importing ? ": nothing imported" : ": nothing synchronised"));

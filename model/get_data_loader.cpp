@@ -167,7 +167,8 @@ LoadResult Loader::Run() {
         }
         // Nothing the load does before it reads the lines adds or removes one.
         if (withLines_) lines_ = SewerLayerLines(doc_, opt_.sewerLayer);
-        if (const std::string nothing = withLines_ ? NothingToLoadText(lines_, opt_) : std::string(); !nothing.empty()) {
+        const std::string nothing = withLines_ ? NothingToLoadText(lines_, opt_) : std::string();
+        if (!nothing.empty()) {
             result_.outcome = LoadOutcome::NothingToLoad;
             result_.message = nothing;
             prompter_.Message(nothing);

@@ -41,7 +41,8 @@ inline SheetRow NetworkRow(const model::SewerLine& s, bool sizes) {
 // One row per line of the records, 1..LineCount.
 inline std::vector<SheetRow> NetworkRows(const model::ProjectData& d, bool sizes) {
     std::vector<SheetRow> rows;
-    for (std::int32_t i = 1; i <= d.LineCount; ++i) rows.push_back(NetworkRow(d.SewerLines[static_cast<std::size_t>(i)], sizes));
+    for (std::int32_t i = 1; i <= d.LineCount; ++i)
+        rows.push_back(NetworkRow(d.SewerLines[static_cast<std::size_t>(i)], sizes));
     return rows;
 }
 
@@ -50,8 +51,7 @@ inline void WriteNetworkWorkbook(const std::filesystem::path& path, const std::v
     tables::XlsxWriter book(path.string());
     book.Text(0, 0, "Network");
     const auto& fields = excel::ImportFields();
-    for (int k = 0; k < excel::kImportFieldCount; ++k)
-        book.Text(1, fields[static_cast<std::size_t>(k)].defaultColumn - 1, fields[static_cast<std::size_t>(k)].caption);
+    for (const excel::ImportFieldInfo& field : fields) book.Text(1, field.defaultColumn - 1, field.caption);
     std::int32_t r = 2;
     for (const SheetRow& row : rows) {
         for (const auto& [k, cell] : row) {

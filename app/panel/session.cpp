@@ -131,9 +131,11 @@ bool LoadProjectWithoutLines(Session& s) {
     if (kept.empty() && n > 0)
         kept = "the " + common::Counted(n, "line", "lines") +
                (s.recordsDocName.empty() ? std::string(" in memory") : " loaded from " + s.recordsDocName);
+    const std::string stay =
+        kept.empty() ? std::string() : ", and " + kept + (n == 1 ? " stays" : " stay") + " in memory";
     s.reporter.LogMessage("Project: no line on layer \"" + s.SewerLayer() +
                           "\": no line loaded; the project window opens on the criteria and tables of " + doc.Name() +
-                          (kept.empty() ? std::string() : ", and " + kept + (n == 1 ? " stays" : " stay") + " in memory"));
+                          stay);
     ReportCriteriaKept(s, Control::Project, doc);
     s.panel.ApplyLoadCompleted();
     return true;

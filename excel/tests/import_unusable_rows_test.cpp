@@ -43,7 +43,9 @@ struct ImportRun {
     }
 };
 
-std::string Names(const model::SewerLine& s) { return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content()); }
+std::string Names(const model::SewerLine& s) {
+    return std::string(s.St1.Content()) + " - " + std::string(s.St2.Content());
+}
 
 // Sheet row of line i: two heading rows above the lines.
 int RowOf(int i) { return i + 2; }
@@ -101,7 +103,8 @@ TEST(ImportUnusableRows, EachIsNamedOnceAndLeftOut) {
         EXPECT_EQ(run.Said("row " + std::to_string(RowOf(c.line)) + " "), 1) << entry;
     }
     EXPECT_EQ(run.Said("Import Xls: 24 lines from sheet \"Sheet1\"; 7 rows left out (named above)"), 1);
-    EXPECT_EQ(run.reporter.logLines.back(), "Import Xls: the design lacks the lines of the 7 rows left out (named above)");
+    EXPECT_EQ(run.reporter.logLines.back(),
+              "Import Xls: the design lacks the lines of the 7 rows left out (named above)");
     // An own area that is no number reads 0, and its line says so, once.
     EXPECT_EQ(run.Said("  row " + std::to_string(RowOf(6)) + ", column I (Area2): \"0,5 ha\" is no number; line " +
                        Names(line[6]) + " takes Area2 0"),

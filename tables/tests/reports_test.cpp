@@ -310,7 +310,8 @@ TEST_F(OutputReportTest, AValueTooLargeToPrintNamesItsLineAndTheEarlierReportSta
     EXPECT_FALSE(Write());
     ASSERT_EQ(sample.bench->prompter.MessageTexts().size(), 1u);
     const std::string box = sample.bench->prompter.MessageTexts().front();
-    const std::string named = "of " + model::NameOfLineRecord(s, 5) + " is too large to print in its column of the report (field ";
+    const std::string named =
+        "of " + model::NameOfLineRecord(s, 5) + " is too large to print in its column of the report (field ";
     EXPECT_EQ(box.rfind("The ", 0), 0u) << box;
     EXPECT_NE(box.find(named), std::string::npos) << box;
     EXPECT_TRUE(box.ends_with("); an earlier report stays as it was: no report written")) << box;
