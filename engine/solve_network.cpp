@@ -117,13 +117,9 @@ bool TablesAndCriteriaPass(Engine& e) {
         TableMessage(e, "Error in canal data , check data", "Error in canal data", fault);
         return false;
     }
-    if (d.Settings.CValue <= 0 || d.Settings.AreaCoef <= 0) {
+    if (const std::string fault = CriteriaFault(d.Settings); !fault.empty()) {
         // The box says no more; the log says which value of the project form.
-        const bool c = d.Settings.CValue <= 0;
-        char text[160];
-        std::snprintf(text, sizeof text, "Error in criteria: %s is %g and must be above 0 (project window)",
-                      c ? "the run-off coefficient C" : "the area coefficient", c ? d.Settings.CValue : d.Settings.AreaCoef);
-        e.sv.Log(text);
+        e.sv.Log("Error in criteria: " + fault + " (project window)");
         e.sv.Message("Error in criteria");
         return false;
     }
@@ -337,6 +333,15 @@ void DesignPaths(Engine& e) {
 }
 
 }  // namespace
+
+std::string CriteriaFault(const model::ProjectSettings& s) {
+    if (!(s.CValue <= 0 || s.AreaCoef <= 0)) return {};
+    const bool c = s.CValue <= 0;
+    char text[120];
+    std::snprintf(text, sizeof text, "%s is %g and must be above 0",
+                  c ? "the run-off coefficient C" : "the area coefficient", c ? s.CValue : s.AreaCoef);
+    return text;
+}
 
 NetworkOutcome SolveNetwork(Engine& e) {
     model::ProjectData& d = e.d;

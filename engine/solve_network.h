@@ -4,6 +4,8 @@
 // paths; ground checks and slopes; first estimates of times, intensities
 // and flows; three design passes over the paths; profile sheets.
 
+#include <string>
+
 #include "engine/connection.h"
 #include "engine/engine.h"
 #include "engine/upstream_network.h"
@@ -19,5 +21,10 @@ struct NetworkOutcome {
 };
 
 NetworkOutcome SolveNetwork(Engine& e);
+
+// Which criterion of the project window keeps the design from starting:
+// "the run-off coefficient C is 0 and must be above 0", or the same of the
+// area coefficient; empty when both are above 0.
+std::string CriteriaFault(const model::ProjectSettings& s);
 
 }  // namespace talvo::engine

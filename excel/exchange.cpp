@@ -16,6 +16,7 @@
 #include "engine/commands.h"
 #include "engine/drawing_error_marks.h"
 #include "engine/option_code.h"
+#include "engine/solve_network.h"
 #include "excel/asbuilt_data.h"
 #include "excel/import_sheet.h"
 #include "excel/kept_joins.h"
@@ -23,6 +24,7 @@
 #include "excel/row_checks.h"
 #include "excel/row_match.h"
 #include "excel/sheet_notes.h"
+#include "excel/unusable_rows.h"
 #include "excel/xlsx_reader.h"
 #include "model/command_helpers.h"
 
@@ -61,6 +63,19 @@ std::string UnplacedRowsMessage(const std::vector<std::string>& groups, const Fi
                 ? std::string("give these rows their coordinates")
                 : "take " + notTaken + " from their columns (tick their boxes and give their column numbers)") +
            ".";
+}
+
+// What the check pass of an import needs from the drawing and the project
+// window before it can design the sheet's lines, and where to get it;
+// empty when the records hold it.
+std::string MissingForTheCheck(const model::ProjectData& d) {
+    if (d.DiaCount <= 0)
+        return "The diameter table holds no rows, and the check of the imported lines takes their sizes from it: "
+               "press Diameter to load the drawing's table, then import again. Nothing imported.";
+    if (const std::string fault = engine::CriteriaFault(d.Settings); !fault.empty())
+        return "Error in criteria: " + fault + ": type the criteria in the project window (Project, \"Basic "
+               "Criteria\"), then import again. Nothing imported.";
+    return {};
 }
 
 // Progress of a pass over n items, shown only when the whole percent moves.
@@ -314,6 +329,7 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
         notes.Took(row, s);
     }
     if (n > 0) FreshProjectDefaults(d);
+    d.ImportedSheet = sheet;
     notes.Log(ctx.reporter);
     return n;
 }
@@ -474,6 +490,9 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
         return Refuse(ctx, "Start import at row : \"" + request.startRowText + "\" is not a row number from 1 to " +
                                std::to_string(kMaxSheetRow) + ".");
     const auto startRow = static_cast<std::int32_t>(start);
+    if (importing) {
+        if (const std::string missing = MissingForTheCheck(d); !missing.empty()) return RefuseNaming(ctx, missing);
+    }
     if (!importing) {
         if (!ctx.doc) return Refuse(ctx, "No drawing is open: nothing synchronised.");
         if (d.LineCount <= 0) return Refuse(ctx, "No lines are loaded from the drawing (Get Data): nothing synchronised.");
@@ -490,7 +509,7 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
 
     Progress reading(ctx.reporter, sheet->LastRow());
     ListShape shape;
-    const std::vector<ImportRow> rows = ReadRowList(
+    std::vector<ImportRow> rows = ReadRowList(
         *sheet, startRow, columns,
         [&](std::int32_t r, std::int32_t) { reading.At(r, "Import Xls row:" + std::to_string(r)); }, &shape);
     ExchangeResult result;
@@ -500,24 +519,42 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     if (importing && rows.empty())
         return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " + std::to_string(startRow) +
                                ": nothing imported.");
-    if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
-        return RefuseNaming(ctx, *large + (importing ? ": nothing imported" : ": nothing synchronised"));
     // The check pass joins imported lines by their end points: rows without
     // them would all meet at one point and scramble the network.
     if (importing) {
         const std::vector<std::string> unplaced = RowsWithoutCoordinates(rows, columns, sheet->Name());
         if (!unplaced.empty()) return RefuseNaming(ctx, UnplacedRowsMessage(unplaced, columns));
+        // A row the import can make no line of is named here, once, and
+        // left out: the check pass and Solve never meet it.
+        LogList leftOut;
+        for (std::string& entry : LeaveOutUnusableRows(rows, columns)) leftOut.Add(std::move(entry));
+        result.leftOut = leftOut.Count();
+        leftOut.Log(ctx.reporter,
+                    "Import Xls: " + common::Counted(leftOut.Count(), "row", "rows") + " of sheet \"" + sheet->Name() +
+                        "\" left out; the import makes no line of " + (leftOut.Count() == 1 ? "it:" : "them:"),
+                    " more rows left out");
+        if (rows.empty())
+            return RefuseNaming(
+                ctx, "No row of sheet \"" + sheet->Name() + "\" gives a line (see the log): nothing imported.");
     }
+    if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
+        return RefuseNaming(ctx, *large + (importing ? ": nothing imported" : ": nothing synchronised"));
 
     std::vector<GivenValue> given;
     if (importing) {
         changing = true;
         const bool designNotInDrawing = d.DesignNotInDrawing;
+        // Lines imported before have no drawing lines to keep their design.
+        const std::string keep = d.ImportedSheet.empty() ? "Set Data before Import Xls to keep it"
+                                                         : "Out To file before Import Xls keeps its report";
         const std::int32_t n = ImportLines(ctx, rows, columns, sheet->Name());
-        ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"");
+        ctx.reporter.LogMessage("Import Xls: " + std::to_string(n) + " lines from sheet \"" + sheet->Name() + "\"" +
+                                (result.leftOut > 0 ? "; " + common::Counted(result.leftOut, "row", "rows") +
+                                                          " left out (named above)"
+                                                    : std::string()));
         if (designNotInDrawing)
             ctx.reporter.LogMessage(model::DesignReplacedText("Import Xls", "from sheet \"" + sheet->Name() + "\"",
-                                                              "the sheet's lines", "Set Data before Import Xls to keep it"));
+                                                              "the sheet's lines", keep));
         for (std::int32_t j = 1; j <= n; ++j) NoteGivenValues(given, j, rows[static_cast<std::size_t>(j - 1)], columns);
     } else {
         changing = true;
@@ -550,7 +587,12 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
         result.outcome = ExchangeOutcome::Stopped;
         return result;
     }
-    return Finished(ctx, result);
+    result = Finished(ctx, result);
+    // The design is of the lines imported: it is whole only with every row.
+    if (result.leftOut > 0)
+        ctx.reporter.LogMessage("Import Xls: the design lacks the lines of the " +
+                                common::Counted(result.leftOut, "row", "rows") + " left out (named above)");
+    return result;
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ struct ExchangeResult {
     std::int32_t rowsRead = 0;   // lines in the sheet's list
     std::int32_t matched = 0;    // synchronisation: loaded lines that found a row
     std::int32_t changed = 0;    // synchronisation: values the sheet changed in the lines
+    std::int32_t leftOut = 0;    // import: rows it could make no line of, named and left out
 };
 
 // Sets the key fields of the mode taken (From for "Manhole From", ...).

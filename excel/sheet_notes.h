@@ -67,11 +67,12 @@ private:
     LogList repeated_;
 };
 
-// Fields whose value the design works from: a blank cell of one of them
-// is named with the line that took it when the line reads 0 there (the
-// import); a line that keeps its value (the synchronisation) is named for
-// every field of its record a blank cell left as it was.
-inline constexpr int kDesignFields[] = {kGrUp, kGrDown, kLength, kArea2, kDia, kSlope};
+// Fields whose value the design works from and does not give itself: a
+// blank cell of one of them is named with the line that took it when the
+// line reads 0 there (the import; the check gives a line without a size or
+// slope its own); a line that keeps its value (the synchronisation) is
+// named for every field of its record a blank cell left as it was.
+inline constexpr int kDesignFields[] = {kGrUp, kGrDown, kLength, kArea2};
 
 // The cells rows gave their lines no value for, gathered as the lines take
 // their rows and logged together.

@@ -96,9 +96,9 @@ std::string NothingToLoadText(const std::vector<cad::Entity>& lines, const LoadO
 class Loader {
 public:
     Loader(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
-           cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter)
+           cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter, bool withLines = true)
         : d_(data), app_(app), doc_(doc), opt_(options), rep_(reporter), esc_(esc), prompter_(prompter),
-          all_(AllPackages(options.package)) {}
+          all_(AllPackages(options.package)), withLines_(withLines) {}
 
     LoadResult Run();
 
@@ -138,6 +138,8 @@ private:
     cad::EscPoll& esc_;
     cad::Prompter& prompter_;
     const bool all_;
+    // False: the tables and the settings only, the line records left as they are.
+    const bool withLines_;
     LoadResult result_;
     std::vector<cad::Entity> lines_;   // the sewer layer's lines, selected once
     int lastProgress_ = -1;
@@ -164,8 +166,9 @@ LoadResult Loader::Run() {
             return result_;
         }
         // Nothing the load does before it reads the lines adds or removes one.
-        lines_ = SewerLayerLines(doc_, opt_.sewerLayer);
-        if (const std::string nothing = NothingToLoadText(lines_, opt_); !nothing.empty()) {
+        if (withLines_) lines_ = SewerLayerLines(doc_, opt_.sewerLayer);
+        const std::string nothing = withLines_ ? NothingToLoadText(lines_, opt_) : std::string();
+        if (!nothing.empty()) {
             result_.outcome = LoadOutcome::NothingToLoad;
             result_.message = nothing;
             prompter_.Message(nothing);
@@ -175,8 +178,12 @@ LoadResult Loader::Run() {
         doc_.ZoomExtents();
         LoadDiaTable();
         LoadSettings();
-        ApplyInflowBlocks();
+        if (withLines_) ApplyInflowBlocks();
         LoadCanalTable();
+        if (!withLines_) {
+            rep_.SetProgress(0);
+            return result_;
+        }
         LoadLines();
     } catch (const Cancelled&) {
         FinishLinks();
@@ -493,6 +500,11 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
         throw DataFormatError(std::string(e.what()) + " on " + ProjectMarkerName(marker));
     }
     return MarkerRead::Read;
+}
+
+LoadResult LoadProjectSettings(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, cad::Reporter& reporter,
+                               cad::EscPoll& esc, cad::Prompter& prompter) {
+    return Loader(data, app, doc, LoadOptions{}, reporter, esc, prompter, false).Run();
 }
 
 std::string NothingToLoad(cad::CadDoc& doc, const LoadOptions& options) {

@@ -62,6 +62,13 @@ struct LoadResult {
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
                            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter);
 
+// What Project reads of a drawing without network lines: the diameter and
+// canal tables and the project settings, each as the load reads it, and no
+// line: the line records stay as they were (an import's lines among them).
+// Completed, or ended as the load ends (Cancelled, Fault, Release14).
+LoadResult LoadProjectSettings(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, cad::Reporter& reporter,
+                               cad::EscPoll& esc, cad::Prompter& prompter);
+
 // Said when a load would replace the records with none: the sewer layer
 // holds no LINE (`no line on layer "REWES": nothing loaded`), or no line of
 // it carries the package (`no line of package 9: nothing loaded`). Empty

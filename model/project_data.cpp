@@ -37,6 +37,7 @@ void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     AssignRows(OutsidePackages, static_cast<std::size_t>(m - n) + 1);
     LineCount = 0;
     LoadedPackage.clear();
+    ImportedSheet.clear();
     PathTable.assign(1, PathRow{});
     PathCount = 0;
     SheetList.clear();
@@ -72,6 +73,7 @@ void ResetProject(ProjectData& data) {
         if (i < data.LineLinks.size()) data.LineLinks[i] = data.LineLinks[0];
         data.SewerLines[i].St2 = "        ";
     }
+    data.ImportedSheet.clear();
     data.DesignNotInDrawing = false;
     data.SolveState = 0;
     data.SolveMode = "D";

@@ -39,6 +39,10 @@ struct ProjectData {
     // The package whose lines the last load took, as the package box named
     // it; empty when it took every line.
     std::string LoadedPackage;
+    // The worksheet the line records were imported from, as the log names
+    // it; empty when they were loaded from a drawing. Imported lines have no
+    // drawing lines: nothing can be written onto them.
+    std::string ImportedSheet;
 
     // Paths of the network: rows 1..PathCount.
     model::PathTable PathTable = model::PathTable(1);
@@ -108,7 +112,7 @@ struct ProjectData {
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
     // 0..n+10, LineEntities 0..m, OutsideLines and OutsidePackages 0..m-n.
-    // LineCount := 0; LoadedPackage empty.
+    // LineCount := 0; LoadedPackage and ImportedSheet empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0. The results go too, and
     // with them the solved state: SolveState := 0, DesignSinceLoad false.

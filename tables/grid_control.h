@@ -70,6 +70,9 @@ struct GridListener {
     std::function<void()> boxChanged;                       // edit box shown, moved or text
 };
 
+// What a cell shows of a value beyond what its column prints.
+inline constexpr const char* kTooLargeToShow = "too large";
+
 // Its edits change the records under the grid's own name (see GridEdit).
 class GridControl : public model::RecordsWriter, public model::RecordsView {
 public:

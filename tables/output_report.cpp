@@ -4,13 +4,16 @@
 #include <cmath>
 #include <exception>
 #include <numeric>
+#include <stdexcept>
 
 #include "common/print_form.h"
+#include "common/rounding.h"
 #include "common/text.h"
 #include "model/config_file.h"
 #include "model/design_since_load.h"
 #include "model/drawing_stamps.h"
 #include "model/field_catalogue.h"
+#include "model/network_line_name.h"
 #include "tables/report_file.h"
 
 namespace talvo::tables {
@@ -26,6 +29,23 @@ int Width(int field) {
     static const int narrow[] = {3,  5,  6,  7,  8,  10, 12, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24,
                                  27, 28, 29, 30, 31, 32, 34, 35, 40, 43, 44, 45, 58, 107, 108};
     return std::find(std::begin(narrow), std::end(narrow), field) != std::end(narrow) ? 7 : 9;
+}
+
+// A line's value too large to print in its column, named by the line and
+// the column.
+struct ValueTooLarge : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string ValueTooLargeText(const model::ProjectData& data, std::int32_t line, int field,
+                              const model::ColumnCells& cells) {
+    const model::ColumnRecord& cell = cells[static_cast<std::size_t>(field)];
+    std::string column(common::Trim(cell.Head1.View()));
+    if (const std::string_view head2 = common::Trim(cell.Head2.View()); !head2.empty())
+        column += " " + std::string(head2);
+    return "The " + column + " of " +
+           model::NameOfLineRecord(data.SewerLines[static_cast<std::size_t>(line)], line) +
+           " is too large to print in its column of the report (field " + std::to_string(field) + ")";
 }
 
 // The number a header line shows: nothing for a value never set.
@@ -156,7 +176,11 @@ std::string OutputReportText(model::ProjectData& data, const std::string& fileNa
                     continue;
                 }
                 cells[static_cast<std::size_t>(f)].Value = "";
-                model::FormatField(data, f, lineNo, cells);
+                try {
+                    model::FormatField(data, f, lineNo, cells);
+                } catch (const common::OverflowError&) {
+                    throw ValueTooLarge(ValueTooLargeText(data, lineNo, f, cells));
+                }
                 row.append(cells[static_cast<std::size_t>(f)].Value.View().substr(0, w));
             }
             line(row);
@@ -197,6 +221,13 @@ bool WriteOutputFile(model::ProjectData& data, cad::CadDoc* doc, cad::Reporter& 
         if (data.OutputConfig.LinesPerPage() < 10) data.OutputConfig.LinesPerPage() = 50;
         const std::string text = OutputReportText(data, fileName, LastSetStamp(*doc), &reporter);
         WriteFileReplacing(path, text);
+    } catch (const ValueTooLarge& e) {
+        // The report is written whole or not at all.
+        const std::string why = std::string(e.what()) + "; an earlier report stays as it was";
+        reporter.SetProgress(0);
+        prompter.Message(why + ": no report written");
+        reporter.LogMessage("Out to file: no report written: " + why);
+        return false;
     } catch (const std::exception& e) {
         reporter.SetProgress(0);
         prompter.Message(e.what());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/leading_number.h"
+#include "common/rounding.h"
 #include "common/text.h"
 #include "model/design_since_load.h"
 #include "model/dia_canal_tables.h"
@@ -68,7 +69,14 @@ std::string_view GridControl::RecordText(int field, std::int32_t record, std::op
     model::ColumnRecord& cell = columns_[static_cast<std::size_t>(field)];
     // A field the catalogue gives no value shows blanks, never an earlier text.
     cell.Value = "";
-    const std::optional<double> held = model::FormatFieldNumber(s_.data, field, record, columns_);
+    std::optional<double> held;
+    try {
+        held = model::FormatFieldNumber(s_.data, field, record, columns_);
+    } catch (const common::OverflowError&) {
+        // A value beyond what the column prints (a ground level of 1E30) is
+        // said in its cell: the table still opens on every other value.
+        cell.Value = kTooLargeToShow;
+    }
     if (number) *number = held;
     return common::Trim(cell.Value.View());
 }

@@ -47,6 +47,15 @@ model::ProjectData& Session::DataOfBoundDrawing() {
     return other;
 }
 
+void Session::RecordsReplacedByBoundDrawing() {
+    recordsDoc = doc;
+    recordsDocClosed = false;
+    recordsDocName = doc ? doc->Name() : std::string();
+    recordsTablesAside.reset();
+    otherDrawingData_.reset();
+    panel.ApplyRecordsReplaced();
+}
+
 void Session::FollowBoundDrawing() {
     if (!RecordsOfBoundDrawing()) {
         ReleaseRecords();

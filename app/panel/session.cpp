@@ -11,11 +11,13 @@
 #include "app/panel/start.h"
 #include "cad/cad_app.h"
 #include "cad/cad_errors.h"
+#include "common/counted.h"
 #include "common/text.h"
 #include "model/command_helpers.h"
 #include "model/config_file.h"
 #include "model/design_since_load.h"
 #include "model/get_data_loader.h"
+#include "model/imported_lines.h"
 #include "tables/output_report.h"
 #include "tables/report_file.h"
 
@@ -77,11 +79,14 @@ constexpr ResultCommand kResultCommands[] = {
     {Control::DepthVelocity, "nothing drawn"},
 };
 
-// The load dropped a design that no line's data held: said, with what keeps it.
-void ReportDesignReplaced(Session& s, Control button) {
+// The load dropped a design that no line's data held: said, with what keeps
+// it. Lines imported from a worksheet have no line data to keep it in.
+void ReportDesignReplaced(Session& s, Control button, bool imported) {
     const std::string command = CommandName(button);
-    s.reporter.LogMessage(model::DesignReplacedText(command, "again from the drawing", "what the lines' data holds",
-                                                    "run Solve again, or Set Data before " + command + " to keep it"));
+    s.reporter.LogMessage(model::DesignReplacedText(
+        command, "again from the drawing", "what the lines' data holds",
+        imported ? "Out To file before " + command + " keeps the report of the imported lines"
+                 : "run Solve again, or Set Data before " + command + " to keep it"));
 }
 
 // A drawing without a project marker leaves the criteria in memory as they
@@ -107,6 +112,48 @@ void ReportProjectStopped(Session& s) {
               "stop, of the " + std::to_string(selected) + " on layer " + s.SewerLayer() +
               ", and no project window was opened; run Project or Get Data again before Solve";
     s.reporter.LogMessage(model::CancelText("Project", left));
+}
+
+// Whether the bound drawing holds no network line: none on the layer the
+// box names, nor on any sewer layer Start listed. A layer typed amiss in a
+// drawing that holds lines is no drawing without lines.
+bool DrawingWithoutNetworkLines(Session& s) {
+    std::vector<std::string> layers = s.panel.Box(Control::SewerLayerBox).items;
+    layers.push_back(s.SewerLayer());
+    return std::all_of(layers.begin(), layers.end(), [&](const std::string& layer) {
+        return !model::NothingToLoad(*s.doc, {layer, "All"}).empty();
+    });
+}
+
+// Project on a drawing whose sewer layer holds no line (a new drawing, in
+// which a worksheet's lines are designed): the criteria and tables are read
+// as a load reads them and the window opens on them; the line records stay
+// as they were. True when the window is to open.
+bool LoadProjectWithoutLines(Session& s) {
+    cad::CadDoc& doc = s.BoundDocument();
+    s.reporter.LogMessage("Get data");
+    if (s.data.Settings.DiaSelect == 0) s.data.Settings.DiaSelect = 3;
+    const model::LoadResult r = model::LoadProjectSettings(s.data, s.cad, doc, s.reporter, s.esc, s.prompter);
+    // A fault is named by the load itself; a stop is said here.
+    if (r.outcome == model::LoadOutcome::Cancelled)
+        s.reporter.LogMessage(model::CancelText(
+            "Project", "while it read the criteria and tables: the line records are as they were, and no project "
+                       "window was opened; run Project again to see the criteria"));
+    if (r.outcome != model::LoadOutcome::Completed) return false;
+    if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
+    const std::int32_t n = s.data.LineCount;
+    std::string kept = model::ImportedLinesText(s.data);
+    if (kept.empty() && n > 0)
+        kept = "the " + common::Counted(n, "line", "lines") +
+               (s.recordsDocName.empty() ? std::string(" in memory") : " loaded from " + s.recordsDocName);
+    const std::string stay =
+        kept.empty() ? std::string() : ", and " + kept + (n == 1 ? " stays" : " stay") + " in memory";
+    s.reporter.LogMessage("Project: no line on layer \"" + s.SewerLayer() +
+                          "\": no line loaded; the project window opens on the criteria and tables of " + doc.Name() +
+                          stay);
+    ReportCriteriaKept(s, Control::Project, doc);
+    s.panel.ApplyLoadCompleted();
+    return true;
 }
 
 }  // namespace
@@ -211,6 +258,7 @@ void Session::Dispatch(Control button) {
     };
     auto load = [&](bool reset) {
         const bool designNotInDrawing = data.DesignNotInDrawing;
+        const bool imported = !data.ImportedSheet.empty();
         // A layer without a line, or a package no line carries, loads
         // nothing, and the loader says so: the records stay as they were,
         // the reset and the default class too.
@@ -233,18 +281,11 @@ void Session::Dispatch(Control button) {
         }
         lastLoad = {};
         const bool loaded = commands.loadProject(*this);
-        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
+        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button, imported);
         // A load that read lines replaced the records, also when it stopped
         // part-way: they are the bound drawing's now, and the state the
         // record commands had for the records before is void.
-        if (linesToLoad || loaded) {
-            recordsDoc = doc;
-            recordsDocClosed = false;
-            recordsDocName = doc ? doc->Name() : std::string();
-            recordsTablesAside.reset();
-            otherDrawingData_.reset();
-            panel.ApplyRecordsReplaced();
-        }
+        if (linesToLoad || loaded) RecordsReplacedByBoundDrawing();
         if (!loaded) return false;
         if (doc) ReportCriteriaKept(*this, button, *doc);
         panel.ApplyLoadCompleted();
@@ -262,10 +303,13 @@ void Session::Dispatch(Control button) {
     switch (button) {
     case Control::Start: RunStart(*this); return;
     case Control::Project:
-        if (load(false))
+        if (doc && DrawingWithoutNetworkLines(*this)) {
+            if (LoadProjectWithoutLines(*this)) run(commands.showProjectWindow);
+        } else if (load(false)) {
             run(commands.showProjectWindow);
-        else if (lastLoad.outcome == model::LoadOutcome::Cancelled)
+        } else if (lastLoad.outcome == model::LoadOutcome::Cancelled) {
             ReportProjectStopped(*this);
+        }
         return;
     case Control::GetData: load(true); return;
     case Control::View: run(commands.showProfileWindow); return;

@@ -138,6 +138,10 @@ public:
     // that work on them are closed; once it is, they are as they were, and
     // tables read from the other drawing meanwhile are named.
     void FollowBoundDrawing();
+    // A load or an import replaced the records with the bound drawing's
+    // lines: they are its records now, and what was kept for the return of
+    // the records before is void.
+    void RecordsReplacedByBoundDrawing();
     // What the commands on the bound drawing work on: the loaded records
     // while they are its own (or none are loaded). While they are another
     // drawing's, the settings and tables without any line, so that no

@@ -71,8 +71,10 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
 }
 
 // An import replaces the records: when they held a design that no line's
-// data holds (made since the last Set Data, as by the check of an earlier
-// import), the log says so, as Get Data does.
+// data holds (made since the last Set Data, or by the check of an earlier
+// import), the log says so, as Get Data does, with what keeps it: Set Data
+// for lines loaded from the drawing, the report for imported lines, which
+// have no line data.
 TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
     const model::ProjectData designed = DesignedNetwork(12, 5);
     const fs::path book = OpenpyxlBook(Scratch("import-again"), "net",
@@ -81,19 +83,31 @@ TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
     model::ProjectData tables;
     engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
     Bench b(tables);
-    b.data.DesignNotInDrawing = false;
     const std::string said = "Import Xls loaded the records from sheet \"Lines\": the design made since the last Set "
-                             "Data is replaced by the sheet's lines (Set Data before Import Xls to keep it)";
-    for (const bool designBefore : {false, true}) {
-        SCOPED_TRACE(designBefore ? "after an import" : "records as loaded");
-        EXPECT_EQ(b.data.DesignNotInDrawing, designBefore);
+                             "Data is replaced by the sheet's lines (";
+    struct Case {
+        const char* name;
+        bool designBefore;
+        const char* importedBefore;   // the sheet the records came from; "" for a load
+        std::string keep;             // empty: nothing said
+    };
+    const Case cases[] = {
+        {"records as loaded", false, "", ""},
+        {"a design since the last Set Data", true, "", "Set Data before Import Xls to keep it)"},
+        {"after an import", true, "Lines", "Out To file before Import Xls keeps its report)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.data.DesignNotInDrawing = c.designBefore;
+        b.data.ImportedSheet = c.importedBefore;
         b.reporter = {};
         ExchangeRequest r = Request(book, ExchangeMode::Import);
         ExcelContext ctx = b.Context();
         ASSERT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
-        EXPECT_EQ(b.Logged(said), designBefore) << b.reporter.log;
+        EXPECT_EQ(b.Logged(said + c.keep), !c.keep.empty()) << b.reporter.log;
         // The check designed the imported lines: a design no drawing holds.
         EXPECT_TRUE(b.data.DesignNotInDrawing);
+        EXPECT_EQ(b.data.ImportedSheet, "Lines");
     }
 }
 
@@ -202,20 +216,18 @@ TEST(RowList, SkippedRowsAndAnEarlyEndAreNamed) {
 TEST(Import, LineCountIsTheRowsReadAndNamesAreCut) {
     const fs::path dir = Scratch("count");
     const fs::path book = OpenpyxlBook(dir, "count", "{\"sheets\": [" + ListSheet("Lines", {{3, "\"ABCDEFGHIJ\""}, {7, "null"}}, false) + "]}");
-    model::ProjectData before;
-    Bench b(before);
+    model::ProjectData tables;
+    engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
+    Bench b(tables);
     ExchangeRequest r = Request(book, ExchangeMode::Import);
     ExcelContext ctx = b.Context();
     const ExchangeResult result = RunExchange(ctx, r);
-    EXPECT_EQ(result.rowsRead, 9);
+    EXPECT_EQ(result.rowsRead, 9) << b.reporter.log;
     EXPECT_EQ(b.data.LineCount, 9);   // no blank line for the skipped row, none lost at the end
     EXPECT_EQ(b.data.SewerLines[1].St1.View(), "ABCDEFGH");
     EXPECT_EQ(b.data.SewerLines[5].St1.View(), "MH8     ");
     EXPECT_EQ(b.data.SewerLines[9].St1.View(), "MH12    ");
     EXPECT_EQ(b.data.SewerLines[1].Len, 12.5f);
-    // No tables: the check pass refuses, and the run says it stopped.
-    EXPECT_EQ(result.outcome, ExchangeOutcome::Stopped);
-    EXPECT_FALSE(b.Logged("Import & Syncronize..."));
 }
 
 // Every refusal shows why, changes neither records nor drawing, and never
@@ -423,8 +435,9 @@ TEST(Exchange, BlankCellsTheDesignNeedsAreNamed) {
         {"area not taken, by coordinates", ExchangeMode::X1Y1, false, "Syncronize: 3 lines",
          {"  row 5, line " + line3 + ": Length (E)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)",
           "  row 11, line NOWHERE - " + std::string(designed.SewerLines[9].St2.Content()) + ": Length (E)"}},
+        // The check gives an imported line without a size its own.
         {"import", ExchangeMode::Import, true, "Import Xls: 3 lines",
-         {"  row 5, line " + line3 + ": Length (E), Area2 (I)", "  row 7, line " + line5 + ": Gr.El.From (C), Dia (K)",
+         {"  row 5, line " + line3 + ": Length (E), Area2 (I)", "  row 7, line " + line5 + ": Gr.El.From (C)",
           "  row 11, line NOWHERE - " + std::string(designed.SewerLines[9].St2.Content()) + ": Length (E)"}},
     };
     for (const Case& c : cases) {
@@ -588,8 +601,9 @@ TEST(Synchronise, RowsNotTakenAndBlankCellsKeptAreNamed) {
 // An import joins its lines by their end points: while a row lacks one of
 // them (its cell blank or no number, or its field not taken) nothing is
 // imported and the rows are named. A value too large for its field is
-// named by sheet, row and column, in either mode. Records and drawing stay
-// as they were, a designed network with them.
+// named by sheet, row and column in a synchronisation (an import leaves its
+// row out). Records and drawing stay as they were, a designed network with
+// them.
 TEST(Exchange, RowsThatCannotBeTakenAreNamedAndNothingChanges) {
     const fs::path dir = Scratch("unplaced");
     const model::ProjectData designed = DesignedNetwork(12, 5);
@@ -621,8 +635,6 @@ TEST(Exchange, RowsThatCannotBeTakenAreNamedAndNothingChanges) {
          ExchangeMode::Import, {}, -1,
          "rows 4 and 13 of sheet \"Lines\" give no coordinates (X1); row 11 of sheet \"Lines\" gives no "
          "coordinates (X1, Y1, X2, Y2)" + nothing + fill},
-        {"a size too large", SheetWithCells(designed, {{3, {{10, "1e39"}}}}), ExchangeMode::Import, {}, -1,
-         "row 5, column K (Dia) of sheet \"Lines\" holds 1E+39, too large for its field: nothing imported"},
         {"a length too large", SheetWithCells(designed, {{4, {{4, "\"-2E40 m\""}}}}), ExchangeMode::From, {}, -1,
          "row 6, column E (Length) of sheet \"Lines\" holds -2E+40, too large for its field: nothing synchronised"},
         // Refused in the synchronisation too: a row without coordinates
@@ -707,13 +719,17 @@ TEST(Exchange, CellsThatHoldNoNumberAreNamedAndNotTaken) {
               single(line[7].Len) + "; its as-built data keeps " + single(earlierOf(line[7]).Len),
           "  row 12, column L (Slope): \"1 2\" is no number; line " + Names(line[9]) + " keeps its Slope " +
               single(line[9].Slope) + "; its as-built data keeps " + single(earlierOf(line[9]).Slope)}},
+        // A length the check cannot give the line itself leaves its row
+        // out; a size or slope it gives reads 0.
         {"imported", ExchangeMode::Import, book, 0,
          {"Import Xls: 1 row of sheet \"Lines\" skipped:", "  row 8 is blank",
-          "Import Xls: 3 cells of sheet \"Lines\" hold no number and were not taken:",
+          "Import Xls: 1 row of sheet \"Lines\" left out; the import makes no line of it:",
+          "  row 10 (" + Names(line[7]) + "): Length (column E) \"12,5\" is no number: write it with a decimal "
+          "point, 12.5",
+          "Import Xls: 2 cells of sheet \"Lines\" hold no number and were not taken:",
           "  row 5, column K (Dia): \"abc\" is no number; line " + Names(line[3]) + " takes Dia 0",
-          "  row 10, column E (Length): \"12,5\" is no number; line " + Names(line[7]) + " takes Length 0",
           "  row 12, column L (Slope): \"1 2\" is no number; line " + Names(line[9]) + " takes Slope 0",
-          "Import Xls: 12 lines from sheet \"Lines\""}},
+          "Import Xls: 11 lines from sheet \"Lines\"; 1 row left out (named above)"}},
         {"a coordinate", ExchangeMode::X1Y1, keyBook, 11,
          {"Syncronize: 11 of 12 lines found their row; 1 row of 12 not taken", "No row for 1 lines: " + Names(line[4]),
           "Syncronize: 1 cell of sheet \"Lines\" holds no number and was not taken:",
@@ -733,8 +749,8 @@ TEST(Exchange, CellsThatHoldNoNumberAreNamedAndNotTaken) {
             ASSERT_NE(at, b.reporter.logLines.end()) << want << "\n" << b.reporter.log;
         }
         if (c.mode == ExchangeMode::Import) {
-            EXPECT_EQ(b.data.SewerLines[7].Len, 0);
-            EXPECT_EQ(b.data.SewerLines[8].Len, line[8].Len);
+            EXPECT_EQ(b.data.SewerLines[7].St1, line[8].St1);
+            EXPECT_EQ(b.data.SewerLines[7].Len, line[8].Len);
             continue;
         }
         EXPECT_EQ(b.data.SewerLines[7].Len, line[7].Len);

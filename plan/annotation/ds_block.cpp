@@ -7,6 +7,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/imported_lines.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
 
@@ -61,6 +62,7 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
     cad::CadDoc& doc = ctx.doc;
     cad::Reporter& rep = ctx.reporter;
     const model::ProjectData& d = ctx.data;
+    if (model::RefuseImportedLines(d, rep, ctx.prompter, "DS Block")) return CommandOutcome::Refused;
     doc.ZoomExtents();
     ctx.esc.Open();
     const std::string layer = AddLayer(doc, "DS");

@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/imported_lines.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
 
@@ -86,6 +87,7 @@ public:
             rep_.LogMessage("SetDataBlock: no network lines are loaded; run Get Data and Solve first");
             return CommandOutcome::Refused;
         }
+        if (model::RefuseImportedLines(ctx_.data, rep_, ctx_.prompter, "SetDataBlock")) return CommandOutcome::Refused;
         layer_ = AddLayer(doc_, "OUT-TEXT");
         // The labels and leaders of earlier runs go wherever they were moved,
         // but for those of other packages' lines; the engineer's own lines

@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "model/dia_canal_tables.h"
 #include "model/drawing_stamps.h"
+#include "model/imported_lines.h"
 #include "model/inflow_blocks.h"
 #include "model/network_line_name.h"
 #include "model/xdata_formats.h"
@@ -182,6 +183,7 @@ public:
             rep_.LogMessage("Set Data: no network lines are loaded; run Get Data and Solve first");
             return CommandOutcome::Refused;
         }
+        if (model::RefuseImportedLines(d, rep_, ctx_.prompter, "Set Data")) return CommandOutcome::Refused;
         for (std::string_view layer : kSetDataLayers) AddLayer(ctx_.doc, layer);
         const RecordLines lines(ctx_);
         Clear(lines);

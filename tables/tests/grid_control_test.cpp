@@ -13,6 +13,7 @@
 #include "cad/entities/circle.h"
 #include "cad/entities/line.h"
 #include "cad/record_fields.h"
+#include "common/format.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "model/dia_canal_tables.h"
@@ -104,6 +105,18 @@ TEST_F(GridTest, LineTableShowsEveryLineWithItsFieldsAndProgress) {
     EXPECT_EQ(reporter().progressHistory, expected);
     EXPECT_FALSE(grid->ButtonVisible(GridButton::T2));
     EXPECT_TRUE(grid->ButtonVisible(GridButton::T1));
+}
+
+// A value beyond what its column prints is said in its cell; the table
+// opens on every other value, and the records keep it.
+TEST_F(GridTest, AValueTooLargeToPrintSaysSoInItsCell) {
+    data().SewerLines[3].GrUp = 1e30f;
+    grid->ShowSewerTable();
+    EXPECT_EQ(common::Trim(grid->Text(0, 3)), "Gr.Elv.");
+    EXPECT_EQ(grid->Text(4, 3), kTooLargeToShow);
+    EXPECT_EQ(grid->Text(3, 3), common::Trim(common::FormatNumber(data().SewerLines[2].GrUp, 2)));
+    EXPECT_EQ(data().SewerLines[3].GrUp, 1e30f);
+    EXPECT_TRUE(prompter().shown.empty());
 }
 
 TEST_F(GridTest, OtherViewsTakeTheirTablesAndFields) {

@@ -13,6 +13,7 @@
 #include "common/print_form.h"
 #include "model/config_file.h"
 #include "model/field_catalogue.h"
+#include "model/network_line_name.h"
 #include "tables/depth_report.h"
 #include "tables/output_report.h"
 #include "tables/report_file.h"
@@ -293,6 +294,32 @@ TEST_F(OutputReportTest, AFailedWriteIsToldInABoxAndTheLogAndLeavesNoReport) {
     }
     for (const auto& e : fs::directory_iterator(folder))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A value that does not fit its column (a ground level of 1E30 printed to
+// the centimetre) names the line and the column, in the box and the log;
+// the report is written whole or not at all, so the earlier one stays.
+TEST_F(OutputReportTest, AValueTooLargeToPrintNamesItsLineAndTheEarlierReportStays) {
+    ASSERT_TRUE(Write());
+    const fs::path report = folder / "town-network.prn";
+    const std::string earlier = ReadFile(report);
+    model::SewerLine& s = sample.data().SewerLines[5];
+    s.GrUp = 1e30f;
+    sample.bench->reporter.logLines.clear();
+
+    EXPECT_FALSE(Write());
+    ASSERT_EQ(sample.bench->prompter.MessageTexts().size(), 1u);
+    const std::string box = sample.bench->prompter.MessageTexts().front();
+    const std::string named =
+        "of " + model::NameOfLineRecord(s, 5) + " is too large to print in its column of the report (field ";
+    EXPECT_EQ(box.rfind("The ", 0), 0u) << box;
+    EXPECT_NE(box.find(named), std::string::npos) << box;
+    EXPECT_TRUE(box.ends_with("); an earlier report stays as it was: no report written")) << box;
+    EXPECT_EQ(sample.bench->reporter.logLines,
+              std::vector<std::string>{"Out to file: no report written: " +
+                                       box.substr(0, box.size() - std::string(": no report written").size())});
+    EXPECT_EQ(ReadFile(report), earlier);
+    EXPECT_EQ(sample.bench->reporter.progress, 0);
 }
 
 // ---------------------------------------------------------------- depth report

@@ -1,0 +1,228 @@
+// A network imported from a worksheet, designed in a new drawing through
+// the panel's buttons: Start, Project (the project window opens on a
+// drawing without lines, the criteria typed there land in its marker),
+// Diameter, the synchronisation window's import, Solve and Out To file.
+// What the import needs and lacks is said at the import, and Set Data
+// says once that imported lines have no drawing lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/panel/commands.h"
+#include "app/panel/commands_excel.h"
+#include "app/panel/session.h"
+#include "cad/cad.h"
+#include "cad/procedures/selection_rule.h"
+#include "engine/commands.h"
+#include "engine/services.h"
+#include "excel/sync_form.h"
+#include "model/get_data_loader.h"
+#include "project/project_form.h"
+#include "test_support/network_workbook.h"
+#include "test_support/tree_network.h"
+
+namespace talvo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A session bound to no drawing yet, with the project window's rules in
+// place of its widgets.
+struct NewDrawingSession {
+    // `escAtPoll`: Esc held from that poll on (0 never).
+    explicit NewDrawingSession(const std::string& name, std::int64_t escAtPoll = 0)
+        : folder(fs::path(TALVO_TEST_TMP) / name), esc(escAtPoll), s(host, reporter, prompter, esc) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        s.programFolder = folder.string();
+        BindCommands(s);
+        s.commands.showProjectWindow = [this](Session& session) {
+            window = std::make_unique<project::ProjectForm>(
+                session.data, project::ProjectFormServices{[&session] { return session.doc; }, session.reporter,
+                                                           session.esc, session.prompter, {}});
+        };
+    }
+
+    // "OK" of the synchronisation window in its import mode on `book`.
+    bool Import(const fs::path& book) {
+        excel::SyncForm form(folder);
+        form.request.workbook = book.string();
+        return RunExchangeOk(s, form);
+    }
+
+    // The criteria an engineer types into the open project window, then the
+    // window's close box.
+    void TypeCriteriaAndClose() {
+        project::ProjectForm& w = *window;
+        w.ClickTab(project::kTabBasicCriteria);
+        for (const auto& [row, text] : {std::pair{0, "10"}, {1, "1"}, {2, "0.5"}}) w.SetBoxText(row, text);
+        w.ClickTab(project::kTabIntensity);
+        w.SelectFormula(2);
+        w.ClickTab(project::kTabRain1);
+        const char* rain[] = {"2", "10", "700", "10", "-0.75", "120", "700", "10", "-0.75"};
+        for (int row = 0; row < 9; ++row) w.SetBoxText(row, rain[row]);
+        w.Unload();
+        window.reset();
+    }
+
+    bool Logged(const std::string& line) const {
+        return std::count(reporter.logLines.begin(), reporter.logLines.end(), line) == 1;
+    }
+    std::int64_t Said(const std::string& text) const {
+        return std::count_if(reporter.logLines.begin(), reporter.logLines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+    fs::path folder;
+    cad::CadApp host;
+    cad::MemoryReporter reporter;
+    cad::ScriptedPrompter prompter;
+    cad::ScriptedEscPoll esc;
+    Session s;
+    std::unique_ptr<project::ProjectForm> window;
+};
+
+// The network an engineer lays out in a sheet: names at both ends, ground
+// levels, lengths, own areas and end points, no sizes (a design of it
+// names the downstream manholes).
+model::ProjectData SheetNetwork() {
+    model::ProjectData d;
+    engine::testing::GenerateTreeNetwork(d, {25, 4, false});
+    engine::MemoryServices sv;
+    EXPECT_TRUE(engine::Solve(d, sv.services).completed) << sv.reporter.log;
+    return d;
+}
+
+// Project on a drawing whose sewer layer holds no line opens the project
+// window without a box, says that no line was loaded, and the criteria
+// typed there are stored into the drawing's project marker.
+TEST(ProjectWithoutLines, OpensTheWindowAndTheTypedCriteriaLandInTheMarker) {
+    NewDrawingSession n("project-without-lines");
+    n.s.Click(Control::Start);
+    ASSERT_NE(n.s.doc, nullptr);
+    n.prompter.shown.clear();
+    n.s.Click(Control::Project);
+    ASSERT_NE(n.window, nullptr) << n.reporter.log;
+    EXPECT_TRUE(n.prompter.shown.empty()) << n.prompter.shown.front().text;
+    EXPECT_TRUE(n.Logged("Project: no line on layer \"" + n.s.SewerLayer() +
+                         "\": no line loaded; the project window opens on the criteria and tables of " +
+                         n.s.doc->Name()))
+        << n.reporter.log;
+    EXPECT_EQ(n.Said("stopped"), 0) << n.reporter.log;
+    // The tables of the drawing are read as a load reads them.
+    EXPECT_GT(n.s.data.DiaCount, 0);
+    EXPECT_EQ(n.s.data.LineCount, 0);
+    EXPECT_TRUE(n.s.panel.IsEnabled(Control::Solve));
+
+    n.TypeCriteriaAndClose();
+    model::ProjectData stored;
+    std::optional<int> index;
+    ASSERT_EQ(model::ReadProjectMarker(stored, *n.s.doc, index), model::MarkerRead::Read);
+    EXPECT_EQ(stored.Settings.InletTime, 10);
+    EXPECT_EQ(stored.Settings.AreaCoef, 1);
+    EXPECT_EQ(stored.Settings.CValue, 0.5);
+    EXPECT_EQ(stored.Settings.IntensityFormula, 2);
+    EXPECT_EQ(stored.Settings.Rain1.A1, 700);
+    EXPECT_EQ(stored.Settings.Rain1.C1, -0.75);
+}
+
+// Esc during its read opens no window, and the log says so.
+TEST(ProjectWithoutLines, AStopOpensNoWindowAndIsSaid) {
+    NewDrawingSession n("project-without-lines-esc", 1);
+    n.s.Click(Control::Start);
+    ASSERT_NE(n.s.doc, nullptr);
+    ASSERT_EQ(n.esc.polls(), 0);
+    n.s.Click(Control::Project);
+    EXPECT_EQ(n.window, nullptr);
+    EXPECT_TRUE(n.Logged("Cancel: Project stopped while it read the criteria and tables: the line records are as they "
+                         "were, and no project window was opened; run Project again to see the criteria"))
+        << n.reporter.log;
+    EXPECT_FALSE(n.s.panel.IsEnabled(Control::Solve));
+}
+
+TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
+    NewDrawingSession n("import-road");
+    const model::ProjectData network = SheetNetwork();
+    const fs::path book = n.folder / "network.xlsx";
+    workbook_fixture::WriteNetworkWorkbook(book, workbook_fixture::NetworkRows(network, false));
+
+    n.s.Click(Control::Start);
+    ASSERT_NE(n.s.doc, nullptr);
+    n.s.doc->SaveAs(n.folder / "new.dxf");
+
+    // What the check needs and the records lack is said with what gives it,
+    // and nothing is imported.
+    n.prompter.shown.clear();
+    EXPECT_FALSE(n.Import(book));
+    ASSERT_EQ(n.prompter.MessageTexts().size(), 1u);
+    EXPECT_NE(n.prompter.MessageTexts()[0].find("press Diameter"), std::string::npos) << n.prompter.MessageTexts()[0];
+    EXPECT_EQ(n.s.data.LineCount, 0);
+    n.s.Click(Control::Diameter);
+    ASSERT_GT(n.s.data.DiaCount, 0);
+    n.prompter.shown.clear();
+    EXPECT_FALSE(n.Import(book));
+    ASSERT_EQ(n.prompter.MessageTexts().size(), 1u);
+    EXPECT_NE(n.prompter.MessageTexts()[0].find("type the criteria in the project window"), std::string::npos)
+        << n.prompter.MessageTexts()[0];
+    EXPECT_EQ(n.s.data.LineCount, 0);
+
+    n.s.Click(Control::Project);
+    ASSERT_NE(n.window, nullptr);
+    n.TypeCriteriaAndClose();
+    n.prompter.shown.clear();
+    ASSERT_TRUE(n.Import(book)) << n.reporter.log;
+    EXPECT_TRUE(n.prompter.shown.empty()) << n.prompter.shown.front().text;
+    ASSERT_EQ(n.s.data.LineCount, 25);
+    EXPECT_TRUE(n.Logged("Import Xls: 25 lines from sheet \"Sheet1\"")) << n.reporter.log;
+
+    // Project again: the imported lines stay.
+    n.s.Click(Control::Project);
+    ASSERT_NE(n.window, nullptr);
+    EXPECT_EQ(n.Said("and the 25 lines imported from sheet \"Sheet1\" stay in memory"), 1) << n.reporter.log;
+    n.window.reset();
+    ASSERT_EQ(n.s.data.LineCount, 25);
+
+    n.s.Click(Control::Solve);
+    ASSERT_TRUE(n.s.panel.IsEnabled(Control::OutToFile)) << n.reporter.log;
+    n.s.Click(Control::OutToFile);
+    EXPECT_TRUE(n.Logged("Out to file...")) << n.reporter.log;
+    std::ifstream in(n.folder / "new.prn", std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    for (std::int32_t i = 1; i <= network.LineCount; ++i)
+        EXPECT_NE(report.str().find(std::string(network.SewerLines[static_cast<std::size_t>(i)].St1.Content())),
+                  std::string::npos)
+            << i;
+
+    // Set Data says once why it writes nothing.
+    n.prompter.shown.clear();
+    n.reporter.logLines.clear();
+    n.s.Click(Control::SetData);
+    EXPECT_TRUE(n.Logged("Set Data: nothing written: the 25 lines imported from sheet \"Sheet1\" have no line in the "
+                         "drawing, so Set Data has nothing to write; Out To file and Output keep the design"))
+        << n.reporter.log;
+    EXPECT_EQ(n.Said("no longer in the drawing"), 0);
+    EXPECT_EQ(n.prompter.MessageTexts().size(), 1u);
+
+    // No line was drawn to get there.
+    cad::SelectionSet lines = cad::MakeSelectionSet(*n.s.doc, "check");
+    lines.Select(cad::SelectMode::All, {{0, "LINE"}});
+    EXPECT_TRUE(lines.Entities().empty());
+
+    // An import over the design of imported lines says what keeps it: they
+    // have no line data for Set Data to write it into.
+    ASSERT_TRUE(n.Import(book)) << n.reporter.log;
+    EXPECT_EQ(n.Said("the design made since the last Set Data is replaced by the sheet's lines (Out To file before "
+                     "Import Xls keeps its report)"),
+              1)
+        << n.reporter.log;
+}
+
+}  // namespace
+}  // namespace talvo::app

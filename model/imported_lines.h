@@ -1,0 +1,25 @@
+#pragma once
+// Lines imported from a worksheet have no drawing lines. A command that
+// writes onto the network's drawing lines has nothing to write for them:
+// it says so once, rather than naming every line as one gone from the
+// drawing, and says what keeps their design.
+
+#include <string>
+#include <string_view>
+
+#include "cad/report/prompter.h"
+#include "cad/report/reporter.h"
+#include "model/project_data.h"
+
+namespace talvo::model {
+
+// "the 25 lines imported from sheet "Lines"": how a message names the line
+// records of an import; empty when they were loaded from a drawing.
+std::string ImportedLinesText(const ProjectData& data);
+
+// True when the line records are an import's: the log says "<command>:
+// nothing written: " and why, and a box says why.
+bool RefuseImportedLines(const ProjectData& data, cad::Reporter& reporter, cad::Prompter& prompter,
+                         std::string_view command);
+
+}  // namespace talvo::model
