@@ -14,6 +14,11 @@ struct NetworkOutcome {
     ConnectOutcome connection = ConnectOutcome::Completed;
 };
 
+// The checks that come before the network pass changes anything: the line
+// count, the diameter and canal tables and the criteria. False once the box
+// naming what fails is shown.
+bool NetworkInputsPass(Engine& e);
+
 NetworkOutcome SolveNetwork(Engine& e);
 
 }  // namespace talvo::engine

@@ -72,11 +72,16 @@ struct ProjectData {
     std::int16_t SolveState = 0;    // 2 once the invert calculation has run; a load clears it
     double CurrentN = 0;            // Manning n of the line being computed
 
-    // Whether the line results come from a design run since the lines were
-    // loaded (Solve, Qsolve, Latral, the synchronisation's check): a load
-    // clears every line's results, and then the output never shows the
-    // cleared lines as a design that carries no flow.
+    // Whether the line results come from a design run that ran to its end
+    // since the lines were loaded (Solve, Qsolve, Latral, the
+    // synchronisation's check): a load clears every line's results, and a
+    // run lowers the flag at its start and raises it only at its end (see
+    // DesignRun), so that the output never shows cleared or half-designed
+    // lines as a design.
     bool DesignSinceLoad = false;
+    // What left the lines without a design when a run did ("Solve stopped",
+    // "Qsolve failed"); empty when a load cleared it.
+    std::string NoDesignCause;
 
     // Whether the line records hold a design the drawing does not: set
     // where a design is made (Solve, Qsolve, Latral, a profile edit),
