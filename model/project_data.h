@@ -115,7 +115,8 @@ struct ProjectData {
     // LineCount := 0; LoadedPackage empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0. The results go too, and
-    // with them the solved state: SolveState := 0, DesignSinceLoad false.
+    // with them the solved state: SolveState := 0, DesignSinceLoad false
+    // (NoDesignCause empty).
     void AllocateLines(std::int32_t n, std::int32_t m);
 
     // Whether i names a loaded line (1..LineCount).
@@ -150,7 +151,10 @@ std::int32_t FindDiaRow(const ProjectData& data, double d);
 std::int32_t FindCanalRow(const ProjectData& data, double w);
 
 // Project reset of Get Data: clears the loaded line records and sets the
-// project defaults that are not stored in the drawing.
+// project defaults that are not stored in the drawing. The cleared records
+// count as no lines (LineCount 0), and the paths, sheets and solved state
+// that stood on them go with them: a load that stops before it reads the
+// lines leaves no blank record that a command shows or writes.
 void ResetProject(ProjectData& data);
 
 }  // namespace talvo::model

@@ -219,7 +219,15 @@ void Session::Dispatch(Control button) {
             return false;
         }
         const bool loaded = commands.loadProject(*this);
-        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button);
+        if (designNotInDrawing && !data.DesignNotInDrawing) {
+            // A stopped load loaded nothing again: it only cleared the records.
+            if (loaded)
+                ReportDesignReplaced(*this, button);
+            else
+                reporter.LogMessage(CommandName(button) +
+                                    " stopped: the design made since the last Set Data went with the records it "
+                                    "cleared (run Get Data, then Solve again)");
+        }
         if (!loaded) return false;
         if (doc) ReportCriteriaKept(*this, button, *doc);
         recordsDoc = doc;
