@@ -352,9 +352,6 @@ NetworkOutcome SolveNetwork(Engine& e) {
     for (std::int32_t i = 1; i <= n; ++i) e.Link(i) = d.LineLinks[0];
     // The sheets found their lines through the links just cleared.
     model::DropSheets(d);
-    // From here on the records hold a design that no line's data holds
-    // until Set Data writes it.
-    d.DesignNotInDrawing = true;
 
     out.connection = ConnectNetwork(e);
     // Esc: the engineer stopped the pass; designing a half-linked network

@@ -32,6 +32,8 @@ DesignRun::DesignRun(ProjectData& data, cad::Reporter& reporter, std::string com
 void DesignRun::Completed(bool solved) {
     completed_ = true;
     d_.DesignSinceLoad = true;
+    // The records hold a design that no line's data holds until Set Data writes it.
+    d_.DesignNotInDrawing = true;
     d_.SolveState = solved ? std::int16_t{2} : solveStateBefore_;
     d_.NoDesignCause.clear();
 }
@@ -40,6 +42,8 @@ DesignRun::~DesignRun() {
     if (completed_) return;
     d_.DesignSinceLoad = false;
     d_.SolveState = 0;
+    // No design is left for a load to replace or Set Data to keep.
+    d_.DesignNotInDrawing = false;
     d_.NoDesignCause = command_ + " " + how_.substr(0, how_.find_first_of(" :"));
     reporter_.LogMessage(DesignRunEndedText(command_, how_));
 }

@@ -33,9 +33,10 @@ bool RefuseWithoutDesign(const ProjectData& data, cad::Reporter& reporter, cad::
 // A run that designs or checks the lines (Solve, Qsolve, Latral, and
 // through Qsolve the synchronisation's check). From its start the lines
 // hold no design: it lowers the flag and the solved state at once, and only
-// Completed() raises them. A run that ends any other way (a check, Esc, a
-// computation that gave up, an unexpected error) leaves them lowered, and
-// its closing log line says so, once.
+// Completed() raises them, with the mark of a design the drawing does not
+// hold yet. A run that ends any other way (a check, Esc, a computation that
+// gave up, an unexpected error) leaves them lowered and no design to keep,
+// and its closing log line says so, once.
 class DesignRun {
 public:
     DesignRun(ProjectData& data, cad::Reporter& reporter, std::string command);

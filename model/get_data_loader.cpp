@@ -224,6 +224,7 @@ void Loader::ReportStop(const std::string& start) {
     d_.DesignSinceLoad = false;
     d_.SolveState = 0;
     d_.NoDesignCause.clear();
+    d_.DesignNotInDrawing = false;   // no design is left to keep
     const std::int32_t held = d_.LineCount;
     std::string records;
     if (held <= 0)

@@ -84,9 +84,10 @@ struct ProjectData {
     std::string NoDesignCause;
 
     // Whether the line records hold a design the drawing does not: set
-    // where a design is made (Solve, Qsolve, Latral, a profile edit),
-    // cleared where Set Data writes it into the lines' data and wherever the
-    // lines are loaded anew. A load that replaces it says so.
+    // where a design is made (Solve, Qsolve, Latral run to their end, a
+    // profile edit), cleared where Set Data writes it into the lines' data,
+    // wherever the lines are loaded anew and where a design run stops. A
+    // load that replaces it says so.
     bool DesignNotInDrawing = false;
     // The drawing the design criteria in memory were read from: its full
     // name (its name when never saved; see DrawingOfRecords), and its name

@@ -220,13 +220,13 @@ void Session::Dispatch(Control button) {
         }
         const bool loaded = commands.loadProject(*this);
         if (designNotInDrawing && !data.DesignNotInDrawing) {
-            // A stopped load loaded nothing again: it only cleared the records.
+            // A stopped load loaded nothing again, but left no design either.
             if (loaded)
                 ReportDesignReplaced(*this, button);
             else
                 reporter.LogMessage(CommandName(button) +
-                                    " stopped: the design made since the last Set Data went with the records it "
-                                    "cleared (run Get Data, then Solve again)");
+                                    " stopped: the lines no longer hold the design made since the last Set Data (run "
+                                    "Get Data, then Solve again)");
         }
         if (!loaded) return false;
         if (doc) ReportCriteriaKept(*this, button, *doc);

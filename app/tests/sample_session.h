@@ -9,6 +9,7 @@
 
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
+#include "app/tests/esc_after.h"
 #include "cad/cad.h"
 #include "engine/services.h"
 #include "profile/editor/profile_controller.h"
@@ -34,7 +35,7 @@ struct SampleSession {
     cad::CadApp host;
     cad::MemoryReporter reporter;
     cad::ScriptedPrompter prompter;
-    cad::NeverEsc esc;
+    EscAfter esc;
     Session s;
 };
 
