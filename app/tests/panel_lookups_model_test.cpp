@@ -28,7 +28,6 @@
 
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
-#include "app/tests/esc_after.h"
 #include "attributes/catchment_blocks.h"
 #include "attributes/drawing_ops.h"
 #include "attributes/plan_lookup.h"
@@ -41,7 +40,31 @@
 namespace talvo::app {
 namespace {
 
-using testing::EscAfter;
+// Esc held from the given poll of the next command on; the polls of each
+// command counted.
+class EscAfter : public cad::EscPoll {
+public:
+    void Open() override {}
+    bool EscPressed() override {
+        ++polls_;
+        if (left_ >= 0 && left_-- == 0) held_ = true;
+        return held_;
+    }
+    void HoldAfter(long polls) { left_ = polls; }
+    // The polls since the last call; Esc released.
+    long Release() {
+        left_ = -1;
+        held_ = false;
+        const long polls = polls_;
+        polls_ = 0;
+        return polls;
+    }
+
+private:
+    long left_ = -1;
+    bool held_ = false;
+    long polls_ = 0;
+};
 
 // The panel's reporter, which tells when a command shows a new status: a
 // moment a command may be watched at.

@@ -8,12 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/tests/read_bytes.h"
 #include "app/tests/sample_session.h"
 #include "cad/cad_doc.h"
 #include "cad/entities/block_reference.h"
@@ -21,7 +20,6 @@
 #include "model/design_since_load.h"
 #include "model/network_line_name.h"
 #include "model/records_watch.h"
-#include "model/xdata_formats.h"
 #include "tables/grid_control.h"
 
 namespace talvo::app {
@@ -29,12 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadBytes;
 
 // The ENTITIES section of a saved drawing: every line's data, text and block.
 std::string Entities(const fs::path& dxf) {
@@ -49,6 +42,16 @@ std::vector<std::string> LinesWith(const cad::MemoryReporter& r, const std::stri
     for (const std::string& l : r.logLines)
         if (l.find(part) != std::string::npos) found.push_back(l);
     return found;
+}
+
+// The upstream ground level of a line below another typed as 1 in the
+// SEWER table: it differs from the level of the line above at their manhole.
+void TypeGroundLevelOne(model::ProjectData& d) {
+    for (std::int32_t i = 1; i <= d.LineCount; ++i)
+        if (d.LineLinks[static_cast<std::size_t>(i)].Up > 0) {
+            d.SewerLines[static_cast<std::size_t>(i)].GrUp = 1;
+            return;
+        }
 }
 
 // The sample designed and set into the drawing, with an inflow block at the
@@ -153,14 +156,14 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
     ASSERT_NO_FATAL_FAILURE(town.Build());
     Session& s = town.s;
     model::ProjectData& d = s.data;
-    testing::EscAfter& esc = town.sample.esc;
-    const long n = d.LineCount;
+    testing::HeldEsc& esc = town.sample.esc;
+    const std::int64_t n = d.LineCount;
     std::vector<cad::Entity> stray;   // a line without data and its inflow block
 
     struct Case {
         const char* name;
         std::function<void()> before;   // what the engineer did before the stopped command
-        long escAfter;                  // polls before Esc is held; -1: never
+        std::int64_t escAt;             // the poll from which Esc is held; 0: never
         Control stopped;
         std::string cause;              // what the refusals then name; empty after a load
         std::function<void()> mend;     // what the engineer puts right before Save
@@ -171,26 +174,19 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
     const Case cases[] = {
         // Solve's first connection polls once a line, the network pass's next.
         {"Solve, Esc in the connection pass", nothing, n + n / 2, Control::Solve, "Solve stopped", nothing},
-        {"Solve, a ground level typed as 1",
-         [&] {
-             for (std::int32_t i = 1; i <= d.LineCount; ++i)
-                 if (d.LineLinks[static_cast<std::size_t>(i)].Up > 0) {
-                     d.SewerLines[static_cast<std::size_t>(i)].GrUp = 1;
-                     return;
-                 }
-         },
-         -1, Control::Solve, "Solve stopped", nothing},
+        {"Solve, a ground level typed as 1", [&] { TypeGroundLevelOne(d); }, 0, Control::Solve, "Solve stopped",
+         nothing},
         {"Solve, the curve option without curve points",
          [&] {
              d.Settings.IntensityFormula = 3;
              d.Settings.Curve1 = {};
              d.Settings.Curve2 = {};
          },
-         -1, Control::Solve, "Solve stopped", nothing},
-        {"Qsolve, Esc at its first poll", solve, 0, Control::Qsolve, "Qsolve stopped", nothing},
-        {"Latral, Esc at its first poll", solve, 0, Control::Latral, "Latral stopped", nothing},
-        {"Get Data, Esc at its first poll", solve, 0, Control::GetData, "", nothing},
-        {"Project, Esc at its first poll", solve, 0, Control::Project, "", nothing},
+         0, Control::Solve, "Solve stopped", nothing},
+        {"Qsolve, Esc at its first poll", solve, 1, Control::Qsolve, "Qsolve stopped", nothing},
+        {"Latral, Esc at its first poll", solve, 1, Control::Latral, "Latral stopped", nothing},
+        {"Get Data, Esc at its first poll", solve, 1, Control::GetData, "", nothing},
+        {"Project, Esc at its first poll", solve, 1, Control::Project, "", nothing},
         {"Get Data, a line without line data at an inflow block",
          [&] {
              solve();
@@ -201,7 +197,7 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
              line.SetLayer("SEWER");
              stray = {line, s.doc->ModelSpace().InsertBlock(line.StartPoint(), "IN-OUT", 1, 1, 1, 0)};
          },
-         -1, Control::GetData, "",
+         0, Control::GetData, "",
          // The engineer erases them again.
          [&] {
              for (cad::Entity e : stray) e.Erase();
@@ -213,12 +209,12 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
         c.before();
         town.sample.reporter = {};
         town.sample.prompter = {};
-        if (c.escAfter >= 0) esc.HoldAfter(c.escAfter);
+        esc.HoldFrom(c.escAt);
         s.Click(c.stopped);
-        esc.Release();
+        esc.HoldFrom(0);
         const cad::MemoryReporter& log = town.sample.reporter;
         EXPECT_FALSE(d.DesignSinceLoad);
-        if (c.escAfter >= 0) {
+        if (c.escAt > 0) {
             EXPECT_EQ(LinesWith(log, "Cancel"), std::vector<std::string>{"Cancel"}) << log.log;
         }
         EXPECT_EQ(LinesWith(log, "failed"), std::vector<std::string>{}) << log.log;
@@ -271,32 +267,24 @@ TEST(StoppedDesign, AnOpenProfileWindowShowsItsSheetsOrNoneButNoRawBox) {
     struct Case {
         const char* name;
         std::function<void()> spoil;
-        long escAfter;   // -1: never
+        std::int64_t escAt;   // the poll from which Esc is held; 0: never
         Control command;
         bool sheetsKept;
     };
     const Case cases[] = {
-        {"Solve, a diameter row without n", [&] { d.DiaTable[2].N = 0; }, -1, Control::Solve, true},
-        {"Solve, no run-off coefficient", [&] { d.Settings.CValue = 0; }, -1, Control::Solve, true},
-        {"Latral, no run-off coefficient", [&] { d.Settings.CValue = 0; }, -1, Control::Latral, true},
-        {"Solve, a ground level typed as 1",
-         [&] {
-             for (std::int32_t i = 1; i <= d.LineCount; ++i)
-                 if (d.LineLinks[static_cast<std::size_t>(i)].Up > 0) {
-                     d.SewerLines[static_cast<std::size_t>(i)].GrUp = 1;
-                     return;
-                 }
-         },
-         -1, Control::Solve, false},
-        {"Latral, Esc at its first poll", [] {}, 0, Control::Latral, false},
+        {"Solve, a diameter row without n", [&] { d.DiaTable[2].N = 0; }, 0, Control::Solve, true},
+        {"Solve, no run-off coefficient", [&] { d.Settings.CValue = 0; }, 0, Control::Solve, true},
+        {"Latral, no run-off coefficient", [&] { d.Settings.CValue = 0; }, 0, Control::Latral, true},
+        {"Solve, a ground level typed as 1", [&] { TypeGroundLevelOne(d); }, 0, Control::Solve, false},
+        {"Latral, Esc at its first poll", [] {}, 1, Control::Latral, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.spoil();
         sample.prompter = {};
-        if (c.escAfter >= 0) sample.esc.HoldAfter(c.escAfter);
+        sample.esc.HoldFrom(c.escAt);
         s.Click(c.command);
-        sample.esc.Release();
+        sample.esc.HoldFrom(0);
         ASSERT_FALSE(d.DesignSinceLoad);
         watch.Look();
         window.picture.calls.clear();

@@ -3,13 +3,13 @@
 // sample town drawing open, its configuration kept in a scratch folder of
 // its own, emptied first: the panel's road as a test clicks it. Beside it,
 // the road up to loaded records and the profile window's controller.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/panel/commands.h"
 #include "app/panel/session.h"
-#include "app/tests/esc_after.h"
 #include "cad/cad.h"
 #include "engine/services.h"
 #include "profile/editor/profile_controller.h"
@@ -17,6 +17,21 @@
 #include "test_support/sample_design.h"
 
 namespace talvo::app::testing {
+
+// Esc never held, until a test holds it from a poll of the next command on.
+class HeldEsc : public cad::EscPoll {
+public:
+    void Open() override {}
+    bool EscPressed() override { return at_ > 0 && ++polls_ >= at_; }
+    // 0 lets it go.
+    void HoldFrom(std::int64_t poll) {
+        at_ = poll;
+        polls_ = 0;
+    }
+
+private:
+    std::int64_t at_ = 0, polls_ = 0;
+};
 
 struct SampleSession {
     explicit SampleSession(const std::string& name)
@@ -35,7 +50,7 @@ struct SampleSession {
     cad::CadApp host;
     cad::MemoryReporter reporter;
     cad::ScriptedPrompter prompter;
-    EscAfter esc;
+    HeldEsc esc;
     Session s;
 };
 

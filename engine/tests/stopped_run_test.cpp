@@ -3,8 +3,9 @@
 // ground level or a run-off curve that ends the network pass, a check that
 // fails), the lines are left without a design and unsolved, and the log
 // says so once, last. A stop by a check leaves the links, paths and sheets
-// as they were; a later stop drops the sheets, whose profile positions stood
-// on the links the run joins anew.
+// as they were; a stop before the network pass divides the sheets again
+// drops them, whose profile positions stood on the links the run joins
+// anew; after it, each of their positions holds a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,9 @@ void DesignedNetwork(Project& p) {
 
 enum class Command { Solve, Qsolve, Latral };
 
+// What a stop leaves of the profile sheets.
+enum class Sheets { Kept, Dropped, Anew };
+
 bool RunCommand(Command c, Project& p, Services& sv) {
     switch (c) {
     case Command::Solve: return Solve(p.data, sv).completed;
@@ -57,7 +61,7 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
         const char* cause;     // what the refusals name
         std::string closing;   // the run's last log line
         std::string logged;    // part of a line the stop logs before it
-        bool linksKept;        // links, paths and sheets as they were
+        Sheets sheets;         // Kept: links and paths as they were too
     };
     auto none = [](Project&) {};
     auto noManningN = [](Project& p) { p.data.DiaTable[2].N = 0; };
@@ -65,25 +69,26 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
     const std::string solve = model::DesignRunEndedText("Solve", "stopped");
     const Case cases[] = {
         {"a diameter row without n", Command::Solve, noManningN, 0, "Solve stopped", solve,
-         "Error in Diameter data: row 2 of the Diameter table: no Manning n", true},
-        {"no run-off coefficient", Command::Solve, noC, 0, "Solve stopped", solve, "Error in criteria", true},
+         "Error in Diameter data: row 2 of the Diameter table: no Manning n", Sheets::Kept},
+        {"no run-off coefficient", Command::Solve, noC, 0, "Solve stopped", solve, "Error in criteria", Sheets::Kept},
         {"Latral, no run-off coefficient", Command::Latral, noC, 0, "Latral stopped",
-         model::DesignRunEndedText("Latral", "stopped"), "Error in criteria", true},
+         model::DesignRunEndedText("Latral", "stopped"), "Error in criteria", Sheets::Kept},
         {"Qsolve, no run-off coefficient", Command::Qsolve, noC, 0, "Qsolve stopped",
-         model::DesignRunEndedText("Qsolve", "stopped"), "Error in criteria", true},
-        {"Esc in the first connection", Command::Solve, none, 3, "Solve stopped", solve, "Cancel", false},
-        {"Esc in the network pass's connection", Command::Solve, none, 8, "Solve stopped", solve, "Cancel", false},
+         model::DesignRunEndedText("Qsolve", "stopped"), "Error in criteria", Sheets::Kept},
+        {"Esc in the first connection", Command::Solve, none, 3, "Solve stopped", solve, "Cancel", Sheets::Dropped},
+        {"Esc in the network pass's connection", Command::Solve, none, 8, "Solve stopped", solve, "Cancel",
+         Sheets::Dropped},
         {"Esc in the invert calculation", Command::Solve, none, 12, "Solve stopped",
-         model::DesignRunEndedText("Solve", "stopped during the invert calculation"), "Cancel", false},
+         model::DesignRunEndedText("Solve", "stopped during the invert calculation"), "Cancel", Sheets::Anew},
         {"a ground level typed as 1", Command::Solve, [](Project& p) { p.Line(2).GrUp = 1; }, 0, "Solve stopped",
-         solve, "Gelv error", false},
+         solve, "Gelv error", Sheets::Dropped},
         {"the curve option without points", Command::Solve,
          [](Project& p) { p.data.Settings.IntensityFormula = 3; }, 0, "Solve stopped", solve,
-         "Runoff data error  Line 1: line 1 (M1-M2)", false},
+         "Runoff data error  Line 1: line 1 (M1-M2)", Sheets::Dropped},
         {"Qsolve, Esc at its first poll", Command::Qsolve, none, 1, "Qsolve stopped",
-         model::DesignRunEndedText("Qsolve", "stopped"), "Cancel", false},
+         model::DesignRunEndedText("Qsolve", "stopped"), "Cancel", Sheets::Dropped},
         {"Latral, Esc at its first poll", Command::Latral, none, 1, "Latral stopped",
-         model::DesignRunEndedText("Latral", "stopped"), "Cancel", false},
+         model::DesignRunEndedText("Latral", "stopped"), "Cancel", Sheets::Dropped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,14 +114,25 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
         EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                                 [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
             << c.logged;
-        if (c.linksKept) {
+        switch (c.sheets) {
+        case Sheets::Kept:
             EXPECT_EQ(d.LineLinks, designed.LineLinks);
             EXPECT_EQ(d.PathTable, designed.PathTable);
             EXPECT_EQ(d.SheetList, designed.SheetList);
             EXPECT_EQ(d.SheetCount, designed.SheetCount);
-        } else {
+            break;
+        case Sheets::Dropped:
             EXPECT_EQ(d.SheetCount, 0);
             EXPECT_TRUE(d.SheetList.empty());
+            break;
+        case Sheets::Anew:
+            ASSERT_GT(d.SheetCount, 0);
+            for (const model::ProfileSheet& sheet : d.SheetList)
+                for (std::int32_t pos : {sheet.FirstA, sheet.LastA, sheet.FirstB, sheet.LastB})
+                    if (pos > 0) {
+                        EXPECT_TRUE(d.IsLine(d.LineLinks[static_cast<std::size_t>(pos)].PosLine)) << pos;
+                    }
+            break;
         }
     }
 }
