@@ -10,8 +10,7 @@ namespace talvo::profile::editor {
 namespace {
 
 constexpr std::string_view kNoSheets =
-    "No profile to show: the records hold no network divided into sheets (a load, or a design run that stopped, "
-    "dropped them); run Solve or Qsolve";
+    "No profile to show: a load or a design run that stopped dropped the sheets; run Solve or Qsolve";
 
 }  // namespace
 
