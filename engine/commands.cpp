@@ -19,21 +19,24 @@
 #include "engine/paths.h"
 #include "engine/pipe_choice.h"
 #include "engine/solve_network.h"
+#include "model/design_since_load.h"
 #include "model/sheeting.h"
 
 namespace talvo::engine {
 
 namespace {
 
-// Runs a command on an engine of its own. Any unexpected failure ends the
-// command with its description; what was computed before stays in the
-// records.
+// Runs a command on an engine of its own, as a design run that gives the
+// lines a design only where the body completes it. Any unexpected failure
+// ends the command with its description; what was computed before stays in
+// the records, and they hold no design.
 template <class R, class F>
-R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, F&& body) {
+R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, const char* command, F&& body) {
     Engine e(data, sv);
     e.reuseDesigns = options.reuseDesigns;
+    model::DesignRun run(data, sv.report, command);
     try {
-        R result = body(e);
+        R result = body(e, run);
         // A given size dropped on a road that reported no design.
         ReportDroppedGivenSizes(e);
         sv.report.ClearProgress();
@@ -87,12 +90,10 @@ CriteriaReport ReportDesign(Engine& e, const char* command) {
     return CheckDesignCriteria(e);
 }
 
-// The log line of a design whose network pass stopped: the command ends
-// there, without a design.
-std::string NetworkStopped(const char* command, bool overfullJunction) {
-    return std::string(command) + (overfullJunction
-                                       ? " stopped: a junction has more than three incoming lines (Error#44)"
-                                       : " stopped: the design is not complete");
+// How a design run whose network pass stopped ends: with a word on an
+// over-full junction, which the pass's box and marker name.
+void NetworkStopped(model::DesignRun& run, bool overfullJunction) {
+    if (overfullJunction) run.EndsAs("stopped: a junction has more than three incoming lines (Error#44)");
 }
 
 std::string Metres(double v) {
@@ -126,11 +127,16 @@ std::string QsolveFailure(Engine& e, std::int32_t i) {
 }  // namespace
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options) {
-    return Guarded<SolveResult>(data, services, options, [&](Engine& e) {
+    return Guarded<SolveResult>(data, services, options, "Solve", [&](Engine& e, model::DesignRun& run) {
         SolveResult result;
         data.SolveMode = "D";
         services.Log("Solve");
+        // Input the design cannot take leaves the drawing, the links, the
+        // paths and the sheets as they were.
+        if (!NetworkInputsPass(e)) return result;
         services.marks.ClearErrorMarkers();
+        // The sheets find their lines through the links the connection joins anew.
+        model::DropSheets(data);
         const ConnectOutcome first = ConnectNetwork(e);
         if (first == ConnectOutcome::Cancelled) {
             services.Log("Cancel");
@@ -139,16 +145,17 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
         const NetworkOutcome network = SolveNetwork(e);
         if (first != ConnectOutcome::Completed || network.connection != ConnectOutcome::Completed ||
             !network.completed) {
-            services.Log(NetworkStopped("Solve", first == ConnectOutcome::OverfullJunction ||
-                                                     network.connection == ConnectOutcome::OverfullJunction));
+            NetworkStopped(run, first == ConnectOutcome::OverfullJunction ||
+                                    network.connection == ConnectOutcome::OverfullJunction);
             services.report.ClearProgress();
             return result;
         }
         if (CalcInverts(e) != InvertOutcome::Completed) {
-            services.Log("Solve stopped during the invert calculation: the design is not complete");
+            run.EndsAs("stopped during the invert calculation");
             return result;
         }
         ReportDesign(e, "Solve");
+        run.Completed(true);
         result.completed = true;
         if (data.LineCount >= 1) {
             const double inv = std::trunc(static_cast<double>(data.SewerLines[1].InvUp));
@@ -159,7 +166,7 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
 }
 
 QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOptions& options) {
-    return Guarded<QsolveResult>(data, services, options, [&](Engine& e) {
+    return Guarded<QsolveResult>(data, services, options, "Qsolve", [&](Engine& e, model::DesignRun& run) {
         QsolveResult result;
         services.Log("Qsolve");
         const std::int32_t untimed = MarkLinesWithoutTime(data);
@@ -181,7 +188,6 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                                         "worked out for"));
         if (!network.completed) {
             data.SolveMode = "D";
-            services.Log("Qsolve failed: the network pass did not complete");
             return result;
         }
         const std::int32_t n = data.LineCount;
@@ -215,8 +221,8 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                     // The line whose computation gave up, not the one whose
                     // walk reached it.
                     const std::int32_t at = e.Valid(data.StopLine) > 0 ? data.StopLine : i;
-                    services.Log("Qsolve stopped at " + LineNames(e, at) + ": " +
-                                 (data.StopCause.empty() ? std::string("a computation gave up") : data.StopCause));
+                    run.EndsAs("stopped at " + LineNames(e, at) + ": " +
+                               (data.StopCause.empty() ? std::string("a computation gave up") : data.StopCause));
                     services.report.ClearProgress();
                     return result;
                 }
@@ -230,6 +236,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 services.Message(failure);
                 services.report.ClearProgress();
                 data.SolveMode = "D";
+                run.EndsAs("failed");
                 return result;
             }
         }
@@ -244,7 +251,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                 why += (why.empty() ? "" : ", ") + lines(criteria.withoutSize) + " without a size";
             if (network.connection == ConnectOutcome::OverfullJunction)
                 why += (why.empty() ? "" : ", ") + std::string("a junction with more than three incoming lines (Error#44)");
-            services.Log("Qsolve failed: " + why);
+            run.EndsAs("failed: " + why);
             services.report.ClearProgress();
             data.SolveMode = "D";
             return result;
@@ -253,13 +260,14 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         services.report.SetProgress(0);
         data.SolveMode = "D";
         services.Log("Qsolve...");
+        run.Completed(false);
         result.completed = true;
         return result;
     });
 }
 
 LatralResult Latral(model::ProjectData& data, Services& services, const EngineOptions& options) {
-    return Guarded<LatralResult>(data, services, options, [&](Engine& e) {
+    return Guarded<LatralResult>(data, services, options, "Latral", [&](Engine& e, model::DesignRun& run) {
         LatralResult result;
         // Its log names the breaks of its design: they follow its name.
         services.Log("Latral");
@@ -267,17 +275,18 @@ LatralResult Latral(model::ProjectData& data, Services& services, const EngineOp
         // The path table of a stopped pass may be stale: no invert
         // calculation and no table on it.
         if (!network.completed || network.connection != ConnectOutcome::Completed) {
-            services.Log(NetworkStopped("Latral", network.connection == ConnectOutcome::OverfullJunction));
+            NetworkStopped(run, network.connection == ConnectOutcome::OverfullJunction);
             return result;
         }
         if (CalcInverts(e) != InvertOutcome::Completed) {
-            services.Log("Latral stopped during the invert calculation: the design is not complete");
+            run.EndsAs("stopped during the invert calculation");
             return result;
         }
         // Its design is the one Out To file and Set Data write next: its
         // breaks are named as Solve names them.
         ReportDesign(e, "Latral");
         NumberBranches(e);
+        run.Completed(true);
         result.completed = true;
         return result;
     });

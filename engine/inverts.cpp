@@ -63,7 +63,6 @@ InvertOutcome CalcInverts(Engine& e) {
     }
     e.sv.report.SetStatus("");
     e.sv.report.ClearProgress();
-    d.SolveState = 2;
     e.sv.Log("Solve...");
     return InvertOutcome::Completed;
 }

@@ -2,7 +2,8 @@
 // The invert calculation after the network pass: a slope for lines that
 // still have none, then every path designed once more from its head line so
 // that levels, drops and sizes are carried down with everything upstream
-// designed; at its end the network counts as solved.
+// designed. The run that calls it counts the network as solved once it has
+// run to its own end (model::DesignRun).
 
 #include "engine/engine.h"
 

@@ -107,25 +107,6 @@ void TableMessage(Engine& e, const char* box, const char* log, const std::string
     e.sv.Message(std::string(box) + "\n" + fault);
 }
 
-bool TablesAndCriteriaPass(Engine& e) {
-    const model::ProjectData& d = e.d;
-    if (const std::string fault = DiaTableFault(e); !fault.empty()) {
-        TableMessage(e, "Error in Diameter data , check data", "Error in Diameter data", fault);
-        return false;
-    }
-    if (const std::string fault = CanalTableFault(e); !fault.empty()) {
-        TableMessage(e, "Error in canal data , check data", "Error in canal data", fault);
-        return false;
-    }
-    if (const std::string fault = CriteriaFault(d.Settings); !fault.empty()) {
-        // The box says no more; the log says which value of the project form.
-        e.sv.Log("Error in criteria: " + fault + " (project window)");
-        e.sv.Message("Error in criteria");
-        return false;
-    }
-    return true;
-}
-
 void LoopMessage(Engine& e, std::int32_t start) {
     const std::int32_t line = LoopLine(e, start);
     e.LineMessage(line, "Error: Check line" + std::to_string(line) + " is in a loop");
@@ -343,21 +324,39 @@ std::string CriteriaFault(const model::ProjectSettings& s) {
     return text;
 }
 
+bool NetworkInputsPass(Engine& e) {
+    const model::ProjectData& d = e.d;
+    if (d.LineCount < 2) {
+        e.sv.Message("Error:Check Sewer data");
+        return false;
+    }
+    if (const std::string fault = DiaTableFault(e); !fault.empty()) {
+        TableMessage(e, "Error in Diameter data , check data", "Error in Diameter data", fault);
+        return false;
+    }
+    if (const std::string fault = CanalTableFault(e); !fault.empty()) {
+        TableMessage(e, "Error in canal data , check data", "Error in canal data", fault);
+        return false;
+    }
+    if (const std::string fault = CriteriaFault(d.Settings); !fault.empty()) {
+        // The box says no more; the log says which value of the project form.
+        e.sv.Log("Error in criteria: " + fault + " (project window)");
+        e.sv.Message("Error in criteria");
+        return false;
+    }
+    return true;
+}
+
 NetworkOutcome SolveNetwork(Engine& e) {
     model::ProjectData& d = e.d;
     NetworkOutcome out;
     const std::int32_t n = d.LineCount;
-    if (n < 2) {
-        e.sv.Message("Error:Check Sewer data");
-        return out;
-    }
+    // A check that fails leaves the links, paths and sheets as they were.
+    if (!NetworkInputsPass(e)) return out;
     d.LineLinks[0] = model::LineLink{};
     for (std::int32_t i = 1; i <= n; ++i) e.Link(i) = d.LineLinks[0];
-    if (!TablesAndCriteriaPass(e)) return out;
-    // From here on the records hold a design that no line's data holds
-    // until Set Data writes it, and the results are of this load's lines.
-    d.DesignNotInDrawing = true;
-    d.DesignSinceLoad = true;
+    // The sheets found their lines through the links just cleared.
+    model::DropSheets(d);
 
     out.connection = ConnectNetwork(e);
     // Esc: the engineer stopped the pass; designing a half-linked network

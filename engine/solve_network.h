@@ -20,6 +20,11 @@ struct NetworkOutcome {
     UnconfirmedTimes unconfirmedTimes;
 };
 
+// The checks that come before the network pass changes anything: the line
+// count, the diameter and canal tables and the criteria. False once the box
+// naming what fails is shown.
+bool NetworkInputsPass(Engine& e);
+
 NetworkOutcome SolveNetwork(Engine& e);
 
 // Which criterion of the project window keeps the design from starting:

@@ -1,9 +1,12 @@
 #pragma once
 // A load clears every line's results (flow, velocity, times, intensity,
-// water depth, the sheets of the design). Until a design run gives them
-// again, a command that shows or writes them refuses, so that no cleared
-// line is shown or stored as a design that carries no flow.
+// water depth, the sheets of the design), and a design run that stops
+// leaves them half made. Until a design run gives them whole again, a
+// command that shows or writes them refuses, so that no cleared or half
+// designed line is shown or stored as a design.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cad/report/prompter.h"
@@ -12,9 +15,51 @@
 
 namespace talvo::model {
 
-// True when the lines hold no design since their load: the log then says
+// The closing log line of a design run that ended without its design:
+// "Solve stopped: the lines hold no design until Solve or Qsolve runs to its
+// end"; `how` as DesignRun::EndsAs takes it.
+std::string DesignRunEndedText(std::string_view command, std::string_view how);
+
+// Why the lines hold no design: kNoDesignSinceLoad after a load, else the
+// run that stopped ("The lines hold no design since Solve stopped: run Solve
+// or Qsolve first").
+std::string NoDesignText(const ProjectData& data);
+
+// True when the lines hold no design: the log then says
 // "<command>: <undone>: " and why, and a box says why.
 bool RefuseWithoutDesign(const ProjectData& data, cad::Reporter& reporter, cad::Prompter& prompter,
                          std::string_view command, std::string_view undone);
+
+// A run that designs or checks the lines (Solve, Qsolve, Latral, and
+// through Qsolve the synchronisation's check). From its start the lines
+// hold no design: it lowers the flag and the solved state at once, and only
+// Completed() raises them, with the mark of a design the drawing does not
+// hold yet. A run that ends any other way (a check, Esc, a computation that
+// gave up, an unexpected error) leaves them lowered and no design to keep,
+// and its closing log line says so, once.
+class DesignRun {
+public:
+    DesignRun(ProjectData& data, cad::Reporter& reporter, std::string command);
+    ~DesignRun();
+    DesignRun(const DesignRun&) = delete;
+    DesignRun& operator=(const DesignRun&) = delete;
+
+    // How the closing line says the run ended, after the command's name:
+    // "stopped" (the default), "stopped: <why>", "stopped at <line>: <why>",
+    // "failed: <why>". Its first word names the cause the refusals give.
+    void EndsAs(std::string how) { how_ = std::move(how); }
+    // The run reached its end: its results are the lines' design. `solved`:
+    // it ran the invert calculation to its end (Solve, Latral); a check
+    // (Qsolve) leaves the solved state as it found it.
+    void Completed(bool solved);
+
+private:
+    ProjectData& d_;
+    cad::Reporter& reporter_;
+    std::string command_;
+    std::string how_ = "stopped";
+    std::int16_t solveStateBefore_;
+    bool completed_ = false;
+};
 
 }  // namespace talvo::model

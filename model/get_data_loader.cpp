@@ -12,11 +12,13 @@
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/selection_rule.h"
 #include "cad/record_fields.h"
+#include "common/counted.h"
 #include "common/format.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/inflow_blocks.h"
+#include "model/network_line_name.h"
 #include "model/package_inflows.h"
 #include "model/project_marker.h"
 #include "model/xdata_formats.h"
@@ -115,6 +117,9 @@ private:
         if (barOnly) rep_.SetProgress(value);
         else rep_.ReportProgress(i, m);
     }
+    // A stopped load is no design: the result commands refuse, and the log
+    // says after `start` what the records hold now.
+    void ReportStop(const std::string& start);
     void LoadDiaTable();
     void LoadSettings();
     void ApplyInflowBlocks();
@@ -142,6 +147,7 @@ private:
     const bool withLines_;
     LoadResult result_;
     std::vector<cad::Entity> lines_;   // the sewer layer's lines, selected once
+    std::int32_t toLoad_ = -1;         // n, once the line records are replaced; -1 before
     int lastProgress_ = -1;
     // The line being read, so that a value the records cannot take is
     // reported on the line it stands on.
@@ -188,7 +194,9 @@ LoadResult Loader::Run() {
     } catch (const Cancelled&) {
         FinishLinks();
         rep_.ShowCancelled();
+        rep_.LogMessage("Cancel");
         result_.outcome = LoadOutcome::Cancelled;
+        ReportStop("Get data stopped: ");
         return result_;
     } catch (const std::exception& e) {
         FinishLinks();
@@ -205,6 +213,7 @@ LoadResult Loader::Run() {
         }
         prompter_.Message(result_.message);
         rep_.LogMessage("Get data stopped: " + result_.message);
+        ReportStop("Get data: ");
         return result_;
     }
     rep_.SetProgress(0);
@@ -216,6 +225,23 @@ LoadResult Loader::Run() {
     result_.buttons.Qsolve = true;
     rep_.LogMessage("Get data...");
     return result_;
+}
+
+void Loader::ReportStop(const std::string& start) {
+    d_.DesignSinceLoad = false;
+    d_.SolveState = 0;
+    d_.NoDesignCause.clear();
+    d_.DesignNotInDrawing = false;   // no design is left to keep
+    const std::int32_t held = d_.LineCount;
+    std::string records;
+    if (held <= 0)
+        records = "the records hold no lines";
+    else if (toLoad_ < 0)
+        records = "the records keep the " + common::Counted(held, "line", "lines") + " loaded before, without a design";
+    else
+        records = "the records hold the " + common::Counted(held, "line", "lines") + " read before the stop, of " +
+                  std::to_string(toLoad_) + " to load, without a design";
+    rep_.LogMessage(start + records + ": run Get Data again");
 }
 
 void Loader::LoadDiaTable() {
@@ -262,8 +288,9 @@ void Loader::ApplyInflowBlocks() {
         if (first) {
             cad::XDataList g = found.line.GetXData(kLineApp);
             if (g.Empty())
-                throw DataFormatError("The " + Label(found.line) + " at an inflow block has no line data (talvo). " +
-                                      std::string(kRunEditAndMatch));
+                throw DataFormatError("The line from " + PlanPointText(found.line.StartPoint()) + " to " +
+                                      PlanPointText(found.line.EndPoint()) +
+                                      " at an inflow block has no line data (talvo). " + std::string(kRunEditAndMatch));
             given.push_back({found.line, g, g, {}, {}});
         }
         Given& same = given[at->second];
@@ -320,6 +347,7 @@ void Loader::LoadLines() {
     rep_.LogMessage("Get sewer data " + std::to_string(m) + " Line");
 
     d_.AllocateLines(n, m);
+    toLoad_ = n;
     if (!all_) d_.LoadedPackage = opt_.package;
     rep_.SetProgress(0);
     lastProgress_ = -1;

@@ -58,7 +58,9 @@ struct LoadResult {
 // coordinates). Each table and the settings are replaced only once read
 // whole. A layer without a line, or a package that no line of the layer
 // carries, ends the load before anything is read (NothingToLoad): the
-// records and the drawing stay as they were.
+// records and the drawing stay as they were. A load that stops once it has
+// begun (Esc, a fault) leaves the lines without a design, so that the result
+// commands refuse, and its log says what the records hold then.
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
                            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter);
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/huge_pages.h"
+#include "model/sheeting.h"
 
 namespace talvo::model {
 
@@ -24,6 +25,22 @@ void AssignRows(std::vector<Row>& v, std::size_t rows) {
     v.assign(rows, Row{});
 }
 
+// No line is loaded: what stood on the lines (paths, sheets, times, the
+// solved state) goes with them.
+void CountNoLines(ProjectData& d) {
+    d.LineCount = 0;
+    d.LoadedPackage.clear();
+    d.ImportedSheet.clear();
+    d.PathTable.assign(1, PathRow{});
+    d.PathCount = 0;
+    DropSheets(d);
+    d.TimeWorkedOut.clear();
+    d.DesignNotInDrawing = false;
+    d.SolveState = 0;
+    d.DesignSinceLoad = false;
+    d.NoDesignCause.clear();
+}
+
 }  // namespace
 
 void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
@@ -35,17 +52,7 @@ void ProjectData::AllocateLines(std::int32_t n, std::int32_t m) {
     AssignRows(LineEntities, static_cast<std::size_t>(m) + 1);
     AssignRows(OutsideLines, static_cast<std::size_t>(m - n) + 1);
     AssignRows(OutsidePackages, static_cast<std::size_t>(m - n) + 1);
-    LineCount = 0;
-    LoadedPackage.clear();
-    ImportedSheet.clear();
-    PathTable.assign(1, PathRow{});
-    PathCount = 0;
-    SheetList.clear();
-    SheetCount = 0;
-    TimeWorkedOut.clear();
-    DesignNotInDrawing = false;
-    SolveState = 0;
-    DesignSinceLoad = false;
+    CountNoLines(*this);
 }
 
 std::int32_t FindDiaRow(const ProjectData& data, double d) {
@@ -73,9 +80,7 @@ void ResetProject(ProjectData& data) {
         if (i < data.LineLinks.size()) data.LineLinks[i] = data.LineLinks[0];
         data.SewerLines[i].St2 = "        ";
     }
-    data.ImportedSheet.clear();
-    data.DesignNotInDrawing = false;
-    data.SolveState = 0;
+    CountNoLines(data);
     data.SolveMode = "D";
     data.SheetFormat = 1;
     ProjectSettings& s = data.Settings;

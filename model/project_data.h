@@ -76,16 +76,22 @@ struct ProjectData {
     std::int16_t SolveState = 0;    // 2 once the invert calculation has run; a load clears it
     double CurrentN = 0;            // Manning n of the line being computed
 
-    // Whether the line results come from a design run since the lines were
-    // loaded (Solve, Qsolve, Latral, the synchronisation's check): a load
-    // clears every line's results, and then the output never shows the
-    // cleared lines as a design that carries no flow.
+    // Whether the line results come from a design run that ran to its end
+    // since the lines were loaded (Solve, Qsolve, Latral, the
+    // synchronisation's check): a load clears every line's results, and a
+    // run lowers the flag at its start and raises it only at its end (see
+    // DesignRun), so that the output never shows cleared or half-designed
+    // lines as a design.
     bool DesignSinceLoad = false;
+    // What left the lines without a design when a run did ("Solve stopped",
+    // "Qsolve failed"); empty when a load cleared it.
+    std::string NoDesignCause;
 
     // Whether the line records hold a design the drawing does not: set
-    // where a design is made (Solve, Qsolve, Latral, a profile edit),
-    // cleared where Set Data writes it into the lines' data and wherever the
-    // lines are loaded anew. A load that replaces it says so.
+    // where a design is made (Solve, Qsolve, Latral run to their end, a
+    // profile edit), cleared where Set Data writes it into the lines' data,
+    // wherever the lines are loaded anew and where a design run stops. A
+    // load that replaces it says so.
     bool DesignNotInDrawing = false;
     // The drawing the design criteria in memory were read from: its full
     // name (its name when never saved; see DrawingOfRecords), and its name
@@ -115,7 +121,8 @@ struct ProjectData {
     // LineCount := 0; LoadedPackage and ImportedSheet empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0. The results go too, and
-    // with them the solved state: SolveState := 0, DesignSinceLoad false.
+    // with them the solved state: SolveState := 0, DesignSinceLoad false
+    // (NoDesignCause empty).
     void AllocateLines(std::int32_t n, std::int32_t m);
 
     // Whether i names a loaded line (1..LineCount).
@@ -150,7 +157,10 @@ std::int32_t FindDiaRow(const ProjectData& data, double d);
 std::int32_t FindCanalRow(const ProjectData& data, double w);
 
 // Project reset of Get Data: clears the loaded line records and sets the
-// project defaults that are not stored in the drawing.
+// project defaults that are not stored in the drawing. The cleared records
+// count as no lines (LineCount 0), and the paths, sheets and solved state
+// that stood on them go with them: a load that stops before it reads the
+// lines leaves no blank record that a command shows or writes.
 void ResetProject(ProjectData& data);
 
 }  // namespace talvo::model

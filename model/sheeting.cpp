@@ -222,4 +222,9 @@ void AssignSheets(model::ProjectData& data, std::int16_t mode,
         if (data.PathTable[static_cast<std::size_t>(i)].FirstPos == 0 && message) message("Error in sheetting");
 }
 
+void DropSheets(model::ProjectData& data) {
+    data.SheetList.clear();
+    data.SheetCount = 0;
+}
+
 }  // namespace talvo::model

@@ -27,4 +27,10 @@ double CustomCapacity(double storedLength);
 void AssignSheets(model::ProjectData& data, std::int16_t mode,
                   const std::function<void(std::string_view)>& message);
 
+// The sheets find their lines through the links' profile positions: a run
+// that joins the lines anew drops them (SheetList empty, SheetCount 0) until
+// it divides the network again, so that no window shows a sheet whose
+// positions hold no line.
+void DropSheets(model::ProjectData& data);
+
 }  // namespace talvo::model

@@ -281,7 +281,15 @@ void Session::Dispatch(Control button) {
         }
         lastLoad = {};
         const bool loaded = commands.loadProject(*this);
-        if (designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button, imported);
+        if (designNotInDrawing && !data.DesignNotInDrawing) {
+            // A stopped load loaded nothing again, but left no design either.
+            if (loaded)
+                ReportDesignReplaced(*this, button, imported);
+            else
+                reporter.LogMessage(CommandName(button) +
+                                    " stopped: the lines no longer hold the design made since the last Set Data (run "
+                                    "Get Data, then Solve again)");
+        }
         // A load that read lines replaced the records, also when it stopped
         // part-way: they are the bound drawing's now, and the state the
         // record commands had for the records before is void.

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "app/tests/read_bytes.h"
 #include "app/tests/sample_session.h"
 #include "app/tests/workbook_road.h"
 #include "tables/grid_control.h"
@@ -18,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadBytes;
 
 // Lines whose design flow is not 0.
 std::int32_t LinesCarryingFlow(const model::ProjectData& d) {

@@ -200,7 +200,8 @@ TEST(Criteria, LatralSaysItStoppedAfterAnOverfullJunction) {
     OverfullJunction(p);
     EXPECT_FALSE(Latral(p.data, p.mem.services).completed);
     EXPECT_EQ(p.mem.reporter.logLines.back(),
-              "Latral stopped: a junction has more than three incoming lines (Error#44)")
+              "Latral stopped: a junction has more than three incoming lines (Error#44): the lines hold no design "
+              "until Solve or Qsolve runs to its end")
         << p.Log();
 }
 

@@ -19,6 +19,7 @@
 #include "engine/design_hooks.h"
 #include "engine/line_design.h"
 #include "engine/partial_flow.h"
+#include "model/design_since_load.h"
 #include "model/field_catalogue.h"
 #include "test_support/engine_fixture.h"
 
@@ -235,6 +236,9 @@ TEST(FullPipe, AFullFlowCodeWithoutADiameterIsNamedOnce) {
     const std::string refused =
         "Calculation Error , Please Solve : line 2 (B-C): no size for 27.8 l/s: the full-flow letter \"F\" of its code "
         "needs the line's diameter: type its diameter, or take \"F\" out of its code";
+    // The refusal is the last word before the line that says the lines hold no design.
+    ASSERT_EQ(p.mem.reporter.logLines.back(), model::DesignRunEndedText("Qsolve", "failed")) << p.Log();
+    p.mem.reporter.logLines.pop_back();
     ASSERT_EQ(p.mem.reporter.logLines.back(), refused) << p.Log();
     EXPECT_EQ(p.mem.prompter.MessageTexts().back(), refused);
     p.mem.reporter.logLines.pop_back();

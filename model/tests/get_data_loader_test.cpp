@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "cad/cad.h"
 #include "cad/procedures/made_mark.h"
 #include "cad/procedures/standard_blocks.h"
+#include "common/counted.h"
 #include "common/text.h"
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
@@ -217,9 +220,16 @@ TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
         EXPECT_EQ(r.outcome, c.outcome);
         ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
         EXPECT_NE(s.prompter.MessageTexts()[0].find(c.message), std::string::npos) << s.prompter.MessageTexts()[0];
-        // The log ends with what stopped the load, not with its last step.
-        ASSERT_FALSE(s.reporter.logLines.empty());
-        EXPECT_EQ(s.reporter.logLines.back(), "Get data stopped: " + s.prompter.MessageTexts()[0]);
+        // The log ends with what stopped the load and what the records hold
+        // then, not with its last step; they hold no design.
+        const std::vector<std::string>& log = s.reporter.logLines;
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "Get data stopped: " + s.prompter.MessageTexts()[0]);
+        EXPECT_EQ(log.back(), c.linesLoaded == 0
+                                  ? std::string("Get data: the records hold no lines: run Get Data again")
+                                  : "Get data: the records hold the " + common::Counted(c.linesLoaded, "line", "lines") +
+                                        " read before the stop, of 3 to load, without a design: run Get Data again");
+        EXPECT_FALSE(fresh.data.DesignSinceLoad);
         EXPECT_EQ(fresh.data.LineCount, c.linesLoaded);
         EXPECT_FALSE(r.buttons.Solve.has_value());
         // Links never point past the loaded lines.
@@ -298,18 +308,40 @@ TEST_F(LoaderOnOwnDrawing, ALayerOrAPackageWithoutALineLoadsNothingAndSaysWhich)
     for (const char* package : {" 3", "1", "all"}) EXPECT_EQ(NothingToLoad(*doc, {"sewer", package}), "") << package;
 }
 
+// Esc ends the load with "Ready", and the log says so and what the records
+// hold then: the lines loaded before when the load had not come to the
+// lines, else those it read. Neither is a design.
 TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
-    // Polls: 11 circles, 1 marker text, 6 polylines, then two per line.
-    cad::ScriptedEscPoll esc(11 + 1 + 6 + 3);
-    Services s;
-    const LoadResult r = Load(data, app, "All", &esc, &s);
-    EXPECT_EQ(r.outcome, LoadOutcome::Cancelled);
-    EXPECT_EQ(s.reporter.status, "Ready");
-    EXPECT_EQ(s.reporter.progress, 0);
-    EXPECT_EQ(s.reporter.percent, "");
-    EXPECT_EQ(data.LineCount, 1);
-    EXPECT_TRUE(s.prompter.MessageTexts().empty());
-    EXPECT_FALSE(r.buttons.Solve.has_value());
+    struct Case {
+        std::int64_t poll;   // 11 circles, 1 marker text, 6 polylines, then two per line
+        std::int32_t lines;
+        const char* held;
+    };
+    const Case cases[] = {
+        {1, 3, "Get data stopped: the records keep the 3 lines loaded before, without a design: run Get Data again"},
+        {11 + 1 + 6 + 3, 1,
+         "Get data stopped: the records hold the 1 line read before the stop, of 3 to load, without a design: run Get "
+         "Data again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.poll);
+        ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
+        data.DesignSinceLoad = true;   // as a design run leaves them
+        cad::ScriptedEscPoll esc(c.poll);
+        Services s;
+        const LoadResult r = Load(data, app, "All", &esc, &s);
+        EXPECT_EQ(r.outcome, LoadOutcome::Cancelled);
+        EXPECT_EQ(s.reporter.status, "Ready");
+        EXPECT_EQ(s.reporter.progress, 0);
+        EXPECT_EQ(s.reporter.percent, "");
+        EXPECT_EQ(data.LineCount, c.lines);
+        EXPECT_FALSE(data.DesignSinceLoad);
+        EXPECT_TRUE(s.prompter.MessageTexts().empty());
+        EXPECT_FALSE(r.buttons.Solve.has_value());
+        const std::vector<std::string>& log = s.reporter.logLines;
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"Cancel", c.held}));
+    }
 }
 
 TEST_F(LoaderOnOwnDrawing, PackageLoadKeepsOtherLinesOutside) {
@@ -574,6 +606,11 @@ TEST(GetData, BeforeEditAndMatchAnInflowBlockGetsTheSameAdvice) {
         ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
         const std::string said = s.prompter.MessageTexts()[0];
         EXPECT_TRUE(said.ends_with("Run Edit and Match on the drawing, then Get Data again.")) << said;
+        // The line is named where the engineer finds it: by its end points.
+        if (withBlock)
+            EXPECT_TRUE(said.starts_with("The line from (10.00, 0.00) to (20.00, 0.00) at an inflow block has no line "
+                                         "data"))
+                << said;
         EXPECT_EQ(doc.Revision(), revision);
     }
 }

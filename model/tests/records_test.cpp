@@ -35,8 +35,17 @@ TEST(ProjectData, ResetClearsLoadedLinesAndSetsTheProjectDefaults) {
     data.Settings.Rain1.A1 = 4;
     data.Settings.MhWaterFactor = 6;
     data.SolveState = 2;
+    data.DesignSinceLoad = true;
+    data.PathCount = 1;
+    data.SheetList.resize(1);
+    data.SheetCount = 1;
 
     ResetProject(data);
+    // The blank records are no lines, and nothing of a design stands on them.
+    EXPECT_EQ(data.LineCount, 0);
+    EXPECT_EQ(data.PathCount, 0);
+    EXPECT_EQ(data.SheetCount, 0);
+    EXPECT_FALSE(data.DesignSinceLoad);
     for (int i = 1; i <= 2; ++i) {
         SewerLine expected;
         expected.St2 = "        ";

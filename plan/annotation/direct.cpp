@@ -7,6 +7,7 @@
 #include "cad/cad_errors.h"
 #include "cad/entity_batch.h"
 #include "common/text.h"
+#include "model/design_since_load.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
@@ -88,7 +89,8 @@ CommandOutcome Run(AnnotationContext& ctx) {
         int arrowColour = 0, markerColour = 0;
         if (i > 0) {
             const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(i)];
-            arrowColour = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd);
+            // Velocities of no design (cleared by a load, or left by a stopped run) colour nothing.
+            if (d.DesignSinceLoad) arrowColour = ArrowColour(d.LineResults[static_cast<std::size_t>(i)].Vd);
             markerColour = MarkerColour(s.GrUp - s.InvUp);
         }
         // Each reference is set up while it is the drawing's last entity,
@@ -104,9 +106,9 @@ CommandOutcome Run(AnnotationContext& ctx) {
     }
     rep.SetProgress(0);
     rep.LogMessage("Dirrect...");
-    // A load cleared the velocities: the arrows of the loaded lines have no colour.
+    // The lines hold no design: the arrows of the loaded lines have no colour.
     if (!d.DesignSinceLoad && d.LineCount > 0)
-        rep.LogMessage("Direct: the arrows have no velocity colour: " + std::string(model::kNoDesignSinceLoad));
+        rep.LogMessage("Direct: the arrows have no velocity colour: " + model::NoDesignText(d));
     if (!unpaired.empty()) {
         model::LogLinesWithoutRecord(rep, unpaired, paired);
         rep.LogMessage("Direct: " + std::to_string(unpaired.size()) + " of " + std::to_string(n) +

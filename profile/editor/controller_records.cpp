@@ -10,8 +10,7 @@ namespace talvo::profile::editor {
 namespace {
 
 constexpr std::string_view kNoSheets =
-    "No profile to show: the records hold no network divided into sheets since they were loaded again; run Solve "
-    "or Qsolve";
+    "No profile to show: a load or a design run that stopped dropped the sheets; run Solve or Qsolve";
 
 }  // namespace
 
@@ -76,7 +75,8 @@ void ProfileController::ShowRecordsAsTheyAre() {
     ComputeKeyPlanOffsets();
     const std::int32_t sheets = std::min<std::int32_t>(d_.SheetCount, static_cast<std::int32_t>(d_.SheetList.size()));
     if (sheets <= 0) {
-        // A load replaced the lines the sheets were divided from.
+        // A load replaced the lines the sheets were divided from, or a
+        // stopped design run the links they were laid out on.
         ShowNoSheets();
         return;
     }

@@ -304,8 +304,9 @@ private:
     // Runs a division of the sheets or an ordering of the paths: the one
     // way the window changes the sheets, the paths and their numbers.
     void Resheet(const std::function<void()>& divide);
-    // The records hold no network divided into sheets (a load dropped them):
-    // no sheet, no selection, no search result; the message line says why.
+    // The records hold no network divided into sheets (a load, or a design
+    // run that stopped, dropped them): no sheet, no selection, no search
+    // result; the message line says why.
     void ShowNoSheets();
     // The paths in the order the sheets take them: head and end line of
     // each row of the path table.
