@@ -17,6 +17,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/command_helpers.h"
 #include "model/inflow_blocks.h"
 #include "model/network_line_name.h"
 #include "model/package_inflows.h"
@@ -194,9 +195,8 @@ LoadResult Loader::Run() {
     } catch (const Cancelled&) {
         FinishLinks();
         rep_.ShowCancelled();
-        rep_.LogMessage("Cancel");
         result_.outcome = LoadOutcome::Cancelled;
-        ReportStop("Get data stopped: ");
+        ReportStop(CancelText(opt_.command, "in its load") + ": ");
         return result_;
     } catch (const std::exception& e) {
         FinishLinks();
@@ -228,6 +228,12 @@ LoadResult Loader::Run() {
 }
 
 void Loader::ReportStop(const std::string& start) {
+    // A load of the tables and settings alone leaves the lines and their
+    // design as they were.
+    if (!withLines_) {
+        rep_.LogMessage(start + "the line records are as they were");
+        return;
+    }
     d_.DesignSinceLoad = false;
     d_.SolveState = 0;
     d_.NoDesignCause.clear();
@@ -241,7 +247,7 @@ void Loader::ReportStop(const std::string& start) {
     else
         records = "the records hold the " + common::Counted(held, "line", "lines") + " read before the stop, of " +
                   std::to_string(toLoad_) + " to load, without a design";
-    rep_.LogMessage(start + records + ": run Get Data again");
+    rep_.LogMessage(start + records + ": run " + opt_.command + " again");
 }
 
 void Loader::LoadDiaTable() {
@@ -532,7 +538,9 @@ MarkerRead ReadProjectMarker(ProjectData& data, cad::CadDoc& doc, std::optional<
 
 LoadResult LoadProjectSettings(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, cad::Reporter& reporter,
                                cad::EscPoll& esc, cad::Prompter& prompter) {
-    return Loader(data, app, doc, LoadOptions{}, reporter, esc, prompter, false).Run();
+    LoadOptions options;
+    options.command = "Project";
+    return Loader(data, app, doc, options, reporter, esc, prompter, false).Run();
 }
 
 std::string NothingToLoad(cad::CadDoc& doc, const LoadOptions& options) {

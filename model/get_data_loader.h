@@ -20,6 +20,7 @@ namespace talvo::model {
 struct LoadOptions {
     std::string sewerLayer;        // the "Sewer Layer:" box's text
     std::string package = "All";   // the package box's text: an item chosen, or typed
+    std::string command = "Get Data";   // the button whose load it is, as its stop is said
 };
 
 enum class LoadOutcome {

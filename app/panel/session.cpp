@@ -100,18 +100,10 @@ void ReportCriteriaKept(Session& s, Control button, const cad::CadDoc& doc) {
                           "from " + from + ", and Solve uses them");
 }
 
-// A Project stopped in its load opens no window: said with what the
-// records hold, since Solve would work on them.
+// A Project stopped in its load opens no window; the load said what the
+// records hold.
 void ReportProjectStopped(Session& s) {
-    const std::int32_t selected = s.lastLoad.selected;
-    const std::string left =
-        selected == 0
-            ? "in its load, before it read the lines: the records' lines are as they were, and no project window "
-              "was opened; run Project again to see the criteria"
-            : "in its load: the records hold " + std::to_string(s.data.LineCount) + " lines, read before the "
-              "stop, of the " + std::to_string(selected) + " on layer " + s.SewerLayer() +
-              ", and no project window was opened; run Project or Get Data again before Solve";
-    s.reporter.LogMessage(model::CancelText("Project", left));
+    s.reporter.LogMessage("Project: no project window was opened; run Project again to see the criteria");
 }
 
 // Whether the bound drawing holds no network line: none on the layer the
@@ -134,11 +126,8 @@ bool LoadProjectWithoutLines(Session& s) {
     s.reporter.LogMessage("Get data");
     if (s.data.Settings.DiaSelect == 0) s.data.Settings.DiaSelect = 3;
     const model::LoadResult r = model::LoadProjectSettings(s.data, s.cad, doc, s.reporter, s.esc, s.prompter);
-    // A fault is named by the load itself; a stop is said here.
-    if (r.outcome == model::LoadOutcome::Cancelled)
-        s.reporter.LogMessage(model::CancelText(
-            "Project", "while it read the criteria and tables: the line records are as they were, and no project "
-                       "window was opened; run Project again to see the criteria"));
+    // A fault or a stop is named by the load itself.
+    if (r.outcome == model::LoadOutcome::Cancelled) ReportProjectStopped(s);
     if (r.outcome != model::LoadOutcome::Completed) return false;
     if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
     const std::int32_t n = s.data.LineCount;
@@ -280,6 +269,7 @@ void Session::Dispatch(Control button) {
             return false;
         }
         lastLoad = {};
+        loadCommand = CommandName(button);
         const bool loaded = commands.loadProject(*this);
         if (designNotInDrawing && !data.DesignNotInDrawing) {
             // A stopped load loaded nothing again, but left no design either.

@@ -92,6 +92,8 @@ public:
     // What the last load of Get Data or Project gave (loadProject sets it):
     // how it ended, and the lines it selected.
     model::LoadResult lastLoad;
+    // The button whose load runs (Get Data or Project), as its stop is said.
+    std::string loadCommand = "Get Data";
     // Set once that drawing was seen closed, so that another opened at its
     // place in memory is not taken for it.
     bool recordsDocClosed = false;

@@ -140,9 +140,8 @@ TEST(ProjectWithoutLines, AStopOpensNoWindowAndIsSaid) {
     ASSERT_EQ(n.esc.polls(), 0);
     n.s.Click(Control::Project);
     EXPECT_EQ(n.window, nullptr);
-    EXPECT_TRUE(n.Logged("Cancel: Project stopped while it read the criteria and tables: the line records are as they "
-                         "were, and no project window was opened; run Project again to see the criteria"))
-        << n.reporter.log;
+    EXPECT_TRUE(n.Logged("Cancel: Project stopped in its load: the line records are as they were")) << n.reporter.log;
+    EXPECT_TRUE(n.Logged("Project: no project window was opened; run Project again to see the criteria"));
     EXPECT_FALSE(n.s.panel.IsEnabled(Control::Solve));
 }
 

@@ -215,7 +215,9 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
         const cad::MemoryReporter& log = town.sample.reporter;
         EXPECT_FALSE(d.DesignSinceLoad);
         if (c.escAt > 0) {
-            EXPECT_EQ(LinesWith(log, "Cancel"), std::vector<std::string>{"Cancel"}) << log.log;
+            const std::vector<std::string> cancels = LinesWith(log, "Cancel");
+            ASSERT_EQ(cancels.size(), 1u) << log.log;
+            EXPECT_EQ(cancels.front().rfind("Cancel", 0), 0u) << log.log;
         }
         EXPECT_EQ(LinesWith(log, "failed"), std::vector<std::string>{}) << log.log;
         EXPECT_EQ(LinesWith(log, "loaded the records again"), std::vector<std::string>{}) << log.log;
@@ -233,7 +235,7 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
             // One line says what the records hold after the stop.
             std::size_t said = 0;
             for (const std::string& l : log.logLines)
-                said += l.starts_with("Get data") &&
+                said += (l.starts_with("Get data") || l.starts_with("Cancel: ")) &&
                         (l.find(": the records hold ") != std::string::npos ||
                          l.find(": the records keep ") != std::string::npos);
             EXPECT_EQ(said, 1u) << log.log;

@@ -58,7 +58,8 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
         {C::GetMh, "Get Mh", capture, 10, {}, "run Get Mh again"},
         {C::DataReset, "Data Reset", capture, 10, SayYes, "run Data Reset again"},
         {C::UpdateDwg, "Update DWG", capture, 10, {}, "the drawing is as it was"},
-        {C::Project, "Project", loadable, 100, {}, "no project window was opened"},
+        {C::Project, "Project", loadable, 100, {}, "in its load: the records hold"},
+        {C::GetData, "Get Data", loadable, 100, {}, "in its load: the records hold"},
     };
     for (const Case& c : cases) {
         const std::string name = c.name;

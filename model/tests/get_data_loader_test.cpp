@@ -318,10 +318,12 @@ TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
         const char* held;
     };
     const Case cases[] = {
-        {1, 3, "Get data stopped: the records keep the 3 lines loaded before, without a design: run Get Data again"},
-        {11 + 1 + 6 + 3, 1,
-         "Get data stopped: the records hold the 1 line read before the stop, of 3 to load, without a design: run Get "
+        {1, 3,
+         "Cancel: Get Data stopped in its load: the records keep the 3 lines loaded before, without a design: run Get "
          "Data again"},
+        {11 + 1 + 6 + 3, 1,
+         "Cancel: Get Data stopped in its load: the records hold the 1 line read before the stop, of 3 to load, "
+         "without a design: run Get Data again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.poll);
@@ -339,8 +341,10 @@ TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
         EXPECT_TRUE(s.prompter.MessageTexts().empty());
         EXPECT_FALSE(r.buttons.Solve.has_value());
         const std::vector<std::string>& log = s.reporter.logLines;
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"Cancel", c.held}));
+        ASSERT_GE(log.size(), 1u);
+        EXPECT_EQ(log.back(), c.held);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Cancel", 0) == 0; }),
+                  1);
     }
 }
 
