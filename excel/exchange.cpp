@@ -27,6 +27,7 @@
 #include "excel/unusable_rows.h"
 #include "excel/xlsx_reader.h"
 #include "model/command_helpers.h"
+#include "model/imported_lines.h"
 
 namespace talvo::excel {
 
@@ -496,6 +497,7 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     if (!importing) {
         if (!ctx.doc) return Refuse(ctx, "No drawing is open: nothing synchronised.");
         if (d.LineCount <= 0) return Refuse(ctx, "No lines are loaded from the drawing (Get Data): nothing synchronised.");
+        if (model::RefuseImportedLines(d, ctx.reporter, ctx.prompter, "Syncronize")) return {};
         for (std::int32_t j = 1; j <= d.LineCount; ++j)
             if (!LoadedLine(*ctx.doc, d, j))
                 return Refuse(ctx, "Line " + LineName(d.SewerLines[static_cast<std::size_t>(j)]) +

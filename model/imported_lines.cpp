@@ -22,4 +22,8 @@ bool RefuseImportedLines(const ProjectData& data, cad::Reporter& reporter, cad::
     return true;
 }
 
+bool RefuseImportedLines(CommandContext& ctx, std::string_view command) {
+    return RefuseImportedLines(ctx.data, ctx.reporter, ctx.prompter, command);
+}
+
 }  // namespace talvo::model

@@ -1,14 +1,16 @@
 #pragma once
 // Lines imported from a worksheet have no drawing lines. A command that
-// writes onto the network's drawing lines has nothing to write for them:
-// it says so once, rather than naming every line as one gone from the
-// drawing, and says what keeps their design.
+// pairs the network's drawing lines with the line records (to write,
+// colour, label or redraw them) has nothing to work on for them: it says
+// so once, rather than naming every line as one gone from the drawing, and
+// says what keeps their design.
 
 #include <string>
 #include <string_view>
 
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "model/command_context.h"
 #include "model/project_data.h"
 
 namespace talvo::model {
@@ -21,5 +23,6 @@ std::string ImportedLinesText(const ProjectData& data);
 // nothing written: " and why, and a box says why.
 bool RefuseImportedLines(const ProjectData& data, cad::Reporter& reporter, cad::Prompter& prompter,
                          std::string_view command);
+bool RefuseImportedLines(CommandContext& ctx, std::string_view command);
 
 }  // namespace talvo::model

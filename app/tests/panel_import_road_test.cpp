@@ -2,8 +2,9 @@
 // the panel's buttons: Start, Project (the project window opens on a
 // drawing without lines, the criteria typed there land in its marker),
 // Diameter, the synchronisation window's import, Solve and Out To file.
-// What the import needs and lacks is said at the import, and Set Data
-// says once that imported lines have no drawing lines.
+// What the import needs and lacks is said at the import, and every command
+// that works on the records' drawing lines says once that imported lines
+// have none.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "engine/services.h"
 #include "excel/sync_form.h"
 #include "model/get_data_loader.h"
+#include "profile/editor/profile_controller.h"
+#include "profile/output/install_output.h"
 #include "project/project_form.h"
 #include "test_support/network_workbook.h"
 #include "test_support/tree_network.h"
@@ -69,6 +72,22 @@ struct NewDrawingSession {
         for (int row = 0; row < 9; ++row) w.SetBoxText(row, rain[row]);
         w.Unload();
         window.reset();
+    }
+
+    // The road of a worksheet's network into the new drawing: Start,
+    // Diameter, Project with the criteria typed, the import of `book` and
+    // Solve.
+    void ImportAndSolve(const fs::path& book) {
+        s.Click(Control::Start);
+        ASSERT_NE(s.doc, nullptr);
+        s.doc->SaveAs(folder / "new.dxf");
+        s.Click(Control::Diameter);
+        s.Click(Control::Project);
+        ASSERT_NE(window, nullptr) << reporter.log;
+        TypeCriteriaAndClose();
+        ASSERT_TRUE(Import(book)) << reporter.log;
+        s.Click(Control::Solve);
+        ASSERT_TRUE(s.data.DesignSinceLoad) << reporter.log;
     }
 
     bool Logged(const std::string& line) const {
@@ -221,6 +240,90 @@ TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
                      "Import Xls keeps its report)"),
               1)
         << n.reporter.log;
+}
+
+// What a command that pairs the drawing's lines with the line records says
+// after an import, as Set Data says it.
+std::string NothingToPair(const std::string& command) {
+    return command + ": nothing written: the 25 lines imported from sheet \"Sheet1\" have no line in the drawing, so " +
+           command + " has nothing to write; Out To file and Output keep the design";
+}
+
+struct PairingCommand {
+    Control button;
+    std::string name;   // as its log names it
+};
+
+// After an import the commands that colour, label, copy or redraw the
+// records' drawing lines have none: each says so once and leaves the
+// drawing as it was, a line drawn since on the sewer layer included, while
+// a command of the drawing alone works on that line.
+TEST(ImportRoad, CommandsOnTheRecordsDrawingLinesRefuseOnceAndLeaveTheDrawing) {
+    NewDrawingSession n("import-road-refusals");
+    const fs::path book = n.folder / "network.xlsx";
+    workbook_fixture::WriteNetworkWorkbook(book, workbook_fixture::NetworkRows(SheetNetwork(), false));
+    ASSERT_NO_FATAL_FAILURE(n.ImportAndSolve(book));
+    cad::Line drawn = n.s.doc->ModelSpace().AddLine({0, 0, 0}, {30, 0, 0});
+    drawn.SetLayer(n.s.SewerLayer());
+
+    const PairingCommand commands[] = {
+        {Control::InvertColour, "C INV"},     {Control::LargePipes, "C"},
+        {Control::Main, "Main"},              {Control::ColorZone, "Color Zone"},
+        {Control::DepthVelocity, "Depth-Velocity"}, {Control::Direct, "Direct"},
+        {Control::AsbuiltData, "As-built data"},    {Control::UpdateDwg, "Update DWG"},
+        {Control::SetData, "Set Data"},       {Control::DsBlock, "DS Block"},
+        {Control::SetDataBlock, "SetDataBlock"},
+    };
+    for (const PairingCommand& c : commands) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(n.s.panel.IsEnabled(c.button));
+        n.reporter = {};
+        n.prompter = {};
+        const std::uint64_t revision = n.s.doc->Revision();
+        n.s.Click(c.button);
+        EXPECT_TRUE(n.Logged(NothingToPair(c.name))) << n.reporter.log;
+        EXPECT_EQ(n.Said("have no line in the drawing"), 1) << n.reporter.log;
+        EXPECT_EQ(n.prompter.MessageTexts().size(), 1u);
+        EXPECT_EQ(n.Said("no loaded record"), 0) << n.reporter.log;
+        EXPECT_EQ(n.s.doc->Revision(), revision);
+        EXPECT_EQ(n.s.data.LineCount, 25);
+    }
+
+    // The profile window's SetDWG says the same, and its closing asks nothing.
+    engine::RecordingErrorMarks marks;
+    profile::editor::ProfileController profile(
+        n.s.data, profile::editor::ControllerServices{n.reporter, n.prompter, n.esc, marks, {}, n.folder, {}});
+    profile::output::InstallProfileOutput(profile, n.host, n.reporter, n.prompter, n.esc);
+    profile.Open();
+    n.reporter = {};
+    n.prompter = {};
+    std::uint64_t revision = n.s.doc->Revision();
+    profile.RunOutput(profile.output.setDwg, "SetDWG");
+    EXPECT_TRUE(n.Logged(NothingToPair("SetDWG"))) << n.reporter.log;
+    EXPECT_EQ(n.Said("no line in the drawing, not updated"), 0) << n.reporter.log;
+    EXPECT_EQ(n.prompter.MessageTexts().size(), 1u);
+    n.prompter = {};
+    EXPECT_FALSE(profile.CloseWindow());
+    EXPECT_TRUE(n.prompter.shown.empty());
+    EXPECT_EQ(n.s.doc->Revision(), revision);
+
+    // So does a synchronisation, which would carry the sheet onto them.
+    n.reporter = {};
+    n.prompter = {};
+    excel::SyncForm form(n.folder);
+    form.request.mode = excel::ExchangeMode::From;
+    form.request.workbook = book.string();
+    EXPECT_FALSE(RunExchangeOk(n.s, form));
+    EXPECT_TRUE(n.Logged(NothingToPair("Syncronize"))) << n.reporter.log;
+    EXPECT_EQ(n.Said("not in the drawing as loaded"), 0) << n.reporter.log;
+    EXPECT_EQ(n.prompter.MessageTexts().size(), 1u);
+    EXPECT_EQ(n.s.doc->Revision(), revision);
+    EXPECT_TRUE(n.s.data.DesignSinceLoad);
+
+    // A command of the drawing alone measures the line drawn.
+    n.reporter = {};
+    n.s.Click(Control::SetLength);
+    EXPECT_EQ(n.Said("total length= 30"), 1) << n.reporter.log;
 }
 
 }  // namespace

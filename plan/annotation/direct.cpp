@@ -8,6 +8,7 @@
 #include "cad/entity_batch.h"
 #include "common/text.h"
 #include "model/design_since_load.h"
+#include "model/imported_lines.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
@@ -26,6 +27,7 @@ std::string NameFromDrawing(const cad::Entity& e) {
 CommandOutcome Run(AnnotationContext& ctx) {
     cad::CadDoc& doc = ctx.doc;
     cad::Reporter& rep = ctx.reporter;
+    if (model::RefuseImportedLines(ctx, "Direct")) return CommandOutcome::Refused;
     doc.ZoomExtents();
     const std::string layer = AddLayer(doc, "direct");
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/counted.h"
+#include "model/imported_lines.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
 
@@ -10,6 +11,7 @@ namespace talvo::plan {
 
 CommandOutcome WriteAsBuiltFromDesign(ToolContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
+    if (model::RefuseImportedLines(ctx, "As-built data")) return CommandOutcome::Refused;
     try {
         const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
         const std::int32_t records = ctx.data.LineCount;

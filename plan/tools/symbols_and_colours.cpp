@@ -10,6 +10,7 @@
 #include "cad/entities/line.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/imported_lines.h"
 #include "model/outside_places.h"
 #include "model/record_lines.h"
 #include "model/xdata_formats.h"
@@ -64,6 +65,7 @@ CommandOutcome LineGone(ToolContext& ctx, std::int32_t i) {
 }  // namespace
 
 CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
+    if (model::RefuseImportedLines(ctx, "Depth-Velocity")) return CommandOutcome::Refused;
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     try {
@@ -142,6 +144,7 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
 }
 
 CommandOutcome ColourByInvert(ToolContext& ctx, std::string_view baseLevelText) {
+    if (model::RefuseImportedLines(ctx, "C INV")) return CommandOutcome::Refused;
     cad::Reporter& rep = ctx.reporter;
     const double b = LeadingDecimal(baseLevelText);
     try {
@@ -251,6 +254,7 @@ CommandOutcome ResetColours(ToolContext& ctx) {
 }
 
 CommandOutcome ColourLargePipes(ToolContext& ctx) {
+    if (model::RefuseImportedLines(ctx, "C")) return CommandOutcome::Refused;
     cad::Reporter& rep = ctx.reporter;
     try {
         ctx.doc.ZoomExtents();
@@ -275,6 +279,7 @@ CommandOutcome ColourLargePipes(ToolContext& ctx) {
 }
 
 CommandOutcome CopyMainSewer(ToolContext& ctx) {
+    if (model::RefuseImportedLines(ctx, "Main")) return CommandOutcome::Refused;
     cad::Reporter& rep = ctx.reporter;
     try {
         ctx.doc.ZoomExtents();
@@ -307,6 +312,7 @@ CommandOutcome CopyMainSewer(ToolContext& ctx) {
 }
 
 CommandOutcome ColourByZone(ToolContext& ctx) {
+    if (model::RefuseImportedLines(ctx, "Color Zone")) return CommandOutcome::Refused;
     try {
         std::int64_t coloured = 0;
         for (cad::Entity e : model::NetworkLines(ctx)) {

@@ -8,6 +8,7 @@
 #include "capture/drawing_access.h"
 #include "capture/match_network.h"
 #include "common/rounding.h"
+#include "model/imported_lines.h"
 #include "model/xdata_formats.h"
 #include "plan/tools/classes.h"
 
@@ -75,6 +76,8 @@ CommandOutcome UpdateDrawing(ToolContext& ctx) {
     cad::Reporter& rep = ctx.reporter;
     cad::CadDoc& doc = ctx.doc;
     model::ProjectData& data = ctx.data;
+    // It would give the imported records the drawing's lines as theirs.
+    if (model::RefuseImportedLines(ctx, "Update DWG")) return CommandOutcome::Refused;
     const std::vector<model::EntityHandle> entitiesBefore = data.LineEntities;
     const std::int32_t pathsBefore = data.PathCount;
     capture::DrawingJournal journal(doc);

@@ -11,8 +11,9 @@ void ProfileController::RunOutput(const std::function<void()>& hook, std::string
 }
 
 bool ProfileController::CloseWindow() {
-    // After a load no design is left to write: nothing to ask.
-    if (!output.setDwg || !d_.DesignSinceLoad) return false;
+    // After a load no design is left to write, and imported lines have no
+    // plan lines to write it into: nothing to ask.
+    if (!output.setDwg || !d_.DesignSinceLoad || !d_.ImportedSheet.empty()) return false;
     if (sv_.prompt.Message(" Setdata to Plan", cad::Buttons::YesNo, cad::Answer::No) != cad::Answer::Yes) return false;
     output.setDwg();
     return true;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/design_since_load.h"
+#include "model/imported_lines.h"
 #include "profile/output/format_blocks.h"
 #include "profile/output/format_removal.h"
 #include "profile/output/output_commands.h"
@@ -90,6 +91,7 @@ void InstallProfileOutput(editor::ProfileController& c, cad::CadApp& app, cad::R
     h.setDwg = [st] {
         OutputSession& s = st->session;
         if (NoDesignToWrite(s, "SetDWG")) return;
+        if (model::RefuseImportedLines(s.data, s.reporter, s.prompter, "SetDWG")) return;
         cad::CadDoc* doc = DocOrTell(s, "SetDWG");
         if (!doc) return;
         model::CommandContext ctx{s.app, *doc, "", s.reporter, s.prompter, s.esc, s.data};
