@@ -302,7 +302,8 @@ void Loader::ApplyInflowBlocks() {
         Given& same = given[at->second];
         try {
             const InflowBlockRead read = ApplyInflowBlock(found.block, found.line.StartPoint().z, same.group);
-            if (read.invNoLevel) same.said.push_back(InflowInvNoLevelText(same.group, *read.invNoLevel));
+            if (std::string text = InflowNoNumberText(same.group, read); !text.empty())
+                same.said.push_back(std::move(text));
         } catch (const DataFormatError& e) {
             throw DataFormatError(std::string(e.what()) + " on " + Where(found.line));
         }
