@@ -43,13 +43,20 @@ std::int32_t LineNumber(const cad::XDataView& g, int k, std::string_view what) {
     return whole == v ? whole : common::RoundToInt32(v);
 }
 
-std::string Label(const cad::Entity& e) { return "LINE " + e.HandleText(); }
-std::string Where(const cad::Entity& e) { return "the " + Label(e); }
+// A line as a fault message names it: by its manhole names and where it
+// lies, which the engineer finds in the plan (a handle they cannot).
+std::string LineText(const cad::Entity& e) { return DrawnLineText(cad::Line(e)); }
+
+// A fault whose message names its line already, once: the load adds no
+// place to it.
+struct LineFault : DataFormatError {
+    LineFault(const std::string& what, const cad::Entity& line) : DataFormatError(what + " on " + LineText(line)) {}
+};
 
 // A group the entity must carry; the message is made only when it is missing.
 template <class Group>
 void RequireOn(const Group& g, const char* what, const cad::Entity& e) {
-    if (g.Empty()) throw DataFormatError(std::string(what) + " missing on " + Where(e));
+    if (g.Empty()) throw LineFault(std::string(what) + " missing", e);
 }
 
 // The groups a network line carries, found in one pass over its tags.
@@ -203,12 +210,14 @@ LoadResult Loader::Run() {
         if (result_.outcome != LoadOutcome::MatchError) {
             result_.outcome = LoadOutcome::Fault;
             result_.message = e.what();
+            // A reader's fault is about the line being read; one that names
+            // its line says so itself.
             if (readingLine_) {
                 if (dynamic_cast<const common::OverflowError*>(&e))
-                    result_.message = "A coordinate of " + Where(readingLine_) +
+                    result_.message = "A coordinate of " + LineText(readingLine_) +
                                       " is beyond the range of a single-precision number";
-                else if (dynamic_cast<const DataFormatError*>(&e))
-                    result_.message += " on " + Where(readingLine_);
+                else if (dynamic_cast<const DataFormatError*>(&e) && !dynamic_cast<const LineFault*>(&e))
+                    result_.message += " on " + LineText(readingLine_);
             }
         }
         prompter_.Message(result_.message);
@@ -302,9 +311,10 @@ void Loader::ApplyInflowBlocks() {
         Given& same = given[at->second];
         try {
             const InflowBlockRead read = ApplyInflowBlock(found.block, found.line.StartPoint().z, same.group);
-            if (read.invNoLevel) same.said.push_back(InflowInvNoLevelText(same.group, *read.invNoLevel));
+            if (std::string text = InflowNoNumberText(same.group, read); !text.empty())
+                same.said.push_back(std::move(text));
         } catch (const DataFormatError& e) {
-            throw DataFormatError(std::string(e.what()) + " on " + Where(found.line));
+            throw LineFault(e.what(), found.line);
         }
         same.blocks.push_back(found.block);
     }
@@ -376,7 +386,7 @@ void Loader::LoadLines() {
         if (address != i) {
             // Say which line, and what puts it right.
             result_.outcome = LoadOutcome::MatchError;
-            result_.message = "Match error: line " + std::to_string(i) + " of the sewer layer (" + Label(e) + ") " +
+            result_.message = "Match error: line " + std::to_string(i) + " of the sewer layer, " + LineText(e) + ", " +
                               (links.Empty() ? std::string("has no link data")
                                              : "carries the address " + std::to_string(address)) +
                               ". " + std::string(kRunEditAndMatch);
@@ -386,8 +396,9 @@ void Loader::LoadLines() {
                      LineNumber(links, 4, "Link data (DOR)"), LineNumber(links, 5, "Link data (DOR)")};
         for (std::int32_t target : {raw.down, raw.up, raw.up2, raw.up3})
             if (target < 0 || target > m)
-                throw DataFormatError("Link data (DOR) of line " + std::to_string(i) + " (" + Label(e) +
-                                      ") names line " + std::to_string(target) + ", which is not on the layer");
+                throw LineFault("Link data (DOR) names line " + std::to_string(target) +
+                                    " where the sewer layer holds " + common::Counted(m, "line", "lines"),
+                                e);
         const std::int32_t branch = LineNumber(links, 7, "Link data (DOR)");
 
         Poll();
@@ -421,8 +432,9 @@ void Loader::LoadLines() {
             if (!pkg.Empty()) {
                 const double code = common::ReadLeadingNumber(common::Trim(package));
                 if (!(code >= -32768.5 && code < 32767.5))
-                    throw DataFormatError("Package data (PACKAGE) on " + Where(e) + ": \"" + std::string(package) +
-                                          "\" is out of the range of a package code");
+                    throw LineFault("Package data (PACKAGE): \"" + std::string(package) +
+                                        "\" is out of the range of a package code",
+                                    e);
                 rec.Package = common::RoundToInt16(code);
             }
             const std::int32_t r = ++d_.LineCount;

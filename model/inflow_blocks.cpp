@@ -24,28 +24,40 @@ namespace {
 
 constexpr const char* kAtBlock = "Line data (talvo) at an inflow block";
 
-enum class InflowTag { None, Dia, Slope, Area, Inv };
+enum class InflowTag { Dia, Slope, Area, Inv };
 
-InflowTag TagOf(const cad::Attribute& a) {
-    const std::string tag = common::ToUpper(common::TrimRight(a.TagString()));
-    if (tag == "DIA") return InflowTag::Dia;
-    if (tag == "SLOPE") return InflowTag::Slope;
-    if (tag == "AREA") return InflowTag::Area;
-    if (tag == "INV") return InflowTag::Inv;
-    return InflowTag::None;
+// What each attribute of an inflow block gives: its tag, the line data item
+// (the code aside), and how the log names that item and shows its value
+// (decimals; -1: the shortest form).
+struct InflowAttribute {
+    InflowTag tag;
+    std::string_view name;
+    int item;
+    const char* shown;
+    int decimals;
+};
+constexpr InflowAttribute kInflowAttributes[] = {
+    {InflowTag::Dia, "DIA", 9, "Dia", -1},
+    {InflowTag::Slope, "SLOPE", 10, "slope", -1},
+    {InflowTag::Area, "AREA", 4, "area", -1},
+    {InflowTag::Inv, "INV", 11, "start depth", 2},
+};
+
+const InflowAttribute* AttributeNamed(std::string_view tag) {
+    for (const InflowAttribute& a : kInflowAttributes)
+        if (a.name == tag) return &a;
+    return nullptr;
 }
 
-// The line data item a tag gives (the code aside).
-int ItemOf(InflowTag t) {
-    switch (t) {
-        case InflowTag::Dia: return 9;
-        case InflowTag::Slope: return 10;
-        case InflowTag::Area: return 4;
-        case InflowTag::Inv: return 11;
-        case InflowTag::None: break;
-    }
-    return 0;
+// What the attribute gives, by its tag; nothing for another tag.
+const InflowAttribute* Gives(const cad::Attribute& a) {
+    return AttributeNamed(common::ToUpper(common::TrimRight(a.TagString())));
 }
+
+// The one reading of an attribute's text: a number only when the whole
+// text is one ("300 mm", "1,5" and a blank give none), so that a value
+// typed amiss is named rather than read as 0 or as a part of it.
+std::optional<double> AttributeNumber(const std::string& text) { return common::ReadWholeNumber(text); }
 
 // A line belongs to a block, or goes on from a point, when its start lies
 // nearer than this in x and in y; an outlet's end meets its outfall block so.
@@ -143,6 +155,23 @@ std::string NamesOf(const cad::Line& line) {
     }
 }
 
+// "a", "a and b", "a, b and c".
+std::string ListText(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        out += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
+    return out;
+}
+
+// Item k as the log shows what the line keeps: with `decimals` (-1: the
+// shortest form), or quoted as it stands when it reads as no number.
+std::string HeldText(const cad::XDataList& g, int k, int decimals) {
+    const std::optional<float> held = SingleItem(g, k);
+    if (!held) return "\"" + ItemShown(g, k) + "\"";
+    if (decimals >= 0) return std::string(common::Trim(common::FormatNumber(*held, decimals)));
+    return common::PlainForm(*held, common::Precision::Single);
+}
+
 // Two values of one item as the log shows them: with `decimals` where those
 // tell them apart, else in their shortest form; `decimals` < 0: the shortest.
 std::pair<std::string, std::string> Shown(float was, float now, int decimals) {
@@ -230,44 +259,47 @@ std::optional<cad::Line> LineStartingNear(cad::CadDoc& doc, const cad::Point3& a
 InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group) {
     InflowBlockRead read;
     for (const cad::Attribute& a : block.GetAttributes()) {
-        const InflowTag tag = TagOf(a);
-        if (tag == InflowTag::None) continue;
+        const InflowAttribute* gives = Gives(a);
+        if (!gives) continue;
         const std::string text = a.TextString();
-        switch (tag) {
+        const std::optional<double> value = AttributeNumber(text);
+        if (!value) {
+            read.noNumber.push_back({std::string(gives->name), text});
+            continue;
+        }
+        switch (gives->tag) {
             case InflowTag::Dia: {
-                const double value = common::ReadLeadingNumber(text);
-                if (!ReadsAs(group, 9, value)) SetItem(group, 9, value, kRealCode);
+                if (!ReadsAs(group, 9, *value)) SetItem(group, 9, *value, kRealCode);
                 const cad::XValue held = Item(group, kCodeItem, kAtBlock);
                 if (!GivesSlopeAndSize(RecordCode(held))) SetItem(group, kCodeItem, "SD", kTextCode);
                 break;
             }
             case InflowTag::Inv: {
-                const std::optional<double> level = common::ReadWholeNumber(text);
-                if (!level) {
-                    read.invNoLevel = text;
-                    break;
-                }
                 // Item 9 as it stands now: the block's DIA where that came first.
                 const double dia = ItemNumber(group, 9, "Line data (talvo)");
-                const double cover = groundUp - *level - dia / 1000.0;
+                const double cover = groundUp - *value - dia / 1000.0;
                 if (!ReadsAs(group, 11, cover)) SetItem(group, 11, cover, kRealCode);
                 break;
             }
-            default: {
-                const double value = common::ReadLeadingNumber(text);
-                if (!ReadsAs(group, ItemOf(tag), value)) SetItem(group, ItemOf(tag), value, kRealCode);
-            }
+            default:
+                if (!ReadsAs(group, gives->item, *value)) SetItem(group, gives->item, *value, kRealCode);
         }
     }
     return read;
 }
 
-std::string InflowInvNoLevelText(const cad::XDataList& group, const std::string& inv) {
-    const std::optional<float> depth = SingleItem(group, 11);
-    const std::string kept = depth ? std::string(common::Trim(common::FormatNumber(*depth, 2)))
-                                   : "\"" + ItemShown(group, 11) + "\"";
-    const std::string what = common::Trim(inv).empty() ? "INV is blank" : "INV \"" + inv + "\" is no level";
-    return "line " + NamesOf(group) + ": its inflow block's " + what + "; the line keeps its start depth " + kept;
+std::string InflowNoNumberText(const cad::XDataList& group, const InflowBlockRead& read) {
+    if (read.noNumber.empty()) return {};
+    std::vector<std::string> what, kept;
+    for (const InflowNoNumber& n : read.noNumber) {
+        const InflowAttribute* a = AttributeNamed(n.tag);
+        if (!a) continue;
+        const char* none = a->tag == InflowTag::Inv ? " is no level" : " is no number";
+        what.push_back(common::Trim(n.text).empty() ? n.tag + " is blank" : n.tag + " \"" + n.text + "\"" + none);
+        kept.push_back(std::string(a->shown) + " " + HeldText(group, a->item, a->decimals));
+    }
+    return "line " + NamesOf(group) + ": its inflow block's " + ListText(what) + "; the line keeps its " +
+           ListText(kept);
 }
 
 std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList& given) {
@@ -293,15 +325,12 @@ std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList&
     number(4, "area", -1);
     number(11, "start depth", 2);
     if (replaced.empty()) return {};
-    auto list = [&](auto part) {
-        std::string out;
-        for (std::size_t k = 0; k < replaced.size(); ++k)
-            out += (k == 0 ? "" : k + 1 == replaced.size() ? " and " : ", ") + part(replaced[k]);
-        return out;
-    };
-    return "line " + NamesOf(given) + ": " +
-           list([](const auto& r) { return r.first; }) + " from its inflow block; its data held " +
-           list([](const auto& r) { return r.second; });
+    std::vector<std::string> now, was;
+    for (const auto& [a, b] : replaced) {
+        now.push_back(a);
+        was.push_back(b);
+    }
+    return "line " + NamesOf(given) + ": " + ListText(now) + " from its inflow block; its data held " + ListText(was);
 }
 
 bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp) {
@@ -309,20 +338,24 @@ bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XData
     double dia = SingleItem(group, 9).value_or(0);
     bool changed = false;
     for (cad::Attribute a : block.GetAttributes()) {
-        const InflowTag tag = TagOf(a);
-        if (tag == InflowTag::None) continue;
+        const InflowAttribute* gives = Gives(a);
+        if (!gives) continue;
         const std::string text = a.TextString();
-        const double value = common::ReadLeadingNumber(text);
-        const std::optional<float> want = SingleItem(group, ItemOf(tag));
+        const std::optional<double> value = AttributeNumber(text);
+        const std::optional<float> want = SingleItem(group, gives->item);
         std::string wanted = text;
-        if (tag == InflowTag::Inv) {
-            const double back = groundUp - value - dia / 1000.0;
-            if (want && !(std::abs(back) < 3.0e38 && common::ToSingle(back) == *want))
+        if (gives->tag == InflowTag::Inv) {
+            const std::optional<double> back =
+                value ? std::optional<double>(groundUp - *value - dia / 1000.0) : std::nullopt;
+            if (want && !(back && std::abs(*back) < 3.0e38 && common::ToSingle(*back) == *want))
                 wanted = LevelText(groundUp, dia, *want);
         } else {
-            if (want && !(std::abs(value) < 3.0e38 && common::ToSingle(value) == *want))
+            if (want && !(value && std::abs(*value) < 3.0e38 && common::ToSingle(*value) == *want))
                 wanted = SingleText(*want);
-            if (tag == InflowTag::Dia) dia = common::ReadLeadingNumber(wanted);
+            if (gives->tag == InflowTag::Dia) {
+                // The load reads the block's DIA before its INV only where it is a number.
+                if (const std::optional<double> given = AttributeNumber(wanted)) dia = *given;
+            }
         }
         if (wanted == text) continue;
         a.SetTextString(wanted);

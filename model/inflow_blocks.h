@@ -57,28 +57,36 @@ std::string OutfallAtLineStartText(const OutfallAtLineStart& o);
 std::optional<cad::Line> LineStartingNear(cad::CadDoc& doc, const cad::Point3& at, std::string_view sewerLayer,
                                           std::uint64_t except);
 
-// What a block gave the line's data that the load should say.
+// An attribute of an inflow block whose text holds no number: blank, or
+// anything but one number ("abc", "300 mm", "1,5"). It gives the line
+// nothing; the line keeps its own value.
+struct InflowNoNumber {
+    std::string tag;    // "DIA", "SLOPE", "AREA" or "INV"
+    std::string text;   // as the block holds it
+};
+
+// What a block could not give the line's data, for the load to say.
 struct InflowBlockRead {
-    // The text of an "INV" that holds no level (blank, or no number): the
-    // line keeps its start depth rather than one that puts its invert at
-    // the level 0.
-    std::optional<std::string> invNoLevel;
+    std::vector<InflowNoNumber> noNumber;   // in the block's attribute order
 };
 
 // The block's values into the line's data `group`, in the block's attribute
 // order: "DIA" into item 9 and the code (item 15) "SD", unless the code
 // holds S and D already; "SLOPE" into item 10; "AREA" into item 4; "INV"
 // into item 11 as the cover that puts the upstream invert at that level
-// (`groundUp` less the level less item 9 in metres). An item the record
-// reads (in single precision) as the block's value keeps what it holds, so
-// that a block that gives nothing new changes nothing. Each item keeps the
-// kind of value it was read with. DataFormatError when the group lacks an
-// item or item 9 is no number.
+// (`groundUp` less the level less item 9 in metres). An attribute counts
+// only when its whole text is one number; one that is not changes nothing
+// and is listed in the result. An item the record reads (in single
+// precision) as the block's value keeps what it holds, so that a block that
+// gives nothing new changes nothing. Each item keeps the kind of value it
+// was read with. DataFormatError when the group lacks an item or item 9 is
+// no number.
 InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double groundUp, cad::XDataList& group);
 
-// For the log: "line 537-536: its inflow block's INV "abc" is no level; the
-// line keeps its start depth 1.20".
-std::string InflowInvNoLevelText(const cad::XDataList& group, const std::string& inv);
+// For the log, once per block: "line 537-536: its inflow block's DIA is
+// blank and INV "abc" is no level; the line keeps its Dia 250 and start
+// depth 1.20". Empty when the block gave every value.
+std::string InflowNoNumberText(const cad::XDataList& group, const InflowBlockRead& read);
 
 // What the block replaced in the line's data as the line's record reads it,
 // for the log: "line 537-536: Dia 400 and start depth 1.80 from its inflow
@@ -88,7 +96,9 @@ std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList&
 // Writes into the block the values of the line's data `group` (as Set Data
 // has just written it) that the block would otherwise replace on the next
 // load: its size, slope, area and, as the level "INV", its start depth.
-// Attributes that already read back as the data holds are not touched.
+// Attributes that already read back as the data holds are not touched; one
+// that holds no number takes the line's value, so that the next load has
+// nothing to say of it.
 // Returns whether an attribute changed. The code cannot be kept in the
 // block: a code without S or D is replaced by the next load, which says so.
 bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp);

@@ -1,5 +1,6 @@
 #include "model/network_line_name.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -43,9 +44,25 @@ std::string NameOfLineRecord(const SewerLine& s, std::int64_t line) {
 }
 
 std::string PlanPointText(const cad::Point3& p) {
+    // A coordinate beyond any survey (a damaged drawing) in its short form.
+    auto fits = [](double v) { return std::abs(v) < 1e15; };
     char text[96];
-    std::snprintf(text, sizeof text, "(%.2f, %.2f)", p.x, p.y);
+    std::snprintf(text, sizeof text, fits(p.x) && fits(p.y) ? "(%.2f, %.2f)" : "(%.6g, %.6g)", p.x, p.y);
     return text;
+}
+
+std::string DrawnLineText(const cad::Line& l) {
+    const std::string where = "from " + PlanPointText(l.StartPoint()) + " to " + PlanPointText(l.EndPoint());
+    std::string up, down;
+    try {
+        const cad::XDataList g = l.GetXData(kLineApp);
+        if (g.Size() > 1) up = common::Trim(ItemText(g.values[1]));
+        if (g.Size() > 2) down = common::Trim(ItemText(g.values[2]));
+    } catch (const std::exception&) {
+        // Data that cannot be read at all: where the line lies serves.
+    }
+    if (up.empty() && down.empty()) return "the line " + where;
+    return "line " + ManholeNameText(up) + "-" + ManholeNameText(down) + " " + where;
 }
 
 }  // namespace talvo::model

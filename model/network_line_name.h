@@ -25,4 +25,11 @@ std::string NameOfLineRecord(const SewerLine& s, std::int64_t line);
 // "(1234.56, 789.01)": plan coordinates to the centimetre.
 std::string PlanPointText(const cad::Point3& p);
 
+// "line A12-A13 from (10.00, 0.00) to (20.00, 0.00)", or "the line from
+// (10.00, 0.00) to (20.00, 0.00)" where its design data names no manhole:
+// a line of the drawing as a fault message names it, by what the engineer
+// finds in the plan. The names are read as the data holds them, so data
+// that a load refuses still names its line.
+std::string DrawnLineText(const cad::Line& l);
+
 }  // namespace talvo::model

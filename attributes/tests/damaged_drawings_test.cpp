@@ -109,7 +109,7 @@ const std::string& RoadDrawing() {
 
 const Damage kDamages[] = {
     {"untouched", [](Tags&) {}, ""},
-    {"line area is nan", [](Tags& t) { t.Item("talvo", 4, t.FirstLine()) = "nan"; }, "Line data (talvo): item 4 \"nan\" is not a number on the LINE"},
+    {"line area is nan", [](Tags& t) { t.Item("talvo", 4, t.FirstLine()) = "nan"; }, "Line data (talvo): item 4 \"nan\" is not a number on line "},
     {"line slope is 1e999", [](Tags& t) { t.Item("talvo", 10, t.FirstLine()) = "1e999"; }, "item 10 \"1e999\" is not a number"},
     {"line inflow is 12abc", [](Tags& t) { t.Item("talvo", 3, t.FirstLine()) = "12abc"; }, "item 3 \"12abc\" is not a number"},
     {"link down is 0x10", [](Tags& t) { t.Item("DOR", 2, t.FirstLine()) = "0x10"; }, "Link data (DOR): item 2 \"0x10\" is not a number"},

@@ -3,9 +3,12 @@
 // the entity and the item; it is never read as 0.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cad/cad.h"
+#include "cad/procedures/standard_blocks.h"
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
@@ -74,14 +77,18 @@ TEST(BadNumbers, ARealItemThatIsNoNumberEndsTheLoadNamingTheEntityAndTheItem) {
         const char* app;
         int item;
         std::string expected;   // part of the message besides the value
+        std::string line;       // how the message ends on a line; empty: not a line
     };
     const Where places[] = {
-        {"line data", [](Network& n) -> cad::Entity { return n.lines[1]; }, "talvo", 10, "Line data (talvo): item 10"},
-        {"link data", [](Network& n) -> cad::Entity { return n.lines[2]; }, "DOR", 2, "Link data (DOR): item 2"},
+        {"line data", [](Network& n) -> cad::Entity { return n.lines[1]; }, "talvo", 10, "Line data (talvo): item 10",
+         " on line MH2-? from (20.00, 0.00) to (30.00, 0.00)"},
+        {"link data", [](Network& n) -> cad::Entity { return n.lines[2]; }, "DOR", 2, "Link data (DOR): item 2",
+         " on line MH3-? from (30.00, 0.00) to (40.00, 0.00)"},
         {"project criteria", [](Network& n) { return n.OnTableLayer("TEXT"); }, "Criteria", 1,
-         "Project data (Criteria): item 1"},
-        {"rain data", [](Network& n) { return n.OnTableLayer("TEXT"); }, "talvo", 3, "Project data (talvo): item 3"},
-        {"diameter row", [](Network& n) { return n.OnTableLayer("CIRCLE"); }, "Diameter", 2, "Diameter data"},
+         "Project data (Criteria): item 1", ""},
+        {"rain data", [](Network& n) { return n.OnTableLayer("TEXT"); }, "talvo", 3, "Project data (talvo): item 3",
+         ""},
+        {"diameter row", [](Network& n) { return n.OnTableLayer("CIRCLE"); }, "Diameter", 2, "Diameter data", ""},
     };
     for (const Where& w : places)
         for (const char* value : {"nan", "inf", "-inf", "1e999", "abc", "12abc", "0x10"}) {
@@ -98,23 +105,69 @@ TEST(BadNumbers, ARealItemThatIsNoNumberEndsTheLoadNamingTheEntityAndTheItem) {
             const std::string message = prompter.MessageTexts()[0];
             EXPECT_NE(message.find(w.expected), std::string::npos) << message;
             EXPECT_NE(message.find(std::string("\"") + value + "\" is not a number"), std::string::npos) << message;
-            // Lines are named by their entity; the tables and the marker by theirs.
-            if (std::string(w.name).rfind("l", 0) == 0) {
-                EXPECT_NE(message.find("LINE " + e.HandleText()), std::string::npos) << message;
+            // A line is named once, by its manholes and where it lies.
+            if (!w.line.empty()) {
+                EXPECT_TRUE(message.ends_with(w.line)) << message;
             }
+            EXPECT_EQ(message.find(" on "), message.rfind(" on ")) << message;
             EXPECT_FALSE(r.buttons.Solve.has_value());
         }
 }
 
-TEST(BadNumbers, ACoordinateBeyondTheRecordsRangeNamesTheLine) {
-    Network n;
-    n.lines[1].SetStartPoint({20, 0, 1e300});
-    cad::MemoryReporter reporter;
-    cad::NeverEsc never;
-    cad::ScriptedPrompter prompter;
-    const LoadResult r = LoadProjectData(n.data, n.app, *n.doc, {"sewer", "All"}, reporter, never, prompter);
-    EXPECT_EQ(r.outcome, LoadOutcome::Fault);
-    ASSERT_EQ(prompter.MessageTexts().size(), 1u);
-    EXPECT_EQ(prompter.MessageTexts()[0], "A coordinate of the LINE " + n.lines[1].HandleText() +
-                                              " is beyond the range of a single-precision number");
+// A fault the load meets on a line names the line once, by its manhole
+// names and where it lies (the plan shows no handle), whether the reader
+// of an item or the load's own check found it; the lines from a missing
+// group to a bad package code once named it twice.
+TEST(BadNumbers, AFaultOnALineNamesItOnceByItsManholesAndWhereItLies) {
+    struct Case {
+        const char* name;
+        std::function<void(Network&)> spoil;
+        std::string message;
+    };
+    const std::string second = "from (20.00, 0.00) to (30.00, 0.00)";
+    const Case cases[] = {
+        {"line data missing", [](Network& n) { cad::Entity(n.lines[1]).RemoveXData("talvo"); },
+         "Line data (talvo) missing on the line " + second},
+        {"package code out of range",
+         [](Network& n) {
+             for (const cad::Line& l : n.lines) SetPackage(l, "1");
+             SetPackage(n.lines[1], "99999");
+         },
+         "Package data (PACKAGE): \"99999\" is out of the range of a package code on line MH2-? " + second},
+        {"package data missing with a package chosen",
+         [](Network& n) {
+             SetPackage(n.lines[0], "1");
+             SetPackage(n.lines[2], "1");
+         },
+         "Package data (PACKAGE) missing on line MH2-? " + second},
+        {"link past the layer", [](Network& n) { SpoilItem(*n.doc, n.lines[1], "DOR", 3, "9"); },
+         "Link data (DOR) names line 9 where the sewer layer holds 3 lines on line MH2-? " + second},
+        {"an item no number", [](Network& n) { SpoilItem(*n.doc, n.lines[1], "talvo", 6, "abc"); },
+         "Line data (talvo): item 6 \"abc\" is not a number on line MH2-? " + second},
+        {"a size no number under an inflow block's level",
+         [](Network& n) {
+             SpoilItem(*n.doc, n.lines[1], "talvo", 9, "abc");
+             cad::DefineStandardBlocks(*n.doc);
+             const cad::BlockReference b = n.doc->ModelSpace().InsertBlock({20, 0, 0}, "IN-OUT", 1, 1, 1, 0);
+             for (cad::Attribute a : b.GetAttributes())
+                 if (a.TagString() == "INV") a.SetTextString("98");
+         },
+         "Line data (talvo): item 9 \"abc\" is not a number on line MH2-? " + second},
+        {"a coordinate beyond the records' range", [](Network& n) { n.lines[1].SetStartPoint({20, 0, 1e300}); },
+         "A coordinate of line MH2-? " + second + " is beyond the range of a single-precision number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network n;
+        c.spoil(n);
+        const std::uint64_t revision = n.doc->Revision();
+        cad::MemoryReporter reporter;
+        cad::NeverEsc never;
+        cad::ScriptedPrompter prompter;
+        const std::string package = std::string(c.name).starts_with("package data missing") ? "1" : "All";
+        const LoadResult r = LoadProjectData(n.data, n.app, *n.doc, {"sewer", package}, reporter, never, prompter);
+        EXPECT_EQ(r.outcome, LoadOutcome::Fault);
+        EXPECT_EQ(prompter.MessageTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(n.doc->Revision(), revision) << "the load wrote into the drawing";
+    }
 }

@@ -17,6 +17,7 @@
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
 #include "model/connect_cad.h"
+#include "model/inflow_blocks.h"
 #include "test_support.h"
 
 using namespace talvo;
@@ -495,7 +496,7 @@ TEST_F(LoaderOnOwnDrawing, AnInflowBlockNamesWhatItReplacesAndALoadThatChangesNo
         ASSERT_EQ(Load(data, app, "All", nullptr, &s).outcome, LoadOutcome::Completed);
         std::vector<std::string> said;
         for (const std::string& l : s.reporter.logLines)
-            if (l.find("inflow block") != std::string::npos) said.push_back(l);
+            if (l.find("from its inflow block") != std::string::npos) said.push_back(l);
         EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
         if (c.said.empty()) EXPECT_EQ(doc->Revision(), revision) << "the load wrote into the drawing";
         EXPECT_TRUE(common::SameName(inflow.Layer(), "SEWER"));
@@ -506,49 +507,117 @@ TEST_F(LoaderOnOwnDrawing, AnInflowBlockNamesWhatItReplacesAndALoadThatChangesNo
     EXPECT_EQ(data.SewerLines[1].Status.View(), "SD     ");
 }
 
-// An "INV" that holds no level gives none: the line keeps its start depth
-// (rather than one that puts its invert at the level 0, at ground), and the
-// load names the line. The block's other values are read all the same.
-TEST(GetData, AnInflowBlocksInvWithoutALevelLeavesTheStartDepth) {
+// An "IN-OUT" of the engineer's own definition, with an "AREA", at the
+// start of the first line.
+cad::BlockReference InflowBlockWithAnArea(cad::CadDoc& doc) {
+    doc.Blocks().Item("IN-OUT").Delete();
+    cad::BlockDef def = doc.Blocks().Add({0, 0, 0}, "IN-OUT");
+    double y = 0;
+    for (const char* tag : {"DIA", "SLOPE", "AREA", "INV"})
+        def.AddAttribute(1, cad::kAttributeNormal, tag, {0, y -= 1, 0}, tag, "");
+    return doc.ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0);
+}
+
+// An inflow block's value that is no number (blank, or anything but one
+// number) gives the line nothing: the line keeps its own (not a size "SD"
+// of nothing, a slope or area 0, nor a start depth that puts its invert at
+// the level 0, at ground), and the load names the line with each such
+// attribute and its text, once for the block. Its other values are read.
+TEST(GetData, AnInflowBlockValueThatIsNoNumberLeavesTheLinesOwn) {
     struct Case {
+        const char* dia;
+        const char* slope;
+        const char* area;
         const char* inv;
-        float mindep;
-        std::string said;   // empty: no line says the INV gives no level
+        float diaAfter, slopeAfter, areaAfter, mindep;
+        std::string said;   // empty: the block gave every value
     };
+    const std::string keeps = "; the line keeps its ";
     const Case cases[] = {
-        {"abc", 1.5f, "line MH1-MH2: its inflow block's INV \"abc\" is no level; the line keeps its start depth 1.50"},
-        {"", 1.5f, "line MH1-MH2: its inflow block's INV is blank; the line keeps its start depth 1.50"},
-        {"  ", 1.5f, "line MH1-MH2: its inflow block's INV is blank; the line keeps its start depth 1.50"},
-        {"98.5 m", 1.5f,
-         "line MH1-MH2: its inflow block's INV \"98.5 m\" is no level; the line keeps its start depth 1.50"},
-        {"98.5", 1.2f, ""},   // 100 - 98.5 - 0.3
-        {" 98.5 ", 1.2f, ""},
-        {"0", 99.7f, ""},     // a level 0 typed is a level
+        {"300", "0.004", "0.5", "abc", 300, 0.004f, 0.5f, 1.5f,
+         "line MH1-MH2: its inflow block's INV \"abc\" is no level" + keeps + "start depth 1.50"},
+        {"300", "0.004", "0.5", "", 300, 0.004f, 0.5f, 1.5f,
+         "line MH1-MH2: its inflow block's INV is blank" + keeps + "start depth 1.50"},
+        {"300", "0.004", "0.5", "  ", 300, 0.004f, 0.5f, 1.5f,
+         "line MH1-MH2: its inflow block's INV is blank" + keeps + "start depth 1.50"},
+        {"300", "0.004", "0.5", "98.5 m", 300, 0.004f, 0.5f, 1.5f,
+         "line MH1-MH2: its inflow block's INV \"98.5 m\" is no level" + keeps + "start depth 1.50"},
+        {"300", "0.004", "0.5", "98.5", 300, 0.004f, 0.5f, 1.2f, ""},   // 100 - 98.5 - 0.3
+        {" 300 ", "0.004", "0.5", " 98.5 ", 300, 0.004f, 0.5f, 1.2f, ""},
+        {"300", "0.004", "0.5", "0", 300, 0.004f, 0.5f, 99.7f, ""},      // a level 0 typed is a level
+        {"0", "0", "0", "98.5", 0, 0, 0, 1.5f, ""},                      // so is a 0 typed
+        // The line's own size under the block's level: 100 - 98.5 - 0.2.
+        {"", "0.004", "0.5", "98.5", 200, 0.004f, 0.5f, 1.3f,
+         "line MH1-MH2: its inflow block's DIA is blank" + keeps + "Dia 200"},
+        {"300 mm", "0.004", "0.5", "98.5", 200, 0.004f, 0.5f, 1.3f,
+         "line MH1-MH2: its inflow block's DIA \"300 mm\" is no number" + keeps + "Dia 200"},
+        {"300", "", "0.5", "98.5", 300, 0.005f, 0.5f, 1.2f,
+         "line MH1-MH2: its inflow block's SLOPE is blank" + keeps + "slope 0.005"},
+        {"300", "0.004", "1,5", "98.5", 300, 0.004f, 0.25f, 1.2f,
+         "line MH1-MH2: its inflow block's AREA \"1,5\" is no number" + keeps + "area 0.25"},
+        {"abc", " ", "x", "-", 200, 0.005f, 0.25f, 1.5f,
+         "line MH1-MH2: its inflow block's DIA \"abc\" is no number, SLOPE is blank, AREA \"x\" is no number and "
+         "INV \"-\" is no level" + keeps + "Dia 200, slope 0.005, area 0.25 and start depth 1.50"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("INV \"") + c.inv + "\"");
+        SCOPED_TRACE(std::string("DIA \"") + c.dia + "\" SLOPE \"" + c.slope + "\" AREA \"" + c.area + "\" INV \"" +
+                     c.inv + "\"");
         OwnNetwork net;
         {
             cad::XDataList g = net.lines[0].GetXData("talvo");
+            g.values[4] = cad::XValue(0.25);
+            g.values[10] = cad::XValue(0.005);
             g.values[11] = cad::XValue(1.5);
             net.lines[0].SetXData(g);
         }
-        cad::DefineStandardBlocks(*net.doc);
-        const cad::BlockReference inflow = net.doc->ModelSpace().InsertBlock({10, 0, 0}, "IN-OUT", 1, 1, 1, 0);
-        for (cad::Attribute a : inflow.GetAttributes()) {
-            if (a.TagString() == "DIA") a.SetTextString("300");
-            if (a.TagString() == "INV") a.SetTextString(c.inv);
-        }
+        const cad::BlockReference inflow = InflowBlockWithAnArea(*net.doc);
+        SetAttribute(inflow, "DIA", c.dia);
+        SetAttribute(inflow, "SLOPE", c.slope);
+        SetAttribute(inflow, "AREA", c.area);
+        SetAttribute(inflow, "INV", c.inv);
         Services s;
         ASSERT_EQ(Load(net.data, net.app, "All", nullptr, &s).outcome, LoadOutcome::Completed) << s.reporter.log;
         const SewerLine& line = net.data.SewerLines[1];
+        EXPECT_EQ(line.Dia, c.diaAfter);
+        EXPECT_EQ(line.Status.View(), c.diaAfter == 200 ? "       " : "SD     ") << "a code only with a size";
+        EXPECT_EQ(line.Slope, c.slopeAfter);
+        EXPECT_EQ(line.AreaSub, c.areaAfter);
         EXPECT_EQ(line.Mindep, c.mindep);
-        EXPECT_EQ(line.Dia, 300.0f) << "the block's size is read all the same";
         std::vector<std::string> said;
         for (const std::string& l : s.reporter.logLines)
-            if (l.find("INV") != std::string::npos) said.push_back(l);
+            if (l.find("the line keeps") != std::string::npos) said.push_back(l);
         EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
     }
+}
+
+// What Set Data writes into an inflow block the next load reads back with
+// nothing to say: a value that is no number takes the line's, also where
+// its leading number reads as the line's value.
+TEST(GetData, AnInflowBlockSetDataFilledLoadsBackWithNothingToSay) {
+    OwnNetwork net;
+    {
+        cad::XDataList g = net.lines[0].GetXData("talvo");
+        g.values[9] = cad::XValue(300.0);
+        g.values[11] = cad::XValue(static_cast<double>(1.2f));
+        g.values[15] = cad::XValue("SD");   // the code the block cannot hold
+        net.lines[0].SetXData(g);
+    }
+    const cad::BlockReference inflow = InflowBlockWithAnArea(*net.doc);
+    SetAttribute(inflow, "DIA", "300 mm");
+    SetAttribute(inflow, "SLOPE", "");
+    SetAttribute(inflow, "AREA", "abc");
+    SetAttribute(inflow, "INV", "98.5 m");   // 100 - 1.2 - 0.3
+    ASSERT_TRUE(WriteLineIntoInflowBlock(inflow, net.lines[0].GetXData("talvo"), 100));
+    std::vector<std::string> texts;
+    for (const cad::Attribute& a : inflow.GetAttributes()) texts.push_back(a.TextString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"300", "0", "0", "98.50"}));
+    Services s;
+    ASSERT_EQ(Load(net.data, net.app, "All", nullptr, &s).outcome, LoadOutcome::Completed) << s.reporter.log;
+    for (const std::string& l : s.reporter.logLines) {
+        EXPECT_EQ(l.find("the line keeps"), std::string::npos) << l;
+        EXPECT_EQ(l.find("from its inflow block"), std::string::npos) << l;
+    }
+    EXPECT_EQ(net.data.SewerLines[1].Mindep, 1.2f);
 }
 
 // An outfall block Set Data drew at the end of a line is never read as an

@@ -150,6 +150,17 @@ struct LineWork : LabelFrame {
     int colour = 0;
 };
 
+// How far the line lies from where its record says (the farther of its two
+// ends), when one of its end coordinates lies 1 or more from the record's,
+// which the loader rounds to whole numbers: then the record is not this
+// line's as drawn. Nothing when the line lies where its record says.
+std::optional<double> AwayFromRecord(const LabelFrame& w, const model::SewerLine& s) {
+    if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
+        std::abs(w.p2.y - s.Y2) < 1)
+        return std::nullopt;
+    return std::max(std::hypot(w.p1.x - s.X1, w.p1.y - s.Y1), std::hypot(w.p2.x - s.X2, w.p2.y - s.Y2));
+}
+
 // The engineer's current layer, given back however the run ends.
 class CurrentLayer {
 public:
@@ -198,16 +209,13 @@ public:
         // given back, so the batch's copy stays right.
         current.Restore();
         batch_.emplace(ctx_.doc.ModelSpace());
-        std::int64_t skipped = 0;
         // One pass's lines, kept from pass to pass with the room of their lists.
         std::vector<LineWork> pass(kLinesPerPass);
         for (std::int32_t first = 1; first <= d.LineCount; first += kLinesPerPass) {
             const std::int32_t last = std::min(d.LineCount, first + kLinesPerPass - 1);
             std::size_t written = 0;
-            for (std::int32_t i = first; i <= last; ++i) {
+            for (std::int32_t i = first; i <= last; ++i)
                 if (WriteLineData(lines, i, pass[written])) ++written;
-                else ++skipped;
-            }
             const std::span<const LineWork> work(pass.data(), written);
             DrawLabels(work);
             current.Restore();
@@ -219,12 +227,12 @@ public:
         }
         model::ClearPanels(rep_);
         Stamp();
-        // Every line still in the drawing holds its design now (a line
-        // skipped is not in the drawing as loaded, and a load reads it anew).
+        // Every line still in the drawing as loaded holds its design now (a
+        // line skipped or moved is not, and a load reads it anew).
         d.DesignNotInDrawing = false;
         rep_.LogMessage("Set data...");
-        if (skipped > 0) {
-            rep_.LogMessage("Set Data: " + std::to_string(skipped) + " of " + std::to_string(d.LineCount) +
+        if (notWritten_ > 0) {
+            rep_.LogMessage("Set Data: " + std::to_string(notWritten_) + " of " + std::to_string(d.LineCount) +
                             " lines were not written (see above)");
             return CommandOutcome::Stopped;
         }
@@ -345,6 +353,7 @@ private:
         rep_.ReportProgress(i, d.LineCount);
         const std::optional<cad::Line> found = lines.Of(i);
         if (!found) {
+            ++notWritten_;
             rep_.LogMessage("Set Data: the line " + LineName(s) + " is no longer in the drawing; skipped (run Get Data and Solve again "
                             "to load the drawing as it is)");
             return false;
@@ -355,21 +364,29 @@ private:
         const cad::Record& rec = *w.line.record();
         const cad::XDataView stored(rec, model::kLineApp);
         if (stored.Size() < 2) {
+            ++notWritten_;
             rep_.LogMessage("Set Data: the line " + LineName(s) + " has no line data; skipped (run Edit to give it its data, then Get "
                             "Data and Solve)");
             return false;
         }
         static_cast<LabelFrame&>(w) = FrameOf(w.line);
-        if (std::abs(w.p1.x - s.X1) < 1 && std::abs(w.p1.y - s.Y1) < 1 && std::abs(w.p2.x - s.X2) < 1 &&
-            std::abs(w.p2.y - s.Y2) < 1) {
+        if (const std::optional<double> away = AwayFromRecord(w, s)) {
+            // The record's design is for the line where it lay at the load,
+            // not for one drawn elsewhere since: its data stay, and its
+            // labels show them.
+            ++notWritten_;
+            cad::ReadXData(rec, model::kLineApp, w.g);
+            rep_.LogMessage("Set Data: the line " + LineName(s) + " is not written: its record's end points lie " +
+                            std::string(common::Trim(common::FormatNumber(*away, 2))) +
+                            " away from the drawn line, so its labels show the data the line holds (run Get Data "
+                            "and Solve again to load the drawing as it is)");
+        } else {
             ReadKeptItems(stored, w.g);
             WriteRecordItems(w.g, s, d.DesignTime(i));
             w.line.SetXData(lineGroup_, w.g);
             // A line's inflow block gives it its values on every load: it takes the line's own.
             const auto [from, to] = inflowBlocks_.equal_range(w.handle);
             for (auto it = from; it != to; ++it) model::WriteLineIntoInflowBlock(it->second, w.g, w.p1.z);
-        } else {
-            cad::ReadXData(rec, model::kLineApp, w.g);
         }
         w.colour = w.line.Color();
         return true;
@@ -526,6 +543,7 @@ private:
     std::optional<cad::EntityBatch> batch_;   // the labels and blocks, once the layers are there
     std::unordered_multimap<std::uint64_t, cad::BlockReference> inflowBlocks_;   // by the line they give values to
     std::vector<bool> outfall_;   // by record: the line gets an outfall block at its end
+    std::int64_t notWritten_ = 0;   // lines whose data this run left as they were
 };
 
 }  // namespace

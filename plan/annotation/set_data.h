@@ -29,7 +29,10 @@ inline constexpr std::string_view kSetDataLayers[] = {"BRIMA",     "OUT-TEXT", "
 using DateNow = std::function<std::string()>;
 
 // A line whose entity is gone or has no design data is reported by its
-// manhole names and skipped; the run goes on. Esc, read after every line
+// manhole names and skipped; one drawn 1 or more away from where its record
+// says keeps its data and is labelled from them, and is reported so too.
+// The run goes on, and ends Stopped, its last log line counting the lines
+// it did not write. Esc, read after every line
 // once its labels and blocks are complete, ends the run there; the drawing
 // is then not stamped.
 CommandOutcome SetData(AnnotationContext& ctx, const DateNow& now = {});

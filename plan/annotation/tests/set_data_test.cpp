@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "attributes/drawing_ops.h"
@@ -154,19 +155,54 @@ TEST_F(SetDataTest, LineDataRewrittenFromTheRecordButItsOwnArea) {
     EXPECT_EQ(line.GetXData("talvo").values[19].AsReal(), 0);
 }
 
-TEST_F(SetDataTest, LineMovedSinceLoadingKeepsItsStoredData) {
-    cad::Line line = net.LineOf(outlet);
-    line.SetEndPoint({50, -41.5, 99});
-    cad::XDataList g = line.GetXData("talvo");
-    g.values[9] = cad::XValue(250.0);
-    line.SetXData(g);
-    net.data.SewerLines[outlet].Len = 40;
-    ASSERT_EQ(Run(), CommandOutcome::Done);
-    EXPECT_EQ(line.GetXData("talvo").values[9].AsReal(), 250);
-    // Stored items for the size label, the record for the length.
-    EXPECT_TRUE(Only("OUT-Dia", {47, -20.75}));
-    EXPECT_EQ(Only("OUT-Dia", {47, -20.75}).TextString(), "%%C250");
-    EXPECT_EQ(Only("OUT-Len", {54.4, -20.75}).TextString(), "L=40");
+// A line drawn elsewhere since the load keeps its stored data: the record
+// is not its design as drawn. The log names it, how far it lies and what
+// loads it, and the run does not end as if every line were written. Within
+// the loader's rounding it is the same line.
+TEST(SetDataMoved, ALineDrawnElsewhereKeepsItsDataAndIsNamed) {
+    struct Case {
+        double endY;
+        bool written;
+    };
+    for (const Case c : {Case{-41.5, false}, Case{-40.9, true}}) {
+        SCOPED_TRACE(c.endY);
+        Net net;
+        const int head = net.AddLine({0, 0, 100.5}, {50, 0, 100}, "MH1", "MH2");
+        const int outlet = net.AddLine({50, 0, 100}, {50, -40, 99}, "MH2", "OUT");
+        net.Join(head, outlet);
+        cad::Line line = net.LineOf(outlet);
+        line.SetEndPoint({50, c.endY, 99});
+        cad::XDataList g = line.GetXData("talvo");
+        g.values[9] = cad::XValue(250.0);
+        line.SetXData(g);
+        net.data.SewerLines[outlet].Dia = 300;
+        net.data.SewerLines[outlet].Len = 40;
+        AnnotationContext ctx = net.Context();
+        EXPECT_EQ(SetData(ctx, kNow), c.written ? CommandOutcome::Done : CommandOutcome::Stopped);
+        EXPECT_EQ(line.GetXData("talvo").values[9].AsReal(), c.written ? 300 : 250);
+        // Stored items for the size label, the record for the length.
+        auto labelAt = [&](const std::string& layer, double x) {
+            for (const cad::Text& t : net.Texts(layer))
+                if (std::abs(t.InsertionPoint().x - x) < 1e-3 && std::abs(t.InsertionPoint().y - c.endY / 2) < 1e-3)
+                    return t.TextString();
+            return std::string("<none>");
+        };
+        EXPECT_EQ(labelAt("OUT-Dia", 47), c.written ? "%%C300" : "%%C250");
+        EXPECT_EQ(labelAt("OUT-Len", 54.4), "L=40");
+        std::vector<std::string> named;
+        for (const std::string& l : net.reporter.logLines)
+            if (l.find("MH2 - OUT") != std::string::npos) named.push_back(l);
+        if (c.written) {
+            EXPECT_TRUE(named.empty()) << named.front();
+            EXPECT_EQ(net.reporter.logLines.back(), "Set data...");
+            continue;
+        }
+        EXPECT_THAT(named, ::testing::ElementsAre(
+                               "Set Data: the line MH2 - OUT is not written: its record's end points lie 1.50 away "
+                               "from the drawn line, so its labels show the data the line holds (run Get Data and "
+                               "Solve again to load the drawing as it is)"));
+        EXPECT_EQ(net.reporter.logLines.back(), "Set Data: 1 of 2 lines were not written (see above)");
+    }
 }
 
 TEST_F(SetDataTest, CanalSizeLabels) {
