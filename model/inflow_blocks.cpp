@@ -264,7 +264,11 @@ InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double ground
         const std::string text = a.TextString();
         const std::optional<double> value = AttributeNumber(text);
         if (!value) {
-            read.noNumber.push_back({std::string(gives->name), text});
+            // A size, slope or area left blank is one the block does not
+            // give (the standard block comes with its SLOPE blank); the
+            // level is what an inflow block is for, and a blank one is named.
+            if (gives->tag == InflowTag::Inv || !common::Trim(text).empty())
+                read.noNumber.push_back({std::string(gives->name), text});
             continue;
         }
         switch (gives->tag) {

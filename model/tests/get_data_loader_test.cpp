@@ -522,7 +522,9 @@ cad::BlockReference InflowBlockWithAnArea(cad::CadDoc& doc) {
 // number) gives the line nothing: the line keeps its own (not a size "SD"
 // of nothing, a slope or area 0, nor a start depth that puts its invert at
 // the level 0, at ground), and the load names the line with each such
-// attribute and its text, once for the block. Its other values are read.
+// attribute and its text, once for the block; a size, slope or area left
+// blank is one the block does not give, and is not named. Its other values
+// are read.
 TEST(GetData, AnInflowBlockValueThatIsNoNumberLeavesTheLinesOwn) {
     struct Case {
         const char* dia;
@@ -547,17 +549,15 @@ TEST(GetData, AnInflowBlockValueThatIsNoNumberLeavesTheLinesOwn) {
         {"300", "0.004", "0.5", "0", 300, 0.004f, 0.5f, 99.7f, ""},      // a level 0 typed is a level
         {"0", "0", "0", "98.5", 0, 0, 0, 1.5f, ""},                      // so is a 0 typed
         // The line's own size under the block's level: 100 - 98.5 - 0.2.
-        {"", "0.004", "0.5", "98.5", 200, 0.004f, 0.5f, 1.3f,
-         "line MH1-MH2: its inflow block's DIA is blank" + keeps + "Dia 200"},
+        {"", "0.004", "0.5", "98.5", 200, 0.004f, 0.5f, 1.3f, ""},
         {"300 mm", "0.004", "0.5", "98.5", 200, 0.004f, 0.5f, 1.3f,
          "line MH1-MH2: its inflow block's DIA \"300 mm\" is no number" + keeps + "Dia 200"},
-        {"300", "", "0.5", "98.5", 300, 0.005f, 0.5f, 1.2f,
-         "line MH1-MH2: its inflow block's SLOPE is blank" + keeps + "slope 0.005"},
+        {"300", "", "0.5", "98.5", 300, 0.005f, 0.5f, 1.2f, ""},
         {"300", "0.004", "1,5", "98.5", 300, 0.004f, 0.25f, 1.2f,
          "line MH1-MH2: its inflow block's AREA \"1,5\" is no number" + keeps + "area 0.25"},
         {"abc", " ", "x", "-", 200, 0.005f, 0.25f, 1.5f,
-         "line MH1-MH2: its inflow block's DIA \"abc\" is no number, SLOPE is blank, AREA \"x\" is no number and "
-         "INV \"-\" is no level" + keeps + "Dia 200, slope 0.005, area 0.25 and start depth 1.50"},
+         "line MH1-MH2: its inflow block's DIA \"abc\" is no number, AREA \"x\" is no number and INV \"-\" is no "
+         "level" + keeps + "Dia 200, area 0.25 and start depth 1.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("DIA \"") + c.dia + "\" SLOPE \"" + c.slope + "\" AREA \"" + c.area + "\" INV \"" +
