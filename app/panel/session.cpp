@@ -141,7 +141,9 @@ bool LoadProjectWithoutLines(Session& s) {
                           "\": no line loaded; the project window opens on the criteria and tables of " + doc.Name() +
                           stay);
     ReportCriteriaKept(s, Control::Project, doc);
-    s.panel.ApplyLoadCompleted();
+    // Records of another drawing keep the state their commands are given
+    // back with when that drawing is shown again.
+    if (s.RecordsOfBoundDrawing()) s.panel.ApplyLoadCompleted();
     return true;
 }
 

@@ -107,6 +107,17 @@ TEST(SwitchDrawings, BackOnTheRecordsDrawingTheDesignIsWorkedOnWithoutALoad) {
     for (Control c : {Control::Edit, Control::Match, Control::Mhname}) s.Click(c);
     const std::uint64_t otherWorked = other.Revision();
 
+    // Project on a new drawing without lines reads only its criteria and
+    // tables: the records' commands stay held for their own drawing.
+    cad::CadDoc& blank = sample.host.NewDocument();
+    s.DocumentBoxFocused();   // the box lists the drawings open now
+    ASSERT_NO_FATAL_FAILURE(Choose(s, blank));
+    s.Click(Control::Start);
+    const std::size_t beforeProject = sample.reporter.logLines.size();
+    s.Click(Control::Project);
+    ASSERT_TRUE(LogHas(sample.reporter.logLines, beforeProject, "no line loaded")) << sample.reporter.log;
+    EXPECT_FALSE(s.panel.IsEnabled(Control::Output));
+
     ASSERT_NO_FATAL_FAILURE(Choose(s, town));
     EXPECT_EQ(EnabledControls(s.panel), enabled);
     EXPECT_EQ(s.data.SewerLines, designed);
