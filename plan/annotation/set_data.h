@@ -31,7 +31,7 @@ using DateNow = std::function<std::string()>;
 // A line whose entity is gone or has no design data is reported by its
 // manhole names and skipped; the run goes on. Esc, read after every line
 // once its labels and blocks are complete, ends the run there; the drawing
-// is then not stamped.
+// is then not stamped, and the log says how many lines were written.
 CommandOutcome SetData(AnnotationContext& ctx, const DateNow& now = {});
 
 }  // namespace talvo::annotation
