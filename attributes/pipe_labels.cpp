@@ -44,7 +44,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         if (!IsPipeLabel(t) && !IsMade(t)) continue;
         t.Erase();
         if (!run.setArea && ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, false);
+            model::EndCancelled(ctx);
             return false;
         }
     }
@@ -65,7 +65,7 @@ bool WritePipeLabels(AttributeContext& ctx, const PipeLabelRun& run) {
         // Read over the record's tags: only the address is needed.
         const cad::XDataView link(*line.record(), model::kLinkApp);
         if (!run.setArea && ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, false);
+            model::EndCancelled(ctx);
             return false;
         }
         if (link.Size() < 2) {

@@ -67,7 +67,7 @@ CommandOutcome MatchNetwork(CaptureContext& ctx, std::vector<cad::Line>& matched
         for (std::int64_t p = 1; p <= n; ++p) {
             if (ctx.esc.EscPressed()) {
                 if (stopSaid == MatchStopSaid::ByCaller)
-                    model::EndCancelled(ctx, false);
+                    model::EndCancelled(ctx);
                 else
                     model::EndCancelledSaying(ctx, "Match",
                                               "at line " + std::to_string(p) + " of " + std::to_string(n) +

@@ -37,6 +37,8 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     model::DesignRun run(data, sv.report, command);
     try {
         R result = body(e, run);
+        // Esc in any of its passes: the closing line says where.
+        if (!e.escStop.empty()) run.StoppedByEsc(e.escStop);
         // A given size dropped on a road that reported no design.
         ReportDroppedGivenSizes(e);
         sv.report.ClearProgress();
@@ -138,10 +140,7 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
         // The sheets find their lines through the links the connection joins anew.
         model::DropSheets(data);
         const ConnectOutcome first = ConnectNetwork(e);
-        if (first == ConnectOutcome::Cancelled) {
-            services.Log("Cancel");
-            return result;
-        }
+        if (first == ConnectOutcome::Cancelled) return result;
         const NetworkOutcome network = SolveNetwork(e);
         if (first != ConnectOutcome::Completed || network.connection != ConnectOutcome::Completed ||
             !network.completed) {
@@ -150,10 +149,7 @@ SolveResult Solve(model::ProjectData& data, Services& services, const EngineOpti
             services.report.ClearProgress();
             return result;
         }
-        if (CalcInverts(e) != InvertOutcome::Completed) {
-            run.EndsAs("stopped during the invert calculation");
-            return result;
-        }
+        if (CalcInverts(e) != InvertOutcome::Completed) return result;
         ReportDesign(e, "Solve");
         run.Completed(true);
         result.completed = true;
@@ -278,10 +274,7 @@ LatralResult Latral(model::ProjectData& data, Services& services, const EngineOp
             NetworkStopped(run, network.connection == ConnectOutcome::OverfullJunction);
             return result;
         }
-        if (CalcInverts(e) != InvertOutcome::Completed) {
-            run.EndsAs("stopped during the invert calculation");
-            return result;
-        }
+        if (CalcInverts(e) != InvertOutcome::Completed) return result;
         // Its design is the one Out To file and Set Data write next: its
         // breaks are named as Solve names them.
         ReportDesign(e, "Latral");

@@ -63,6 +63,7 @@ ConnectOutcome ConnectNetwork(Engine& e) {
         }
         if (e.sv.esc.EscPressed()) {
             e.sv.report.ShowCancelled();
+            e.escStop = "in the connection of the lines at line " + std::to_string(i) + " of " + std::to_string(n);
             return ConnectOutcome::Cancelled;
         }
         model::SewerLine& si = e.Line(i);

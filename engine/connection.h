@@ -12,7 +12,7 @@ namespace talvo::engine {
 
 enum class ConnectOutcome {
     Completed,
-    Cancelled,          // Esc: status "Ready", links so far kept
+    Cancelled,          // Esc: status "Ready", links so far kept, Engine::escStop says where
     OverfullJunction,   // a fourth line into one junction: status "Error"
 };
 

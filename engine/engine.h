@@ -46,6 +46,9 @@ struct Engine {
     // The line whose design is under way, for a failure that ends the
     // command to name it (0: none).
     std::int32_t currentLine = 0;
+    // Where Esc stopped a pass of this command ("in the connection of the
+    // lines at line 3 of 65"), for its closing line; empty: none did.
+    std::string escStop;
     // Lines whose design met a division by zero in this command (the step
     // stored nothing and the drop was set to 0): broken, whatever else holds.
     std::set<std::int32_t> divisionFailed;

@@ -1,5 +1,7 @@
 #include "engine/inverts.h"
 
+#include <string>
+
 #include "common/rounding.h"
 #include "engine/reuse/design_memo.h"
 #include "engine/line_design.h"
@@ -25,7 +27,7 @@ bool RepairMissingSlopes(Engine& e) {
     for (std::int32_t i = 1; i <= d.LineCount; ++i) {
         if (e.sv.esc.EscPressed()) {
             e.sv.report.ShowCancelled();
-            e.sv.Log("Cancel");
+            e.escStop = "in the invert calculation at line " + std::to_string(i) + " of " + std::to_string(d.LineCount);
             return false;
         }
         model::SewerLine& s = e.Line(i);

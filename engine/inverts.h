@@ -14,7 +14,8 @@ enum class InvertOutcome { Completed, Cancelled };
 InvertOutcome CalcInverts(Engine& e);
 
 // The first pass: a slope for lines without one whose ground is reversed or
-// steep. Polls Esc once a line; false when it was pressed.
+// steep. Polls Esc once a line; false when it was pressed (Engine::escStop
+// says where).
 bool RepairMissingSlopes(Engine& e);
 
 // Whether a line's slope comes from its ground: it has none, or the design

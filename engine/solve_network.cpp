@@ -360,11 +360,8 @@ NetworkOutcome SolveNetwork(Engine& e) {
 
     out.connection = ConnectNetwork(e);
     // Esc: the engineer stopped the pass; designing a half-linked network
-    // would only be thrown away.
-    if (out.connection == ConnectOutcome::Cancelled) {
-        e.sv.Log("Cancel");
-        return out;
-    }
+    // would only be thrown away. The run's closing line says the stop.
+    if (out.connection == ConnectOutcome::Cancelled) return out;
 
     const bool design = e.DesignMode();
     // The design gives every line its time.

@@ -60,18 +60,19 @@ void MarkError(CommandContext& ctx, const cad::Point3& at, int code, std::string
     cad::MarkError(ctx.doc, base, at, code, message, ctx.reporter);
 }
 
-void EndCancelled(CommandContext& ctx, bool logCancel) {
-    ctx.reporter.ShowCancelled();
-    if (logCancel) ctx.reporter.LogMessage("Cancel");
-}
+void EndCancelled(CommandContext& ctx) { ctx.reporter.ShowCancelled(); }
 
 std::string CancelText(std::string_view command, std::string_view what) {
     return "Cancel: " + std::string(command) + " stopped " + std::string(what);
 }
 
 void EndCancelledSaying(CommandContext& ctx, std::string_view command, std::string_view what) {
-    ctx.reporter.ShowCancelled();
-    ctx.reporter.LogMessage(CancelText(command, what));
+    EndCancelledSaying(ctx.reporter, command, what);
+}
+
+void EndCancelledSaying(cad::Reporter& reporter, std::string_view command, std::string_view what) {
+    reporter.ShowCancelled();
+    reporter.LogMessage(CancelText(command, what));
 }
 
 CommandOutcome EndFailed(CommandContext& ctx, const std::exception& e) {

@@ -44,9 +44,9 @@ std::vector<cad::Entity> NetworkLines(CommandContext& ctx);
 // An error marker from the project's base point (cad::MarkError).
 void MarkError(CommandContext& ctx, const cad::Point3& at, int code, std::string_view message);
 
-// The response to Esc: status "Ready", progress 0, percent empty, and
-// "Cancel" in the log when `logCancel`.
-void EndCancelled(CommandContext& ctx, bool logCancel);
+// The response to Esc of a pass whose caller says the stop: status
+// "Ready", progress 0, percent empty.
+void EndCancelled(CommandContext& ctx);
 // The log line of a stop that says what it left: "Cancel: <command> stopped
 // <what>", `what` saying where it stopped and what the drawing or the
 // records hold now ("at line 12 of 65: ...").
@@ -54,6 +54,7 @@ std::string CancelText(std::string_view command, std::string_view what);
 // The response to Esc of a command that says what its stop left: the
 // panels as EndCancelled leaves them and CancelText in the log, once.
 void EndCancelledSaying(CommandContext& ctx, std::string_view command, std::string_view what);
+void EndCancelledSaying(cad::Reporter& reporter, std::string_view command, std::string_view what);
 // An unexpected error: its text in a message box, progress 0, percent empty.
 CommandOutcome EndFailed(CommandContext& ctx, const std::exception& e);
 // The end of a pass: progress 0, percent and status empty.

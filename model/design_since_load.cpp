@@ -2,11 +2,17 @@
 
 #include <string>
 
+#include "model/command_helpers.h"
+
 namespace talvo::model {
 
 std::string DesignRunEndedText(std::string_view command, std::string_view how) {
     return std::string(command) + " " + std::string(how) +
            ": the lines hold no design until Solve or Qsolve runs to its end";
+}
+
+std::string DesignRunCancelText(std::string_view command, std::string_view where) {
+    return CancelText(command, std::string(where) + ": the lines hold no design until Solve or Qsolve runs to its end");
 }
 
 std::string NoDesignText(const ProjectData& data) {
@@ -45,7 +51,8 @@ DesignRun::~DesignRun() {
     // No design is left for a load to replace or Set Data to keep.
     d_.DesignNotInDrawing = false;
     d_.NoDesignCause = command_ + " " + how_.substr(0, how_.find_first_of(" :"));
-    reporter_.LogMessage(DesignRunEndedText(command_, how_));
+    reporter_.LogMessage(escWhere_.empty() ? DesignRunEndedText(command_, how_)
+                                           : DesignRunCancelText(command_, escWhere_));
 }
 
 }  // namespace talvo::model

@@ -20,6 +20,11 @@ namespace talvo::model {
 // end"; `how` as DesignRun::EndsAs takes it.
 std::string DesignRunEndedText(std::string_view command, std::string_view how);
 
+// The closing log line of a design run that Esc stopped, said once:
+// "Cancel: Solve stopped <where>: the lines hold no design until Solve or
+// Qsolve runs to its end".
+std::string DesignRunCancelText(std::string_view command, std::string_view where);
+
 // Why the lines hold no design: kNoDesignSinceLoad after a load, else the
 // run that stopped ("The lines hold no design since Solve stopped: run Solve
 // or Qsolve first").
@@ -36,7 +41,8 @@ bool RefuseWithoutDesign(const ProjectData& data, cad::Reporter& reporter, cad::
 // Completed() raises them, with the mark of a design the drawing does not
 // hold yet. A run that ends any other way (a check, Esc, a computation that
 // gave up, an unexpected error) leaves them lowered and no design to keep,
-// and its closing log line says so, once.
+// and its closing log line says so, once; after Esc that line is the
+// stop's "Cancel: ..." line.
 class DesignRun {
 public:
     DesignRun(ProjectData& data, cad::Reporter& reporter, std::string command);
@@ -48,6 +54,13 @@ public:
     // "stopped" (the default), "stopped: <why>", "stopped at <line>: <why>",
     // "failed: <why>". Its first word names the cause the refusals give.
     void EndsAs(std::string how) { how_ = std::move(how); }
+    // Esc stopped it `where` ("in the invert calculation at line 3 of 65"):
+    // the closing line is DesignRunCancelText, and the refusals name the
+    // run as stopped.
+    void StoppedByEsc(std::string where) {
+        how_ = "stopped";
+        escWhere_ = std::move(where);
+    }
     // The run reached its end: its results are the lines' design. `solved`:
     // it ran the invert calculation to its end (Solve, Latral); a check
     // (Qsolve) leaves the solved state as it found it.
@@ -58,6 +71,7 @@ private:
     cad::Reporter& reporter_;
     std::string command_;
     std::string how_ = "stopped";
+    std::string escWhere_;   // empty: no Esc stopped it
     std::int16_t solveStateBefore_;
     bool completed_ = false;
 };

@@ -217,7 +217,9 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
         if (c.escAt > 0) {
             const std::vector<std::string> cancels = LinesWith(log, "Cancel");
             ASSERT_EQ(cancels.size(), 1u) << log.log;
-            EXPECT_EQ(cancels.front().rfind("Cancel", 0), 0u) << log.log;
+            // "Cancel: Solve stopped in the connection of the lines at ...".
+            EXPECT_TRUE(cancels.front().starts_with("Cancel: " + (c.cause.empty() ? "" : c.cause + " ")))
+                << log.log;
         }
         EXPECT_EQ(LinesWith(log, "failed"), std::vector<std::string>{}) << log.log;
         EXPECT_EQ(LinesWith(log, "loaded the records again"), std::vector<std::string>{}) << log.log;

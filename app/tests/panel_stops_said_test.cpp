@@ -32,6 +32,18 @@ void DrawPackages(Session& s) {
 // Yes to the question the command asks first.
 void SayYes(Session& s) { static_cast<cad::ScriptedPrompter&>(s.prompter).answers.push_back(cad::Answer::Yes); }
 
+// The records loaded with the engineer's criteria, and then designed.
+void Loaded(Session& s) { testing::LoadWithCriteria(s); }
+void Designed(Session& s) {
+    testing::LoadWithCriteria(s);
+    s.Click(Control::Solve);
+}
+// Designed, with the value box naming the colour of the first line.
+void DesignedWithColour(Session& s) {
+    Designed(s);
+    s.panel.SetText(Control::ValueBox, std::to_string(s.doc->HandleToObject(s.data.LineEntities[1]).Color()));
+}
+
 TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     using C = Control;
     const std::vector<C> capture = {C::Start, C::Edit, C::Match};
@@ -60,6 +72,12 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
         {C::UpdateDwg, "Update DWG", capture, 10, {}, "the drawing is as it was"},
         {C::Project, "Project", loadable, 100, {}, "in its load: the records hold"},
         {C::GetData, "Get Data", loadable, 100, {}, "in its load: the records hold"},
+        {C::Solve, "Solve", {}, 10, Loaded, "the lines hold no design until Solve or Qsolve runs to its end"},
+        {C::Qsolve, "Qsolve", {}, 10, Designed, "the lines hold no design until Solve or Qsolve runs to its end"},
+        {C::Latral, "Latral", {}, 10, Loaded, "the lines hold no design until Solve or Qsolve runs to its end"},
+        {C::SetData, "Set Data", {}, 1, Designed, "lines written whole, the others without their labels"},
+        {C::DsBlock, "DS Block", {}, 2, DesignedWithColour, "run DS Block again to write them whole"},
+        {C::SetDataBlock, "SetDataBlock", {}, 10, Designed, "run SetDataBlock again to write them whole"},
     };
     for (const Case& c : cases) {
         const std::string name = c.name;

@@ -2,7 +2,8 @@
 // Whatever stops it (a check of the tables or criteria, Esc in a pass, a
 // ground level or a run-off curve that ends the network pass, a check that
 // fails), the lines are left without a design and unsolved, and the log
-// says so once, last. A stop by a check leaves the links, paths and sheets
+// says so once, last; after Esc in that line's "Cancel: ..." form, naming
+// where the run stopped. A stop by a check leaves the links, paths and sheets
 // as they were; a stop before the network pass divides the sheets again
 // drops them, whose profile positions stood on the links the run joins
 // anew; after it, each of their positions holds a line.
@@ -60,7 +61,7 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
         std::int64_t escAtPoll;
         const char* cause;     // what the refusals name
         std::string closing;   // the run's last log line
-        std::string logged;    // part of a line the stop logs before it
+        std::string logged;    // part of a line the stop logs
         Sheets sheets;         // Kept: links and paths as they were too
     };
     auto none = [](Project&) {};
@@ -75,20 +76,26 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
          model::DesignRunEndedText("Latral", "stopped"), "Error in criteria", Sheets::Kept},
         {"Qsolve, no run-off coefficient", Command::Qsolve, noC, 0, "Qsolve stopped",
          model::DesignRunEndedText("Qsolve", "stopped"), "Error in criteria", Sheets::Kept},
-        {"Esc in the first connection", Command::Solve, none, 3, "Solve stopped", solve, "Cancel", Sheets::Dropped},
-        {"Esc in the network pass's connection", Command::Solve, none, 8, "Solve stopped", solve, "Cancel",
+        {"Esc in the first connection", Command::Solve, none, 3, "Solve stopped",
+         model::DesignRunCancelText("Solve", "in the connection of the lines at line 3 of 5"), "Cancel: Solve",
+         Sheets::Dropped},
+        {"Esc in the network pass's connection", Command::Solve, none, 8, "Solve stopped",
+         model::DesignRunCancelText("Solve", "in the connection of the lines at line 3 of 5"), "Cancel: Solve",
          Sheets::Dropped},
         {"Esc in the invert calculation", Command::Solve, none, 12, "Solve stopped",
-         model::DesignRunEndedText("Solve", "stopped during the invert calculation"), "Cancel", Sheets::Anew},
+         model::DesignRunCancelText("Solve", "in the invert calculation at line 2 of 5"), "Cancel: Solve",
+         Sheets::Anew},
         {"a ground level typed as 1", Command::Solve, [](Project& p) { p.Line(2).GrUp = 1; }, 0, "Solve stopped",
          solve, "Gelv error", Sheets::Dropped},
         {"the curve option without points", Command::Solve,
          [](Project& p) { p.data.Settings.IntensityFormula = 3; }, 0, "Solve stopped", solve,
          "Runoff data error  Line 1: line 1 (M1-M2)", Sheets::Dropped},
         {"Qsolve, Esc at its first poll", Command::Qsolve, none, 1, "Qsolve stopped",
-         model::DesignRunEndedText("Qsolve", "stopped"), "Cancel", Sheets::Dropped},
+         model::DesignRunCancelText("Qsolve", "in the connection of the lines at line 1 of 5"), "Cancel: Qsolve",
+         Sheets::Dropped},
         {"Latral, Esc at its first poll", Command::Latral, none, 1, "Latral stopped",
-         model::DesignRunEndedText("Latral", "stopped"), "Cancel", Sheets::Dropped},
+         model::DesignRunCancelText("Latral", "in the connection of the lines at line 1 of 5"), "Cancel: Latral",
+         Sheets::Dropped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +118,9 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
                   1);
         EXPECT_FALSE(std::any_of(log.begin(), log.end(),
                                  [](const std::string& l) { return l.find("failed") != std::string::npos; }));
+        // Esc says its stop in that one line; nothing else says "Cancel".
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("Cancel"); }),
+                  c.escAtPoll > 0 ? 1 : 0);
         EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                                 [&](const std::string& l) { return l.find(c.logged) != std::string::npos; }))
             << c.logged;

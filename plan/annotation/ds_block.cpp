@@ -119,7 +119,17 @@ CommandOutcome Run(AnnotationContext& ctx, std::string_view valueText) {
             rep.LogMessage("DS Block: the line " + LineName(s) + " has no catchment area upstream; CA left empty (run Set Area or "
                            "Region, then Get Data and Solve)");
         if (ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, true);
+            std::int64_t ofColour = labelled;
+            for (std::int32_t j = i + 1; j <= d.LineCount; ++j) {
+                const std::optional<cad::Line> later = lines.Of(j);
+                if (later && later->Color() == colour) ++ofColour;
+            }
+            model::EndCancelledSaying(ctx, "DS Block",
+                                      "after line " + std::to_string(i) + " of " + std::to_string(d.LineCount) +
+                                          ": the labels of " + std::to_string(labelled) + " of the " +
+                                          std::to_string(ofColour) + " lines of colour " + std::string(valueText) +
+                                          " written, the others erased and not yet written; run DS Block again "
+                                          "to write them whole");
             return CommandOutcome::Cancelled;
         }
     }

@@ -115,7 +115,12 @@ public:
             }
             LabelLine(*line, k);
             if (ctx_.esc.EscPressed()) {
-                model::EndCancelled(ctx_, true);
+                model::EndCancelledSaying(
+                    ctx_, "SetDataBlock",
+                    "after line " + std::to_string(k) + " of " + std::to_string(d.LineCount) + ": the labels of " +
+                        std::to_string(k - skipped) + " of " + std::to_string(d.LineCount) +
+                        " lines written, the others erased and not yet written; run SetDataBlock again to write "
+                        "them whole");
                 return CommandOutcome::Cancelled;
             }
         }

@@ -32,7 +32,8 @@ inline constexpr std::string_view kResultLabelHelp[] = {
     "--------------------------------------------------------------",
 };
 
-// Esc, read once a line's labels are complete, ends the run there.
+// Esc, read once a line's labels are complete, ends the run there, and the
+// log says how many lines have their labels.
 CommandOutcome SetDataBlock(AnnotationContext& ctx);
 
 }  // namespace talvo::annotation

@@ -221,7 +221,7 @@ public:
             current.Restore();
             for (const LineWork& w : work) PlaceBlocks(w);
             if (ctx_.esc.EscPressed()) {
-                model::EndCancelled(ctx_, true);
+                SayStopped(last, last - static_cast<std::int32_t>(skipped));
                 return CommandOutcome::Cancelled;
             }
         }
@@ -240,6 +240,19 @@ public:
     }
 
 private:
+    // Esc after line `at`, with `written` lines written whole: the earlier
+    // labels of the others are erased and theirs not written yet, and the
+    // drawing keeps no stamp of this run.
+    void SayStopped(std::int32_t at, std::int32_t written) {
+        const std::int32_t n = ctx_.data.LineCount;
+        model::EndCancelledSaying(ctx_, "Set Data",
+                                  "after line " + std::to_string(at) + " of " + std::to_string(n) + ": " +
+                                      std::to_string(written) + " of " + std::to_string(n) +
+                                      " lines written whole, the others without their labels and with the design "
+                                      "data they had, the drawing not stamped; run Set Data again to write them "
+                                      "whole");
+    }
+
     // Only what earlier runs of this command drew goes, and of that not
     // what they drew for the lines of other packages; the diameter circles
     // and the project marker are replaced by their own writers below.

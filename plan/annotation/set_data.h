@@ -34,7 +34,7 @@ using DateNow = std::function<std::string()>;
 // The run goes on, and ends Stopped, its last log line counting the lines
 // it did not write. Esc, read after every line
 // once its labels and blocks are complete, ends the run there; the drawing
-// is then not stamped.
+// is then not stamped, and the log says how many lines were written.
 CommandOutcome SetData(AnnotationContext& ctx, const DateNow& now = {});
 
 }  // namespace talvo::annotation

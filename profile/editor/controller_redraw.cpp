@@ -3,6 +3,8 @@
 
 #include "profile/editor/profile_controller.h"
 
+#include "model/command_helpers.h"
+
 namespace talvo::profile::editor {
 
 plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
@@ -26,6 +28,12 @@ plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
     if (plotMode == kPlotPicture && paintPicture) paintPicture(plot);
     else plot(outputTargets[kPlotPicture]);
     view.PlotMode = kPlotPicture;
+    // A stop of the window's own drawing is said here; an output command
+    // that plotted through it says its own.
+    if (plotMode <= kPlotPicture && (out.cancelled || !out.escStop.empty())) {
+        Log(model::CancelText("Profile", (out.escStop.empty() ? std::string("in the sheet") : out.escStop) +
+                                             ": the window shows the sheet in part until it draws it again"));
+    }
 
     // The boxes show the first selected line, the one the edits change.
     ProfileView first = view;

@@ -49,6 +49,14 @@ std::string SheetOf(std::int32_t i, std::int32_t n) {
     return "sheet " + std::to_string(i + 1) + " of " + std::to_string(n);
 }
 
+// Whether Esc stopped the sheet: it ended the plot there, or the plot went
+// on without a part it left out. Esc goes before a failed step: the sheet
+// is stopped either way.
+bool StoppedByEsc(const SheetPlotReport& r) { return r.cancelled || !r.escStop.empty(); }
+
+// Where Esc stopped the sheet, as the stop's line says it.
+std::string EscWhere(const SheetPlotReport& r) { return r.escStop.empty() ? "in the sheet" : r.escStop; }
+
 // The sheets of one command that are not whole. The first failure is shown
 // once, in a box; the others are only counted, and the log names them all.
 struct SheetFaults {
@@ -107,28 +115,26 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         // laid out like the first.
         DxfOffsets offsets{};
         std::int32_t sheets = 0;
-        auto cancel = [&] {
+        auto cancel = [&](const std::string& where) {
             file.Abandon();
-            ctx.reporter.ShowCancelled();
-            ctx.reporter.LogMessage("Cancel");
-            ctx.reporter.LogMessage(std::string(caption) + ": cancelled, no file written");
+            model::EndCancelledSaying(ctx.reporter, caption, where + ": no file written");
         };
         SheetFaults faults{ctx.prompter, {}, {}};
         LeftOffLines leftOff(caption);
-        // False for Esc during the sheet.
-        auto plot = [&](std::int32_t index, std::int32_t n) {
+        // Where Esc stopped the sheet; empty when it did not.
+        auto plot = [&](std::int32_t index, std::int32_t n) -> std::string {
             const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets, lineTypeNames);
             if (r.outputFailed || file.Failed())
                 throw FileWriteError(r.failure.empty() ? "Cannot write " + path.string() : r.failure);
-            if (r.cancelled && r.stepFailures == 0) return false;
+            if (StoppedByEsc(r)) return (n > 0 ? "in " + SheetOf(index, n) + " " : std::string()) + EscWhere(r);
             faults.Check(r, index, n);
             leftOff.Sheet(ctx.reporter, r.leftOff, index, n);
             ++sheets;
-            return true;
+            return {};
         };
         if (!allSheets) {
-            if (!plot(0, 0)) {
-                cancel();
+            if (const std::string stop = plot(0, 0); !stop.empty()) {
+                cancel(stop);
                 return result;
             }
         } else {
@@ -136,13 +142,13 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
             PictureHold picture(driver);
             for (std::int32_t i = 0; i < n; ++i) {
                 if (ctx.esc.EscPressed()) {
-                    cancel();
+                    cancel("before " + SheetOf(i, n));
                     return result;
                 }
                 driver.chooseSheet(i);
                 offsets.y = kDxfSheetStep * i;
-                if (!plot(i, n)) {
-                    cancel();
+                if (const std::string stop = plot(i, n); !stop.empty()) {
+                    cancel(stop);
                     return result;
                 }
                 ctx.reporter.ReportProgress(i + 1, n);
@@ -196,11 +202,10 @@ void UseTableProfile(model::CommandContext& ctx, SheetDriver& driver, std::strin
                                 "(Alt+T shows the annotated profile again)");
 }
 
-// The sheet into the drawing. Esc is answered as a cancel.
+// The sheet into the drawing; the command says a stop by Esc.
 SheetPlotReport PlotIntoDrawing(model::CommandContext& ctx, SheetDriver& driver, const DrawFrameState& frame) {
     const SheetPlotReport r = driver.plotDrawing(PlotModeOf(frame), *frame.insertPoint);
     ctx.doc.SetMSpace(false);
-    if (r.cancelled && r.stepFailures == 0) model::EndCancelled(ctx, false);
     return r;
 }
 
@@ -228,8 +233,8 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
     if (driver.minimiseWindow) driver.minimiseWindow(false);
     SheetFaults faults{ctx.prompter, {}, {}};
-    if (r.cancelled && r.stepFailures == 0) {
-        ctx.reporter.LogMessage("Draw: cancelled, the sheet is drawn in part");
+    if (StoppedByEsc(r)) {
+        model::EndCancelledSaying(ctx, "Draw", EscWhere(r) + ": the sheet is drawn in part into paper space");
         return 0;
     }
     LeftOffLines leftOff("Draw");
@@ -274,16 +279,20 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     SheetFaults faults{ctx.prompter, {}, {}};
     LeftOffLines leftOff("Draw All");
     std::string ended;   // why the command stopped before the last sheet
+    std::string stop;    // where Esc stopped it
+    std::string left;    // what the sheets after the whole ones are left as
     for (std::int32_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
-            model::EndCancelled(ctx, true);
+            stop = "before " + SheetOf(i, n);
+            left = ", the others not drawn";
             break;
         }
         driver.chooseSheet(i);
         frame.insertPoint->y += 90;
         const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
-        if (r.cancelled && r.stepFailures == 0) {
-            ended = SheetOf(i, n) + " was cancelled";
+        if (StoppedByEsc(r)) {
+            stop = "in " + SheetOf(i, n) + " " + EscWhere(r);
+            left = ", sheet " + std::to_string(i + 1) + " in part" + (i + 1 < n ? ", the others not drawn" : "");
             break;
         }
         if (faults.Check(r, i, n)) ++drawn;
@@ -300,7 +309,11 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     // square of the sheets drawn.
     if ((drawn == 0 || !cad::ShowDrawnPaperSpace(ctx.doc, first)) && n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
     ctx.reporter.ClearProgress();
-    if (ended.empty() && faults.sheets.empty())
+    if (!stop.empty())
+        model::EndCancelledSaying(ctx, "Draw All",
+                                  stop + ": " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + left +
+                                      leftOff.Summary() + faults.Summary());
+    else if (ended.empty() && faults.sheets.empty())
         ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn" +
                                 leftOff.Summary());
     else

@@ -22,7 +22,10 @@ struct SheetPlotReport {
     bool completed = true;
     bool outputFailed = false;     // the target could not write
     std::string failure;
-    bool cancelled = false;        // Esc during the sheet
+    bool cancelled = false;        // Esc ended the sheet
+    // Where Esc was first seen in the sheet: where it ended it, or a part it
+    // left out while the plot went on (plotter::PlotOutcome::escStop).
+    std::string escStop;
     // Steps that failed and were skipped: the sheet is not whole. The plot
     // shows none of them; the command says the first once.
     int stepFailures = 0;
@@ -85,7 +88,8 @@ struct DxfExportResult {
 
 // DXF of the shown sheet (allSheets false) or of every sheet, one above the
 // other, 800 units apart from offset 0. Asks for the file ("Save DXF"),
-// " Overwrite ?" for an existing one; the file appears only when complete.
+// " Overwrite ?" for an existing one; the file appears only when complete
+// (after Esc none does, and the log's "Cancel: ..." line says where).
 // It needs no drawing: only the services.
 struct DxfServices {
     cad::Reporter& reporter;
@@ -101,7 +105,8 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
 // the log names it. A sheet the drawing refuses (out of handles, a block it
 // cannot get) or Esc ends the command. Like DXF and DXF All, they name in
 // the log every line a sheet leaves off ("Out of Range") and count them in
-// their closing line.
+// their closing line; after Esc that line is the stop's "Cancel: ..." line,
+// with where it stopped and what it drew.
 std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 // Close: the drawing back to model space.

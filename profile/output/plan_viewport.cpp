@@ -195,7 +195,6 @@ PlanStripResult ScrPlan(const model::ProjectData& data, PlanBand& band, std::int
     if (!band.planDraw) return result;
     if (s.esc.EscPressed()) {
         s.reporter.ShowCancelled();
-        s.reporter.LogMessage("Cancel");
         result.cancelled = true;
         return result;
     }

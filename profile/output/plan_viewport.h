@@ -75,7 +75,8 @@ struct PlanStripResult {
 
 // scrplan(plno, plno1): the band from position plno (its last) down to
 // plno1. Draws only in plot mode 4 with a drawing; every mode leaves the
-// band values.
+// band values. Esc at its start ends it with nothing drawn ("Ready"); the
+// plot that called it says the stop.
 PlanStripResult ScrPlan(const model::ProjectData& data, PlanBand& band, std::int32_t plno, std::int32_t plno1,
                         PlanStripServices& services);
 

@@ -62,7 +62,11 @@ void DrawPlanStripForPlot(OutputSession& s, plotter::PlotContext& c, std::int32_
     }
     PlanStripServices services{doc, c.reporter, s.prompter, c.esc, [&s] { DefineFormatsForPlot(s); }, memo,
                                c.hooks.showError};
-    ScrPlan(c.data, band, last, first, services);
+    const PlanStripResult strip = ScrPlan(c.data, band, last, first, services);
+    // The plot goes on without the strip; only in the drawing is anything left out.
+    if (strip.cancelled && doc && c.state.EscStop.empty())
+        c.state.EscStop = "at the plan strip of profile positions " + std::to_string(last) + " to " +
+                          std::to_string(first) + ", which is not drawn";
     v.BandBase = band.bandY;
     v.BandRef = band.selectionBandY;
     c.state.Direction = band.direction;
@@ -89,6 +93,7 @@ SheetPlotReport Report(const plotter::PlotOutcome& o, const model::ProjectData& 
     r.outputFailed = o.outputFailed;
     r.failure = o.failure;
     r.cancelled = o.cancelled;
+    r.escStop = o.escStop;
     r.leftOff = NameLeftOffBands(data, o.cuts);
     return r;
 }

@@ -97,6 +97,7 @@ void SheetPlotter::InflowLabel(std::int32_t ffrom, std::int32_t j2, double X, do
     Step([&] { PaperText(X - 0.075, Y, "0", 0.25, 0, 256, std::to_string(rowc)); });
     if (c_.esc.EscPressed()) {
         c_.reporter.SetProgress(0);
+        NoteEsc("at the inflow label of profile position " + std::to_string(p_) + ", whose values are not filled in");
         return;
     }
     Att(b, "MH", "From " + Stored(F.St1));

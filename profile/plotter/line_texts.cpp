@@ -193,6 +193,7 @@ void SheetPlotter::UpstreamManholeLabels() {
     const PlotBlock b = Insert("TEXT1", x, bb - (4.0 * s + 14));
     if (c_.esc.EscPressed()) {
         c_.reporter.SetProgress(0);
+        NoteEsc("at the manhole label of profile position " + std::to_string(p_));
         throw PlotCancelled{};
     }
     const auto cm = [](double v) { return common::RoundHalfEven(v * 100) / 100; };

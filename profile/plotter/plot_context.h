@@ -74,6 +74,9 @@ struct PlotState {
     // slots belong to the depth report.
     std::vector<double> BandDiaLength;
     std::vector<int> BandDiaCount;
+    // Where the first Esc of the plot was seen ("at the start of the band of
+    // profile positions 12 to 1"); empty: none was.
+    std::string EscStop;
 };
 
 struct PlotContext {

@@ -194,8 +194,13 @@ void SheetPlotter::EscCheck() {
     c_.reporter.SetProgress(0);
     c_.reporter.SetPercentText("");
     c_.reporter.SetStatus("Ready");
-    c_.reporter.LogMessage("Cancel");
+    NoteEsc("at the start of the band of profile positions " + std::to_string(s_.BandLast) + " to " +
+            std::to_string(s_.BandFirst));
     throw PlotCancelled{};
+}
+
+void SheetPlotter::NoteEsc(std::string where) {
+    if (s_.EscStop.empty()) s_.EscStop = std::move(where);
 }
 
 PlotOutcome SheetPlotter::Run(std::int32_t gno, std::int32_t lno, std::int32_t kno, std::int32_t mno) {
@@ -267,6 +272,7 @@ PlotOutcome SheetPlotter::Run(std::int32_t gno, std::int32_t lno, std::int32_t k
         c_.reporter.LogMessage("Profile plot stopped: " + e.message);
     }
 
+    out_.escStop = s_.EscStop;
     PlotTarget* target = c_.targets.For(mode());
     if (target && target->Failed()) {
         out_.completed = false;

@@ -31,7 +31,12 @@ struct BandCut {
 
 struct PlotOutcome {
     bool completed = false;      // the sheet was plotted to its end
-    bool cancelled = false;      // Esc: what is drawn stays, the rest is left out
+    bool cancelled = false;      // Esc ended the plot: what is drawn stays, the rest is left out
+    // Where Esc was first seen: where it ended the plot, or a part it left
+    // out while the plot went on ("at the plan strip of profile positions 12
+    // to 1, which is not drawn"). The plot logs nothing of it: whoever ran
+    // the plot says the stop, once.
+    std::string escStop;
     bool stopped = false;        // a failure that ends the sheet (type mismatch)
     bool outputFailed = false;   // the target could not write; nothing may count as written
     std::string failure;         // the message of a stop or an output failure

@@ -155,6 +155,8 @@ public:
     void LayoutPass();
     void Position(std::int32_t p);
     void EscCheck();
+    // Keeps where the plot's first Esc was seen, for its outcome.
+    void NoteEsc(std::string where);
 
     // ---- element steps ----------------------------------------------------------
     void EditorBoxes();

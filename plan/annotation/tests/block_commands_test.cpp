@@ -365,7 +365,9 @@ TEST(DsBlockEsc, EveryPlacedLabelIsComplete) {
     const auto labels = net.Inserts("SW");
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(Attr(labels[0], "DIA"), "%%C250");
-    EXPECT_EQ(net.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(net.reporter.logLines.back(),
+              "Cancel: DS Block stopped after line 1 of 3: the labels of 1 of the 3 lines of colour 256 written, the "
+              "others erased and not yet written; run DS Block again to write them whole");
 }
 
 // ---- SetDataBlock ---------------------------------------------------------
@@ -486,7 +488,9 @@ TEST(ResultLabelBlocks, DefinedWhenMissingAndEscLeavesCompleteLabels) {
     ASSERT_EQ(manholes.size(), 2u);
     EXPECT_EQ(manholes[0].Layer(), "OUT-TEXT");
     EXPECT_EQ(Attr(manholes[0], "INV"), "I=98.5");
-    EXPECT_EQ(net.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(net.reporter.logLines.back(),
+              "Cancel: SetDataBlock stopped after line 1 of 2: the labels of 1 of 2 lines written, the others erased "
+              "and not yet written; run SetDataBlock again to write them whole");
 }
 
 // ---- Latname --------------------------------------------------------------

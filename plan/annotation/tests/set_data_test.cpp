@@ -354,7 +354,10 @@ TEST(SetDataEsc, EndsAfterAPassOfCompleteLines) {
     EXPECT_EQ(net.Inserts("IN-OUT").size(), 64u);
     EXPECT_EQ(net.doc->ActiveLayer(), "MINE");
     EXPECT_EQ(net.reporter.status, "Ready");
-    EXPECT_EQ(net.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(net.reporter.logLines.back(),
+              "Cancel: Set Data stopped after line 64 of 70: 64 of 70 lines written whole, the others without their "
+              "labels and with the design data they had, the drawing not stamped; run Set Data again to write them "
+              "whole");
     EXPECT_EQ(net.reporter.log.find("Set data..."), std::string::npos) << "not stamped, not finished";
 }
 

@@ -153,6 +153,31 @@ TEST_F(Window, KeysChangeTheViewAndTheStep) {
     EXPECT_EQ(c->SheetIndex(), 0) << "one sheet: the sheet keys stop at its ends";
 }
 
+// Esc held while the window draws its sheet stops the drawing, which the
+// window says once; the next drawing is whole again.
+TEST_F(Window, EscStopsItsDrawingAndItSaysSoOnce) {
+    SmallNetwork();
+    picture.calls.clear();
+    c->RedrawProfile();
+    const std::size_t whole = picture.calls.size();
+    p.mem.reporter = {};
+    picture.calls.clear();
+    p.mem.esc = cad::ScriptedEscPoll(1);
+    EXPECT_TRUE(c->RedrawProfile().cancelled);
+    const std::vector<std::string>& log = p.mem.reporter.logLines;
+    ASSERT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("Cancel"); }), 1)
+        << p.mem.reporter.log;
+    EXPECT_TRUE(log.back().starts_with("Cancel: Profile stopped at the start of the band of profile positions "))
+        << log.back();
+    EXPECT_TRUE(log.back().ends_with(": the window shows the sheet in part until it draws it again")) << log.back();
+    EXPECT_EQ(p.mem.reporter.status, "Ready");
+    EXPECT_LT(picture.calls.size(), whole);
+    p.mem.esc = cad::ScriptedEscPoll();
+    picture.calls.clear();
+    EXPECT_TRUE(c->RedrawProfile().completed);
+    EXPECT_EQ(picture.calls.size(), whole);
+}
+
 TEST_F(Window, SlopeSpinsAndBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();

@@ -208,7 +208,8 @@ TEST(ScrPlan, OtherModesAndNoPlanDraw) {
     StripBench esc;
     esc.esc = cad::ScriptedEscPoll(1);
     EXPECT_TRUE(esc.Run().cancelled);
-    EXPECT_EQ(esc.reporter.logLines.back(), "Cancel");
+    EXPECT_EQ(esc.reporter.status, "Ready");
+    EXPECT_TRUE(esc.reporter.logLines.empty()) << "the plot that called it says the stop";
     EXPECT_EQ(esc.doc->PaperSpace().Count(), 0u);
 }
 

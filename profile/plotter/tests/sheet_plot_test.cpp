@@ -394,7 +394,9 @@ TEST(Plot, EscAtABandStartLeavesTheRestUndrawn) {
     EXPECT_FALSE(out.completed);
     EXPECT_TRUE(p.rec.calls.empty());
     EXPECT_EQ(p.reporter.status, "Ready");
-    EXPECT_EQ(p.reporter.logLines.back(), "Cancel");
+    // Whoever ran the plot says the stop, once: the plot only says where.
+    EXPECT_EQ(out.escStop, "at the start of the band of profile positions 1 to 1");
+    EXPECT_TRUE(p.reporter.logLines.empty()) << p.reporter.log;
     EXPECT_EQ(p.v.PlotMode, kPlotPicture);
 }
 
