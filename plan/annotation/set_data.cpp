@@ -221,7 +221,7 @@ public:
             current.Restore();
             for (const LineWork& w : work) PlaceBlocks(w);
             if (ctx_.esc.EscPressed()) {
-                SayStopped(last, last - static_cast<std::int32_t>(skipped));
+                SayStopped(last, last - static_cast<std::int32_t>(notWritten_));
                 return CommandOutcome::Cancelled;
             }
         }
