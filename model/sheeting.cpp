@@ -176,8 +176,13 @@ public:
         }
         d_.SheetCount = static_cast<std::int32_t>(kept.size());
         if (kept.empty()) kept.push_back(model::ProfileSheet{});
+        // A line that several paths share stands at several positions: its
+        // sheet index moves up once.
+        std::vector<char> moved(static_cast<std::size_t>(std::max(d_.LineCount, 0)) + 1, 0);
         for (std::int32_t p = 1; p <= v_; ++p) {
             const std::int32_t u = d_.LineLinks[static_cast<std::size_t>(p)].PosLine;
+            if (!d_.IsLine(u) || moved[static_cast<std::size_t>(u)]) continue;
+            moved[static_cast<std::size_t>(u)] = 1;
             float& sheet = Result(u).Sheet;
             const auto old = static_cast<std::size_t>(sheet);
             if (old < newIndex.size() && newIndex[old] >= 0) sheet = static_cast<float>(newIndex[old]);
@@ -220,6 +225,22 @@ void AssignSheets(model::ProjectData& data, std::int16_t mode,
     division.Run();
     for (std::int32_t i = 1; i <= data.PathCount; ++i)
         if (data.PathTable[static_cast<std::size_t>(i)].FirstPos == 0 && message) message("Error in sheetting");
+}
+
+std::int32_t LastPosition(const model::ProjectData& data) {
+    const auto listed =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(data.SheetCount, 0)), data.SheetList.size());
+    if (listed == 0 || data.LineLinks.empty()) return 0;
+    // The positions run on from sheet to sheet: the last sheet ends them.
+    const model::ProfileSheet& last = data.SheetList[listed - 1];
+    const auto links = static_cast<std::int32_t>(data.LineLinks.size()) - 1;
+    return std::min<std::int32_t>(std::max(last.LastA, last.LastB), links);
+}
+
+std::int32_t LineAtPosition(const model::ProjectData& data, std::int64_t p) {
+    if (p < 1 || p > LastPosition(data)) return 0;
+    const std::int32_t line = data.LineLinks[static_cast<std::size_t>(p)].PosLine;
+    return data.IsLine(line) ? line : 0;
 }
 
 void DropSheets(model::ProjectData& data) {

@@ -27,6 +27,14 @@ double CustomCapacity(double storedLength);
 void AssignSheets(model::ProjectData& data, std::int16_t mode,
                   const std::function<void(std::string_view)>& message);
 
+// The last profile position of the listed sheets; 0 without sheets. Each
+// path lays its own run of positions, and a line that several paths share
+// stands at a position of each: the positions may outnumber the lines.
+std::int32_t LastPosition(const model::ProjectData& data);
+// The line at profile position p; 0 where no listed sheet holds p (the
+// links beyond the last position keep lines of an earlier division).
+std::int32_t LineAtPosition(const model::ProjectData& data, std::int64_t p);
+
 // The sheets find their lines through the links' profile positions: a run
 // that joins the lines anew drops them (SheetList empty, SheetCount 0) until
 // it divides the network again, so that no window shows a sheet whose

@@ -141,6 +141,42 @@ TEST_F(Sheets, AnEmptySheetLeavesNoGapInTheSheetIndices) {
     EXPECT_EQ(d.LineResults[2].Sheet, 1);
 }
 
+// Two paths share their lower line: path 2 runs 2 -> 3, path 3 runs 4 -> 3
+// and the shared line's main upstream line is 2, so each lays 3 and 2. A
+// line longer than a band first leaves an empty sheet behind it.
+TEST_F(Sheets, ASharedLineStandsAtAPositionOfEachPathOnItsOwnSheet) {
+    d.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
+    d.AllocateLines(4, 4);
+    d.LineCount = 4;
+    d.SheetFormat = 0;
+    const float lengths[] = {0, 800, 100, 100, 100};
+    for (std::size_t i = 1; i <= 4; ++i) d.SewerLines[i].Len = lengths[i];
+    d.LineLinks[3].Up = 2;
+    d.LineLinks[1].Path = 1;
+    d.LineLinks[2].Path = d.LineLinks[3].Path = 2;
+    d.LineLinks[4].Path = 3;
+    d.PathCount = 3;
+    d.PathTable.assign(6, {});
+    d.PathTable[1] = {.Head = 1, .End = 1};
+    d.PathTable[2] = {.Head = 2, .End = 3};
+    d.PathTable[3] = {.Head = 4, .End = 3};
+    // A line an earlier division left past the positions of this one.
+    d.LineLinks.resize(8);
+    d.LineLinks[6].PosLine = 4;
+    Rerun();
+
+    ASSERT_EQ(Bands(), (B{{0, 0, 1, 1}, {0, 0, 2, 5}}));
+    EXPECT_EQ(LastPosition(d), 5);
+    const std::int32_t lines[] = {0, 1, 3, 2, 3, 2, 0, 0};
+    for (std::int32_t p = 0; p <= 7; ++p) EXPECT_EQ(LineAtPosition(d, p), lines[p]) << "position " << p;
+    // The empty sheet before them dropped, both stand on sheet index 1.
+    EXPECT_EQ(d.LineResults[2].Sheet, 1);
+    EXPECT_EQ(d.LineResults[3].Sheet, 1);
+    DropSheets(d);
+    EXPECT_EQ(LastPosition(d), 0);
+    EXPECT_EQ(LineAtPosition(d, 2), 0);
+}
+
 TEST_F(Sheets, NoPathsGiveOneBlankEntryAndNoListedSheet) {
     Build({}, 0);
     EXPECT_EQ(d.SheetCount, 0);

@@ -50,6 +50,12 @@ std::int32_t ProfileController::PositionOnSheet(std::int32_t line, int* band) co
     return 0;
 }
 
+int ProfileController::BandHolding(std::int64_t p) const {
+    if (bandAFirst_ > 0 && p >= bandAFirst_ && p <= bandALast_) return 1;
+    if (bandBFirst_ > 0 && p >= bandBFirst_ && p <= bandBLast_) return 2;
+    return 0;
+}
+
 std::vector<std::pair<std::int32_t, std::int32_t>> ProfileController::PathOrder() const {
     std::vector<std::pair<std::int32_t, std::int32_t>> order;
     for (std::int32_t r = 1; r <= d_.PathCount && static_cast<std::size_t>(r) < d_.PathTable.size(); ++r)
@@ -83,17 +89,31 @@ void ProfileController::ShowRecordsAsTheyAre() {
     if (windowMessage_ == kNoSheets) windowMessage_.clear();
     sheeting_ = PathOrder() == sheetedOrder_ ? sheetedBy_ : -1;
     int shown = std::clamp(sheetIndex_, 0, sheets - 1);
-    // The selected line is followed to the sheet that holds it now.
-    if (first > 0) {
+    SelectBand(d_.SheetList[static_cast<std::size_t>(shown)]);
+    // The selection stays at its position where the shown sheet still holds
+    // its line there, and on the sheet while it holds the line elsewhere: a
+    // line that several paths share stands at a position of each, on this
+    // sheet or others, and its own sheet is the last of them.
+    const std::int32_t start = shownStart_, end = shownEnd_;
+    const int stays = first > 0 && LineAt(start) == first ? BandHolding(start) : 0;
+    int band = 0;
+    // Otherwise the selected line is followed to the sheet that holds it now.
+    if (stays == 0 && first > 0 && PositionOnSheet(first, &band) == 0) {
         const double onSheet = d_.LineResults[static_cast<std::size_t>(first)].Sheet;
-        if (onSheet >= 0 && onSheet < sheets) shown = static_cast<int>(onSheet);
+        if (onSheet >= 0 && onSheet < sheets && static_cast<int>(onSheet) != shown) {
+            shown = static_cast<int>(onSheet);
+            SelectBand(d_.SheetList[static_cast<std::size_t>(shown)]);
+        }
     }
     sheetIndex_ = shown;
     listIndex_ = shown;
     view.CurrentSheet = shown;
-    SelectBand(d_.SheetList[static_cast<std::size_t>(shown)]);
-    int band = 0;
-    if (const std::int32_t p = PositionOnSheet(first, &band); p > 0) {
+    if (stays > 0) {
+        view.SelStart = view.SelEnd = start;
+        selBand_ = stays;
+        view.BandBase = BandAnchor(stays);
+        if (end < start && BandHolding(end) == stays && LineAt(end) == last) view.SelEnd = end;
+    } else if (const std::int32_t p = PositionOnSheet(first, &band); p > 0) {
         view.SelStart = view.SelEnd = p;
         selBand_ = band;
         view.BandBase = BandAnchor(band);

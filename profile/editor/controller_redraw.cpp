@@ -47,6 +47,8 @@ plotter::PlotOutcome ProfileController::RedrawProfile(int plotMode) {
     // What the window follows when the records change elsewhere.
     shownFirst_ = Shown(LineAt(view.SelStart));
     shownLast_ = Shown(LineAt(view.SelEnd));
+    shownStart_ = view.SelStart;
+    shownEnd_ = view.SelEnd;
     filledSlope_ = view.Text2;
     filledCover_ = view.Text3;
     filledDrop_ = view.Text8d;

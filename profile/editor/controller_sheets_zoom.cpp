@@ -95,8 +95,7 @@ void ProfileController::FindSheet(std::int64_t line) {
         --pickPos_;
     if (pickPos_ >= 1) {
         view.SelStart = view.SelEnd = static_cast<std::int32_t>(pickPos_);
-        if (bandAFirst_ > 0 && pickPos_ >= bandAFirst_ && pickPos_ <= bandALast_) selBand_ = 1;
-        else if (bandBFirst_ > 0 && pickPos_ >= bandBFirst_ && pickPos_ <= bandBLast_) selBand_ = 2;
+        if (const int band = BandHolding(pickPos_); band > 0) selBand_ = band;
     }
     view.ViewLeft = ProfX(view.SelStart) - 9;
     view.ViewTop = view.BandRef - zoom1Y_;

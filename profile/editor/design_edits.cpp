@@ -15,16 +15,10 @@
 
 namespace talvo::profile::editor {
 
-std::int32_t LineAtPosition(const model::ProjectData& d, std::int64_t p) {
-    if (p < 1 || p > d.LineCount || static_cast<std::size_t>(p) >= d.LineLinks.size()) return 0;
-    const std::int32_t line = d.LineLinks[static_cast<std::size_t>(p)].PosLine;
-    return d.IsLine(line) ? line : 0;
-}
-
 std::vector<std::int32_t> SelectedLines(const model::ProjectData& d, const ProfileSelection& sel) {
     std::vector<std::int32_t> lines;
     const std::int64_t lo = std::max<std::int64_t>(sel.end, 1);
-    const std::int64_t hi = std::min<std::int64_t>(sel.start, d.LineCount);
+    const std::int64_t hi = std::min<std::int64_t>(sel.start, model::LastPosition(d));
     for (std::int64_t p = hi; p >= lo; --p)
         if (const std::int32_t line = LineAtPosition(d, p)) lines.push_back(line);
     return lines;

@@ -17,6 +17,7 @@
 
 #include "engine/services.h"
 #include "model/project_data.h"
+#include "model/sheeting.h"
 
 namespace talvo::profile::editor {
 
@@ -25,8 +26,8 @@ struct ProfileSelection {
     std::int32_t end = 0;     // SelEnd: the last (downstream) position
 };
 
-// The line at profile position p, 0 when p is outside the positions.
-std::int32_t LineAtPosition(const model::ProjectData& d, std::int64_t p);
+// The line at profile position p, 0 when no sheet holds p.
+using model::LineAtPosition;
 // The lines of the selection, from `start` down to `end`.
 std::vector<std::int32_t> SelectedLines(const model::ProjectData& d, const ProfileSelection& sel);
 

@@ -117,7 +117,7 @@ void ProfileController::LoadSheets() {
 
 void ProfileController::ComputeExtent() {
     double minX = 1000000, minY = 100000000, maxX = -1000, maxY = -1000;
-    for (std::int32_t p = 1; p <= d_.LineCount; ++p) {
+    for (std::int32_t p = 1, last = model::LastPosition(d_); p <= last; ++p) {
         const std::int32_t l = LineAt(p);
         if (l == 0) continue;
         const model::SewerLine& s = d_.SewerLines[static_cast<std::size_t>(l)];

@@ -131,9 +131,10 @@ public:
     // ---- the records changed elsewhere ----------------------------------------
     // A command, the table or the project window changed the records: the
     // window shows them as they are, on the same sheet with the same lines
-    // selected where they still exist (on the sheet that now holds the
-    // selected line where it moved to another), pan and zoom kept, its
-    // boxes and picture drawn anew. Nothing is divided or designed here.
+    // selected where they still exist (at the same positions where these
+    // still hold them; on the sheet that now holds the selected line where
+    // the shown one no longer does), pan and zoom kept, its boxes and
+    // picture drawn anew. Nothing is divided or designed here.
     void ShowRecordsAsTheyAre() override;
     const model::RecordsWriter* Writer() const override { return this; }
 
@@ -335,6 +336,8 @@ private:
     // The position of `line` on the shown sheet's bands and its band; 0 when
     // the sheet does not hold it.
     std::int32_t PositionOnSheet(std::int32_t line, int* band) const;
+    // The band of the shown sheet that holds position p: 1 A, 2 B, 0 none.
+    int BandHolding(std::int64_t p) const;
     // The extent of the profiled lines in the plan, widened by 10.
     void ComputeExtent();
     double KeyPlanScaleValue() const;
@@ -372,7 +375,10 @@ private:
     int boxFills_ = 0;
     int pictureHolds_ = 0;
     bool pictureOwed_ = false;
-    ShownLine shownFirst_, shownLast_;   // the selection the last redraw showed
+    // The selection the last redraw showed: its lines, and the positions
+    // they stood at (a line that several paths share stands at several).
+    ShownLine shownFirst_, shownLast_;
+    std::int32_t shownStart_ = 0, shownEnd_ = 0;
 };
 
 }  // namespace talvo::profile::editor

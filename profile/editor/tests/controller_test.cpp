@@ -262,6 +262,37 @@ TEST_F(Window, FollowsTheRecordsKeepingItsSelectedLine) {
     EXPECT_EQ(c->Bands(), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
 }
 
+// Paths that share their lines lay them at a position of each: here the
+// main line twice, then the lateral, at positions past the line count. The
+// window edits the lateral there and takes it into the key plan's extent.
+TEST_F(Window, LinesAtPositionsPastTheLineCountAreEditedAndInTheExtent) {
+    SmallNetwork();
+    {
+        const model::RecordsChange change(p.data);
+        p.data.PathCount = 3;
+        p.data.PathTable.assign(6, {});
+        p.data.PathTable[1] = {.Head = 1, .End = 3};
+        p.data.PathTable[2] = {.Head = 1, .End = 3};
+        p.data.PathTable[3] = {.Head = 4, .End = 5};
+        model::AssignSheets(p.data, 0, [](std::string_view) {});
+    }
+    c->ShowRecordsAsTheyAre();
+    ASSERT_EQ(model::LastPosition(p.data), 8);
+    ASSERT_EQ(p.Link(8).PosLine, 4);
+    EXPECT_DOUBLE_EQ(c->view.ExtMaxY, 210) << "the lateral runs at y 100 to 200";
+
+    // The lateral's two lines selected, its head first: the slope goes to both.
+    c->view.SelStart = 8;
+    c->view.SelEnd = 7;
+    p.Line(4).Status = "S";
+    p.Line(5).Status = "S";
+    EXPECT_TRUE(c->SlopeBoxKey("12", '\r'));
+    EXPECT_FLOAT_EQ(p.Line(4).Slope, 0.012f);
+    EXPECT_FLOAT_EQ(p.Line(5).Slope, 0.012f);
+    EXPECT_EQ(Line(), 4);
+    EXPECT_EQ(c->view.Text2, "12");
+}
+
 // "Sheeting  By:" names the order the sheets are in: the window's own
 // choice, until a division made elsewhere (Solve) puts them in another.
 TEST_F(Window, TheSheetingBoxSaysTheOrderTheSheetsAreIn) {
