@@ -45,7 +45,7 @@ std::string ValueTooLargeText(const model::ProjectData& data, std::int32_t line,
         column += " " + std::string(head2);
     return "The " + column + " of " +
            model::NameOfLineRecord(data.SewerLines[static_cast<std::size_t>(line)], line) +
-           " is too large to print in its column of the report (field " + std::to_string(field) + ")";
+           " is too large to print in its column of the report";
 }
 
 // The number a header line shows: nothing for a value never set.
