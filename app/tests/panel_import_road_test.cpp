@@ -213,6 +213,7 @@ TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
     std::ifstream in(n.folder / "new.prn", std::ios::binary);
     std::stringstream report;
     report << in.rdbuf();
+    EXPECT_EQ(report.str().find('\0'), std::string::npos);
     for (std::int32_t i = 1; i <= network.LineCount; ++i)
         EXPECT_NE(report.str().find(std::string(network.SewerLines[static_cast<std::size_t>(i)].St1.Content())),
                   std::string::npos)
