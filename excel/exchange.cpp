@@ -521,6 +521,9 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     ExchangeResult result;
     result.rowsRead = static_cast<std::int32_t>(rows.size());
     LogListShape(ctx.reporter, importing ? "Import Xls" : "Syncronize", *sheet, columns, shape);
+    // Said once for the sheet, not for every row that holds them.
+    if (const std::string unread = ColumnsNotRead(columns); !unread.empty())
+        ctx.reporter.LogMessage(std::string(importing ? "Import Xls" : "Syncronize") + ": " + unread);
 
     if (importing && rows.empty())
         return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " + std::to_string(startRow) +
