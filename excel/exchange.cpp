@@ -28,6 +28,7 @@
 #include "excel/xlsx_reader.h"
 #include "model/command_helpers.h"
 #include "model/imported_lines.h"
+#include "model/xdata_formats.h"
 
 namespace talvo::excel {
 
@@ -322,10 +323,13 @@ std::int32_t ImportLines(ExcelContext& ctx, const std::vector<ImportRow>& rows, 
     d.LineCount = n;
     Progress copying(ctx.reporter, n);
     CellNotes notes("Import Xls", sheet, columns, false);
+    // What the sheet does not give, a line has as a fresh drawn line loads.
+    const model::SewerLine fresh = model::DefaultLineRecord();
     for (std::int32_t j = 1; j <= n; ++j) {
         copying.At(j);
         const ImportRow& row = rows[static_cast<std::size_t>(j - 1)];
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
+        s = fresh;
         CopyRow(row, columns, s, false);
         notes.Took(row, s);
     }
@@ -517,6 +521,9 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
     ExchangeResult result;
     result.rowsRead = static_cast<std::int32_t>(rows.size());
     LogListShape(ctx.reporter, importing ? "Import Xls" : "Syncronize", *sheet, columns, shape);
+    // Said once for the sheet, not for every row that holds them.
+    if (const std::string unread = ColumnsNotRead(columns); !unread.empty())
+        ctx.reporter.LogMessage(std::string(importing ? "Import Xls" : "Syncronize") + ": " + unread);
 
     if (importing && rows.empty())
         return Refuse(ctx, "No lines found on sheet \"" + sheet->Name() + "\" from row " + std::to_string(startRow) +

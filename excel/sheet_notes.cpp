@@ -58,6 +58,28 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
     }
 }
 
+std::string ColumnsNotRead(const FieldColumns& columns) {
+    const auto fromColumn = [&](int k) {
+        const auto i = static_cast<std::size_t>(k);
+        return columns.taken[i] && columns.column[i] >= 1;
+    };
+    const auto named = [&](int k) {
+        return ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + " (" + Caption(k) + ")";
+    };
+    std::vector<std::string> unread;
+    for (const int k : {kArea1, kPop1, kPop2})
+        if (fromColumn(k)) unread.push_back(named(k));
+    if (unread.empty()) return {};
+    std::string list;
+    for (std::size_t k = 0; k < unread.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == unread.size() ? " and " : ", ") + unread[k];
+    const bool one = unread.size() == 1;
+    return (one ? "column " : "columns ") + list + (one ? " is" : " are") + " not read: no field of a line takes " +
+           (one ? "it" : "them") + "; " +
+           (fromColumn(kArea2) ? "a line's own area is read from column " + named(kArea2) + " alone"
+                               : std::string("no area is read, as Area2 is not taken from a column"));
+}
+
 void LogList::Add(std::string entry) {
     if (++count_ <= kListed) entries_.push_back(std::move(entry));
 }

@@ -27,6 +27,13 @@ std::string LineName(const model::SewerLine& s);
 void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksheet& sheet,
                   const FieldColumns& columns, const ListShape& shape);
 
+// The taken fields that fill nothing of a line (Area1, Pop1, Pop2), named
+// by column, and where a line's own area is read instead: "columns G
+// (Area1), H (Pop1) and J (Pop2) are not read: no field of a line takes
+// them; a line's own area is read from column I (Area2) alone". Empty when
+// none of them is taken from a column.
+std::string ColumnsNotRead(const FieldColumns& columns);
+
 // Entries logged under one heading, the first 20 of them named.
 class LogList {
 public:

@@ -3,7 +3,8 @@
 // pairs the network's drawing lines with the line records (to write,
 // colour, label or redraw them) has nothing to work on for them: it says
 // so once, rather than naming every line as one gone from the drawing, and
-// says what keeps their design.
+// says what keeps their design. A value typed into their records stays
+// there: the records are the design's only home.
 
 #include <string>
 #include <string_view>
@@ -19,10 +20,19 @@ namespace talvo::model {
 // records of an import; empty when they were loaded from a drawing.
 std::string ImportedLinesText(const ProjectData& data);
 
+// Whether the line records are an import's, which no drawing line holds.
+bool LinesAreImported(const ProjectData& data);
+
 // True when the line records are an import's: the log says "<command>:
 // nothing written: " and why, and a box says why.
 bool RefuseImportedLines(const ProjectData& data, cad::Reporter& reporter, cad::Prompter& prompter,
                          std::string_view command);
 bool RefuseImportedLines(CommandContext& ctx, std::string_view command);
+
+// True when the line records are an import's: the log says "<command>: "
+// that their lines have no line in the drawing, so that the values entered
+// are kept in the records only, and what shows them. Said by the caller
+// once for an edit, after its first value stored.
+bool NoteValuesKeptInImportedLines(const ProjectData& data, cad::Reporter& reporter, std::string_view command);
 
 }  // namespace talvo::model

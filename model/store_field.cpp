@@ -10,6 +10,7 @@
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/imported_lines.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::model {
@@ -133,6 +134,11 @@ void StoreLineField(ProjectData& data, cad::CadDoc* doc, const FieldStore& f, st
     SewerLine& s = data.SewerLines[static_cast<std::size_t>(index)];
     const double number = common::ReadLeadingNumber(text);
 
+    // Imported lines have no drawing line: their record is all there is.
+    if (LinesAreImported(data)) {
+        SetLineField(s, f.code, text, number);
+        return;
+    }
     if (f.target == Target::StartZ || f.target == Target::EndZ) {
         cad::Line line = LineEntity(data, doc, index);   // read first: a failure changes nothing
         cad::Point3 p = f.target == Target::StartZ ? line.StartPoint() : line.EndPoint();

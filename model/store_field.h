@@ -18,6 +18,8 @@ namespace talvo::model {
 // own entity: one that no longer exists, or whose plan position no longer
 // matches the record (the capture commands renumber lines), is refused.
 // `doc` may be null: line fields then fail after writing the record.
+// Imported lines have no drawing lines: their fields go into the record
+// alone (see NoteValuesKeptInImportedLines).
 bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t index, const ColumnCells& cells,
                 cad::Prompter& prompter);
 

@@ -263,6 +263,14 @@ cad::XDataList DefaultLineXData(std::int64_t position) {
     return g;
 }
 
+SewerLine DefaultLineRecord() {
+    SewerLine s;
+    ReadLine(DefaultLineXData(0), s, true);
+    s.St1 = "";
+    s.St2 = "";
+    return s;
+}
+
 cad::XDataList LineXDataFromRecord(const SewerLine& s) {
     cad::XDataList g = XDataGroup(kLineApp);
     auto text = [&](const auto& fixed) { AddItem(g, kTextCode, std::string(fixed.Content())); };

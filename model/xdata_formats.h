@@ -93,6 +93,12 @@ void WriteDesignTime(cad::XDataList& group, float time, std::uint32_t network);
 // The group the Edit command gives a new line: item 1 "*" and its
 // position, every other item 0 (texts "0").
 cad::XDataList DefaultLineXData(std::int64_t position);
+// The record a load gives a line carrying DefaultLineXData, its manhole
+// names blank: the lateral name, status and conduit "0", every number 0.
+// Lines that come from no drawing (an import) start from it, so that they
+// read as a fresh drawn line does and no text of theirs holds the NULs of
+// a record never written.
+SewerLine DefaultLineRecord();
 // Items of a line record into a whole group (item 12 from SlopeIn).
 cad::XDataList LineXDataFromRecord(const SewerLine& line);
 // Fills the record fields the loader takes from "talvo" (texts cut to their

@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "model/config_file.h"
 #include "model/field_catalogue.h"
+#include "model/imported_lines.h"
 #include "model/store_field.h"
 #include "tables/grid_internal.h"
 
@@ -184,7 +185,11 @@ bool GridControl::StoreCell(std::int32_t r, std::int32_t c) {
     currentField_ = field;
     stored_.Keep(s_.data, s_.doc, field, r - 1);
     NoteStored();
-    model::StoreField(s_.data, s_.doc, field, r - 1, columns_, *prompter_);
+    const bool stored = model::StoreField(s_.data, s_.doc, field, r - 1, columns_, *prompter_);
+    // Imported lines have no drawing line to take a value: said once an edit.
+    if (stored && !importedNoted_ && RowsFollowRecords() && model::StoresField(field))
+        importedNoted_ = model::NoteValuesKeptInImportedLines(
+            s_.data, s_.reporter, caption_.empty() ? std::string("Table") : caption_ + " table");
     return model::StoresField(field);
 }
 

@@ -3,7 +3,9 @@
 // diameter, canal and lateral tables), one catalogue field per column and
 // one record per row, edited in place through a floating edit box. A cell
 // that is committed goes through StoreField into its record and, for line
-// fields, into the line's data in the drawing; nothing is re-designed.
+// fields, into the line's data in the drawing (imported lines have none:
+// the log says so once per edit, however many cells it stored); nothing
+// is re-designed.
 //
 // Layout: rows 0 and 1 hold the two header lines, column 0 the record
 // number; data row r shows record r - 1 and data column c the field
@@ -341,6 +343,7 @@ private:
     bool filled_ = false;          // a table view filled the cells
     int editDepth_ = 0;            // GridEdit scopes open
     bool storedInEdit_ = false;    // a record was written in the open edit
+    bool importedNoted_ = false;   // the open edit said that imported lines keep its values in their records only
 
     std::vector<UndoEntry> undo_;
     StepRecords stored_;           // what was stored since the last step

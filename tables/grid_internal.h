@@ -75,6 +75,7 @@ public:
     explicit GridEdit(GridControl& g) : g_(g) {
         if (g_.editDepth_ == 0) {
             g_.storedInEdit_ = false;
+            g_.importedNoted_ = false;
             g_.s_.data.RecordsRevision.BringViewsUpToDate();
         }
         ++g_.editDepth_;

@@ -37,8 +37,8 @@ void OutputConfigEditor::Load() {
         for (int f = from; f <= to; ++f) {
             const auto& h = headers_[static_cast<std::size_t>(std::min(f, 120))];
             const bool has = f <= 100;
-            list1_.push_back(std::to_string(f) + " - " + (has ? h.Head1.Str() : std::string(9, ' ')) + " " +
-                             (has ? h.Head2.Str() : std::string(9, ' ')));
+            list1_.push_back(std::to_string(f) + " - " + (has ? h.Head1.Blanked() : std::string(9, ' ')) + " " +
+                             (has ? h.Head2.Blanked() : std::string(9, ' ')));
         }
     };
     offer(1, 59);
@@ -63,8 +63,8 @@ void OutputConfigEditor::ShowSet() {
         if (!Shown(v)) continue;
         const auto& h = headers_[static_cast<std::size_t>(v)];
         const bool has = v <= 100;
-        list2_.push_back(std::to_string(v) + "-" + (has ? h.Head1.Str() : std::string(9, ' ')) +
-                         (has ? h.Head2.Str() : std::string(9, ' ')));
+        list2_.push_back(std::to_string(v) + "-" + (has ? h.Head1.Blanked() : std::string(9, ' ')) +
+                         (has ? h.Head2.Blanked() : std::string(9, ' ')));
     }
     selected_ = -1;
 }

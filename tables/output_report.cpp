@@ -45,7 +45,7 @@ std::string ValueTooLargeText(const model::ProjectData& data, std::int32_t line,
         column += " " + std::string(head2);
     return "The " + column + " of " +
            model::NameOfLineRecord(data.SewerLines[static_cast<std::size_t>(line)], line) +
-           " is too large to print in its column of the report (field " + std::to_string(field) + ")";
+           " is too large to print in its column of the report";
 }
 
 // The number a header line shows: nothing for a value never set.
@@ -145,8 +145,9 @@ std::string OutputReportText(model::ProjectData& data, const std::string& fileNa
                 const std::size_t w = static_cast<std::size_t>(widths[j]);
                 eq.append(w, '=');
                 if (fields[j] > 0 && fields[j] <= 100) {
-                    h1.append(cells[static_cast<std::size_t>(fields[j])].Head1.View().substr(0, w));
-                    h2.append(cells[static_cast<std::size_t>(fields[j])].Head2.View().substr(0, w));
+                    // A field without a header (26, 58) prints blanks.
+                    h1.append(cells[static_cast<std::size_t>(fields[j])].Head1.Blanked().substr(0, w));
+                    h2.append(cells[static_cast<std::size_t>(fields[j])].Head2.Blanked().substr(0, w));
                 } else {
                     h1.append(w, ' ');
                     h2.append(w, ' ');

@@ -97,8 +97,8 @@ void GridControl::BuildView(TableKind kind, const std::vector<int>& fields, std:
     for (std::int32_t i = 1; i <= k; ++i) {
         const int f = FieldOf(i);
         if (f < 1) continue;
-        Cell(0, i) = columns_[static_cast<std::size_t>(f)].Head1.Str();
-        Cell(1, i) = columns_[static_cast<std::size_t>(f)].Head2.Str();
+        Cell(0, i) = columns_[static_cast<std::size_t>(f)].Head1.Blanked();
+        Cell(1, i) = columns_[static_cast<std::size_t>(f)].Head2.Blanked();
     }
     for (std::int32_t i = 1; i <= k; ++i) {
         if (progress) s_.reporter.SetProgress(static_cast<int>(std::lround(static_cast<double>(i) / k * 100)));

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/panel/commands.h"
 #include "app/panel/commands_excel.h"
@@ -26,6 +29,7 @@
 #include "profile/editor/profile_controller.h"
 #include "profile/output/install_output.h"
 #include "project/project_form.h"
+#include "tables/grid_control.h"
 #include "test_support/network_workbook.h"
 #include "test_support/tree_network.h"
 
@@ -213,6 +217,7 @@ TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
     std::ifstream in(n.folder / "new.prn", std::ios::binary);
     std::stringstream report;
     report << in.rdbuf();
+    EXPECT_EQ(report.str().find('\0'), std::string::npos);
     for (std::int32_t i = 1; i <= network.LineCount; ++i)
         EXPECT_NE(report.str().find(std::string(network.SewerLines[static_cast<std::size_t>(i)].St1.Content())),
                   std::string::npos)
@@ -240,6 +245,78 @@ TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
                      "Import Xls keeps its report)"),
               1)
         << n.reporter.log;
+}
+
+// A table of imported lines edits their records, the design's only home:
+// each value typed lands there, a ground level and a text as much as a
+// value the drawing never holds, and so does a block pasted over several
+// lines; each edit says once that the lines have no drawing line to take
+// it, no box is shown and the drawing stays as it was. Out To file prints
+// what was typed, and Undo takes every value back.
+TEST(ImportRoad, TheSewerTableEditsTheImportedRecords) {
+    NewDrawingSession n("import-road-table");
+    const fs::path book = n.folder / "network.xlsx";
+    workbook_fixture::WriteNetworkWorkbook(book, workbook_fixture::NetworkRows(SheetNetwork(), false));
+    ASSERT_NO_FATAL_FAILURE(n.ImportAndSolve(book));
+    n.reporter = {};
+    n.prompter = {};
+    const std::uint64_t revision = n.s.doc->Revision();
+    const std::vector<model::SewerLine> before(n.s.data.SewerLines.begin(), n.s.data.SewerLines.begin() + 6);
+    // As the SEWER button opens the table.
+    tables::GridControl grid(tables::GridServices{n.s.data, n.s.doc, n.reporter, n.prompter});
+    grid.ShowSewerTable();
+    grid.MakeUndoBuffer();
+    const std::string note = "SEWER table: the 25 lines imported from sheet \"Sheet1\" have no line in the drawing, so "
+                             "the values entered are kept in their records only; Out To file and Output show them";
+
+    using Line = model::SewerLine;
+    struct Typed {
+        std::int32_t column;   // of the SEWER table
+        const char* text;
+        std::function<bool(const Line&)> landed;
+    };
+    const Typed typed[] = {
+        {1, "NEW1", [](const Line& s) { return s.St1.Trimmed() == "NEW1"; }},
+        {3, "123.45", [](const Line& s) { return s.GrUp == 123.45f; }},   // the drawing line's end point
+        {7, "2.5", [](const Line& s) { return s.AreaSub == 2.5f; }},      // an item of its data
+        {5, "77", [](const Line& s) { return s.Len == 77; }},             // in no drawing at all
+        {17, "E", [](const Line& s) { return s.Status.Trimmed() == "E"; }},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text);
+        n.reporter.logLines.clear();
+        grid.MoveTo(3, t.column);   // line 2
+        grid.SetBoxText(t.text, static_cast<int>(std::string_view(t.text).size()));
+        EXPECT_TRUE(grid.EnterCell());
+        EXPECT_TRUE(t.landed(n.s.data.SewerLines[2]));
+        EXPECT_TRUE(n.Logged(note)) << n.reporter.log;
+        EXPECT_EQ(n.Said("no line in the drawing"), 1) << n.reporter.log;
+    }
+
+    // Minimum depth and drop of lines 3 to 5 in one paste: one note.
+    n.reporter.logLines.clear();
+    grid.MoveTo(4, 14);
+    grid.SelectTo(6, 15);
+    grid.Paste("1.1\t0.1\r1.2\t0.2\r1.3\t0.3");
+    for (std::size_t j = 3; j <= 5; ++j) {
+        EXPECT_FLOAT_EQ(n.s.data.SewerLines[j].Mindep, 1.0f + 0.1f * static_cast<float>(j - 2)) << j;
+        EXPECT_FLOAT_EQ(n.s.data.SewerLines[j].Drop, 0.1f * static_cast<float>(j - 2)) << j;
+    }
+    EXPECT_EQ(n.Said("no line in the drawing"), 1) << n.reporter.log;
+    EXPECT_TRUE(n.prompter.shown.empty()) << n.prompter.shown.front().text;
+    EXPECT_EQ(n.s.doc->Revision(), revision);
+
+    n.s.Click(Control::OutToFile);
+    std::ifstream in(n.folder / "new.prn", std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(report.str().find("NEW1"), std::string::npos) << n.reporter.log;
+
+    for (std::size_t k = 0; k < std::size(typed) + 1; ++k) grid.UndoLastAction();
+    for (std::size_t j = 1; j < before.size(); ++j) EXPECT_EQ(n.s.data.SewerLines[j], before[j]) << j;
+    EXPECT_EQ(grid.UndoCaption(), "Undo: Not possible");
+    EXPECT_TRUE(n.prompter.shown.empty()) << n.prompter.shown.front().text;
+    EXPECT_EQ(n.s.doc->Revision(), revision);
 }
 
 // What a command that pairs the drawing's lines with the line records says

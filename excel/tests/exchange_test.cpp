@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -24,6 +25,7 @@
 #include "common/text.h"
 #include "excel/tests/test_support.h"
 #include "model/xdata_formats.h"
+#include "tables/output_report.h"
 
 namespace talvo::excel {
 namespace {
@@ -108,6 +110,109 @@ TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
         // The check designed the imported lines: a design no drawing holds.
         EXPECT_TRUE(b.data.DesignNotInDrawing);
         EXPECT_EQ(b.data.ImportedSheet, "Lines");
+    }
+}
+
+// The text of column `head` (its first header line, as the report prints
+// it) on each row of the report's first table.
+std::vector<std::string> ReportColumn(const std::string& report, const std::string& head) {
+    const std::vector<std::string> lines = Lines(report);
+    auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("No.   ", 0) == 0; });
+    if (header == lines.end()) return {};
+    const std::size_t at = header->find(head);
+    if (at == std::string::npos) return {};
+    std::vector<std::string> cells;
+    for (auto l = header + 3; l != lines.end() && l->rfind("------", 0) != 0; ++l)
+        cells.emplace_back(common::Trim(l->substr(at, head.size())));
+    return cells;
+}
+
+// What the sheet does not give an imported line, the line holds as a fresh
+// drawn line loads with: the lateral name, status and conduit "0", a name
+// of a column not taken blank; never the NULs of a record never written,
+// which the report would print in its Conduit Type and Status columns (nor
+// the NULs of a header never written, for a field the catalogue gives none).
+TEST(Import, WhatTheSheetDoesNotGiveReadsAsAFreshLoadedLine) {
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    const fs::path book = OpenpyxlBook(Scratch("import-texts"), "net",
+                                       "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) +
+                                           "}]}");
+    model::SewerLine fresh;
+    model::ReadLineXData(model::DefaultLineXData(1), fresh, true);
+    for (const bool toTaken : {true, false}) {
+        SCOPED_TRACE(toTaken ? "every column taken" : "To not taken");
+        Bench b(designed);
+        ExchangeRequest r = Request(book, ExchangeMode::Import);
+        r.columns.taken[kTo] = toTaken;
+        ExcelContext ctx = b.Context();
+        ASSERT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
+        for (std::int32_t j = 1; j <= b.data.LineCount; ++j) {
+            const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(j)];
+            EXPECT_EQ(s.LatName, fresh.LatName) << j;
+            EXPECT_EQ(s.Status, fresh.Status) << j;
+            EXPECT_EQ(s.Conduit, fresh.Conduit) << j;
+            // (The check names the outlets a sheet left without a name.)
+            if (toTaken) {
+                EXPECT_EQ(s.St2, designed.SewerLines[static_cast<std::size_t>(j)].St2) << j;
+            } else {
+                EXPECT_EQ(s.St2.View().find('\0'), std::string_view::npos) << j;
+            }
+        }
+        // Names, lateral, conduit and status in the report's first table,
+        // and two fields without a header.
+        const int fields[] = {1, 2, 52, 9, 54, 26, 58};
+        for (int i = 1; i <= 20; ++i)
+            b.data.OutputConfig.At(0, i) = i <= static_cast<int>(std::size(fields)) ? fields[i - 1] : 0;
+        const std::string report = tables::OutputReportText(b.data, "net.prn", "");
+        EXPECT_EQ(report.find('\0'), std::string::npos);
+        for (const char* head : {" Lateral", " Conduit", "  Status"})
+            EXPECT_EQ(ReportColumn(report, head), std::vector<std::string>(12, "0")) << head;
+    }
+}
+
+// Area1, Pop1 and Pop2 fill nothing of a line: the import reads a line's
+// own area from the Area2 column alone, and says once, not per row, which
+// taken columns it leaves unread.
+TEST(Import, ColumnsThatFillNothingAreNamedOnce) {
+    const model::ProjectData designed = DesignedNetwork(12, 5);
+    // Every row gives Area1 (G), Pop1 (H) and Pop2 (J) a value of its own.
+    std::map<int, std::map<int, std::string>> cells;
+    for (int i = 1; i <= designed.LineCount; ++i) cells[i] = {{6, "999"}, {7, "50"}, {9, "60"}};
+    const fs::path book = OpenpyxlBook(Scratch("import-unread"), "net", SheetWithCells(designed, cells));
+    struct Case {
+        const char* name;
+        std::vector<int> notTaken;
+        std::string said;   // empty: nothing said
+    };
+    const std::string area = "a line's own area is read from column I (Area2) alone";
+    const Case cases[] = {
+        {"every field taken", {},
+         "Import Xls: columns G (Area1), H (Pop1) and J (Pop2) are not read: no field of a line takes them; " + area},
+        {"Pop1 alone", {kArea1, kPop2}, "Import Xls: column H (Pop1) is not read: no field of a line takes it; " + area},
+        {"Area2 not taken", {kPop1, kPop2, kArea2},
+         "Import Xls: column G (Area1) is not read: no field of a line takes it; no area is read, as Area2 is not "
+         "taken from a column"},
+        {"none of them taken", {kArea1, kPop1, kPop2}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(designed);
+        ExchangeRequest r = Request(book, ExchangeMode::Import);
+        for (const int k : c.notTaken) r.columns.taken[static_cast<std::size_t>(k)] = false;
+        ExcelContext ctx = b.Context();
+        RunExchange(ctx, r);
+        ASSERT_EQ(b.data.LineCount, 12) << b.reporter.log;
+        const auto said = std::count_if(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                                        [](const std::string& l) { return l.find("not read") != std::string::npos; });
+        EXPECT_EQ(said, c.said.empty() ? 0 : 1) << b.reporter.log;
+        if (!c.said.empty()) {
+            EXPECT_TRUE(b.Logged(c.said)) << b.reporter.log;
+        }
+        const bool areaTaken = std::find(c.notTaken.begin(), c.notTaken.end(), kArea2) == c.notTaken.end();
+        for (std::int32_t j = 1; j <= 12; ++j)
+            EXPECT_EQ(b.data.SewerLines[static_cast<std::size_t>(j)].AreaSub,
+                      areaTaken ? designed.SewerLines[static_cast<std::size_t>(j)].AreaSub : 0.0f)
+                << j;
     }
 }
 

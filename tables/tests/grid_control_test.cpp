@@ -165,6 +165,16 @@ TEST_F(GridTest, ColumnSetsTakeTheAcceptedEntriesSlotBySlot) {
     grid->ShowColumnSet(1);
     EXPECT_EQ(grid->Cols(), 1);
     EXPECT_EQ(grid->Rows(), data().LineCount + 2);
+
+    // Fields the catalogue gives no header show blank headers, not NULs.
+    for (int i = 1; i <= 20; ++i) c.At(1, i) = 0;
+    c.At(1, 1) = 26;
+    c.At(1, 2) = 58;
+    c.At(1, 3) = 110;
+    grid->ShowColumnSet(2);
+    ASSERT_EQ(grid->Cols(), 4);
+    for (std::int32_t col = 1; col <= 3; ++col)
+        for (std::int32_t row = 0; row <= 1; ++row) EXPECT_EQ(grid->Text(row, col), std::string(9, ' ')) << col;
 }
 
 TEST_F(GridTest, AnEditIsCommittedIntoRecordAndDrawingWhenTheCellIsLeft) {

@@ -11,6 +11,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/procedures/drawing_stamp.h"
 #include "common/print_form.h"
+#include "common/text.h"
 #include "model/config_file.h"
 #include "model/field_catalogue.h"
 #include "model/network_line_name.h"
@@ -310,11 +311,14 @@ TEST_F(OutputReportTest, AValueTooLargeToPrintNamesItsLineAndTheEarlierReportSta
     EXPECT_FALSE(Write());
     ASSERT_EQ(sample.bench->prompter.MessageTexts().size(), 1u);
     const std::string box = sample.bench->prompter.MessageTexts().front();
-    const std::string named =
-        "of " + model::NameOfLineRecord(s, 5) + " is too large to print in its column of the report (field ";
-    EXPECT_EQ(box.rfind("The ", 0), 0u) << box;
-    EXPECT_NE(box.find(named), std::string::npos) << box;
-    EXPECT_TRUE(box.ends_with("); an earlier report stays as it was: no report written")) << box;
+    // The column by the header the report prints over it, and no number of
+    // the program's own.
+    const model::ColumnCells heads = model::MakeFieldCells();
+    const std::string column = std::string(common::Trim(heads[37].Head1.View())) + " " +
+                               std::string(common::Trim(heads[37].Head2.View()));
+    EXPECT_EQ(box, "The " + column + " of " + model::NameOfLineRecord(s, 5) +
+                       " is too large to print in its column of the report; an earlier report stays as it was: no "
+                       "report written");
     EXPECT_EQ(sample.bench->reporter.logLines,
               std::vector<std::string>{"Out to file: no report written: " +
                                        box.substr(0, box.size() - std::string(": no report written").size())});
