@@ -102,5 +102,45 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     }
 }
 
+// With the line records loaded, the capture and drawing commands stopped by
+// Esc say their stop in one line, and nothing else in the log speaks of a
+// stop: Set Package without an outline too, whose run polls only once.
+TEST(StopsSaid, WithRecordsLoadedEachStopIsSaidInOneLine) {
+    using C = Control;
+    struct Case {
+        C button;
+        std::int64_t poll;
+        std::function<void(Session&)> prepare;
+    };
+    const Case cases[] = {
+        {C::ElvSet, 1, {}},      {C::ElvSet, 30, {}},         {C::SetPackage, 1, {}},
+        {C::SetPackage, 20, DrawPackages}, {C::Gelv, 30, {}}, {C::Region, 30, {}},
+        {C::SetLength, 10, {}},  {C::UpdateDwg, 10, {}},      {C::Edit, 10, {}},
+        {C::Match, 10, {}},      {C::SetLateral, 10, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = CommandName(c.button);
+        SCOPED_TRACE(name + " at poll " + std::to_string(c.poll));
+        testing::SampleSession run("stops-said-loaded");
+        testing::LoadWithCriteria(run.s);
+        ASSERT_GT(run.s.data.LineCount, 0);
+        if (c.prepare) c.prepare(run.s);
+        run.reporter.logLines.clear();
+        run.esc.HoldFrom(c.poll);
+        run.s.Click(c.button);
+        run.esc.HoldFrom(0);
+        std::vector<std::string> stops;
+        std::string log;
+        for (const std::string& l : run.reporter.logLines) {
+            log += l + "\n";
+            if (l.find("Cancel") != std::string::npos || l.find("stopped") != std::string::npos) stops.push_back(l);
+        }
+        ASSERT_EQ(stops.size(), 1u) << log;
+        EXPECT_EQ(stops[0].rfind("Cancel: " + name + " stopped ", 0), 0u) << log;
+        EXPECT_EQ(log.find(name + "..."), std::string::npos) << "a stop said as an end:\n" << log;
+        EXPECT_EQ(run.reporter.status, "Ready") << log;
+    }
+}
+
 }  // namespace
 }  // namespace talvo::app
