@@ -44,6 +44,22 @@ void DesignedWithColour(Session& s) {
     s.panel.SetText(Control::ValueBox, std::to_string(s.doc->HandleToObject(s.data.LineEntities[1]).Color()));
 }
 
+// Clicks `button` with Esc held from its poll `poll`: the lines it logged
+// that `isStop` picks, and in `log` all it logged.
+std::vector<std::string> ClickStoppedAt(testing::SampleSession& run, Control button, std::int64_t poll,
+                                        std::string& log, const std::function<bool(const std::string&)>& isStop) {
+    run.reporter.logLines.clear();
+    run.esc.HoldFrom(poll);
+    run.s.Click(button);
+    run.esc.HoldFrom(0);
+    std::vector<std::string> stops;
+    for (const std::string& l : run.reporter.logLines) {
+        log += l + "\n";
+        if (isStop(l)) stops.push_back(l);
+    }
+    return stops;
+}
+
 TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     using C = Control;
     const std::vector<C> capture = {C::Start, C::Edit, C::Match};
@@ -85,16 +101,9 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
         testing::SampleSession run("stops-said");
         for (C button : c.road) run.s.Click(button);
         if (c.prepare) c.prepare(run.s);
-        run.reporter.logLines.clear();
-        run.esc.HoldFrom(c.poll);
-        run.s.Click(c.button);
-        run.esc.HoldFrom(0);
-        std::vector<std::string> cancels;
         std::string log;
-        for (const std::string& l : run.reporter.logLines) {
-            log += l + "\n";
-            if (l.rfind("Cancel", 0) == 0) cancels.push_back(l);
-        }
+        const std::vector<std::string> cancels = ClickStoppedAt(
+            run, c.button, c.poll, log, [](const std::string& l) { return l.rfind("Cancel", 0) == 0; });
         ASSERT_EQ(cancels.size(), 1u) << log;
         EXPECT_EQ(cancels[0].rfind("Cancel: " + name + " stopped ", 0), 0u) << cancels[0];
         EXPECT_NE(cancels[0].find(c.says), std::string::npos) << cancels[0];
@@ -125,16 +134,11 @@ TEST(StopsSaid, WithRecordsLoadedEachStopIsSaidInOneLine) {
         testing::LoadWithCriteria(run.s);
         ASSERT_GT(run.s.data.LineCount, 0);
         if (c.prepare) c.prepare(run.s);
-        run.reporter.logLines.clear();
-        run.esc.HoldFrom(c.poll);
-        run.s.Click(c.button);
-        run.esc.HoldFrom(0);
-        std::vector<std::string> stops;
         std::string log;
-        for (const std::string& l : run.reporter.logLines) {
-            log += l + "\n";
-            if (l.find("Cancel") != std::string::npos || l.find("stopped") != std::string::npos) stops.push_back(l);
-        }
+        const std::vector<std::string> stops =
+            ClickStoppedAt(run, c.button, c.poll, log, [](const std::string& l) {
+                return l.find("Cancel") != std::string::npos || l.find("stopped") != std::string::npos;
+            });
         ASSERT_EQ(stops.size(), 1u) << log;
         EXPECT_EQ(stops[0].rfind("Cancel: " + name + " stopped ", 0), 0u) << log;
         EXPECT_EQ(log.find(name + "..."), std::string::npos) << "a stop said as an end:\n" << log;
