@@ -43,12 +43,37 @@ cad::XDataList ResetPackageData() {
     return g;
 }
 
-// Whether the line's package item is the code of a polygon without text;
-// read in place, without copying the group.
-bool HasNoCode(const cad::Entity& line) {
+// The line's package code (item 1 of its group), read in place without
+// copying the group; none for a line without the group.
+std::optional<std::string> CodeOf(const cad::Entity& line) {
     const cad::XDataView g(*line.record(), model::kPackageApp);
+    if (g.Size() < 2) return std::nullopt;
     std::string buffer;
-    return g.Size() > 1 && model::ItemText(g, 1, model::kPackageApp, buffer) == kNoCode;
+    return std::string(model::ItemText(g, 1, model::kPackageApp, buffer));
+}
+
+// Whether the line's code is that of a polygon without text.
+bool HasNoCode(const cad::Entity& line) { return CodeOf(line) == kNoCode; }
+
+// Whether the line holds a package code other than "0".
+bool HasCodeOtherThanZero(const cad::Entity& line) {
+    const std::optional<std::string> code = CodeOf(line);
+    return code && *code != "0";
+}
+
+// A run without a package outline has nothing to code: said as such, not
+// as a run that ended, with the codes it took from lines that had one.
+std::string NoOutlineText(std::size_t polylines, const std::string& sewerLayer, std::size_t codesTaken) {
+    std::string text = std::string(codesTaken == 0 ? "Set Package found nothing to do: " : "Set Package: ") +
+                       "no package outline was found (a polyline of three or more vertices on layer \"" +
+                       std::string(kPackageLayer) + "\")";
+    if (polylines > 0)
+        text += "; " + common::Counted(static_cast<std::int64_t>(polylines), "polyline", "polylines") +
+                " there with fewer vertices passed over";
+    if (codesTaken == 0) return text + "; every line of " + sewerLayer + " has the package code 0";
+    return text + "; " + common::Counted(static_cast<std::int64_t>(codesTaken), "line", "lines") + " of " +
+           sewerLayer + " that had another package code " + (codesTaken == 1 ? "has" : "have") +
+           " the code 0 now, and no line is in a package";
 }
 
 // One run of Set Package. The codes are worked out outline by outline
@@ -203,6 +228,14 @@ void PackageRun::Run() {
             }
         }
     }
+    // The last chance to stop before a line changes: a run without
+    // outlines polls nowhere else, and Esc held through it is still a stop.
+    ThrowOnEsc(ctx);
+    // Lines that held a code other than "0", which a run without outlines
+    // takes from them.
+    std::size_t codesTaken = 0;
+    if (outlinesUsed == 0)
+        for (const cad::Entity& l : lines) codesTaken += HasCodeOtherThanZero(l);
     // Every outline done: the lines take their codes.
     for (std::size_t i = 0; i < coded.size(); ++i) coded[i].SetXData(*groupOf[i]);
 
@@ -221,16 +254,10 @@ void PackageRun::Run() {
         doomed[i].Erase();
         SetBar(rep, i + 1, doomed.size());
     }
-    rep.LogMessage("Set Package...");
-    if (outlinesUsed == 0) {
-        // Without outlines every line was only reset: say so, not just the end.
-        std::string text = "Set Package: no package outline was found (a polyline of three or more vertices on layer \"" +
-                           std::string(kPackageLayer) + "\")";
-        if (!polygons.empty())
-            text += "; " + common::Counted(static_cast<std::int64_t>(polygons.size()), "polyline", "polylines") +
-                    " there with fewer vertices passed over";
-        rep.LogMessage(text + "; every line of " + ctx.sewerLayer + " has the package code 0");
-    }
+    if (outlinesUsed == 0)
+        rep.LogMessage(NoOutlineText(polygons.size(), ctx.sewerLayer, codesTaken));
+    else
+        rep.LogMessage("Set Package...");
     rep.ShowProgress(0);
 }
 
@@ -238,8 +265,10 @@ std::string PackageRun::Stopped() {
     for (cad::Entity& m : markers_)
         if (!m.Erased()) m.Erase();
     markers_.clear();
-    return "at package outline " + std::to_string(outline_ + 1) + " of " + std::to_string(outlines_) +
-           " before it coded a line: every line of " + ctx_.sewerLayer +
+    const std::string where = outline_ < outlines_ ? "at package outline " + std::to_string(outline_ + 1) + " of " +
+                                                         std::to_string(outlines_) + " before it coded a line"
+                                                   : std::string("before it coded a line");
+    return where + ": every line of " + ctx_.sewerLayer +
            " keeps the package it had, and its marker texts are erased; run Set Package again";
 }
 

@@ -18,16 +18,30 @@ void Engine::ReportOnce(int kind, std::int32_t line, const std::string& text) {
     }
 }
 
-void Engine::LineMessage(std::int32_t line, const std::string& text) {
-    sv.Log(text + ": " + LineNames(*this, line));
-    sv.Message(text);
+namespace {
+
+// The log's line: the text, then the plain sentence or else the line's names.
+std::string LoggedLineMessage(Engine& e, std::int32_t line, const std::string& text, const std::string& plain) {
+    return text + ": " + (plain.empty() ? LineNames(e, line) : plain);
+}
+
+// The box's text: the plain sentence on a line of its own after the text.
+std::string BoxedLineMessage(const std::string& text, const std::string& plain) {
+    return plain.empty() ? text : text + "\n" + plain;
+}
+
+}  // namespace
+
+void Engine::LineMessage(std::int32_t line, const std::string& text, const std::string& plain) {
+    sv.Log(LoggedLineMessage(*this, line, text, plain));
+    sv.Message(BoxedLineMessage(text, plain));
 }
 
 std::string LineNames(Engine& e, std::int32_t line) { return model::NameOfLineRecord(e.Line(line), line); }
 
-void LineMessageBatch::Add(std::int32_t line, const std::string& text) {
-    e_.sv.Log(text + ": " + LineNames(e_, line));
-    if (count_++ == 0) first_ = text;
+void LineMessageBatch::Add(std::int32_t line, const std::string& text, const std::string& plain) {
+    e_.sv.Log(LoggedLineMessage(e_, line, text, plain));
+    if (count_++ == 0) first_ = BoxedLineMessage(text, plain);
 }
 
 LineMessageBatch::~LineMessageBatch() {

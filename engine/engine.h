@@ -75,8 +75,9 @@ struct Engine {
     void ReportOnce(int kind, std::int32_t line, const std::string& text);
 
     // A message box about one line; the log carries it too, naming the
-    // line by its manholes.
-    void LineMessage(std::int32_t line, const std::string& text);
+    // line by its manholes. `plain`, when given, follows the text in both:
+    // the line by its manhole names and what is wrong (line_fault_text.h).
+    void LineMessage(std::int32_t line, const std::string& text, const std::string& plain = {});
 
     // A line number from a link or a table: 0 unless it names a loaded line.
     std::int32_t Valid(std::int64_t i) const { return d.IsLine(i) ? static_cast<std::int32_t>(i) : 0; }
@@ -144,7 +145,8 @@ public:
     LineMessageBatch(const LineMessageBatch&) = delete;
     LineMessageBatch& operator=(const LineMessageBatch&) = delete;
     ~LineMessageBatch();
-    void Add(std::int32_t line, const std::string& text);
+    // `plain` as Engine::LineMessage's; the box carries the first line's.
+    void Add(std::int32_t line, const std::string& text, const std::string& plain = {});
     std::int32_t count() const { return count_; }
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/reuse/write_watch.h"
 #include "engine/reuse/design_memo.h"
 #include "engine/intensity.h"
+#include "engine/line_fault_text.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
 
@@ -41,12 +42,16 @@ double StartTime(Engine& e, std::int32_t i) { return JunctionTime(e.Line(i), Ent
 
 bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow) { return JunctionFlow(Entering{e, e.Up(i)}, flow); }
 
+void RunoffDataError(Engine& e, std::int32_t i) {
+    e.LineMessage(i, "Runoff data error  Line " + std::to_string(i), RunoffDataText(e.d.Settings, e.Line(i)));
+}
+
 namespace {
 
 // The line's intensity at duration t; a curve out of order ends the call.
 void SetIntensity(Engine& e, std::int32_t i, double t) {
     if (SetLineIntensity(e.d.Settings, e.Line(i), t)) return;
-    e.LineMessage(i, "Runoff data error  Line " + std::to_string(i));
+    RunoffDataError(e, i);
     throw EndLineDesign();
 }
 
@@ -209,7 +214,8 @@ void SolveLine(Engine& e, std::int32_t& line) {
             return;
         } catch (const std::exception&) {
             // DivideByZero is caught inside the steps; this is any other fault.
-            e.LineMessage(line, "error no:  in line #  " + std::to_string(line) + kDataError);
+            e.LineMessage(line, "error no:  in line #  " + std::to_string(line) + kDataError,
+                          DesignDataFaultText(e.Line(line)));
             return;
         }
         const std::int32_t u2 = e.Up2(line);

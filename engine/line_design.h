@@ -68,6 +68,10 @@ bool JunctionFlow(const Entering& in, float& flow) {
 // JunctionFlow from the records of line i's junction.
 bool JunctionFlowOf(Engine& e, std::int32_t i, float& flow);
 
+// The box (and log line) of a line whose storm's intensity curve is out of
+// order, with the plain sentence that names it by its manholes.
+void RunoffDataError(Engine& e, std::int32_t i);
+
 struct DesignPasses;
 
 // A design that sets its line's time (design mode, or a check working out

@@ -15,6 +15,7 @@
 #include "engine/intensity.h"
 #include "engine/inverts.h"
 #include "engine/line_design.h"
+#include "engine/line_fault_text.h"
 #include "engine/name_key.h"
 #include "engine/option_code.h"
 #include "engine/paths.h"
@@ -109,7 +110,7 @@ void TableMessage(Engine& e, const char* box, const char* log, const std::string
 
 void LoopMessage(Engine& e, std::int32_t start) {
     const std::int32_t line = LoopLine(e, start);
-    e.LineMessage(line, "Error: Check line" + std::to_string(line) + " is in a loop");
+    e.LineMessage(line, "Error: Check line" + std::to_string(line) + " is in a loop", LoopText(e.Line(line)));
 }
 
 // C x A and area carried down from the head lines. False when a head's
@@ -228,12 +229,14 @@ bool GroundLevelsAgree(Engine& e) {
         if (j1 != 0 && (j2 == 0 || j1 <= j2)) {
             const model::SewerLine& sj = e.Line(j1);
             e.LineMessage(i, "Error :No " + std::to_string(i) + "Gr.elv " + si.St1.Str() + "=" + Num(si.GrUp) +
-                         "and   No" + std::to_string(j1) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown));
+                         "and   No" + std::to_string(j1) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown),
+                         GroundLevelsDifferText(si, true, sj));
             e.sv.Log("Gelv error");
         } else {
             const model::SewerLine& sj = e.Line(j2);
             e.LineMessage(i, " No" + std::to_string(i) + "Gr.elv" + si.St2.Str() + "=" + Num(si.GrDown) + "and   No" +
-                         std::to_string(j2) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown));
+                         std::to_string(j2) + "Gr.elv" + sj.St2.Str() + "=" + Num(sj.GrDown),
+                         GroundLevelsDifferText(si, false, sj));
         }
         return false;
     }
@@ -251,8 +254,9 @@ void ApplyGroundSlopes(Engine& e) {
             continue;
         }
         if (g < -0.1 || g > 0.4) {
-            steep.Add(i, "Error : Gr.Slope =" + common::PlainForm(g) + "in" + std::to_string(i));
             s.Slope = ToSingle(g <= 0 ? 0.001 : g);
+            steep.Add(i, "Error : Gr.Slope =" + common::PlainForm(g) + "in" + std::to_string(i),
+                      GroundSlopeText(s, g, s.Slope));
         }
     }
 }
@@ -287,7 +291,7 @@ bool EstimateFlows(Engine& e) {
         if (e.SetsTime(i)) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
         const double t = std::max<double>(s.CT, p.Rain1.MinTc);
         if (!SetLineIntensity(p, s, t)) {
-            e.LineMessage(i, "Runoff data error  Line " + std::to_string(i));
+            RunoffDataError(e, i);
             return false;
         }
         r.Qd = ToSingle(r.QaddTotal + p.AreaCoef * r.SumCA * 2.78 * s.Inten);

@@ -44,6 +44,22 @@ void DesignedWithColour(Session& s) {
     s.panel.SetText(Control::ValueBox, std::to_string(s.doc->HandleToObject(s.data.LineEntities[1]).Color()));
 }
 
+// Clicks `button` with Esc held from its poll `poll`: the lines it logged
+// that `isStop` picks, and in `log` all it logged.
+std::vector<std::string> ClickStoppedAt(testing::SampleSession& run, Control button, std::int64_t poll,
+                                        std::string& log, const std::function<bool(const std::string&)>& isStop) {
+    run.reporter.logLines.clear();
+    run.esc.HoldFrom(poll);
+    run.s.Click(button);
+    run.esc.HoldFrom(0);
+    std::vector<std::string> stops;
+    for (const std::string& l : run.reporter.logLines) {
+        log += l + "\n";
+        if (isStop(l)) stops.push_back(l);
+    }
+    return stops;
+}
+
 TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     using C = Control;
     const std::vector<C> capture = {C::Start, C::Edit, C::Match};
@@ -85,19 +101,47 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
         testing::SampleSession run("stops-said");
         for (C button : c.road) run.s.Click(button);
         if (c.prepare) c.prepare(run.s);
-        run.reporter.logLines.clear();
-        run.esc.HoldFrom(c.poll);
-        run.s.Click(c.button);
-        run.esc.HoldFrom(0);
-        std::vector<std::string> cancels;
         std::string log;
-        for (const std::string& l : run.reporter.logLines) {
-            log += l + "\n";
-            if (l.rfind("Cancel", 0) == 0) cancels.push_back(l);
-        }
+        const std::vector<std::string> cancels = ClickStoppedAt(
+            run, c.button, c.poll, log, [](const std::string& l) { return l.rfind("Cancel", 0) == 0; });
         ASSERT_EQ(cancels.size(), 1u) << log;
         EXPECT_EQ(cancels[0].rfind("Cancel: " + name + " stopped ", 0), 0u) << cancels[0];
         EXPECT_NE(cancels[0].find(c.says), std::string::npos) << cancels[0];
+        EXPECT_EQ(run.reporter.status, "Ready") << log;
+    }
+}
+
+// With the line records loaded, the capture and drawing commands stopped by
+// Esc say their stop in one line, and nothing else in the log speaks of a
+// stop: Set Package without an outline too, whose run polls only once.
+TEST(StopsSaid, WithRecordsLoadedEachStopIsSaidInOneLine) {
+    using C = Control;
+    struct Case {
+        C button;
+        std::int64_t poll;
+        std::function<void(Session&)> prepare;
+    };
+    const Case cases[] = {
+        {C::ElvSet, 1, {}},      {C::ElvSet, 30, {}},         {C::SetPackage, 1, {}},
+        {C::SetPackage, 20, DrawPackages}, {C::Gelv, 30, {}}, {C::Region, 30, {}},
+        {C::SetLength, 10, {}},  {C::UpdateDwg, 10, {}},      {C::Edit, 10, {}},
+        {C::Match, 10, {}},      {C::SetLateral, 10, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = CommandName(c.button);
+        SCOPED_TRACE(name + " at poll " + std::to_string(c.poll));
+        testing::SampleSession run("stops-said-loaded");
+        testing::LoadWithCriteria(run.s);
+        ASSERT_GT(run.s.data.LineCount, 0);
+        if (c.prepare) c.prepare(run.s);
+        std::string log;
+        const std::vector<std::string> stops =
+            ClickStoppedAt(run, c.button, c.poll, log, [](const std::string& l) {
+                return l.find("Cancel") != std::string::npos || l.find("stopped") != std::string::npos;
+            });
+        ASSERT_EQ(stops.size(), 1u) << log;
+        EXPECT_EQ(stops[0].rfind("Cancel: " + name + " stopped ", 0), 0u) << log;
+        EXPECT_EQ(log.find(name + "..."), std::string::npos) << "a stop said as an end:\n" << log;
         EXPECT_EQ(run.reporter.status, "Ready") << log;
     }
 }

@@ -73,32 +73,54 @@ TEST(SetPackage, GivesEachLineTheCodeOfThePolygonHoldingItsMidpoint) {
     EXPECT_EQ(b.data.PathCount, 1);
 }
 
-// Without an outline the run only resets the lines: the log says that no
-// package outline was found, rather than only that the command ended.
-TEST(SetPackage, SaysWhenNoPackageOutlineWasFound) {
+// Without an outline the run has nothing to code: it says so in one line
+// and not that it ended, names the codes it took from lines that had one,
+// and Esc held through it stops it before any line changes.
+TEST(SetPackage, WithoutAnOutlineSaysItFoundNothingToDoOrItsStop) {
+    const std::string none =
+        "no package outline was found (a polyline of three or more vertices on layer \"Package\")";
     struct Case {
         const char* what;
         bool twoVertexPolyline;
-        const char* said;
+        const char* codeBefore;   // nullptr: the line has no package group yet
+        bool esc;
+        std::string said;
+        const char* codeAfter;
     } cases[] = {
-        {"no polyline", false,
-         "Set Package: no package outline was found (a polyline of three or more vertices on layer \"Package\"); "
-         "every line of SEWER has the package code 0"},
-        {"a polyline of two vertices", true,
-         "Set Package: no package outline was found (a polyline of three or more vertices on layer \"Package\"); "
-         "1 polyline there with fewer vertices passed over; every line of SEWER has the package code 0"},
+        {"no polyline", false, nullptr, false,
+         "Set Package found nothing to do: " + none + "; every line of SEWER has the package code 0", "0"},
+        {"a polyline of two vertices", true, "0", false,
+         "Set Package found nothing to do: " + none +
+             "; 1 polyline there with fewer vertices passed over; every line of SEWER has the package code 0",
+         "0"},
+        {"a line coded by an earlier run", false, "4", false,
+         "Set Package: " + none + "; 1 line of SEWER that had another package code has the code 0 now, and no "
+                                  "line is in a package",
+         "0"},
+        {"Esc held", false, "4", true,
+         "Cancel: Set Package stopped before it coded a line: every line of SEWER keeps the package it had, and its "
+         "marker texts are erased; run Set Package again",
+         "4"},
     };
     for (const Case& c : cases) {
         Bench b;
         if (c.twoVertexPolyline) b.Outline({{0, 0}, {100, 0}}, "Package");
         cad::Line l = b.NetworkLine({10, 50, 0}, {30, 50, 0}, 1);
+        if (c.codeBefore) {
+            cad::XDataList g;
+            g.codes = {1001, model::kTextCode};
+            g.values.emplace_back(model::kPackageApp);
+            g.values.emplace_back(c.codeBefore);
+            l.SetXData(g);
+        }
+        if (c.esc) b.esc = cad::ScriptedEscPoll(1);
         AttributeContext ctx = b.Context();
-        ASSERT_EQ(AssignPackagesFromPolygons(ctx), CommandOutcome::Done) << c.what;
-        EXPECT_EQ(Code(l), "0") << c.what;
+        EXPECT_EQ(AssignPackagesFromPolygons(ctx), c.esc ? CommandOutcome::Cancelled : CommandOutcome::Done)
+            << c.what;
+        EXPECT_EQ(Code(l), c.codeAfter) << c.what;
         EXPECT_TRUE(b.Markers().empty()) << c.what;
-        ASSERT_GE(b.reporter.logLines.size(), 2u) << c.what;
-        EXPECT_EQ(b.reporter.logLines.end()[-2], "Set Package...") << c.what;
-        EXPECT_EQ(b.reporter.logLines.back(), c.said) << c.what;
+        EXPECT_TRUE(b.On("TEXT", "SEWER").empty()) << c.what << ": marker texts left";
+        EXPECT_EQ(b.reporter.logLines, std::vector<std::string>{c.said}) << c.what;
     }
 }
 

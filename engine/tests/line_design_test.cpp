@@ -312,7 +312,10 @@ TEST_F(Junction, CurveOutOfOrderEndsTheCallWithItsMessage) {
     std::int32_t line = a;
     SolveLine(p.engine, line);
     ASSERT_EQ(p.mem.prompter.MessageTexts().size(), 1u);
-    EXPECT_EQ(p.mem.prompter.MessageTexts()[0], "Runoff data error  Line 1");
+    EXPECT_EQ(p.mem.prompter.MessageTexts()[0],
+              "Runoff data error  Line 1\nline M1-?: its rainfall intensity cannot be read off the intensity curve "
+              "of storm 1, whose times must rise and intensities fall from point to point: correct the curve in the "
+              "project window");
     EXPECT_EQ(line, a);
 }
 

@@ -399,8 +399,20 @@ TEST(NetworkPass, AccumulationDefaultsAndGroundSlopes) {
     EXPECT_EQ(msgs[0].rfind("Error : Gr.Slope =-0.15in3", 0), 0u);
     EXPECT_NE(msgs[0].find("2 in all"), std::string::npos);
     const auto& log = p.mem.reporter.logLines;
-    EXPECT_NE(std::find(log.begin(), log.end(), "Error : Gr.Slope =-0.15in3: line 3 (M3-M4)"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "Error : Gr.Slope =0.45in4: line 4 (M4-?)"), log.end());
+    EXPECT_NE(msgs[0].find("\nline M3-M4: its ground slope -0.150 (ground levels 100.00 and 115.00 over 100.00 m) "
+                           "lies outside -0.100 to 0.400, and the design takes the slope 0.001"),
+              std::string::npos)
+        << msgs[0];
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Error : Gr.Slope =-0.15in3: line M3-M4: its ground slope -0.150 (ground levels 100.00 and "
+                        "115.00 over 100.00 m) lies outside -0.100 to 0.400, and the design takes the slope 0.001: "
+                        "check its ground levels and length in the Sewer table"),
+              log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Error : Gr.Slope =0.45in4: line M4-?: its ground slope 0.450 (ground levels 115.00 and 70.00 "
+                        "over 100.00 m) lies outside -0.100 to 0.400, and the design takes the slope 0.450: check its "
+                        "ground levels and length in the Sewer table"),
+              log.end());
 }
 
 TEST(NetworkPass, AGroundSlopeWithinTheRangeLeavesTheSlope) {
@@ -414,13 +426,52 @@ TEST(NetworkPass, AGroundSlopeWithinTheRangeLeavesTheSlope) {
     for (const std::string& m : p.mem.prompter.MessageTexts()) EXPECT_EQ(m.find("Gr.Slope"), std::string::npos) << m;
 }
 
-TEST(NetworkPass, GroundLevelsDifferAtAManhole) {
-    Project p;
-    p.Add({0, 0, 100, 0, 101, 100.5});
-    p.Add({100, 0, 200, 0, 100, 99});
-    EXPECT_FALSE(SolveNetwork(p.engine).completed);
-    EXPECT_EQ(p.mem.prompter.MessageTexts().at(0), "Error :No 2Gr.elv M2      =100and   No1Gr.elvM2      =100.5");
-    EXPECT_EQ(p.mem.reporter.logLines.back(), "Gelv error");
+// Two ground levels for one manhole stop the pass: the box keeps its own
+// text and adds, as the log does, the lines by their manhole names, both
+// levels and where to type the right one; a level below the line's invert
+// is named as such.
+TEST(NetworkPass, GroundLevelsDifferAtAManholeNamedInPlainWords) {
+    struct Case {
+        const char* what;
+        double typed;    // line 2's upstream ground level
+        double invert;   // line 2's upstream invert
+        std::string box;
+    } cases[] = {
+        {"a level that differs", 100, 0,
+         "Error :No 2Gr.elv M2      =100and   No1Gr.elvM2      =100.5\n"
+         "line M2-?: the ground level at manhole M2 is 100.00 where this line starts and 100.50 where line M1-M2 "
+         "ends: a manhole has one ground level; type it for both lines in the Sewer table's Gr.Elv. columns"},
+        {"a level typed as 1", 1, 98.4,
+         "Error :No 2Gr.elv M2      =1and   No1Gr.elvM2      =100.5\n"
+         "line M2-?: the ground level at manhole M2 is 1.00 where this line starts, below its invert 98.40, and "
+         "100.50 where line M1-M2 ends: a manhole has one ground level; type it for both lines in the Sewer "
+         "table's Gr.Elv. columns"},
+    };
+    for (const Case& c : cases) {
+        Project p;
+        p.Add({0, 0, 100, 0, 101, 100.5});
+        const std::int32_t typed = p.Add({100, 0, 200, 0, c.typed, 99});
+        p.Line(typed).InvUp = static_cast<float>(c.invert);
+        EXPECT_FALSE(SolveNetwork(p.engine).completed) << c.what;
+        EXPECT_EQ(p.mem.prompter.MessageTexts(), std::vector<std::string>{c.box}) << c.what;
+        const auto& log = p.mem.reporter.logLines;
+        ASSERT_GE(log.size(), 2u) << c.what;
+        std::string logged = c.box;
+        logged.replace(logged.find('\n'), 1, ": ");
+        EXPECT_EQ(log.end()[-2], logged) << c.what;
+        EXPECT_EQ(log.back(), "Gelv error") << c.what;
+    }
+    // Two lines ending at one manhole with two levels.
+    Project q;
+    q.Add({0, 0, 100, 0, 101, 100, 0, "", "", "A", "C"});
+    q.Add({0, 50, 100, 0, 101, 99.5, 0, "", "", "B", "C"});
+    q.Add({100, 0, 200, 0, 100, 99, 0, "", "", "C", "D"});
+    EXPECT_FALSE(SolveNetwork(q.engine).completed);
+    const auto boxes = q.mem.prompter.MessageTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(boxes[0].find('\n') + 1),
+              "line A-C: the ground level at manhole C is 100.00 where this line ends and 99.50 where line B-C ends: "
+              "a manhole has one ground level; type it for both lines in the Sewer table's Gr.Elv. columns");
 }
 
 TEST(NetworkPass, LoopsEndWithAMessage) {
@@ -439,7 +490,9 @@ TEST(NetworkPass, LoopsEndWithAMessage) {
     const std::int32_t dot = q.Add({500, 500, 500, 500, 99, 99});
     q.Line(dot).QaddSub = 3;
     EXPECT_FALSE(SolveNetwork(q.engine).completed);
-    EXPECT_EQ(q.mem.prompter.MessageTexts().back(), "Error: Check line3 is in a loop");
+    EXPECT_EQ(q.mem.prompter.MessageTexts().back(),
+              "Error: Check line3 is in a loop\nline M3-M3: following the lines downstream from it leads back to it, "
+              "so it has no outlet: check the directions of the lines around it and run Match again");
 }
 
 TEST(Paths, BlankNamesRunToTheOutlet) {

@@ -89,7 +89,7 @@ TEST(StoppedRun, LeavesTheLinesWithoutADesignAndSaysSoOnce) {
          solve, "Gelv error", Sheets::Dropped},
         {"the curve option without points", Command::Solve,
          [](Project& p) { p.data.Settings.IntensityFormula = 3; }, 0, "Solve stopped", solve,
-         "Runoff data error  Line 1: line 1 (M1-M2)", Sheets::Dropped},
+         "Runoff data error  Line 1: line M1-M2: its rainfall intensity cannot be read off", Sheets::Dropped},
         {"Qsolve, Esc at its first poll", Command::Qsolve, none, 1, "Qsolve stopped",
          model::DesignRunCancelText("Qsolve", "in the connection of the lines at line 1 of 5"), "Cancel: Qsolve",
          Sheets::Dropped},
