@@ -3,7 +3,7 @@
 // The one-sheet commands, and sheets that hold every line, say nothing.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,18 +15,6 @@ namespace {
 
 using testing::SheetsBench;
 
-// The lines the listed sheets hold, from their bands' positions.
-std::set<std::int32_t> LinesOnSheets(const model::ProjectData& d) {
-    std::set<std::int32_t> lines;
-    for (std::int32_t k = 0; k < d.SheetCount; ++k) {
-        const model::ProfileSheet& s = d.SheetList[static_cast<std::size_t>(k)];
-        for (const auto& [first, last] : {std::pair{s.FirstA, s.LastA}, std::pair{s.FirstB, s.LastB}})
-            for (std::int32_t p = std::max(first, 1); first > 0 && p <= last; ++p)
-                lines.insert(d.LineLinks[static_cast<std::size_t>(p)].PosLine);
-    }
-    return lines;
-}
-
 TEST(LinesOnNoSheet, DxfAllAndDrawAllNameThemOnceAndCountThem) {
     const auto dir = testing::TempDir("lines-on-no-sheet");
     for (const bool named : {false, true}) {
@@ -35,38 +23,15 @@ TEST(LinesOnNoSheet, DxfAllAndDrawAllNameThemOnceAndCountThem) {
             if (!named)
                 for (model::SewerLine& s : d.SewerLines) s.LatName = "";
         });
-        const auto off = b.data.LineCount - static_cast<std::int32_t>(LinesOnSheets(b.data).size());
+        std::set<std::int32_t> onSheets;
+        for (std::int32_t k = 0; k < b.data.SheetCount; ++k) onSheets.merge(testing::LinesOfSheet(b.data, k));
+        const auto off = b.data.LineCount - static_cast<std::int32_t>(onSheets.size());
         if (named) ASSERT_EQ(off, 0);
         else ASSERT_GT(off, 5);   // more than the note names one by one
         model::CommandContext ctx = b.Context();
-        struct Case {
-            const char* caption;
-            bool all;
-            std::function<void()> run;
-        };
-        const Case cases[] = {
-            {"DXF All", true,
-             [&] {
-                 b.prompter.files.push_back((dir / (std::string(named ? "named-" : "") + "all.dxf")).string());
-                 ASSERT_TRUE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, true).written);
-             }},
-            {"Draw All", true,
-             [&] {
-                 b.prompter.points.push_back(cad::Point3{0, 0, 0});
-                 EXPECT_EQ(DrawAllSheets(ctx, b.driver, b.frame), b.data.SheetCount);
-             }},
-            {"DXF", false,
-             [&] {
-                 b.prompter.files.push_back((dir / (std::string(named ? "named-" : "") + "one.dxf")).string());
-                 ASSERT_TRUE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, false).written);
-             }},
-            {"Draw", false,
-             [&] {
-                 b.prompter.points.push_back(cad::Point3{0, 0, 0});
-                 EXPECT_EQ(DrawSheet(ctx, b.driver, b.frame), 1);
-             }},
-        };
-        for (const Case& c : cases) {
+        const auto files = dir / (named ? "named" : "unnamed");
+        std::filesystem::create_directories(files);
+        for (const testing::OutputCommand& c : testing::OutputCommands(b, ctx, files)) {
             SCOPED_TRACE(c.caption);
             const std::size_t from = b.reporter.logLines.size();
             c.run();
