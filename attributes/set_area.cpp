@@ -64,7 +64,7 @@ std::vector<std::string> LinesWithout(const std::vector<cad::Entity>& lines,
         const cad::XDataView data(*l.record(), model::kLineApp);
         if (data.Size() > 2) {
             const std::string up = model::ItemText(data.Value(1)), down = model::ItemText(data.Value(2));
-            out.push_back(std::string(common::Trim(up)) + "-" + std::string(common::Trim(down)));
+            out.push_back(model::ManholePairText(up, down));
         }
         else
             out.push_back("#" + l.HandleText() + " (no line data: run Edit)");

@@ -356,7 +356,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
             std::string names;
             for (std::int32_t i : out.withoutCover) {
                 const model::SewerLine& s = e.Line(i);
-                names += (names.empty() ? "" : ", ") + Name(s.St1) + "-" + Name(s.St2);
+                names += (names.empty() ? "" : ", ") + model::LineNamesText(s);
             }
             e.sv.Log("No minimum cover (minimum depth 0, item 11 of the line data; the SEWER table's Mindep): " +
                      names);

@@ -144,7 +144,7 @@ std::string ItemShown(const cad::XDataList& g, int k) {
 
 // "531-530": the manhole names of a line's data.
 std::string NamesOf(const cad::XDataList& g) {
-    return ManholeNameText(ItemShown(g, 1)) + "-" + ManholeNameText(ItemShown(g, 2));
+    return ManholePairText(ItemShown(g, 1), ItemShown(g, 2));
 }
 
 std::string NamesOf(const cad::Line& line) {

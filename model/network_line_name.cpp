@@ -12,7 +12,7 @@ namespace talvo::model {
 namespace {
 
 std::string LineWithNames(std::int64_t line, std::string_view up, std::string_view down) {
-    return "line " + std::to_string(line) + " (" + ManholeNameText(up) + "-" + ManholeNameText(down) + ")";
+    return "line " + std::to_string(line) + " (" + ManholePairText(up, down) + ")";
 }
 
 }  // namespace
@@ -21,6 +21,13 @@ std::string ManholeNameText(std::string_view name) {
     const std::string s(common::Trim(name));
     return s.empty() ? "?" : s;
 }
+
+std::string ManholePairText(std::string_view up, std::string_view down) {
+    return ManholeNameText(up) + "-" + ManholeNameText(down);
+}
+
+// A record read from a file may pad its names with NULs: they are no part of the name.
+std::string LineNamesText(const SewerLine& s) { return ManholePairText(s.St1.Content(), s.St2.Content()); }
 
 std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position) {
     std::string up, down;
@@ -40,7 +47,7 @@ std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position) {
 }
 
 std::string NameOfLineRecord(const SewerLine& s, std::int64_t line) {
-    return LineWithNames(line, common::Trim(s.St1.View()), common::Trim(s.St2.View()));
+    return "line " + std::to_string(line) + " (" + LineNamesText(s) + ")";
 }
 
 std::string PlanPointText(const cad::Point3& p) {
@@ -62,7 +69,7 @@ std::string DrawnLineText(const cad::Line& l) {
         // Data that cannot be read at all: where the line lies serves.
     }
     if (up.empty() && down.empty()) return "the line " + where;
-    return "line " + ManholeNameText(up) + "-" + ManholeNameText(down) + " " + where;
+    return "line " + ManholePairText(up, down) + " " + where;
 }
 
 }  // namespace talvo::model

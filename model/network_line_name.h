@@ -19,6 +19,13 @@ std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position);
 // A manhole name as a message gives it: trimmed, "?" when blank.
 std::string ManholeNameText(std::string_view name);
 
+// "A12-A13": a line's two manhole names joined as every message joins them,
+// each as ManholeNameText gives it.
+std::string ManholePairText(std::string_view up, std::string_view down);
+
+// "A12-A13" from a line record.
+std::string LineNamesText(const SewerLine& s);
+
 // "line 12 (A12-A13)" from line record 12, "?" for a missing name.
 std::string NameOfLineRecord(const SewerLine& s, std::int64_t line);
 

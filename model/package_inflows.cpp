@@ -12,10 +12,6 @@ namespace talvo::model {
 
 namespace {
 
-std::string Name(const FixedText<8>& t) { return ManholeNameText(t.View()); }
-
-std::string LineText(const SewerLine& s) { return Name(s.St1) + "-" + Name(s.St2); }
-
 std::string Flow(double v) {
     char text[48];
     std::snprintf(text, sizeof text, "%.1f l/s", v);
@@ -54,9 +50,9 @@ std::string PackageInflowText(const ProjectData& data, const PackageInflow& infl
     const SewerLine& o = data.OutsideLines.at(static_cast<std::size_t>(inflow.outside));
     const auto k = static_cast<std::size_t>(inflow.outside);
     const std::string package(k < data.OutsidePackages.size() ? common::Trim(data.OutsidePackages[k]) : "");
-    const std::string line = LineText(s);
+    const std::string line = LineNamesText(s);
     // The outside line ends at the manhole where the receiving line starts.
-    const std::string head = "line " + line + " receives " + Name(o.St1) + "-" + Name(s.St1) + " of package " +
+    const std::string head = "line " + line + " receives " + ManholePairText(o.St1.Content(), s.St1.Content()) + " of package " +
                              (package.empty() ? "?" : package) + ": its flow ";
     // The typed value may be an inflow of the line's own: it is named, never changed.
     if (s.QaddSub != 0)
@@ -97,10 +93,10 @@ std::string InflowBesidePackageText(const ProjectData& data, const InflowBesideP
     const SewerLine& o = data.SewerLines.at(static_cast<std::size_t>(found.entering));
     const auto k = static_cast<std::size_t>(found.entering);
     const float entering = k < data.LineResults.size() ? data.LineResults[k].Qd : 0.0f;
-    const std::string line = LineText(s);
-    return "line " + line + " receives " + LineText(o) + " of package " + std::to_string(o.Package) +
+    const std::string line = LineNamesText(s);
+    return "line " + line + " receives " + LineNamesText(o) + " of package " + std::to_string(o.Package) +
            ", which brings " + Flow(entering) + ", and carries an added inflow of " + Flow(s.QaddSub) +
-           ": where that was typed for the flow of " + LineText(o) + " in a design of package " +
+           ": where that was typed for the flow of " + LineNamesText(o) + " in a design of package " +
            std::to_string(s.Package) + " alone, the flow is counted twice (take it out of " + line + ")";
 }
 

@@ -9,6 +9,7 @@
 #include "common/print_form.h"
 #include "common/text.h"
 #include "engine/depth_classes.h"
+#include "model/network_line_name.h"
 #include "tables/report_file.h"
 
 namespace talvo::tables {
@@ -16,10 +17,6 @@ namespace talvo::tables {
 namespace {
 
 bool HasLetter(std::string_view s, char letter) { return s.find(letter) != std::string_view::npos; }
-
-std::string LineName(const model::SewerLine& s) {
-    return std::string(s.St1.Content()) + "-" + std::string(s.St2.Content());
-}
 
 std::string Plain(float v) { return common::PlainForm(v, common::Precision::Single); }
 
@@ -81,7 +78,7 @@ DepthSummary SummariseDepths(const model::ProjectData& data, bool canals) {
                                              : model::FindDiaRow(data, s.Dia);
         if (!f && r > last) last = r;
         if (r < 1) {
-            out.unserved.push_back({LineName(s), s.Dia, s.Len});
+            out.unserved.push_back({model::LineNamesText(s), s.Dia, s.Len});
             continue;
         }
         DepthRow& row = rows[static_cast<std::size_t>(r)];
@@ -92,7 +89,7 @@ DepthSummary SummariseDepths(const model::ProjectData& data, bool canals) {
             try {
                 split = engine::SplitLengthByDepth(s.Len, up, down, row.BaseDepth, w);
             } catch (const std::exception&) {
-                out.skipped.push_back(LineName(s));
+                out.skipped.push_back(model::LineNamesText(s));
                 split = {};
             }
             const double b = row.BaseDepth;

@@ -11,6 +11,7 @@
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/imported_lines.h"
+#include "model/network_line_name.h"
 #include "model/outside_places.h"
 #include "model/record_lines.h"
 #include "model/xdata_formats.h"
@@ -51,8 +52,7 @@ std::vector<cad::Entity> LoadedLines(ToolContext& ctx) {
 }
 
 std::string RecordName(const model::ProjectData& d, std::int32_t i) {
-    const auto& s = d.SewerLines[static_cast<std::size_t>(i)];
-    return std::string(s.St1.Trimmed()) + "-" + std::string(s.St2.Trimmed());
+    return model::LineNamesText(d.SewerLines[static_cast<std::size_t>(i)]);
 }
 
 // "C" and "Main" walk the loaded records; a line erased since the load

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/network_line_name.h"
 #include "profile/editor/controller_numbers.h"
 
 namespace talvo::profile::editor {
@@ -96,7 +97,7 @@ std::string ProfileController::FirstLineName() const {
     const std::int32_t f = SelectedLine();
     if (f == 0) return "no line";
     const model::SewerLine& s = d_.SewerLines[static_cast<std::size_t>(f)];
-    return "line " + std::string(s.St1.Trimmed()) + "-" + std::string(s.St2.Trimmed());
+    return "line " + model::LineNamesText(s);
 }
 
 void ProfileController::RefuseBox(std::string& box, const std::string& kept, std::string_view what,

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/paths.h"
+#include "model/lines_on_no_sheet.h"
 #include "profile/editor/path_orderings.h"
 
 namespace talvo::profile::editor {
@@ -16,6 +17,14 @@ void ProfileController::Resheet(const std::function<void()>& divide) {
     divide();
     sheetedOrder_ = PathOrder();
     sheetedBy_ = sheeting_;
+    SayLinesOnNoSheet();
+}
+
+void ProfileController::SayLinesOnNoSheet() {
+    model::LinesOnNoSheet off = model::FindLinesOnNoSheet(d_);
+    if (off.lines == saidOnNoSheet_) return;
+    if (!off.lines.empty()) Log("Profile: " + off.text);
+    saidOnNoSheet_ = std::move(off.lines);
 }
 
 void ProfileController::ChooseSheeting(int index) {

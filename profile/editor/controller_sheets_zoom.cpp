@@ -7,6 +7,7 @@
 
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/network_line_name.h"
 #include "profile/editor/controller_numbers.h"
 
 namespace talvo::profile::editor {
@@ -81,8 +82,7 @@ void ProfileController::FindSheet(std::int64_t line) {
     const double sheetValue = d_.LineResults[static_cast<std::size_t>(line)].Sheet;
     if (!(sheetValue >= 0 && sheetValue < d_.SheetCount) ||
         static_cast<std::size_t>(sheetValue) >= d_.SheetList.size()) {
-        Log("Profile: line " + std::string(target.St1.Trimmed()) + "-" + std::string(target.St2.Trimmed()) +
-            " is on no profile sheet");
+        Log("Profile: line " + model::LineNamesText(target) + " is on no profile sheet");
         return;
     }
     sheetIndex_ = static_cast<int>(sheetValue);

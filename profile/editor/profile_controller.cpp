@@ -134,6 +134,7 @@ void ProfileController::ComputeExtent() {
 }
 
 void ProfileController::Open() {
+    saidOnNoSheet_.clear();   // each opening names them again
     Setup();
     LoadSheets();
     RedrawProfile();

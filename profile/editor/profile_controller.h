@@ -305,6 +305,9 @@ private:
     // Runs a division of the sheets or an ordering of the paths: the one
     // way the window changes the sheets, the paths and their numbers.
     void Resheet(const std::function<void()>& divide);
+    // Names the lines the division left on no sheet, once for each set of
+    // them: another size or order that leaves the same lines out says nothing.
+    void SayLinesOnNoSheet();
     // The records hold no network divided into sheets (a load, or a design
     // run that stopped, dropped them): no sheet, no selection, no search
     // result; the message line says why.
@@ -366,6 +369,8 @@ private:
     // division made elsewhere (Solve) leaves the box naming none.
     std::vector<std::pair<std::int32_t, std::int32_t>> sheetedOrder_;
     int sheetedBy_ = 0;
+    // The lines on no sheet the log last named (see SayLinesOnNoSheet).
+    std::vector<std::int32_t> saidOnNoSheet_;
     double pictureOffset_ = 2.5;
     std::array<SpinBar, 6> spins_{};
     int slopeSpinValue_ = 0, coverSpinValue_ = 0, dropSpinValue_ = 0;

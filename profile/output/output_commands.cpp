@@ -7,6 +7,7 @@
 
 #include "cad/cad_app.h"
 #include "cad/procedures/drawn_view.h"
+#include "common/counted.h"
 #include "common/text.h"
 #include "profile/output/format_blocks.h"
 
@@ -81,6 +82,17 @@ struct SheetFaults {
         return "; not whole: " + SheetNumbers(sheets) + " (first: " + first + ")";
     }
 };
+
+// DXF All and Draw All stand for every sheet: the lines that no sheet
+// holds are named once, and the closing line counts them.
+std::string LinesOnNoSheetSaid(cad::Reporter& reporter, SheetDriver& driver, std::string_view caption) {
+    if (!driver.linesOnNoSheet) return {};
+    const model::LinesOnNoSheet off = driver.linesOnNoSheet();
+    if (off.lines.empty()) return {};
+    reporter.LogMessage(std::string(caption) + ": " + off.text);
+    return "; " + common::Counted(static_cast<std::int64_t>(off.lines.size()), "line", "lines") +
+           " on no sheet (named above)";
+}
 
 }  // namespace
 
@@ -160,8 +172,9 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
         result.path = path.string();
         result.bytes = static_cast<std::size_t>(std::filesystem::file_size(path, ec));
         ctx.reporter.ClearProgress();
+        const std::string noSheet = allSheets ? LinesOnNoSheetSaid(ctx.reporter, driver, caption) : std::string();
         ctx.reporter.LogMessage(std::string(caption) + ": " + SheetWord(sheets) + " written to " + path.string() +
-                                leftOff.Summary() + faults.Summary());
+                                leftOff.Summary() + noSheet + faults.Summary());
     } catch (const FileWriteError& e) {
         ctx.reporter.ClearProgress();
         ctx.prompter.Message(e.what(), cad::Buttons::Ok);
@@ -309,17 +322,18 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     // square of the sheets drawn.
     if ((drawn == 0 || !cad::ShowDrawnPaperSpace(ctx.doc, first)) && n > 0) ZoomAround(ctx.doc, *frame.insertPoint);
     ctx.reporter.ClearProgress();
+    const std::string noSheet = stop.empty() ? LinesOnNoSheetSaid(ctx.reporter, driver, "Draw All") : std::string();
     if (!stop.empty())
         model::EndCancelledSaying(ctx, "Draw All",
                                   stop + ": " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + left +
                                       leftOff.Summary() + faults.Summary());
     else if (ended.empty() && faults.sheets.empty())
         ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn" +
-                                leftOff.Summary());
+                                leftOff.Summary() + noSheet);
     else
         ctx.reporter.LogMessage("Draw All: " + (ended.empty() ? std::string() : ended + ", the command ended; ") +
                                 SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + leftOff.Summary() +
-                                faults.Summary());
+                                noSheet + faults.Summary());
     return drawn;
 }
 

@@ -12,6 +12,7 @@
 
 #include "model/command_context.h"
 #include "model/command_helpers.h"
+#include "model/lines_on_no_sheet.h"
 #include "profile/output/left_off_lines.h"
 #include "profile/output/profile_dxf.h"
 
@@ -70,6 +71,9 @@ struct SheetDriver {
     std::function<void(bool minimised)> minimiseWindow;
     // The caption of the Draw frame's "To" label, part of the default name.
     std::function<std::string()> sheetLabel;
+    // The lines the listed sheets leave out (optional: none). DXF All and
+    // Draw All name them once, as their output lacks them.
+    std::function<model::LinesOnNoSheet()> linesOnNoSheet;
 };
 
 // The Draw frame's state that lives with the profile window.
@@ -106,7 +110,8 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
 // cannot get) or Esc ends the command. Like DXF and DXF All, they name in
 // the log every line a sheet leaves off ("Out of Range") and count them in
 // their closing line; after Esc that line is the stop's "Cancel: ..." line,
-// with where it stopped and what it drew.
+// with where it stopped and what it drew. DXF All and Draw All that run to
+// their end name the lines on no sheet before that line, and it counts them.
 std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, DrawFrameState& frame);
 // Close: the drawing back to model space.

@@ -7,6 +7,7 @@
 #include "cad/entities/line.h"
 #include "common/counted.h"
 #include "common/print_form.h"
+#include "model/network_line_name.h"
 
 namespace talvo::profile::output {
 
@@ -73,14 +74,11 @@ bool SameAsGroup(const cad::XDataList& g, const LineDesignValues& v) {
     return Apply(copy, v) && copy.codes == g.codes && copy.values == g.values;
 }
 
-std::string LineName(const model::SewerLine& l) {
-    return std::string(l.St1.Content()) + "-" + std::string(l.St2.Content());
-}
-
 void LogLines(cad::Reporter& r, const model::ProjectData& d, const std::vector<std::int32_t>& lines,
               std::string_view why) {
     for (std::size_t k = 0; k < lines.size() && k < kListed; ++k)
-        r.LogMessage("Line " + LineName(d.SewerLines[static_cast<std::size_t>(lines[k])]) + ": " + std::string(why));
+        r.LogMessage("Line " + model::LineNamesText(d.SewerLines[static_cast<std::size_t>(lines[k])]) + ": " +
+                     std::string(why));
     if (lines.size() > kListed)
         r.LogMessage("... and " + std::to_string(lines.size() - kListed) + " more lines: " + std::string(why));
 }
@@ -183,7 +181,7 @@ WriteBackResult MnuAcadClick(model::CommandContext& ctx, DesignSnapshot* snapsho
         result.failure = ex.what();
         const model::SewerLine& bad = data.SewerLines[static_cast<std::size_t>(plan[done].line)];
         ctx.prompter.Message(std::string(ex.what()), cad::Buttons::Ok);
-        ctx.reporter.LogMessage("Set SEWER data failed at line " + LineName(bad) + ": " + ex.what() +
+        ctx.reporter.LogMessage("Set SEWER data failed at line " + model::LineNamesText(bad) + ": " + ex.what() +
                                 "; no line was changed");
         ctx.reporter.ClearProgress();
         return result;

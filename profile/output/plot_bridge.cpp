@@ -224,6 +224,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         s.view.ProfileHeightStep = -1;
         return true;
     };
+    d.linesOnNoSheet = [&s] { return model::FindLinesOnNoSheet(s.data); };
     d.dxfLineTypes = [&s] {
         const cad::CadDoc* doc = s.Doc();
         return ProfileDxfLineTypes(s.data, doc ? &doc->drawing() : nullptr);

@@ -7,6 +7,7 @@
 
 #include "common/format.h"
 #include "common/rounding.h"
+#include "model/network_line_name.h"
 #include "profile/plotter/line_hydraulics.h"
 #include "profile/plotter/sheet_plotter.h"
 
@@ -51,7 +52,7 @@ void SheetPlotter::SheetIndexLabel() {
         static_cast<std::size_t>(L_) < d_.LineEntities.size() ? d_.LineEntities[static_cast<std::size_t>(L_)] : 0;
     const auto ends = t->PlanLineEnds(handle);
     if (!ends)
-        throw std::runtime_error("No drawing line for line " + Trim(L.St1.View()) + "-" + Trim(L.St2.View()) +
+        throw std::runtime_error("No drawing line for line " + model::LineNamesText(L) +
                                  ": its sheet-index label is left out");
     const PlanPoint S = (*ends)[0], E = (*ends)[1];
     const common::SegmentAngle ang = common::CalcSegmentAngle(S.x, S.y, E.x, E.y);

@@ -316,6 +316,55 @@ TEST_F(Window, TheSheetingBoxSaysTheOrderTheSheetsAreIn) {
     EXPECT_EQ(c->Sheeting(), 0);
 }
 
+// Two branches of a lateral without a name run into one path, which a
+// sheet lays up one branch only: the window names the other once, with the
+// way to put it on a sheet. Named laterals leave no line off.
+TEST_F(Window, ALineOnNoSheetIsNamedOnceWithTheWayToPutItOnOne) {
+    struct Case {
+        const char* lat1;   // the lateral B1-B3-A3
+        const char* lat2;   // the branch C1-B3
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"", "",
+         {"Profile: 1 line lies on no profile sheet, without a lateral name: line 4 (B1-B3). The sheets follow the "
+          "laterals by name: run Set-lateral (or By Len), then Get Data and Solve, to give every lateral a name and "
+          "every line a sheet"}},
+        {"LAT1", "LAT2", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.lat1);
+        Project q{400};
+        q.data.ConfigPath = (dir / (std::string(k.lat1) + "talvo.cfg")).string();
+        q.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A1", "A2", "MAIN"});
+        q.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "A2", "A3", "MAIN"});
+        q.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "A3", "A4", "MAIN"});
+        q.Add({200, 200, 200, 100, 101.6, 101.2, 0.1, "", "", "B1", "B3", k.lat1});
+        q.Add({100, 100, 200, 100, 101.6, 101.2, 0.1, "", "", "C1", "B3", k.lat2});
+        q.Add({200, 100, 200, 0, 101.2, 100.4, 0.1, "", "", "B3", "A3", k.lat1});
+        ASSERT_TRUE(engine::Solve(q.data, q.mem.services).completed);
+        ProfileController window(q.data, ControllerServices{q.mem.reporter, q.mem.prompter, q.mem.esc, q.mem.marks,
+                                                            {}, dir, {}});
+        window.outputTargets[kPlotPicture] = &picture;
+        window.Open();
+        auto said = [&] {
+            std::vector<std::string> out;
+            for (const std::string& l : q.mem.reporter.logLines)
+                if (l.find("on no profile sheet") != std::string::npos) out.push_back(l);
+            return out;
+        };
+        EXPECT_EQ(said(), k.said);
+        // Other sizes and orders that leave the same line off say nothing more.
+        window.ChooseSheetSize(0);
+        window.SetMono(true);
+        window.SheetByLateral();
+        window.ChooseSheeting(4);
+        EXPECT_EQ(said(), k.said);
+        window.Open();
+        EXPECT_EQ(said().size(), 2 * k.said.size()) << "each opening names it again";
+    }
+}
+
 TEST_F(Window, CoverAndDropBoxes) {
     SmallNetwork();
     const std::int32_t f = Line();

@@ -47,50 +47,13 @@ Said ReadLog(const std::vector<std::string>& lines, std::size_t from, const std:
     return s;
 }
 
-// The lines of sheet `index`: its band positions.
-std::set<std::int32_t> LinesOfSheet(const model::ProjectData& d, std::int32_t index) {
-    std::set<std::int32_t> lines;
-    const model::ProfileSheet& s = d.SheetList[static_cast<std::size_t>(index)];
-    for (const auto& [first, last] : {std::pair{s.FirstA, s.LastA}, std::pair{s.FirstB, s.LastB}})
-        for (std::int32_t p = std::max(first, 1); first > 0 && p <= last; ++p)
-            lines.insert(d.LineLinks[static_cast<std::size_t>(p)].PosLine);
-    return lines;
-}
-
 TEST(LeftOffLines, EveryOutputNamesAndCountsWhatOutOfRangeLeavesOff) {
     SheetsBench b(200, false, 11, [](model::ProjectData& d) { talvo::testing::AddGroundSteps(d, 220, 11); });
     ASSERT_GE(b.data.SheetCount, 3);
     const auto dir = testing::TempDir("left-off");
     model::CommandContext ctx = b.Context();
     int sheetWithCut = -1;   // as DXF All found it, for the one-sheet commands
-    struct Case {
-        const char* caption;
-        bool all;
-        std::function<void()> run;
-    };
-    const Case cases[] = {
-        {"DXF All", true,
-         [&] {
-             b.prompter.files.push_back((dir / "all.dxf").string());
-             ASSERT_TRUE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, true).written);
-         }},
-        {"DXF", false,
-         [&] {
-             b.prompter.files.push_back((dir / "one.dxf").string());
-             ASSERT_TRUE(ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, false).written);
-         }},
-        {"Draw All", true,
-         [&] {
-             b.prompter.points.push_back(cad::Point3{0, 0, 0});
-             EXPECT_EQ(DrawAllSheets(ctx, b.driver, b.frame), b.data.SheetCount);
-         }},
-        {"Draw", false,
-         [&] {
-             b.prompter.points.push_back(cad::Point3{0, 0, 0});
-             EXPECT_EQ(DrawSheet(ctx, b.driver, b.frame), 1);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const testing::OutputCommand& c : testing::OutputCommands(b, ctx, dir)) {
         SCOPED_TRACE(c.caption);
         if (!c.all) {
             ASSERT_GE(sheetWithCut, 0);
@@ -106,7 +69,7 @@ TEST(LeftOffLines, EveryOutputNamesAndCountsWhatOutOfRangeLeavesOff) {
         // place is on none, and says so when it is divided).
         std::set<std::int32_t> shown;
         for (std::int32_t k = c.all ? 0 : sheetWithCut; k < (c.all ? b.data.SheetCount : sheetWithCut + 1); ++k)
-            shown.merge(LinesOfSheet(b.data, k));
+            shown.merge(testing::LinesOfSheet(b.data, k));
         std::set<std::int32_t> unreached;
         for (const std::int32_t i : shown)
             if (b.data.LineResults[static_cast<std::size_t>(i)].ProfX == kNotReached) unreached.insert(i);
