@@ -20,7 +20,7 @@ std::string Level(double v) { return Fixed(v, 2); }
 }  // namespace
 
 std::string LineByManholes(const model::SewerLine& s) {
-    return "line " + model::ManholeNameText(s.St1.View()) + "-" + model::ManholeNameText(s.St2.View());
+    return "line " + model::LineNamesText(s);
 }
 
 std::string GroundLevelsDifferText(const model::SewerLine& line, bool atStart, const model::SewerLine& other) {
