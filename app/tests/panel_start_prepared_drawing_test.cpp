@@ -26,19 +26,17 @@ std::ptrdiff_t StampLines(const std::vector<std::string>& lines, std::size_t fro
 }
 
 // The sample town as an engineer leaves it: prepared by Start, designed,
-// its data and stamp written by Set Data, saved. Made once for the file.
-const fs::path& PreparedTown() {
-    static const fs::path saved = [] {
-        testing::SampleSession sample("start-prepared-source");
-        testing::DesignAndSetData(sample);
-        sample.s.doc->Save();
-        return sample.folder / "town.dxf";
-    }();
-    return saved;
+// its data and stamp written by Set Data, saved in a folder of the
+// test's own (tests may run side by side).
+fs::path PreparedTown(const std::string& folder) {
+    testing::SampleSession sample(folder);
+    testing::DesignAndSetData(sample);
+    sample.s.doc->Save();
+    return sample.folder / "town.dxf";
 }
 
 TEST(StartOnPreparedDrawing, LeavesTheSavedDrawingAsSavedAndSaysItsStampOnce) {
-    const fs::path& saved = PreparedTown();
+    const fs::path saved = PreparedTown("start-prepared-source");
     const std::string text = testing::ReadBytes(saved);
     testing::SampleSession sample("start-prepared");
     Session& s = sample.s;
@@ -97,10 +95,11 @@ TEST(StartOnPreparedDrawing, WhatStartPutsRightMarksTheDrawingModified) {
          },
          [&](cad::CadDoc& d) { return titleItem(d, 11) == 0; }},
     };
+    const fs::path saved = PreparedTown("start-prepared-changed-source");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SampleSession sample("start-prepared-changed");
-        cad::CadDoc& edited = sample.host.Open(PreparedTown());
+        cad::CadDoc& edited = sample.host.Open(saved);
         c.edit(edited);
         edited.SaveAs(sample.folder / "edited.dxf");
         ASSERT_TRUE(edited.Saved());
