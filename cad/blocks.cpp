@@ -54,8 +54,8 @@ const Record& BlockDef::DefinitionRecord() const { return DefinitionRecordOf(Doc
 
 void BlockDef::SetXData(const XDataList& data) {
     Drawing& d = Document()->writableDrawing();
-    WriteXData(d, DefinitionRecordOf(d, *writableBlock()), data);
-    Document()->NoteChangeOffEntities();   // no entity's look reads a definition's XData
+    // No entity's look reads a definition's XData.
+    if (WriteXData(d, DefinitionRecordOf(d, *writableBlock()), data)) Document()->NoteChangeOffEntities();
 }
 
 namespace {

@@ -123,6 +123,7 @@ bool CadDoc::ChangedOnDisk() const { return !path_.empty() && ChangedSince(diskS
 void CadDoc::HoldLock(std::unique_ptr<DrawingLock> lock) { lock_ = std::move(lock); }
 
 void CadDoc::SetActiveSpace(ActiveSpaceKind s) {
+    if (activeSpace_ == s) return;
     activeSpace_ = s;
     NoteUnnamedChange();
 }
@@ -147,6 +148,7 @@ std::string CadDoc::ActiveTextStyle() const {
 void CadDoc::SetActiveTextStyle(std::string_view style) {
     auto found = TextStyleTable(this).Find(style);
     if (!found) throw KeyNotFound(std::string(style));
+    if (drawing_.HeaderString("$TEXTSTYLE") == found->Name()) return;
     drawing_.SetHeaderVar("$TEXTSTYLE", {Tag(7, drawing_.Keep(found->Name()))});
     NoteChangeOffEntities();   // new texts take it; no entity drawn reads it
 }

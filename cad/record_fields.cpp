@@ -232,31 +232,55 @@ std::size_t InsertPosition(const Record& r, int code) {
     return end;
 }
 
-void SetFieldText(Drawing& d, Record& r, int code, std::string_view value) {
-    const std::string_view kept = d.Keep(value);
+bool SetFieldText(Drawing& d, Record& r, int code, std::string_view value) {
     const std::size_t i = IndexOf(r, code);
     if (i < r.tags.size()) {
-        r.tags[i] = Tag(code, kept);
-        return;
+        if (r.tags[i].value() == value) return false;
+        r.tags[i] = Tag(code, d.Keep(value));
+        return true;
     }
     const std::size_t at = InsertPosition(r, code);
     // Room for the one tag: a record gains a field now and then, and a
     // doubled array would stay half empty for good.
     r.tags.reserve(r.tags.size() + 1);
-    r.tags.insert(r.tags.begin() + std::ptrdiff_t(at), Tag(code, kept));
+    r.tags.insert(r.tags.begin() + std::ptrdiff_t(at), Tag(code, d.Keep(value)));
+    return true;
 }
 
-void SetFieldReal(Drawing& d, Record& r, int code, double value) {
+bool SetFieldReal(Drawing& d, Record& r, int code, double value) {
+    const std::size_t i = IndexOf(r, code);
+    if (i < r.tags.size() && ParseReal(r.tags[i].value()) == value) return false;
     RealText text;
-    SetFieldText(d, r, code, FormatRealInto(text, value));
+    return SetFieldText(d, r, code, FormatRealInto(text, value));
 }
 
-void SetFieldInt(Drawing& d, Record& r, int code, long long value) { SetFieldText(d, r, code, FormatInt(value)); }
+bool SetFieldInt(Drawing& d, Record& r, int code, long long value) {
+    const std::size_t i = IndexOf(r, code);
+    if (i < r.tags.size() && ParseInt(r.tags[i].value()) == value) return false;
+    return SetFieldText(d, r, code, FormatInt(value));
+}
 
-void SetFieldPoint(Drawing& d, Record& r, int code, const Point3& p) {
-    SetFieldReal(d, r, code, p.x);
-    SetFieldReal(d, r, code + 10, p.y);
-    SetFieldReal(d, r, code + 20, p.z);
+bool SetFieldPoint(Drawing& d, Record& r, int code, const Point3& p) {
+    const bool x = SetFieldReal(d, r, code, p.x);
+    const bool y = SetFieldReal(d, r, code + 10, p.y);
+    const bool z = SetFieldReal(d, r, code + 20, p.z);
+    return x || y || z;
+}
+
+bool SameTagValue(const Tag& held, const Tag& written) {
+    if (held.code != written.code) return false;
+    if (held.value() == written.value()) return true;
+    switch (KindOfCode(held.code)) {
+    case TagKind::Double: {
+        const std::optional<double> v = ParseReal(held.value());
+        return v && v == ParseReal(written.value());
+    }
+    case TagKind::Int: {
+        const std::optional<long long> v = ParseInt(held.value());
+        return v && v == ParseInt(written.value());
+    }
+    default: return false;
+    }
 }
 
 void RemoveField(Record& r, int code) {

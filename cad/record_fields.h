@@ -46,11 +46,17 @@ std::optional<Point3> FieldPoint(std::span<const Tag> tags, int code);
 // whole drawing ask this of every entity).
 bool InPaperSpace(const Record& r);
 
-// Writing; the text is copied into the drawing's pool.
-void SetFieldText(Drawing& d, Record& r, int code, std::string_view value);
-void SetFieldReal(Drawing& d, Record& r, int code, double value);
-void SetFieldInt(Drawing& d, Record& r, int code, long long value);
-void SetFieldPoint(Drawing& d, Record& r, int code, const Point3& p);
+// Writing; the text is copied into the drawing's pool. A field that holds
+// the value already (a number as read, in whatever form the file gave it)
+// is left as it is: false then, so that the writer notes no change and a
+// drawing written over with what it holds stays as saved.
+bool SetFieldText(Drawing& d, Record& r, int code, std::string_view value);
+bool SetFieldReal(Drawing& d, Record& r, int code, double value);
+bool SetFieldInt(Drawing& d, Record& r, int code, long long value);
+bool SetFieldPoint(Drawing& d, Record& r, int code, const Point3& p);
+// Whether a tag held and one about to be written carry one value: the same
+// code and text, or numbers of that code that read the same.
+bool SameTagValue(const Tag& held, const Tag& written);
 // Removes every tag of the code from the record's own data.
 void RemoveField(Record& r, int code);
 

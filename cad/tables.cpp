@@ -41,8 +41,8 @@ void LayerEntry::SetColor(int aci) {
 
 void LayerEntry::SetStoredColour(long long stored) {
     const bool same = FieldInt(*rec_, 62, 7) == stored;
-    SetFieldInt(doc_->writableDrawing(), *rec_, 62, stored);
-    // Set again as it was, the layer looks as it did.
+    if (!SetFieldInt(doc_->writableDrawing(), *rec_, 62, stored)) return;
+    // The default colour written out: the layer looks as it did.
     if (same) doc_->NoteChangeOffEntities();
     else doc_->NoteNameChanged(CadDoc::NameTable::Layer, Name());
 }
@@ -121,8 +121,7 @@ std::string TextStyleEntry::Name() const { return EntryName(rec_); }
 std::string TextStyleEntry::FontFile() const { return std::string(FieldText(*rec_, 3).value_or("")); }
 void TextStyleEntry::SetFontFile(std::string_view file) {
     if (file.find_first_of("\r\n") != std::string_view::npos) throw InvalidInput("a font file name with a line break");
-    SetFieldText(doc_->writableDrawing(), *rec_, 3, file);
-    doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
+    if (SetFieldText(doc_->writableDrawing(), *rec_, 3, file)) doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 double TextStyleEntry::Height() const { return FieldReal(*rec_, 40, 0.0); }
 void TextStyleEntry::SetHeight(double h) {

@@ -374,8 +374,14 @@ std::string_view RegisteredName(Drawing& d, std::string_view app) {
     return d.Keep(name ? TrimBlanks(*name) : app);
 }
 
-void WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& tags) {
+// Writes the group in place of the application's; false, leaving the
+// record as it was, when that group holds these values already.
+bool WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& tags) {
     auto [b, e] = FindGroup(r, registered);
+    if (b != std::string::npos && e - b == tags.size() &&
+        std::equal(tags.begin(), tags.end(), r.tags.begin() + std::ptrdiff_t(b),
+                   [](const Tag& written, const Tag& held) { return SameTagValue(held, written); }))
+        return false;
     if (b == std::string::npos) {
         // Room for exactly the group: records gain their XData by the ten
         // thousand, and a doubled array would stay half empty for good.
@@ -388,18 +394,26 @@ void WriteGroup(Record& r, std::string_view registered, const std::vector<Tag>& 
         r.tags.erase(r.tags.begin() + std::ptrdiff_t(b), r.tags.begin() + std::ptrdiff_t(e));
         r.tags.insert(r.tags.begin() + std::ptrdiff_t(b), tags.begin(), tags.end());
     }
+    return true;
+}
+
+std::size_t RegisteredCount(const Drawing& d) {
+    const Table* t = d.FindTable("APPID");
+    return t ? t->entries.size() : 0;
 }
 
 }  // namespace
 
 // As a group made ready for `data` and written to r, without the shape key a one-off write
 // never asks for; the scratch keeps its room from line to line.
-void WriteXData(Drawing& d, Record& r, const XDataList& data) {
+bool WriteXData(Drawing& d, Record& r, const XDataList& data) {
     thread_local std::vector<Tag> tags;
     const std::string_view app = GroupTags(d, data, &tags);
+    const std::size_t before = RegisteredCount(d);
     const std::string_view registered = RegisteredName(d, app);
     tags[0] = Tag(1001, registered);
-    WriteGroup(r, registered, tags);
+    const bool written = WriteGroup(r, registered, tags);
+    return written || RegisteredCount(d) != before;
 }
 
 void XDataGroup::Prepare(Drawing& d, const XDataList& data, CadDoc* doc) {
@@ -435,25 +449,23 @@ void XDataGroup::Register(Drawing& d, std::string_view app) {
 
 void XDataGroup::Register(CadDoc& doc, std::string_view app) {
     Drawing& d = doc.writableDrawing();
-    auto registered = [&] {
-        const Table* t = d.FindTable("APPID");
-        return t ? t->entries.size() : 0;
-    };
-    const std::size_t before = registered();
+    const std::size_t before = RegisteredCount(d);
     Register(d, app);
     // The APPID table is written: the drawing is not as saved any more.
-    if (registered() != before) doc.NoteChangeOffEntities();
+    if (RegisteredCount(d) != before) doc.NoteChangeOffEntities();
 }
 
-void XDataGroup::Write(Drawing& d, Record& r, const XDataList& data) {
+bool XDataGroup::Write(Drawing& d, Record& r, const XDataList& data) {
+    const std::size_t before = RegisteredCount(d);
     Prepare(d, data);
-    WriteGroup(r, registered_, tags_);
+    const bool written = WriteGroup(r, registered_, tags_);
     tags_.clear();
+    return written || RegisteredCount(d) != before;
 }
 
-void XDataGroup::WriteTo(Record& r) const {
+bool XDataGroup::WriteTo(Record& r) const {
     if (tags_.empty()) throw InvalidInput("no XData group was made ready");
-    WriteGroup(r, registered_, tags_);
+    return WriteGroup(r, registered_, tags_);
 }
 
 bool RemoveXData(Record& r, std::string_view application) {

@@ -136,8 +136,9 @@ std::vector<std::string> XDataApplications(const Record& r);
 // they are. Makes sure the drawing's APPID table has an entry for the
 // application. Throws InvalidInput when the lists differ in length, element
 // 0 is not (1001, name), a code is not an XData code (1000..1071), or a
-// value does not fit its code.
-void WriteXData(Drawing& d, Record& r, const XDataList& data);
+// value does not fit its code. False when the record held these values in
+// that group already and no application was registered: nothing changed.
+bool WriteXData(Drawing& d, Record& r, const XDataList& data);
 // Removes the application's group; false when there was none.
 bool RemoveXData(Record& r, std::string_view application);
 
@@ -161,13 +162,14 @@ public:
     // for data written elsewhere later: nothing is made ready, the group
     // stays as it was.
     void Check(CadDoc& doc, const XDataList& data);
-    // Replaces the record's group of the application or appends it.
-    void WriteTo(Record& r) const;
+    // Replaces the record's group of the application or appends it; false
+    // when it held these values already.
+    bool WriteTo(Record& r) const;
     // Writes data that changes from record to record, as WriteXData(d, r,
     // data) would, but registers the application as Assign does (once per
     // name). Throws as WriteXData does, with r left as it was. Leaves the
-    // object empty, its room and registration kept.
-    void Write(Drawing& d, Record& r, const XDataList& data);
+    // object empty, its room and registration kept. False as WriteXData.
+    bool Write(Drawing& d, Record& r, const XDataList& data);
     bool Empty() const { return tags_.empty(); }
     // The tags WriteTo appends to a record without the group.
     std::span<const Tag> Tags() const { return tags_; }

@@ -92,7 +92,9 @@ void WriteDefaultTables(ProjectData& data, cad::CadDoc& doc) {
     for (const cad::XDataList& g : ProjectXDataGroups(data.Settings)) marker.SetXData(g);
 }
 
-cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& reporter, cad::Prompter& prompter) {
+cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& reporter, cad::Prompter& prompter,
+                        bool* stampReported) {
+    if (stampReported) *stampReported = false;
     reporter.LogMessage("Connect To AutoCAD");
     cad::CadDoc* doc = app.ActiveDocumentOrNull();
     if (!doc) doc = &app.NewDocument();
@@ -117,9 +119,8 @@ cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& repo
         doc->Layers().Add("Error");
         cad::DefineStandardBlocksIfMissing(*doc);
         if (!HoldsDictionaries(*doc)) prompter.Message(kNoDictionariesMessage);
-        EnsureStamp(*doc, kLastSetStamp);
-        const std::vector<std::string> stamp = ReadStamp(*doc, kLastSetStamp);
-        if (!stamp.empty()) reporter.LogMessage("Last Set date : " + stamp[0]);
+        ReportLastSetDate(*doc, reporter);
+        if (stampReported) *stampReported = true;
     } catch (const std::exception& e) {
         prompter.Message(e.what());
     }

@@ -28,7 +28,10 @@ inline constexpr const char* kNoDictionariesMessage =
 // Binds to the application's active drawing, or to a new drawing when none
 // is open, and prepares it. Problems are shown in message boxes; the result
 // is the bound drawing, or nullptr when the preparation could not start.
-cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& reporter, cad::Prompter& prompter);
+// `stampReported`, when given, says whether the preparation got as far as
+// the last-set stamp (ReportLastSetDate), so that no caller says it again.
+cad::CadDoc* ConnectCad(ProjectData& data, cad::CadApp& app, cad::Reporter& reporter, cad::Prompter& prompter,
+                        bool* stampReported = nullptr);
 
 // The new-drawing content: eleven diameter circles, six canal outlines and
 // the project marker with its seven groups, all on layer "BRIMA" at the

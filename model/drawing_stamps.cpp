@@ -44,6 +44,12 @@ std::vector<std::string> ReadStamp(cad::CadDoc& doc, StampPlace place) {
     return out;
 }
 
+void ReportLastSetDate(cad::CadDoc& doc, cad::Reporter& reporter) {
+    EnsureStamp(doc, kLastSetStamp);
+    const std::vector<std::string> stamp = ReadStamp(doc, kLastSetStamp);
+    if (!stamp.empty()) reporter.LogMessage("Last Set date : " + stamp[0]);
+}
+
 bool WriteStamp(cad::CadDoc& doc, StampPlace place, const std::vector<std::string>& entries) {
     if (HoldsDictionaries(doc)) {
         cad::EnsureDictionaryRecord(doc, place.dictionary, place.key);

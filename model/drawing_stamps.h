@@ -15,6 +15,7 @@
 
 #include "cad/cad_doc.h"
 #include "cad/procedures/drawing_stamp.h"
+#include "cad/report/reporter.h"
 
 namespace talvo::model {
 
@@ -36,6 +37,10 @@ void EnsureStamp(cad::CadDoc& doc, StampPlace place);
 
 // The stamp's entries as texts; none when it holds no data or is missing.
 std::vector<std::string> ReadStamp(cad::CadDoc& doc, StampPlace place);
+
+// Makes sure the last-set stamp has its place and logs "Last Set date : "
+// with its first entry when it holds one. Failures pass to the caller.
+void ReportLastSetDate(cad::CadDoc& doc, cad::Reporter& reporter);
 
 // Writes the entries, replacing what the stamp held. In an R12 drawing
 // every project marker takes them; false when it has none, and nothing is

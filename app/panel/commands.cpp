@@ -64,7 +64,7 @@ void BindCommands(Session& session) {
     session.designHookServices = hookServices;
 
     c.connectCad = [](Session& s) {
-        s.doc = model::ConnectCad(s.data, s.cad, s.reporter, s.prompter);
+        s.doc = model::ConnectCad(s.data, s.cad, s.reporter, s.prompter, &s.lastSetDateReported);
     };
     c.loadProject = [](Session& s) {
         model::LoadOptions options;

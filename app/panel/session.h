@@ -83,6 +83,9 @@ public:
     PanelCommands commands;
     // The drawing the program works on (CadDoc); none until Start binds one.
     cad::CadDoc* doc = nullptr;
+    // Whether the last Start's preparation of the drawing reported its
+    // last-set stamp: the Active Document switch then does not say it again.
+    bool lastSetDateReported = false;
     // Where the configuration file "talvo.cfg" is looked for first.
     std::string programFolder;
     // The drawing the loaded records were read from, and its name then; none

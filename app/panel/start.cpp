@@ -93,12 +93,12 @@ void UpdateMarkers(Session& s, std::size_t item, double value, std::string_view 
     }
 }
 
+// The stamp of the drawing switched to, said once: by Start's preparation
+// of the drawing when it got that far, else here.
 void ShowLastSetDate(Session& s) {
+    if (!s.doc || s.lastSetDateReported) return;
     try {
-        if (!s.doc) return;
-        model::EnsureStamp(*s.doc, model::kLastSetStamp);
-        const std::vector<std::string> stamp = model::ReadStamp(*s.doc, model::kLastSetStamp);
-        if (!stamp.empty()) s.reporter.LogMessage("Last Set date : " + stamp[0]);
+        model::ReportLastSetDate(*s.doc, s.reporter);
     } catch (const std::exception&) {
         // The switch goes on whatever the stamp holds.
     }
@@ -131,6 +131,7 @@ void UseTextStyleOfPackage(Session& s) {
 // ConnectCad's part that the drawing host needs from the panel: the host
 // always runs, and with no drawing open it starts on a new one.
 void AttachToHost(Session& s) {
+    s.lastSetDateReported = false;
     if (s.cad.DocumentCount() == 0) s.cad.NewDocument();
     if (s.commands.connectCad)
         s.commands.connectCad(s);

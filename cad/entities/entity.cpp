@@ -107,18 +107,15 @@ void Entity::SetXData(const std::vector<int>& codes, const std::vector<XValue>& 
 }
 
 void Entity::SetXData(const XDataList& data) {
-    WriteXData(drawing(), *rec_, data);
-    Touched(Change::Data);
+    if (WriteXData(drawing(), *rec_, data)) Touched(Change::Data);
 }
 
 void Entity::SetXData(XDataGroup& group, const XDataList& data) {
-    group.Write(drawing(), *rec_, data);
-    Touched(Change::Data);
+    if (group.Write(drawing(), *rec_, data)) Touched(Change::Data);
 }
 
 void Entity::SetXData(const XDataGroup& group) {
-    group.WriteTo(*rec_);
-    Touched(Change::Data);
+    if (group.WriteTo(*rec_)) Touched(Change::Data);
 }
 
 bool Entity::RemoveXData(std::string_view application) {

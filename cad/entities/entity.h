@@ -81,6 +81,8 @@ public:
     // XData: the group of one application, or empty lists.
     XDataList GetXData(std::string_view application) const;
     // Replaces the application's whole group (element 0 = (1001, name)).
+    // A group that holds these values already is left alone: the drawing
+    // stays as it was, its revision with it.
     void SetXData(const std::vector<int>& codes, const std::vector<XValue>& values);
     void SetXData(const XDataList& data);
     // The same through a group that registers the application once for

@@ -142,7 +142,7 @@ TEST_F(UpdatePicture, ChangesThatNameNoEntityGiveNoList) {
     const Case cases[] = {
         {"layer turned on", [&] { doc.Layers().Find("OFF")->SetLayerOn(true); }},
         {"block changed", [&] { doc.Blocks().Item("MH").AddCircle({0, 0, 0}, 2); }},
-        {"active space switched", [&] { doc.SetActiveSpace(cad::ActiveSpaceKind::ModelSpace); }},
+        {"active space switched", [&] { doc.SetActiveSpace(cad::ActiveSpaceKind::PaperSpace); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,7 +105,13 @@ TEST(LayerCrossings, SameAsACrossingSelectionWhileTheDrawingChanges) {
              l.SetLayer("SEWER");
              l.SetEndPoint(point());
          }},
-        {"change naming no entity", [&](int) { b.doc->SetActiveSpace(cad::ActiveSpaceKind::ModelSpace); }},
+        {"change naming no entity",
+         [&](int) {
+             // A switch: setting the space the drawing is in already changes nothing.
+             b.doc->SetActiveSpace(b.doc->ActiveSpace() == cad::ActiveSpaceKind::ModelSpace
+                                       ? cad::ActiveSpaceKind::PaperSpace
+                                       : cad::ActiveSpaceKind::ModelSpace);
+         }},
         {"nothing", [](int) {}},
     };
     int nonEmpty = 0;
