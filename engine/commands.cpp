@@ -38,7 +38,10 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     try {
         R result = body(e, run);
         // Esc in any of its passes: the closing line says where.
-        if (!e.escStop.empty()) run.StoppedByEsc(e.escStop);
+        if (!e.escStop.empty()) {
+            run.StoppedByEsc(e.escStop, options.escStopSaidBy);
+            if constexpr (requires { result.escStop; }) result.escStop = e.escStop;
+        }
         // A given size dropped on a road that reported no design.
         ReportDroppedGivenSizes(e);
         sv.report.ClearProgress();

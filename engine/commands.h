@@ -23,6 +23,9 @@ struct SolveResult {
 
 struct QsolveResult {
     bool completed = false;   // the panel enables its result commands
+    // Where Esc stopped it ("in the connection of the lines at line 3 of
+    // 65"); empty when no Esc did.
+    std::string escStop;
 };
 
 struct LatralResult {
@@ -33,6 +36,10 @@ struct EngineOptions {
     // Take a line's earlier design again when its inputs are unchanged
     // (same result, much faster); off only to check exactly that.
     bool reuseDesigns = true;
+    // The command that runs Qsolve as a step of its own (the
+    // synchronisation's check) and says an Esc stop in its own closing
+    // line; empty: the run says it.
+    std::string escStopSaidBy;
 };
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options = {});

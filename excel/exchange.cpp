@@ -35,6 +35,8 @@ namespace talvo::excel {
 namespace {
 
 constexpr const char* kNoSheet = "Active Excel Sheet not open";
+// The command as its stops are said.
+constexpr const char* kCommand = "Import & Syncronize";
 
 // Shows a refusal: the message box, and a log line so that the log never
 // reads as if the run had gone through. The read's progress is cleared
@@ -273,9 +275,9 @@ std::string DesignChanges(const LineDesign& was, const model::SewerLine& s) {
 
 // A check that stopped leaves the records with the values the sheet gave
 // and whatever it changed before it stopped, but no design: every line it
-// changed is named, what the records keep is said, and that a Solve or
+// changed is named. Returns what the records keep, and that a Solve or
 // Qsolve must design them before any result is shown or written.
-void ReportStoppedCheck(ExcelContext& ctx, const std::vector<LineDesign>& before, std::int32_t taken) {
+std::string StoppedCheckRecords(ExcelContext& ctx, const std::vector<LineDesign>& before, std::int32_t taken) {
     const model::ProjectData& d = ctx.data;
     LogList moved;
     const auto count = std::min<std::int32_t>(d.LineCount, static_cast<std::int32_t>(before.size()) - 1);
@@ -293,9 +295,15 @@ void ReportStoppedCheck(ExcelContext& ctx, const std::vector<LineDesign>& before
     if (moved.Count() > 0)
         kept += (kept.empty() ? "" : " and ") + std::string("what the check changed on ") +
                 common::Counted(moved.Count(), "line", "lines");
-    ctx.reporter.LogMessage("Syncronize: the records hold " + (kept.empty() ? std::string() : kept + " but ") +
-                            "no design: Solve or Qsolve must run before Set Data, Output or Out To file; Get Data "
-                            "loads the drawing's design again");
+    return "the records hold " + (kept.empty() ? std::string() : kept + " but ") +
+           "no design: Solve or Qsolve must run before Set Data, Output or Out To file; Get Data loads the "
+           "drawing's design again";
+}
+
+// What an import whose check stopped leaves: its lines, without a design.
+std::string StoppedImportRecords(const model::ProjectData& d) {
+    return "the records hold the " + common::Counted(d.LineCount, "line", "lines") +
+           " imported, without a design: Solve or Qsolve must run before Output or Out To file";
 }
 
 }  // namespace
@@ -428,14 +436,16 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
     return matched;
 }
 
-bool CheckPass(ExcelContext& ctx, bool markInDrawing) {
+engine::QsolveResult CheckPass(ExcelContext& ctx, bool markInDrawing) {
     ctx.data.Settings.MinCover = 1.5;
     engine::RecordingErrorMarks logged(&ctx.reporter);
     std::optional<engine::DrawingErrorMarks> drawn;
     engine::ErrorMarks* marks = &logged;
     if (markInDrawing && ctx.doc) marks = &drawn.emplace(*ctx.doc, ctx.data, ctx.prompter, ctx.reporter);
     engine::Services services{ctx.reporter, ctx.esc, ctx.prompter, *marks};
-    return engine::Qsolve(ctx.data, services).completed;
+    engine::EngineOptions options;
+    options.escStopSaidBy = kCommand;
+    return engine::Qsolve(ctx.data, services, options);
 }
 
 namespace {
@@ -453,7 +463,7 @@ ExchangeResult RunExchange(ExcelContext& ctx, ExchangeRequest& request) {
     } catch (const std::exception& e) {
         ctx.prompter.Message(e.what());
         ctx.reporter.ClearProgress();
-        ctx.reporter.LogMessage(changing ? "Import & Syncronize stopped: " + std::string(e.what())
+        ctx.reporter.LogMessage(changing ? std::string(kCommand) + " stopped: " + e.what()
                                          : "Import Xls: nothing changed");
         ExchangeResult r;
         r.outcome = changing ? ExchangeOutcome::Stopped : ExchangeOutcome::Refused;
@@ -588,11 +598,19 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
                                     "it out");
     }
     const std::vector<LineDesign> before = importing ? std::vector<LineDesign>() : DesignsOf(d);
-    const bool checked = CheckPass(ctx, !importing);
+    const engine::QsolveResult check = CheckPass(ctx, !importing);
     ReportChangedValues(ctx, given, !importing);
-    if (!checked) {
-        ctx.reporter.LogMessage("Import & Syncronize stopped: the check did not pass");
-        if (!importing) ReportStoppedCheck(ctx, before, result.changed);
+    if (!check.completed) {
+        if (!check.escStop.empty()) {
+            // The engineer stopped it: said once, with what the records keep.
+            const std::string records =
+                importing ? StoppedImportRecords(d) : StoppedCheckRecords(ctx, before, result.changed);
+            ctx.reporter.LogMessage(model::CancelText(kCommand, "in its check, " + check.escStop + ": " + records));
+        } else {
+            ctx.reporter.LogMessage(std::string(kCommand) + " stopped: the check did not pass");
+            if (!importing)
+                ctx.reporter.LogMessage("Syncronize: " + StoppedCheckRecords(ctx, before, result.changed));
+        }
         result.outcome = ExchangeOutcome::Stopped;
         return result;
     }

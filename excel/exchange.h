@@ -33,6 +33,7 @@
 #include "cad/report/esc_poll.h"
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
+#include "engine/commands.h"
 #include "excel/column_map.h"
 #include "excel/import_sheet.h"
 #include "model/project_data.h"
@@ -100,7 +101,8 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
                               ExchangeMode mode, const std::string& sheet = {},
                               std::vector<std::int64_t>* taken = nullptr, std::int32_t* changed = nullptr);
 // The check pass alone: MinCover 1.5, then the engine's check of the lines
-// with their sizes and slopes kept. True when it ran to its end.
-bool CheckPass(ExcelContext& ctx, bool markInDrawing);
+// with their sizes and slopes kept; completed when it ran to its end. An
+// Esc stop is the caller's to say (escStop says where).
+engine::QsolveResult CheckPass(ExcelContext& ctx, bool markInDrawing);
 
 }  // namespace talvo::excel

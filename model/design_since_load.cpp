@@ -15,7 +15,15 @@ std::string DesignRunCancelText(std::string_view command, std::string_view where
     return CancelText(command, std::string(where) + ": the lines hold no design until Solve or Qsolve runs to its end");
 }
 
+void DropDesign(ProjectData& data, std::string cause) {
+    data.DesignSinceLoad = false;
+    data.SolveState = 0;
+    data.DesignNotInDrawing = false;
+    data.NoDesignCause = std::move(cause);
+}
+
 std::string NoDesignText(const ProjectData& data) {
+    if (data.LineCount <= 0) return std::string(kNoLinesLoaded);
     if (data.NoDesignCause.empty()) return std::string(kNoDesignSinceLoad);
     return "The lines hold no design since " + data.NoDesignCause + ": run Solve or Qsolve first";
 }
@@ -46,11 +54,11 @@ void DesignRun::Completed(bool solved) {
 
 DesignRun::~DesignRun() {
     if (completed_) return;
-    d_.DesignSinceLoad = false;
-    d_.SolveState = 0;
-    // No design is left for a load to replace or Set Data to keep.
-    d_.DesignNotInDrawing = false;
-    d_.NoDesignCause = command_ + " " + how_.substr(0, how_.find_first_of(" :"));
+    if (!saidBy_.empty()) {
+        DropDesign(d_, saidBy_ + " stopped");
+        return;
+    }
+    DropDesign(d_, command_ + " " + how_.substr(0, how_.find_first_of(" :")));
     reporter_.LogMessage(escWhere_.empty() ? DesignRunEndedText(command_, how_)
                                            : DesignRunCancelText(command_, escWhere_));
 }

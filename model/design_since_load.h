@@ -25,9 +25,15 @@ std::string DesignRunEndedText(std::string_view command, std::string_view how);
 // Qsolve runs to its end".
 std::string DesignRunCancelText(std::string_view command, std::string_view where);
 
-// Why the lines hold no design: kNoDesignSinceLoad after a load, else the
-// run that stopped ("The lines hold no design since Solve stopped: run Solve
-// or Qsolve first").
+// The lines hold no design, and none is left for Set Data to keep or a load
+// to replace: the flag, the solved state and the mark of a design the
+// drawing does not hold are lowered. `cause` names the run that left them
+// so ("Solve stopped"); empty where a load or a reset did.
+void DropDesign(ProjectData& data, std::string cause = {});
+
+// Why the lines hold no design: kNoLinesLoaded when the records hold no
+// line, kNoDesignSinceLoad after a load, else the run that stopped ("The
+// lines hold no design since Solve stopped: run Solve or Qsolve first").
 std::string NoDesignText(const ProjectData& data);
 
 // True when the lines hold no design: the log then says
@@ -56,10 +62,13 @@ public:
     void EndsAs(std::string how) { how_ = std::move(how); }
     // Esc stopped it `where` ("in the invert calculation at line 3 of 65"):
     // the closing line is DesignRunCancelText, and the refusals name the
-    // run as stopped.
-    void StoppedByEsc(std::string where) {
+    // run as stopped. `saidBy`, when given, is the command that ran it as a
+    // step of its own (the synchronisation's check): that command says the
+    // stop in its own closing line, and the refusals name it as stopped.
+    void StoppedByEsc(std::string where, std::string saidBy = {}) {
         how_ = "stopped";
         escWhere_ = std::move(where);
+        saidBy_ = std::move(saidBy);
     }
     // The run reached its end: its results are the lines' design. `solved`:
     // it ran the invert calculation to its end (Solve, Latral); a check
@@ -72,6 +81,7 @@ private:
     std::string command_;
     std::string how_ = "stopped";
     std::string escWhere_;   // empty: no Esc stopped it
+    std::string saidBy_;     // empty: the run says its own stop
     std::int16_t solveStateBefore_;
     bool completed_ = false;
 };

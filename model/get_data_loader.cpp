@@ -18,6 +18,7 @@
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/command_helpers.h"
+#include "model/design_since_load.h"
 #include "model/inflow_blocks.h"
 #include "model/network_line_name.h"
 #include "model/package_inflows.h"
@@ -108,7 +109,8 @@ public:
     Loader(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter, bool withLines = true)
         : d_(data), app_(app), doc_(doc), opt_(options), rep_(reporter), esc_(esc), prompter_(prompter),
-          all_(AllPackages(options.package)), withLines_(withLines) {}
+          all_(AllPackages(options.package)), withLines_(withLines),
+          designNotInDrawing_(options.designNotInDrawing || data.DesignNotInDrawing) {}
 
     LoadResult Run();
 
@@ -125,9 +127,11 @@ private:
         if (barOnly) rep_.SetProgress(value);
         else rep_.ReportProgress(i, m);
     }
-    // A stopped load is no design: the result commands refuse, and the log
-    // says after `start` what the records hold now.
-    void ReportStop(const std::string& start);
+    // Leaves the records as a stopped load leaves them: no design, so that
+    // the result commands refuse, and after a stop in the lines pass no
+    // line. Returns the rest of its closing log line: `why` (the box's
+    // text; none for Esc), what the records hold now and what to run.
+    std::string EndStopped(const std::string& why = {});
     void LoadDiaTable();
     void LoadSettings();
     void ApplyInflowBlocks();
@@ -153,6 +157,9 @@ private:
     const bool all_;
     // False: the tables and the settings only, the line records left as they are.
     const bool withLines_;
+    // The records held a design Set Data had not written when the command
+    // began (the load's own reset of the lines clears the mark).
+    const bool designNotInDrawing_;
     LoadResult result_;
     std::vector<cad::Entity> lines_;   // the sewer layer's lines, selected once
     std::int32_t toLoad_ = -1;         // n, once the line records are replaced; -1 before
@@ -186,7 +193,7 @@ LoadResult Loader::Run() {
             result_.outcome = LoadOutcome::NothingToLoad;
             result_.message = nothing;
             prompter_.Message(nothing);
-            rep_.LogMessage("Get data stopped: " + nothing);
+            rep_.LogMessage(opt_.command + " stopped: " + nothing);
             return result_;
         }
         doc_.ZoomExtents();
@@ -200,13 +207,11 @@ LoadResult Loader::Run() {
         }
         LoadLines();
     } catch (const Cancelled&) {
-        FinishLinks();
         rep_.ShowCancelled();
         result_.outcome = LoadOutcome::Cancelled;
-        ReportStop(CancelText(opt_.command, "in its load") + ": ");
+        rep_.LogMessage(CancelText(opt_.command, "in its load: " + EndStopped()));
         return result_;
     } catch (const std::exception& e) {
-        FinishLinks();
         if (result_.outcome != LoadOutcome::MatchError) {
             result_.outcome = LoadOutcome::Fault;
             result_.message = e.what();
@@ -221,8 +226,7 @@ LoadResult Loader::Run() {
             }
         }
         prompter_.Message(result_.message);
-        rep_.LogMessage("Get data stopped: " + result_.message);
-        ReportStop("Get data: ");
+        rep_.LogMessage(opt_.command + " stopped: " + EndStopped(result_.message));
         return result_;
     }
     rep_.SetProgress(0);
@@ -236,27 +240,36 @@ LoadResult Loader::Run() {
     return result_;
 }
 
-void Loader::ReportStop(const std::string& start) {
+std::string Loader::EndStopped(const std::string& why) {
+    // What the box said, without the advice it ends with: the line gives
+    // the advice last, as a clause ("run Edit and Match ... again").
+    std::string said = why;
+    std::string advice = "run " + opt_.command + " again";
+    if (said.ends_with(kRunEditAndMatch)) {
+        said.resize(said.size() - kRunEditAndMatch.size());
+        advice = "r" + std::string(kRunEditAndMatch.substr(1, kRunEditAndMatch.size() - 2));
+    }
+    while (!said.empty() && (said.back() == ' ' || said.back() == '.')) said.pop_back();
+    const std::string start = said.empty() ? std::string() : said + ": ";
     // A load of the tables and settings alone leaves the lines and their
     // design as they were.
-    if (!withLines_) {
-        rep_.LogMessage(start + "the line records are as they were");
-        return;
-    }
-    d_.DesignSinceLoad = false;
-    d_.SolveState = 0;
-    d_.NoDesignCause.clear();
-    d_.DesignNotInDrawing = false;   // no design is left to keep
-    const std::int32_t held = d_.LineCount;
-    std::string records;
-    if (held <= 0)
-        records = "the records hold no lines";
-    else if (toLoad_ < 0)
-        records = "the records keep the " + common::Counted(held, "line", "lines") + " loaded before, without a design";
+    if (!withLines_) return start + "the line records are as they were";
+    // Part of a network would design as if whole, without the lines above
+    // it: a stop in the lines pass drops the lines read, as a load that
+    // found none. One before it keeps the lines loaded before.
+    if (toLoad_ >= 0)
+        d_.AllocateLines(0, 0);
     else
-        records = "the records hold the " + common::Counted(held, "line", "lines") + " read before the stop, of " +
-                  std::to_string(toLoad_) + " to load, without a design";
-    rep_.LogMessage(start + records + ": run " + opt_.command + " again");
+        DropDesign(d_);
+    const std::int32_t held = d_.LineCount;
+    std::string records = held <= 0 ? std::string("the records hold no lines")
+                                    : "the records keep the " + common::Counted(held, "line", "lines") +
+                                          " loaded before, without a design";
+    if (designNotInDrawing_) {
+        records += "; the design made since the last Set Data is gone";
+        if (advice.ends_with(" again")) advice += ", then Solve";
+    }
+    return start + records + ": " + advice;
 }
 
 void Loader::LoadDiaTable() {

@@ -21,6 +21,9 @@ struct LoadOptions {
     std::string sewerLayer;        // the "Sewer Layer:" box's text
     std::string package = "All";   // the package box's text: an item chosen, or typed
     std::string command = "Get Data";   // the button whose load it is, as its stop is said
+    // The records held a design Set Data had not written when the command
+    // began (before a reset that cleared the mark): a stop says it is gone.
+    bool designNotInDrawing = false;
 };
 
 enum class LoadOutcome {
@@ -61,7 +64,10 @@ struct LoadResult {
 // carries, ends the load before anything is read (NothingToLoad): the
 // records and the drawing stay as they were. A load that stops once it has
 // begun (Esc, a fault) leaves the lines without a design, so that the result
-// commands refuse, and its log says what the records hold then.
+// commands refuse; one that stops in its pass over the lines leaves no line,
+// since part of a network is no network to design. Its one closing log line
+// says why it stopped, what the records hold then, whether a design not yet
+// written by Set Data went with them, and what to run.
 LoadResult LoadProjectData(ProjectData& data, cad::CadApp& app, cad::CadDoc& doc, const LoadOptions& options,
                            cad::Reporter& reporter, cad::EscPoll& esc, cad::Prompter& prompter);
 

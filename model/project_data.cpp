@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/huge_pages.h"
+#include "model/design_since_load.h"
 #include "model/sheeting.h"
 
 namespace talvo::model {
@@ -35,10 +36,7 @@ void CountNoLines(ProjectData& d) {
     d.PathCount = 0;
     DropSheets(d);
     d.TimeWorkedOut.clear();
-    d.DesignNotInDrawing = false;
-    d.SolveState = 0;
-    d.DesignSinceLoad = false;
-    d.NoDesignCause.clear();
+    DropDesign(d);
 }
 
 }  // namespace

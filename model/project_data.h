@@ -147,6 +147,9 @@ private:
 };
 
 // What the output says while the lines hold no design since their load.
+// Why a command that shows or writes the lines' results refuses when the
+// records hold no line (a load that found none, or stopped in its lines).
+inline constexpr std::string_view kNoLinesLoaded = "No lines are loaded: run Get Data";
 inline constexpr std::string_view kNoDesignSinceLoad =
     "The lines hold no design since they were loaded: run Solve or Qsolve first";
 

@@ -71,6 +71,7 @@ void BindCommands(Session& session) {
         options.sewerLayer = s.SewerLayer();
         options.package = s.Package();
         options.command = s.loadCommand;
+        options.designNotInDrawing = s.loadAfterUnwrittenDesign;
         const model::LoadResult r =
             model::LoadProjectData(s.data, s.cad, BoundDocument(s), options, s.reporter, s.esc, s.prompter);
         if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);

@@ -220,9 +220,10 @@ void Session::Dispatch(Control button) {
     }
     const auto result = std::find_if(std::begin(kResultCommands), std::end(kResultCommands),
                                      [&](const ResultCommand& r) { return r.button == button; });
-    // Without loaded lines the commands say so themselves.
-    if (result != std::end(kResultCommands) && DataOfBoundDrawing().LineCount > 0 &&
-        model::RefuseWithoutDesign(data, reporter, prompter, CommandName(button), result->undone))
+    // Without lines, or without a design, they refuse before a step of their
+    // work is logged; without a bound drawing they say that first themselves.
+    if (result != std::end(kResultCommands) && doc &&
+        model::RefuseWithoutDesign(DataOfBoundDrawing(), reporter, prompter, CommandName(button), result->undone))
         return;
     auto notBuilt = [&] {
         reporter.LogMessage(CommandName(button) + ": not built yet");
@@ -272,16 +273,10 @@ void Session::Dispatch(Control button) {
         }
         lastLoad = {};
         loadCommand = CommandName(button);
+        // A stopped load says in its own closing line that the design went.
+        loadAfterUnwrittenDesign = designNotInDrawing;
         const bool loaded = commands.loadProject(*this);
-        if (designNotInDrawing && !data.DesignNotInDrawing) {
-            // A stopped load loaded nothing again, but left no design either.
-            if (loaded)
-                ReportDesignReplaced(*this, button, imported);
-            else
-                reporter.LogMessage(CommandName(button) +
-                                    " stopped: the lines no longer hold the design made since the last Set Data (run "
-                                    "Get Data, then Solve again)");
-        }
+        if (loaded && designNotInDrawing && !data.DesignNotInDrawing) ReportDesignReplaced(*this, button, imported);
         // A load that read lines replaced the records, also when it stopped
         // part-way: they are the bound drawing's now, and the state the
         // record commands had for the records before is void.
@@ -318,7 +313,9 @@ void Session::Dispatch(Control button) {
     case Control::Output: run(commands.showOutputTable); return;
     case Control::Canal: run(commands.showCanalTable); return;
     case Control::OutToFile:
-        reporter.LogMessage(OutputReportLogLine(ActiveDocumentName(*this), data));
+        // Its file is named only where there is a report to write; the
+        // command's refusal says why there is none.
+        if (data.DesignSinceLoad) reporter.LogMessage(OutputReportLogLine(ActiveDocumentName(*this), data));
         run(commands.writeOutputFile);
         return;
     case Control::OutputConfig: run(commands.showOutputConfig); return;

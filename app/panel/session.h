@@ -97,6 +97,9 @@ public:
     model::LoadResult lastLoad;
     // The button whose load runs (Get Data or Project), as its stop is said.
     std::string loadCommand = "Get Data";
+    // Whether the records held a design Set Data had not written when that
+    // button was pressed (before its reset).
+    bool loadAfterUnwrittenDesign = false;
     // Set once that drawing was seen closed, so that another opened at its
     // place in memory is not taken for it.
     bool recordsDocClosed = false;

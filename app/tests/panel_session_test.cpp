@@ -607,7 +607,7 @@ TEST(SessionPackageBox, ALoadReadsThePackageTheBoxShows) {
         if (!c.loaded) {
             const std::string said = "no line of package " + shown + ": nothing loaded";
             EXPECT_EQ(sample.prompter.MessageTexts(), std::vector<std::string>{said});
-            EXPECT_EQ(sample.reporter.logLines.back(), "Get data stopped: " + said);
+            EXPECT_EQ(sample.reporter.logLines.back(), "Get Data stopped: " + said);
             EXPECT_EQ(s.data.LineCount, before.LineCount);
             EXPECT_EQ(s.data.LoadedPackage, before.LoadedPackage);
             EXPECT_EQ(s.data.SewerLines, before.SewerLines);

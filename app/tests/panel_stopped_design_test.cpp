@@ -14,9 +14,11 @@
 
 #include "app/tests/read_bytes.h"
 #include "app/tests/sample_session.h"
+#include "app/tests/workbook_road.h"
 #include "cad/cad_doc.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
+#include "model/asbuilt_record.h"
 #include "model/design_since_load.h"
 #include "model/network_line_name.h"
 #include "model/records_watch.h"
@@ -130,6 +132,9 @@ const ResultCommand kResultCommands[] = {
     {Control::OutToFile, "Out to file: no report written", "Out to file..."},
     {Control::View, "View: nothing shown", "profile window shown"},
     {Control::SetData, "Set Data: nothing written", "Set data..."},
+    {Control::DsBlock, "DS Block: nothing written", "DS Block..."},
+    {Control::SetDataBlock, "SetDataBlock: nothing written", "Set Data Block..."},
+    {Control::DepthVelocity, "Depth-Velocity: nothing drawn", "MHB Color set..."},
 };
 
 void ExpectResultCommandsRefuse(DesignedTown& town) {
@@ -141,12 +146,10 @@ void ExpectResultCommandsRefuse(DesignedTown& town) {
         const std::uint64_t revision = s.doc->Revision();
         s.Click(c.button);
         EXPECT_EQ(s.doc->Revision(), revision);
-        EXPECT_EQ(LinesWith(town.sample.reporter, c.ran), std::vector<std::string>{}) << town.sample.reporter.log;
-        // Without lines the commands say so themselves.
-        if (s.data.LineCount == 0) continue;
+        // The refusal is all they say: no step of their work is logged.
         const std::string why = model::NoDesignText(s.data);
         EXPECT_EQ(town.sample.prompter.MessageTexts(), std::vector<std::string>{why});
-        EXPECT_EQ(town.sample.reporter.logLines.back(), c.refusal + ": " + why);
+        EXPECT_EQ(town.sample.reporter.logLines, std::vector<std::string>{c.refusal + ": " + why});
     }
     EXPECT_EQ(ReadBytes(town.report), town.reportBytes);
 }
@@ -159,6 +162,7 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
     testing::HeldEsc& esc = town.sample.esc;
     const std::int64_t n = d.LineCount;
     std::vector<cad::Entity> stray;   // a line without data and its inflow block
+    const fs::path survey = town.sample.folder / "survey.xlsx";
 
     struct Case {
         const char* name;
@@ -168,6 +172,7 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
         std::string cause;              // what the refusals then name; empty after a load
         std::function<void()> mend;     // what the engineer puts right before Save
         bool boxAtInflowBlock = false;  // the stop box names the line at the inflow block
+        std::function<void()> run = {}; // what stops, where no button: the synchronisation's "OK"
     };
     auto nothing = [] {};
     auto solve = [&] { s.Click(Control::Solve); };
@@ -203,6 +208,37 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
              for (cad::Entity e : stray) e.Erase();
          },
          true},
+        // The check is the synchronisation's only pass that polls Esc; the
+        // sheet gives the first line another slope, which the records keep.
+        {"Import & Syncronize, Esc in its check",
+         [&] {
+             const fs::path book = testing::WriteWorkbook(town.sample);
+             ASSERT_EQ(testing::RunScript("workbook_resave.py",
+                                          "'" + book.string() + "' '" + survey.string() + "' L3 0.0123"),
+                       0);
+         },
+         1, Control::ExcelSync, "Import & Syncronize stopped",
+         // The survey's values stay on the drawing's lines as their as-built
+         // data, as the synchronisation records them; the comparison of
+         // the drawing is of everything else.
+         [&] {
+             for (std::int32_t i = 1; i <= d.LineCount; ++i)
+                 s.doc->HandleToObject(d.LineEntities[static_cast<std::size_t>(i)]).RemoveXData(model::kAsBuiltApp);
+         },
+         false,
+         [&] {
+             EXPECT_EQ(testing::Synchronise(town.sample, survey, excel::ExchangeMode::FromTo),
+                       excel::ExchangeOutcome::Stopped);
+             EXPECT_EQ(d.SewerLines[1].Slope, 0.0123f);
+             // Said once as the engineer's stop, not as a check that did not pass.
+             const std::vector<std::string> said = LinesWith(town.sample.reporter, "stopped");
+             ASSERT_EQ(said.size(), 1u) << town.sample.reporter.log;
+             EXPECT_TRUE(said[0].starts_with("Cancel: Import & Syncronize stopped in its check, in the ")) << said[0];
+             EXPECT_TRUE(said[0].ends_with(": the records hold the 1 value the sheet gave but no design: Solve or "
+                                           "Qsolve must run before Set Data, Output or Out To file; Get Data loads "
+                                           "the drawing's design again"))
+                 << said[0];
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +246,10 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
         town.sample.reporter = {};
         town.sample.prompter = {};
         esc.HoldFrom(c.escAt);
-        s.Click(c.stopped);
+        if (c.run)
+            c.run();
+        else
+            s.Click(c.stopped);
         esc.HoldFrom(0);
         const cad::MemoryReporter& log = town.sample.reporter;
         EXPECT_FALSE(d.DesignSinceLoad);
@@ -233,21 +272,65 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
             EXPECT_TRUE(boxes[0].starts_with(where)) << boxes[0];
         }
         if (c.cause.empty()) {
-            EXPECT_EQ(model::NoDesignText(d), std::string(model::kNoDesignSinceLoad));
+            EXPECT_EQ(model::NoDesignText(d),
+                      std::string(d.LineCount > 0 ? model::kNoDesignSinceLoad : model::kNoLinesLoaded));
             // One line says what the records hold after the stop.
             std::size_t said = 0;
             for (const std::string& l : log.logLines)
-                said += (l.starts_with("Get data") || l.starts_with("Cancel: ")) &&
-                        (l.find(": the records hold ") != std::string::npos ||
-                         l.find(": the records keep ") != std::string::npos);
+                said += l.find(" stopped") != std::string::npos && (l.find(": the records hold ") != std::string::npos ||
+                                                                    l.find(": the records keep ") != std::string::npos);
             EXPECT_EQ(said, 1u) << log.log;
         } else {
             EXPECT_EQ(model::NoDesignText(d),
                       "The lines hold no design since " + c.cause + ": run Solve or Qsolve first");
-            EXPECT_EQ(LinesWith(log, "the lines hold no design").size(), 1u) << log.log;
+            std::size_t said = 0;
+            for (const std::string& l : LinesWith(log, " stopped")) said += l.find("no design") != std::string::npos;
+            EXPECT_EQ(said, 1u) << log.log;
         }
         ASSERT_NO_FATAL_FAILURE(ExpectResultCommandsRefuse(town));
         c.mend();
+        ASSERT_NO_FATAL_FAILURE(town.ExpectTheDesignBack());
+    }
+}
+
+// A load stopped in its pass over the lines leaves none: part of the
+// network would design as if whole, without the lines above it. Solve and
+// Qsolve find no network, the result commands say that no lines are loaded,
+// and the one closing line says that the design not yet set is gone.
+TEST(StoppedDesign, ALoadStoppedInItsLinesLeavesNoPartOfTheNetwork) {
+    DesignedTown town;
+    ASSERT_NO_FATAL_FAILURE(town.Build());
+    Session& s = town.s;
+    model::ProjectData& d = s.data;
+    const cad::MemoryReporter& log = town.sample.reporter;
+    for (Control load : {Control::GetData, Control::Project}) {
+        const std::string name = CommandName(load);
+        SCOPED_TRACE(name);
+        s.Click(Control::Solve);   // a design Set Data has not written
+        ASSERT_TRUE(d.DesignNotInDrawing);
+        town.sample.reporter = {};
+        town.sample.esc.HoldFrom(100);
+        s.Click(load);
+        town.sample.esc.HoldFrom(0);
+        ASSERT_EQ(LinesWith(log, "Get sewer data").size(), 1u) << "the stop came before the lines pass\n" << log.log;
+        EXPECT_EQ(d.LineCount, 0);
+        EXPECT_EQ(LinesWith(log, " stopped"),
+                  std::vector<std::string>{"Cancel: " + name +
+                                           " stopped in its load: the records hold no lines; the design made since the "
+                                           "last Set Data is gone: run " + name + " again, then Solve"})
+            << log.log;
+        for (Control design : {Control::Solve, Control::Qsolve}) {
+            SCOPED_TRACE(CommandName(design));
+            town.sample.reporter = {};
+            town.sample.prompter = {};
+            s.Click(design);
+            EXPECT_FALSE(d.DesignSinceLoad);
+            EXPECT_EQ(d.LineCount, 0);
+            EXPECT_EQ(town.sample.prompter.MessageTexts(), std::vector<std::string>{"Error:Check Sewer data"});
+            EXPECT_EQ(LinesWith(log, "..."), std::vector<std::string>{}) << log.log;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectResultCommandsRefuse(town));
+        EXPECT_EQ(model::NoDesignText(d), std::string(model::kNoLinesLoaded));
         ASSERT_NO_FATAL_FAILURE(town.ExpectTheDesignBack());
     }
 }
@@ -306,3 +389,4 @@ TEST(StoppedDesign, AnOpenProfileWindowShowsItsSheetsOrNoneButNoRawBox) {
 
 }  // namespace
 }  // namespace talvo::app
+

@@ -184,25 +184,27 @@ TEST_F(LoaderOnOwnDrawing, DefaultTablesOfANewDrawingLoad) {
     EXPECT_EQ(data.LineCount, 3);
 }
 
+// A fault in the pass over the lines leaves no line: part of a network is
+// no network to design.
 TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
     struct Case {
         const char* name;
         std::function<void(OwnNetwork&)> spoil;
         LoadOutcome outcome;
         const char* message;   // part of the message box text
-        std::int32_t linesLoaded;
+        bool advisesMatch;     // the box ends with the advice to run Edit and Match
     };
     const Case cases[] = {
         {"second line carries address 3",
          [](auto& t) { t.lines[1].SetXData(Reals("DOR", {3, 3, 1, 0, 0, 0, 1})); }, LoadOutcome::MatchError,
-         "Match error: line 2 of the sewer layer", 1},
+         "Match error: line 2 of the sewer layer", true},
         {"line without link data", [](auto& t) { cad::Entity(t.lines[2]).RemoveXData("DOR"); },
-         LoadOutcome::MatchError, "has no link data. Run Edit and Match", 2},
+         LoadOutcome::MatchError, "has no link data. Run Edit and Match", true},
         {"link naming a line not on the layer",
          [](auto& t) { t.lines[0].SetXData(Reals("DOR", {1, 40000, 0, 0, 0, 0, 1})); }, LoadOutcome::Fault,
-         "names line 40000", 0},
+         "names line 40000", false},
         {"line without design data", [](auto& t) { cad::Entity(t.lines[1]).RemoveXData("talvo"); },
-         LoadOutcome::Fault, "talvo", 1},
+         LoadOutcome::Fault, "talvo", false},
         {"design data with a word for a number",
          [](auto& t) {
              cad::XDataList g = t.lines[0].GetXData("talvo");
@@ -210,7 +212,7 @@ TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
              g.values[10] = cad::XValue("steep");
              t.lines[0].SetXData(g);
          },
-         LoadOutcome::Fault, "steep", 0},
+         LoadOutcome::Fault, "steep", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,24 +222,22 @@ TEST_F(LoaderOnOwnDrawing, BadDrawingDataEndsTheLoadWithAClearMessage) {
         const LoadResult r = Load(fresh.data, fresh.app, "All", nullptr, &s);
         EXPECT_EQ(r.outcome, c.outcome);
         ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
-        EXPECT_NE(s.prompter.MessageTexts()[0].find(c.message), std::string::npos) << s.prompter.MessageTexts()[0];
-        // The log ends with what stopped the load and what the records hold
-        // then, not with its last step; they hold no design.
+        const std::string box = s.prompter.MessageTexts()[0];
+        EXPECT_NE(box.find(c.message), std::string::npos) << box;
+        // The log ends with one line: what stopped the load (the box's
+        // reason), what the records hold then, and what to run.
         const std::vector<std::string>& log = s.reporter.logLines;
-        ASSERT_GE(log.size(), 2u);
-        EXPECT_EQ(log[log.size() - 2], "Get data stopped: " + s.prompter.MessageTexts()[0]);
-        EXPECT_EQ(log.back(), c.linesLoaded == 0
-                                  ? std::string("Get data: the records hold no lines: run Get Data again")
-                                  : "Get data: the records hold the " + common::Counted(c.linesLoaded, "line", "lines") +
-                                        " read before the stop, of 3 to load, without a design: run Get Data again");
+        const std::string why = c.advisesMatch ? box.substr(0, box.find(". Run Edit and Match")) : box;
+        EXPECT_EQ(log.back(), "Get Data stopped: " + why + ": the records hold no lines: " +
+                                  (c.advisesMatch ? "run Edit and Match on the drawing, then Get Data again"
+                                                  : "run Get Data again"));
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) { return l.find("stopped") != std::string::npos; }),
+                  1)
+            << s.reporter.log;
         EXPECT_FALSE(fresh.data.DesignSinceLoad);
-        EXPECT_EQ(fresh.data.LineCount, c.linesLoaded);
+        EXPECT_EQ(fresh.data.LineCount, 0);
         EXPECT_FALSE(r.buttons.Solve.has_value());
-        // Links never point past the loaded lines.
-        for (std::int32_t i = 1; i <= fresh.data.LineCount; ++i) {
-            const LineLink& l = fresh.data.LineLinks[static_cast<std::size_t>(i)];
-            for (std::int32_t v : {l.Down, l.Up, l.Up2, l.Up3}) EXPECT_LE(v, fresh.data.LineCount);
-        }
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(LoaderOnOwnDrawing, ALayerOrAPackageWithoutALineLoadsNothingAndSaysWhich)
         const std::string& said = c.said;
         EXPECT_EQ(r.message, said);
         EXPECT_EQ(s.prompter.MessageTexts(), std::vector<std::string>{said});
-        EXPECT_EQ(s.reporter.logLines.back(), "Get data stopped: " + said);
+        EXPECT_EQ(s.reporter.logLines.back(), "Get Data stopped: " + said);
         EXPECT_FALSE(r.buttons.Solve.has_value());
         EXPECT_EQ(data.LineCount, before.LineCount);
         EXPECT_EQ(data.SewerLines, before.SewerLines);
@@ -311,25 +311,29 @@ TEST_F(LoaderOnOwnDrawing, ALayerOrAPackageWithoutALineLoadsNothingAndSaysWhich)
 
 // Esc ends the load with "Ready", and the log says so and what the records
 // hold then: the lines loaded before when the load had not come to the
-// lines, else those it read. Neither is a design.
+// lines, else none. Neither is a design, and a design Set Data had not
+// written is gone.
 TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
     struct Case {
         std::int64_t poll;   // 11 circles, 1 marker text, 6 polylines, then two per line
+        bool unwritten;      // the records held a design Set Data had not written
         std::int32_t lines;
         const char* held;
     };
     const Case cases[] = {
-        {1, 3,
+        {1, false, 3,
          "Cancel: Get Data stopped in its load: the records keep the 3 lines loaded before, without a design: run Get "
          "Data again"},
-        {11 + 1 + 6 + 3, 1,
-         "Cancel: Get Data stopped in its load: the records hold the 1 line read before the stop, of 3 to load, "
-         "without a design: run Get Data again"},
+        {11 + 1 + 6 + 3, false, 0, "Cancel: Get Data stopped in its load: the records hold no lines: run Get Data again"},
+        {11 + 1 + 6 + 3, true, 0,
+         "Cancel: Get Data stopped in its load: the records hold no lines; the design made since the last Set Data is "
+         "gone: run Get Data again, then Solve"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.poll);
+        SCOPED_TRACE(c.held);
         ASSERT_EQ(Load(data, app).outcome, LoadOutcome::Completed);
         data.DesignSinceLoad = true;   // as a design run leaves them
+        data.DesignNotInDrawing = c.unwritten;
         cad::ScriptedEscPoll esc(c.poll);
         Services s;
         const LoadResult r = Load(data, app, "All", &esc, &s);
@@ -339,6 +343,7 @@ TEST_F(LoaderOnOwnDrawing, EscEndsTheLoadWithReady) {
         EXPECT_EQ(s.reporter.percent, "");
         EXPECT_EQ(data.LineCount, c.lines);
         EXPECT_FALSE(data.DesignSinceLoad);
+        EXPECT_FALSE(data.DesignNotInDrawing);
         EXPECT_TRUE(s.prompter.MessageTexts().empty());
         EXPECT_FALSE(r.buttons.Solve.has_value());
         const std::vector<std::string>& log = s.reporter.logLines;
