@@ -79,9 +79,7 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
 // have no line data.
 TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
     const model::ProjectData designed = DesignedNetwork(12, 5);
-    const fs::path book = OpenpyxlBook(Scratch("import-again"), "net",
-                                       "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) +
-                                           "}]}");
+    const fs::path book = NetworkBook(Scratch("import-again"), designed);
     model::ProjectData tables;
     engine::testing::GenerateTreeNetwork(tables, {5, 3, false});
     Bench b(tables);
@@ -134,9 +132,7 @@ std::vector<std::string> ReportColumn(const std::string& report, const std::stri
 // the NULs of a header never written, for a field the catalogue gives none).
 TEST(Import, WhatTheSheetDoesNotGiveReadsAsAFreshLoadedLine) {
     const model::ProjectData designed = DesignedNetwork(12, 5);
-    const fs::path book = OpenpyxlBook(Scratch("import-texts"), "net",
-                                       "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) +
-                                           "}]}");
+    const fs::path book = NetworkBook(Scratch("import-texts"), designed);
     model::SewerLine fresh;
     model::ReadLineXData(model::DefaultLineXData(1), fresh, true);
     for (const bool toTaken : {true, false}) {
@@ -340,7 +336,7 @@ TEST(Import, LineCountIsTheRowsReadAndNamesAreCut) {
 TEST(Exchange, RefusalsChangeNothing) {
     const fs::path dir = Scratch("refuse");
     const model::ProjectData designed = DesignedNetwork(12, 5);
-    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    const fs::path book = NetworkBook(dir, designed);
     WriteText(dir / "broken.xlsx", "not a workbook");
 
     struct Case {
@@ -393,7 +389,7 @@ TEST(Exchange, RefusalsChangeNothing) {
 TEST(Exchange, ALineInPaperSpaceIsNotTheLoadedLine) {
     const fs::path dir = Scratch("paper");
     const model::ProjectData designed = DesignedNetwork(12, 5);
-    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    const fs::path book = NetworkBook(dir, designed);
     Bench b(designed);
     b.DrawLines();
     const model::SewerLine& s = b.data.SewerLines[3];
@@ -414,7 +410,7 @@ TEST(Exchange, ALineInPaperSpaceIsNotTheLoadedLine) {
 TEST(Synchronise, EveryModeMatchesTheDrawingsLines) {
     const fs::path dir = Scratch("sync");
     const model::ProjectData designed = DesignedNetwork(30, 9);
-    const fs::path book = OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(designed) + "}]}");
+    const fs::path book = NetworkBook(dir, designed);
     for (ExchangeMode mode : {ExchangeMode::From, ExchangeMode::FromTo, ExchangeMode::X1Y1, ExchangeMode::X1Y1X2Y2}) {
         SCOPED_TRACE(static_cast<int>(mode));
         Bench b(designed);

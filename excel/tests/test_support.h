@@ -149,6 +149,11 @@ inline std::string NetworkSheetRows(const model::ProjectData& d, bool endRow = t
     return rows + "]";
 }
 
+// A workbook "net" in `dir` whose one sheet "Lines" holds the network.
+inline fs::path NetworkBook(const fs::path& dir, const model::ProjectData& d) {
+    return OpenpyxlBook(dir, "net", "{\"sheets\": [{\"name\": \"Lines\", \"rows\": " + NetworkSheetRows(d) + "}]}");
+}
+
 // The sheet of a network with some cells of some lines' rows replaced
 // (cell index from 0 = column A; "null" leaves the cell empty), and a blank
 // row after each line of `blankAfter`.
