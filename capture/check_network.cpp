@@ -152,17 +152,22 @@ std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
 
 // The log line of a stop of Edit before its orientation: where it
 // stopped, and the lines from `from` on that still wait on "EDIT" without
-// their data (Match would refuse them).
+// their data (Match would refuse them), and the texts of the sewer layer
+// it erased first, as a whole run does (the pipe numbers of Region).
 void SayEditStopped(CaptureContext& ctx, const std::string& where, const std::vector<cad::Line>& lines,
-                    std::size_t from) {
+                    std::size_t from, std::int64_t textsErased) {
     std::int64_t waiting = 0;
     for (std::size_t k = from; k < lines.size(); ++k)
         if (common::SameName(lines[k].Layer(), cad::kEditLayer)) ++waiting;
     const std::string left =
         waiting > 0 ? common::Counted(waiting, "line", "lines") + (waiting == 1 ? " waits" : " wait") +
                           " on layer \"" + std::string(cad::kEditLayer) + "\" without line data"
-                    : "the lines are not yet turned towards the outlets";
-    model::EndCancelledSaying(ctx, "Edit", where + ": " + left + "; run Edit again before Match");
+                    : "every line keeps its data and direction";
+    const std::string texts =
+        textsErased > 0 ? "; " + common::Counted(textsErased, "text", "texts") + " on layer \"" + ctx.sewerLayer +
+                              "\" erased, as a whole run erases them"
+                        : std::string();
+    model::EndCancelledSaying(ctx, "Edit", where + ": " + left + texts + "; run Edit again before Match");
 }
 
 // The steps before the orientation; false when the command ends there.
@@ -175,11 +180,13 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     const std::string sewerUpper = common::ToUpper(ctx.sewerLayer);
 
     // Texts on the sewer layer.
+    std::int64_t textsErased = 0;
     {
         cad::SelectionSet ss = cad::MakeSelectionSet(doc, cad::kNetworkSetName);
         ss.Select(cad::SelectMode::All, {{0, "TEXT"}, {8, ctx.sewerLayer}});
         for (cad::Entity& t : ss.Entities()) {
             t.Erase();
+            ++textsErased;
             rep.SetStatus("Erase Text");
         }
     }
@@ -260,7 +267,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     const auto crossingStop = [&](std::int64_t i) {
         SayEditStopped(ctx, "at line " + std::to_string(i) + " of " + std::to_string(n) +
                                 " of its crossing check, before it gave the lines their data",
-                       lines, 0);
+                       lines, 0, textsErased);
         outcome = CommandOutcome::Cancelled;
         return false;
     };
@@ -303,7 +310,7 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     for (std::int64_t k = 1; k <= n; ++k) {
         if (ctx.esc.EscPressed()) {
             SayEditStopped(ctx, "at line " + std::to_string(k) + " of " + std::to_string(n) + " of \"Set Xdata\"",
-                           lines, static_cast<std::size_t>(k - 1));
+                           lines, static_cast<std::size_t>(k - 1), textsErased);
             outcome = CommandOutcome::Cancelled;
             return false;
         }

@@ -75,6 +75,8 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     };
     const Case cases[] = {
         {C::Edit, "Edit", {C::Start}, 10, {}, "run Edit again before Match"},
+        // On a levelled town: the pipe numbers Region wrote are erased first.
+        {C::Edit, "Edit", loadable, 1, {}, "texts on layer \"SEWER\" erased, as a whole run erases them"},
         {C::Match, "Match", {C::Start, C::Edit}, 10, {}, "the lines keep the links they had"},
         {C::SetLateral, "Set-lateral", capture, 10, {}, "the drawing is as it was"},
         {C::ElvSet, "Elv-set", {C::Start, C::Edit, C::Match, C::SetLateral}, 30, {}, "are as they were"},
