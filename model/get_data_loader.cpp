@@ -253,7 +253,9 @@ std::string Loader::EndStopped(const std::string& why) {
     const std::string start = said.empty() ? std::string() : said + ": ";
     // A load of the tables and settings alone leaves the lines and their
     // design as they were.
-    if (!withLines_) return start + "the line records are as they were";
+    const std::string noWindow =
+        opt_.windowAfter.empty() ? std::string() : "; no " + opt_.windowAfter + " window was opened";
+    if (!withLines_) return start + "the line records are as they were" + noWindow + ": " + advice;
     // Part of a network would design as if whole, without the lines above
     // it: a stop in the lines pass drops the lines read, as a load that
     // found none. One before it keeps the lines loaded before.
@@ -269,7 +271,7 @@ std::string Loader::EndStopped(const std::string& why) {
         records += "; the design made since the last Set Data is gone";
         if (advice.ends_with(" again")) advice += ", then Solve";
     }
-    return start + records + ": " + advice;
+    return start + records + noWindow + ": " + advice;
 }
 
 void Loader::LoadDiaTable() {
@@ -565,6 +567,7 @@ LoadResult LoadProjectSettings(ProjectData& data, cad::CadApp& app, cad::CadDoc&
                                cad::EscPoll& esc, cad::Prompter& prompter) {
     LoadOptions options;
     options.command = "Project";
+    options.windowAfter = "project";
     return Loader(data, app, doc, options, reporter, esc, prompter, false).Run();
 }
 

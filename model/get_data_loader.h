@@ -24,6 +24,9 @@ struct LoadOptions {
     // The records held a design Set Data had not written when the command
     // began (before a reset that cleared the mark): a stop says it is gone.
     bool designNotInDrawing = false;
+    // The window the command opens once the load is whole ("project"): a
+    // stop says in its line that none was opened.
+    std::string windowAfter;
 };
 
 enum class LoadOutcome {

@@ -72,6 +72,7 @@ void BindCommands(Session& session) {
         options.package = s.Package();
         options.command = s.loadCommand;
         options.designNotInDrawing = s.loadAfterUnwrittenDesign;
+        if (s.loadCommand == "Project") options.windowAfter = "project";
         const model::LoadResult r =
             model::LoadProjectData(s.data, s.cad, BoundDocument(s), options, s.reporter, s.esc, s.prompter);
         if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);

@@ -100,12 +100,6 @@ void ReportCriteriaKept(Session& s, Control button, const cad::CadDoc& doc) {
                           "from " + from + ", and Solve uses them");
 }
 
-// A Project stopped in its load opens no window; the load said what the
-// records hold.
-void ReportProjectStopped(Session& s) {
-    s.reporter.LogMessage("Project: no project window was opened; run Project again to see the criteria");
-}
-
 // Whether the bound drawing holds no network line: none on the layer the
 // box names, nor on any sewer layer Start listed. A layer typed amiss in a
 // drawing that holds lines is no drawing without lines.
@@ -126,8 +120,7 @@ bool LoadProjectWithoutLines(Session& s) {
     s.reporter.LogMessage("Get data");
     if (s.data.Settings.DiaSelect == 0) s.data.Settings.DiaSelect = 3;
     const model::LoadResult r = model::LoadProjectSettings(s.data, s.cad, doc, s.reporter, s.esc, s.prompter);
-    // A fault or a stop is named by the load itself.
-    if (r.outcome == model::LoadOutcome::Cancelled) ReportProjectStopped(s);
+    // A fault or a stop is named by the load itself, with the window it did not open.
     if (r.outcome != model::LoadOutcome::Completed) return false;
     if (r.diaSelectIndex) s.panel.ShowChoice(Control::DiaSelectBox, *r.diaSelectIndex);
     const std::int32_t n = s.data.LineCount;
@@ -225,6 +218,14 @@ void Session::Dispatch(Control button) {
     if (result != std::end(kResultCommands) && doc &&
         model::RefuseWithoutDesign(DataOfBoundDrawing(), reporter, prompter, CommandName(button), result->undone))
         return;
+    // A load that stopped in its lines pass left none: the design commands
+    // have nothing to design, which is no stop of theirs.
+    if ((button == Control::Solve || button == Control::Qsolve || button == Control::Latral) && doc &&
+        DataOfBoundDrawing().LineCount <= 0) {
+        reporter.LogMessage(CommandName(button) + ": nothing designed: " + std::string(model::kNoLinesLoaded));
+        prompter.Message(std::string(model::kNoLinesLoaded));
+        return;
+    }
     auto notBuilt = [&] {
         reporter.LogMessage(CommandName(button) + ": not built yet");
     };
@@ -302,8 +303,6 @@ void Session::Dispatch(Control button) {
             if (LoadProjectWithoutLines(*this)) run(commands.showProjectWindow);
         } else if (load(false)) {
             run(commands.showProjectWindow);
-        } else if (lastLoad.outcome == model::LoadOutcome::Cancelled) {
-            ReportProjectStopped(*this);
         }
         return;
     case Control::GetData: load(true); return;

@@ -155,7 +155,7 @@ TEST(ProjectWithoutLines, OpensTheWindowAndTheTypedCriteriaLandInTheMarker) {
     EXPECT_EQ(stored.Settings.Rain1.C1, -0.75);
 }
 
-// Esc during its read opens no window, and the log says so.
+// Esc during its read opens no window, and the one line of its stop says so.
 TEST(ProjectWithoutLines, AStopOpensNoWindowAndIsSaid) {
     NewDrawingSession n("project-without-lines-esc", 1);
     n.s.Click(Control::Start);
@@ -163,8 +163,10 @@ TEST(ProjectWithoutLines, AStopOpensNoWindowAndIsSaid) {
     ASSERT_EQ(n.esc.polls(), 0);
     n.s.Click(Control::Project);
     EXPECT_EQ(n.window, nullptr);
-    EXPECT_TRUE(n.Logged("Cancel: Project stopped in its load: the line records are as they were")) << n.reporter.log;
-    EXPECT_TRUE(n.Logged("Project: no project window was opened; run Project again to see the criteria"));
+    EXPECT_TRUE(n.Logged("Cancel: Project stopped in its load: the line records are as they were; no project window "
+                         "was opened: run Project again"))
+        << n.reporter.log;
+    EXPECT_EQ(n.Said("window"), 1);
     EXPECT_FALSE(n.s.panel.IsEnabled(Control::Solve));
 }
 

@@ -184,7 +184,12 @@ TEST_F(SessionTest, ACommandWithoutABoundDrawingSaysWhetherOneIsOpen) {
 
 TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
     int solved = 0;
-    session.commands.loadProject = [](Session&) { return true; };
+    // A load that read one line, which the design commands need.
+    session.commands.loadProject = [](Session& s) {
+        s.data.AllocateLines(1, 1);
+        s.data.LineCount = 1;
+        return true;
+    };
     session.commands.qsolve = [&](Session&) { return ++solved, true; };
     cad::CadDoc& first = Drawing({"SEWER"});
     session.Click(C::Start);

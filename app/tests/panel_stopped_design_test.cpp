@@ -314,20 +314,23 @@ TEST(StoppedDesign, ALoadStoppedInItsLinesLeavesNoPartOfTheNetwork) {
         town.sample.esc.HoldFrom(0);
         ASSERT_EQ(LinesWith(log, "Get sewer data").size(), 1u) << "the stop came before the lines pass\n" << log.log;
         EXPECT_EQ(d.LineCount, 0);
+        const std::string noWindow = load == Control::Project ? "; no project window was opened" : "";
         EXPECT_EQ(LinesWith(log, " stopped"),
                   std::vector<std::string>{"Cancel: " + name +
                                            " stopped in its load: the records hold no lines; the design made since the "
-                                           "last Set Data is gone: run " + name + " again, then Solve"})
+                                           "last Set Data is gone" + noWindow + ": run " + name + " again, then Solve"})
             << log.log;
-        for (Control design : {Control::Solve, Control::Qsolve}) {
+        // Nothing is left to design, and no run of theirs stopped.
+        for (Control design : {Control::Solve, Control::Qsolve, Control::Latral}) {
             SCOPED_TRACE(CommandName(design));
             town.sample.reporter = {};
             town.sample.prompter = {};
             s.Click(design);
             EXPECT_FALSE(d.DesignSinceLoad);
             EXPECT_EQ(d.LineCount, 0);
-            EXPECT_EQ(town.sample.prompter.MessageTexts(), std::vector<std::string>{"Error:Check Sewer data"});
-            EXPECT_EQ(LinesWith(log, "..."), std::vector<std::string>{}) << log.log;
+            EXPECT_EQ(town.sample.prompter.MessageTexts(), std::vector<std::string>{std::string(model::kNoLinesLoaded)});
+            EXPECT_EQ(log.logLines, std::vector<std::string>{CommandName(design) + ": nothing designed: " +
+                                                             std::string(model::kNoLinesLoaded)});
         }
         ASSERT_NO_FATAL_FAILURE(ExpectResultCommandsRefuse(town));
         EXPECT_EQ(model::NoDesignText(d), std::string(model::kNoLinesLoaded));
