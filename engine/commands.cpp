@@ -87,10 +87,17 @@ std::string WorkedOutTimes(std::int32_t count, const std::string& what) {
 // The criteria report of a finished design, and a word when the drawing
 // gives the network nothing to carry.
 CriteriaReport ReportDesign(Engine& e, const char* command) {
-    bool anyFlow = false;
-    for (std::int32_t i = 1; i <= e.d.LineCount && !anyFlow; ++i) anyFlow = e.Result(i).Qd != 0;
+    bool anyFlow = false, anyArea = false;
+    for (std::int32_t i = 1; i <= e.d.LineCount && !anyFlow; ++i) {
+        anyFlow = e.Result(i).Qd != 0;
+        anyArea = anyArea || e.Result(i).AreaTotal > 0;
+    }
+    // Catchment without flow is rain figures that give no intensity: the
+    // check names each such line.
     if (!anyFlow && e.d.LineCount > 0)
-        e.sv.Log(std::string(command) + ": no line carries a design flow: the drawing has no catchment areas or inflows");
+        e.sv.Log(std::string(command) + ": no line carries a design flow: " +
+                 (anyArea ? "the rain figures give no rainfall intensity (see the lines named below)"
+                          : "the drawing has no catchment areas or inflows"));
     ReportDroppedGivenSizes(e);
     return CheckDesignCriteria(e);
 }

@@ -57,6 +57,19 @@ std::string PeriodWithoutRain(const model::ProjectSettings& p, const model::Sewe
            Fixed(s.Inten, 2) + " mm/h)";
 }
 
+// A line with catchment that its rain figures give no intensity carries
+// none of its storm water: the design is not one.
+bool WithoutRainfall(const model::SewerLine& s, const model::LineResult& r) {
+    return s.Inten == 0 && r.Qd == 0 && r.AreaTotal > 0;
+}
+
+std::string NoRainfallText(const model::ProjectSettings& p, const model::SewerLine& s, const model::LineResult& r) {
+    return "rainfall intensity 0 mm/h: the rain figures of return period " +
+           common::PlainForm(s.Period, common::Precision::Single) + " (storm " +
+           std::to_string(RainOfPeriod(p, s)) + ") give none, so the " + Fixed(r.AreaTotal, 3) +
+           " ha draining to it carry no flow; type the rain figures in the project window (Intencity)";
+}
+
 // The check's words for a break of a canal line.
 std::string CanalBreakText(const model::SewerLine& s, const PipeBreak& b) {
     const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
@@ -279,6 +292,8 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
         broken = true;
     else if (RainOfPeriod(settings, s) == 0)
         add(Criterion::PeriodWithoutRain, LineEnd::Start, s.Period, 0, PeriodWithoutRain(settings, s));
+    else if (WithoutRainfall(s, r))
+        add(Criterion::NoRainfall, LineEnd::Start, 0, 0, NoRainfallText(settings, s, r));
     if (!(s.Len > 0))
         add(Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
             "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
@@ -344,7 +359,8 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
                              : b.criterion == Criterion::NoGround   ? kMarkNoGround
                              : b.criterion == Criterion::SlopeBelowMinimum ? kMarkSlope
                              : b.criterion == Criterion::UphillJunction    ? kMarkUphill
-                             : b.criterion == Criterion::PeriodWithoutRain ? kMarkPeriod
+                             : b.criterion == Criterion::PeriodWithoutRain || b.criterion == Criterion::NoRainfall
+                                 ? kMarkPeriod
                              : b.criterion == Criterion::ZeroLength || b.criterion == Criterion::DivisionFailed
                                  ? kMarkNoSize
                                  : kMarkCover;

@@ -38,6 +38,7 @@ enum class Criterion {
     DivisionFailed,
     UphillJunction,
     PeriodWithoutRain,
+    NoRainfall,   // catchment drains to the line, but its rain figures give no intensity
     NoFall   // an existing line laid flat or rising: no flow by gravity
 };
 

@@ -359,6 +359,35 @@ TEST(Criteria, AReturnPeriodWithoutRainDataIsNamed) {
     }
 }
 
+// Rain figures left at 0 (the project window's Intencity tab never typed)
+// give no intensity: the catchment's water goes nowhere, which the design
+// and its checks name line by line and never count as holding.
+TEST(Criteria, RainFiguresGivingNoIntensityAreNeverADesignThatHolds) {
+    for (const char* command : {"Solve", "Qsolve", "Latral"}) {
+        for (const bool withArea : {true, false}) {
+            SCOPED_TRACE(std::string(command) + (withArea ? " with catchment" : " without catchment"));
+            Project p;
+            Chain(p, withArea ? 0.1 : 0);
+            for (model::RainData* rain : {&p.data.Settings.Rain1, &p.data.Settings.Rain2})
+                rain->A1 = rain->B1 = rain->C1 = rain->A2 = rain->B2 = rain->C2 = 0;
+            if (std::string(command) == "Solve") Solve(p.data, p.mem.services);
+            if (std::string(command) == "Qsolve") Qsolve(p.data, p.mem.services);
+            if (std::string(command) == "Latral") Latral(p.data, p.mem.services);
+            EXPECT_TRUE(p.Logged(std::string(command) + ": no line carries a design flow: " +
+                                 (withArea ? "the rain figures give no rainfall intensity"
+                                           : "the drawing has no catchment areas or inflows")))
+                << p.Log();
+            EXPECT_EQ(p.Logged("Criteria: line 3 (C-D): rainfall intensity 0 mm/h: the rain figures of return period "
+                               "2 (storm 1) give none, so the 0.300 ha draining to it carry no flow; type the rain "
+                               "figures in the project window (Intencity)"),
+                      withArea)
+                << p.Log();
+            EXPECT_EQ(p.Logged("3 lines break the design criteria"), withArea) << p.Log();
+            EXPECT_EQ(p.Logged("All lines hold the design criteria"), !withArea) << p.Log();
+        }
+    }
+}
+
 // A period changed after a design keeps the intensity of the design before;
 // an intensity formula the design does not know leaves every line's as it
 // was, named once for the design, every line counted.
