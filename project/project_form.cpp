@@ -454,7 +454,9 @@ void ProjectForm::StoreBeforeLoad() {
         services_.reporter.LogMessage("Project window: what was typed for " + doc->Name() +
                                       " is written into its project marker before the load reads it: " + typed);
         update1();
-        setacad(*doc, data_, services_.prompter);
+        // A marker not written (its box says why) leaves the values stored
+        // and unwritten: a load that replaces them names them as lost.
+        if (!setacad(*doc, data_, services_.prompter)) return;
     }
     held_ = ShownSettings(data_.Settings);
 }

@@ -477,6 +477,20 @@ TEST_F(ProjectFormTest, WhatWasTypedForTheDrawingReachesItsMarkerBeforeALoadRead
     EXPECT_EQ(reporter.logLines.back(), "Project window: the settings were replaced; what was typed and stored but "
                                         "never written into " + active->Name() +
                                             " is lost: Inlet time (defult) \"12\" (Basic Criteria)");
+
+    // A value the marker cannot hold: its box says so, and the load that
+    // replaces it names it as lost.
+    f.ClickTab(kTabTitle);
+    f.SetBoxText(1, "two\nlines");
+    reporter.logLines.clear();
+    prompter.shown.clear();
+    f.StoreBeforeLoad();
+    EXPECT_FALSE(prompter.shown.empty());
+    ASSERT_NO_FATAL_FAILURE(load());
+    watch.Look();
+    ASSERT_FALSE(reporter.logLines.empty());
+    EXPECT_NE(reporter.logLines.back().find("is lost: Designer \"two\nlines\""), std::string::npos)
+        << reporter.logLines.back();
 }
 
 }  // namespace
