@@ -47,7 +47,7 @@ std::string NameOfNetworkLine(const cad::Line& l, std::int64_t position) {
 }
 
 std::string NameOfLineRecord(const SewerLine& s, std::int64_t line) {
-    return "line " + std::to_string(line) + " (" + LineNamesText(s) + ")";
+    return LineWithNames(line, s.St1.Content(), s.St2.Content());
 }
 
 std::string PlanPointText(const cad::Point3& p) {
