@@ -70,9 +70,7 @@ std::string ColumnsNotRead(const FieldColumns& columns) {
     for (const int k : {kArea1, kPop1, kPop2})
         if (fromColumn(k)) unread.push_back(named(k));
     if (unread.empty()) return {};
-    std::string list;
-    for (std::size_t k = 0; k < unread.size(); ++k)
-        list += (k == 0 ? "" : k + 1 == unread.size() ? " and " : ", ") + unread[k];
+    const std::string list = common::ListText(unread);
     const bool one = unread.size() == 1;
     return (one ? "column " : "columns ") + list + (one ? " is" : " are") + " not read: no field of a line takes " +
            (one ? "it" : "them") + "; " +

@@ -10,6 +10,7 @@
 
 #include "cad/procedures/made_mark.h"
 #include "cad/procedures/selection_rule.h"
+#include "common/counted.h"
 #include "common/format.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -155,14 +156,6 @@ std::string NamesOf(const cad::Line& line) {
     }
 }
 
-// "a", "a and b", "a, b and c".
-std::string ListText(const std::vector<std::string>& parts) {
-    std::string out;
-    for (std::size_t k = 0; k < parts.size(); ++k)
-        out += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
-    return out;
-}
-
 // Item k as the log shows what the line keeps: with `decimals` (-1: the
 // shortest form), or quoted as it stands when it reads as no number.
 std::string HeldText(const cad::XDataList& g, int k, int decimals) {
@@ -302,8 +295,8 @@ std::string InflowNoNumberText(const cad::XDataList& group, const InflowBlockRea
         what.push_back(common::Trim(n.text).empty() ? n.tag + " is blank" : n.tag + " \"" + n.text + "\"" + none);
         kept.push_back(std::string(a->shown) + " " + HeldText(group, a->item, a->decimals));
     }
-    return "line " + NamesOf(group) + ": its inflow block's " + ListText(what) + "; the line keeps its " +
-           ListText(kept);
+    return "line " + NamesOf(group) + ": its inflow block's " + common::ListText(what) + "; the line keeps its " +
+           common::ListText(kept);
 }
 
 std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList& given) {
@@ -334,7 +327,8 @@ std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList&
         now.push_back(a);
         was.push_back(b);
     }
-    return "line " + NamesOf(given) + ": " + ListText(now) + " from its inflow block; its data held " + ListText(was);
+    return "line " + NamesOf(given) + ": " + common::ListText(now) + " from its inflow block; its data held " +
+           common::ListText(was);
 }
 
 bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp) {

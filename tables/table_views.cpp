@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/counted.h"
 #include "common/leading_number.h"
 #include "common/rounding.h"
 #include "common/text.h"
@@ -358,9 +359,9 @@ bool GridControl::CloseTable() {
         // The records below move up with their rows, keeping their own values.
         for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) ShiftTableRows(*k, -1);
         if (!dropped.empty()) {
-            std::string rows;
-            for (std::size_t k = 0; k < dropped.size(); ++k)
-                rows += (k == 0 ? "" : k + 1 == dropped.size() ? " and " : ", ") + std::to_string(dropped[k]);
+            std::vector<std::string> numbers;
+            for (const std::int32_t row : dropped) numbers.push_back(std::to_string(row));
+            const std::string rows = common::ListText(numbers);
             s_.reporter.LogMessage(std::string(kind_ == TableKind::Diameter ? "Diameter" : "Canal") + " table: row" +
                                    (dropped.size() > 1 ? "s " : " ") + rows + (dropped.size() > 1 ? " were" : " was") +
                                    " left empty and " + (dropped.size() > 1 ? "are" : "is") + " not stored");
