@@ -225,6 +225,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
         // Read before the colour below is written: the view is over the tags as they are.
         const cad::XDataView dor = GroupOf(l, model::kLinkApp);
         if (dor.Size() < 2 || ItemInt(dor, 1) != p) {
+            PutBack();
             ctx_.prompter.Message("Match error");
             rep_.LogMessage("Match error");
             outcome = CommandOutcome::Stopped;
@@ -246,6 +247,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     if (std::int32_t bad = FindBadLink(t_)) {
         const std::string text = "Match error: the link data of line " + std::to_string(bad) +
                                  " names a line that does not exist";
+        PutBack();
         ctx_.prompter.Message(text);
         rep_.LogMessage(text);
         outcome = CommandOutcome::Stopped;

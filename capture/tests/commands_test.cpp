@@ -380,6 +380,20 @@ TEST(SetLateralCommand, RefusesStaleAddresses) {
     EXPECT_EQ(b.prompter.MessageTexts().back(), "Match error");
 }
 
+// Found on a later line, the stale address leaves the drawing as it was:
+// the lines read before it keep their colours.
+TEST(SetLateralCommand, StaleAddressOnALaterLineLeavesTheDrawingAsItWas) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    b.LinesOn("SEWER")[4].Erase();
+    const std::vector<std::string> before = b.Signature();
+    CaptureContext ctx = b.Context();
+    EXPECT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Stopped);
+    EXPECT_EQ(b.prompter.MessageTexts().back(), "Match error");
+    EXPECT_EQ(b.Signature(), before);
+}
+
 TEST(MhnameCommand, NamesManholesWritesTextsAndTheStamp) {
     DrawingBench b;
     DrawTee(b);
