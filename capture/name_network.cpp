@@ -78,6 +78,9 @@ private:
 
     void DefineLateralBlock();
     bool SetUp(CommandOutcome& outcome);
+    // After a run that ends before its names are whole: the drawing and the
+    // records' drawing lines as they were before it.
+    void PutBack();
     void WriteColours();
     void KeepPathTable();
     CommandOutcome NameManholes();
@@ -104,6 +107,7 @@ private:
     cad::XDataGroup checkLink_, checkDesign_;
     std::optional<LinesThroughPoint> linesThrough_;  // over lines_, for the blocks' look-ups
     DrawingJournal journal_;
+    std::vector<model::EntityHandle> entitiesBefore_;   // the records' drawing lines before the run
     StepHandler handler_;
 };
 
@@ -203,13 +207,11 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     const auto n = static_cast<std::int32_t>(std::min<std::size_t>(selected.size(), INT32_MAX));
     t_.Resize(n);
     lines_.assign(n + 1, cad::Line());
-    const std::vector<model::EntityHandle> entitiesBefore = ctx_.data.LineEntities;
     ctx_.data.LineEntities.assign(n + 1, 0);
     for (std::int32_t p = 1; p <= n; ++p) {
         if (ctx_.esc.EscPressed()) {
             // The colours given so far go back: a later run reads them.
-            journal_.Rollback();
-            ctx_.data.LineEntities = entitiesBefore;
+            PutBack();
             model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
                                       "at line " + std::to_string(p) + " of " + std::to_string(n) +
                                           " while it read the network: the drawing is as it was");
@@ -223,6 +225,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
         // Read before the colour below is written: the view is over the tags as they are.
         const cad::XDataView dor = GroupOf(l, model::kLinkApp);
         if (dor.Size() < 2 || ItemInt(dor, 1) != p) {
+            PutBack();
             ctx_.prompter.Message("Match error");
             rep_.LogMessage("Match error");
             outcome = CommandOutcome::Stopped;
@@ -244,6 +247,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
     if (std::int32_t bad = FindBadLink(t_)) {
         const std::string text = "Match error: the link data of line " + std::to_string(bad) +
                                  " names a line that does not exist";
+        PutBack();
         ctx_.prompter.Message(text);
         rep_.LogMessage(text);
         outcome = CommandOutcome::Stopped;
@@ -255,6 +259,7 @@ bool Naming::SetUp(CommandOutcome& outcome) {
 }
 
 CommandOutcome Naming::Run() {
+    entitiesBefore_ = ctx_.data.LineEntities;
     try {
         CommandOutcome outcome = CommandOutcome::Done;
         if (!SetUp(outcome)) return outcome;
@@ -264,7 +269,7 @@ CommandOutcome Naming::Run() {
             if (MarkLateralsByColour(t_, esc) == MarkOutcome::Cancelled) {
                 // The colours given so far go back: a later run reads the
                 // head lines' colours.
-                journal_.Rollback();
+                PutBack();
                 model::EndCancelledSaying(ctx_, CommandOfMode(mode_),
                                           "while it marked the laterals by colour: the drawing is as it was");
                 return CommandOutcome::Cancelled;
@@ -281,12 +286,8 @@ CommandOutcome Naming::Run() {
         WriteColours();
         KeepPathTable();
         if (mode_ == kModeManholes) return NameManholes();
-        const std::vector<model::EntityHandle> entitiesBefore = ctx_.data.LineEntities;
         CommandOutcome named = NameLaterals();
-        if (named != CommandOutcome::Done) {
-            journal_.Rollback();
-            ctx_.data.LineEntities = entitiesBefore;
-        }
+        if (named != CommandOutcome::Done) PutBack();
         return named;
     } catch (const CommandEnd&) {
     } catch (const std::exception& e) {
@@ -294,8 +295,13 @@ CommandOutcome Naming::Run() {
     }
     // Set-lateral and By Len leave no half-named network behind; Mhname
     // keeps what it wrote.
-    if (mode_ != kModeManholes) journal_.Rollback();
+    if (mode_ != kModeManholes) PutBack();
     return CommandOutcome::Failed;
+}
+
+void Naming::PutBack() {
+    journal_.Rollback();
+    ctx_.data.LineEntities = entitiesBefore_;
 }
 
 CommandOutcome Naming::NameManholes() {

@@ -415,8 +415,9 @@ bool GridControl::KeyPress(char ch) {
         const int field = FieldOf(col_);
         const bool kept = box_.text.size() > static_cast<std::size_t>(box_.selected);
         if (field != 1 && field != 2 && kept) {
-            s_.reporter.LogMessage("The column \"" + ColumnName(col_) + "\" of the " + caption_ +
-                                   " table refuses \"-\" here: a minus sign only begins a value; select the whole "
+            const std::string table = caption_.empty() ? std::string("table") : caption_ + " table";
+            s_.reporter.LogMessage("The column \"" + ColumnName(col_) + "\" of the " + table +
+                                   " refuses \"-\" here: a minus sign only begins a value; select the whole "
                                    "text to type a negative value over it");
             return false;
         }

@@ -337,19 +337,37 @@ TEST(SetLateralCommand, RenamingSchemesReachOnlyTheDesignData) {
     }
 }
 
-TEST(SetLateralCommand, AnInterruptedRecreationLeavesTheDrawingAsItWas) {
-    DrawingBench b;
-    DrawTee(b);
-    EditAndMatch(b);
-    const std::vector<std::string> before = b.Signature();
-    const std::vector<model::EntityHandle> entities = b.data.LineEntities;
-    // By Len polls Esc only in its set-up (one poll per line); the next poll
-    // is the first of the re-match.
-    b.esc = cad::ScriptedEscPoll(7);
-    CaptureContext ctx = b.Context();
-    EXPECT_EQ(NameNetwork(ctx, kModeByLength, 0), CommandOutcome::Cancelled);
-    EXPECT_EQ(b.Signature(), before);
-    EXPECT_EQ(b.data.LineEntities, entities);
+// A stop leaves the drawing, and the records' drawing lines (here in an
+// order of their own, as records loaded elsewhere hold them), as they were.
+TEST(SetLateralCommand, AnInterruptedRunLeavesTheDrawingAndTheRecordsLinesAsTheyWere) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::int64_t poll;
+        const char* says;
+    };
+    // The set-up polls Esc once for each of the six lines; the next poll is
+    // By Len's first of the re-match and Set-lateral's first of its walk.
+    const Case cases[] = {
+        {"set-up", kModeByLength, 2, "while it read the network"},
+        {"re-match", kModeByLength, 7, "in its Match of the lines it drew anew"},
+        {"colour walk", kModeByColour, 7, "while it marked the laterals by colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingBench b;
+        DrawTee(b);
+        EditAndMatch(b);
+        const std::vector<std::string> before = b.Signature();
+        std::reverse(b.data.LineEntities.begin() + 1, b.data.LineEntities.end());
+        const std::vector<model::EntityHandle> entities = b.data.LineEntities;
+        b.esc = cad::ScriptedEscPoll(c.poll);
+        CaptureContext ctx = b.Context();
+        EXPECT_EQ(NameNetwork(ctx, c.mode, 0), CommandOutcome::Cancelled);
+        EXPECT_NE(b.reporter.log.find(c.says), std::string::npos) << b.reporter.log;
+        EXPECT_EQ(b.Signature(), before);
+        EXPECT_EQ(b.data.LineEntities, entities);
+    }
 }
 
 TEST(SetLateralCommand, RefusesStaleAddresses) {
@@ -360,6 +378,20 @@ TEST(SetLateralCommand, RefusesStaleAddresses) {
     b.LinesOn("SEWER")[0].Erase();  // every later line moves up one place
     EXPECT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Stopped);
     EXPECT_EQ(b.prompter.MessageTexts().back(), "Match error");
+}
+
+// Found on a later line, the stale address leaves the drawing as it was:
+// the lines read before it keep their colours.
+TEST(SetLateralCommand, StaleAddressOnALaterLineLeavesTheDrawingAsItWas) {
+    DrawingBench b;
+    DrawTee(b);
+    EditAndMatch(b);
+    b.LinesOn("SEWER")[4].Erase();
+    const std::vector<std::string> before = b.Signature();
+    CaptureContext ctx = b.Context();
+    EXPECT_EQ(NameNetwork(ctx, kModeByColour, 0), CommandOutcome::Stopped);
+    EXPECT_EQ(b.prompter.MessageTexts().back(), "Match error");
+    EXPECT_EQ(b.Signature(), before);
 }
 
 TEST(MhnameCommand, NamesManholesWritesTextsAndTheStamp) {

@@ -310,6 +310,15 @@ TEST_F(GridTest, MinusBeginsAValueOrTypesOverTheWholeTextExceptInTheNames) {
     grid->KeyPress(13);
     EXPECT_FLOAT_EQ(data().SewerLines[2].Slope, -0.002f);
     EXPECT_EQ(grid->Text(3, kSlope), "-0.0020");
+    // A table without a caption is named plainly.
+    grid->ShowCanalTable();
+    grid->MoveTo(2, 2);
+    reporter().logLines.clear();
+    grid->SetBoxText("5", 0, 0);
+    EXPECT_FALSE(grid->KeyPress('-'));
+    ASSERT_EQ(reporter().logLines.size(), 1u);
+    EXPECT_NE(reporter().logLines[0].find("\" of the table refuses \"-\" here"), std::string::npos)
+        << reporter().logLines[0];
 }
 
 TEST_F(GridTest, EnterFillsTheSelectionAndStoresEveryCell) {
