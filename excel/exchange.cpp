@@ -553,8 +553,11 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
             return RefuseNaming(
                 ctx, "No row of sheet \"" + sheet->Name() + "\" gives a line (see the log): nothing imported.");
     }
-    if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
-        return RefuseNaming(ctx, *large + (importing ? ": nothing imported" : ": nothing synchronised"));
+    // An import left such rows out above, with the rows it can make no line of.
+    if (!importing) {
+        if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
+            return RefuseNaming(ctx, *large + ": nothing synchronised");
+    }
 
     std::vector<GivenValue> given;
     if (importing) {
