@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/counted.h"
 #include "common/rounding.h"
 #include "engine/arithmetic.h"
 #include "engine/connection.h"
@@ -250,7 +251,7 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         // pass could not link, are not a checked design.
         if (criteria.overloaded > 0 || criteria.withoutSize > 0 ||
             network.connection == ConnectOutcome::OverfullJunction) {
-            auto lines = [](std::int32_t k) { return std::to_string(k) + (k == 1 ? " line" : " lines"); };
+            auto lines = [](std::int32_t k) { return common::Counted(k, "line", "lines"); };
             std::string why;
             if (criteria.overloaded > 0) why += lines(criteria.overloaded) + " over the full-bore capacity";
             if (criteria.withoutSize > 0)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/counted.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "engine/canal_height.h"
@@ -244,7 +245,7 @@ std::string WithoutSizeText(Engine& e, std::int32_t i) {
 }
 
 std::string CriteriaSummary(const CriteriaReport& r) {
-    auto lines = [](std::int32_t k) { return std::to_string(k) + (k == 1 ? " line" : " lines"); };
+    auto lines = [](std::int32_t k) { return common::Counted(k, "line", "lines"); };
     const model::ReceivingLines& entered = r.receivingOtherPackages;
     const std::int32_t twice = r.inflowBesidePackages;
     std::string text = r.linesBroken == 0 && entered.withoutInflow > 0

@@ -135,10 +135,7 @@ cad::Entity LoadedLine(cad::CadDoc& doc, const model::ProjectData& d, std::int32
 
 // Which ends of its line a row gives a point, in either coordinate.
 std::uint8_t EndsGiven(const ImportRow& row, const FieldColumns& columns) {
-    const auto gives = [&](int k) {
-        const auto f = static_cast<std::size_t>(k);
-        return columns.taken[f] && columns.column[f] >= 1 && row.Given(k);
-    };
+    const auto gives = [&](int k) { return FromColumn(columns, k) && row.Given(k); };
     return static_cast<std::uint8_t>((gives(kX1) || gives(kY1) ? KeptJoins::kStartGiven : 0) |
                                      (gives(kX2) || gives(kY2) ? KeptJoins::kEndGiven : 0));
 }
@@ -556,8 +553,11 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
             return RefuseNaming(
                 ctx, "No row of sheet \"" + sheet->Name() + "\" gives a line (see the log): nothing imported.");
     }
-    if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
-        return RefuseNaming(ctx, *large + (importing ? ": nothing imported" : ": nothing synchronised"));
+    // An import left such rows out above, with the rows it can make no line of.
+    if (!importing) {
+        if (const std::optional<std::string> large = ValueTooLarge(rows, columns, sheet->Name()))
+            return RefuseNaming(ctx, *large + ": nothing synchronised");
+    }
 
     std::vector<GivenValue> given;
     if (importing) {

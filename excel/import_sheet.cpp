@@ -19,6 +19,13 @@ FieldColumns ColumnsOf(const ColumnMap& map) {
     return out;
 }
 
+bool FromColumn(const FieldColumns& columns, int k) {
+    const auto i = static_cast<std::size_t>(k);
+    return columns.taken[i] && columns.column[i] >= 1;
+}
+
+std::string FieldCaption(int k) { return std::string(common::Trim(ImportFields()[static_cast<std::size_t>(k)].caption)); }
+
 std::string CellText(const CellValue& cell) {
     switch (cell.kind) {
     case CellKind::Empty: return {};

@@ -23,6 +23,10 @@ struct FieldColumns {
 // From the boxes: a column that is not a whole column number of the sheet
 // (0, negative, fractional, beyond XFD) becomes 0, which reads nothing.
 FieldColumns ColumnsOf(const ColumnMap& map);
+// Whether field k is taken and read from a column of the sheet.
+bool FromColumn(const FieldColumns& columns, int k);
+// Field k's caption as the log names it ("Gr.El.From").
+std::string FieldCaption(int k);
 
 // A cell of a number field that holds no number, with its text.
 struct RefusedCell {

@@ -5,7 +5,6 @@
 
 #include "common/print_form.h"
 #include "common/rounding.h"
-#include "common/text.h"
 #include "excel/record_fields.h"
 #include "excel/sheet_notes.h"
 
@@ -15,18 +14,11 @@ namespace {
 
 constexpr int kCoordinates[] = {kX1, kY1, kX2, kY2};
 
-std::string Caption(int k) { return std::string(common::Trim(ImportFields()[static_cast<std::size_t>(k)].caption)); }
-
-bool FromColumn(const FieldColumns& columns, int k) {
-    const auto i = static_cast<std::size_t>(k);
-    return columns.taken[i] && columns.column[i] >= 1;
-}
-
 // The coordinate fields of a mask of field bits, as the log names them.
 std::string Captions(std::uint32_t fields) {
     std::string out;
     for (const int k : kCoordinates)
-        if (fields & (1u << k)) out += (out.empty() ? "" : ", ") + Caption(k);
+        if (fields & (1u << k)) out += (out.empty() ? "" : ", ") + FieldCaption(k);
     return out;
 }
 
@@ -82,7 +74,7 @@ std::optional<std::string> ValueTooLarge(const std::vector<ImportRow>& rows, con
             const double v = row.value[static_cast<std::size_t>(k)];
             if (FitsSingle(v)) continue;
             return "row " + std::to_string(row.sheetRow) + ", column " +
-                   ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + " (" + Caption(k) + ") of sheet \"" +
+                   ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + " (" + FieldCaption(k) + ") of sheet \"" +
                    sheet + "\" holds " + common::PlainForm(v, common::Precision::Double) + ", too large for its field";
         }
     }

@@ -5,7 +5,6 @@
 
 #include "common/counted.h"
 #include "common/print_form.h"
-#include "common/text.h"
 #include "excel/asbuilt_data.h"
 #include "excel/record_fields.h"
 #include "excel/row_checks.h"
@@ -13,8 +12,6 @@
 namespace talvo::excel {
 
 namespace {
-
-std::string Caption(int k) { return std::string(common::Trim(ImportFields()[static_cast<std::size_t>(k)].caption)); }
 
 std::string Number(double v) { return common::PlainForm(v, common::Precision::Single); }
 
@@ -38,8 +35,7 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
         bool filled = false;
         for (int k = 0; k < kImportFieldCount && !filled; ++k) {
             const auto i = static_cast<std::size_t>(k);
-            filled = k != kFrom && columns.taken[i] && columns.column[i] >= 1 &&
-                     !BlankCell(sheet.Cell(r, columns.column[i]));
+            filled = k != kFrom && FromColumn(columns, k) && !BlankCell(sheet.Cell(r, columns.column[i]));
         }
         skipped.Add("  row " + std::to_string(r) +
                     (filled ? " has no From name (column " + ColumnLetters(fromColumn) + ")" : " is blank"));
@@ -59,22 +55,18 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
 }
 
 std::string ColumnsNotRead(const FieldColumns& columns) {
-    const auto fromColumn = [&](int k) {
-        const auto i = static_cast<std::size_t>(k);
-        return columns.taken[i] && columns.column[i] >= 1;
-    };
     const auto named = [&](int k) {
-        return ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + " (" + Caption(k) + ")";
+        return ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + " (" + FieldCaption(k) + ")";
     };
     std::vector<std::string> unread;
     for (const int k : {kArea1, kPop1, kPop2})
-        if (fromColumn(k)) unread.push_back(named(k));
+        if (FromColumn(columns, k)) unread.push_back(named(k));
     if (unread.empty()) return {};
     const std::string list = common::ListText(unread);
     const bool one = unread.size() == 1;
     return (one ? "column " : "columns ") + list + (one ? " is" : " are") + " not read: no field of a line takes " +
            (one ? "it" : "them") + "; " +
-           (fromColumn(kArea2) ? "a line's own area is read from column " + named(kArea2) + " alone"
+           (FromColumn(columns, kArea2) ? "a line's own area is read from column " + named(kArea2) + " alone"
                                : std::string("no area is read, as Area2 is not taken from a column"));
 }
 
@@ -141,7 +133,7 @@ CellNotes::CellNotes(std::string what, std::string sheet, const FieldColumns& co
 
 std::string CellNotes::Cell(const ImportRow& row, const RefusedCell& cell) const {
     return "  row " + std::to_string(row.sheetRow) + ", column " +
-           ColumnLetters(columns_.column[static_cast<std::size_t>(cell.field)]) + " (" + Caption(cell.field) +
+           ColumnLetters(columns_.column[static_cast<std::size_t>(cell.field)]) + " (" + FieldCaption(cell.field) +
            "): \"" + cell.text + "\"";
 }
 
@@ -149,7 +141,7 @@ void CellNotes::Took(const ImportRow& row, const model::SewerLine& line, const c
     std::string fields;
     for (int k = 0; k < kImportFieldCount; ++k) {
         if (!(row.blank & (1u << k)) || !Named(k)) continue;
-        fields += (fields.empty() ? "" : ", ") + Caption(k) + " (" +
+        fields += (fields.empty() ? "" : ", ") + FieldCaption(k) + " (" +
                   ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + ")";
     }
     if (!fields.empty())
@@ -160,10 +152,10 @@ void CellNotes::Took(const ImportRow& row, const model::SewerLine& line, const c
         if (!field) continue;   // a field that fills nothing loses nothing
         std::string fate = "line " + LineName(line);
         if (!keeps_) {
-            fate += " takes " + Caption(cell.field) + " 0";
+            fate += " takes " + FieldCaption(cell.field) + " 0";
         } else {
             const std::string had = Number(line.*field);
-            fate += " keeps its " + Caption(cell.field) + " " + had;
+            fate += " keeps its " + FieldCaption(cell.field) + " " + had;
             const std::optional<double> asBuilt = AsBuiltNumber(earlier, AsBuiltItemOf(cell.field));
             if (asBuilt && Number(*asBuilt) != had) fate += "; its as-built data keeps " + Number(*asBuilt);
         }
@@ -200,7 +192,7 @@ RecordChanges::RecordChanges(std::string sheet, const FieldColumns& columns)
 void RecordChanges::Took(const ImportRow& row, const model::SewerLine& before, const model::SewerLine& after) {
     const auto change = [&](int k, const std::string& was, const std::string& now) {
         changed_.Add("  row " + std::to_string(row.sheetRow) + ", column " +
-                     ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + " (" + Caption(k) + "): line " +
+                     ColumnLetters(columns_.column[static_cast<std::size_t>(k)]) + " (" + FieldCaption(k) + "): line " +
                      LineName(before) + ", " + was + " to " + now);
     };
     if (before.St1 != after.St1) change(kFrom, std::string(before.St1.Content()), std::string(after.St1.Content()));

@@ -22,16 +22,9 @@ namespace {
 // an own area of 0 is a line's own.)
 constexpr int kNeeded[] = {kGrUp, kGrDown, kLength};
 
-std::string Caption(int k) { return std::string(common::Trim(ImportFields()[static_cast<std::size_t>(k)].caption)); }
-
-bool Taken(const FieldColumns& columns, int k) {
-    const auto i = static_cast<std::size_t>(k);
-    return columns.taken[i] && columns.column[i] >= 1;
-}
-
 // "Gr.El.From (column C)".
 std::string FieldAt(const FieldColumns& columns, int k) {
-    return Caption(k) + " (column " + ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + ")";
+    return FieldCaption(k) + " (column " + ColumnLetters(columns.column[static_cast<std::size_t>(k)]) + ")";
 }
 
 // The decimals the tables and reports print the field's value with.
@@ -87,7 +80,7 @@ std::string OnePoint(const ImportRow& row, const FieldColumns& columns) {
     const std::string from = RecordName(row.from);
     if (!common::Trim(from).empty() && from == RecordName(row.to)) why = "manhole " + from + " at both ends";
     bool placed = true;
-    for (const int k : {kX1, kY1, kX2, kY2}) placed = placed && Taken(columns, k) && row.Given(k);
+    for (const int k : {kX1, kY1, kX2, kY2}) placed = placed && FromColumn(columns, k) && row.Given(k);
     const auto at = [&](int k) { return static_cast<float>(row.value[static_cast<std::size_t>(k)]); };
     if (placed && model::EndsMeet(at(kX1), at(kY1), at(kX2), at(kY2)))
         why += (why.empty() ? "both ends at (" : ", both at (") +
@@ -117,7 +110,7 @@ std::vector<std::string> LeaveOutUnusableRows(std::vector<ImportRow>& rows, cons
                               ", which is the line");
         }
         for (int k = 0; k < kImportFieldCount; ++k) {
-            if (!NumberField(k) || !Taken(columns, k) || !row.Given(k)) continue;
+            if (!NumberField(k) || !FromColumn(columns, k) || !row.Given(k)) continue;
             const double v = row.value[static_cast<std::size_t>(k)];
             const int decimals = ShownDecimals(k);
             if (Printable(v, decimals)) continue;

@@ -104,7 +104,8 @@ TEST(Import, ReplacingADesignNotInTheDrawingIsSaid) {
         ExchangeRequest r = Request(book, ExchangeMode::Import);
         ExcelContext ctx = b.Context();
         ASSERT_EQ(RunExchange(ctx, r).outcome, ExchangeOutcome::Completed) << b.reporter.log;
-        EXPECT_EQ(b.Logged(said + c.keep), !c.keep.empty()) << b.reporter.log;
+        EXPECT_EQ(b.LoggedPart(said), !c.keep.empty()) << b.reporter.log;
+        if (!c.keep.empty()) EXPECT_TRUE(b.Logged(said + c.keep)) << b.reporter.log;
         // The check designed the imported lines: a design no drawing holds.
         EXPECT_TRUE(b.data.DesignNotInDrawing);
         EXPECT_EQ(b.data.ImportedSheet, "Lines");
@@ -1044,7 +1045,7 @@ TEST(Synchronise, AsBuiltLevelTheCheckPlacesIsNamed) {
         if (existing) {
             EXPECT_EQ(s.InvUp, given.InvUp);
             EXPECT_FLOAT_EQ(s.InvDown, given.InvUp - s.Len * s.Slope);
-            EXPECT_FALSE(b.Logged("Upstream" + line)) << b.reporter.log;
+            EXPECT_FALSE(b.LoggedPart("Upstream" + line)) << b.reporter.log;
             EXPECT_TRUE(b.Logged("Downstream" + line + level(given.InvDown) + " to " + level(s.InvDown) +
                                  ": the downstream invert of an existing line is its upstream invert less its length "
                                  "times its slope"))

@@ -208,6 +208,11 @@ struct Bench {
     bool Logged(const std::string& text) const {
         return std::find(reporter.logLines.begin(), reporter.logLines.end(), text) != reporter.logLines.end();
     }
+    // Whether a log line holds `part` anywhere in it.
+    bool LoggedPart(const std::string& part) const {
+        return std::any_of(reporter.logLines.begin(), reporter.logLines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
 };
 
 inline ExchangeRequest Request(const fs::path& book, ExchangeMode mode, const std::string& sheet = "Lines") {
