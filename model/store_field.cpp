@@ -192,6 +192,12 @@ void StoreRowField(ProjectData& data, int code, std::int32_t index, const std::s
 
 }  // namespace
 
+std::string ColumnCaption(const ColumnRecord& cell) {
+    std::string name(common::Trim(cell.Head1.View()));
+    if (const std::string_view unit = common::Trim(cell.Head2.View()); !unit.empty()) name += " " + std::string(unit);
+    return name;
+}
+
 bool StoresField(int code) { return (code >= 60 && code <= 74) || FindLineField(code); }
 
 bool StoresNumber(int code) {
@@ -216,9 +222,7 @@ bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t inde
         // The number is read before anything is written: the record and the
         // drawing keep what they held. Said with the field and the value.
         const ColumnRecord& cell = cells[static_cast<std::size_t>(code)];
-        std::string name(common::Trim(cell.Head1.View()));
-        if (const std::string_view unit = common::Trim(cell.Head2.View()); !unit.empty()) name += " " + std::string(unit);
-        prompter.Message("\"" + name + "\" of " + (line ? "line " : "table row ") + std::to_string(index) + ": \"" +
+        prompter.Message("\"" + ColumnCaption(cell) + "\" of " + (line ? "line " : "table row ") + std::to_string(index) + ": \"" +
                          std::string(common::Trim(cell.Value.View())) +
                          "\" is too large a number for it, so nothing was changed");
         return false;

@@ -23,6 +23,10 @@ namespace talvo::model {
 bool StoreField(ProjectData& data, cad::CadDoc* doc, int code, std::int32_t index, const ColumnCells& cells,
                 cad::Prompter& prompter);
 
+// A field's column as messages name it: its two header lines, trimmed and
+// joined ("Dia mm").
+std::string ColumnCaption(const ColumnRecord& cell);
+
 // Whether StoreField stores field `code` at all (a line field it writes, or
 // a row of the diameter or canal table).
 bool StoresField(int code);

@@ -14,6 +14,7 @@
 #include "model/drawing_stamps.h"
 #include "model/field_catalogue.h"
 #include "model/network_line_name.h"
+#include "model/store_field.h"
 #include "tables/report_file.h"
 
 namespace talvo::tables {
@@ -39,11 +40,7 @@ struct ValueTooLarge : std::runtime_error {
 
 std::string ValueTooLargeText(const model::ProjectData& data, std::int32_t line, int field,
                               const model::ColumnCells& cells) {
-    const model::ColumnRecord& cell = cells[static_cast<std::size_t>(field)];
-    std::string column(common::Trim(cell.Head1.View()));
-    if (const std::string_view head2 = common::Trim(cell.Head2.View()); !head2.empty())
-        column += " " + std::string(head2);
-    return "The " + column + " of " +
+    return "The " + model::ColumnCaption(cells[static_cast<std::size_t>(field)]) + " of " +
            model::NameOfLineRecord(data.SewerLines[static_cast<std::size_t>(line)], line) +
            " is too large to print in its column of the report";
 }
