@@ -26,7 +26,11 @@ void Session::ReleaseRecords() {
 
 model::ProjectData& Session::DataOfBoundDrawing() {
     if (RecordsOfBoundDrawing()) return data;
-    if (!otherDrawingData_) otherDrawingData_ = std::make_unique<model::ProjectData>();
+    // What the commands left of one drawing's lines is not another's.
+    if (!otherDrawingData_ || otherDrawingDoc_ != doc) {
+        otherDrawingData_ = std::make_unique<model::ProjectData>();
+        otherDrawingDoc_ = doc;
+    }
     model::ProjectData& other = *otherDrawingData_;
     // What is not of the lines is the program's, as the records hold it now
     // (Start and the option boxes write it); what the commands leave of the
