@@ -24,6 +24,12 @@ void Session::ReleaseRecords() {
     panel.ApplyRecordsReleased();
 }
 
+// A field added to ProjectData is of the lines (it stays out of the copy
+// below) or the program's (the copy takes it): decided there, then this
+// size updated.
+static_assert(sizeof(model::ProjectData) == 8528,
+              "copy a new field of ProjectData that is not of the lines in DataOfBoundDrawing, then update this size");
+
 model::ProjectData& Session::DataOfBoundDrawing() {
     if (RecordsOfBoundDrawing()) return data;
     // What the commands left of one drawing's lines is not another's.
