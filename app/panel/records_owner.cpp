@@ -24,9 +24,19 @@ void Session::ReleaseRecords() {
     panel.ApplyRecordsReleased();
 }
 
+// A field added to ProjectData is of the lines (it stays out of the copy
+// below) or the program's (the copy takes it): decided there, then this
+// size updated.
+static_assert(sizeof(model::ProjectData) == 8528,
+              "copy a new field of ProjectData that is not of the lines in DataOfBoundDrawing, then update this size");
+
 model::ProjectData& Session::DataOfBoundDrawing() {
     if (RecordsOfBoundDrawing()) return data;
-    if (!otherDrawingData_) otherDrawingData_ = std::make_unique<model::ProjectData>();
+    // What the commands left of one drawing's lines is not another's.
+    if (!otherDrawingData_ || otherDrawingDoc_ != doc) {
+        otherDrawingData_ = std::make_unique<model::ProjectData>();
+        otherDrawingDoc_ = doc;
+    }
     model::ProjectData& other = *otherDrawingData_;
     // What is not of the lines is the program's, as the records hold it now
     // (Start and the option boxes write it); what the commands leave of the

@@ -172,6 +172,8 @@ void Session::DocumentsChanged() {
     const std::vector<cad::CadDoc*> docs = cad.Documents();
     // A drawing opened later may take the closed one's place in memory.
     if (recordsDoc && std::find(docs.begin(), docs.end(), recordsDoc) == docs.end()) recordsDocClosed = true;
+    if (otherDrawingData_ && std::find(docs.begin(), docs.end(), otherDrawingDoc_) == docs.end())
+        otherDrawingData_.reset();
     if (std::find(docs.begin(), docs.end(), doc) == docs.end()) doc = nullptr;
     for (auto& [name, watcher] : documentWatchers)
         if (watcher) watcher(docs);

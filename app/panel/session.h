@@ -170,6 +170,8 @@ private:
     void ReleaseRecords();
     // The data of DataOfBoundDrawing while the records are another drawing's.
     std::unique_ptr<model::ProjectData> otherDrawingData_;
+    // The drawing that data was made for. Only compared, never followed.
+    const cad::CadDoc* otherDrawingDoc_ = nullptr;
     void Choice(Control box, int index);
     void Dispatch(Control button);
 };

@@ -241,6 +241,32 @@ TEST_F(SessionTest, RecordsOfAnotherOrAClosedDrawingAreNotWorkedOn) {
     EXPECT_EQ(solved, 3);
 }
 
+// While the records are another drawing's, what the commands leave of the
+// bound drawing's lines (paths, links) stays with that drawing: a third
+// drawing bound by Start starts without it.
+TEST_F(SessionTest, WorkLeftOnADrawingWithoutTheRecordsStaysWithIt) {
+    session.commands.loadProject = [](Session& s) {
+        s.data.AllocateLines(1, 1);
+        s.data.LineCount = 1;
+        return true;
+    };
+    Drawing({"SEWER"});
+    session.Click(C::Start);
+    session.Click(C::GetData);
+
+    Drawing({"SEWER"});
+    session.Click(C::Start);
+    ASSERT_NE(&session.DataOfBoundDrawing(), &session.data);
+    session.DataOfBoundDrawing().PathCount = 3;
+    session.Click(C::Start);
+    EXPECT_EQ(session.DataOfBoundDrawing().PathCount, 3) << "the same drawing bound again keeps its work";
+
+    Drawing({"SEWER"});
+    session.Click(C::Start);
+    EXPECT_EQ(session.DataOfBoundDrawing().PathCount, 0) << "the paths of the drawing before";
+    EXPECT_EQ(session.data.LineCount, 1);
+}
+
 // A command says which drawing it works on when another one is shown, and
 // the Active Document box follows a drawing saved under another name.
 TEST_F(SessionTest, TheBoundDrawingIsNamedAndFollowsSaveAs) {
