@@ -20,6 +20,10 @@ bool RunExchangeOk(Session& s, excel::SyncForm& form) {
     excel::ExcelContext ctx{import ? s.data : s.DataOfBoundDrawing(), s.doc, s.reporter, s.prompter, s.esc};
     const bool completed = form.Ok(ctx);
     if (import && !s.data.ImportedSheet.empty()) s.RecordsReplacedByBoundDrawing();
+    // Whole, the import leaves records of the drawing shown as a load does:
+    // the design commands work on them, also where a switch of drawings
+    // had closed them.
+    if (import && completed && s.data.LineCount > 0) s.panel.ApplyLoadCompleted();
     return completed;
 }
 

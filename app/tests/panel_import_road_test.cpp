@@ -249,6 +249,27 @@ TEST(ImportRoad, ANewDrawingDesignsTheSheetsLines) {
         << n.reporter.log;
 }
 
+// An import into a second drawing, while the records are the first's,
+// makes them the second's and opens the design commands on them as a load
+// does, without Project pressed again.
+TEST(ImportRoad, AnImportIntoAnotherDrawingOpensTheDesignCommands) {
+    NewDrawingSession n("import-road-second");
+    const fs::path book = n.folder / "network.xlsx";
+    workbook_fixture::WriteNetworkWorkbook(book, workbook_fixture::NetworkRows(SheetNetwork(), false));
+    ASSERT_NO_FATAL_FAILURE(n.ImportAndSolve(book));
+    cad::CadDoc& second = n.host.NewDocument();
+    n.host.Activate(second);
+    n.s.Click(Control::Start);
+    ASSERT_EQ(n.s.doc, &second);
+    EXPECT_FALSE(n.s.panel.IsEnabled(Control::Solve));
+    n.s.Click(Control::Diameter);
+    ASSERT_TRUE(n.Import(book)) << n.reporter.log;
+    for (Control c : {Control::Solve, Control::Qsolve, Control::Latral, Control::Sewer})
+        EXPECT_TRUE(n.s.panel.IsEnabled(c)) << CommandName(c);
+    n.s.Click(Control::Solve);
+    EXPECT_TRUE(n.s.data.DesignSinceLoad) << n.reporter.log;
+}
+
 // A table of imported lines edits their records, the design's only home:
 // each value typed lands there, a ground level and a text as much as a
 // value the drawing never holds, and so does a block pasted over several
