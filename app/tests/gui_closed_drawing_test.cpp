@@ -19,6 +19,7 @@
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -29,7 +30,7 @@ class ClosedDrawing : public ::testing::Test {
 protected:
     ClosedDrawing() : program(2018, QString::fromStdString(Folder().string())) {}
     static std::filesystem::path Folder() {
-        const auto folder = std::filesystem::path(TALVO_TEST_TMP) / "closed-drawing";
+        const auto folder = ::talvo::scratch::Root() / "closed-drawing";
         std::filesystem::create_directories(folder);
         return folder;
     }

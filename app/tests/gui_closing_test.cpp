@@ -25,6 +25,7 @@
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -36,7 +37,7 @@ using testing::WaitForInput;
 
 TEST(ClosingThePanel, EndsTheProgramAfterTheQuestionsItsWindowsAsk) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    const fs::path folder = fs::path(TALVO_TEST_TMP) / "closing-the-panel";
+    const fs::path folder = ::talvo::scratch::Root() / "closing-the-panel";
     fs::remove_all(folder);
     fs::create_directories(folder);
     Program program(2018, QString::fromStdString(folder.string()));

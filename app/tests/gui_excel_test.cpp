@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "app/program.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
 
 TEST(ExcelButton, OpensOneSynchronisationWindow) {
-    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "excel-button";
+    const std::filesystem::path folder = ::talvo::scratch::Root() / "excel-button";
     std::filesystem::create_directories(folder);
     Program program(2018, QString::fromStdString(folder.string()));
     program.Click(Control::ExcelSync);

@@ -14,6 +14,7 @@
 #include "app/panel_widget.h"
 #include "app/program.h"
 #include "app/tests/message_boxes.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -27,7 +28,7 @@ protected:
         panel().Button(C::Start)->click();
     }
     static QString Folder() {
-        const std::filesystem::path p = std::filesystem::path(TALVO_TEST_TMP) / "panel-boxes";
+        const std::filesystem::path p = ::talvo::scratch::Root() / "panel-boxes";
         std::filesystem::create_directories(p);
         return QString::fromStdString(p.string());
     }

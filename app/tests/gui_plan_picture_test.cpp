@@ -16,6 +16,7 @@
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
 #include "plan/picture/window/plan_view.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -26,7 +27,7 @@ class BaseMapTest : public ::testing::Test {
 protected:
     // Tests run as processes side by side: each writes its own file.
     static void SetUpTestSuite() {
-        const fs::path dir = fs::path(TALVO_TEST_TMP) / "plan-picture";
+        const fs::path dir = ::talvo::scratch::Root() / "plan-picture";
         fs::create_directories(dir);
         file_ = new fs::path(dir / ("base-map-" + std::to_string(::getpid()) + ".dxf"));
         const std::string cmd = std::string(TALVO_PYTHON) + " '" + TALVO_SOURCE_DIR + "/app/tests/plan_base_map.py' '" +
@@ -206,7 +207,7 @@ TEST_F(BaseMapTest, PanDrawsWhatAFreshViewDraws) {
 }
 
 TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("plan-window-" + std::to_string(::getpid()));
+    const fs::path dir = ::talvo::scratch::Root() / ("plan-window-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     Program program(2018, QString::fromStdString(dir.string()));
     program.Show({});
@@ -228,7 +229,7 @@ TEST_F(BaseMapTest, DrawingWindowCountsWhatItCannotDrawAndZoomsToWholeTexts) {
 // A drawing shown anew after a command keeps the place the engineer
 // zoomed to, and shows what the command added.
 TEST(SamplePicture, RefreshAfterACommandKeepsTheViewAndShowsTheNewEntity) {
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("plan-refresh-" + std::to_string(::getpid()));
+    const fs::path dir = ::talvo::scratch::Root() / ("plan-refresh-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     Program program(2018, QString::fromStdString(dir.string()));
     program.Show({});

@@ -11,6 +11,7 @@
 #include "cad/cad.h"
 #include "plan/picture/window/plan_view.h"
 #include "test_support/plan_picture_text.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -28,7 +29,7 @@ protected:
         plan().Refresh();
     }
     static std::filesystem::path Folder() {
-        const std::filesystem::path p = std::filesystem::path(TALVO_TEST_TMP) / "plan-refresh";
+        const std::filesystem::path p = ::talvo::scratch::Root() / "plan-refresh";
         std::filesystem::create_directories(p);
         return p;
     }

@@ -13,6 +13,7 @@
 #include "plan/picture/window/plan_view.h"
 #include "plan/tools/tests/sample_plan.h"
 #include "plan/tools/window/asbuilt_window.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::plan {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Scratch(const std::string& name) {
-    const fs::path p = fs::path(TALVO_TEST_TMP) / name;
+    const fs::path p = ::talvo::scratch::Root() / name;
     fs::create_directories(p.parent_path());
     return p;
 }

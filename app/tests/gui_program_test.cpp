@@ -31,6 +31,7 @@
 #include "app/tests/message_boxes.h"
 #include "cad/cad.h"
 #include "plan/picture/window/plan_view.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -40,7 +41,7 @@ using C = Control;
 const QString kSample = QStringLiteral(TALVO_SOURCE_DIR "/samples/town-network.dxf");
 
 std::filesystem::path TempFolder(const std::string& name) {
-    const std::filesystem::path p = std::filesystem::path(TALVO_TEST_TMP) / name;
+    const std::filesystem::path p = ::talvo::scratch::Root() / name;
     std::filesystem::create_directories(p);
     return p;
 }

@@ -25,6 +25,7 @@
 #include "model/connect_cad.h"
 #include "model/project_marker.h"
 #include "project/window/project_window.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -67,7 +68,7 @@ void WaitForInput() {
 TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds) {
     for (const bool typedBeforeB : {true, false}) {
         SCOPED_TRACE(typedBeforeB ? "typed while A was bound" : "typed after Start bound B");
-        const fs::path folder = fs::path(TALVO_TEST_TMP) / "project-window-load";
+        const fs::path folder = ::talvo::scratch::Root() / "project-window-load";
         fs::remove_all(folder);
         fs::create_directories(folder);
         const fs::path a = TownWithPeriod(folder, "a.dxf", 5);
@@ -130,7 +131,7 @@ TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds
 // its box, is written into the marker before the load reads it, so the
 // window, the settings and Solve keep it.
 TEST(ProjectWindow, LeftOpenOverGetDataOfItsDrawingItKeepsWhatWasTyped) {
-    const fs::path folder = fs::path(TALVO_TEST_TMP) / "project-window-get-data";
+    const fs::path folder = ::talvo::scratch::Root() / "project-window-get-data";
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path town = TownWithPeriod(folder, "town.dxf", 5);

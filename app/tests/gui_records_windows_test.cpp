@@ -30,6 +30,7 @@
 #include "profile/editor/window/profile_window.h"
 #include "tables/window/grid_window.h"
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -71,7 +72,7 @@ std::vector<std::string> Cells(const plan::AsBuiltTable& t) {
 
 TEST(RecordsWindows, ATypedCellAndASolveShowInEveryOpenWindowAtOnce) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    const fs::path folder = fs::path(TALVO_TEST_TMP) / "records-windows";
+    const fs::path folder = ::talvo::scratch::Root() / "records-windows";
     fs::remove_all(folder);
     fs::create_directories(folder);
     Program program(2018, QString::fromStdString(folder.string()));

@@ -11,6 +11,7 @@
 #include "app/panel_widget.h"
 #include "app/program.h"
 #include "tables/window/grid_window.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using C = Control;
 
 TEST(TableButtons, OpenTheGridAndTheOutputConfiguration) {
-    const auto folder = std::filesystem::path(TALVO_TEST_TMP) / "tables-program";
+    const auto folder = ::talvo::scratch::Root() / "tables-program";
     std::filesystem::create_directories(folder);
     Program program(2018, QString::fromStdString(folder.string()));
     program.Show({QStringLiteral(TALVO_SOURCE_DIR "/samples/town-network.dxf")});

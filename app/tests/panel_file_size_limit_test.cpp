@@ -14,6 +14,7 @@
 
 #include "app/panel/process_setup.h"
 #include "cad/cad.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -73,7 +74,7 @@ Outcome SaveBeyondTheLimit(const fs::path& file, bool ignoreSignal) {
 }
 
 TEST(FileSizeLimit, ASaveThatPassesTheLimitFailsWithAMessageAndTheProgramLives) {
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("file-size-" + std::to_string(::getpid()));
+    const fs::path dir = ::talvo::scratch::Root() / ("file-size-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     struct Case {
         bool ignoreSignal;

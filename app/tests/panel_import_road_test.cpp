@@ -32,6 +32,7 @@
 #include "tables/grid_control.h"
 #include "test_support/network_workbook.h"
 #include "test_support/tree_network.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -43,7 +44,7 @@ namespace fs = std::filesystem;
 struct NewDrawingSession {
     // `escAtPoll`: Esc held from that poll on (0 never).
     explicit NewDrawingSession(const std::string& name, std::int64_t escAtPoll = 0)
-        : folder(fs::path(TALVO_TEST_TMP) / name), esc(escAtPoll), s(host, reporter, prompter, esc) {
+        : folder(::talvo::scratch::Root() / name), esc(escAtPoll), s(host, reporter, prompter, esc) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);

@@ -36,6 +36,7 @@
 #include "common/rounding.h"
 #include "test_support/sample_design.h"
 #include "test_support/window_picture.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -86,7 +87,7 @@ struct CheckedLookups {
 class TownSession {
 public:
     explicit TownSession(unsigned seed) : rng_(seed), session_(host_, reporter_, prompter_, esc_) {
-        const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "lookups-model";
+        const std::filesystem::path folder = ::talvo::scratch::Root() / "lookups-model";
         std::filesystem::create_directories(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         session_.programFolder = folder.string();

@@ -20,6 +20,7 @@
 #include "model/connect_cad.h"
 #include "model/drawing_stamps.h"
 #include "model/xdata_formats.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -88,7 +89,7 @@ struct Road {
     cad::CadDoc& doc;
 
     explicit Road(cad::DxfVersion version) : doc(host.NewDocument(version)) {
-        const fs::path folder = fs::path(TALVO_TEST_TMP) / "r12-road";
+        const fs::path folder = ::talvo::scratch::Root() / "r12-road";
         fs::create_directories(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         s.programFolder = folder.string();
@@ -141,7 +142,7 @@ TEST(R12Road, MhnameNamesAnR12TownAsAnR2018One) {
 
     // Saved, the R12 drawing reads in another program with nothing for its
     // audit to report, and opened again it keeps the stamp.
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "r12-road";
+    const fs::path dir = ::talvo::scratch::Root() / "r12-road";
     for (Road* road : {&r12, &r2018}) {
         const fs::path file = dir / (road == &r12 ? "town-r12.dxf" : "town-r2018.dxf");
         road->doc.SaveAs(file);

@@ -17,6 +17,7 @@
 #include "test_support/split_town.h"
 #include "cad/cad.h"
 #include "cad/procedures/drawing_stamp.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -54,7 +55,7 @@ double TitleItem(const cad::Entity& marker, std::size_t item) {
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest() : session(host, reporter, prompter, esc) {
-        const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "session";
+        const std::filesystem::path folder = ::talvo::scratch::Root() / "session";
         std::filesystem::create_directories(folder);
         session.programFolder = folder.string();
         // The configuration file falls back to the user's folder: keep it here.
@@ -115,7 +116,7 @@ TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarke
 }
 
 TEST_F(SessionTest, StartWithoutAConfigurationFileWritesItAndTheStylesWithTheirFonts) {
-    const std::filesystem::path folder = std::filesystem::path(TALVO_TEST_TMP) / "session-new-config";
+    const std::filesystem::path folder = ::talvo::scratch::Root() / "session-new-config";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     session.programFolder = folder.string();
@@ -282,7 +283,7 @@ TEST_F(SessionTest, TheBoundDrawingIsNamedAndFollowsSaveAs) {
                            }),
               reporter.logLines.end());
 
-    const std::filesystem::path path = std::filesystem::path(TALVO_TEST_TMP) / "session-saved-as.dxf";
+    const std::filesystem::path path = ::talvo::scratch::Root() / "session-saved-as.dxf";
     bound.SaveAs(path);
     session.DocumentsChanged();
     EXPECT_EQ(session.panel.Text(C::DocumentBox), "session-saved-as.dxf");

@@ -15,6 +15,7 @@
 #include "profile/editor/profile_controller.h"
 #include "profile/plotter/recording_target.h"
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app::testing {
 
@@ -35,7 +36,7 @@ private:
 
 struct SampleSession {
     explicit SampleSession(const std::string& name)
-        : folder(std::filesystem::path(TALVO_TEST_TMP) / name), s(host, reporter, prompter, esc) {
+        : folder(::talvo::scratch::Root() / name), s(host, reporter, prompter, esc) {
         // Nothing an earlier run left there, such as a configuration file, counts.
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);

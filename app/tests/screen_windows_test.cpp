@@ -24,6 +24,7 @@
 #include "common/window/screen_place.h"
 #include "tables/window/grid_window.h"
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::app {
 namespace {
@@ -89,7 +90,7 @@ class ScreenTest : public ::testing::Test {
 protected:
     ScreenTest() : program(2018, QString::fromStdString(Folder().string())) {}
     static std::filesystem::path Folder() {
-        const auto f = std::filesystem::path(TALVO_TEST_TMP) /
+        const auto f = ::talvo::scratch::Root() /
                        ("screen-" + std::to_string(kScreen.width()) + "x" + std::to_string(kScreen.height()));
         std::filesystem::create_directories(f);
         return f;
@@ -230,10 +231,10 @@ TEST_F(FramedScreenTest, EveryWindowOpensWithItsTitleBarInsideTheScreen) {
 
 int main(int argc, char** argv) {
     // The configuration file falls back to the user's folder: keep it here.
-    qputenv("XDG_CONFIG_HOME", TALVO_TEST_TMP);
+    qputenv("XDG_CONFIG_HOME", ::talvo::scratch::Root().string().c_str());
     std::vector<char*> args(argv, argv + argc);
     std::string platform;
-    talvo::common::UseOffscreenScreen(args, platform, std::filesystem::path(TALVO_TEST_TMP), TALVO_SCREEN_WIDTH,
+    talvo::common::UseOffscreenScreen(args, platform, ::talvo::scratch::Root(), TALVO_SCREEN_WIDTH,
                                       TALVO_SCREEN_HEIGHT);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);

@@ -20,6 +20,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "engine/commands.h"
 #include "engine/drawing_error_marks.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::attributes {
 namespace {
@@ -146,7 +147,7 @@ TEST_P(DamagedDrawing, EndsWithAClearMessageOrAFiniteDesign) {
     Tags tags(road);
     GetParam().apply(tags);
 
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "damaged";
+    const fs::path dir = ::talvo::scratch::Root() / "damaged";
     fs::create_directories(dir);
     const fs::path file = dir / (std::string(GetParam().name) + ".dxf");
     std::ofstream(file, std::ios::binary) << tags.Text();

@@ -23,6 +23,7 @@
 
 #include "test_support/sample_road.h"
 #include "engine/commands.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::attributes {
 namespace {
@@ -185,7 +186,7 @@ void DesignAndAccept(bool withRegion) {
     }
     EXPECT_TRUE(mem.prompter.MessageTexts().empty()) << mem.prompter.MessageTexts().front();
     EXPECT_TRUE(d.StopFlag.empty()) << d.StopFlag;
-    WriteDesignSheet(d, fs::path(TALVO_TEST_TMP) / (withRegion ? "design-region.txt" : "design-setarea.txt"));
+    WriteDesignSheet(d, ::talvo::scratch::Root() / (withRegion ? "design-region.txt" : "design-setarea.txt"));
 
     const model::ProjectSettings& p = d.Settings;
     const auto& S = d.SewerLines;

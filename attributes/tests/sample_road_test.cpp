@@ -22,6 +22,7 @@
 #include "engine/commands.h"
 #include "model/connect_cad.h"
 #include "model/get_data_loader.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::attributes {
 namespace {
@@ -41,7 +42,7 @@ void EnterFormCriteria(model::ProjectSettings& p) {
 }
 
 void CheckWithOtherReader(cad::CadDoc& doc, const std::string& name) {
-    const fs::path out = fs::path(TALVO_TEST_TMP) / name;
+    const fs::path out = ::talvo::scratch::Root() / name;
     fs::create_directories(out.parent_path());
     doc.SaveAs(out);
     const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +

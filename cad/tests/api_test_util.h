@@ -15,6 +15,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/geometry.h"
 #include "cad/record_fields.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::cad::test {
 
@@ -70,10 +71,7 @@ inline std::pair<IndexAnswers, IndexAnswers> AnswersThenFresh(CadDoc& doc, const
 }
 
 inline std::filesystem::path ApiScratch(const std::string& name) {
-    auto dir = std::filesystem::path(TALVO_TEST_TMP) / ("api-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return ::talvo::scratch::Dir("api-" + name);
 }
 
 // Runs the ezdxf check script on a file; returns its output ("" and a

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "cad/dxf/tag_reader.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::cad::test {
 
 // A scratch folder of its own for each test, so that ctest can run them in parallel.
 inline std::filesystem::path ScratchDir(const std::string& name) {
-    auto dir = std::filesystem::path(TALVO_TEST_TMP) / ("dxf-" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return ::talvo::scratch::Dir("dxf-" + name);
 }
 
 inline std::string ReadAll(const std::filesystem::path& p) {

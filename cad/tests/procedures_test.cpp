@@ -16,6 +16,7 @@
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
 #include "common/text.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::cad {
 namespace {
@@ -307,7 +308,7 @@ TEST_F(ProceduresTest, StandardBlocksSurviveSaveAndAudit) {
     DefineStandardBlocks(*doc);
     doc->ModelSpace().InsertBlock({0, 0, 0}, "IN-OUT", 1, 1, 1, 0);
     doc->ModelSpace().InsertBlock({5, 0, 0}, "sheetBlock", 1, 1, 1, 0);
-    const auto dir = std::filesystem::path(TALVO_TEST_TMP) / "procedures-blocks";
+    const auto dir = ::talvo::scratch::Root() / "procedures-blocks";
     std::filesystem::create_directories(dir);
     const auto file = dir / "blocks.dxf";
     doc->SaveAs(file);

@@ -14,6 +14,7 @@
 #include "test_support/drawing_fixture.h"
 #include "model/connect_cad.h"
 #include "model/get_data_loader.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::capture {
 namespace {
@@ -70,7 +71,7 @@ TEST(SampleRoad, EditMatchSetLateralMhnameThenTheLoaderAcceptsIt) {
     EXPECT_EQ(b.data.LineCount, static_cast<std::int32_t>(reaches));
 
     // The drawing we leave loads in another reader without complaint.
-    const std::filesystem::path out = std::filesystem::path(TALVO_TEST_TMP) / "capture-sample-road.dxf";
+    const std::filesystem::path out = ::talvo::scratch::Root() / "capture-sample-road.dxf";
     std::filesystem::create_directories(out.parent_path());
     opened.SaveAs(out);
     const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +

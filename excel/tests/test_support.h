@@ -22,16 +22,14 @@
 #include "excel/exchange.h"
 #include "model/project_data.h"
 #include "model/xdata_formats.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::excel::testing {
 
 namespace fs = std::filesystem;
 
 inline fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / ("excel-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return ::talvo::scratch::Dir("excel-" + name);
 }
 
 inline void WriteText(const fs::path& path, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "common/window/offscreen_screen.h"
 #include "excel/tests/test_support.h"
 #include "excel/window/sync_window.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::excel {
 namespace {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     // Offscreen, the screen is one of 1024 x 600 pixels.
     std::vector<char*> args(argv, argv + argc);
     std::string platform;
-    talvo::common::UseOffscreenScreen(args, platform, TALVO_TEST_TMP, 1024, 600);
+    talvo::common::UseOffscreenScreen(args, platform, ::talvo::scratch::Root(), 1024, 600);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     QApplication app(count, args.data());

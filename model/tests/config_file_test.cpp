@@ -18,6 +18,7 @@
 
 #include "cad/cad_app.h"
 #include "model/project_data.h"
+#include "test_support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using namespace talvo::model;
@@ -25,7 +26,7 @@ using namespace talvo::model;
 namespace {
 
 fs::path FreshDir(const std::string& name) {
-    fs::path dir = fs::path(TALVO_TEST_TMP) / "config" / name;
+    fs::path dir = ::talvo::scratch::Root() / "config" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

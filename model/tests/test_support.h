@@ -10,14 +10,12 @@
 #include "cad/cad_app.h"
 #include "cad/entities/line.h"
 #include "model/xdata_formats.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::model::testing {
 
 inline std::filesystem::path TempDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(TALVO_TEST_TMP) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return ::talvo::scratch::Dir(name);
 }
 
 inline int RunPython(const std::string& args) {

@@ -17,6 +17,7 @@
 #include "model/xdata_formats.h"
 #include "project/marker_writer.h"
 #include "project/project_form.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::project {
 namespace {
@@ -283,7 +284,7 @@ TEST_F(MarkerWriterTest, SetacadWritesADrawingThatAnotherReaderAccepts) {
     AddMarker("BRIMA", {1000, 2000, 0}, data.Settings);
     data.BasePoint = {1000, 2000, 0};
     ASSERT_TRUE(setacad(doc, data, prompter));
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "project-setacad";
+    const fs::path dir = ::talvo::scratch::Root() / "project-setacad";
     fs::create_directories(dir);
     const fs::path file = dir / "marker.dxf";
     doc.SaveAs(file);

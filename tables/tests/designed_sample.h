@@ -11,19 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::tables::testing {
 
 namespace fs = std::filesystem;
 
-// A folder of the running test's own: tests run in parallel.
-inline fs::path ScratchDir(const std::string& name) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / name / (test ? test->name() : "none");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+inline fs::path ScratchDir(const std::string& name) { return ::talvo::scratch::Dir(name); }
 
 struct DesignedSample {
     cad::CadApp app;

@@ -20,6 +20,7 @@
 #include "plan/annotation/result_labels.h"
 #include "plan/annotation/set_data.h"
 #include "plan/annotation/tests/annotated_town.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::annotation {
 namespace {
@@ -47,7 +48,7 @@ TEST(AnnotatedTown, EveryLabelReadsBackWithTheRecordsValues) {
     EXPECT_EQ(b.prompter.MessageTexts().back(),
               std::to_string(testing::LinesOfColour(ctx, colour)) + " Sewer Line With Color = " + value + " Found");
 
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "annotated-town";
+    const fs::path dir = ::talvo::scratch::Root() / "annotated-town";
     fs::create_directories(dir);
     const fs::path dxf = dir / "annotated-town.dxf", records = dir / "records.tsv";
     doc.SaveAs(dxf);

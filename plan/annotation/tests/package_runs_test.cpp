@@ -18,6 +18,7 @@
 #include "plan/annotation/result_labels.h"
 #include "plan/annotation/set_data.h"
 #include "test_support/split_town.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::annotation {
 namespace {
@@ -131,7 +132,7 @@ TEST(PackageRuns, OutfallBlocksStayOnTheirLayerThroughPackageLoads) {
     const std::map<std::uint64_t, std::string> drawn = outfalls();
     ASSERT_EQ(drawn.size(), 4u);
     for (const auto& [handle, layer] : drawn) EXPECT_EQ(layer, "OUT-TEXT");
-    const std::filesystem::path dir = std::filesystem::path(TALVO_TEST_TMP) / "package-outfalls";
+    const std::filesystem::path dir = ::talvo::scratch::Root() / "package-outfalls";
     std::filesystem::create_directories(dir);
     doc.SaveAs(dir / "split-town.dxf");
 

@@ -19,6 +19,7 @@
 #include "plan/annotation/label_rules.h"
 #include "plan/annotation/set_data.h"
 #include "test_support/sample_design.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::annotation {
 namespace {
@@ -86,7 +87,7 @@ std::int32_t MiddleLine(const model::ProjectData& d, bool headAbove) {
 fs::path SetDataAndSave(cad::CadDoc& doc, at::Bench& b, const std::string& name) {
     AnnotationContext ctx{b.app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
     EXPECT_EQ(SetData(ctx), CommandOutcome::Done) << b.reporter.log;
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "set-data-reload";
+    const fs::path dir = ::talvo::scratch::Root() / "set-data-reload";
     fs::create_directories(dir);
     const fs::path dxf = dir / (name + ".dxf");
     doc.SaveAs(dxf);

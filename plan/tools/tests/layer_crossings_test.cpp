@@ -14,6 +14,7 @@
 #include "cad/entity_batch.h"
 #include "plan/tools/layer_crossings.h"
 #include "plan/tools/tests/tool_fixture.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::plan {
 namespace {
@@ -162,8 +163,7 @@ TEST(LayerCrossings, SameAsACrossingSelectionOnLinesReadOrPacked) {
     const char* layers[] = {"SEWER", "other", " SEWER ", "sewer"};
     for (int k = 0; k < 200; ++k)
         made.Line({at(rng), at(rng), 0}, {at(rng), at(rng), 0}, layers[k % 4]);
-    fs::create_directories(TALVO_TEST_TMP);
-    const fs::path path = fs::path(TALVO_TEST_TMP) / "layer-crossings-read.dxf";
+    const fs::path path = ::talvo::scratch::Root() / "layer-crossings-read.dxf";
     made.doc->SaveAs(path);
 
     ToolBench b;

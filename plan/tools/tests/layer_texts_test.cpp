@@ -16,6 +16,7 @@
 #include "cad/tests/unnoted_edit.h"
 #include "plan/tools/layer_crossings.h"
 #include "plan/tools/tests/tool_fixture.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::plan {
 namespace {
@@ -153,8 +154,7 @@ TEST(LayerTexts, SameAsACrossingSelectionOnTextsReadOrPacked) {
     for (int k = 0; k < 200; ++k) made.Text("R" + std::to_string(k), {at(rng), at(rng), 0}, layers[k % 4]);
     cad::Text paper = made.doc->PaperSpace().AddText("paper", {20, 20, 0}, 1);
     paper.SetLayer("MH-TEXT");
-    fs::create_directories(TALVO_TEST_TMP);
-    const fs::path path = fs::path(TALVO_TEST_TMP) / "near-texts-read.dxf";
+    const fs::path path = ::talvo::scratch::Root() / "near-texts-read.dxf";
     made.doc->SaveAs(path);
 
     ToolBench b;

@@ -9,6 +9,7 @@
 
 #include "plan/tools/tests/sample_plan.h"
 #include "plan/tools/update_drawing.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::plan {
 namespace {
@@ -53,7 +54,7 @@ TEST(SamplePlan, DesignedTownWithSymbolsSheetsAndAsBuiltPassesTheAudit) {
     EXPECT_GE(sheets.size(), 2u);
     EXPECT_GT(b.data.Settings.SheetBaseX, 0);
 
-    const fs::path out = fs::path(TALVO_TEST_TMP) / "plan-tools-sample.dxf";
+    const fs::path out = ::talvo::scratch::Root() / "plan-tools-sample.dxf";
     fs::create_directories(out.parent_path());
     doc.SaveAs(out);
     const std::string check = std::string(TALVO_PYTHON) + " " + TALVO_SOURCE_DIR + "/scripts/check_dxf.py " +

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "plan/tools/window/asbuilt_window.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::plan {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Scratch(const std::string& name) {
-    const fs::path p = fs::path(TALVO_TEST_TMP) / name;
+    const fs::path p = ::talvo::scratch::Root() / name;
     fs::create_directories(p.parent_path());
     return p;
 }
@@ -94,7 +95,7 @@ TEST(AsBuiltWindow, FillsItsTableAgainWhenTheRecordsMoveOn) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", TALVO_TEST_TMP);
+    qputenv("XDG_CONFIG_HOME", ::talvo::scratch::Root().string().c_str());
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -22,6 +22,7 @@
 #include "model/config_file.h"
 #include "model/sheeting.h"
 #include "profile/plotter/recording_target.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::profile::editor {
 namespace {
@@ -36,7 +37,7 @@ struct Window : ::testing::Test {
     std::unique_ptr<ProfileController> c;
 
     void SetUp() override {
-        dir = fs::path(TALVO_TEST_TMP) / ("ctl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = ::talvo::scratch::Root() / ("ctl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         p.data.ConfigPath = (dir / "talvo.cfg").string();

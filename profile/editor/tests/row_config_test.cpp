@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "model/config_file.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::profile::editor {
 namespace {
@@ -19,7 +20,7 @@ struct RowConfig : ::testing::Test {
     fs::path dir;
     model::ProjectData data;
     void SetUp() override {
-        dir = fs::path(TALVO_TEST_TMP) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = ::talvo::scratch::Root() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         data.ProfileRows = model::DefaultProfileRows();

@@ -23,6 +23,7 @@
 #include "common/window/offscreen_screen.h"
 #include "engine/commands.h"
 #include "profile/editor/window/profile_window.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::profile::editor {
 namespace {
@@ -56,7 +57,7 @@ struct ProfileWindowTest : ::testing::Test {
         if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
         data = DesignedSample();
         ASSERT_GT(data.LineCount, 0) << "the sample was designed";
-        dir = fs::path(TALVO_TEST_TMP) / "profile-window";
+        dir = ::talvo::scratch::Root() / "profile-window";
         fs::create_directories(dir);
         data.ConfigPath = (dir / "talvo.cfg").string();
         fs::remove(data.ConfigPath);
@@ -226,7 +227,7 @@ TEST_F(ProfileWindowTest, TheToolbarShowsEveryCaptionWhole) {
 // View on the control panel opens the window through the program's binding.
 TEST(ProfileView, ViewOpensTheWindowOnTheSessionsRecords) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "profile-view";
+    const fs::path dir = ::talvo::scratch::Root() / "profile-view";
     fs::create_directories(dir);
     app::Program program(2018, QString::fromStdString(dir.string()));
     app::Session& s = program.session();
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
     // Offscreen, the screen is one of 1280 x 720 pixels.
     std::vector<char*> args(argv, argv + argc);
     std::string platform;
-    talvo::common::UseOffscreenScreen(args, platform, TALVO_TEST_TMP, 1280, 720);
+    talvo::common::UseOffscreenScreen(args, platform, ::talvo::scratch::Root(), 1280, 720);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     QApplication app(count, args.data());

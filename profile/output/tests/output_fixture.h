@@ -19,6 +19,7 @@
 #include "model/command_context.h"
 #include "model/config_file.h"
 #include "model/project_data.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::profile::output::testing {
 
@@ -64,10 +65,7 @@ struct OutputBench {
 };
 
 inline std::filesystem::path TempDir(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(TALVO_TEST_TMP) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    return ::talvo::scratch::Dir(name);
 }
 
 inline std::string ReadFile(const std::filesystem::path& p) {

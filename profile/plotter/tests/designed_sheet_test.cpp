@@ -20,6 +20,7 @@
 #include "profile/plotter/recording_target.h"
 #include "profile/plotter/sheet_plot.h"
 #include "profile/plotter/tests/designed_sheets.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::profile::plotter {
 namespace {
@@ -73,7 +74,7 @@ TEST(DesignedSheets, EverySheetToTheDxfStreamReadsBack) {
     ASSERT_GT(lines, 100u);
     ASSERT_GT(texts, 100u);
 
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "designed-dxf";
+    const fs::path dir = ::talvo::scratch::Root() / "designed-dxf";
     fs::create_directories(dir);
     const fs::path file = dir / "profiles.dxf";
     {
@@ -158,7 +159,7 @@ TEST(DesignedSheets, SheetsInPaperSpacePassTheAudit) {
     }
     EXPECT_EQ(defined, 1);
     EXPECT_TRUE(shown.empty()) << shown.front();
-    const fs::path dir = fs::path(TALVO_TEST_TMP) / "designed-paper";
+    const fs::path dir = ::talvo::scratch::Root() / "designed-paper";
     fs::create_directories(dir);
     const fs::path file = dir / "sheets.dxf";
     doc.SaveAs(file);

@@ -16,6 +16,7 @@
 #include "model/config_file.h"
 #include "profile/plotter/qt/picture_target.h"
 #include "profile/plotter/sheet_plot.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::profile::plotter {
 namespace {
@@ -80,7 +81,7 @@ TEST(PictureSheet, SampleTownSheetOnThePicture) {
     for (int y = 0; y < image.height(); y += 4)
         for (int x = 0; x < image.width(); x += 4) lit += image.pixel(x, y) != qRgb(0, 0, 0);
     EXPECT_GT(lit, 2000);
-    const fs::path dir = fs::path(TALVO_TEST_TMP);
+    const fs::path dir = ::talvo::scratch::Root();
     fs::create_directories(dir);
     EXPECT_TRUE(image.save(QString::fromStdString((dir / "sample-sheet.png").string())));
 

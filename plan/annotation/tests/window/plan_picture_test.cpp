@@ -19,6 +19,7 @@
 #include "plan/annotation/tests/annotated_town.h"
 #include "plan/picture/plan_items.h"
 #include "plan/picture/window/plan_view.h"
+#include "test_support/scratch_dir.h"
 
 namespace talvo::annotation {
 namespace {
@@ -46,7 +47,7 @@ TEST(AnnotatedPlan, LabelsShowInThePlanWindow) {
     const int colour = testing::DesignTown(app, doc, b);
     if (::testing::Test::HasFatalFailure()) return;
     AnnotationContext ctx{app, doc, "SEWER", b.reporter, b.prompter, b.esc, b.data};
-    const fs::path dir = fs::path(TALVO_TEST_TMP);
+    const fs::path dir = ::talvo::scratch::Root();
     fs::create_directories(dir);
     const model::SewerLine& s = b.data.SewerLines[1];
     const cad::Line line = *RecordLines(ctx).Of(1);
