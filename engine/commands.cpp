@@ -228,8 +228,10 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
                     // The line whose computation gave up, not the one whose
                     // walk reached it.
                     const std::int32_t at = e.Valid(data.StopLine) > 0 ? data.StopLine : i;
+                    const std::string twice = NameInflowsBesidePackages(e);
                     run.EndsAs("stopped at " + LineNames(e, at) + ": " +
-                               (data.StopCause.empty() ? std::string("a computation gave up") : data.StopCause));
+                               (data.StopCause.empty() ? std::string("a computation gave up") : data.StopCause) +
+                               (twice.empty() ? "" : "; " + twice));
                     services.report.ClearProgress();
                     return result;
                 }

@@ -244,6 +244,16 @@ std::string WithoutSizeText(Engine& e, std::int32_t i) {
     return "no size found for " + Fixed(flow, 1) + " l/s";
 }
 
+namespace {
+
+std::string InflowBesidePackagesClause(std::int32_t twice) {
+    return common::Counted(twice, "line", "lines") + (twice == 1 ? " carries" : " carry") +
+           " an added inflow besides the flow of a line of another package (named above): where it was typed for "
+           "that flow, the flow is counted twice";
+}
+
+}  // namespace
+
 std::string CriteriaSummary(const CriteriaReport& r) {
     auto lines = [](std::int32_t k) { return common::Counted(k, "line", "lines"); };
     const model::ReceivingLines& entered = r.receivingOtherPackages;
@@ -261,10 +271,7 @@ std::string CriteriaSummary(const CriteriaReport& r) {
     if (entered.withInflow > 0)
         text += "; the flow that enters " + lines(entered.withInflow) +
                 " from other packages is carried as their added inflow (named above)";
-    if (twice > 0)
-        text += "; " + lines(twice) + (twice == 1 ? " carries" : " carry") +
-                " an added inflow besides the flow of a line of another package (named above): where it was typed "
-                "for that flow, the flow is counted twice";
+    if (twice > 0) text += "; " + InflowBesidePackagesClause(twice);
     const std::size_t bare = r.withoutCover.size();
     if (bare > 0)
         text += "; " + std::to_string(bare) + (bare == 1 ? " line has" : " lines have") +
@@ -383,6 +390,13 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         e.sv.Log(CriteriaSummary(out));
     }
     return out;
+}
+
+std::string NameInflowsBesidePackages(Engine& e) {
+    const std::vector<model::InflowBesidePackage> beside = model::InflowsBesideOtherPackages(e.d);
+    for (const model::InflowBesidePackage& b : beside) e.sv.Log(model::InflowBesidePackageText(e.d, b));
+    const std::int32_t twice = model::LinesWithInflowBesidePackages(beside);
+    return twice > 0 ? InflowBesidePackagesClause(twice) : std::string();
 }
 
 std::int32_t NameBreaksFrom(Engine& e, std::int32_t from) {

@@ -136,4 +136,10 @@ std::int32_t NameBreaksFrom(Engine& e, std::int32_t from);
 // The summary line of a report.
 std::string CriteriaSummary(const CriteriaReport& r);
 
+// Logs each line that carries an added inflow besides the flow of a loaded
+// line of another package, with both flows, for a run that stops before its
+// check: such a flow counted twice may be why it stopped. Returns the clause
+// that counts them ("" for none), as the check's summary words it.
+std::string NameInflowsBesidePackages(Engine& e);
+
 }  // namespace talvo::engine

@@ -219,6 +219,25 @@ TEST(Criteria, QsolveStopFlagSaysWhatHappened) {
     EXPECT_EQ(p.data.StopFlag, "err");
 }
 
+// Every line loaded, an added inflow typed for a package designed alone
+// counts the entering line's flow twice, and the doubled flow may be what no
+// size carries: a Qsolve that stops before its check still names the line
+// with both flows.
+TEST(Criteria, AQsolveStoppedByAFlowNoSizeCarriesNamesAnInflowCountedTwice) {
+    Project p;
+    p.Add({0, 0, 100, 0, 101.2, 100.8, 0.1, "", "", "A"});
+    p.Add({100, 0, 200, 0, 100.8, 100.4, 0.1, "", "", "B"});
+    p.Add({200, 0, 300, 0, 100.4, 100.0, 0.1, "", "", "C", "D"});
+    for (std::int32_t i = 1; i <= 3; ++i) p.Line(i).Package = i < 3 ? 1 : 2;
+    ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+    p.Line(3).QaddSub = 20000;
+    EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
+    EXPECT_TRUE(p.Logged("line C-D receives B-C of package 1, which brings ")) << p.Log();
+    EXPECT_TRUE(p.Logged("Qsolve stopped at line 3 (C-D): no pipe size of the table carries its flow; 1 line carries "
+                         "an added inflow besides the flow of a line of another package (named above)"))
+        << p.Log();
+}
+
 // A line leaving its upstream manhole above a line entering it, main or
 // side, is named by Solve, Qsolve and Latral with the height, and marked;
 // a lift ("L") leaves it so on purpose.
