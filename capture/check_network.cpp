@@ -151,18 +151,24 @@ std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
 }
 
 // The log line of a stop of Edit before its orientation: where it
-// stopped, and the lines from `from` on that still wait on "EDIT" without
-// their data (Match would refuse them), and the texts of the sewer layer
-// it erased first, as a whole run does (the pipe numbers of Region).
+// stopped, the lines from `from` on that still wait on "EDIT" without
+// their data (Match would refuse them), the lines whose links "Set Xdata"
+// had already set back (their Match links are gone), and the texts of the
+// sewer layer it erased first, as a whole run does (the pipe numbers of
+// Region).
 void SayEditStopped(CaptureContext& ctx, const std::string& where, const std::vector<cad::Line>& lines,
-                    std::size_t from, std::int64_t textsErased) {
+                    std::size_t from, std::int64_t textsErased, std::int64_t linksSetBack = 0) {
     std::int64_t waiting = 0;
     for (std::size_t k = from; k < lines.size(); ++k)
         if (common::SameName(lines[k].Layer(), cad::kEditLayer)) ++waiting;
-    const std::string left =
+    std::string left =
         waiting > 0 ? common::Counted(waiting, "line", "lines") + (waiting == 1 ? " waits" : " wait") +
                           " on layer \"" + std::string(cad::kEditLayer) + "\" without line data"
-                    : "every line keeps its data and direction";
+                    : std::string();
+    if (linksSetBack > 0)
+        left += std::string(left.empty() ? "" : "; ") + "the links of " + common::Counted(linksSetBack, "line", "lines") +
+                " set back as a whole run sets them, the other lines keep theirs";
+    if (left.empty()) left = "every line keeps its data and direction";
     const std::string texts =
         textsErased > 0 ? "; " + common::Counted(textsErased, "text", "texts") + " on layer \"" + ctx.sewerLayer +
                               "\" erased, as a whole run erases them"
@@ -307,10 +313,11 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     rep.LogMessage("Set Xdata ");
     doc.Layers().Add(ctx.sewerLayer);
     DefaultData defaults;
+    std::int64_t linksSetBack = 0;   // lines whose links differed from the ones written here
     for (std::int64_t k = 1; k <= n; ++k) {
         if (ctx.esc.EscPressed()) {
             SayEditStopped(ctx, "at line " + std::to_string(k) + " of " + std::to_string(n) + " of \"Set Xdata\"",
-                           lines, static_cast<std::size_t>(k - 1), textsErased);
+                           lines, static_cast<std::size_t>(k - 1), textsErased, linksSetBack);
             outcome = CommandOutcome::Cancelled;
             return false;
         }
@@ -323,7 +330,11 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
             l.SetXData(defaults.Link(k));
             l.SetLayer(ctx.sewerLayer);
         } else if (layer == sewerUpper) {
-            if (!GroupOf(l, model::kLinkApp).Empty()) l.SetXData(defaults.Link(k));
+            if (!GroupOf(l, model::kLinkApp).Empty()) {
+                const cad::XDataList& link = defaults.Link(k);
+                linksSetBack += l.GetXData(model::kLinkApp).values != link.values;
+                l.SetXData(link);
+            }
         }
     }
     return true;

@@ -77,6 +77,8 @@ TEST(StopsSaid, EveryCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
         {C::Edit, "Edit", {C::Start}, 10, {}, "run Edit again before Match"},
         // On a levelled town: the pipe numbers Region wrote are erased first.
         {C::Edit, "Edit", loadable, 1, {}, "texts on layer \"SEWER\" erased, as a whole run erases them"},
+        // Matched, stopped at its last line data: the links it set back are Match's no more.
+        {C::Edit, "Edit", capture, 363, {}, "the links of 64 lines set back as a whole run sets them"},
         {C::Match, "Match", {C::Start, C::Edit}, 10, {}, "the lines keep the links they had"},
         {C::SetLateral, "Set-lateral", capture, 10, {}, "the drawing is as it was"},
         {C::ElvSet, "Elv-set", {C::Start, C::Edit, C::Match, C::SetLateral}, 30, {}, "are as they were"},
