@@ -29,7 +29,8 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
-std::string Name(const model::FixedText<8>& t) { return model::ManholeNameText(t.View()); }
+// A name read from a file may be padded with NULs: they are no part of it.
+std::string Name(const model::FixedText<8>& t) { return model::ManholeNameText(t.Content()); }
 
 // Whether a line's levels have been placed or typed: levels may lie below
 // the datum, but not both at 0.

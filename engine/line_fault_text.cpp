@@ -24,7 +24,7 @@ std::string LineByManholes(const model::SewerLine& s) {
 }
 
 std::string GroundLevelsDifferText(const model::SewerLine& line, bool atStart, const model::SewerLine& other) {
-    const std::string manhole = model::ManholeNameText(atStart ? line.St1.View() : line.St2.View());
+    const std::string manhole = model::ManholeNameText(atStart ? line.St1.Content() : line.St2.Content());
     const double level = atStart ? line.GrUp : line.GrDown;
     const double invert = atStart ? line.InvUp : line.InvDown;
     std::string text = LineByManholes(line) + ": the ground level at manhole " + manhole + " is " + Level(level) +

@@ -105,6 +105,13 @@ TEST(Criteria, EachBreakIsLoggedByNameAndMarked) {
              p.Line(3).GrDown = 0;
          },
          "line 3 (C-D): no ground level at D", 3, kMarkNoGround, false},
+        {"no ground, the manhole name read from a file padded with NULs",
+         [](Project& p) {
+             ExistingChain(p, 300, 0.1);
+             p.Line(3).St2.chars = {'D', '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
+             p.Line(3).GrDown = 0;
+         },
+         "line 3 (C-D): no ground level at D", 3, kMarkNoGround, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +119,7 @@ TEST(Criteria, EachBreakIsLoggedByNameAndMarked) {
         c.build(p);
         const bool passed = Qsolve(p.data, p.mem.services).completed;
         EXPECT_TRUE(p.Logged(c.logged)) << p.Log();
+        EXPECT_EQ(p.Log().find('\0'), std::string::npos) << p.Log();
         EXPECT_TRUE(p.Logged("Criteria: line " + std::to_string(c.line) + " (")) << p.Log();
         EXPECT_TRUE(p.Logged(c.summary)) << p.Log();
         EXPECT_EQ(passed, !c.qsolveFails) << p.Log();

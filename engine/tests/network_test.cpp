@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/commands.h"
+#include "engine/line_fault_text.h"
 #include "engine/paths.h"
 #include "engine/solve_network.h"
 #include "model/design_since_load.h"
@@ -472,6 +473,22 @@ TEST(NetworkPass, GroundLevelsDifferAtAManholeNamedInPlainWords) {
     EXPECT_EQ(boxes[0].substr(boxes[0].find('\n') + 1),
               "line A-C: the ground level at manhole C is 100.00 where this line ends and 99.50 where line B-C ends: "
               "a manhole has one ground level; type it for both lines in the Sewer table's Gr.Elv. columns");
+}
+
+// Names read from a file are padded with NULs, which the plain sentence
+// leaves out as it does blanks.
+TEST(NetworkPass, GroundLevelsDifferNameAManholeReadFromAFileWithoutItsPadding) {
+    model::SewerLine line, other;
+    line.St1.chars = {'M', '2', '\0', '\0', '\0', '\0', '\0', '\0'};
+    line.St2 = "M3";
+    other.St1 = "M1";
+    other.St2.chars = line.St1.chars;
+    line.GrUp = 100;
+    other.GrDown = 100.5f;
+    EXPECT_EQ(GroundLevelsDifferText(line, true, other),
+              "line M2-M3: the ground level at manhole M2 is 100.00 where this line starts and 100.50 where line "
+              "M1-M2 ends: a manhole has one ground level; type it for both lines in the Sewer table's Gr.Elv. "
+              "columns");
 }
 
 TEST(NetworkPass, LoopsEndWithAMessage) {
