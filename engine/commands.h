@@ -39,7 +39,7 @@ struct EngineOptions {
     // The command that runs Qsolve as a step of its own (the
     // synchronisation's check) and says an Esc stop in its own closing
     // line; empty: the run says it.
-    std::string escStopSaidBy;
+    std::string escStopSaidBy{};
 };
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options = {});
