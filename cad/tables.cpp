@@ -126,14 +126,12 @@ void TextStyleEntry::SetFontFile(std::string_view file) {
 double TextStyleEntry::Height() const { return FieldReal(*rec_, 40, 0.0); }
 void TextStyleEntry::SetHeight(double h) {
     if (h < 0) throw InvalidInput("a text style height below 0");
-    SetFieldReal(doc_->writableDrawing(), *rec_, 40, h);
-    doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
+    if (SetFieldReal(doc_->writableDrawing(), *rec_, 40, h)) doc_->NoteNameChanged(CadDoc::NameTable::TextStyle, Name());
 }
 double TextStyleEntry::Width() const { return FieldReal(*rec_, 41, 1.0); }
 void TextStyleEntry::SetWidth(double f) {
     if (!(f > 0)) throw InvalidInput("a width factor must be above 0");
-    SetFieldReal(doc_->writableDrawing(), *rec_, 41, f);
-    doc_->NoteStyleWidthChanged(Name());
+    if (SetFieldReal(doc_->writableDrawing(), *rec_, 41, f)) doc_->NoteStyleWidthChanged(Name());
 }
 
 TextStyleEntry TextStyleTable::Add(std::string_view name) {
