@@ -37,9 +37,7 @@ using testing::WaitForInput;
 
 TEST(ClosingThePanel, EndsTheProgramAfterTheQuestionsItsWindowsAsk) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    const fs::path folder = ::talvo::scratch::Root() / "closing-the-panel";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = ::talvo::scratch::Dir("closing-the-panel");
     Program program(2018, QString::fromStdString(folder.string()));
     program.Show({QString::fromStdString(attributes::testing::SampleDrawing().string())});
     int ended = 0;

@@ -68,9 +68,7 @@ void WaitForInput() {
 TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds) {
     for (const bool typedBeforeB : {true, false}) {
         SCOPED_TRACE(typedBeforeB ? "typed while A was bound" : "typed after Start bound B");
-        const fs::path folder = ::talvo::scratch::Root() / "project-window-load";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        const fs::path folder = ::talvo::scratch::Dir("project-window-load");
         const fs::path a = TownWithPeriod(folder, "a.dxf", 5);
         const fs::path b = TownWithPeriod(folder, "b.dxf", 2);
 
@@ -131,9 +129,7 @@ TEST(ProjectWindow, LeftOpenOverALoadOfAnotherDrawingItKeepsWhatThatDrawingHolds
 // its box, is written into the marker before the load reads it, so the
 // window, the settings and Solve keep it.
 TEST(ProjectWindow, LeftOpenOverGetDataOfItsDrawingItKeepsWhatWasTyped) {
-    const fs::path folder = ::talvo::scratch::Root() / "project-window-get-data";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = ::talvo::scratch::Dir("project-window-get-data");
     const fs::path town = TownWithPeriod(folder, "town.dxf", 5);
     {
         cad::CadApp host;

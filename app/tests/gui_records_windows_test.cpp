@@ -72,9 +72,7 @@ std::vector<std::string> Cells(const plan::AsBuiltTable& t) {
 
 TEST(RecordsWindows, ATypedCellAndASolveShowInEveryOpenWindowAtOnce) {
     if (!fs::exists(attributes::testing::SampleDrawing())) GTEST_SKIP() << "no sample drawing";
-    const fs::path folder = ::talvo::scratch::Root() / "records-windows";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = ::talvo::scratch::Dir("records-windows");
     Program program(2018, QString::fromStdString(folder.string()));
     program.Show({QString::fromStdString(attributes::testing::SampleDrawing().string())});
     // Whatever box a command opens is answered with its default.

@@ -44,9 +44,7 @@ namespace fs = std::filesystem;
 struct NewDrawingSession {
     // `escAtPoll`: Esc held from that poll on (0 never).
     explicit NewDrawingSession(const std::string& name, std::int64_t escAtPoll = 0)
-        : folder(::talvo::scratch::Root() / name), esc(escAtPoll), s(host, reporter, prompter, esc) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        : folder(::talvo::scratch::Dir(name)), esc(escAtPoll), s(host, reporter, prompter, esc) {
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         s.programFolder = folder.string();
         BindCommands(s);

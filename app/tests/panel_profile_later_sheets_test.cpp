@@ -15,6 +15,7 @@
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/records_watch.h"
+#include "model/sheeting.h"
 #include "tables/grid_control.h"
 
 namespace talvo::app {
@@ -124,7 +125,10 @@ TEST(ProfileLaterSheets, ALineAtSeveralPositionsStaysSelectedAtItsOwn) {
     }
     ASSERT_GE(sheet, 0) << "the sample lays a line in both bands of a sheet";
     o.profile().ChooseSheet(sheet);
-    while (o.profile().Selection().start != position) o.profile().StepNext();
+    // A step a position: the sheet's positions bound the walk.
+    for (std::int32_t k = model::LastPosition(d); k > 0 && o.profile().Selection().start != position; --k)
+        o.profile().StepNext();
+    ASSERT_EQ(o.profile().Selection().start, position) << "the steps reach the line in band B";
     ASSERT_EQ(o.profile().SelBand(), 2);
     const std::int32_t line = o.LineAt(position);
 

@@ -116,9 +116,7 @@ TEST_F(SessionTest, StartListsLayersAndDocumentsOpensTheCommandsAndShowsTheMarke
 }
 
 TEST_F(SessionTest, StartWithoutAConfigurationFileWritesItAndTheStylesWithTheirFonts) {
-    const std::filesystem::path folder = ::talvo::scratch::Root() / "session-new-config";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = ::talvo::scratch::Dir("session-new-config");
     session.programFolder = folder.string();
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     session.Initialise(2018);

@@ -35,11 +35,10 @@ private:
 };
 
 struct SampleSession {
+    // Its folder emptied first: nothing an earlier run left there, such as a
+    // configuration file, counts.
     explicit SampleSession(const std::string& name)
-        : folder(::talvo::scratch::Root() / name), s(host, reporter, prompter, esc) {
-        // Nothing an earlier run left there, such as a configuration file, counts.
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        : folder(::talvo::scratch::Dir(name)), s(host, reporter, prompter, esc) {
         // The configuration file falls back to the user's folder: keep it here.
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         s.programFolder = folder.string();

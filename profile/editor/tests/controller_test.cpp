@@ -37,9 +37,7 @@ struct Window : ::testing::Test {
     std::unique_ptr<ProfileController> c;
 
     void SetUp() override {
-        dir = ::talvo::scratch::Root() / ("ctl-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ::talvo::scratch::Dir("ctl");
         p.data.ConfigPath = (dir / "talvo.cfg").string();
     }
     // Main line 1 -> 2 -> 3 and lateral 4 -> 5 joining at the start of 3.

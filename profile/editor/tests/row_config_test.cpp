@@ -20,9 +20,7 @@ struct RowConfig : ::testing::Test {
     fs::path dir;
     model::ProjectData data;
     void SetUp() override {
-        dir = ::talvo::scratch::Root() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ::talvo::scratch::Dir("rows");
         data.ProfileRows = model::DefaultProfileRows();
         model::ApplyDefaultColumnSets(data.OutputConfig);
     }
