@@ -272,8 +272,10 @@ TEST(StoppedDesign, NothingIsShownOrWrittenAndTheNextLoadGivesTheDesignBack) {
             EXPECT_TRUE(boxes[0].starts_with(where)) << boxes[0];
         }
         if (c.cause.empty()) {
-            EXPECT_EQ(model::NoDesignText(d),
-                      std::string(d.LineCount > 0 ? model::kNoDesignSinceLoad : model::kNoLinesLoaded));
+            // Get Data's reset empties the records before its first poll;
+            // Project loads without a reset and keeps the last load's lines.
+            EXPECT_EQ(model::NoDesignText(d), std::string(c.stopped == Control::Project ? model::kNoDesignSinceLoad
+                                                                                         : model::kNoLinesLoaded));
             // One line says what the records hold after the stop.
             std::size_t said = 0;
             for (const std::string& l : log.logLines)
