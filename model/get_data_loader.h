@@ -26,7 +26,7 @@ struct LoadOptions {
     bool designNotInDrawing = false;
     // The window the command opens once the load is whole ("project"): a
     // stop says in its line that none was opened.
-    std::string windowAfter;
+    std::string windowAfter{};
 };
 
 enum class LoadOutcome {
