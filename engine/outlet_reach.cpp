@@ -20,10 +20,11 @@ std::string Fixed(double v, int decimals) {
 std::vector<std::int32_t> LinesReachingNoOutlet(Engine& e) {
     std::vector<std::int32_t> out;
     if (e.d.OutletBlocks.empty()) return out;
+    const model::OutletBlockIndex outlets(e.d);
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         if (e.Down(i) > 0 || e.Link(i).OutDown > 0) continue;
         const model::SewerLine& s = e.Line(i);
-        if (!model::OutletBlockAt(e.d, s.X2, s.Y2)) out.push_back(i);
+        if (!outlets.At(s.X2, s.Y2)) out.push_back(i);
     }
     return out;
 }

@@ -1,11 +1,8 @@
 #include "model/outlet_blocks.h"
 
-#include <algorithm>
-
 #include "cad/entities/block_reference.h"
 #include "common/rounding.h"
 #include "model/command_helpers.h"
-#include "model/end_point_index.h"
 
 namespace talvo::model {
 
@@ -22,9 +19,18 @@ std::vector<PlanXY> ReadOutletBlocks(cad::CadDoc& doc) {
     return out;
 }
 
-bool OutletBlockAt(const ProjectData& data, float x, float y) {
-    return std::any_of(data.OutletBlocks.begin(), data.OutletBlocks.end(),
-                       [&](const PlanXY& p) { return EndsMeet(p.X, p.Y, x, y); });
+OutletBlockIndex::OutletBlockIndex(const ProjectData& data) : blocks_(data.OutletBlocks) {
+    for (std::size_t k = 0; k < blocks_.size(); ++k) index_.Add(blocks_[k].X, blocks_[k].Y, static_cast<std::int32_t>(k));
+    index_.Build();
+}
+
+bool OutletBlockIndex::At(float x, float y) const {
+    bool found = false;
+    index_.Near(x, y, [&](std::int32_t k) {
+        const PlanXY& p = blocks_[static_cast<std::size_t>(k)];
+        found = found || EndsMeet(p.X, p.Y, x, y);
+    });
+    return found;
 }
 
 }  // namespace talvo::model

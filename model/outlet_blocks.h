@@ -7,6 +7,7 @@
 
 #include "cad/cad_doc.h"
 #include "cad/procedures/standard_blocks.h"
+#include "model/end_point_index.h"
 #include "model/project_data.h"
 
 namespace talvo::model {
@@ -15,8 +16,17 @@ namespace talvo::model {
 // rounds a line's ends, in drawing order.
 std::vector<PlanXY> ReadOutletBlocks(cad::CadDoc& doc);
 
-// Whether an outlet block stands at (x, y), a line's end as the records
-// hold it (within 0.1 in x and in y, as lines join).
-bool OutletBlockAt(const ProjectData& data, float x, float y);
+// The outlet blocks of the records, for the question whether one stands
+// at a line's end as the records hold it (within 0.1 in x and in y, as
+// lines join).
+class OutletBlockIndex {
+public:
+    explicit OutletBlockIndex(const ProjectData& data);
+    bool At(float x, float y) const;
+
+private:
+    const std::vector<PlanXY>& blocks_;
+    PointIndex index_;
+};
 
 }  // namespace talvo::model
