@@ -123,7 +123,7 @@ TEST_F(RowConfig, ApplyWritesOnlyItsRecord) {
     ASSERT_TRUE(WriteWholeConfig(file, data).done);
     const std::vector<std::uint8_t> before = Bytes(file);
     data.ProfileRows[3].Colour = 42;
-    ASSERT_TRUE(WriteRow(file, data.ProfileRows, 3).done);
+    ASSERT_TRUE(WriteRow(file, data, 3).done);
     const std::vector<std::uint8_t> after = Bytes(file);
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t b = 0; b < after.size(); ++b)
