@@ -530,8 +530,8 @@ void PrepareProfileLayers(cad::CadDoc& doc, const ConfigLoadResult& result) {
 
 namespace {
 
-// The read half of LoadConfig: rows 0..26, the rest of a short or damaged
-// file from the defaults.
+// The read half of LoadConfig: rows 0..26, the rest of a short file from
+// the defaults, rows of foreign values or of nothing replaced.
 ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigLoadResult result) {
     try {
         ProfileRows rows = data.ProfileRows;
@@ -561,16 +561,17 @@ ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigL
 
 }  // namespace
 
-std::vector<std::string> ReadSheetAndKeyPlanRows(const fs::path& path, ProfileRows& rows) {
+std::vector<std::string> ReadSheetAndKeyPlanRows(const fs::path& path, ProfileRows& rows, int first) {
     const ConfigFile file(path);
     if (!file.Exists()) return {};
+    first = std::clamp(first, kSheetOptionRow, kKeyPlanRow);
     ProfileRows read = rows;
-    const int n = file.ReadProfileRows(read, kSheetOptionRow, kKeyPlanRow);
-    const int last = kSheetOptionRow + n - 1;
-    const std::vector<std::int32_t> unsound = ReplaceUnsoundProfileRows(read, kSheetOptionRow, last);
+    const int n = file.ReadProfileRows(read, first, kKeyPlanRow);
+    const int last = first + n - 1;
+    const std::vector<std::int32_t> unsound = ReplaceUnsoundProfileRows(read, first, last);
     const std::vector<std::int32_t> empty =
-        n >= 2 ? ReplaceEmptyProfileRows(read, kKeyPlanRow, kKeyPlanRow) : std::vector<std::int32_t>{};
-    for (int r = kSheetOptionRow; r <= last; ++r) rows[static_cast<std::size_t>(r)] = read[static_cast<std::size_t>(r)];
+        last == kKeyPlanRow ? ReplaceEmptyProfileRows(read, kKeyPlanRow, kKeyPlanRow) : std::vector<std::int32_t>{};
+    for (int r = first; r <= last; ++r) rows[static_cast<std::size_t>(r)] = read[static_cast<std::size_t>(r)];
     if (unsound.empty() && empty.empty()) return {};
     return {ReplacedProfileRowsMessage("Configuration file", path.string(), unsound, empty)};
 }

@@ -180,13 +180,14 @@ struct ConfigLoadResult {
 ConfigLoadResult LoadConfig(ProjectData& data, const std::filesystem::path& programDir);
 
 // The profile window's sheet options and key plan rows (26 and 27, records
-// 27 and 28) from the file at `path` when it is there, as far as it goes; a
-// row holding values this program never writes takes its default (zeros
-// for the sheet options), as does a key plan row holding nothing. Returns
-// the log line naming what was replaced, if anything. Throws
-// std::runtime_error when the file cannot be read; `rows` are then as they
-// were.
-std::vector<std::string> ReadSheetAndKeyPlanRows(const std::filesystem::path& path, ProfileRows& rows);
+// 27 and 28; from `first` on) from the file at `path` when it is there, as
+// far as it goes; a row holding values this program never writes takes its
+// default (zeros for the sheet options), as does a key plan row holding
+// nothing. Returns the log line naming what was replaced, if anything.
+// Throws std::runtime_error when the file cannot be read; `rows` are then
+// as they were.
+std::vector<std::string> ReadSheetAndKeyPlanRows(const std::filesystem::path& path, ProfileRows& rows,
+                                                 int first = kSheetOptionRow);
 
 // Layers and text styles a created file asks for (step of LoadConfig).
 void ProfileLayersAndStyles(const ProfileRows& rows,

@@ -120,7 +120,8 @@ void CheckSheetOptionRow(RowCheck& c, const ProfileRow& row) {
 
 void CheckKeyPlanRow(RowCheck& c, const ProfileRow& row) {
     c.Letter("key plan", row.Visible, "01");
-    c.Number("key plan scale", row.Colour, 0, kLastKeyPlanScale, true);
+    // A new file holds 100, which the window reads as its fifth scale.
+    if (row.Colour != kNewFileKeyPlanScale) c.Number("key plan scale", row.Colour, 0, kLastKeyPlanScale, true);
     c.NumberText("plan strip height", row.TextHeight, -kMaxRowPlace, kMaxRowPlace);
     c.NumberText("key plan x", row.HSpace, -kMaxRowPlace, kMaxRowPlace);
     c.NumberText("key plan y", row.RowY, -kMaxRowPlace, kMaxRowPlace);

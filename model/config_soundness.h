@@ -25,8 +25,9 @@ inline constexpr double kMaxRowPlace = 1e6;
 inline constexpr double kMaxRowRotation = 360;
 // The zoom bar's steps, kept by the zoom presets (row 25).
 inline constexpr double kMaxZoomStep = 100;
-// The key plan's scale choices (row 27's colour).
+// The key plan's scale choices (row 27's colour), and what a new file holds.
 inline constexpr int kLastKeyPlanScale = 5;
+inline constexpr float kNewFileKeyPlanScale = 100;
 
 // Why profile row r (0..27) holds what this program never writes there,
 // naming the field and its value ("the colour 300 is not a colour of the

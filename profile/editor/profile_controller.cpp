@@ -67,7 +67,11 @@ void ProfileController::Setup() {
 
 void ProfileController::ReadSheetAndKeyPlanRows(bool say) {
     try {
-        const std::vector<std::string> replaced = model::ReadSheetAndKeyPlanRows(profileConfig_, d_.ProfileRows);
+        // Set-up (`say`) comes right after LoadConfig read the sheet options
+        // from the same file and named what it replaced there.
+        const int first = say ? model::kKeyPlanRow : model::kSheetOptionRow;
+        const std::vector<std::string> replaced =
+            model::ReadSheetAndKeyPlanRows(profileConfig_, d_.ProfileRows, first);
         if (say)
             for (const std::string& line : replaced) Log(line);
     } catch (const std::exception& e) {
