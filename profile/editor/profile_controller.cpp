@@ -66,18 +66,14 @@ void ProfileController::Setup() {
 }
 
 void ProfileController::ReadSheetAndKeyPlanRows(bool say) {
-    const model::ConfigFile file(profileConfig_);
-    if (!file.Exists()) return;
     try {
-        model::ProfileRows read = d_.ProfileRows;
-        const int n = file.ReadProfileRows(read, model::kSheetOptionRow, model::kKeyPlanRow);
-        if (n >= 1) d_.ProfileRows[model::kSheetOptionRow] = read[model::kSheetOptionRow];
-        if (n < 2) return;
-        const std::vector<std::int32_t> empty =
-            model::ReplaceEmptyProfileRows(read, model::kKeyPlanRow, model::kKeyPlanRow);
-        d_.ProfileRows[model::kKeyPlanRow] = read[model::kKeyPlanRow];
-        if (say && !empty.empty())
-            Log(model::EmptyProfileRowsMessage("Configuration file", profileConfig_.string(), empty));
+        // Set-up (`say`) comes right after LoadConfig read the sheet options
+        // from the same file and named what it replaced there.
+        const int first = say ? model::kKeyPlanRow : model::kSheetOptionRow;
+        const std::vector<std::string> replaced =
+            model::ReadSheetAndKeyPlanRows(profileConfig_, d_.ProfileRows, first);
+        if (say)
+            for (const std::string& line : replaced) Log(line);
     } catch (const std::exception& e) {
         Log(e.what());
     }
