@@ -145,6 +145,16 @@ private:
     bool said_ = false;
 };
 
+// The lines of the sewer layer, then of "EDIT", that the fence meets: the
+// order of the network selection, each line once.
+std::vector<cad::Entity> FenceOnNetworkLayers(CaptureContext& ctx, const std::vector<cad::Point3>& fence) {
+    std::vector<cad::Entity> met = model::SelectFence(ctx.doc, "TEST_SS3", fence, LinesOn(ctx.sewerLayer));
+    for (const cad::Entity& e : model::SelectFence(ctx.doc, "TEST_SS3", fence, LinesOn(cad::kEditLayer)))
+        if (std::none_of(met.begin(), met.end(), [&](const cad::Entity& m) { return m.record() == e.record(); }))
+            met.push_back(e);
+    return met;
+}
+
 std::vector<cad::Line> NetworkLinesOf(CaptureContext& ctx) {
     const std::vector<cad::Entity> found = model::NetworkLines(ctx);
     return {found.begin(), found.end()};
@@ -264,7 +274,10 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
     ctx.data.LineEntities.assign(n + 1, 0);
     network.assign(1, cad::Line());
     network.insert(network.end(), lines.begin(), lines.end());
-    index = std::make_unique<NetworkIndex>(doc, network, ctx.sewerLayer);
+    // A freshly drawn network waits on "EDIT" as a whole: its lines are each
+    // other's partners in the crossing check, as they are in a second run.
+    index = std::make_unique<NetworkIndex>(doc, network,
+                                           std::vector<std::string>{ctx.sewerLayer, std::string(cad::kEditLayer)});
 
     // Crossings and duplicates, each line against the lines its fence meets.
     rep.ShowProgress(0);
@@ -281,13 +294,15 @@ bool PrepareNetwork(CaptureContext& ctx, std::vector<cad::Line>& network, std::u
         if (ctx.esc.EscPressed()) return crossingStop(i);
         rep.ReportProgress(i, n);
         cad::Line& l0 = lines[i - 1];
+        // A copy moved off in this pass is out of the network: its crossings are its original's.
+        if (common::SameName(l0.Layer(), kTempLayer)) continue;
         const cad::Point3 s0 = l0.StartPoint(), e0 = l0.EndPoint();
         bool copyMet = false;
         std::vector<cad::Entity> met;
         if (index->Usable() && Finite(s0) && Finite(e0)) {
             for (std::int32_t k : index->Fence({s0, e0})) met.push_back(network[k]);
         } else {
-            met = model::SelectFence(doc, "TEST_SS3", {s0, e0}, LinesOn(ctx.sewerLayer));
+            met = FenceOnNetworkLayers(ctx, {s0, e0});
         }
         for (const cad::Entity& found : met) {
             if (ctx.esc.EscPressed()) return crossingStop(i);

@@ -41,8 +41,17 @@ struct NetworkIndex::Tree {
 };
 
 NetworkIndex::NetworkIndex(cad::CadDoc& doc, const std::vector<cad::Line>& lines, std::string_view layer)
-    : doc_(doc), lines_(lines), layer_(cad::TrimBlanks(layer)), tree_(std::make_unique<Tree>()) {
-    usable_ = layer.find_first_of("*?,") == std::string_view::npos && !common::SameName(layer_, cad::kErrorLayer);
+    : NetworkIndex(doc, lines, std::vector<std::string>{std::string(layer)}) {}
+
+NetworkIndex::NetworkIndex(cad::CadDoc& doc, const std::vector<cad::Line>& lines,
+                           const std::vector<std::string>& layers)
+    : doc_(doc), lines_(lines), tree_(std::make_unique<Tree>()) {
+    usable_ = true;
+    for (const std::string& layer : layers) {
+        layers_.emplace_back(cad::TrimBlanks(layer));
+        usable_ = usable_ && layer.find_first_of("*?,") == std::string::npos &&
+                  !common::SameName(layers_.back(), cad::kErrorLayer);
+    }
     if (!usable_) return;
     std::vector<Entry> entries;
     entries.reserve(lines.size());
@@ -72,6 +81,12 @@ void NetworkIndex::Moved(std::int32_t k) {
     tree_->tree.insert(Entry(box, k));
 }
 
+bool NetworkIndex::OnLayers(const cad::Line& l) const {
+    const std::string name = l.Layer();
+    const std::string_view layer = cad::TrimBlanks(name);
+    return std::any_of(layers_.begin(), layers_.end(), [&](const std::string& s) { return common::SameName(s, layer); });
+}
+
 template <class Test>
 std::vector<std::int32_t> NetworkIndex::Find(const cad::Box3& area, Test test) {
     const PlanBox q(PlanPoint(area.min.x, area.min.y), PlanPoint(area.max.x, area.max.y));
@@ -85,7 +100,7 @@ std::vector<std::int32_t> NetworkIndex::Find(const cad::Box3& area, Test test) {
     std::size_t kept = 0;
     for (std::int32_t k : out) {
         const cad::Line& l = lines_[k];
-        if (l.Erased() || !common::SameName(layer_, cad::TrimBlanks(l.Layer()))) continue;
+        if (l.Erased() || !OnLayers(l)) continue;
         if (test(cad::RecordOutline(*l.record(), blocks))) out[kept++] = k;
     }
     out.resize(kept);

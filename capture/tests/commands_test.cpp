@@ -51,12 +51,8 @@ TEST(EditCommand, MarksEachFaultWithItsCode) {
     t.SetLayer("SEWER");
     b.doc->ModelSpace().AddText("kept", {5, 5, 0}, 1);
 
-    // Crossings and duplicates are sought among the lines already on the
-    // sewer layer, so the first run takes the new lines in and the second
-    // checks them.
+    // A freshly drawn network is checked as a whole on the first run.
     CaptureContext ctx = b.Context();
-    EXPECT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
-    EXPECT_EQ(b.Markers(), (std::map<int, int>{{1, 3}, {4, 1}, {40, 1}}));
     EXPECT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
 
     // 40 short line; 3 twice at the crossing; 4 empty outlet; 1 for the
@@ -67,6 +63,7 @@ TEST(EditCommand, MarksEachFaultWithItsCode) {
     std::vector<cad::Line> sewer = b.LinesOn("SEWER");
     ASSERT_EQ(sewer.size(), 5u);
     ASSERT_EQ(b.LinesOn("TEMP").size(), 1u);
+    EXPECT_EQ(b.LinesOn("TEMP")[0].StartPoint().x, 40) << "the later copy leaves";
     // Every line came from "EDIT" with default data, numbered in order.
     for (std::size_t k = 0; k < sewer.size(); ++k) {
         const cad::Line& l = sewer[k];
@@ -78,6 +75,13 @@ TEST(EditCommand, MarksEachFaultWithItsCode) {
     EXPECT_EQ(sewer[1].StartPoint().x, 40);
     EXPECT_EQ(sewer[1].EndPoint().x, 20);
     EXPECT_EQ(DesignItem(sewer[0], 2), "OUT");
+    EXPECT_EQ(b.reporter.logLines.back(), "EDIT...");
+
+    // A second run finds the same crossing; the copy is out of the network.
+    EXPECT_EQ(CheckNetwork(ctx), CommandOutcome::Done);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{1, 3}, {3, 2}, {4, 1}, {40, 1}}));
+    EXPECT_EQ(b.LinesOn("SEWER").size(), 5u);
+    EXPECT_EQ(b.LinesOn("TEMP").size(), 1u);
     EXPECT_EQ(b.reporter.logLines.back(), "EDIT...");
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "capture/drawing_access.h"
 #include "test_support/drawing_fixture.h"
@@ -36,8 +39,19 @@ struct Network {
         return out;
     }
 
+    // The positions the selections of each layer find, each once, in order.
+    template <class Select>
+    std::vector<std::int32_t> OnLayers(const std::vector<std::string>& layers, Select select) const {
+        std::vector<std::int32_t> out;
+        for (const std::string& layer : layers)
+            for (std::int32_t k : Positions(select(LinesOn(layer)))) out.push_back(k);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
     // Every window and fence of the table, both ways.
-    void ExpectSameAsSelections(NetworkIndex& index) {
+    void ExpectSameAsSelections(NetworkIndex& index, const std::vector<std::string>& layers = {"SEWER"}) {
         const std::pair<cad::Point3, cad::Point3> windows[] = {
             {{0, 0, 0}, {0, 0, 0}},         {{10, 0, 0}, {10, 0, 0}},     {{5, 0, 0}, {5, 0, 0}},
             {{9.5, -0.5, 0}, {10.5, 0.5, 0}}, {{2.5, 2.5, 0}, {3.5, 3.5, 0}}, {{-1, -1, 0}, {31, 11, 0}},
@@ -45,7 +59,9 @@ struct Network {
             {{30, 0, 0}, {30, 0, 0}},       {{12, -3, 0}, {11, 4, 0}},
         };
         for (const auto& [c1, c2] : windows) {
-            const auto plain = Positions(model::SelectCrossing(*b.doc, "t", c1, c2, LinesOn("SEWER")));
+            const auto plain = OnLayers(layers, [&](const cad::SelectionFilter& f) {
+                return model::SelectCrossing(*b.doc, "t", c1, c2, f);
+            });
             EXPECT_EQ(index.Crossing(c1, c2), plain) << c1.x << "," << c1.y << " " << c2.x << "," << c2.y;
         }
         const std::vector<cad::Point3> fences[] = {
@@ -54,7 +70,8 @@ struct Network {
             {{40, 40, 0}, {50, 50, 0}},
         };
         for (const auto& fence : fences) {
-            const auto plain = Positions(model::SelectFence(*b.doc, "t", fence, LinesOn("SEWER")));
+            const auto plain =
+                OnLayers(layers, [&](const cad::SelectionFilter& f) { return model::SelectFence(*b.doc, "t", fence, f); });
             EXPECT_EQ(index.Fence(fence), plain) << fence.front().x << "," << fence.front().y;
         }
     }
@@ -78,6 +95,23 @@ TEST(NetworkIndex, FindsWhatTheSelectionsFindAsLinesMoveAndLeaveTheLayer) {
     net.lines[5].SetLayer("EDIT");
     net.lines[4].SetLayer("SEWER");
     net.ExpectSameAsSelections(index);
+}
+
+// Edit's crossing check takes the lines still waiting on "EDIT" as partners.
+TEST(NetworkIndex, OverTwoLayersFindsWhatTheSelectionsOfBothFind) {
+    Network net;
+    const std::vector<std::string> layers{"SEWER", "EDIT"};
+    NetworkIndex index(*net.b.doc, net.lines, layers);
+    ASSERT_TRUE(index.Usable());
+    net.ExpectSameAsSelections(index, layers);
+    EXPECT_EQ(index.Fence({{15, -1, 0}, {15, 1, 0}}), (std::vector<std::int32_t>{4, 7}));
+
+    // A copy moved to "TEMP" is no partner any more.
+    net.b.doc->Layers().Add("TEMP");
+    net.lines[4].SetLayer("TEMP");
+    net.ExpectSameAsSelections(index, layers);
+    EXPECT_EQ(index.Fence({{15, -1, 0}, {15, 1, 0}}), (std::vector<std::int32_t>{7}));
+    EXPECT_FALSE(NetworkIndex(*net.b.doc, net.lines, std::vector<std::string>{"SEWER", "ED*"}).Usable());
 }
 
 TEST(NetworkIndex, StandsAsideWhereTheSelectionReadsTheLayerOtherwise) {
