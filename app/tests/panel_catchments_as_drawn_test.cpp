@@ -189,5 +189,69 @@ TEST(CatchmentsAsDrawn, ASmallOutlineTakesItsBlockAndARepeatedSetAreaAddsNone) {
     }
 }
 
+// Region: an outer rectangle (C 0.20) and an inner one (C 0.80) round the
+// last line, on "AREA-DENSITY"; the inner one's left side from (60, 30)
+// down to (60, 10 + gap), or none (an ARC stands there).
+void DrawNestedZones(ThreeLineTown& t, double innerGap, bool leftSide) {
+    at::Bench& d = *t.drawing;
+    const std::string layer = "AREA-DENSITY";
+    auto box = [&](double x0, double y0, double x1, double y1, double gap, bool left) {
+        d.Line({x0, y0, 0}, {x1, y0, 0}, layer);
+        d.Line({x1, y0, 0}, {x1, y1, 0}, layer);
+        d.Line({x1, y1, 0}, {x0, y1, 0}, layer);
+        if (left) d.Line({x0, y1, 0}, {x0, y0 + gap, 0}, layer);
+    };
+    box(-30, 0, 130, 40, 0, true);
+    box(60, 10, 120, 30, innerGap, leftSide);
+    d.Text("C=0.20", {-20, 35, 0}, "Density");
+    d.Text("C=0.80", {100, 25, 0}, "Density");
+}
+
+// The ARC from (60, 30) round to (60, 10) through (55.86, 20), on "AREA-DENSITY".
+constexpr const char* kArcSide =
+    "0\nARC\n8\nAREA-DENSITY\n10\n70\n20\n20\n30\n0\n40\n14.142135623730951\n50\n135\n51\n225\n";
+
+TEST(CatchmentsAsDrawn, ARegionBoundaryLeftOpenIsNamedOrClosedNeverMergedSilently) {
+    struct Case {
+        const char* name;
+        double gap;
+        bool arc;
+        bool apart;            // the inner zone stays a region of its own
+        const char* named;     // what the log names, "" nothing
+    };
+    const Case cases[] = {
+        {"closed", 0, false, true, ""},
+        // Inside the joint tolerance: closed onto the corner.
+        {"0.01 m open", 0.01, false, true, ""},
+        {"0.5 m open", 0.5, false, false, "ends at (60.00, 10.50) and meets no other boundary line"},
+        {"an ARC side", 0, true, false, "the ARC on \"AREA-DENSITY\" from (60.00, 30.00) to (60.00, 10.00)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeLineTown t(std::string("catchments-region-") + (c.arc ? "arc" : std::to_string(int(c.gap * 100))),
+                        c.arc ? kArcSide : "");
+        DrawNestedZones(t, c.gap, !c.arc);
+        t.s.Click(Control::Region);
+        EXPECT_EQ(t.Said(c.apart ? "\r\n2 Regions" : "\r\n1 Regions").size(), 3u) << t.reporter.log;
+        if (*c.named) {
+            EXPECT_EQ(t.Said(c.named).size(), 1u) << t.reporter.log;
+            // The merged zone's two coefficients are named too.
+            EXPECT_EQ(t.Said("holds C= texts of different values (0.2 at (-20.00, 35.00), 0.8 at (100.00, 25.00))")
+                          .size(),
+                      1u)
+                << t.reporter.log;
+        } else {
+            EXPECT_TRUE(t.Said("(error #12)").empty()) << t.reporter.log;
+        }
+        const auto lines = t.Load();
+        ASSERT_EQ(lines.size(), 3u) << t.reporter.log;
+        if (c.apart) {
+            EXPECT_FLOAT_EQ(lines.at(-15).c, 0.2f);
+            EXPECT_FLOAT_EQ(lines.at(15).c, 0.2f);
+            EXPECT_FLOAT_EQ(lines.at(65).c, 0.8f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvo::app
