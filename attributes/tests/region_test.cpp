@@ -143,6 +143,14 @@ TEST(Region, MarksBoundaryFaultsAndKeepsGoing) {
         }
     EXPECT_EQ(open, (std::vector<std::string>{"(50.00, -20.00)", "(50.00, 120.00)", "(200.00, 0.00)",
                                               "(230.00, 0.00)", "(-50.00, -50.00)"}));
+    // A crossing is named by its layers and its point, once from each line.
+    for (const char* at : {"(50.00, 0.00)", "(50.00, 100.00)"})
+        EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                             std::string("intersection error (error #13): boundary lines on \"area\" and \"area\" "
+                                         "cross at ") +
+                                 at),
+                  2)
+            << at;
     EXPECT_EQ(b.On("LINE", "area").size(), 4u + 1u + 1u + 1u);
     EXPECT_EQ(spur.StartPoint(), (cad::Point3{0, 0, 0}));
     // The two halves are catchments; the pipe on the boundary belongs to
