@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/format.h"
-#include "common/rounding.h"
 #include "common/print_form.h"
+#include "common/rounding.h"
 #include "common/text.h"
 #include "engine/depth_classes.h"
 #include "model/field_catalogue.h"
