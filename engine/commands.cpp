@@ -13,6 +13,7 @@
 #include "engine/arithmetic.h"
 #include "engine/connection.h"
 #include "engine/criteria_check.h"
+#include "engine/given_slopes.h"
 #include "engine/inverts.h"
 #include "engine/line_design.h"
 #include "engine/option_code.h"
@@ -36,6 +37,7 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     Engine e(data, sv);
     e.reuseDesigns = options.reuseDesigns;
     model::DesignRun run(data, sv.report, command);
+    NoteGivenSlopes(e);
     try {
         R result = body(e, run);
         // Esc in any of its passes: the closing line says where.
@@ -43,12 +45,14 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
             run.StoppedByEsc(e.escStop, options.escStopSaidBy);
             if constexpr (requires { result.escStop; }) result.escStop = e.escStop;
         }
-        // A given size dropped on a road that reported no design.
+        // A given size dropped, or a given slope raised, on a road that reported no design.
         ReportDroppedGivenSizes(e);
+        ReportChangedGivenSlopes(e);
         sv.report.ClearProgress();
         return result;
     } catch (const std::exception& ex) {
         ReportDroppedGivenSizes(e);
+        ReportChangedGivenSlopes(e);
         // A value beyond the records' range names the line it arose in.
         std::string what = ex.what();
         const bool overflow = dynamic_cast<const ArithmeticFault*>(&ex) || dynamic_cast<const common::OverflowError*>(&ex);
@@ -100,6 +104,7 @@ CriteriaReport ReportDesign(Engine& e, const char* command) {
                  (anyArea ? "the rain figures give no rainfall intensity (see the lines named below)"
                           : "the drawing has no catchment areas or inflows"));
     ReportDroppedGivenSizes(e);
+    ReportChangedGivenSlopes(e);
     return CheckDesignCriteria(e);
 }
 
