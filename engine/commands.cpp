@@ -142,6 +142,16 @@ std::string QsolveFailure(Engine& e, std::int32_t i) {
     return "Calculation Error , Please Solve : " + LineNames(e, i) + ": " + why;
 }
 
+// The lines of a Qsolve refusal, counted, and the first named with its
+// break: "1 line over the full-bore capacity (line 17 (559-558): flow ...)".
+std::string FailedLines(const CriteriaReport& criteria, const std::vector<std::size_t>& at, const char* what) {
+    const auto k = static_cast<std::int32_t>(at.size());
+    std::string text = common::Counted(k, "line", "lines") + what;
+    if (k == 0) return text;
+    text += " (" + std::string(k > 1 ? "the first, " : "") + criteria.breaks[at.front()].Named();
+    return text + (k > 1 ? "; the others named above)" : ")");
+}
+
 }  // namespace
 
 SolveResult Solve(model::ProjectData& data, Services& services, const EngineOptions& options) {
@@ -258,13 +268,15 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         // pass could not link, are not a checked design.
         if (criteria.overloaded > 0 || criteria.withoutSize > 0 ||
             network.connection == ConnectOutcome::OverfullJunction) {
-            auto lines = [](std::int32_t k) { return common::Counted(k, "line", "lines"); };
             std::string why;
-            if (criteria.overloaded > 0) why += lines(criteria.overloaded) + " over the full-bore capacity";
+            if (criteria.overloaded > 0)
+                why += FailedLines(criteria, criteria.overloadedAt, " over the full-bore capacity");
             if (criteria.withoutSize > 0)
-                why += (why.empty() ? "" : ", ") + lines(criteria.withoutSize) + " without a size";
+                why += (why.empty() ? "" : ", ") + FailedLines(criteria, criteria.withoutSizeAt, " without a size");
             if (network.connection == ConnectOutcome::OverfullJunction)
                 why += (why.empty() ? "" : ", ") + std::string("a junction with more than three incoming lines (Error#44)");
+            // Named in a box, as the level and size refusals are.
+            if (criteria.overloaded > 0 || criteria.withoutSize > 0) services.Message("Qsolve failed: " + why);
             run.EndsAs("failed: " + why);
             services.report.ClearProgress();
             data.SolveMode = "D";

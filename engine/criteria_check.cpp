@@ -19,6 +19,8 @@ namespace talvo::engine {
 
 namespace {
 
+constexpr std::string_view kCriteriaLog = "Criteria: ";
+
 // Levels are held in single precision: a centimetre's fraction is not a
 // break.
 constexpr double kLevelTolerance = 0.005;
@@ -115,6 +117,10 @@ std::string PipeBreakText(Engine& e, std::int32_t i, const PipeBreak& b) {
 }
 
 }  // namespace
+
+std::string CriterionBreak::Named() const {
+    return text.rfind(kCriteriaLog, 0) == 0 ? text.substr(kCriteriaLog.size()) : text;
+}
 
 static_assert(static_cast<int>(Criterion::NoFall) < 16, "two bits a criterion in PipeBreaks::Bits");
 
@@ -242,6 +248,10 @@ std::string WithoutSizeText(Engine& e, std::int32_t i) {
     if (s.Dia != 0) return "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row";
     if (HasOption(s, 'E')) return "existing line without a size: type its size";
     if (e.fullFlowWithoutSize.count(i) > 0) return "no size for " + Fixed(flow, 1) + " l/s: " + kFullFlowWithoutSize;
+    // The size its flow needs is beside the point: the table ends below
+    // the pipe entering it.
+    if (const std::string beyond = IsCanal(s) ? std::string() : IncomingBeyondTableText(e, i); !beyond.empty())
+        return "no size for " + Fixed(flow, 1) + " l/s: " + beyond;
     return "no size found for " + Fixed(flow, 1) + " l/s";
 }
 
@@ -288,7 +298,7 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
     bool broken = false;
     auto add = [&](Criterion c, LineEnd end, double value, double limit, const std::string& what) {
         CriterionBreak b{i, c, end, value, limit, ""};
-        b.text = "Criteria: " + LineNames(e, i) + ": " + what;
+        b.text = std::string(kCriteriaLog) + LineNames(e, i) + ": " + what;
         broken = true;
         out.breaks.push_back(std::move(b));
     };
@@ -322,20 +332,25 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
                         LineNames(e, w) + " entering there: water would flow uphill");
         }
     }
+    // The last break added counts the line among `count`.
+    auto counts = [&](std::int32_t& count, std::vector<std::size_t>& at) {
+        ++count;
+        at.push_back(out.breaks.size() - 1);
+    };
     if (ExistingWithoutFall(s)) {
         add(Criterion::NoFall, LineEnd::Start, s.Slope, 0, NoFallText(e, i));
-        if (s.Dia > 0 && r.Qd > 0) ++out.overloaded;
+        if (s.Dia > 0 && r.Qd > 0) counts(out.overloaded, out.overloadedAt);
     }
     if (WithoutSize(e, i)) {
         add(Criterion::NoSize, LineEnd::End, s.Dia, 0, WithoutSizeText(e, i));
-        ++out.withoutSize;
+        counts(out.withoutSize, out.withoutSizeAt);
         return broken;
     }
     PipeBreaks breaks = canal ? CanalBreaks(e, i) : PipeHydraulicBreaks(e, i);
     if (!canal) AddPipeCoverBreaks(e, i, breaks);
     for (const PipeBreak& b : breaks) {
         add(b.criterion, b.end, b.value, b.limit, PipeBreakText(e, i, b));
-        if (b.criterion == Criterion::OverCapacity) ++out.overloaded;
+        if (b.criterion == Criterion::OverCapacity) counts(out.overloaded, out.overloadedAt);
     }
     return broken;
 }

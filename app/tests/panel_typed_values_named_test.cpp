@@ -1,6 +1,7 @@
-// What the engineer types into the SEWER table and a check changes is
-// named with its cause: a given slope the design raises to its size's
-// minimum.
+// What the engineer types into the SEWER table and a check changes or
+// refuses is named with its cause: a given slope the design raises to its
+// size's minimum, the line below a given size beyond the table, and a line
+// over its full-bore capacity that Qsolve refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +105,58 @@ TEST_F(Designed, AGivenSlopeTheCheckRaisesIsNamedWithBoth) {
                 EXPECT_EQ(Said(sample.reporter, "Criteria: " + names + c.named).size(), 1u) << sample.reporter.log;
             }
         }
+}
+
+// A given size beyond the table: the line below it may be no smaller, and
+// the table ends below it. Qsolve's refusal and Solve's criteria name that,
+// with the line above, not a flow that a 400 mm pipe carries.
+TEST_F(Designed, TheLineBelowASizeBeyondTheTableIsNamedWithItsCause) {
+    const std::int32_t above = SmallLineWithOneBelow(s);
+    ASSERT_GT(above, 0);
+    const auto below = static_cast<std::int32_t>(s.data.LineLinks[static_cast<std::size_t>(above)].Down);
+    ASSERT_NO_FATAL_FAILURE(Type(s, sample, above, "Status", "D"));
+    ASSERT_NO_FATAL_FAILURE(Type(s, sample, above, "Dia & bed", "1200"));
+    const std::string cause = ": no line may be smaller than the 1200 mm of " + Names(s, above) +
+                              " entering it, and the table ends at 1000 mm";
+
+    Run(Control::Qsolve);
+    EXPECT_FALSE(s.data.DesignSinceLoad);
+    const std::string prefix = "Calculation Error , Please Solve : " + Names(s, below) + ": no size for ";
+    const std::vector<std::string> refused = Said(sample.reporter, prefix);
+    ASSERT_EQ(refused.size(), 1u) << sample.reporter.log;
+    EXPECT_NE(refused[0].find(" l/s" + cause), std::string::npos) << refused[0];
+    ASSERT_FALSE(sample.prompter.MessageTexts().empty());
+    EXPECT_EQ(sample.prompter.MessageTexts().back(), refused[0]);
+    EXPECT_TRUE(Said(sample.reporter, "no size found").empty()) << sample.reporter.log;
+
+    Run(Control::Solve);
+    const std::vector<std::string> named = Said(sample.reporter, "Criteria: " + Names(s, below) + ": no size for ");
+    ASSERT_EQ(named.size(), 1u) << sample.reporter.log;
+    EXPECT_NE(named[0].find(cause), std::string::npos) << named[0];
+    EXPECT_TRUE(Said(sample.reporter, "no size found").empty()) << sample.reporter.log;
+}
+
+// An existing pipe too small for its flow: Qsolve refuses the check and
+// names the line with its figures, in its closing line and in a box.
+TEST_F(Designed, QsolveNamesTheLineOverItsFullBoreCapacity) {
+    std::int32_t outlet = 0;
+    for (std::int32_t i = 1; i <= s.data.LineCount; ++i)
+        if (outlet == 0 || s.data.LineResults[static_cast<std::size_t>(i)].Qd >
+                               s.data.LineResults[static_cast<std::size_t>(outlet)].Qd)
+            outlet = i;
+    ASSERT_GT(Line(s, outlet).Dia, 200);
+    ASSERT_NO_FATAL_FAILURE(Type(s, sample, outlet, "Status", "E"));
+    ASSERT_NO_FATAL_FAILURE(Type(s, sample, outlet, "Dia & bed", "200"));
+
+    Run(Control::Qsolve);
+    EXPECT_FALSE(s.data.DesignSinceLoad);
+    const std::string failed =
+        "Qsolve failed: 1 line over the full-bore capacity (" + Names(s, outlet) + ": flow ";
+    const std::vector<std::string> closing = Said(sample.reporter, failed);
+    ASSERT_EQ(closing.size(), 1u) << sample.reporter.log;
+    EXPECT_NE(closing[0].find(" times its full-bore capacity "), std::string::npos) << closing[0];
+    ASSERT_FALSE(sample.prompter.MessageTexts().empty()) << "a box, as the level and size refusals show";
+    EXPECT_EQ(sample.prompter.MessageTexts().back().rfind(failed, 0), 0u) << sample.prompter.MessageTexts().back();
 }
 
 }  // namespace

@@ -225,8 +225,9 @@ bool LoggedOfLine(const Project& p, const std::string& line, const std::string& 
 
 // An existing line laid rising, or typed without a slope (with its upstream
 // invert or without levels), with its size or without: it keeps its slope,
-// carries no flow by gravity, is named once in each command's log, and the
-// design goes on below it; no message box, no line left undesigned.
+// carries no flow by gravity, is named once in each command's criteria, and
+// the design goes on below it; no line left undesigned. Only Qsolve, which
+// refuses it, shows a box.
 TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
     struct Case {
         const char* name;
@@ -267,9 +268,15 @@ TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
                 completed = Qsolve(p.data, p.mem.services).completed;
             else
                 SolveFrom(p.engine, 1);
-            // Qsolve's own check asks for a slope and a size in one box.
+            // Qsolve's own check asks for a slope and a size in one box; a
+            // line with both that it refuses over its capacity is named in one.
             const bool qsolveAsks = command == "Qsolve" && (c.slope == 0 || c.dia == 0);
-            EXPECT_EQ(p.mem.prompter.shown.size(), qsolveAsks ? 1u : 0u) << p.Log();
+            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" ? 1u : 0u) << p.Log();
+            if (command == "Qsolve" && !qsolveAsks)
+                EXPECT_EQ(p.mem.prompter.MessageTexts().back().rfind(
+                              "Qsolve failed: 1 line over the full-bore capacity (line 2 (B-C): existing line rises", 0),
+                          0u)
+                    << p.mem.prompter.MessageTexts().back();
             // Its slope is its own: the box says what to type, which Solve cannot give it.
             if (qsolveAsks && c.dia != 0)
                 EXPECT_EQ(p.mem.prompter.MessageTexts().back(),
@@ -333,9 +340,10 @@ TEST(ExistingLine, ACanalWithoutFallIsNamedAndTheDesignGoesOn) {
                 EXPECT_TRUE(Solve(p.data, p.mem.services).completed);
             else
                 EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" && slope == 0 ? 1u : 0u) << p.Log();
+            // Qsolve refuses it in a box, asking for a slope or naming it over its capacity.
+            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" ? 1u : 0u) << p.Log();
             EXPECT_FALSE(p.Logged("Inten.Func") || p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
-            EXPECT_EQ(LoggedTimes(p, "line 2 (B-C): existing line"), 1) << p.Log();
+            EXPECT_EQ(LoggedTimes(p, "Criteria: line 2 (B-C): existing line"), 1) << p.Log();
             EXPECT_EQ(s.Slope, slope);
             EXPECT_FLOAT_EQ(s.InvDown, model::InvDownAlongSlope(s));
             EXPECT_EQ(p.Result(2).Vd, 0);
