@@ -276,10 +276,11 @@ TEST(ConfigSoundness, ColumnSetRecordsOfForeignValuesAreNamedAndDefaulted) {
                     << c.what << ", t " << t << " j " << j;
         }
         const std::string file = "Configuration file " + path.string() + ": ";
-        if (c.named)
+        if (c.named) {
             EXPECT_EQ(log.rfind(file + c.named, 0), 0u) << c.what << ": " << log;
-        else
+        } else {
             EXPECT_EQ(log, "") << c.what;
+        }
         EXPECT_EQ(ReadBytes(path), bytes) << c.what << ": reading never rewrites";
     }
 }
