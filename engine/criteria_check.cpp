@@ -10,6 +10,7 @@
 #include "engine/canal_height.h"
 #include "engine/intensity.h"
 #include "engine/option_code.h"
+#include "engine/outlet_reach.h"
 #include "engine/partial_flow.h"
 #include "engine/pipe_choice.h"
 #include "model/network_line_name.h"
@@ -273,6 +274,8 @@ std::string CriteriaSummary(const CriteriaReport& r) {
                            ? std::string("No line breaks the design criteria for this package's own flow")
                        : r.linesBroken == 0 && twice > 0
                            ? std::string("No line breaks the design criteria for the flows as they stand")
+                       : r.linesBroken == 0 && !r.reachingNoOutlet.empty()
+                           ? std::string("No line breaks the design criteria")
                        : r.linesBroken == 0 ? std::string("All lines hold the design criteria")
                        : r.linesBroken == 1 ? std::string("1 line breaks the design criteria")
                                             : std::to_string(r.linesBroken) + " lines break the design criteria";
@@ -283,6 +286,10 @@ std::string CriteriaSummary(const CriteriaReport& r) {
         text += "; the flow that enters " + lines(entered.withInflow) +
                 " from other packages is carried as their added inflow (named above)";
     if (twice > 0) text += "; " + InflowBesidePackagesClause(twice);
+    if (const auto ends = static_cast<std::int32_t>(r.reachingNoOutlet.size()); ends > 0)
+        text += "; " + lines(ends) + (ends == 1 ? " ends" : " end") +
+                " where no line continues and no outlet block stands: " + (ends == 1 ? "its" : "their") +
+                " flow leaves the network there (named above)";
     const std::size_t bare = r.withoutCover.size();
     if (bare > 0)
         text += "; " + std::to_string(bare) + (bare == 1 ? " line has" : " lines have") +
@@ -369,6 +376,7 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
     out.receivingOtherPackages = model::LinesReceivingOtherPackages(e.d, inflows);
     const std::vector<model::InflowBesidePackage> beside = model::InflowsBesideOtherPackages(e.d);
     out.inflowBesidePackages = model::LinesWithInflowBesidePackages(beside);
+    out.reachingNoOutlet = LinesReachingNoOutlet(e);
     if (report) {
         if (out.formulaUnknown)
             e.sv.Log("Criteria: the project's intensity formula " + std::to_string(settings.IntensityFormula) +
@@ -403,6 +411,12 @@ CriteriaReport CheckDesignCriteria(Engine& e, bool report) {
         }
         for (const model::PackageInflow& inflow : inflows) e.sv.Log(model::PackageInflowText(e.d, inflow));
         for (const model::InflowBesidePackage& b : beside) e.sv.Log(model::InflowBesidePackageText(e.d, b));
+        for (const std::int32_t i : out.reachingNoOutlet) {
+            const model::SewerLine& s = e.Line(i);
+            e.sv.Log("No outlet: " + ReachingNoOutletText(e, i));
+            e.sv.marks.MarkError(i, LineEnd::End, s.X2, s.Y2, kMarkNoOutlet, "");
+        }
+        if (const std::string imported = ImportedOutletsText(e.d); !imported.empty()) e.sv.Log(imported);
         e.sv.Log(CriteriaSummary(out));
     }
     return out;

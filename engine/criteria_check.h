@@ -24,6 +24,7 @@ inline constexpr int kMarkNoGround = 5;
 inline constexpr int kMarkSlope = 2;
 inline constexpr int kMarkUphill = 3;
 inline constexpr int kMarkPeriod = 140;
+inline constexpr int kMarkNoOutlet = 1;   // as Edit marks a line no outlet reaches
 
 enum class Criterion {
     OverCapacity,
@@ -71,6 +72,9 @@ struct CriteriaReport {
     // Lines that carry an added inflow and receive a loaded line of another
     // package: an inflow typed for that line's flow counts it twice.
     std::int32_t inflowBesidePackages = 0;
+    // Lines that end where no line continues and no outlet block stands:
+    // their flow leaves the network there (outlet_reach.h).
+    std::vector<std::int32_t> reachingNoOutlet;
     // The project's intensity formula is none the design knows: no line's
     // intensity was worked out, and every line counts as broken.
     bool formulaUnknown = false;
@@ -117,8 +121,9 @@ bool WithoutSize(Engine& e, std::int32_t i);
 std::string WithoutSizeText(Engine& e, std::int32_t i);
 
 // Checks every loaded line; with `report` on, logs each break, marks it,
-// names the lines without minimum cover and the lines that receive a line
-// of another package, and ends with the summary line. A
+// names the lines without minimum cover, the lines that receive a line of
+// another package and the lines whose flow reaches no outlet, and ends with
+// the summary line, which never says that all lines hold over the last. A
 // line of zero length, or one whose design divided by zero in this command
 // (Engine::divisionFailed), breaks the criteria. A pipe at its full-bore
 // capacity runs full (y/D 1); an existing pipe laid below its size's

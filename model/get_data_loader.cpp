@@ -21,6 +21,7 @@
 #include "model/design_since_load.h"
 #include "model/inflow_blocks.h"
 #include "model/network_line_name.h"
+#include "model/outlet_blocks.h"
 #include "model/package_inflows.h"
 #include "model/project_marker.h"
 #include "model/sheeting.h"
@@ -479,6 +480,7 @@ void Loader::LoadLines() {
     }
     readingLine_ = {};
     FinishLinks();
+    d_.OutletBlocks = ReadOutletBlocks(doc_);
 }
 
 // Link addresses become record numbers; a link to a line not loaded (of

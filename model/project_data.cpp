@@ -32,6 +32,7 @@ void CountNoLines(ProjectData& d) {
     d.LineCount = 0;
     d.LoadedPackage.clear();
     d.ImportedSheet.clear();
+    d.OutletBlocks.clear();
     d.PathTable.assign(1, PathRow{});
     d.PathCount = 0;
     DropSheets(d);

@@ -18,6 +18,12 @@ namespace talvo::model {
 // A drawing entity named by its handle in the active document; 0 = none.
 using EntityHandle = std::uint64_t;
 
+// A point of the plan as the line records hold their ends.
+struct PlanXY {
+    float X = 0;
+    float Y = 0;
+};
+
 // Spare rows above LineCount that the table editor may take into use.
 inline constexpr std::int32_t kSpareLineRows = 10;
 
@@ -44,6 +50,11 @@ struct ProjectData {
     // drawing lines: nothing can be written onto them.
     std::string ImportedSheet;
 
+    // Where the drawing the lines were loaded from marks an outlet with an
+    // outlet block ("Endblock"): its insertion point, rounded as the loader
+    // rounds the lines' ends. None for an import, or a drawing that marks
+    // no outlet; a design then cannot tell an outlet from a line that ends short.
+    std::vector<PlanXY> OutletBlocks;
     // Paths of the network: rows 1..PathCount.
     model::PathTable PathTable = model::PathTable(1);
     std::int32_t PathCount = 0;
@@ -118,7 +129,7 @@ struct ProjectData {
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
     // 0..n+10, LineEntities 0..m, OutsideLines and OutsidePackages 0..m-n.
-    // LineCount := 0; LoadedPackage and ImportedSheet empty.
+    // LineCount := 0; LoadedPackage, ImportedSheet and OutletBlocks empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0. The results go too, and
     // with them the solved state: SolveState := 0, DesignSinceLoad false

@@ -1,0 +1,45 @@
+#include "engine/outlet_reach.h"
+
+#include <cstdio>
+
+#include "model/imported_lines.h"
+#include "model/outlet_blocks.h"
+
+namespace talvo::engine {
+
+namespace {
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> LinesReachingNoOutlet(Engine& e) {
+    std::vector<std::int32_t> out;
+    if (e.d.OutletBlocks.empty()) return out;
+    for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
+        if (e.Down(i) > 0 || e.Link(i).OutDown > 0) continue;
+        const model::SewerLine& s = e.Line(i);
+        if (!model::OutletBlockAt(e.d, s.X2, s.Y2)) out.push_back(i);
+    }
+    return out;
+}
+
+std::string ReachingNoOutletText(Engine& e, std::int32_t i) {
+    const model::SewerLine& s = e.Line(i);
+    return LineNames(e, i) + " ends at (" + Fixed(s.X2, 2) + ", " + Fixed(s.Y2, 2) +
+           "), where no line continues and no outlet block stands: its " + Fixed(e.Result(i).Qd, 1) +
+           " l/s leave the network there";
+}
+
+std::string ImportedOutletsText(const model::ProjectData& d) {
+    if (!model::LinesAreImported(d)) return {};
+    return model::ImportedLinesText(d) +
+           " have no outlet blocks to mark their outlets: each line that ends where no line continues is taken "
+           "as an outlet";
+}
+
+}  // namespace talvo::engine
