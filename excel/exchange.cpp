@@ -103,7 +103,6 @@ private:
 
 // Project settings of a project that starts from a sheet.
 void FreshProjectDefaults(model::ProjectData& d) {
-    d.SheetFormat = 1;
     model::ProjectSettings& s = d.Settings;
     s.DiaSelect = 3;
     s.MinHD = 0.3;

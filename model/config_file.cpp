@@ -587,7 +587,6 @@ ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
     for (int r = 0; r < kProfileRowCount; ++r)
         if (r != kSheetOptionRow) data.ProfileRows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
     data.ProfileRows[kSheetOptionRow].Colour = 0;
-    data.SheetFormat = 1;
     ApplyDefaultColumnSets(data.OutputConfig);
 
     // A new file holds the sheet options row (record 27) as zeros.

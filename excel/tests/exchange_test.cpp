@@ -63,7 +63,6 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     }
     EXPECT_EQ(b.data.Settings.ProjectName, "UNNAME");
     EXPECT_EQ(b.data.Settings.MinCover, 1.5);
-    EXPECT_EQ(b.data.SheetFormat, 1);
     EXPECT_EQ(b.data.SolveMode, "D");
     EXPECT_GE(b.data.SheetCount, 1);
     EXPECT_TRUE(b.Logged("Import Xls"));

@@ -18,6 +18,7 @@
 
 #include "cad/cad_app.h"
 #include "model/project_data.h"
+#include "model/sheeting.h"
 #include "test_support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,9 @@ TEST(ConfigFile, CreatedFileMatchesTheLayoutByteForByte) {
     const ConfigLoadResult res = LoadConfig(data, dir);
     ASSERT_TRUE(res.created);
     EXPECT_FALSE(res.failed);
-    EXPECT_EQ(data.SheetFormat, 1);
+    // Its sheet options row is zeros: the profile window shows "700m", and
+    // the sheets are divided so.
+    EXPECT_EQ(SheetFormat(data), 0);
 
     const auto b = ReadBytes(data.ConfigPath);
     ASSERT_GE(b.size(), Rec(60) + 22);
@@ -404,13 +407,11 @@ TEST(ConfigFile, ConfigPathPrefersAWritableFileBesideTheProgram) {
     rows[3].Name = "SHIPPED";
     ConfigFile(program / "talvo.cfg").WriteProfileRows(rows, 0, 26);
     ProjectData other;
-    other.SheetFormat = 0;
     other.ConfigPath = (dir / "user" / "talvo.cfg").string();
     fs::create_directories(dir / "user");
     const ConfigLoadResult res = LoadConfig(other, program);
     EXPECT_TRUE(res.created);
     EXPECT_EQ(other.ProfileRows[3].Name.Trimmed(), DefaultProfileRows()[3].Name.Trimmed());
-    EXPECT_EQ(other.SheetFormat, 1);
     EXPECT_FALSE(res.layers.empty());
     EXPECT_FALSE(res.styles.empty());
     EXPECT_NE(ReadBytes(other.ConfigPath), ReadBytes(program / "talvo.cfg"));

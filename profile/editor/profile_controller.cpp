@@ -37,8 +37,6 @@ void ProfileController::Setup() {
     const model::ConfigLoadResult loaded = model::LoadConfig(d_, sv_.programDir);
     for (const std::string& line : loaded.log) Log(line);
     ReadSheetAndKeyPlanRows(true);
-    d_.SheetFormat = static_cast<std::int16_t>(
-        std::clamp(common::RoundHalfEven(d_.ProfileRows[model::kSheetOptionRow].Colour), -32768.0, 32767.0));
     view.FirstSheetNo = static_cast<int>(common::RoundHalfEven(Num(d_.Settings.Titles[6])));
     editStep_ = 1;
     view.PlotMode = kPlotPicture;
@@ -102,9 +100,8 @@ void ProfileController::LoadSheets() {
     SetZoom(30);
 
     ReadSheetAndKeyPlanRows(false);   // Setup named what it replaced
-    const double opt = common::RoundHalfEven(option.Colour);
-    if (opt == 3) sheet.customLength = NumText(option.Rotation);
-    sheet.sizeOption = opt >= 0 && opt <= 3 ? static_cast<int>(opt) : 0;
+    sheet.sizeOption = model::SheetFormat(d_);
+    if (sheet.sizeOption == 3) sheet.customLength = NumText(option.Rotation);
 
     ComputeExtent();
     ComputeKeyPlanOffsets();

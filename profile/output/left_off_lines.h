@@ -26,15 +26,17 @@ struct LeftOffBand {
 
 std::vector<LeftOffBand> NameLeftOffBands(const model::ProjectData& data, const std::vector<plotter::BandCut>& cuts);
 
-// "sheet 2", "sheets 2, 5" (past 20, " and n more"); counted from 1.
+// "sheet 2", "sheets 2, 5" (past 20, " and n more"): the sheets by the
+// numbers the DWG# chooser shows.
 std::string SheetNumbers(const std::vector<std::int32_t>& sheets);
 
 // The left-off lines of one command, gathered sheet by sheet.
 class LeftOffLines {
 public:
     explicit LeftOffLines(std::string caption) : caption_(std::move(caption)) {}
-    // Logs each band of sheet `index` of `n` (n 0: the one sheet shown).
-    void Sheet(cad::Reporter& reporter, const std::vector<LeftOffBand>& bands, std::int32_t index, std::int32_t n);
+    // Logs each band of the sheet numbered `number` (as the DWG# chooser
+    // shows it) of `n` sheets (n 0: the one sheet shown).
+    void Sheet(cad::Reporter& reporter, const std::vector<LeftOffBand>& bands, std::int32_t number, std::int32_t n);
     std::int32_t Lines() const { return lines_; }
     // For the closing line: "; 22 lines left off sheets 2, 3 ("Out of Range", named above)",
     // empty when none was.

@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
+#include "model/sheeting.h"
 #include "profile/plotter/sheet_plotter.h"
 
 namespace talvo::profile::plotter::detail {
@@ -42,7 +43,8 @@ void SheetPlotter::InflowLabel(std::int32_t ffrom, std::int32_t j2, double X, do
     const model::SewerLine& F = Line(ffrom);
     const model::SewerLine& J = Line(j2);
     const double H = v_.BandBase, h = s_.BaseTextHeight;
-    const double e = (d_.SheetFormat == 1 || d_.SheetFormat == 3) ? 0 : 1.2;
+    const int format = model::SheetFormat(d_);
+    const double e = (format == 1 || format == 3) ? 0 : 1.2;
     const int rowc = Colour(22);
     const bool lp = v_.ShowPathNumbers == 1;
     const std::string lateral = "L" + PlainNoBlank(PathOf(ffrom));

@@ -158,8 +158,15 @@ void SheetPlotter::AttributeBlocks() {
     });
 }
 
-void SheetPlotter::FrameBlock() {
+void SheetPlotter::FrameBlock(int band) {
     const PlotBlock b = Insert("kadr", 0, v_.BandBase - (4.0 * h() + 14) - 10);
+    // A band longer than its frame is drawn whole and named, not cut.
+    if (PlotTarget* t = c_.targets.For(kPlotBlockAttrib); t && b)
+        if (const std::optional<std::array<double, 2>> frame = t->BlockSpanX(b)) {
+            constexpr double kTolerance = 1e-6;
+            if (s_.BandLeft < (*frame)[0] - kTolerance || s_.BandRight > (*frame)[1] + kTolerance)
+                out_.pastFrame.push_back({band, s_.BandLeft, s_.BandRight, (*frame)[0], (*frame)[1]});
+        }
     Att(b, "DWG", "DWG#" + PlainNoBlank(v_.FirstSheetNo + Result(PosLine(s_.BandLast)).Sheet));
     std::array<std::string, 3> dia, mh, len;
     int k = 0;

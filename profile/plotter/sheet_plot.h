@@ -29,6 +29,15 @@ struct BandCut {
     double window = 0;                   // the depth the band shows, m
 };
 
+// A band whose lines reach past the sheet frame block ("kadr") inserted
+// for it: a sheet length longer than the frame holds, or a frame of the
+// drawing's own that is narrower. Sheet x.
+struct BandPastFrame {
+    int band = 1;                          // 1 the upper band, 2 the lower
+    double reachLeft = 0, reachRight = 0;  // what the band's lines and path frames span
+    double frameLeft = 0, frameRight = 0;  // what the frame block spans
+};
+
 struct PlotOutcome {
     bool completed = false;      // the sheet was plotted to its end
     bool cancelled = false;      // Esc ended the plot: what is drawn stays, the rest is left out
@@ -42,6 +51,7 @@ struct PlotOutcome {
     std::string failure;         // the message of a stop or an output failure
     int errors = 0;              // failures shown and skipped
     std::vector<BandCut> cuts;   // lines left off the sheet, band by band
+    std::vector<BandPastFrame> pastFrame;
 };
 
 // Upper band firstA..lastA (when firstA > 0), lower band firstB..lastB

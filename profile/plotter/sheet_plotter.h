@@ -186,7 +186,7 @@ public:
     void RowText(double anchorX, double offsetX, int row, std::string_view value);
     void AttributeBlocks();
     void HydraulicInfo();
-    void FrameBlock();
+    void FrameBlock(int band);
     void ReferenceLabels(std::int32_t lno);
 
     PlotContext& c_;

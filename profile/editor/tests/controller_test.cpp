@@ -591,7 +591,7 @@ TEST_F(Window, CustomSheetLengthIsLimited) {
     c->CustomLengthEnter();
     EXPECT_EQ(c->sheet.customLength, "300");
     EXPECT_EQ(c->sheet.customCaption, "300");
-    EXPECT_EQ(p.data.SheetFormat, 3);
+    EXPECT_EQ(model::SheetFormat(p.data), 3);
     c->sheet.customLength = "90000";
     c->ChooseSheetSize(3);
     EXPECT_EQ(p.data.ProfileRows[model::kSheetOptionRow].Rotation, 8000);

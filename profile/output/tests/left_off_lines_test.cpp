@@ -87,7 +87,7 @@ TEST(LeftOffLines, EveryOutputNamesAndCountsWhatOutOfRangeLeavesOff) {
         if (c.all) {
             std::vector<std::int32_t> sheets(said.sheets.begin(), said.sheets.end());
             where = SheetNumbers(sheets);
-            if (sheetWithCut < 0) sheetWithCut = sheets.front() - 1;
+            if (sheetWithCut < 0) sheetWithCut = sheets.front();
         } else {
             where = "it";
         }
