@@ -5,6 +5,7 @@
 // ground line of it stands outside its sheet or on another sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,15 @@ std::string CheckDxf(const std::filesystem::path& file) {
     return rc == 0 ? std::string() : report.str();
 }
 
+// The sheet numbers the log's "Out of Range" notes name.
+std::vector<std::string> NotedSheets(const std::vector<std::string>& log, const std::string& caption) {
+    const std::string head = caption + ": \"Out of Range\" on sheet ";
+    std::vector<std::string> sheets;
+    for (const std::string& l : log)
+        if (l.rfind(head, 0) == 0) sheets.push_back(l.substr(head.size(), l.find(' ', head.size()) - head.size()));
+    return sheets;
+}
+
 std::size_t OutOfRangeNotes(const std::vector<std::string>& log, const std::string& caption) {
     std::size_t n = 0;
     for (const std::string& l : log) n += l.rfind(caption + ": \"Out of Range\" on sheet ", 0) == 0;
@@ -128,6 +138,22 @@ TEST(ProfileLeftOff, WhatDxfAllAndDrawAllLeaveOffLeavesNothingOutsideItsSheet) {
                     e.type + " \"" + e.text + "\"");
     EXPECT_EQ(inDxf.found, std::vector<std::string>{});
     EXPECT_EQ(CheckDxf(dxf), "");
+
+    // The log names a sheet as the DWG# chooser lists it: DXF of the sheet
+    // chosen by that name holds the note.
+    const std::vector<std::string> items = o.profile().SheetItems();
+    for (const std::string& noted : NotedSheets(o.sample.reporter.logLines, "DXF All")) {
+        SCOPED_TRACE("sheet " + noted);
+        const auto item = std::find(items.begin(), items.end(), noted);
+        ASSERT_NE(item, items.end());
+        o.profile().ChooseSheet(static_cast<int>(item - items.begin()));
+        const std::filesystem::path one = o.sample.folder / ("sheet-" + noted + ".dxf");
+        o.sample.prompter.files.push_back(one.string());
+        o.profile().RunOutput(o.profile().output.exportDxf, "DXF");
+        const std::vector<testing::DxfEntity> drawn = testing::ReadProfileDxf(one);
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                [](const testing::DxfEntity& e) { return e.text == "Out of Range"; }));
+    }
 
     o.sample.reporter = {};
     o.sample.prompter.points.push_back(cad::Point3{0, 0, 0});
