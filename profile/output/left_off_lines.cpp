@@ -50,7 +50,7 @@ void LeftOffLines::Sheet(cad::Reporter& reporter, const std::vector<LeftOffBand>
     for (const LeftOffBand& b : bands) {
         lines_ += 1 + static_cast<std::int32_t>(b.after.size());
         std::string text = caption_ + ": \"Out of Range\" on " + sheet + " at " + b.line + ", " + Metres(b.depth) +
-                           " from its upstream ground to its downstream invert where the band shows " +
+                           " from its higher ground to its lower invert where the band shows " +
                            common::PlainForm(b.window) + " m: ";
         if (b.after.empty()) {
             text += "it is not drawn";

@@ -1,7 +1,8 @@
 #pragma once
-// The lines the output commands leave off their sheets: where a line's depth
-// does not fit the band's level window, the sheet writes "Out of Range" and
-// draws neither that line nor the lines after it in the band. Draw, Draw
+// The lines the output commands leave off their sheets: where a line's
+// levels do not fit the band's level window, the sheet writes "Out of Range"
+// and draws neither that line nor the lines after it in the band, nor
+// anything of it at the manholes of the lines before it. Draw, Draw
 // All, DXF and DXF All name each such band in the log and count the lines
 // in their closing line.
 
@@ -20,7 +21,7 @@ namespace talvo::profile::output {
 struct LeftOffBand {
     std::string line;                 // "line 12 (A-B)": the line of the "Out of Range" note
     std::vector<std::string> after;   // the lines after it in its band, named alike
-    double depth = 0;                 // its upstream ground over its downstream invert, m
+    double depth = 0;                 // its level span, ground to invert, m (plotter::LevelSpan)
     double window = 0;                // the depth its band shows, m
 };
 

@@ -31,8 +31,9 @@ void SheetPlotter::InflowLabels() {
     if (!(link.Up2 > 0 && PosLine(p_ - 1) == link.Down)) return;
     const double lb = s_.LevelBase;
     const std::int32_t up2 = link.Up2, up3 = link.Up3;
-    Step([&] { InflowLabel(up2, L_, s_.RunXEnd, Line(up2).InvDown - lb, 1.8); });
-    if (up3 > 0) Step([&] { InflowLabel(up3, L_, s_.RunXEnd, Line(up3).InvDown - lb, -0.7); });
+    // A line out of range leaves no label at its level.
+    if (!OutOfRange(up2)) Step([&] { InflowLabel(up2, L_, s_.RunXEnd, Line(up2).InvDown - lb, 1.8); });
+    if (up3 > 0 && !OutOfRange(up3)) Step([&] { InflowLabel(up3, L_, s_.RunXEnd, Line(up3).InvDown - lb, -0.7); });
 }
 
 // The label of line `ffrom` where it ends at the downstream manhole of
@@ -115,6 +116,12 @@ void SheetPlotter::BandStart() {
         if (IsHead(L_)) UpstreamManholeLabels();
         return;
     }
+    // The stub and label of an upstream line out of range would stand at
+    // its levels: it is left off whole.
+    if (OutOfRange(Link(L_).Up)) {
+        UpstreamManholeLabels();
+        return;
+    }
     const model::SewerLine& L = Line(L_);
     const std::int32_t u = Link(L_).Up;
     const model::SewerLine& U = Line(u);
@@ -160,7 +167,9 @@ void SheetPlotter::BandEnd() {
     const double t = s_.BaseTextHeight, xe = s_.RunXEnd;
     s_.AxisX = xe;
     AxisLine();
-    if (link.Down > 0) {
+    // The stub and label of a downstream line out of range would stand at
+    // its levels: it is left off whole.
+    if (link.Down > 0 && !OutOfRange(link.Down)) {
         const std::int32_t dn = link.Down;
         const model::SewerLine& D = Line(dn);
         const double a = std::atan(10.0 * D.Slope);

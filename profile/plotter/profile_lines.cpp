@@ -69,8 +69,9 @@ void SheetPlotter::SheetValues() {
     const double wall = L.Dia / 1000.0 / std::cos(s_.SlopeAngle);
     s_.CrownY = s_.InvertY + wall;
     s_.CrownYEnd = s_.InvertYEnd + wall;
+    // No drop into a line out of range: it is left off whole.
     const std::int32_t down = Link(L_).Down;
-    s_.NextInvertY = down < 1 ? s_.InvertYEnd : Line(down).InvUp - lb;
+    s_.NextInvertY = down < 1 || OutOfRange(down) ? s_.InvertYEnd : Line(down).InvUp - lb;
     s_.FirstDrop = 0;
     if (IsOpenCanal(L))
         CanalBed();

@@ -141,7 +141,7 @@ void SheetPlotter::AttributeBlocks() {
     if (L.Len > 10 && up > 0 && Line(up).Len < 4) shift = Line(up).Len / 10.0 - 0.6;
     Step([&] {
         const PlotBlock b = Insert("TEXT1", s_.RunXEnd + shift, tableTop);
-        const bool step = down > 0 && std::fabs(static_cast<double>(D.InvUp) - L.InvDown) > 0.01;
+        const bool step = down > 0 && !OutOfRange(down) && std::fabs(static_cast<double>(D.InvUp) - L.InvDown) > 0.01;
         Att(b, "LATERAL", TrimView(L.LatName.View()));
         Att(b, "STATION", TrimView(L.St2.View()));
         Att(b, "MHNAME", TrimView(L.St2.View()));

@@ -404,6 +404,10 @@ void FillEditorBoxes(const model::ProjectData& data, ProfileView& view) {
     view.Text3 = common::PlainForm(detail::RoundTo(s.Mindep, 2));
 }
 
+double LevelSpan(const model::SewerLine& line) {
+    return std::max<double>(line.GrUp, line.GrDown) - std::min<double>(line.InvUp, line.InvDown);
+}
+
 std::vector<std::string> SheetLineTypes(const model::ProjectData& data) {
     // The rows whose style the lines take, and how: trimmed (RowStyle), as
     // stored, or both (the project line's grid lines take it trimmed).

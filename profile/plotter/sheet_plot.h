@@ -19,13 +19,19 @@
 
 namespace talvo::profile::plotter {
 
-// A band the range check ended: the line whose depth does not fit the
+// What a line's drawing spans in level, m: from the higher ground of its
+// two ends to the lower invert.
+double LevelSpan(const model::SewerLine& line);
+
+// A band the range check ended: the line whose levels span more than the
 // band's level window gets "Out of Range", and neither it nor any line
-// after it in the band is drawn.
+// after it in the band is drawn; nor is anything of it that the lines
+// before it would draw at their manholes (a drop into it, the stub and
+// label of a band's end or start, a junction label at its level).
 struct BandCut {
     std::int32_t line = 0;               // the line of the note
     std::vector<std::int32_t> after;     // the lines after it in the band, in drawing order
-    double depth = 0;                    // its upstream ground over its downstream invert, m
+    double depth = 0;                    // its level span (LevelSpan), m
     double window = 0;                   // the depth the band shows, m
 };
 
