@@ -12,6 +12,7 @@
 #include "engine/line_fault_text.h"
 #include "engine/line_steps.h"
 #include "engine/option_code.h"
+#include "model/start_depth.h"
 
 namespace talvo::engine {
 
@@ -73,7 +74,7 @@ void DesignLine(Engine& e, LineWalk& w, DesignPasses& passes) {
     model::SewerLine& s = e.Line(i);
     model::LineResult& res = e.Result(i);
     const model::ProjectSettings& p = e.d.Settings;
-    if (s.Mindep > 10) s.Mindep = 0;
+    s.Mindep = model::StartDepthUsed(s.Mindep);
     double travel = res.Vd != 0 ? res.Vd : 1.0;
     const double start = StartTime(e, i);
     const bool design = e.DesignMode();

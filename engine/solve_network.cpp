@@ -19,8 +19,10 @@
 #include "engine/name_key.h"
 #include "engine/option_code.h"
 #include "engine/paths.h"
+#include "engine/start_depths.h"
 #include "engine/reuse/design_memo.h"
 #include "model/sheeting.h"
+#include "model/start_depth.h"
 
 namespace talvo::engine {
 
@@ -295,7 +297,7 @@ bool EstimateFlows(Engine& e, const std::vector<float>& fromHead) {
         model::SewerLine& s = e.Line(i);
         model::LineResult& r = e.Result(i);
         FillLineDefaults(p, s);
-        if (s.Mindep > 10) s.Mindep = 0;
+        s.Mindep = model::StartDepthUsed(s.Mindep);
         const double v = r.Vd != 0 ? r.Vd : 1.0;
         if (e.SetsTime(i)) s.CT = ToSingle(p.InletTime + fromHead[static_cast<std::size_t>(i)] / v / 60);
         const double t = std::max<double>(s.CT, p.Rain1.MinTc);
@@ -366,6 +368,7 @@ NetworkOutcome SolveNetwork(Engine& e) {
     const std::int32_t n = d.LineCount;
     // A check that fails leaves the links, paths and sheets as they were.
     if (!NetworkInputsPass(e)) return out;
+    NameStartDepthsNotTaken(e);
     d.LineLinks[0] = model::LineLink{};
     for (std::int32_t i = 1; i <= n; ++i) e.Link(i) = d.LineLinks[0];
     // The sheets found their lines through the links just cleared.

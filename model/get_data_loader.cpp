@@ -175,6 +175,8 @@ private:
     struct RawLinks { std::int32_t down, up, up2, up3; };
     std::vector<RawLinks> rawLinks_;
     std::vector<std::int32_t> recordOfAddress_;   // 0 = not loaded
+    // The inflow block that gives a line its start depth, by the line's handle.
+    std::unordered_map<std::uint64_t, InflowStart> inflowStarts_;
     std::vector<cad::Tag> tagScratch_;
 };
 
@@ -315,6 +317,7 @@ void Loader::ApplyInflowBlocks() {
         cad::XDataList held, group;
         std::vector<cad::BlockReference> blocks;
         std::vector<std::string> said;   // what the blocks could not give
+        std::string notTaken;            // a start depth the design does not take
     };
     std::vector<Given> given;
     std::unordered_map<std::uint64_t, std::size_t> givenOf;   // by line handle
@@ -327,13 +330,16 @@ void Loader::ApplyInflowBlocks() {
                 throw DataFormatError("The line from " + PlanPointText(found.line.StartPoint()) + " to " +
                                       PlanPointText(found.line.EndPoint()) +
                                       " at an inflow block has no line data (talvo). " + std::string(kRunEditAndMatch));
-            given.push_back({found.line, g, g, {}, {}});
+            given.push_back({found.line, g, g, {}, {}, {}});
         }
         Given& same = given[at->second];
         try {
-            const InflowBlockRead read = ApplyInflowBlock(found.block, found.line.StartPoint().z, same.group);
+            const double groundUp = found.line.StartPoint().z;
+            const InflowBlockRead read = ApplyInflowBlock(found.block, groundUp, same.group);
             if (std::string text = InflowNoNumberText(same.group, read); !text.empty())
                 same.said.push_back(std::move(text));
+            same.notTaken = InflowStartDepthNotTakenText(same.group, read, groundUp);
+            if (read.startDepth) inflowStarts_[found.line.Handle()] = {0, read.inv, *read.startDepth};
         } catch (const DataFormatError& e) {
             throw LineFault(e.what(), found.line);
         }
@@ -347,9 +353,11 @@ void Loader::ApplyInflowBlocks() {
             block.SetLayer(kInflowLayer);
         }
         for (const std::string& text : g.said) rep_.LogMessage(text);
-        if (g.group.codes == g.held.codes && g.group.values == g.held.values) continue;
-        g.line.SetXData(g.group);
-        if (const std::string text = InflowReplacedText(g.held, g.group); !text.empty()) rep_.LogMessage(text);
+        if (g.group.codes != g.held.codes || g.group.values != g.held.values) {
+            g.line.SetXData(g.group);
+            if (const std::string text = InflowReplacedText(g.held, g.group); !text.empty()) rep_.LogMessage(text);
+        }
+        if (!g.notTaken.empty()) rep_.LogMessage(g.notTaken);
     }
 }
 
@@ -481,6 +489,11 @@ void Loader::LoadLines() {
     readingLine_ = {};
     FinishLinks();
     d_.OutletBlocks = ReadOutletBlocks(doc_);
+    for (std::int32_t r = 1; r <= d_.LineCount && !inflowStarts_.empty(); ++r)
+        if (const auto it = inflowStarts_.find(d_.LineEntities[static_cast<std::size_t>(r)]); it != inflowStarts_.end()) {
+            d_.InflowStarts.push_back(it->second);
+            d_.InflowStarts.back().line = r;
+        }
 }
 
 // Link addresses become record numbers; a link to a line not loaded (of

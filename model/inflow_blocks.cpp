@@ -17,6 +17,7 @@
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/network_line_name.h"
+#include "model/start_depth.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::model {
@@ -276,6 +277,8 @@ InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double ground
                 const double dia = ItemNumber(group, 9, "Line data (talvo)");
                 const double cover = groundUp - *value - dia / 1000.0;
                 if (!ReadsAs(group, 11, cover)) SetItem(group, 11, cover, kRealCode);
+                read.startDepth = cover;
+                read.inv = std::string(common::Trim(text));
                 break;
             }
             default:
@@ -297,6 +300,11 @@ std::string InflowNoNumberText(const cad::XDataList& group, const InflowBlockRea
     }
     return "line " + NamesOf(group) + ": its inflow block's " + common::ListText(what) + "; the line keeps its " +
            common::ListText(kept);
+}
+
+std::string InflowStartDepthNotTakenText(const cad::XDataList& group, const InflowBlockRead& read, double groundUp) {
+    if (!read.startDepth || StartDepthTaken(*read.startDepth)) return {};
+    return "line " + NamesOf(group) + ": " + StartDepthNotTakenText(*read.startDepth, groundUp, read.inv);
 }
 
 std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList& given) {
@@ -331,7 +339,8 @@ std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList&
            common::ListText(was);
 }
 
-bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp) {
+bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp,
+                              const InflowStart* loaded, std::string* said) {
     // Item 9 as the load finds it before the block's DIA.
     double dia = SingleItem(group, 9).value_or(0);
     bool changed = false;
@@ -347,6 +356,21 @@ bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XData
                 value ? std::optional<double>(groundUp - *value - dia / 1000.0) : std::nullopt;
             if (want && !(back && std::abs(*back) < 3.0e38 && common::ToSingle(*back) == *want))
                 wanted = LevelText(groundUp, dia, *want);
+            const std::string inv(common::Trim(text));
+            if (loaded && !StartDepthTaken(loaded->depth) && inv == loaded->inv && wanted != text) {
+                // What the design made of the block's depth (0) is no value to keep in its place.
+                if (*want == 0.0f) {
+                    if (said)
+                        *said = "line " + NamesOf(group) + ": its inflow block keeps its INV " + inv + " " +
+                                StartDepthNotTakenWhy(loaded->depth) +
+                                "; the line's data holds the start depth 0 the design laid it with";
+                    continue;
+                }
+                if (said)
+                    *said = "line " + NamesOf(group) + ": its inflow block's INV " + inv +
+                            ", which the design did not take " + StartDepthNotTakenWhy(loaded->depth) +
+                            ", is replaced by " + wanted + " from the line's start depth " + HeldText(group, 11, 2);
+            }
         } else {
             if (want && !(value && std::abs(*value) < 3.0e38 && common::ToSingle(*value) == *want))
                 wanted = SingleText(*want);

@@ -17,6 +17,7 @@
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
 #include "cad/xdata.h"
+#include "model/project_data.h"
 
 namespace talvo::model {
 
@@ -68,6 +69,10 @@ struct InflowNoNumber {
 // What a block could not give the line's data, for the load to say.
 struct InflowBlockRead {
     std::vector<InflowNoNumber> noNumber;   // in the block's attribute order
+    // The start depth the block's INV gives the line, and that INV as the
+    // block holds it; none where the INV holds no number.
+    std::optional<double> startDepth;
+    std::string inv;
 };
 
 // The block's values into the line's data `group`, in the block's attribute
@@ -88,6 +93,13 @@ InflowBlockRead ApplyInflowBlock(const cad::BlockReference& block, double ground
 // depth 1.20". Empty when the block gave every value.
 std::string InflowNoNumberText(const cad::XDataList& group, const InflowBlockRead& read);
 
+// For the log, where the block's INV gives a start depth the design does
+// not take (model/start_depth.h): "line 531-530: its inflow block's INV
+// 14.00 gives the start depth 10.20 m under the ground 24.20, more than the
+// 10 m the design takes: the design lays the line from the ground (start
+// depth 0)". Empty where the design takes it, or the INV gave none.
+std::string InflowStartDepthNotTakenText(const cad::XDataList& group, const InflowBlockRead& read, double groundUp);
+
 // What the block replaced in the line's data as the line's record reads it,
 // for the log: "line 537-536: Dia 400 and start depth 1.80 from its inflow
 // block; its data held 250 and 1.20". Empty when the record reads the same.
@@ -98,9 +110,15 @@ std::string InflowReplacedText(const cad::XDataList& held, const cad::XDataList&
 // load: its size, slope, area and, as the level "INV", its start depth.
 // Attributes that already read back as the data holds are not touched; one
 // that holds no number takes the line's value, so that the next load has
-// nothing to say of it.
+// nothing to say of it. `loaded`: the INV the load read from the block and
+// the start depth it gave the line. Where the design did not take that
+// depth (model/start_depth.h) and the block still reads so, its INV stays
+// while the line holds what the design made of it (start depth 0): the
+// engineer's level is not lost to a value no one typed. A start depth typed
+// for the line since replaces it. Either is put into `said` for the log.
 // Returns whether an attribute changed. The code cannot be kept in the
 // block: a code without S or D is replaced by the next load, which says so.
-bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp);
+bool WriteLineIntoInflowBlock(const cad::BlockReference& block, const cad::XDataList& group, double groundUp,
+                              const InflowStart* loaded = nullptr, std::string* said = nullptr);
 
 }  // namespace talvo::model

@@ -11,7 +11,7 @@ namespace talvo::model {
 
 std::vector<PlanXY> ReadOutletBlocks(cad::CadDoc& doc) {
     std::vector<PlanXY> out;
-    for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", {{0, "INSERT"}, {2, std::string(kOutletBlock)}})) {
+    for (const cad::Entity& e : SelectAll(doc, "TEST_SS1", {{0, "INSERT"}, {2, std::string(cad::kOutletBlock)}})) {
         const cad::Point3 at = cad::BlockReference(e).InsertionPoint();
         try {
             out.push_back({common::ToSingle(common::RoundHalfEven(at.x)), common::ToSingle(common::RoundHalfEven(at.y))});

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "cad/cad_doc.h"
+#include "cad/procedures/standard_blocks.h"
 #include "model/project_data.h"
 
 namespace talvo::model {
-
-inline constexpr std::string_view kOutletBlock = "Endblock";
 
 // The insertion point of every "Endblock" reference, rounded as the loader
 // rounds a line's ends, in drawing order.

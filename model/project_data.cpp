@@ -33,6 +33,7 @@ void CountNoLines(ProjectData& d) {
     d.LoadedPackage.clear();
     d.ImportedSheet.clear();
     d.OutletBlocks.clear();
+    d.InflowStarts.clear();
     d.PathTable.assign(1, PathRow{});
     d.PathCount = 0;
     DropSheets(d);

@@ -24,6 +24,13 @@ struct PlanXY {
     float Y = 0;
 };
 
+// A line whose start depth its inflow block's INV gives, as the load read it.
+struct InflowStart {
+    std::int32_t line = 0;
+    std::string inv;     // as the block holds it
+    double depth = 0;    // the start depth it gave
+};
+
 // Spare rows above LineCount that the table editor may take into use.
 inline constexpr std::int32_t kSpareLineRows = 10;
 
@@ -55,6 +62,10 @@ struct ProjectData {
     // rounds the lines' ends. None for an import, or a drawing that marks
     // no outlet; a design then cannot tell an outlet from a line that ends short.
     std::vector<PlanXY> OutletBlocks;
+    // The loaded lines whose start depth an inflow block gives, with the
+    // block's INV as it reads: a design that cannot take that depth names
+    // the block. By line number.
+    std::vector<InflowStart> InflowStarts;
     // Paths of the network: rows 1..PathCount.
     model::PathTable PathTable = model::PathTable(1);
     std::int32_t PathCount = 0;
@@ -128,7 +139,8 @@ struct ProjectData {
     // Reallocates the line arrays for n loaded lines out of m selected,
     // discarding their contents: SewerLines, LineResults and LineLinks
     // 0..n+10, LineEntities 0..m, OutsideLines and OutsidePackages 0..m-n.
-    // LineCount := 0; LoadedPackage, ImportedSheet and OutletBlocks empty.
+    // LineCount := 0; LoadedPackage, ImportedSheet, OutletBlocks and
+    // InflowStarts empty.
     // The paths and profile sheets, which index the discarded lines, go
     // with them: PathCount and SheetCount := 0. The results go too, and
     // with them the solved state: SolveState := 0, DesignSinceLoad false

@@ -27,7 +27,7 @@ void Session::ReleaseRecords() {
 // A field added to ProjectData is of the lines (it stays out of the copy
 // below) or the program's (the copy takes it): decided there, then this
 // size updated.
-static_assert(sizeof(model::ProjectData) == 8544,
+static_assert(sizeof(model::ProjectData) == 8568,
               "copy a new field of ProjectData that is not of the lines in DataOfBoundDrawing, then update this size");
 
 model::ProjectData& Session::DataOfBoundDrawing() {

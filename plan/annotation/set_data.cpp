@@ -399,7 +399,15 @@ private:
             w.line.SetXData(lineGroup_, w.g);
             // A line's inflow block gives it its values on every load: it takes the line's own.
             const auto [from, to] = inflowBlocks_.equal_range(w.handle);
-            for (auto it = from; it != to; ++it) model::WriteLineIntoInflowBlock(it->second, w.g, w.p1.z);
+            const auto& starts = d.InflowStarts;
+            const auto loaded = std::find_if(starts.begin(), starts.end(),
+                                             [&](const model::InflowStart& b) { return b.line == i; });
+            for (auto it = from; it != to; ++it) {
+                std::string said;
+                model::WriteLineIntoInflowBlock(it->second, w.g, w.p1.z, loaded == starts.end() ? nullptr : &*loaded,
+                                                &said);
+                if (!said.empty()) rep_.LogMessage("Set Data: " + said);
+            }
         }
         w.colour = w.line.Color();
         return true;
