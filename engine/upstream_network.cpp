@@ -2,18 +2,28 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace talvo::engine {
 
 namespace {
 
-// A well-mixed 64-bit value of a line's entity handle (splitmix64's
-// finaliser): sums of them tell sets of lines apart.
-std::uint64_t LineHash(std::uint64_t handle) {
-    std::uint64_t z = handle + 0x9E3779B97F4A7C15ULL;
+// A well-mixed 64-bit value (splitmix64's finaliser): sums of such values
+// tell sets of lines apart.
+std::uint64_t Mix(std::uint64_t v) {
+    std::uint64_t z = v + 0x9E3779B97F4A7C15ULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
+}
+
+// A coordinate's bits, -0 as 0.
+std::uint64_t Bits(float v) { return std::bit_cast<std::uint32_t>(v + 0.0f); }
+
+// A line known by its ends as loaded: a line re-created where it lay is the
+// same line, one joined elsewhere or drawn longer is another.
+std::uint64_t LineHash(const model::SewerLine& s) {
+    return Mix(Mix((Bits(s.X1) << 32) | Bits(s.Y1)) ^ ((Bits(s.X2) << 32) | Bits(s.Y2)));
 }
 
 }  // namespace
@@ -25,8 +35,7 @@ std::vector<std::uint32_t> UpstreamNetworkPrints(Engine& e, const std::vector<Fa
     for (std::int32_t i = 1; i <= n; ++i)
         counted[static_cast<std::size_t>(i)] = fate[static_cast<std::size_t>(i)] != Fate::Cycle;
     const auto sums = AccumulateDownstream<1, std::uint64_t>(e, counted, [&](std::int32_t i) {
-        const auto k = static_cast<std::size_t>(i);
-        return std::array<std::uint64_t, 1>{LineHash(k < d.LineEntities.size() ? d.LineEntities[k] : 0)};
+        return std::array<std::uint64_t, 1>{LineHash(d.SewerLines[static_cast<std::size_t>(i)])};
     });
     std::vector<std::uint32_t> prints(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t i = 1; i <= n; ++i) {

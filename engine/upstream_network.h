@@ -3,9 +3,10 @@
 // holds for the network it was worked out on: a check after a load uses a
 // stored time only while the lines above the line are the ones they were.
 // A line's print sums a hash of every line whose flow reaches it, itself
-// included, each known by its entity in the drawing; so it moves when a
-// line above is erased, added or joined elsewhere, and not when the lines
-// load in another order or a value of theirs is typed.
+// included, each known by its end points as loaded; so it moves when a line
+// above is erased, added, joined elsewhere or drawn to another length, and
+// not when the lines load in another order, are re-created where they lie
+// (new entities, as Set-lateral makes them) or a value of theirs is typed.
 
 #include <cstdint>
 #include <vector>

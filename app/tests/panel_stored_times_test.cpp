@@ -1,7 +1,9 @@
 // The times of concentration Set Data writes serve the network they were
-// worked out on: after the head of a branch is erased, Edit, Match, Get
-// Data and Qsolve work out the times of the lines below it, and their flows
-// are those of a check that works every time out.
+// worked out on, joined as it was: after the head of a branch is erased, or
+// a branch is joined one manhole lower, Edit, Match, Get Data and Qsolve
+// work out the times of the lines below it, and their flows are those of a
+// check that works every time out. Lines Set-lateral made anew where they
+// lay keep their times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +11,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/tests/sample_session.h"
+#include "cad/cad.h"
 #include "engine/commands.h"
 
 namespace talvo::app {
@@ -116,6 +120,94 @@ TEST(StoredTimes, AfterABranchIsErasedTheLinesBelowTakeTheTimesOfTheirNetwork) {
         if (h == junction) EXPECT_LT(line.CT, designedTime.at(h)) << "the branch that is gone was the slowest";
     }
     EXPECT_EQ(below, trunk.size());
+}
+
+// A line's ends as the records hold them.
+using Ends = std::tuple<float, float, float, float>;
+Ends EndsOf(const model::SewerLine& s) { return {s.X1, s.Y1, s.X2, s.Y2}; }
+
+// The design's time of each line, by its ends.
+std::map<Ends, float> TimesByEnds(const model::ProjectData& d) {
+    std::map<Ends, float> out;
+    for (std::int32_t i = 1; i <= d.LineCount; ++i)
+        out[EndsOf(d.SewerLines[static_cast<std::size_t>(i)])] = d.SewerLines[static_cast<std::size_t>(i)].CT;
+    return out;
+}
+
+TEST(StoredTimes, ABranchJoinedOneManholeLowerGivesTheLinesBelowTheirFlowsAfresh) {
+    testing::SampleSession sample("rejoined-branch");
+    Session& s = sample.s;
+    testing::DesignAndSetData(sample);
+    const model::ProjectData designed = s.data;
+    const Junction j = SlowestBranch(designed);
+    ASSERT_GT(j.below, 0);
+    const std::int32_t lower = designed.LineLinks[static_cast<std::size_t>(j.below)].Down;
+    ASSERT_GT(lower, 0);
+
+    // The slowest branch's last line now ends where the line below its
+    // junction ends: at the next manhole down, the same lines above it.
+    const model::SewerLine& below = designed.SewerLines[static_cast<std::size_t>(j.below)];
+    cad::Line moved(s.doc->HandleToObject(designed.LineEntities[static_cast<std::size_t>(j.branch)]));
+    const cad::Line belowLine(s.doc->HandleToObject(designed.LineEntities[static_cast<std::size_t>(j.below)]));
+    moved.SetEndPoint(belowLine.EndPoint());
+    const Ends movedEnds{designed.SewerLines[static_cast<std::size_t>(j.branch)].X1,
+                         designed.SewerLines[static_cast<std::size_t>(j.branch)].Y1, below.X2, below.Y2};
+    // The lines whose network changed: the re-joined line, the line it
+    // left and every line below, by their ends.
+    std::set<Ends> changed{movedEnds};
+    for (std::int32_t i = j.below; i > 0; i = designed.LineLinks[static_cast<std::size_t>(i)].Down)
+        changed.insert(EndsOf(designed.SewerLines[static_cast<std::size_t>(i)]));
+
+    for (Control c : {Control::Edit, Control::Match, Control::GetData}) s.Click(c);
+    ASSERT_EQ(s.data.LineCount, designed.LineCount) << sample.reporter.log;
+    attributes::testing::EnterSampleCriteria(s.data);
+    model::ProjectData workedOut = s.data;
+    for (std::int32_t i = 1; i <= workedOut.LineCount; ++i) workedOut.SewerLines[static_cast<std::size_t>(i)].CT = 0;
+    engine::MemoryServices reference;
+    ASSERT_TRUE(engine::Qsolve(workedOut, reference.services).completed) << reference.reporter.log;
+
+    s.Click(Control::Qsolve);
+    ASSERT_TRUE(s.data.DesignSinceLoad) << sample.reporter.log;
+    const std::map<Ends, float> designedTime = TimesByEnds(designed);
+    std::size_t found = 0;
+    for (std::int32_t i = 1; i <= s.data.LineCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const model::SewerLine& line = s.data.SewerLines[k];
+        SCOPED_TRACE(Names(line));
+        if (!changed.count(EndsOf(line))) {
+            EXPECT_EQ(line.CT, designedTime.at(EndsOf(line))) << "nothing above it changed";
+            continue;
+        }
+        ++found;
+        const float qd = s.data.LineResults[k].Qd, want = workedOut.LineResults[k].Qd;
+        EXPECT_LE(std::fabs(qd - want), 0.005f * want) << qd << " l/s against " << want << " l/s";
+    }
+    EXPECT_EQ(found, changed.size());
+}
+
+TEST(StoredTimes, SetLateralOnAnUnchangedNetworkKeepsEveryTime) {
+    testing::SampleSession sample("recreated-network");
+    Session& s = sample.s;
+    testing::DesignAndSetData(sample);
+    const std::map<Ends, float> designedTime = TimesByEnds(s.data);
+    const std::vector<model::EntityHandle> before(s.data.LineEntities.begin() + 1,
+                                                  s.data.LineEntities.begin() + 1 + s.data.LineCount);
+
+    for (Control c : {Control::SetLateral, Control::GetData}) s.Click(c);
+    ASSERT_EQ(static_cast<std::size_t>(s.data.LineCount), designedTime.size()) << sample.reporter.log;
+    // Every line is a new entity.
+    for (std::int32_t i = 1; i <= s.data.LineCount; ++i)
+        ASSERT_EQ(std::count(before.begin(), before.end(), s.data.LineEntities[static_cast<std::size_t>(i)]), 0);
+    attributes::testing::EnterSampleCriteria(s.data);
+    sample.reporter.logLines.clear();
+    s.Click(Control::Qsolve);
+    ASSERT_TRUE(s.data.DesignSinceLoad) << sample.reporter.log;
+    for (const std::string& l : sample.reporter.logLines)
+        EXPECT_EQ(l.find("time of concentration"), std::string::npos) << l;
+    for (std::int32_t i = 1; i <= s.data.LineCount; ++i) {
+        const model::SewerLine& line = s.data.SewerLines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(line.CT, designedTime.at(EndsOf(line))) << Names(line);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A time of concentration a design gave a line serves the network it was
 // worked out on: a check after a load keeps it while the lines above the
-// line are the ones they were, and works it out where they are not, saying
-// for how many lines.
+// line are the ones they were, joined as they were, and works it out where
+// they are not, saying for how many lines. Lines made anew where they lay
+// are the ones they were.
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,25 @@ TEST(StoredTimes, AStoredTimeServesOnlyTheNetworkAboveItsLine) {
     const std::vector<Line> reversed(kTown.rbegin(), kTown.rend());
     const std::vector<Line> withoutHead(kTown.begin() + 1, kTown.end());
     std::vector<Line> joinedElsewhere = kTown;
-    // B1 now joins at T: J's lines lose it, T's keep it.
+    // B1 now joins at T: J's lines lose it, and T's take it joined otherwise.
     joinedElsewhere[2].spec.x2 = 200;
     joinedElsewhere[2].spec.y2 = 0;
     joinedElsewhere[2].spec.grDown = 100.8;
     joinedElsewhere[2].spec.st2 = "T";
+    // A1 drawn 600 m longer upstream: every line its flow reaches.
+    std::vector<Line> drawnLonger = kTown;
+    drawnLonger[0].spec.x1 = -600;
+    // Every line made anew where it lay, as Set-lateral makes them: new
+    // entities carrying the data of the old.
+    std::vector<Line> recreated = kTown;
+    std::map<std::uint64_t, Stored> recreatedStored;
+    for (Line& l : recreated) {
+        recreatedStored[l.handle + 0x100] = stored.at(l.handle);
+        l.handle += 0x100;
+    }
     const std::vector<Case> cases = {
         {"the same network, loaded in another order", reversed, stored, {}, nullptr},
+        {"the same network re-created", recreated, recreatedStored, {}, nullptr},
         {"the head of branch A erased",
          withoutHead,
          stored,
@@ -95,8 +108,13 @@ TEST(StoredTimes, AStoredTimeServesOnlyTheNetworkAboveItsLine) {
         {"branch B joined lower down",
          joinedElsewhere,
          stored,
-         {0x14},
-         "Qsolve: 1 line has a time of concentration from a design of another network upstream"},
+         {0x13, 0x14, 0x15},
+         "Qsolve: 3 lines have a time of concentration from a design of another network upstream"},
+        {"a line above drawn longer",
+         drawnLonger,
+         stored,
+         {0x11, 0x12, 0x14, 0x15},
+         "Qsolve: 4 lines have a time of concentration from a design of another network upstream"},
         {"times stored without their network",
          kTown,
          unrecorded,
