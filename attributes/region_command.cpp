@@ -24,10 +24,12 @@
 #include "cad/entities/polyline.h"
 #include "cad/entities/text.h"
 #include "cad/entity_batch.h"
+#include "cad/geometry.h"
 #include "cad/procedures/document_prologue.h"
 #include "cad/procedures/error_markers.h"
 #include "cad/record_factory.h"
 #include "cad/record_fields.h"
+#include "cad/shapes.h"
 #include "common/counted.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
@@ -77,6 +79,8 @@ private:
     void ClearOutputLayers();
     std::vector<cad::Line> BoundaryLines(int pass);
     void JointCheck(const std::vector<cad::Line>& boundary);
+    bool EndMeetsAnotherBoundary(const cad::Line& h, const cad::Point3& end);
+    void NameCurvesOnBoundaryLayers();
     // Sets the line's start (code 10) or end (11) to the point.
     void MoveEnd(cad::Line& line, int code, const cad::Point3& to);
     void LabelCheck(const std::vector<cad::Line>& boundary);
@@ -104,6 +108,7 @@ private:
     std::string blockName_;
     std::string_view blockLayer_;
     long assigned_ = 0;   // lines given an area above 0
+    std::int64_t openEnds_ = 0;   // boundary ends the joint check found meeting no other boundary
     int pass_ = 0;        // the pass running (0 before the first)
     std::unordered_set<const cad::Record*> written_;   // lines whose area this run wrote
     // The walks of the whole drawing for the boundary lines and for the
@@ -210,6 +215,24 @@ bool Near(const cad::Point3& a, const cad::Point3& b, double tol) {
     return std::abs(a.x - b.x) < tol && std::abs(a.y - b.y) < tol;
 }
 
+// Whether the point lies on the segment, to a rounding of its coordinates:
+// the end of a line drawn onto another's middle.
+bool PassesThrough(const cad::Point3& a, const cad::Point3& b, const cad::Point3& p) {
+    const double rounding = 1e-9 * std::max({1.0, std::abs(p.x), std::abs(p.y)});
+    const bg::model::segment<BgPoint> segment(BgPoint(a.x, a.y), BgPoint(b.x, b.y));
+    return bg::distance(BgPoint(p.x, p.y), segment) <= rounding;
+}
+
+// Where a curve starts and ends, for a message that names it.
+std::pair<cad::Point3, cad::Point3> CurveEnds(const cad::Entity& e) {
+    const std::vector<cad::Piece> pieces = cad::RecordPieces(*e.record());
+    if (!pieces.empty()) return {pieces.front().a, pieces.back().b};
+    std::vector<cad::Point3> points =
+        e.Type() == "ELLIPSE" ? cad::EllipsePoints(*e.record()) : cad::SplinePoints(*e.record());
+    if (points.empty()) return {};
+    return {points.front(), points.back()};
+}
+
 // Whether the record already holds the point in group `code` as the
 // setter would write it: boundaries that meet end to end meet to the bit,
 // and writing their ends again would change nothing.
@@ -252,13 +275,15 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
             cad::Line j(je);
             const cad::Point3 js = j.StartPoint(), jend = j.EndPoint();
             if ((Near(js, s, 0.1) && Near(jend, e, 0.1)) || (Near(js, e, 0.1) && Near(jend, s, 0.1))) {
-                // One copy of a doubled boundary stays; the others go with
-                // the scratch layer at the end of the pass.
+                // One copy of a doubled boundary stays (H is among them: its
+                // fence finds it); the others go with the scratch layer at
+                // the end of the pass. A copy joins neither end to another
+                // boundary.
                 if (coincidentSeen) {
                     j.SetLayer(kTempLayer);
                     movedToScratch_.push_back(j);
                 }
-                startJoined = endJoined = coincidentSeen = true;
+                coincidentSeen = true;
             } else if (Near(js, s, 0.15)) {
                 MoveEnd(j, 10, s);
                 startJoined = true;
@@ -275,11 +300,67 @@ void RegionRun::JointCheck(const std::vector<cad::Line>& boundary) {
                 // A fence hit without a meeting point has nowhere to put a
                 // marker and is passed over.
                 const std::vector<cad::Point3> at = h.IntersectWith(j);
-                if (!at.empty()) Mark(at.front(), 13, "intersection error (error #13)");
+                if (!at.empty())
+                    Mark(at.front(), 13,
+                         "intersection error (error #13): boundary lines on \"" + h.Layer() + "\" and \"" + j.Layer() +
+                             "\" cross at " + model::PlanPointText(at.front()));
             }
         }
-        const double len = h.Length();
-        if ((!startJoined || !endJoined) && len > 0.1) Mark(s, 12, "Line intersection (error #12)");
+        // A copy of another line, gone with the scratch layer: the line it
+        // copies answers for the ends.
+        if (common::SameName(h.Layer(), kTempLayer) || h.Length() <= 0.1) continue;
+        for (const auto& [end, joined] : {std::pair{s, startJoined}, std::pair{e, endJoined}}) {
+            if (joined || EndMeetsAnotherBoundary(h, end)) continue;
+            ++openEnds_;
+            Mark(end, 12,
+                 "Line intersection (error #12): a boundary line on \"" + h.Layer() + "\" ends at " +
+                     model::PlanPointText(end) +
+                     " and meets no other boundary line there: the region it should close is open");
+        }
+    }
+    if (openEnds_ > 0)
+        rep_.LogMessage("Region: " + common::Counted(openEnds_, "boundary end meets", "boundary ends meet") +
+                        " no other boundary line (error #12, named above): close them, or the regions they part "
+                        "are taken as one");
+}
+
+// Whether another boundary line meets H's end: one of its ends lies within
+// the joint tolerance of it (and is moved onto it, as the fence's are), or
+// it passes through it. The fence along H finds only what crosses H: an
+// end that stops just short of H's end crosses nothing.
+bool RegionRun::EndMeetsAnotherBoundary(const cad::Line& h, const cad::Point3& end) {
+    const cad::Point3 corner1{end.x - 0.15, end.y - 0.15, end.z}, corner2{end.x + 0.15, end.y + 0.15, end.z};
+    bool meets = false;
+    for (const cad::Entity& je : lookup_->Crossing(kBoundary, corner1, corner2)) {
+        Poll();
+        if (je == h) continue;
+        cad::Line j(je);
+        const cad::Point3 js = j.StartPoint(), jend = j.EndPoint();
+        if (Near(js, end, 0.15)) {
+            MoveEnd(j, 10, end);
+            meets = true;
+        } else if (Near(jend, end, 0.15)) {
+            MoveEnd(j, 11, end);
+            meets = true;
+        } else if (PassesThrough(js, jend, end)) {
+            meets = true;
+        }
+    }
+    return meets;
+}
+
+void RegionRun::NameCurvesOnBoundaryLayers() {
+    // Only LINEs bound the regions: a curve on a boundary layer leaves a gap
+    // that merges the regions it was drawn to part.
+    const std::vector<cad::Entity> curves =
+        SelectAll(doc_, "TEST_SS3", TypeOn("ARC,CIRCLE,LWPOLYLINE,POLYLINE,ELLIPSE,SPLINE", "AREA,DENSITY,AREA-DENSITY"));
+    for (const cad::Entity& c : curves) {
+        Poll();
+        const auto [from, to] = CurveEnds(c);
+        Mark(from, 12,
+             "Line intersection (error #12): the " + std::string(c.Type()) + " on \"" + c.Layer() + "\" from " +
+                 model::PlanPointText(from) + " to " + model::PlanPointText(to) +
+                 " is no boundary to Region, which takes LINEs only: draw it as lines");
     }
 }
 
@@ -438,8 +519,9 @@ void RegionRun::ProcessRegion(int pass, int index, const PlanRegion& region) {
 void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
                             const std::vector<cad::BlockReference>& blocks) {
     const auto n = static_cast<std::int64_t>(texts.size());
-    bool haveC = false;
+    bool haveC = false, differ = false;
     double c = 0;
+    std::string read;   // the coefficients read, with their points
     for (std::int64_t k = 0; k < n; ++k) {
         rep_.ShowProgress(static_cast<int>(100 * (k + 1) / n));
         Poll();
@@ -447,10 +529,18 @@ void RegionRun::DensityZone(int index, const std::vector<cad::Entity>& texts,
         if (e.Type() != "TEXT" || !common::SameName(e.Layer(), "DENSITY")) continue;
         const std::string s = cad::Text(e).TextString();
         if (!common::StartsWithNoCase(s, "C=")) continue;
-        c = CatchmentTextValue(s);
+        const double value = CatchmentTextValue(s);
+        differ = differ || (haveC && value != c);
+        c = value;
         haveC = true;
+        read += (read.empty() ? "" : ", ") + CadNumberText(value) + " at " + model::PlanPointText(ReferencePoint(e));
     }
     const std::string zone = "CZ-" + std::to_string(index);
+    // Two coefficients in one zone: mostly two zones that an open density
+    // boundary joined.
+    if (differ)
+        rep_.LogMessage(zone + " holds C= texts of different values (" + read + "): the last, " + CadNumberText(c) +
+                        ", is taken; is a density boundary between them open?");
     // A zone without its own coefficient gets 0 and says so, never the
     // coefficient of the zone before it.
     if (!haveC && !blocks.empty()) rep_.LogMessage(zone + " C=0 (no C= text)");
@@ -621,7 +711,10 @@ void RegionRun::Run() {
         Poll();
         if (pass == 3) LabelCheck(boundary);
         doc_.ZoomExtents();
-        if (pass == 1) JointCheck(boundary);
+        if (pass == 1) {
+            JointCheck(boundary);
+            NameCurvesOnBoundaryLayers();
+        }
         if (boundary.size() >= 2) BuildAndProcess(pass, boundary);
         blocks_.reset();
         CleanUpPass();

@@ -4,10 +4,9 @@
 #include <string>
 #include <unordered_set>
 
-#include <boost/geometry.hpp>
-
 #include "attributes/catchment_blocks.h"
 #include "attributes/drawing_ops.h"
+#include "attributes/outline_shape.h"
 #include "attributes/pipe_labels.h"
 #include "attributes/placement.h"
 #include "attributes/plan_lookup.h"
@@ -30,18 +29,7 @@ double CatchmentTextValue(std::string_view text) {
 
 namespace {
 
-namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgRing = bg::model::ring<BgPoint>;
-
 constexpr std::string_view kCommand = "SETAREA";
-
-double OutlineArea(const std::vector<cad::Point3>& vertices) {
-    BgRing ring;
-    for (const cad::Point3& p : vertices) ring.emplace_back(p.x, p.y);
-    if (!ring.empty()) ring.push_back(ring.front());
-    return std::abs(bg::area(ring));
-}
 
 std::string Rounded2(double v) { return CadNumberText(common::RoundToDecimals(v, 2)); }
 
@@ -79,6 +67,25 @@ std::string LabelledLineName(PlanLookup& lookup, std::size_t lines, const cad::E
     for (const cad::Entity& l : lookup.Crossing(lines, corner1, corner2))
         return model::NameOfNetworkLine(cad::Line(l), position);
     return "network line " + std::to_string(position);
+}
+
+// The texts or blocks of kind k that stand in the outline: those whose
+// insertion point its shape holds. A block's circle and attribute texts,
+// or a coefficient text, reach over the edge of a small outline, where a
+// selection of what lies wholly inside would miss them (and a new block
+// would go in at every run).
+std::vector<cad::Entity> StandingIn(PlanLookup& lookup, std::size_t k, const OutlineShape& shape) {
+    cad::Box3 box;
+    for (const cad::Point3& p : shape.Ring()) box.Add(p);
+    std::vector<cad::Entity> out;
+    for (const cad::Entity& e : lookup.Crossing(k, box.min, box.max))
+        if (shape.Holds(ReferencePoint(e))) out.push_back(e);
+    return out;
+}
+
+// Where a zone's message points: "zone 3 at (12.00, 4.50)".
+std::string ZoneAt(const std::string& zone, const cad::Point3& p) {
+    return "zone " + zone + " at " + model::PlanPointText(p);
 }
 
 }  // namespace
@@ -131,14 +138,17 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
             const std::string zone = std::to_string(k);
             rep.SetPercentText("ZONE " + zone);
             rep.SetStatus("Set Area");
-            const OutlinePlacement at = PlaceInOutline(PolylineVertices(outlines[k - 1]), PlacementRule::Area);
-            const std::vector<cad::Point3>& poly = at.vertices;
+            // The shape as drawn, arcs and all: its area, what it holds and
+            // what its sides cross.
+            const OutlineShape shape(outlines[k - 1]);
+            const OutlinePlacement at = PlaceInOutline(shape.Vertices(), PlacementRule::Area);
+            const std::vector<cad::Point3>& poly = shape.Ring();
             if (poly.size() < 3) continue;   // no area to select in
             doc.ZoomWindow(at.leftmost, at.rightmost);
             doc.ZoomScaled(0.9, cad::ZoomScaleType::RelativeToView);
 
             // Named by the zone, the line and the point where the marker ends.
-            for (const cad::Entity& t : lookup.Fence(kLabels, poly)) {
+            for (const cad::Entity& t : lookup.Fence(kLabels, shape.Sides())) {
                 if (!IsPipeLabel(t)) continue;
                 const cad::Point3 p = ReferencePoint(t);
                 mark(p, 21, "Intersect Polyline(Error #21): zone " + zone + " crosses " +
@@ -146,16 +156,17 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
             }
 
             double c = 0, d = 0;
-            for (const cad::Entity& t : lookup.Inside(kDensityTexts, poly)) {
+            for (const cad::Entity& t : StandingIn(lookup, kDensityTexts, shape)) {
                 const std::string s = cad::Text(t).TextString();
                 if (common::StartsWithNoCase(s, "C=")) c = CatchmentTextValue(s);
                 else if (common::StartsWithNoCase(s, "D2")) d = CatchmentTextValue(s);
             }
 
-            const double area = common::RoundHalfEven(OutlineArea(poly));
+            const double area = common::RoundHalfEven(shape.Area());
             double a1 = 0, a2 = 0, mc = 0, md = 0;
+            cad::Point3 zonePoint;   // of its last block: where its messages point
             std::vector<cad::BlockReference> blocks;
-            for (const cad::Entity& b : lookup.Inside(kBlocks, poly)) blocks.emplace_back(b);
+            for (const cad::Entity& b : StandingIn(lookup, kBlocks, shape)) blocks.emplace_back(b);
             if (!blocks.empty()) {
                 // Each block keeps its own coefficient and density; the
                 // zone's means weigh them by the block's areas.
@@ -182,14 +193,21 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                     attributes[k].Set("CVAL1", mcText);
                     attributes[k].Set("DEN2", mdText);
                 }
-                const cad::Point3 last = blocks.back().InsertionPoint();
-                if (a1 == 0) mark(last, 25, "ZONE *" + zone + " Total Area1=0 (#25)");
-                if (std::abs(a2 - area) > 100) mark(last, 24, "Total Area2>Polyline.area   (#24)");
+                zonePoint = blocks.back().InsertionPoint();
+                if (a1 == 0) mark(zonePoint, 25, "ZONE *" + zone + " Total Area1=0 (#25)");
+                if (std::abs(a2 - area) > 100)
+                    mark(zonePoint, 24,
+                         "Total Area2>Polyline.area   (#24): " + ZoneAt(zone, zonePoint) + ", its blocks' Area2 " +
+                             CadNumberText(a2) + " against the outline's area " + CadNumberText(area));
             } else {
-                cad::Line leader = doc.ModelSpace().AddLine(at.leftmost, at.point);
+                // Where the corners put it, unless that lies outside the
+                // shape (a small or narrow outline): a block outside would
+                // be read by no run, or by a neighbour's.
+                zonePoint = shape.PointInside(at.point);
+                cad::Line leader = doc.ModelSpace().AddLine(at.leftmost, zonePoint);
                 leader.SetLayer(kAreaOutlineLayer);
                 TagAsMade(leader, kCommand);
-                cad::BlockReference b = InsertCatchmentBlock(doc, kAreaBlock, at.point, 1);
+                cad::BlockReference b = InsertCatchmentBlock(doc, kAreaBlock, zonePoint, 1);
                 b.SetLayer("area-block");
                 const BlockAttributes attributes(b);
                 attributes.Set("ZONE", "*" + zone);
@@ -203,9 +221,12 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                 a1 = a2 = area;
                 mc = c;
                 md = d;
-                mark(at.point, 22, "New Area-block inserted #22");
+                mark(zonePoint, 22,
+                     "New Area-block inserted #22: " + ZoneAt(zone, zonePoint) + " with the outline's area " +
+                         CadNumberText(area) + ", C " + CadNumberText(c) + " and density " + CadNumberText(d) +
+                         ": put in the zone's values and run Set Area again");
             }
-            if (md == 0) rep.LogMessage("ZONE *" + zone + "Density=0   (#23)");
+            if (md == 0) rep.LogMessage("ZONE *" + zone + "Density=0   (#23): " + ZoneAt(zone, zonePoint));
 
             std::vector<cad::Entity> labels;
             double sum = 0;
@@ -215,7 +236,7 @@ CommandOutcome AssignAreasFromPolylines(AttributeContext& ctx, LookupWay way) {
                 t.SetColor(130);
                 labels.push_back(t);
             }
-            if (!labels.empty() && sum == 0) mark(at.point, 25, "ZONE *" + zone + " pipe length sum =0 (#25)");
+            if (!labels.empty() && sum == 0) mark(zonePoint, 25, "ZONE *" + zone + " pipe length sum =0 (#25)");
             for (std::size_t j = 0; j < labels.size(); ++j) {
                 SetBar(rep, j + 1, labels.size());
                 const cad::Point3 p = ReferencePoint(labels[j]);

@@ -26,8 +26,9 @@ struct Step {
 
 using Order = std::vector<Step>;
 
+// Thickness (39) is not here: each drawn type keeps it in its own subclass.
 Order Head() {
-    return {{0}, {5}, {102}, {330}, {360}, {100, "AcDbEntity"}, {67}, {410}, {8}, {6}, {347}, {38}, {39},
+    return {{0}, {5}, {102}, {330}, {360}, {100, "AcDbEntity"}, {67}, {410}, {8}, {6}, {347}, {38},
             {62}, {370}, {48}, {60}, {420}, {430}, {440}, {390}, {284}};
 }
 
@@ -46,20 +47,20 @@ const Order& OrderFor(std::string_view type) {
     static const std::unordered_map<std::string_view, Order> orders = [] {
         std::unordered_map<std::string_view, Order> m;
         const std::initializer_list<Step> textBody = {
-            {100, "AcDbText"}, {10}, {20}, {30}, {40}, {1}, {50}, {41}, {51}, {7}, {71}, {72},
+            {100, "AcDbText"}, {39}, {10}, {20}, {30}, {40}, {1}, {50}, {41}, {51}, {7}, {71}, {72},
             {11}, {21}, {31}, {210}, {220}, {230}};
-        m["LINE"] = With(Head(), {{100, "AcDbLine"}, {10}, {20}, {30}, {11}, {21}, {31}, {210}, {220}, {230}});
-        m["CIRCLE"] = With(Head(), {{100, "AcDbCircle"}, {10}, {20}, {30}, {40}, {210}, {220}, {230}});
-        m["ARC"] = With(Head(), {{100, "AcDbCircle"}, {10}, {20}, {30}, {40}, {210}, {220}, {230},
+        m["LINE"] = With(Head(), {{100, "AcDbLine"}, {39}, {10}, {20}, {30}, {11}, {21}, {31}, {210}, {220}, {230}});
+        m["CIRCLE"] = With(Head(), {{100, "AcDbCircle"}, {39}, {10}, {20}, {30}, {40}, {210}, {220}, {230}});
+        m["ARC"] = With(Head(), {{100, "AcDbCircle"}, {39}, {10}, {20}, {30}, {40}, {210}, {220}, {230},
                                  {100, "AcDbArc"}, {50}, {51}});
         m["TEXT"] = With(With(Head(), textBody), {{100, "AcDbText"}, {73}});
         m["ATTRIB"] = With(With(Head(), textBody), {{100, "AcDbAttribute"}, {280}, {2}, {70}, {73}, {74}});
         m["ATTDEF"] = With(With(Head(), textBody),
                            {{100, "AcDbAttributeDefinition"}, {280}, {3}, {2}, {70}, {73}, {74}});
-        m["POINT"] = With(Head(), {{100, "AcDbPoint"}, {10}, {20}, {30}, {210}, {220}, {230}, {50}});
+        m["POINT"] = With(Head(), {{100, "AcDbPoint"}, {10}, {20}, {30}, {39}, {210}, {220}, {230}, {50}});
         m["SOLID"] = With(Head(), {{100, "AcDbTrace"}, {10}, {20}, {30}, {11}, {21}, {31}, {12}, {22}, {32},
-                                   {13}, {23}, {33}, {210}, {220}, {230}});
-        m["POLYLINE"] = With(Head(), {{100, "*"}, {66}, {10}, {20}, {30}, {70}, {40}, {41}, {71}, {72}, {73},
+                                   {13}, {23}, {33}, {39}, {210}, {220}, {230}});
+        m["POLYLINE"] = With(Head(), {{100, "*"}, {66}, {10}, {20}, {30}, {39}, {70}, {40}, {41}, {71}, {72}, {73},
                                       {74}, {75}, {210}, {220}, {230}});
         m["VERTEX"] = With(Head(), {{100, "AcDbVertex"}, {100, "*"}, {10}, {20}, {30}, {40}, {41}, {42}, {70},
                                     {50}, {71}, {72}, {73}, {74}, {91}});

@@ -46,7 +46,7 @@ MarkOutcome MarkLateralsByColour(NamingTables& t, const std::function<bool()>& e
         for (std::int32_t j = t.links[i][kDown]; j != 0; j = t.links[j][kDown]) {
             guard.Step(j);
             if (esc()) return MarkOutcome::Cancelled;
-            if (col[j] > col[i]) col[j] = col[i];
+            if (col[j] > col[i]) t.GiveColour(j, col[i]);
         }
     }
     // The incoming line of the same colour becomes the main upstream line.
@@ -112,8 +112,8 @@ void NumberLaterals(NamingTables& t) {
         for (;;) {
             guard.Step(current);
             const LinkRow& row = t.links[current];
-            if (row[kUp4] > 0 && IsHead(t, row[kUp4])) t.colours[row[kUp4]] = 6;
-            if (row[kUp5] > 0 && IsHead(t, row[kUp5])) t.colours[row[kUp5]] = 7;
+            if (row[kUp4] > 0 && IsHead(t, row[kUp4])) t.GiveColour(row[kUp4], 6);
+            if (row[kUp5] > 0 && IsHead(t, row[kUp5])) t.GiveColour(row[kUp5], 7);
             t.links[current][kPath] = k;
             const std::int32_t down = row[kDown];
             if (down == 0 || t.links[down][kMainUp] != current) {

@@ -85,7 +85,7 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
             for (std::int32_t line : {a, h}) {
                 t.links[line][kState] = 3;
                 t.links[line][kLevel] = 1;
-                t.colours[line] = 1;
+                t.GiveColour(line, 1);
             }
             t.latNames[a] = b.name;
             setReady(a);
@@ -131,7 +131,7 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
             for (std::int32_t j = e; j != 0; j = t.links[j][kMainUp]) {
                 if (++steps > t.n) ThrowLinkLoop(j);
                 t.latNames[j] = base;
-                t.colours[j] = std::min(level, kHighestColour);
+                t.GiveColour(j, std::min(level, kHighestColour));
                 t.links[j][kLevel] = level;
                 t.links[j][kState] = 1;
                 std::int32_t further[2] = {t.links[j][kUp4], t.links[j][kUp5]};
@@ -141,7 +141,7 @@ std::vector<NewLateralBlock> NameLateralsByLevel(NamingTables& t, int option,
                     if (u < 1 || t.links[u][kState] != 0) continue;
                     const int joined = level + 1 + slot;
                     t.links[u][kLevel] = joined;
-                    t.colours[u] = std::min(joined, kHighestColour);
+                    t.GiveColour(u, std::min(joined, kHighestColour));
                     t.links[u][kState] = 2;
                     ++side;
                     t.latNames[u] = base + LateralNumberText(option, side);

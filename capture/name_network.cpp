@@ -88,7 +88,9 @@ private:
     CommandOutcome RecreateInLateralOrder();
     void PredictMatch(const std::vector<std::int32_t>& order, MatchForecast& forecast);
     void LabelLaterals(const std::vector<cad::Line>& network);
-    void SetColour(cad::Entity e, int colour);
+    // `given`: the naming gives the line this colour, which then replaces a
+    // true colour even where the index is the same.
+    void SetColour(cad::Entity e, int colour, bool given);
     cad::XDataList LinkDataOf(std::int32_t i) const;
     void RequireLayer(std::string_view layer);
     std::vector<std::int32_t> AddressesAt(const cad::Point3& p, std::string_view setName, double reach = 0);
@@ -141,9 +143,9 @@ void Naming::DefineLateralBlock() {
     b.AddCircle({0, 0, 0}, 2.25);
 }
 
-void Naming::SetColour(cad::Entity e, int colour) {
+void Naming::SetColour(cad::Entity e, int colour, bool given) {
     colour = std::clamp(colour, 0, cad::kColorByLayer);  // a level beyond the palette shows by layer
-    if (e.Color() == colour) return;
+    if (e.Color() == colour && !(given && e.HasTrueColor())) return;
     journal_.Keep(e);
     Step([&] { e.SetColor(colour); });
 }
@@ -167,7 +169,7 @@ void Naming::RequireLayer(std::string_view layer) {
 }
 
 void Naming::WriteColours() {
-    for (std::int32_t i = 1; i <= t_.n; ++i) SetColour(lines_[i], t_.colours[i]);
+    for (std::int32_t i = 1; i <= t_.n; ++i) SetColour(lines_[i], t_.colours[i], t_.given[i] != 0);
 }
 
 void Naming::KeepPathTable() {
@@ -239,8 +241,8 @@ bool Naming::SetUp(CommandOutcome& outcome) {
         t_.walkNames[p] = ItemString(dor, 8);
         t_.colours[p] = colour;
         if (mode_ != kModeManholes && row[kMainUp] > 0) {
-            SetColour(l, kNotMainColour);
-            t_.colours[p] = kNotMainColour;
+            SetColour(l, kNotMainColour, true);
+            t_.GiveColour(p, kNotMainColour);
         }
         t_.latNames[p] = ItemString(GroupOf(l, model::kLineApp), 8);
     }
@@ -457,8 +459,9 @@ CommandOutcome Naming::RecreateInLateralOrder() {
     // Each copy is built whole with its layer and colour, as the line made
     // and then moved to the layer and coloured (its data, written before
     // those two, lies after the fields they touch either way). A layer the
-    // drawing lacks, or a colour the setter would refuse, leaves it to the
-    // calls and the handler around them.
+    // drawing lacks, or a colour the setter would refuse, leaves the layer
+    // to the call and the handler around it; the colour comes over with
+    // the old line's other properties.
     std::optional<cad::EntityBatch> batch;
     std::string_view sewer;
     const bool coloursTaken = std::all_of(order.begin(), order.end(), [&](std::int32_t j) {
@@ -480,16 +483,18 @@ CommandOutcome Naming::RecreateInLateralOrder() {
                                : space.AddLine(old.StartPoint(), old.EndPoint());
         journal_.Created(copy);
         forecast.fresh.insert(copy.record());
+        // The copy is the old line but for its place in the order, the two
+        // groups written below and the colour the naming gave (the old
+        // line holds it by now): another application's data, the program's
+        // other groups, line type, weight and the rest come over as stored.
+        copy.CopyPropertiesAndXDataFrom(old);
         Step([&] { copy.SetXData(checkLink_, copyLink_[j]); });
         cad::XDataList& design = copyDesign_[j];
         if (design.Size() >= 2) {
             SetItemText(design, 8, t_.latNames[j]);
             Step([&] { copy.SetXData(checkDesign_, design); });
         }
-        if (!batch) {
-            Step([&] { copy.SetLayer(ctx_.sewerLayer); });
-            Step([&] { copy.SetColor(old.Color()); });
-        }
+        if (!batch) Step([&] { copy.SetLayer(ctx_.sewerLayer); });
         // Written: the room goes to the entities still to be made.
         copyLink_[j] = cad::XDataList{};
         copyDesign_[j] = cad::XDataList{};

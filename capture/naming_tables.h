@@ -37,8 +37,15 @@ struct NamingTables {
     std::vector<std::string> latNames;     // 0..n, design data item 8
     std::vector<std::string> walkNames;    // 0..n, link data item 8 as read: an earlier level walk's name
     std::vector<int> colours;              // 0..n, colour number of each line
+    // 0..n, 1 where the naming gave the line its colour: that colour then
+    // replaces whatever the line shows, a true colour included.
+    std::vector<std::uint8_t> given;
     int maxColour = 0;                     // highest colour before any recolouring
     std::vector<LateralRow> paths;         // 0..pathCount, row 0 unused
+    void GiveColour(std::int32_t line, int colour) {
+        colours[line] = colour;
+        given[line] = 1;
+    }
     std::int32_t PathCount() const { return paths.empty() ? 0 : static_cast<std::int32_t>(paths.size() - 1); }
 
     void Resize(std::int32_t lines) {
@@ -47,6 +54,7 @@ struct NamingTables {
         latNames.assign(lines + 1, std::string());
         walkNames.assign(lines + 1, std::string());
         colours.assign(lines + 1, 0);
+        given.assign(lines + 1, 0);
         paths.assign(1, LateralRow{});
         maxColour = 0;
     }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -204,6 +205,12 @@ double CalcPlanDistance(const Point3& p, const Point3& q) {
     const double dx = q[0] - p[0];
     const double dy = q[1] - p[1];
     return std::sqrt(dx * dx + dy * dy);
+}
+
+std::string FixedText(double value, int decimals) {
+    char text[400];  // room for any double's integer digits
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 }  // namespace talvo::common

@@ -16,7 +16,10 @@ using Point3 = std::array<double, 3>;
 // negative one, the point as separator ("-0.25", " 12.34", " 0.00").
 // OverflowError when value x 10^decimals does not fit 32 bits.
 std::string FormatNumber(double value, int decimals);
-// The same for 0..9 decimals written at `out` (room for 24 chars); returns
+// `value` as printf's "%.*f" gives it, with no blank before it and no
+// limit on its size: for log and message texts, which are not columns.
+std::string FixedText(double value, int decimals);
+// The same as FormatNumber for 0..9 decimals written at `out` (room for 24 chars); returns
 // the end.
 char* WriteFixed(char* out, double value, int decimals);
 

@@ -13,6 +13,7 @@
 #include "engine/arithmetic.h"
 #include "engine/connection.h"
 #include "engine/criteria_check.h"
+#include "engine/given_slopes.h"
 #include "engine/inverts.h"
 #include "engine/line_design.h"
 #include "engine/option_code.h"
@@ -36,6 +37,7 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
     Engine e(data, sv);
     e.reuseDesigns = options.reuseDesigns;
     model::DesignRun run(data, sv.report, command);
+    NoteGivenSlopes(e);
     try {
         R result = body(e, run);
         // Esc in any of its passes: the closing line says where.
@@ -43,12 +45,14 @@ R Guarded(model::ProjectData& data, Services& sv, const EngineOptions& options, 
             run.StoppedByEsc(e.escStop, options.escStopSaidBy);
             if constexpr (requires { result.escStop; }) result.escStop = e.escStop;
         }
-        // A given size dropped on a road that reported no design.
+        // A given size dropped, or a given slope raised, on a road that reported no design.
         ReportDroppedGivenSizes(e);
+        ReportChangedGivenSlopes(e);
         sv.report.ClearProgress();
         return result;
     } catch (const std::exception& ex) {
         ReportDroppedGivenSizes(e);
+        ReportChangedGivenSlopes(e);
         // A value beyond the records' range names the line it arose in.
         std::string what = ex.what();
         const bool overflow = dynamic_cast<const ArithmeticFault*>(&ex) || dynamic_cast<const common::OverflowError*>(&ex);
@@ -100,6 +104,7 @@ CriteriaReport ReportDesign(Engine& e, const char* command) {
                  (anyArea ? "the rain figures give no rainfall intensity (see the lines named below)"
                           : "the drawing has no catchment areas or inflows"));
     ReportDroppedGivenSizes(e);
+    ReportChangedGivenSlopes(e);
     return CheckDesignCriteria(e);
 }
 
@@ -135,6 +140,16 @@ std::string QsolveFailure(Engine& e, std::int32_t i) {
     // A full-flow line keeps the diameter it is given: Solve gives it none.
     if (e.fullFlowWithoutSize.count(i) > 0) why += ": type its diameter, or take \"F\" out of its code";
     return "Calculation Error , Please Solve : " + LineNames(e, i) + ": " + why;
+}
+
+// The lines of a Qsolve refusal, counted, and the first named with its
+// break: "1 line over the full-bore capacity (line 17 (559-558): flow ...)".
+std::string FailedLines(const CriteriaReport& criteria, const std::vector<std::size_t>& at, const char* what) {
+    const auto k = static_cast<std::int32_t>(at.size());
+    std::string text = common::Counted(k, "line", "lines") + what;
+    if (k == 0) return text;
+    text += " (" + std::string(k > 1 ? "the first, " : "") + criteria.breaks[at.front()].Named();
+    return text + (k > 1 ? "; the others named above)" : ")");
 }
 
 }  // namespace
@@ -253,13 +268,15 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         // pass could not link, are not a checked design.
         if (criteria.overloaded > 0 || criteria.withoutSize > 0 ||
             network.connection == ConnectOutcome::OverfullJunction) {
-            auto lines = [](std::int32_t k) { return common::Counted(k, "line", "lines"); };
             std::string why;
-            if (criteria.overloaded > 0) why += lines(criteria.overloaded) + " over the full-bore capacity";
+            if (criteria.overloaded > 0)
+                why += FailedLines(criteria, criteria.overloadedAt, " over the full-bore capacity");
             if (criteria.withoutSize > 0)
-                why += (why.empty() ? "" : ", ") + lines(criteria.withoutSize) + " without a size";
+                why += (why.empty() ? "" : ", ") + FailedLines(criteria, criteria.withoutSizeAt, " without a size");
             if (network.connection == ConnectOutcome::OverfullJunction)
                 why += (why.empty() ? "" : ", ") + std::string("a junction with more than three incoming lines (Error#44)");
+            // Named in a box, as the level and size refusals are.
+            if (criteria.overloaded > 0 || criteria.withoutSize > 0) services.Message("Qsolve failed: " + why);
             run.EndsAs("failed: " + why);
             services.report.ClearProgress();
             data.SolveMode = "D";

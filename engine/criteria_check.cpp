@@ -1,10 +1,10 @@
 #include "engine/criteria_check.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "common/counted.h"
+#include "common/format.h"
 #include "common/print_form.h"
 #include "common/text.h"
 #include "engine/canal_height.h"
@@ -20,15 +20,11 @@ namespace talvo::engine {
 
 namespace {
 
+constexpr std::string_view kCriteriaLog = "Criteria: ";
+
 // Levels are held in single precision: a centimetre's fraction is not a
 // break.
 constexpr double kLevelTolerance = 0.005;
-
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 // A name read from a file may be padded with NULs: they are no part of it.
 std::string Name(const model::FixedText<8>& t) { return model::ManholeNameText(t.Content()); }
@@ -57,7 +53,7 @@ std::string PeriodWithoutRain(const model::ProjectSettings& p, const model::Sewe
     return "return period " + common::PlainForm(s.Period, common::Precision::Single) +
            " matches neither project return period (" + common::PlainForm(p.Rain1.ReturnPeriod) + ", " +
            common::PlainForm(p.Rain2.ReturnPeriod) + "): its rainfall intensity is not worked out (kept " +
-           Fixed(s.Inten, 2) + " mm/h)";
+           common::FixedText(s.Inten, 2) + " mm/h)";
 }
 
 // A line with catchment that its rain figures give no intensity carries
@@ -69,7 +65,7 @@ bool WithoutRainfall(const model::SewerLine& s, const model::LineResult& r) {
 std::string NoRainfallText(const model::ProjectSettings& p, const model::SewerLine& s, const model::LineResult& r) {
     return "rainfall intensity 0 mm/h: the rain figures of return period " +
            common::PlainForm(s.Period, common::Precision::Single) + " (storm " +
-           std::to_string(RainOfPeriod(p, s)) + ") give none, so the " + Fixed(r.AreaTotal, 3) +
+           std::to_string(RainOfPeriod(p, s)) + ") give none, so the " + common::FixedText(r.AreaTotal, 3) +
            " ha draining to it carry no flow; type the rain figures in the project window (Intencity)";
 }
 
@@ -78,14 +74,14 @@ std::string CanalBreakText(const model::SewerLine& s, const PipeBreak& b) {
     const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
     switch (b.criterion) {
     case Criterion::DepthRatio:
-        return "y/b " + Fixed(b.value, 3) + " above the limit " + Fixed(b.limit, 3) + " of bed width " +
-               Fixed(s.Dia, 2) + " m";
+        return "y/b " + common::FixedText(b.value, 3) + " above the limit " + common::FixedText(b.limit, 3) + " of bed width " +
+               common::FixedText(s.Dia, 2) + " m";
     case Criterion::Velocity:
-        return "velocity " + Fixed(b.value, 2) + " m/s above the limit " + Fixed(b.limit, 2) + " m/s";
+        return "velocity " + common::FixedText(b.value, 2) + " m/s above the limit " + common::FixedText(b.limit, 2) + " m/s";
     case Criterion::CrownAboveGround:
-        return "canal top " + Fixed(-b.value, 2) + " m above the ground at " + at;
+        return "canal top " + common::FixedText(-b.value, 2) + " m above the ground at " + at;
     default:
-        return "cover " + Fixed(b.value, 2) + " m over the canal top below the minimum " + Fixed(b.limit, 2) +
+        return "cover " + common::FixedText(b.value, 2) + " m over the canal top below the minimum " + common::FixedText(b.limit, 2) +
                " m at " + at;
     }
 }
@@ -95,27 +91,31 @@ std::string PipeBreakText(Engine& e, std::int32_t i, const PipeBreak& b) {
     const model::SewerLine& s = e.Line(i);
     if (IsCanal(s)) return CanalBreakText(s, b);
     const double flow = e.Result(i).Qd;
-    const std::string size = " of " + Fixed(s.Dia, 0) + " mm";
+    const std::string size = " of " + common::FixedText(s.Dia, 0) + " mm";
     const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
     switch (b.criterion) {
     case Criterion::OverCapacity:
-        return "flow " + Fixed(flow, 1) + " l/s is " + Fixed(b.value, 2) + " times its full-bore capacity " +
-               Fixed(flow / b.value, 1) + " l/s";
+        return "flow " + common::FixedText(flow, 1) + " l/s is " + common::FixedText(b.value, 2) + " times its full-bore capacity " +
+               common::FixedText(flow / b.value, 1) + " l/s";
     case Criterion::DepthRatio:
-        return "y/D " + Fixed(b.value, 3) + " above the limit " + Fixed(b.limit, 3) + size;
+        return "y/D " + common::FixedText(b.value, 3) + " above the limit " + common::FixedText(b.limit, 3) + size;
     case Criterion::SlopeBelowMinimum:
-        return "slope " + Fixed(b.value, 4) + " below the minimum " + Fixed(b.limit, 4) + size +
+        return "slope " + common::FixedText(b.value, 4) + " below the minimum " + common::FixedText(b.limit, 4) + size +
                " (existing line, kept)";
     case Criterion::Velocity:
-        return "velocity " + Fixed(b.value, 2) + " m/s above the limit " + Fixed(b.limit, 2) + " m/s" + size;
+        return "velocity " + common::FixedText(b.value, 2) + " m/s above the limit " + common::FixedText(b.limit, 2) + " m/s" + size;
     case Criterion::CrownAboveGround:
-        return "crown " + Fixed(-b.value, 2) + " m above the ground at " + at;
+        return "crown " + common::FixedText(-b.value, 2) + " m above the ground at " + at;
     default:
-        return "cover " + Fixed(b.value, 2) + " m below the minimum " + Fixed(b.limit, 2) + " m at " + at;
+        return "cover " + common::FixedText(b.value, 2) + " m below the minimum " + common::FixedText(b.limit, 2) + " m at " + at;
     }
 }
 
 }  // namespace
+
+std::string CriterionBreak::Named() const {
+    return text.rfind(kCriteriaLog, 0) == 0 ? text.substr(kCriteriaLog.size()) : text;
+}
 
 static_assert(static_cast<int>(Criterion::NoFall) < 16, "two bits a criterion in PipeBreaks::Bits");
 
@@ -137,10 +137,10 @@ bool ExistingWithoutFall(const model::SewerLine& s) { return HasOption(s, 'E') &
 std::string NoFallText(Engine& e, std::int32_t i) {
     const model::SewerLine& s = e.Line(i);
     const double flow = e.Result(i).Qd;
-    const std::string over = flow > 0 ? ": its " + Fixed(flow, 1) + " l/s is over its capacity" : "";
+    const std::string over = flow > 0 ? ": its " + common::FixedText(flow, 1) + " l/s is over its capacity" : "";
     if (s.Slope < 0)
-        return "existing line rises " + Fixed(-s.Slope * s.Len, 2) + " m to " + Name(s.St2) + " (slope " +
-               Fixed(s.Slope, 4) + "): it carries no flow by gravity" + over;
+        return "existing line rises " + common::FixedText(-s.Slope * s.Len, 2) + " m to " + Name(s.St2) + " (slope " +
+               common::FixedText(s.Slope, 4) + "): it carries no flow by gravity" + over;
     return "existing line has no slope: type its slope or both of its levels; laid flat, it carries no flow by "
            "gravity" +
            over;
@@ -240,10 +240,14 @@ bool WithoutSize(Engine& e, std::int32_t i) {
 std::string WithoutSizeText(Engine& e, std::int32_t i) {
     const model::SewerLine& s = e.Line(i);
     const double flow = e.Result(i).Qd;
-    if (s.Dia != 0) return "size " + Fixed(s.Dia, 0) + " lies beyond the table's last row";
+    if (s.Dia != 0) return "size " + common::FixedText(s.Dia, 0) + " lies beyond the table's last row";
     if (HasOption(s, 'E')) return "existing line without a size: type its size";
-    if (e.fullFlowWithoutSize.count(i) > 0) return "no size for " + Fixed(flow, 1) + " l/s: " + kFullFlowWithoutSize;
-    return "no size found for " + Fixed(flow, 1) + " l/s";
+    if (e.fullFlowWithoutSize.count(i) > 0) return "no size for " + common::FixedText(flow, 1) + " l/s: " + kFullFlowWithoutSize;
+    // The size its flow needs is beside the point: the table ends below
+    // the pipe entering it.
+    if (const std::string beyond = IsCanal(s) ? std::string() : IncomingBeyondTableText(e, i); !beyond.empty())
+        return "no size for " + common::FixedText(flow, 1) + " l/s: " + beyond;
+    return "no size found for " + common::FixedText(flow, 1) + " l/s";
 }
 
 namespace {
@@ -295,7 +299,7 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
     bool broken = false;
     auto add = [&](Criterion c, LineEnd end, double value, double limit, const std::string& what) {
         CriterionBreak b{i, c, end, value, limit, ""};
-        b.text = "Criteria: " + LineNames(e, i) + ": " + what;
+        b.text = std::string(kCriteriaLog) + LineNames(e, i) + ": " + what;
         broken = true;
         out.breaks.push_back(std::move(b));
     };
@@ -312,7 +316,7 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
         add(Criterion::NoRainfall, LineEnd::Start, 0, 0, NoRainfallText(settings, s, r));
     if (!(s.Len > 0))
         add(Criterion::ZeroLength, LineEnd::Start, s.Len, 0,
-            "length " + Fixed(s.Len, 2) + " m: no slope or drop can be designed");
+            "length " + common::FixedText(s.Len, 2) + " m: no slope or drop can be designed");
     if (e.divisionFailed.count(i) > 0)
         add(Criterion::DivisionFailed, LineEnd::Start, 0, 0,
             "a division by zero in its design (drop set to 0): its results are not a design");
@@ -325,24 +329,29 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
             const double height = static_cast<float>(static_cast<double>(s.InvUp) - e.Line(w).InvDown);
             if (height > kLevelTolerance)
                 add(Criterion::UphillJunction, LineEnd::Start, height, 0,
-                    "its invert at " + Name(s.St1) + " lies " + Fixed(height, 2) + " m above that of " +
+                    "its invert at " + Name(s.St1) + " lies " + common::FixedText(height, 2) + " m above that of " +
                         LineNames(e, w) + " entering there: water would flow uphill");
         }
     }
+    // The last break added counts the line among `count`.
+    auto counts = [&](std::int32_t& count, std::vector<std::size_t>& at) {
+        ++count;
+        at.push_back(out.breaks.size() - 1);
+    };
     if (ExistingWithoutFall(s)) {
         add(Criterion::NoFall, LineEnd::Start, s.Slope, 0, NoFallText(e, i));
-        if (s.Dia > 0 && r.Qd > 0) ++out.overloaded;
+        if (s.Dia > 0 && r.Qd > 0) counts(out.overloaded, out.overloadedAt);
     }
     if (WithoutSize(e, i)) {
         add(Criterion::NoSize, LineEnd::End, s.Dia, 0, WithoutSizeText(e, i));
-        ++out.withoutSize;
+        counts(out.withoutSize, out.withoutSizeAt);
         return broken;
     }
     PipeBreaks breaks = canal ? CanalBreaks(e, i) : PipeHydraulicBreaks(e, i);
     if (!canal) AddPipeCoverBreaks(e, i, breaks);
     for (const PipeBreak& b : breaks) {
         add(b.criterion, b.end, b.value, b.limit, PipeBreakText(e, i, b));
-        if (b.criterion == Criterion::OverCapacity) ++out.overloaded;
+        if (b.criterion == Criterion::OverCapacity) counts(out.overloaded, out.overloadedAt);
     }
     return broken;
 }

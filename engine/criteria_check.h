@@ -49,7 +49,9 @@ struct CriterionBreak {
     LineEnd end = LineEnd::Start;
     double value = 0;
     double limit = 0;
-    std::string text;   // the log line
+    std::string text;   // the log line: "Criteria: " and the named break
+    // The break named by its line, as the log line has it after "Criteria: ".
+    std::string Named() const;
 };
 
 struct CriteriaReport {
@@ -57,6 +59,9 @@ struct CriteriaReport {
     std::int32_t linesBroken = 0;
     std::int32_t overloaded = 0;   // over full-bore capacity
     std::int32_t withoutSize = 0;
+    // The break that counts each of those lines, in line order (indices
+    // into breaks), for a refusal to name them.
+    std::vector<std::size_t> overloadedAt, withoutSizeAt;
     // Lines whose minimum depth is 0: the method lets their crowns lie at
     // ground level, which breaks nothing but is seldom meant.
     std::vector<std::int32_t> withoutCover;

@@ -58,6 +58,9 @@ struct Engine {
     // Sizes given by the code "D" that the pipe choice dropped in this
     // command because they do not carry the flow (ReportDroppedGivenSizes).
     std::map<std::int32_t, DroppedGivenSize> droppedGivenSizes;
+    // Slopes given by the code "S" as this command found them, by line
+    // (ReportChangedGivenSlopes).
+    std::map<std::int32_t, float> givenSlopes;
     // Reuse a line's design, or a pipe choice, when its inputs are those of
     // one already made in this command (engine/reuse/).
     bool reuseDesigns = true;

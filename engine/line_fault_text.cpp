@@ -1,7 +1,7 @@
 #include "engine/line_fault_text.h"
 
-#include <cstdio>
 
+#include "common/format.h"
 #include "engine/intensity.h"
 #include "model/network_line_name.h"
 
@@ -9,13 +9,7 @@ namespace talvo::engine {
 
 namespace {
 
-std::string Fixed(double v, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-std::string Level(double v) { return Fixed(v, 2); }
+std::string Level(double v) { return common::FixedText(v, 2); }
 
 }  // namespace
 
@@ -56,9 +50,9 @@ std::string DesignDataFaultText(const model::SewerLine& s) {
 }
 
 std::string GroundSlopeText(const model::SewerLine& s, double g, double taken) {
-    return LineByManholes(s) + ": its ground slope " + Fixed(g, 3) + " (ground levels " + Level(s.GrUp) + " and " +
+    return LineByManholes(s) + ": its ground slope " + common::FixedText(g, 3) + " (ground levels " + Level(s.GrUp) + " and " +
            Level(s.GrDown) + " over " + Level(s.Len) +
-           " m) lies outside -0.100 to 0.400, and the design takes the slope " + Fixed(taken, 3) +
+           " m) lies outside -0.100 to 0.400, and the design takes the slope " + common::FixedText(taken, 3) +
            ": check its ground levels and length in the Sewer table";
 }
 

@@ -1,21 +1,10 @@
 #include "engine/outlet_reach.h"
 
-#include <cstdio>
-
+#include "common/format.h"
 #include "model/imported_lines.h"
 #include "model/outlet_blocks.h"
 
 namespace talvo::engine {
-
-namespace {
-
-std::string Fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
-}  // namespace
 
 std::vector<std::int32_t> LinesReachingNoOutlet(Engine& e) {
     std::vector<std::int32_t> out;
@@ -31,8 +20,8 @@ std::vector<std::int32_t> LinesReachingNoOutlet(Engine& e) {
 
 std::string ReachingNoOutletText(Engine& e, std::int32_t i) {
     const model::SewerLine& s = e.Line(i);
-    return LineNames(e, i) + " ends at (" + Fixed(s.X2, 2) + ", " + Fixed(s.Y2, 2) +
-           "), where no line continues and no outlet block stands: its " + Fixed(e.Result(i).Qd, 1) +
+    return LineNames(e, i) + " ends at (" + common::FixedText(s.X2, 2) + ", " + common::FixedText(s.Y2, 2) +
+           "), where no line continues and no outlet block stands: its " + common::FixedText(e.Result(i).Qd, 1) +
            " l/s leave the network there";
 }
 

@@ -96,13 +96,11 @@ void NumberBranches(Engine& e) {
         const model::PathRow& p = d.PathTable[static_cast<std::size_t>(row)];
         std::int32_t cur = e.Valid(p.Head);
         if (cur == 0) continue;
-        e.Result(cur).CumLen = 0;
         for (std::int32_t steps = 0; steps <= n; ++steps) {
             e.Link(cur).Path = row;
             if (cur == p.End) break;
             const std::int32_t down = e.Down(cur);
             if (down == 0) break;
-            e.Result(down).CumLen = e.Line(cur).Len + e.Result(cur).CumLen;
             cur = down;
         }
     }

@@ -11,8 +11,8 @@ namespace talvo::engine {
 // re-points a line's main upstream link to the line of its own lateral.
 void BuildPaths(Engine& e);
 
-// BuildPaths, then the path order of the lateral table and each line's
-// length along its path above it (CumLen, 0 for a head line).
+// BuildPaths, then the path order of the lateral table and the lines' path
+// numbers in that order. CumLen keeps the one meaning BuildPaths gives it.
 void NumberBranches(Engine& e);
 
 }  // namespace talvo::engine

@@ -19,6 +19,10 @@ using common::kPi;
 
 namespace {
 
+// The choice's cause when no size may follow a pipe entering the manhole;
+// its stop names that pipe (IncomingBeyondTableText).
+constexpr char kIncomingBeyondTable[] = "a pipe entering its manhole is larger than every table size";
+
 void Hydraulics(Engine& e, std::int32_t line) {
     if (LineHydraulics(e, line) && e.d.StopFlag == "esc") e.d.StopFlag = "err";
 }
@@ -102,7 +106,7 @@ const char* ChooseSize(Engine& e, std::int32_t line) {
         const double c = LargestIncoming(incoming, e.DiaRowAt(i).Dia);
         while (i <= count && e.DiaRowAt(i).Dia < c) ++i;
         // A pipe entering the manhole larger than every table size.
-        if (i > count) return "a pipe entering its manhole is larger than every table size";
+        if (i > count) return kIncomingBeyondTable;
         const model::DiaRow& row = e.DiaRowAt(i);
         const double n = CodeNOr(s, row.N);
         e.d.CurrentN = n;
@@ -164,6 +168,29 @@ IncomingSizes IncomingOf(Engine& e, std::int32_t line) {
     return {counted(u), {counted(e.Up2(u)), counted(e.Up3(u))}};
 }
 
+std::int32_t IncomingBeyondTable(Engine& e, std::int32_t line) {
+    const std::int32_t count = e.DiaCount();
+    if (count == 0) return 0;
+    const double largest = e.DiaRowAt(count).Dia;
+    std::int32_t beyond = 0;
+    for (const std::int32_t w : e.Incoming(line)) {
+        if (w <= 0) continue;
+        const model::SewerLine& p = e.Line(w);
+        if (IsCanal(p) || HasOption(p, 'E') || !(p.Dia > largest)) continue;
+        if (beyond == 0 || p.Dia > e.Line(beyond).Dia) beyond = w;
+    }
+    return beyond;
+}
+
+std::string IncomingBeyondTableText(Engine& e, std::int32_t line) {
+    const std::int32_t w = IncomingBeyondTable(e, line);
+    if (w == 0) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, " mm of %s entering it, and the table ends at %.0f mm",
+                  LineNames(e, w).c_str(), static_cast<double>(e.DiaRowAt(e.DiaCount()).Dia));
+    return "no line may be smaller than the " + std::to_string(std::lround(e.Line(w).Dia)) + text;
+}
+
 const char* ChoosePipe(Engine& e, std::int32_t line) {
     if (line <= 0) return nullptr;
     if (IsCanal(e.Line(line))) return nullptr;
@@ -195,6 +222,9 @@ void ReportDroppedGivenSizes(Engine& e) {
 void StopChoice(Engine& e, std::int32_t line, const char* cause) {
     e.d.StopFlag = "esc";
     e.d.StopCause = cause;
+    // A recalled choice stops as the first did: named by the pipe entering.
+    if (cause == kIncomingBeyondTable)
+        if (std::string named = IncomingBeyondTableText(e, line); !named.empty()) e.d.StopCause = std::move(named);
     e.d.StopLine = line;
 }
 

@@ -2,6 +2,7 @@
 // Choice of a pipe size from the diameter table for a line's design flow.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/engine.h"
 
@@ -39,5 +40,14 @@ struct IncomingSizes {
     float sides[2] = {0, 0};
 };
 IncomingSizes IncomingOf(Engine& e, std::int32_t line);
+
+// The line entering `line`'s upstream manhole whose pipe, counted as
+// IncomingOf counts it, is larger than every table size (the largest such);
+// 0 when none. No size serves `line` then: none may be smaller than it.
+std::int32_t IncomingBeyondTable(Engine& e, std::int32_t line);
+// Why no size serves `line` then, naming that line: "no line may be
+// smaller than the 1200 mm of line 16 (560-559) entering it, and the table
+// ends at 1000 mm"; empty when no pipe entering is beyond the table.
+std::string IncomingBeyondTableText(Engine& e, std::int32_t line);
 
 }  // namespace talvo::engine

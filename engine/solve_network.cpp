@@ -263,25 +263,34 @@ void ApplyGroundSlopes(Engine& e) {
     }
 }
 
-void MeasurePaths(Engine& e) {
+// The length from each path's head to each line's downstream end, which
+// the first estimate of a line's time of flow takes. It is the design's
+// own: the lines keep CumLen as the path building left it (from the line
+// to its path's end), the chainage every sheet and station block shows.
+// A line no head's walk reaches takes the measure the path building gave it.
+std::vector<float> LengthsFromHeads(Engine& e) {
     model::ProjectData& d = e.d;
+    std::vector<float> fromHead(static_cast<std::size_t>(std::max(d.LineCount, 0)) + 1, 0.0f);
+    for (std::int32_t i = 1; i <= d.LineCount; ++i) fromHead[static_cast<std::size_t>(i)] = e.Result(i).CumLen;
     for (std::int32_t k = 1; k <= d.PathCount; ++k) {
         const model::PathRow& p = d.PathTable[static_cast<std::size_t>(k)];
         std::int32_t cur = e.Valid(p.Head);
         if (cur == 0) continue;
-        e.Result(cur).CumLen = e.Line(cur).Len;
+        fromHead[static_cast<std::size_t>(cur)] = e.Line(cur).Len;
         for (std::int32_t steps = 0; steps < d.LineCount && cur != p.End; ++steps) {
             const std::int32_t down = e.Down(cur);
             if (down == 0) break;
-            e.Result(down).CumLen = ToSingle(static_cast<double>(e.Result(cur).CumLen) + e.Line(down).Len);
+            fromHead[static_cast<std::size_t>(down)] =
+                ToSingle(static_cast<double>(fromHead[static_cast<std::size_t>(cur)]) + e.Line(down).Len);
             cur = down;
         }
     }
+    return fromHead;
 }
 
 // Defaults and first estimates of times, intensities and flows. False
 // when an intensity curve is out of order.
-bool EstimateFlows(Engine& e) {
+bool EstimateFlows(Engine& e, const std::vector<float>& fromHead) {
     model::ProjectSettings& p = e.d.Settings;
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         e.currentLine = i;
@@ -290,7 +299,7 @@ bool EstimateFlows(Engine& e) {
         FillLineDefaults(p, s);
         s.Mindep = model::StartDepthUsed(s.Mindep);
         const double v = r.Vd != 0 ? r.Vd : 1.0;
-        if (e.SetsTime(i)) s.CT = ToSingle(p.InletTime + r.CumLen / v / 60);
+        if (e.SetsTime(i)) s.CT = ToSingle(p.InletTime + fromHead[static_cast<std::size_t>(i)] / v / 60);
         const double t = std::max<double>(s.CT, p.Rain1.MinTc);
         if (!SetLineIntensity(p, s, t)) {
             RunoffDataError(e, i);
@@ -396,12 +405,12 @@ NetworkOutcome SolveNetwork(Engine& e) {
             s.Slope = ToSingle((s.InvUp - s.InvDown) / static_cast<double>(s.Len));
     }
     ApplyGroundSlopes(e);
-    MeasurePaths(e);
+    const std::vector<float> fromHead = LengthsFromHeads(e);
     // An existing line still without a slope takes none from the next
     // line's invert, which the last design placed: it stays flat, and the
     // criteria name it.
     for (std::int32_t i = 1; i <= n; ++i) e.Line(i).SlopeIn = e.Line(i).Slope;
-    if (!EstimateFlows(e)) return out;
+    if (!EstimateFlows(e, fromHead)) return out;
     DesignPaths(e);
     e.sv.Log("Solve...");
     model::AssignSheets(d, 0, [&](std::string_view text) { e.sv.Message(text); });

@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "common/leading_number.h"
 #include "common/print_form.h"
+#include "common/record_value.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "engine/commands.h"
@@ -102,7 +103,6 @@ private:
 
 // Project settings of a project that starts from a sheet.
 void FreshProjectDefaults(model::ProjectData& d) {
-    d.SheetFormat = 1;
     model::ProjectSettings& s = d.Settings;
     s.DiaSelect = 3;
     s.MinHD = 0.3;
@@ -199,40 +199,37 @@ std::string SlopeChange(const model::ProjectData& d, const model::SewerLine& s, 
 // invert follows its upstream invert and slope. A level given is as-built
 // data, which keeps the upstream invert.
 std::string LevelChange(const model::SewerLine& s, const GivenValue& g, bool asBuilt) {
-    const std::string was = common::FormatNumber(g.value, 2);
+    const auto [was, now] = common::DistinctFixedForms(g.value, g.field == kInvUp ? s.InvUp : s.InvDown, 2);
     const std::string head = std::string(g.field == kInvUp ? "Upstream" : "Downstream") + " invert of line " +
                              LineName(s) + " (row " + std::to_string(g.sheetRow) + ") changed by the check from " +
-                             std::string(common::Trim(was)) + " to " +
-                             std::string(common::Trim(common::FormatNumber(g.field == kInvUp ? s.InvUp : s.InvDown, 2))) +
-                             ": ";
+                             was + " to " + now + ": ";
     if (engine::HasOption(s, 'E'))
         return head + "the downstream invert of an existing line is its upstream invert less its length times its slope";
     return head + "the check places the levels of every line not coded \"E\"" +
-           (asBuilt && g.field == kInvUp ? "; its as-built data keeps " + std::string(common::Trim(was)) : "") +
+           (asBuilt && g.field == kInvUp ? "; its as-built data keeps " + was : "") +
            " (code the line \"E\" to keep its upstream invert)";
 }
 
 // An engineer's size, slope or level never goes silently: every line whose
-// size or slope the check pass changed from the one its row gave, or whose
-// level it placed elsewhere (to the centimetre), is named, with the reason.
+// size, slope or level the check pass changed from the one its row gave (at
+// the record's precision) is named, with the reason.
 void ReportChangedValues(ExcelContext& ctx, const std::vector<GivenValue>& given, bool asBuilt) {
     const model::ProjectData& d = ctx.data;
     for (const GivenValue& g : given) {
         if (!d.IsLine(g.line)) continue;
         const model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(g.line)];
         if (g.field == kInvUp || g.field == kInvDown) {
-            const float now = g.field == kInvUp ? s.InvUp : s.InvDown;
-            if (common::FormatNumber(now, 2) != common::FormatNumber(g.value, 2))
+            if (!common::SameDistance(g.field == kInvUp ? s.InvUp : s.InvDown, g.value))
                 ctx.reporter.LogMessage(LevelChange(s, g, asBuilt));
             continue;
         }
         const bool size = g.field == kDia;
         const float now = size ? s.Dia : s.Slope;
-        if (SameAsShown(now, g.value)) continue;
-        const std::string was = common::PlainForm(g.value, common::Precision::Single);
+        if (common::SameRecordValue(now, g.value)) continue;
+        const auto [was, nowText] = common::DistinctPlainForms(g.value, now);
         ctx.reporter.LogMessage(std::string(size ? "Size" : "Slope") + " of line " + LineName(s) + " (row " +
-                                std::to_string(g.sheetRow) + ") changed by the check from " + was + " to " +
-                                common::PlainForm(now, common::Precision::Single) + ": " +
+                                std::to_string(g.sheetRow) + ") changed by the check from " + was + " to " + nowText +
+                                ": " +
                                 (size ? SizeChange(d, g.value) : SlopeChange(d, s, g.value)) +
                                 (asBuilt ? "; its as-built data keeps " + was : std::string()) +
                                 (size ? " (code the line \"E\" to keep its size)" : ""));
@@ -254,19 +251,19 @@ std::vector<LineDesign> DesignsOf(const model::ProjectData& d) {
 }
 
 // What the check changed on a line: "size 300 to 350, upstream invert
-// 101.23 to 101.10"; levels to the centimetre; empty for none.
+// 101.23 to 101.10"; a value equal at the record's precision is no change;
+// levels shown to the centimetre, or further where that reads alike.
 std::string DesignChanges(const LineDesign& was, const model::SewerLine& s) {
     std::string text;
-    const auto add = [&](const char* what, const std::string& from, const std::string& to) {
-        if (from == to) return;
-        text += (text.empty() ? "" : ", ") + std::string(what) + " " + from + " to " + to;
+    const auto add = [&](const char* what, float from, float to, bool level) {
+        if (level ? common::SameDistance(from, to) : common::SameRecordValue(from, to)) return;
+        const auto [a, b] = level ? common::DistinctFixedForms(from, to, 2) : common::DistinctPlainForms(from, to);
+        text += (text.empty() ? "" : ", ") + std::string(what) + " " + a + " to " + b;
     };
-    const auto plain = [](float v) { return common::PlainForm(v, common::Precision::Single); };
-    const auto level = [](float v) { return std::string(common::Trim(common::FormatNumber(v, 2))); };
-    add("size", plain(was.dia), plain(s.Dia));
-    add("slope", plain(was.slope), plain(s.Slope));
-    add("upstream invert", level(was.invUp), level(s.InvUp));
-    add("downstream invert", level(was.invDown), level(s.InvDown));
+    add("size", was.dia, s.Dia, false);
+    add("slope", was.slope, s.Slope, false);
+    add("upstream invert", was.invUp, s.InvUp, true);
+    add("downstream invert", was.invDown, s.InvDown, true);
     return text;
 }
 
@@ -285,8 +282,7 @@ std::string StoppedCheckRecords(ExcelContext& ctx, const std::vector<LineDesign>
     }
     moved.Log(ctx.reporter,
               "Syncronize: the check changed " + common::Counted(moved.Count(), "line", "lines") +
-                  " before it stopped:",
-              " more lines changed");
+                  " before it stopped:");
     std::string kept;
     if (taken > 0) kept = "the " + common::Counted(taken, "value", "values") + " the sheet gave";
     if (moved.Count() > 0)
@@ -374,7 +370,7 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
         model::SewerLine& s = d.SewerLines[static_cast<std::size_t>(j)];
         const std::vector<std::int64_t> found = matcher.FindAll(s);
         if (found.empty()) {
-            if (unmatched.size() < 10) unmatched.push_back(LineName(s));
+            unmatched.push_back(LineName(s));
             continue;
         }
         ++matched;
@@ -418,13 +414,11 @@ std::int32_t SynchroniseLines(ExcelContext& ctx, const std::vector<ImportRow>& r
                             (left > 0 ? "; " + common::Counted(left, "row", "rows") + " of " +
                                             std::to_string(rows.size()) + " not taken"
                                       : std::string()));
-    const std::int32_t missing = d.LineCount - matched;
-    if (missing > 0) {
-        std::string names;
-        for (const std::string& n : unmatched) names += (names.empty() ? "" : ", ") + n;
-        ctx.reporter.LogMessage("No row for " + std::to_string(missing) + " lines: " + names +
-                                (missing > static_cast<std::int32_t>(unmatched.size()) ? ", ..." : ""));
-    }
+    // Every line without a row, by name: the surveyor adds their rows.
+    if (!unmatched.empty())
+        ctx.reporter.LogMessage("No row for " +
+                                common::Counted(static_cast<std::int64_t>(unmatched.size()), "line", "lines") + ": " +
+                                common::ListText(unmatched));
     use.Log(ctx.reporter);
     notes.Log(ctx.reporter);
     changes.Log(ctx.reporter);
@@ -547,8 +541,7 @@ ExchangeResult RunExchangeSteps(ExcelContext& ctx, ExchangeRequest& request, boo
         result.leftOut = leftOut.Count();
         leftOut.Log(ctx.reporter,
                     "Import Xls: " + common::Counted(leftOut.Count(), "row", "rows") + " of sheet \"" + sheet->Name() +
-                        "\" left out; the import makes no line of " + (leftOut.Count() == 1 ? "it:" : "them:"),
-                    " more rows left out");
+                        "\" left out; the import makes no line of " + (leftOut.Count() == 1 ? "it:" : "them:"));
         if (rows.empty())
             return RefuseNaming(
                 ctx, "No row of sheet \"" + sheet->Name() + "\" gives a line (see the log): nothing imported.");

@@ -12,8 +12,8 @@
 // does its as-built data), and, in a synchronisation, rows that match no
 // loaded line, lines that more than one row matches (the first is taken)
 // and every value the sheet changed in a line (a cell that holds the
-// line's value as shown changes nothing, so a workbook read back untouched
-// changes no record). The sheet's end points never part the network: the
+// line's value at the record's precision changes nothing, so a workbook read
+// back untouched changes no record); every one is named, never counted. The sheet's end points never part the network: the
 // lines stay joined as the drawing joins them (excel/kept_joins.h), and
 // the log names the manholes whose points were not taken.
 //

@@ -184,13 +184,11 @@ void KeptJoins::Log(cad::Reporter& reporter) const {
     parted_.Log(reporter,
                 "Syncronize: at " + common::Counted(parted_.Count(), "manhole", "manholes") +
                     " the sheet's end points would part lines the drawing joins or join lines it keeps apart; the "
-                    "lines there keep their end points, joined as drawn:",
-                " more manholes");
+                    "lines there keep their end points, joined as drawn:");
     followed_.Log(reporter,
                   "Syncronize: " + common::Counted(followed_.Count(), "line end", "line ends") +
                       " the sheet gave no point " + (followed_.Count() == 1 ? "follows its" : "follow their") +
-                      " manhole as surveyed, so the lines stay joined:",
-                  " more line ends");
+                      " manhole as surveyed, so the lines stay joined:");
 }
 
 }  // namespace talvo::excel

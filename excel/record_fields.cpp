@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/print_form.h"
+#include "common/record_value.h"
 #include "common/rounding.h"
 
 namespace talvo::excel {
@@ -40,8 +40,13 @@ std::string RecordName(std::string_view name) {
     return s;
 }
 
-bool SameAsShown(float a, float b) {
-    return a == b || common::PlainForm(a, common::Precision::Single) == common::PlainForm(b, common::Precision::Single);
+bool SameFieldValue(int k, double a, double b) {
+    switch (k) {
+    case kArea2:
+    case kDia:
+    case kSlope: return common::SameRecordValue(a, b);
+    default: return common::SameDistance(a, b);
+    }
 }
 
 void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine& s, bool keepUngiven) {
@@ -52,7 +57,7 @@ void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine
         else if (k == kTo) s.St2 = RecordName(row.to);
         else if (float model::SewerLine::*field = NumberField(k)) {
             const float value = common::ToSingle(row.value[i]);
-            if (keepUngiven && SameAsShown(value, s.*field)) continue;
+            if (keepUngiven && SameFieldValue(k, value, s.*field)) continue;
             // A level given in the sheet is typed, and no longer the one the
             // design placed; the level the line holds already, read back, is
             // no new one. Only an existing line ("E") keeps a typed level

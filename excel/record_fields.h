@@ -18,17 +18,19 @@ float model::SewerLine::*NumberField(int k);
 // UTF-8 character, a line break or tab becoming a blank.
 std::string RecordName(std::string_view name);
 
-// Whether two values of a record read the same as the log and the tables
-// show them (up to 7 significant digits): a sheet's value that differs from
-// the record's only below that, as one worked out in double precision, is
-// the record's own.
-bool SameAsShown(float a, float b);
+// Whether two values of import field k are one value of the record: a
+// distance (the levels, the length, the coordinates) within half a
+// millimetre, any other number at a record's six significant digits
+// (common/record_value.h). A sheet's value that differs from the record's
+// only below that, as one worked out in single or double precision, is the
+// record's own.
+bool SameFieldValue(int k, double a, double b);
 
 // Copies the taken fields of a row into a line record, the numbers as
 // single-precision values. With `keepUngiven`, a field whose cell gave no
 // value (blank, or no number) leaves the record's value as it is, and so
-// does one that reads as the record's value (SameAsShown); otherwise it
-// gives 0, or an empty name.
+// does one equal to the record's at its precision (SameFieldValue);
+// otherwise it gives 0, or an empty name.
 void CopyRow(const ImportRow& row, const FieldColumns& columns, model::SewerLine& s, bool keepUngiven);
 
 }  // namespace talvo::excel

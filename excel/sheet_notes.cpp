@@ -5,6 +5,7 @@
 
 #include "common/counted.h"
 #include "common/print_form.h"
+#include "common/record_value.h"
 #include "excel/asbuilt_data.h"
 #include "excel/record_fields.h"
 #include "excel/row_checks.h"
@@ -40,9 +41,8 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
         skipped.Add("  row " + std::to_string(r) +
                     (filled ? " has no From name (column " + ColumnLetters(fromColumn) + ")" : " is blank"));
     }
-    skipped.Log(reporter,
-                what + ": " + common::Counted(skipped.Count(), "row", "rows") + " of sheet \"" + sheet.Name() + "\" skipped:",
-                " more rows skipped");
+    skipped.Log(reporter, what + ": " + common::Counted(skipped.Count(), "row", "rows") + " of sheet \"" +
+                              sheet.Name() + "\" skipped:");
     if (shape.end != ListShape::End::BlankRows) return;
     // Two blank rows end the list: say so when lines follow below them.
     for (std::int32_t r = shape.endRow + 2; r <= sheet.LastRow(); ++r) {
@@ -70,15 +70,10 @@ std::string ColumnsNotRead(const FieldColumns& columns) {
                                : std::string("no area is read, as Area2 is not taken from a column"));
 }
 
-void LogList::Add(std::string entry) {
-    if (++count_ <= kListed) entries_.push_back(std::move(entry));
-}
-
-void LogList::Log(cad::Reporter& reporter, const std::string& heading, const std::string& more) const {
-    if (count_ == 0) return;
+void LogList::Log(cad::Reporter& reporter, const std::string& heading) const {
+    if (entries_.empty()) return;
     reporter.LogMessage(heading);
     for (const std::string& e : entries_) reporter.LogMessage(e);
-    if (count_ > kListed) reporter.LogMessage("  ... and " + std::to_string(count_ - kListed) + more);
 }
 
 RowUse::RowUse(const std::vector<ImportRow>& rows, MatchKey key, std::string sheet)
@@ -91,8 +86,9 @@ void RowUse::Matched(const model::SewerLine& line, const std::vector<std::int64_
     if (positions.size() < 2) return;
     std::vector<std::int32_t> sheetRows;
     for (const std::int64_t p : positions) sheetRows.push_back(rows_[static_cast<std::size_t>(p)].sheetRow);
-    repeated_.Add("  line " + LineName(line) + ": rows " + RowRanges(sheetRows, 5) + "; row " +
-                  std::to_string(sheetRows.front()) + " taken");
+    // Every row named, however many give the line.
+    repeated_.Add("  line " + LineName(line) + ": rows " + RowRanges(sheetRows, sheetRows.size()) +
+                  "; row " + std::to_string(sheetRows.front()) + " taken");
 }
 
 std::int64_t RowUse::NotTaken() const {
@@ -119,13 +115,11 @@ void RowUse::Log(cad::Reporter& reporter) const {
     unmatched.Log(reporter,
                   "Syncronize: " + common::Counted(unmatched.Count(), "row", "rows") + " of sheet \"" + sheet_ +
                       (one ? "\" matches no loaded line and was not taken:"
-                           : "\" match no loaded line and were not taken:"),
-                  " more rows that match no line");
+                           : "\" match no loaded line and were not taken:"));
     repeated_.Log(reporter,
                   "Syncronize: " + common::Counted(repeated_.Count(), "line is", "lines are") +
                       " given by more than one row of sheet \"" + sheet_ + "\"; " +
-                      (repeated_.Count() == 1 ? "it takes" : "each takes") + " the first:",
-                  " more lines given by more than one row");
+                      (repeated_.Count() == 1 ? "it takes" : "each takes") + " the first:");
 }
 
 CellNotes::CellNotes(std::string what, std::string sheet, const FieldColumns& columns, bool keeps)
@@ -177,13 +171,11 @@ void CellNotes::Log(cad::Reporter& reporter) const {
     blank_.Log(reporter,
                what_ + ": " + common::Counted(blank_.Count(), "line", "lines") +
                    (keeps_ ? " took a row with blank cells; the lines keep their values there:"
-                           : " took a row with blank cells the design needs; they read as 0:"),
-               " more");
+                           : " took a row with blank cells the design needs; they read as 0:"));
     refused_.Log(reporter,
                  what_ + ": " + common::Counted(refused_.Count(), "cell", "cells") + " of sheet \"" + sheet_ +
                      (refused_.Count() == 1 ? "\" holds no number and was" : "\" hold no number and were") +
-                     " not taken:",
-                 " more cells that hold no number");
+                     " not taken:");
 }
 
 RecordChanges::RecordChanges(std::string sheet, const FieldColumns& columns)
@@ -201,9 +193,11 @@ void RecordChanges::Took(const ImportRow& row, const model::SewerLine& before, c
     // joins) is told with the joins.
     for (int k = 0; k < kImportFieldCount; ++k) {
         const float model::SewerLine::*field = NumberField(k);
-        if (field && columns_.taken[static_cast<std::size_t>(k)] && row.Given(k) &&
-            !SameAsShown(before.*field, after.*field))
-            change(k, Number(before.*field), Number(after.*field));
+        if (!field || !columns_.taken[static_cast<std::size_t>(k)] || !row.Given(k) ||
+            SameFieldValue(k, before.*field, after.*field))
+            continue;
+        const auto [was, now] = common::DistinctPlainForms(before.*field, after.*field);
+        change(k, was, now);
     }
 }
 
@@ -214,8 +208,7 @@ void RecordChanges::Log(cad::Reporter& reporter) const {
     }
     changed_.Log(reporter,
                  "Syncronize: " + common::Counted(changed_.Count(), "value", "values") + " of sheet \"" + sheet_ +
-                     "\" changed the lines:",
-                 " more values changed");
+                     "\" changed the lines:");
 }
 
 }  // namespace talvo::excel

@@ -34,17 +34,16 @@ void LogListShape(cad::Reporter& reporter, const std::string& what, const Worksh
 // none of them is taken from a column.
 std::string ColumnsNotRead(const FieldColumns& columns);
 
-// Entries logged under one heading, the first 20 of them named.
+// Entries logged under one heading, every one of them named: the engineer
+// mends a sheet from the rows, manholes and values named, never from a count.
 class LogList {
 public:
-    void Add(std::string entry);
-    // The heading, the entries, and "  ... and n<more>" for the rest.
-    void Log(cad::Reporter& reporter, const std::string& heading, const std::string& more) const;
-    std::int32_t Count() const { return count_; }
+    void Add(std::string entry) { entries_.push_back(std::move(entry)); }
+    // The heading and the entries; nothing when there are none.
+    void Log(cad::Reporter& reporter, const std::string& heading) const;
+    std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
 
 private:
-    static constexpr std::int32_t kListed = 20;
-    std::int32_t count_ = 0;
     std::vector<std::string> entries_;
 };
 
@@ -109,8 +108,9 @@ private:
 
 // The values a synchronisation's rows changed in the line records, each
 // named by sheet row and column with the line's manhole names, the value it
-// had and the one it took; a sheet that changed none says so. A cell that
-// holds what the record holds, as shown, changes nothing, and is not named.
+// had and the one it took, with digits enough to tell them apart; a sheet
+// that changed none says so. A cell equal to the record's value at the
+// record's precision (SameFieldValue) changes nothing, and is not named.
 class RecordChanges {
 public:
     RecordChanges(std::string sheet, const FieldColumns& columns);

@@ -19,6 +19,7 @@
 #include "cad/file_write.h"
 #include "common/row_ranges.h"
 #include "common/text.h"
+#include "model/config_soundness.h"
 #include "model/project_data.h"
 
 namespace talvo::model {
@@ -44,13 +45,6 @@ float GetSingle(const std::uint8_t* in) {
     std::uint32_t bits = 0;
     for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(in[b]) << (8 * b);
     return std::bit_cast<float>(bits);
-}
-
-// A record whose numbers are not finite was not written by this program.
-bool ProfileRecordLooksSound(const std::uint8_t* bytes) {
-    for (std::size_t off = 44; off < 64; off += 4)
-        if (!std::isfinite(GetSingle(bytes + off))) return false;
-    return true;
 }
 
 std::size_t RecordOffset(int record) {
@@ -260,24 +254,44 @@ std::vector<std::int32_t> ReplaceEmptyProfileRows(ProfileRows& rows, int first, 
 
 namespace {
 
-// "<what> <file>: rows 3 and 7 (records 4 and 8) hold no values: default
-// rows used for them"; `record` is the record of row 0.
-std::string EmptyRecordsMessage(std::string_view what, const std::string& file, std::string_view noun,
-                                const std::vector<std::int32_t>& rows, std::int32_t record) {
+// "rows 3 and 7 (records 4 and 8) hold <state>"; `record` is the record of
+// row 0.
+std::string RecordsHold(std::string_view noun, const std::vector<std::int32_t>& rows, std::int32_t record,
+                        std::string_view state) {
     std::vector<std::int32_t> records;
     for (const std::int32_t r : rows) records.push_back(r + record);
     const bool one = rows.size() == 1;
-    const std::string nouns = std::string(noun) + (one ? "" : "s");
-    return std::string(what) + " " + file + ": " + nouns + " " + common::RowRanges(rows) + " (" +
-           (one ? "record " : "records ") + common::RowRanges(records) + ") " + (one ? "holds" : "hold") +
-           " no values: " + (one ? "the default " + std::string(noun) + " used for it" : "default " + nouns + " used for them");
+    return std::string(noun) + (one ? "" : "s") + " " + common::RowRanges(rows) + " (" +
+           (one ? "record " : "records ") + common::RowRanges(records) + ") " + (one ? "holds " : "hold ") +
+           std::string(state);
+}
+
+// "<what> <file>: rows 1 to 5 (records 2 to 6) hold values this program
+// never writes, row 7 (record 8) holds no values: default rows used for
+// them"; either list may be empty, not both.
+std::string ReplacedRecordsMessage(std::string_view what, const std::string& file, std::string_view noun,
+                                   std::int32_t record, const std::vector<std::int32_t>& unsound,
+                                   const std::vector<std::int32_t>& empty) {
+    std::string text = std::string(what) + " " + file + ": ";
+    if (!unsound.empty()) text += RecordsHold(noun, unsound, record, "values this program never writes");
+    if (!unsound.empty() && !empty.empty()) text += ", ";
+    if (!empty.empty()) text += RecordsHold(noun, empty, record, "no values");
+    const bool one = unsound.size() + empty.size() == 1;
+    return text + ": " + (one ? "the default " + std::string(noun) + " used for it"
+                              : "default " + std::string(noun) + "s used for them");
 }
 
 }  // namespace
 
 std::string EmptyProfileRowsMessage(std::string_view what, const std::string& file,
                                     const std::vector<std::int32_t>& rows) {
-    return EmptyRecordsMessage(what, file, "row", rows, 1);
+    return ReplacedRecordsMessage(what, file, "row", 1, {}, rows);
+}
+
+std::string ReplacedProfileRowsMessage(std::string_view what, const std::string& file,
+                                       const std::vector<std::int32_t>& unsound,
+                                       const std::vector<std::int32_t>& empty) {
+    return ReplacedRecordsMessage(what, file, "row", 1, unsound, empty);
 }
 
 void ApplyDefaultColumnSets(OutputConfig& config) {
@@ -328,7 +342,13 @@ std::vector<std::int32_t> ReplaceEmptyColumnSetRows(OutputConfig& config) {
 
 std::string EmptyColumnSetsMessage(std::string_view what, const std::string& file,
                                    const std::vector<std::int32_t>& rows) {
-    return EmptyRecordsMessage(what, file, "output column", rows, kFirstColumnSetRecord);
+    return ReplacedRecordsMessage(what, file, "output column", kFirstColumnSetRecord, {}, rows);
+}
+
+std::string ReplacedColumnSetsMessage(std::string_view what, const std::string& file,
+                                      const std::vector<std::int32_t>& unsound,
+                                      const std::vector<std::int32_t>& empty) {
+    return ReplacedRecordsMessage(what, file, "output column", kFirstColumnSetRecord, unsound, empty);
 }
 
 std::string ReadColumnSets(const std::string& path, OutputConfig& config) {
@@ -336,9 +356,13 @@ std::string ReadColumnSets(const std::string& path, OutputConfig& config) {
     if (path.empty() || !file.Exists()) return {};
     OutputConfig read = config;
     file.ReadOutputConfig(read);
+    // Foreign values first: a row they fill takes its default columns, and
+    // the empty rows are then judged among what is left.
+    const std::vector<std::int32_t> unsound = ReplaceUnsoundColumnSetRows(read);
     const std::vector<std::int32_t> empty = ReplaceEmptyColumnSetRows(read);
     config = read;
-    return empty.empty() ? std::string() : EmptyColumnSetsMessage("Configuration file", path, empty);
+    if (unsound.empty() && empty.empty()) return {};
+    return ReplacedColumnSetsMessage("Configuration file", path, unsound, empty);
 }
 
 fs::path ResolveConfigPath(const fs::path& programDir) { return ResolveConfigPath(programDir, kConfigFileName); }
@@ -383,6 +407,12 @@ bool ConfigFile::Exists() const {
 std::vector<std::uint8_t> ConfigFile::ReadAll() const {
     // Only the records the layout has: a file of any size costs no more.
     return ReadRegularFile(path_, kConfigLayoutBytes, "the configuration file");
+}
+
+bool ConfigFile::HoldsWholeLayout() const {
+    std::error_code ec;
+    const auto size = fs::file_size(path_, ec);
+    return !ec && size >= RecordOffset(kLastColumnSetRecord) + kColumnSetRecordBytes;
 }
 
 bool ConfigFile::LargerThanLayout() const {
@@ -443,7 +473,6 @@ int ConfigFile::ReadProfileRows(ProfileRows& rows, int first, int last) const {
     for (int r = first; r <= last && r < kProfileRowCount; ++r) {
         const std::size_t off = RecordOffset(r + 1);
         if (bytes.size() < off + kProfileRecordBytes) break;
-        if (!ProfileRecordLooksSound(&bytes[off])) break;
         rows[static_cast<std::size_t>(r)] = DecodeProfileRow(&bytes[off]);
         ++read;
     }
@@ -472,6 +501,13 @@ void ConfigFile::WriteOutputConfig(const OutputConfig& config) const {
     WriteRecords(records);
 }
 
+void ConfigFile::WriteWhole(const ProfileRows& rows, const OutputConfig& config) const {
+    Records records;
+    AddProfileRecords(records, rows, 0, kKeyPlanRow);
+    AddColumnSetRecords(records, config);
+    WriteRecords(records);
+}
+
 void ProfileLayersAndStyles(const ProfileRows& rows,
                             std::vector<std::pair<std::string, int>>& layers,
                             std::vector<std::string>& styles) {
@@ -494,8 +530,8 @@ void PrepareProfileLayers(cad::CadDoc& doc, const ConfigLoadResult& result) {
 
 namespace {
 
-// The read half of LoadConfig: rows 0..26, the rest of a short or damaged
-// file from the defaults.
+// The read half of LoadConfig: rows 0..26, the rest of a short file from
+// the defaults, rows of foreign values or of nothing replaced.
 ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigLoadResult result) {
     try {
         ProfileRows rows = data.ProfileRows;
@@ -504,11 +540,13 @@ ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigL
             const ProfileRows defaults = DefaultProfileRows();
             for (int r = result.rowsRead; r <= kSheetOptionRow; ++r)
                 rows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
-            result.log.push_back("Configuration file " + data.ConfigPath + " is short or damaged from record " +
+            result.log.push_back("Configuration file " + data.ConfigPath + " is short from record " +
                                  std::to_string(result.rowsRead + 1) + ": default rows used from there");
         }
+        const std::vector<std::int32_t> unsound = ReplaceUnsoundProfileRows(rows, 0, result.rowsRead - 1);
         const std::vector<std::int32_t> empty = ReplaceEmptyProfileRows(rows, 0, kSheetOptionRow - 1);
-        if (!empty.empty()) result.log.push_back(EmptyProfileRowsMessage("Configuration file", data.ConfigPath, empty));
+        if (!unsound.empty() || !empty.empty())
+            result.log.push_back(ReplacedProfileRowsMessage("Configuration file", data.ConfigPath, unsound, empty));
         for (int r = 0; r <= kSheetOptionRow; ++r)
             data.ProfileRows[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
         if (file.LargerThanLayout())
@@ -523,6 +561,21 @@ ConfigLoadResult ReadExisting(ProjectData& data, const ConfigFile& file, ConfigL
 
 }  // namespace
 
+std::vector<std::string> ReadSheetAndKeyPlanRows(const fs::path& path, ProfileRows& rows, int first) {
+    const ConfigFile file(path);
+    if (!file.Exists()) return {};
+    first = std::clamp(first, kSheetOptionRow, kKeyPlanRow);
+    ProfileRows read = rows;
+    const int n = file.ReadProfileRows(read, first, kKeyPlanRow);
+    const int last = first + n - 1;
+    const std::vector<std::int32_t> unsound = ReplaceUnsoundProfileRows(read, first, last);
+    const std::vector<std::int32_t> empty =
+        last == kKeyPlanRow ? ReplaceEmptyProfileRows(read, kKeyPlanRow, kKeyPlanRow) : std::vector<std::int32_t>{};
+    for (int r = first; r <= last; ++r) rows[static_cast<std::size_t>(r)] = read[static_cast<std::size_t>(r)];
+    if (unsound.empty() && empty.empty()) return {};
+    return {ReplacedProfileRowsMessage("Configuration file", path.string(), unsound, empty)};
+}
+
 ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
     ConfigLoadResult result;
     if (data.ConfigPath.empty()) data.ConfigPath = ResolveConfigPath(programDir).string();
@@ -534,7 +587,6 @@ ConfigLoadResult LoadConfig(ProjectData& data, const fs::path& programDir) {
     for (int r = 0; r < kProfileRowCount; ++r)
         if (r != kSheetOptionRow) data.ProfileRows[static_cast<std::size_t>(r)] = defaults[static_cast<std::size_t>(r)];
     data.ProfileRows[kSheetOptionRow].Colour = 0;
-    data.SheetFormat = 1;
     ApplyDefaultColumnSets(data.OutputConfig);
 
     // A new file holds the sheet options row (record 27) as zeros.

@@ -56,6 +56,14 @@ std::vector<std::int32_t> ReplaceEmptyProfileRows(ProfileRows& rows, int first, 
 // hold no values: default rows used for them".
 std::string EmptyProfileRowsMessage(std::string_view what, const std::string& file,
                                     const std::vector<std::int32_t>& rows);
+// The same line for rows replaced because they hold values this program
+// never writes (`unsound`, see config_soundness.h) or nothing (`empty`):
+// "<what> <file>: rows 1 to 25 (records 2 to 26) hold values this program
+// never writes, row 26 (record 27) holds no values: default rows used for
+// them". Either list may be empty, not both.
+std::string ReplacedProfileRowsMessage(std::string_view what, const std::string& file,
+                                       const std::vector<std::int32_t>& unsound,
+                                       const std::vector<std::int32_t>& empty);
 // Assigns the default column sets of Table1..Table5; other entries unchanged.
 void ApplyDefaultColumnSets(OutputConfig& config);
 
@@ -75,10 +83,16 @@ std::vector<std::int32_t> ReplaceEmptyColumnSetRows(OutputConfig& config);
 // to 60) hold no values: the default columns used for them".
 std::string EmptyColumnSetsMessage(std::string_view what, const std::string& file,
                                    const std::vector<std::int32_t>& rows);
+// The same for column-set rows replaced because they hold values this
+// program never writes or nothing.
+std::string ReplacedColumnSetsMessage(std::string_view what, const std::string& file,
+                                      const std::vector<std::int32_t>& unsound,
+                                      const std::vector<std::int32_t>& empty);
 // The column sets as their users take them: records 40..60 of the file at
 // `path` when it is there (memory keeps what a missing or short file
-// lacks), rows that hold nothing replaced as above. Returns the log line
-// naming what was replaced, or an empty text. Throws std::runtime_error
+// lacks), rows that hold values this program never writes and then rows
+// that hold nothing replaced as above. Returns the log line naming what was
+// replaced, or an empty text. Throws std::runtime_error
 // when the file cannot be read; `config` is then as it was.
 std::string ReadColumnSets(const std::string& path, OutputConfig& config);
 
@@ -113,6 +127,9 @@ public:
     std::vector<std::uint8_t> ReadAll() const;
     // The file holds more than the layout's records.
     bool LargerThanLayout() const;
+    // The file is there and reaches to the end of record 60's defined bytes,
+    // so that writing single records leaves no record missing.
+    bool HoldsWholeLayout() const;
     // Rewrites the file with the given records replaced (record number from
     // 1, defined bytes). The rest of a written record and the records not
     // named keep their bytes; a record past the file's end starts as zeros. Throws std::runtime_error; the file is then as
@@ -121,14 +138,19 @@ public:
     // Replaces the whole file (through a temporary file and a rename).
     void WriteAll(const std::vector<std::uint8_t>& bytes) const;
 
-    // Profile rows first..last (rows, not records). Returns the number of
-    // rows read before the file ended or a record was damaged.
+    // Profile rows first..last (rows, not records), as they stand. Returns
+    // the number of rows read before the file ended; whether what they hold
+    // is sound is the caller's to judge (config_soundness.h).
     int ReadProfileRows(ProfileRows& rows, int first, int last) const;
     void WriteProfileRows(const ProfileRows& rows, int first, int last) const;
     // Column sets, records 40..60. Returns false (config unchanged for the
     // records missing) when the file is too short.
     bool ReadOutputConfig(OutputConfig& config) const;
     void WriteOutputConfig(const OutputConfig& config) const;
+    // Every record of the layout: profile rows 0..27 as records 1..28 and
+    // the column sets as records 40..60 (records 29..39 as the file held
+    // them, zeros in a new file).
+    void WriteWhole(const ProfileRows& rows, const OutputConfig& config) const;
 
 private:
     // Writes `bytes` as the file's start; `keepTail` keeps the old file's
@@ -152,10 +174,20 @@ struct ConfigLoadResult {
 
 // Reads profile rows 0..26 from data.ConfigPath, or creates the file with
 // the default rows and column sets when it is missing, wherever it is
-// looked for. A file that ends
-// early or holds a damaged record is read up to there; the remaining rows
-// take the defaults and the result carries a log line.
+// looked for. A file that ends early is read up to there and the remaining
+// rows take the defaults; a row that holds values this program never
+// writes, or nothing, takes its default row. Each is named in a log line.
 ConfigLoadResult LoadConfig(ProjectData& data, const std::filesystem::path& programDir);
+
+// The profile window's sheet options and key plan rows (26 and 27, records
+// 27 and 28; from `first` on) from the file at `path` when it is there, as
+// far as it goes; a row holding values this program never writes takes its
+// default (zeros for the sheet options), as does a key plan row holding
+// nothing. Returns the log line naming what was replaced, if anything.
+// Throws std::runtime_error when the file cannot be read; `rows` are then
+// as they were.
+std::vector<std::string> ReadSheetAndKeyPlanRows(const std::filesystem::path& path, ProfileRows& rows,
+                                                 int first = kSheetOptionRow);
 
 // Layers and text styles a created file asks for (step of LoadConfig).
 void ProfileLayersAndStyles(const ProfileRows& rows,

@@ -24,6 +24,7 @@
 #include "model/outlet_blocks.h"
 #include "model/package_inflows.h"
 #include "model/project_marker.h"
+#include "model/sheeting.h"
 #include "model/xdata_formats.h"
 
 namespace talvo::model {
@@ -261,11 +262,15 @@ std::string Loader::EndStopped(const std::string& why) {
     if (!withLines_) return start + "the line records are as they were" + noWindow + ": " + advice;
     // Part of a network would design as if whole, without the lines above
     // it: a stop in the lines pass drops the lines read, as a load that
-    // found none. One before it keeps the lines loaded before.
-    if (toLoad_ >= 0)
+    // found none. One before it keeps the lines loaded before, without the
+    // design and without the sheets divided from it, as a whole load leaves
+    // them: no window shows or edits a design that is gone.
+    if (toLoad_ >= 0) {
         d_.AllocateLines(0, 0);
-    else
+    } else {
         DropDesign(d_);
+        DropSheets(d_);
+    }
     const std::int32_t held = d_.LineCount;
     std::string records = held <= 0 ? std::string("the records hold no lines")
                                     : "the records keep the " + common::Counted(held, "line", "lines") +

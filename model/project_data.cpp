@@ -82,7 +82,6 @@ void ResetProject(ProjectData& data) {
     }
     CountNoLines(data);
     data.SolveMode = "D";
-    data.SheetFormat = 1;
     ProjectSettings& s = data.Settings;
     for (int t = 1; t <= 4; ++t) s.Titles[static_cast<std::size_t>(t)].clear();
     s.Titles[7] = "5";

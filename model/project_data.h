@@ -73,7 +73,6 @@ struct ProjectData {
     // Profile sheets, indexed from 0.
     model::SheetList SheetList;
     std::int32_t SheetCount = 0;
-    std::int16_t SheetFormat = 0;   // profile sheet size option (0..3)
 
     model::DiaTable DiaTable{};
     std::int32_t DiaCount = 0;

@@ -76,7 +76,7 @@ struct LineResult {
     float Vd = 0;           // m/s
     float Sheet = 0;        // index in SheetList of the sheet showing the line
     float ProfX = 0;        // x of the line's start in the profile drawn last
-    float CumLen = 0;       // m, meaning depends on the last writer (paths)
+    float CumLen = 0;       // m, from the line's upstream end along its path to the path's end
     float DiaM = 0;         // m, diameter of the last partial-flow computation
 
     friend bool operator==(const LineResult&, const LineResult&) = default;

@@ -13,6 +13,11 @@ double CustomCapacity(double storedLength) {
     return std::clamp(common::RoundHalfEven(storedLength), kMinCustomLength, kMaxCustomLength);
 }
 
+std::int16_t SheetFormat(const model::ProjectData& data) {
+    const double option = common::RoundHalfEven(data.ProfileRows[model::kSheetOptionRow].Colour);
+    return option >= 0 && option <= 3 ? static_cast<std::int16_t>(option) : 0;
+}
+
 namespace {
 
 struct Layout {
@@ -21,13 +26,11 @@ struct Layout {
 };
 
 Layout LayoutFor(const model::ProjectData& d) {
-    switch (d.SheetFormat) {
-        case 0: return {700, 50};
+    switch (SheetFormat(d)) {
         case 1: return {1400, 50};
         case 2: return {280, 60};
         case 3: return {CustomCapacity(d.ProfileRows[model::kSheetOptionRow].Rotation), 50};
-        case 4: return {1400, 60};
-        default: return {1400, 50};
+        default: return {700, 50};
     }
 }
 

@@ -19,6 +19,13 @@ inline constexpr double kMaxCustomLength = 8000;
 inline constexpr double kDefaultCustomLength = 2000;
 double CustomCapacity(double storedLength);
 
+// The sheet size option that the profile window ticks in its sheet frame
+// (0 "700m", 1 " 1400m", 2 "300m", 3 custom): the sheet-option row's, which
+// only the window writes. Every division and every plot takes it from
+// there, so that no command lays sheets of another length than the window
+// shows. A value the window never writes is shown, and taken, as "700m".
+std::int16_t SheetFormat(const model::ProjectData& data);
+
 // Rebuilds SheetList, SheetCount, LineLink.PosLine by position,
 // LineResult.Sheet and columns 3 to 5 of the path table. `message` receives
 // "Error in sheetting" once per path left without a position. SheetList

@@ -9,6 +9,8 @@
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "model/command_helpers.h"
+#include "model/network_line_name.h"
 #include "model/project_marker.h"
 #include "model/xdata_formats.h"
 
@@ -117,7 +119,7 @@ std::vector<cad::XDataList> ProjectMarkerGroups(const model::ProjectSettings& s)
     return groups;
 }
 
-void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter, cad::EscPoll& esc,
+bool update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter, cad::EscPoll& esc,
              cad::Prompter& prompter) {
     esc.Open();
     std::vector<cad::Entity> markers;
@@ -125,14 +127,23 @@ void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter
         markers = model::ProjectMarkers(doc, "temp");
     } catch (const std::exception& e) {
         prompter.Message(e.what());
-        return;
+        return true;
     }
     reporter.SetStatus("Get Criteria ");
     reporter.LogMessage("Get Criteria ");
-    for (const cad::Entity& marker : markers) {
+    for (std::size_t k = 0; k < markers.size(); ++k) {
+        const cad::Entity& marker = markers[k];
         if (esc.EscPressed()) {
+            // Said once, as every command's stop: the marker written next
+            // (setacad) holds every setting, at the base point as it stands.
             reporter.ShowCancelled();
-            return;
+            const std::string where = "at marker " + std::to_string(k + 1) + " of " + std::to_string(markers.size());
+            reporter.LogMessage(model::CancelText(
+                "Project", "in its marker pass " + where + ": " +
+                               (k > 0 ? "the markers before it hold the settings; " : std::string()) +
+                               "the project marker is written anew with every setting at " +
+                               model::PlanPointText({data.BasePoint[0], data.BasePoint[1], 0})));
+            return false;
         }
         try {
             const cad::Point3 at = MarkerPosition(cad::Text(marker));
@@ -142,6 +153,7 @@ void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter
             prompter.Message(std::string(e.what()) + " on " + model::ProjectMarkerName(marker));
         }
     }
+    return true;
 }
 
 bool setacad(cad::CadDoc& doc, const model::ProjectData& data, cad::Prompter& prompter) {

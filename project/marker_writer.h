@@ -35,8 +35,11 @@ std::vector<cad::XDataList> ProjectMarkerGroups(const model::ProjectSettings& s)
 // where it was. A marker lacking one of the groups or items is reported by
 // its place and left unchanged; the others are still written. Other texts
 // on the marker's layer are left alone. Esc ends the pass at once
-// ("Ready"), keeping what was written before it.
-void update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter, cad::EscPoll& esc,
+// ("Ready"), keeping what was written before it, and the log says so once:
+// "Cancel: Project stopped in its marker pass at marker 2 of 2: ...", with
+// where the marker written next (setacad, which follows the pass wherever
+// the window runs it) stands. False when Esc ended it.
+bool update1(cad::CadDoc& doc, model::ProjectData& data, cad::Reporter& reporter, cad::EscPoll& esc,
              cad::Prompter& prompter);
 
 // Replaces every project marker by one new marker at `BasePoint` (height

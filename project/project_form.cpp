@@ -467,34 +467,37 @@ void ProjectForm::Activate() {
 
 cad::CadDoc* ProjectForm::ActiveDoc() const { return services_.activeDoc ? services_.activeDoc() : nullptr; }
 
-void ProjectForm::update1() {
+bool ProjectForm::update1() {
     projectupdate();
     cad::CadDoc* doc = ActiveDoc();
-    if (!doc) return;
+    if (!doc) return true;
     // The window writes the drawing's project marker as a command would:
     // the status panel names it while it runs and is cleared after.
     const cad::RunningCommand running(services_.reporter, "Project");
-    project::update1(*doc, data_, services_.reporter, services_.esc, services_.prompter);
+    return project::update1(*doc, data_, services_.reporter, services_.esc, services_.prompter);
 }
 
 void ProjectForm::ClickClose() {
     if (!state_.loaded) return;
-    if (state_.fieldFrameVisible) update1();
+    // A pass the engineer stopped is not run again by the unloading.
+    const bool passed = !state_.fieldFrameVisible || update1();
     if (state_.intensityFrameVisible) StoreCurveBoxes();
     state_.fieldFrameVisible = false;
     state_.intensityFrameVisible = false;
     state_.tabStripVisible = false;
-    Unload();
+    Unload(passed);
 }
 
-void ProjectForm::Unload() {
+void ProjectForm::Unload() { Unload(true); }
+
+void ProjectForm::Unload(bool markerPass) {
     if (!state_.loaded) return;
     // The option read when the store runs: settings changed elsewhere choose it anew.
     Store([this] {
         if (state_.formula) data_.Settings.IntensityFormula = static_cast<std::int16_t>(*state_.formula);
     });
     StoreCurveBoxes();
-    update1();
+    if (markerPass) update1();
     if (cad::CadDoc* doc = ActiveDoc())
         setacad(*doc, data_, services_.prompter);
     else

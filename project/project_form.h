@@ -130,9 +130,12 @@ public:
     void projectupdate();                  // stores the set shown
     void mnutitle();
     void mnuindex();
-    void update1();                        // stores the set shown, then the drawing pass
+    // Stores the set shown, then the drawing pass; false when Esc stopped it.
+    bool update1();
 
 private:
+    // Unload, its `update1` left out where Close ran one that Esc stopped.
+    void Unload(bool markerPass);
     enum class Set { Title, BasicCriteria, Rain1, Rain2, SheetIndex };
     struct Binding;
 

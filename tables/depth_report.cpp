@@ -7,9 +7,12 @@
 
 #include "common/format.h"
 #include "common/print_form.h"
+#include "common/rounding.h"
 #include "common/text.h"
 #include "engine/depth_classes.h"
+#include "model/field_catalogue.h"
 #include "model/network_line_name.h"
+#include "model/store_field.h"
 #include "tables/report_file.h"
 
 namespace talvo::tables {
@@ -43,7 +46,50 @@ std::vector<std::string> UnservedLines(const DepthSummary& summary) {
     return out;
 }
 
+bool IsCanal(const model::SewerLine& s) {
+    return common::ToUpper(common::TrimLeft(s.Conduit.View()).substr(0, 1)) == "R";
+}
+
+std::string LeftOutText(const std::string& tooLarge) { return tooLarge + ": the line is left out of the depth report"; }
+
 }  // namespace
+
+int FieldTooLargeToPrint(const model::SewerLine& s) {
+    // As the SEWER table prints them: the length in whole metres, the
+    // levels and depths to the centimetre.
+    const std::pair<int, double> values[] = {
+        {40, s.Len},
+        {37, s.GrUp},
+        {38, s.GrDown},
+        {41, s.InvUp},
+        {42, s.InvDown},
+        {43, static_cast<float>(s.GrUp - s.InvUp)},
+        {44, static_cast<float>(s.GrDown - s.InvDown)},
+    };
+    for (const auto& [field, v] : values) {
+        try {
+            common::FormatNumber(v, field == 40 ? 0 : 2);
+        } catch (const common::OverflowError&) {
+            return field;
+        }
+    }
+    return 0;
+}
+
+std::string TooLargeToPrintText(const model::ProjectData& data, std::int32_t line, int field) {
+    const model::ColumnCells cells = model::MakeFieldCells();
+    return "The " + model::ColumnCaption(cells[static_cast<std::size_t>(field)]) + " of " +
+           model::NameOfLineRecord(data.SewerLines[static_cast<std::size_t>(line)], line) +
+           " is too large to print in its column";
+}
+
+std::vector<std::string> LinesTooLargeToPrint(const model::ProjectData& data) {
+    std::vector<std::string> out;
+    for (std::int32_t i = 1; i <= data.LineCount; ++i)
+        if (const int field = FieldTooLargeToPrint(data.SewerLines[static_cast<std::size_t>(i)]))
+            out.push_back(TooLargeToPrintText(data, i, field));
+    return out;
+}
 
 float DepthRow::MeanDepth(int band) const {
     const float len = Len[static_cast<std::size_t>(band)];
@@ -68,8 +114,11 @@ DepthSummary SummariseDepths(const model::ProjectData& data, bool canals) {
     std::int32_t last = count > 0 ? 1 : 0;
     for (std::int32_t i = 1; i <= data.LineCount; ++i) {
         const model::SewerLine& s = data.SewerLines[static_cast<std::size_t>(i)];
-        const bool isCanal = common::ToUpper(common::TrimLeft(s.Conduit.View()).substr(0, 1)) == "R";
-        if (isCanal != canals) continue;
+        if (IsCanal(s) != canals) continue;
+        if (const int field = FieldTooLargeToPrint(s)) {
+            out.tooLarge.push_back(TooLargeToPrintText(data, i, field));
+            continue;
+        }
         const std::string status = common::ToUpper(s.Status.View());
         const bool e = HasLetter(status, 'E'), f = HasLetter(status, 'F');
         // A line without size takes no row: the first one would serve 0.
@@ -142,6 +191,7 @@ std::string DepthReportText(const DepthSummary& summary) {
         line(dep.str());
     }
     for (const std::string& l : UnservedLines(summary)) line(l);
+    for (const std::string& l : summary.tooLarge) line(LeftOutText(l));
     line("\f");
     return t;
 }
@@ -159,6 +209,7 @@ std::vector<std::string> DepthLogLines(const DepthSummary& summary) {
     for (const std::string& name : summary.skipped)
         out.push_back("Line " + name + " has no length: left out of the depth bands");
     for (const std::string& l : UnservedLines(summary)) out.push_back(l);
+    for (const std::string& l : summary.tooLarge) out.push_back(LeftOutText(l));
     return out;
 }
 

@@ -38,7 +38,21 @@ struct DepthSummary {
     std::vector<DepthRow> rows;          // the rows reported, from table row 1
     std::vector<std::string> skipped;    // lines left out, by manhole names
     std::vector<UnservedLine> unserved;
+    // Lines left out whole, as TooLargeToPrintText names them: a length, level
+    // or depth too large for its column (a ground level of 1E30 typed in
+    // the SEWER table) gives no depth to sum.
+    std::vector<std::string> tooLarge;
 };
+
+// The first value of line record `s` that the depth report reads (its
+// length, levels and depths, fields 40 to 44) and that its column of the
+// SEWER table cannot print; 0 when every one prints.
+int FieldTooLargeToPrint(const model::SewerLine& s);
+// "The Gr.Elv. Up of line 5 (A-B) is too large to print in its column",
+// naming the column by its headers.
+std::string TooLargeToPrintText(const model::ProjectData& data, std::int32_t line, int field);
+// Every line, pipe or canal, with such a value, as TooLargeToPrintText names it.
+std::vector<std::string> LinesTooLargeToPrint(const model::ProjectData& data);
 
 // Runs the pass over the pipes (canals = false) or the canals and returns
 // rows 1..last; the records are only read (codes compare in upper case).

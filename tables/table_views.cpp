@@ -212,6 +212,18 @@ bool GridControl::ShowOutputTable() {
     NotifyLayout();
     WriteDepthReport(s_.data, s_.doc, s_.reporter, s_.prompter);
     LogCanalDepths(s_.data, s_.reporter);
+    // A value too large for its column (a ground level of 1E30 typed in the
+    // table) is named by line and column, as Out To file names it; the
+    // depth report's log names every such line.
+    if (const std::vector<std::string> tooLarge = LinesTooLargeToPrint(s_.data); !tooLarge.empty()) {
+        const std::size_t more = tooLarge.size() - 1;
+        s_.prompter.Message(tooLarge.front() +
+                            (more > 0 ? " (and " + common::Counted(static_cast<std::int64_t>(more), "line", "lines") +
+                                            " more, named in the log)"
+                                      : std::string()) +
+                            ": the table shows \"" + kTooLargeToShow + "\" there, and the depth report leaves " +
+                            (more > 0 ? "these lines" : "the line") + " out");
+    }
     s_.reporter.SetProgress(0);
     return true;
 }

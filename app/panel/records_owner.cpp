@@ -27,7 +27,7 @@ void Session::ReleaseRecords() {
 // A field added to ProjectData is of the lines (it stays out of the copy
 // below) or the program's (the copy takes it): decided there, then this
 // size updated.
-static_assert(sizeof(model::ProjectData) == 8576,
+static_assert(sizeof(model::ProjectData) == 8568,
               "copy a new field of ProjectData that is not of the lines in DataOfBoundDrawing, then update this size");
 
 model::ProjectData& Session::DataOfBoundDrawing() {
@@ -47,7 +47,6 @@ model::ProjectData& Session::DataOfBoundDrawing() {
     other.DiaCount = data.DiaCount;
     other.CanalTable = data.CanalTable;
     other.CanalCount = data.CanalCount;
-    other.SheetFormat = data.SheetFormat;
     other.ProfileRows = data.ProfileRows;
     other.OutputConfig = data.OutputConfig;
     other.ConfigPath = data.ConfigPath;

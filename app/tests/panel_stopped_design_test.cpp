@@ -342,7 +342,10 @@ TEST(StoppedDesign, ALoadStoppedInItsLinesLeavesNoPartOfTheNetwork) {
 
 // A profile window left open through a stopped run shows its sheets where
 // the stop came before anything changed, else none, and never a box per
-// profile position.
+// profile position; a load stopped before its lines drops them as a whole
+// load does. Its edits refuse while no design stands, as the result
+// commands do, whether the sheets were kept or not: nothing is designed, and
+// no design is marked for Set Data to write or a load to replace.
 TEST(StoppedDesign, AnOpenProfileWindowShowsItsSheetsOrNoneButNoRawBox) {
     testing::SampleSession sample("stopped-design-profile");
     Session& s = sample.s;
@@ -369,6 +372,23 @@ TEST(StoppedDesign, AnOpenProfileWindowShowsItsSheetsOrNoneButNoRawBox) {
         {"Latral, no run-off coefficient", [&] { d.Settings.CValue = 0; }, 0, Control::Latral, true},
         {"Solve, a ground level typed as 1", [&] { TypeGroundLevelOne(d); }, 0, Control::Solve, false},
         {"Latral, Esc at its first poll", [] {}, 1, Control::Latral, false},
+        {"Project, Esc at its first poll", [] {}, 1, Control::Project, false},
+        {"Get Data, Esc at its first poll", [] {}, 1, Control::GetData, false},
+    };
+    // The window's edits, each as the engineer makes it.
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"Dia+", [&] { profile.DiaPlus(); }},
+        {"Dia -", [&] { profile.DiaMinus(); }},
+        {"SDF", [&] { profile.ToggleSdf(); }},
+        {"DDF", [&] { profile.ToggleDdf(); }},
+        {"Slope", [&] { profile.SlopeBoxKey("7", '\r'); }},
+        {"Cover", [&] { profile.CoverBoxClick("2.5"); }},
+        {"Drop", [&] { profile.DropBoxKey("0.2", '\r'); }},
+        {"Slope",
+         [&] {
+             using profile::editor::Spin;
+             profile.SetSpin(Spin::Slope, profile.SpinOf(Spin::Slope).value + 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +405,24 @@ TEST(StoppedDesign, AnOpenProfileWindowShowsItsSheetsOrNoneButNoRawBox) {
         for (const std::string& box : sample.prompter.MessageTexts()) EXPECT_FALSE(box.starts_with("Err#")) << box;
         EXPECT_EQ(d.SheetCount > 0, c.sheetsKept);
         EXPECT_EQ(window.picture.Of(Kind::Text).empty(), !c.sheetsKept);
+
+        const std::string why = model::NoDesignText(d);
+        const std::vector<model::SewerLine> lines(d.SewerLines.begin(), d.SewerLines.begin() + d.LineCount + 1);
+        const bool unwritten = d.DesignNotInDrawing;
+        for (const auto& [caption, edit] : edits) {
+            SCOPED_TRACE(caption);
+            sample.prompter = {};
+            sample.reporter = {};
+            edit();
+            EXPECT_EQ(sample.prompter.MessageTexts(), std::vector<std::string>{why});
+            EXPECT_EQ(sample.reporter.logLines,
+                      std::vector<std::string>{"Profile " + std::string(caption) + ": nothing changed: " + why});
+            EXPECT_EQ(profile.WindowMessage(), why);
+            EXPECT_FALSE(d.DesignSinceLoad);
+            EXPECT_EQ(d.DesignNotInDrawing, unwritten);
+            for (std::int32_t i = 1; i <= d.LineCount; ++i)
+                EXPECT_EQ(d.SewerLines[static_cast<std::size_t>(i)], lines[static_cast<std::size_t>(i)]) << i;
+        }
         d = designed;
         window.picture.calls.clear();
         watch.Look();

@@ -124,15 +124,33 @@ TEST(Region, MarksBoundaryFaultsAndKeepsGoing) {
     Box(b, 0, 0, 100, 100, "area");
     b.Line({50, -20, 0}, {50, 120, 0}, "area");     // crosses the box twice: two 13s each way
     b.Line({0, 0, 0}, {100, 0, 0}, "area");         // a duplicate: goes with the scratch layer
-    b.Line({200, 0, 0}, {230, 0, 0}, "area");       // loose, but its fence finds itself: no 12
+    b.Line({200, 0, 0}, {230, 0, 0}, "area");       // loose: its fence finds itself, which joins neither end
     cad::Line spur = b.Line({0.1, 0.1, 0}, {-50, -50, 0}, "area");   // starts 0.1 off a corner: joined
     cad::Line pipe = b.NetworkLine({39.99, 50, 0}, {60, 50, 0}, 1);   // its label straddles x = 50: 10
     b.NetworkLine({10, 10, 0}, {20, 10, 0}, 2);
     AttributeContext ctx = b.Context();
     ASSERT_EQ(AssignAreasFromRegions(ctx), CommandOutcome::Done);
     // 13 where the crossing line meets the box, from both sides; 10 at the
-    // label on it; 11 for the right half, which holds no pipe.
-    EXPECT_EQ(b.Markers(), (std::map<int, int>{{10, 1}, {11, 1}, {13, 4}}));
+    // label on it; 11 for the right half, which holds no pipe; 12 at every
+    // end that meets no other boundary: both of the crossing line and of
+    // the loose one, and the spur's far end.
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{10, 1}, {11, 1}, {12, 5}, {13, 4}}));
+    std::vector<std::string> open;
+    for (const std::string& l : b.reporter.logLines)
+        if (l.rfind("Line intersection (error #12): ", 0) == 0) {
+            const std::size_t at = l.find(" ends at ") + 9;
+            open.push_back(l.substr(at, l.find(" and meets no other boundary line") - at));
+        }
+    EXPECT_EQ(open, (std::vector<std::string>{"(50.00, -20.00)", "(50.00, 120.00)", "(200.00, 0.00)",
+                                              "(230.00, 0.00)", "(-50.00, -50.00)"}));
+    // A crossing is named by its layers and its point, once from each line.
+    for (const char* at : {"(50.00, 0.00)", "(50.00, 100.00)"})
+        EXPECT_EQ(std::count(b.reporter.logLines.begin(), b.reporter.logLines.end(),
+                             std::string("intersection error (error #13): boundary lines on \"area\" and \"area\" "
+                                         "cross at ") +
+                                 at),
+                  2)
+            << at;
     EXPECT_EQ(b.On("LINE", "area").size(), 4u + 1u + 1u + 1u);
     EXPECT_EQ(spur.StartPoint(), (cad::Point3{0, 0, 0}));
     // The two halves are catchments; the pipe on the boundary belongs to

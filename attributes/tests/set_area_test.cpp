@@ -10,6 +10,7 @@
 #include "attributes/pipe_labels.h"
 #include "attributes/set_area.h"
 #include "model/command_helpers.h"
+#include "model/network_line_name.h"
 #include "test_support/attribute_fixture.h"
 
 namespace talvo::attributes {
@@ -219,6 +220,41 @@ TEST(SetArea, ZeroLengthsAndMissingDataAreMarkedNotDividedBy) {
     EXPECT_EQ(LineItem(noLink, 4), 0);
     EXPECT_EQ(LineItem(onEdge, 5), 0);
     EXPECT_EQ(b.On("TEXT", "SEWER").size(), 3u);
+}
+
+// Each fault names its zone and the point its marker ends at, so the
+// engineer finds the outline meant among many.
+TEST(SetArea, FaultsNameTheirZoneAndPoint) {
+    Bench b;
+    b.Outline({{0, 0}, {50, 0}, {50, 20}, {0, 20}}, "Area-pline");
+    AreaBlock(b, {45, 15, 0}, {{"Area1", "500"}, {"Area2", "400"}, {"cval1S", "0.5"}, {"Den2S", "0"}});
+    b.Outline({{100, 0}, {158.64, 0}, {158.64, 40}, {100, 40}}, "Area-pline");
+    b.Text("C= 0.6", {130, 30, 0}, "DENSITY");
+    // Its closing side, from (0, 80) down to (0, 60), runs through this
+    // line's midpoint: a closed outline's every side is checked.
+    b.Outline({{0, 60}, {50, 60}, {50, 80}, {0, 80}}, "Area-pline");
+    AreaBlock(b, {45, 75, 0}, {{"Area1", "1000"}, {"Area2", "1000"}, {"cval1S", "0.5"}, {"Den2S", "10"}});
+    b.NetworkLine({-5, 70, 0}, {5, 70, 0}, 1);
+    AttributeContext ctx = b.Context();
+    ASSERT_EQ(AssignAreasFromPolylines(ctx), CommandOutcome::Done);
+    const std::vector<std::string>& log = b.reporter.logLines;
+    auto said = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    EXPECT_EQ(said("Total Area2>Polyline.area   (#24): zone 1 at (45.00, 15.00), its blocks' Area2 400 against the "
+                   "outline's area 1000"),
+              1);
+    EXPECT_EQ(said("ZONE *1Density=0   (#23): zone 1 at (45.00, 15.00)"), 1);
+    const auto added = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.rfind("New Area-block inserted #22: zone 2 at (", 0) == 0;
+    });
+    ASSERT_NE(added, log.end());
+    EXPECT_NE(added->find(") with the outline's area 2346, C 0.6 and density 0: put in the zone's values and run Set "
+                          "Area again"),
+              std::string::npos)
+        << *added;
+    EXPECT_EQ(said("ZONE *2Density=0   (#23): zone 2 at " +
+                   model::PlanPointText(cad::BlockReference(b.On("INSERT", "AREA-BLOCK").at(2)).InsertionPoint())),
+              1);
+    EXPECT_EQ(b.Markers(), (std::map<int, int>{{21, 1}, {22, 1}, {24, 1}}));
 }
 
 // The fresh start of the catchment values is made at the end, for the lines

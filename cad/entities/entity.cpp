@@ -80,10 +80,20 @@ int Entity::Color() const { return int(FieldInt(*rec_, 62, kColorByLayer)); }
 
 void Entity::SetColor(int aci) {
     if (aci < 0 || aci > 256) throw InvalidInput("colour " + std::to_string(aci) + " is not between 0 and 256");
-    if (aci == kColorByLayer && !rec_->Find(62)) return;
+    const bool trueColour = HasTrueColor();
+    if (trueColour) {
+        RemoveField(*rec_, 420);
+        RemoveField(*rec_, 430);
+    }
+    if (aci == kColorByLayer && !rec_->Find(62)) {
+        if (trueColour) Touched(Change::Look);
+        return;
+    }
     SetFieldInt(drawing(), *rec_, 62, aci);
     Touched(Change::Look);
 }
+
+bool Entity::HasTrueColor() const { return rec_->Find(420) || rec_->Find(430); }
 
 std::string Entity::Linetype() const {
     auto v = FieldText(*rec_, 6);

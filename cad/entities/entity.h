@@ -70,7 +70,12 @@ public:
     void SetLayer(std::string_view layer);
     // ACI colour; 256 (by layer) when the record carries none.
     int Color() const;
+    // An index is the whole colour: a true colour (420) or colour-book
+    // name (430) left beside it would win over it in every viewer, so
+    // both go.
     void SetColor(int aci);
+    // Whether the record carries a true colour or a colour-book name.
+    bool HasTrueColor() const;
     std::string Linetype() const;          // "BYLAYER" when absent
 
     bool InPaperSpace() const;
@@ -95,6 +100,15 @@ public:
     // Appends every XData group of `from`, an entity of the same drawing,
     // tag for tag: each value comes over exactly as stored.
     void CopyXDataFrom(const Entity& from);
+    // Makes an entity drawn anew in place of `from` (of the same drawing)
+    // carry what `from` carries beside its geometry and identity: layer,
+    // colour (index, true colour, colour-book name), line type and its
+    // scale, line weight, thickness, transparency, visibility, material,
+    // plot style, shadow mode, extrusion, each as `from` stores it or
+    // absent as there, and every XData group of `from` tag for tag in
+    // place of its own. Handle, owner, reactors and extension dictionary
+    // stay this entity's.
+    void CopyPropertiesAndXDataFrom(const Entity& from);
     // Splits the record, and those it holds, into tags of their own, for a
     // reader that reads it over and over: a packed record makes its tags
     // anew at each read. Nothing in it changes.

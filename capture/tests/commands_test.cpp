@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <set>
 
 #include "cad/entities/text.h"
@@ -11,6 +13,7 @@
 #include "capture/geometry.h"
 #include "capture/match_network.h"
 #include "capture/name_network.h"
+#include "model/xdata_formats.h"
 #include "test_support/drawing_fixture.h"
 
 namespace talvo::capture {
@@ -290,34 +293,51 @@ TEST(SetLateralCommand, LabelsAreTheTextsTheStepsMake) {
     }
 }
 
-// The lines re-created in lateral order, built whole, are the records that
-// adding a line, writing its link and design data, moving it to the sewer
-// layer and colouring it make: lines of the main run keep their colour
-// (by layer), the others take the colour that marks them.
-TEST(SetLateralCommand, CopiesAreTheLinesTheStepsMake) {
-    for (const int option : {0, 2}) {
+// The lines re-created in lateral order are the old lines tag for tag but
+// for their handle, the values of the link and design data the naming
+// writes and the colour it gives: another application's group stays where
+// it was, and lines of the main run keep their colour (by layer), the
+// others take the colour that marks them.
+TEST(SetLateralCommand, CopiesAreTheOldLinesButForWhatTheNamingWrites) {
+    using Tags = std::vector<std::pair<int, std::string>>;
+    // All but the handle, the colour and the values of the two groups.
+    auto carried = [](const cad::Entity& e) {
+        Tags out;
+        bool rewritten = false;
+        for (const cad::Tag& t : e.record()->tags) {
+            if (t.code == 1001) rewritten = t.value() == model::kLinkApp || t.value() == model::kLineApp;
+            else if (t.code == 5 || t.code == 62 || (rewritten && t.code >= 1000)) continue;
+            out.emplace_back(t.code, std::string(t.value()));
+        }
+        return out;
+    };
+    using Ends = std::array<double, 4>;
+    auto ends = [](const cad::Line& l) {
+        const cad::Point3 a = l.StartPoint(), z = l.EndPoint();
+        return Ends{a.x, a.y, z.x, z.y};
+    };
+    for (const int mode : {kModeByColour, kModeByLength}) {
         DrawingBench b;
         DrawTee(b);
         EditAndMatch(b);
+        std::map<Ends, Tags> before;
+        std::set<std::uint64_t> oldHandles;
+        for (cad::Line& l : b.LinesOn("SEWER")) {
+            l.SetXData({1001, 1000, 1040}, {cad::XValue("SURVEYCO"), cad::XValue("pipe"), cad::XValue(2.5)});
+            before[ends(l)] = carried(l);
+            oldHandles.insert(l.Handle());
+        }
         CaptureContext ctx = b.Context();
-        ASSERT_EQ(NameNetwork(ctx, kModeByLength, option), CommandOutcome::Done);
+        ASSERT_EQ(NameNetwork(ctx, mode, 0), CommandOutcome::Done) << b.reporter.log;
         const std::vector<cad::Line> lines = b.LinesOn("SEWER");
         ASSERT_EQ(lines.size(), 6u);
-        auto tagsOf = [](const cad::Entity& e) {
-            std::vector<std::pair<int, std::string>> out;
-            for (const cad::Tag& t : e.record()->tags)
-                if (t.code != 5) out.emplace_back(t.code, std::string(t.value()));   // all but the handle
-            return out;
-        };
         std::set<int> colours;
         for (const cad::Line& l : lines) {
-            cad::Line twin = b.doc->ModelSpace().AddLine(l.StartPoint(), l.EndPoint());
-            twin.SetXData(l.GetXData(model::kLinkApp));
-            twin.SetXData(l.GetXData(model::kLineApp));
-            twin.SetLayer(ctx.sewerLayer);
-            twin.SetColor(l.Color());
+            EXPECT_EQ(oldHandles.count(l.Handle()), 0u) << mode << " " << l.Handle();
+            ASSERT_EQ(before.count(ends(l)), 1u);
+            EXPECT_EQ(carried(l), before.at(ends(l))) << mode << " " << l.Handle();
+            EXPECT_EQ(l.GetXData("SURVEYCO").values.at(2).AsReal(), 2.5);
             colours.insert(l.Color());
-            EXPECT_EQ(tagsOf(l), tagsOf(twin)) << option << " " << l.Handle();
         }
         EXPECT_EQ(colours.size(), 2u) << "main and side runs";
     }

@@ -225,8 +225,9 @@ bool LoggedOfLine(const Project& p, const std::string& line, const std::string& 
 
 // An existing line laid rising, or typed without a slope (with its upstream
 // invert or without levels), with its size or without: it keeps its slope,
-// carries no flow by gravity, is named once in each command's log, and the
-// design goes on below it; no message box, no line left undesigned.
+// carries no flow by gravity, is named once in each command's criteria, and
+// the design goes on below it; no line left undesigned. Only Qsolve, which
+// refuses it, shows a box.
 TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
     struct Case {
         const char* name;
@@ -267,9 +268,15 @@ TEST(ExistingLine, WithoutFallCarriesNoFlowByGravityAndTheDesignGoesOn) {
                 completed = Qsolve(p.data, p.mem.services).completed;
             else
                 SolveFrom(p.engine, 1);
-            // Qsolve's own check asks for a slope and a size in one box.
+            // Qsolve's own check asks for a slope and a size in one box; a
+            // line with both that it refuses over its capacity is named in one.
             const bool qsolveAsks = command == "Qsolve" && (c.slope == 0 || c.dia == 0);
-            EXPECT_EQ(p.mem.prompter.shown.size(), qsolveAsks ? 1u : 0u) << p.Log();
+            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" ? 1u : 0u) << p.Log();
+            if (command == "Qsolve" && !qsolveAsks)
+                EXPECT_EQ(p.mem.prompter.MessageTexts().back().rfind(
+                              "Qsolve failed: 1 line over the full-bore capacity (line 2 (B-C): existing line rises", 0),
+                          0u)
+                    << p.mem.prompter.MessageTexts().back();
             // Its slope is its own: the box says what to type, which Solve cannot give it.
             if (qsolveAsks && c.dia != 0)
                 EXPECT_EQ(p.mem.prompter.MessageTexts().back(),
@@ -333,9 +340,10 @@ TEST(ExistingLine, ACanalWithoutFallIsNamedAndTheDesignGoesOn) {
                 EXPECT_TRUE(Solve(p.data, p.mem.services).completed);
             else
                 EXPECT_FALSE(Qsolve(p.data, p.mem.services).completed);
-            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" && slope == 0 ? 1u : 0u) << p.Log();
+            // Qsolve refuses it in a box, asking for a slope or naming it over its capacity.
+            EXPECT_EQ(p.mem.prompter.shown.size(), command == "Qsolve" ? 1u : 0u) << p.Log();
             EXPECT_FALSE(p.Logged("Inten.Func") || p.Logged("ivision") || p.Logged("unexpected")) << p.Log();
-            EXPECT_EQ(LoggedTimes(p, "line 2 (B-C): existing line"), 1) << p.Log();
+            EXPECT_EQ(LoggedTimes(p, "Criteria: line 2 (B-C): existing line"), 1) << p.Log();
             EXPECT_EQ(s.Slope, slope);
             EXPECT_FLOAT_EQ(s.InvDown, model::InvDownAlongSlope(s));
             EXPECT_EQ(p.Result(2).Vd, 0);
@@ -449,6 +457,61 @@ TEST(GivenSize, OneBeyondTheTableKeepsNoEarlierHydraulics) {
         EXPECT_EQ(p.Result(3).DiaM, 0);
         EXPECT_TRUE(p.Logged("line 3 (C-D)")) << p.Log();
     }
+}
+
+// A slope given by "S" stays, but not below the minimum of its size: each
+// command raises it there and names it with the slope typed and the one
+// taken. One at or above the minimum is kept and not named; an existing
+// line ("E") keeps its slope below it, and the criteria name the breach.
+TEST(GivenSlope, OneTheDesignRaisesIsNamedWithBoth) {
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* conduit;
+        float dia, typed, taken;
+        const char* named;   // "" for no "Given slope not kept" line
+    };
+    const Case cases[] = {
+        {"under the minimum", "S", "", 200, 0.003f, 0.004f,
+         "Given slope not kept: line 2 (B-C): 0.003 typed, under the minimum slope 0.004 of its 200 mm size: "
+         "0.004 taken"},
+        {"at the minimum", "S", "", 200, 0.004f, 0.004f, ""},
+        {"steeper", "S", "", 200, 0.006f, 0.006f, ""},
+        {"canal", "S", "R1", 0.5f, 0.0003f, 0.0005f,
+         "Given slope not kept: line 2 (B-C): 0.0003 typed, under the minimum slope 0.0005 of its 0.50 m bed "
+         "width: 0.0005 taken"},
+        {"existing", "SE", "", 200, 0.003f, 0.003f, ""},
+    };
+    for (const Case& c : cases)
+        for (const std::string command : {"Solve", "Qsolve", "Latral"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command);
+            Project p;
+            p.Add({0, 0, 100, 0, 101.2, 100.8, 0.05, "", "", "A", "B"});
+            p.Add({100, 0, 200, 0, 100.8, 100.4, 0.05, "", c.conduit, "B", "C"});
+            p.Add({200, 0, 300, 0, 100.4, 100.0, 0.05, "", "", "C", "D"});
+            ASSERT_TRUE(Solve(p.data, p.mem.services).completed) << p.Log();
+            model::SewerLine& s = p.Line(2);
+            s.Status = c.code;
+            s.Dia = c.dia;
+            s.Slope = c.typed;
+            p.mem.reporter.logLines.clear();
+            if (command == "Solve")
+                Solve(p.data, p.mem.services);
+            else if (command == "Qsolve")
+                Qsolve(p.data, p.mem.services);
+            else
+                Latral(p.data, p.mem.services);
+            EXPECT_EQ(s.Slope, c.taken) << p.Log();
+            EXPECT_EQ(LoggedTimes(p, "Given slope not kept"), *c.named ? 1 : 0) << p.Log();
+            if (*c.named) {
+                EXPECT_TRUE(p.Logged(c.named)) << p.Log();
+            }
+            if (std::string(c.code) == "SE") {
+                EXPECT_TRUE(p.Logged("Criteria: line 2 (B-C): slope 0.0030 below the minimum 0.0040 of 200 mm "
+                                     "(existing line, kept)"))
+                    << p.Log();
+            }
+        }
 }
 
 }  // namespace

@@ -227,10 +227,30 @@ TEST_F(Network, LatralNumbersTheBranches) {
     // No key orders the paths, so the table comes out last to first.
     EXPECT_EQ(p.data.PathTable[1].Head, 4);
     EXPECT_EQ(p.data.PathTable[2].Head, 1);
-    EXPECT_EQ(p.Result(4).CumLen, 0);
-    EXPECT_EQ(p.Result(5).CumLen, 100);
-    EXPECT_EQ(p.Result(3).CumLen, 200);
     EXPECT_EQ(p.Link(5).Path, 1);
+}
+
+// Every line keeps one chainage, whichever command numbered its path last:
+// the length from its upstream end along its path to the path's end, which
+// the sheets and the station blocks show.
+TEST_F(Network, SolveAndLatralLeaveEachLineItsLengthToItsPathsEnd) {
+    struct Case {
+        const char* command;
+        std::function<bool(Project&)> run;
+    };
+    const Case cases[] = {
+        {"Solve", [](Project& q) { return Solve(q.data, q.mem.services).completed; }},
+        {"Latral", [](Project& q) { return Latral(q.data, q.mem.services).completed; }},
+    };
+    // MAIN 1-2-3 ends at the outlet, LAT1 4-5 where it meets MAIN.
+    const float toEnd[] = {0, 300, 200, 100, 200, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Project q;
+        AddNetwork(q);
+        ASSERT_TRUE(c.run(q));
+        for (std::int32_t i = 1; i <= 5; ++i) EXPECT_EQ(q.Result(i).CumLen, toEnd[i]) << "line " << i;
+    }
 }
 
 TEST_F(Network, QsolveChecksInvertsAndSizes) {

@@ -206,6 +206,9 @@ TEST_F(PipeChoice, NeverSmallerThanAPipeEnteringTheManhole) {
     p.data.StopFlag.clear();
     ChoosePipe(p.engine, line);
     EXPECT_EQ(p.data.StopFlag, "esc");
+    // The stop names the pipe entering, not a flow a table size carries.
+    EXPECT_EQ(p.data.StopCause, "no line may be smaller than the 600 mm of " + LineNames(p.engine, up) +
+                                    " entering it, and the table ends at 400 mm");
 }
 
 // The first size not smaller than the largest pipe entering the manhole,

@@ -63,7 +63,6 @@ TEST(Import, DesignedNetworkComesBackAndPassesTheCheck) {
     }
     EXPECT_EQ(b.data.Settings.ProjectName, "UNNAME");
     EXPECT_EQ(b.data.Settings.MinCover, 1.5);
-    EXPECT_EQ(b.data.SheetFormat, 1);
     EXPECT_EQ(b.data.SolveMode, "D");
     EXPECT_GE(b.data.SheetCount, 1);
     EXPECT_TRUE(b.Logged("Import Xls"));
@@ -482,7 +481,7 @@ TEST(Synchronise, LineWithoutARowKeepsItsRecordAndStillGetsAsBuiltData) {
     const cad::XDataList asBuilt = b.Drawn(4).GetXData("ASBILT");
     EXPECT_EQ(asBuilt.values.at(9).AsReal(), static_cast<double>(designed.SewerLines[4].Dia));
     EXPECT_EQ(asBuilt.values.at(14).AsReal(), static_cast<double>(designed.SewerLines[4].InvUp));
-    EXPECT_TRUE(b.Logged("No row for 1 lines: " + std::string(designed.SewerLines[4].St1.Content()) + " - " +
+    EXPECT_TRUE(b.Logged("No row for 1 line: " + std::string(designed.SewerLines[4].St1.Content()) + " - " +
                          std::string(designed.SewerLines[4].St2.Content())));
 }
 
@@ -833,7 +832,7 @@ TEST(Exchange, CellsThatHoldNoNumberAreNamedAndNotTaken) {
           "  row 12, column L (Slope): \"1 2\" is no number; line " + Names(line[9]) + " takes Slope 0",
           "Import Xls: 11 lines from sheet \"Lines\"; 1 row left out (named above)"}},
         {"a coordinate", ExchangeMode::X1Y1, keyBook, 11,
-         {"Syncronize: 11 of 12 lines found their row; 1 row of 12 not taken", "No row for 1 lines: " + Names(line[4]),
+         {"Syncronize: 11 of 12 lines found their row; 1 row of 12 not taken", "No row for 1 line: " + Names(line[4]),
           "Syncronize: 1 cell of sheet \"Lines\" holds no number and was not taken:",
           "  row 6, column S (X1): \"12,5\" is no number; the row serves no line"}},
     };

@@ -15,6 +15,7 @@
 
 #include "common/format.h"
 #include "common/print_form.h"
+#include "common/record_value.h"
 #include "common/text.h"
 #include "excel/kept_joins.h"
 #include "excel/sheet_notes.h"
@@ -56,6 +57,12 @@ std::map<Point, std::vector<std::pair<std::int32_t, bool>>> Manholes(const model
 }
 
 Point EndOf(const model::SewerLine& s, bool start) { return start ? Point{s.X1, s.Y1} : Point{s.X2, s.Y2}; }
+
+// One point at a record's precision: a surveyed coordinate within half a
+// millimetre of the record's is the record's own, and leaves it as it is.
+bool SamePoint(Point a, Point b) {
+    return common::SameDistance(a.first, b.first) && common::SameDistance(a.second, b.second);
+}
 
 // Every line joined as designed, with its designed size and flow.
 void ExpectNetworkAsDesigned(const model::ProjectData& designed, const model::ProjectData& d) {
@@ -127,9 +134,9 @@ TEST(Survey, SurveyedEndPointsKeepTheNetworkAsDrawn) {
                 if (apart)
                     EXPECT_EQ(at, drawn) << "an end of a manhole kept as drawn";
                 else if (rowOf.count(j))
-                    EXPECT_EQ(at, EndOf(sheet.SewerLines[static_cast<std::size_t>(rowOf[j])], start));
+                    EXPECT_TRUE(SamePoint(at, EndOf(sheet.SewerLines[static_cast<std::size_t>(rowOf[j])], start)));
                 else if (!surveyed.empty()) {
-                    EXPECT_EQ(at, surveyed.front()) << "an end without a point follows its manhole";
+                    EXPECT_TRUE(SamePoint(at, surveyed.front())) << "an end without a point follows its manhole";
                     ++followed;
                 }
             }
@@ -154,10 +161,12 @@ TEST(Survey, SurveyedEndPointsKeepTheNetworkAsDrawn) {
             const auto& log = b.reporter.logLines;
             const auto at = std::find(log.begin(), log.end(), heading);
             ASSERT_NE(at, log.end()) << b.reporter.log;
-            // The first 20 named, each with how far apart its points lie.
-            const std::set<std::string> listed(at + 1, at + 1 + static_cast<std::ptrdiff_t>(std::min<std::size_t>(parted.size(), 20)));
-            for (const std::string& entry : listed)
-                EXPECT_NE(std::find(parted.begin(), parted.end(), entry), parted.end()) << entry;
+            // Every one named, each with how far apart its points lie.
+            ASSERT_GT(log.end() - at, static_cast<std::ptrdiff_t>(parted.size()));
+            const std::set<std::string> listed(at + 1, at + 1 + static_cast<std::ptrdiff_t>(parted.size()));
+            EXPECT_EQ(listed, std::set<std::string>(parted.begin(), parted.end()));
+            const auto after = at + 1 + static_cast<std::ptrdiff_t>(parted.size());
+            EXPECT_TRUE(after == log.end() || !after->starts_with("  ")) << *after;
         }
         EXPECT_EQ(b.reporter.log.find("the check chose the size"), std::string::npos) << b.reporter.log;
 
@@ -346,13 +355,20 @@ TEST(Synchronise, OnlyValuesThatDifferAsShownAreCounted) {
         ASSERT_NE(head, log.end()) << b.reporter.log;
         ASSERT_GE(log.end() - head, 3);
         EXPECT_EQ(std::vector<std::string>(head + 1, head + 3), listed);
-        // The near values stay the lines' own through the check.
+        // The near values stay the lines' own through the check: none is
+        // named as a value the check changed from the one the sheet gave.
+        // (The check designs the lines below the real changes anew, and
+        // names what it moves there by a millimetre or more.)
         for (const Cell& c : cells) {
             if (c.differs) continue;
             const std::string name = LineName(line[static_cast<std::size_t>(c.line)]);
+            const std::string named = c.field == &model::SewerLine::InvUp     ? "Upstream invert of line "
+                                      : c.field == &model::SewerLine::InvDown ? "Downstream invert of line "
+                                      : c.field == &model::SewerLine::Slope   ? "Slope of line "
+                                                                              : "";
+            if (named.empty()) continue;
             for (const std::string& l : log)
-                EXPECT_FALSE(l.find("of line " + name + " ") != std::string::npos &&
-                             l.find("changed by the check") != std::string::npos)
+                EXPECT_FALSE(l.starts_with(named + name + " ") && l.find("changed by the check") != std::string::npos)
                     << l;
         }
         EXPECT_EQ(b.data.SewerLines[7].Len, line[7].Len);

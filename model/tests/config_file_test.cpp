@@ -18,6 +18,7 @@
 
 #include "cad/cad_app.h"
 #include "model/project_data.h"
+#include "model/sheeting.h"
 #include "test_support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,9 @@ TEST(ConfigFile, CreatedFileMatchesTheLayoutByteForByte) {
     const ConfigLoadResult res = LoadConfig(data, dir);
     ASSERT_TRUE(res.created);
     EXPECT_FALSE(res.failed);
-    EXPECT_EQ(data.SheetFormat, 1);
+    // Its sheet options row is zeros: the profile window shows "700m", and
+    // the sheets are divided so.
+    EXPECT_EQ(SheetFormat(data), 0);
 
     const auto b = ReadBytes(data.ConfigPath);
     ASSERT_GE(b.size(), Rec(60) + 22);
@@ -143,17 +146,20 @@ TEST(ConfigFile, SecondStartReadsRowsBackAndTheGapAsZero) {
     EXPECT_EQ(second.ProfileRows[kKeyPlanRow], ProfileRow{});
 }
 
-TEST(ConfigFile, DamagedFileIsReadAsFarAsItIsSound) {
+// A record of foreign values is replaced and named on its own; the records
+// after it are read. A file cut short is read as far as it goes.
+TEST(ConfigFile, ADamagedRecordIsReplacedAndTheRestRead) {
     const fs::path dir = FreshDir("damaged");
     const fs::path path = dir / "talvo.cfg";
     ProjectData maker;
     maker.ConfigPath = path.string();
     LoadConfig(maker, dir);
 
-    // A user's change in row 2, then a NaN colour in row 4, then the file cut short.
+    // A user's change in rows 2 and 9, a NaN colour in row 4.
     ProfileRows rows = DefaultProfileRows();
     rows[2].Name = "CHANGED";
-    ConfigFile(path).WriteProfileRows(rows, 2, 2);
+    rows[9].Name = "LATER";
+    ConfigFile(path).WriteProfileRows(rows, 2, 9);
     auto bytes = ReadBytes(path);
     const std::uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
     std::memcpy(&bytes[Rec(5) + 44], nan, 4);
@@ -162,11 +168,13 @@ TEST(ConfigFile, DamagedFileIsReadAsFarAsItIsSound) {
     ProjectData data;
     data.ConfigPath = path.string();
     ConfigLoadResult res = LoadConfig(data, dir);
-    EXPECT_EQ(res.rowsRead, 4);
+    EXPECT_EQ(res.rowsRead, 27);
     ASSERT_EQ(res.log.size(), 1u);
-    EXPECT_NE(res.log[0].find("record 5"), std::string::npos);
+    EXPECT_EQ(res.log[0], "Configuration file " + path.string() +
+                              ": row 4 (record 5) holds values this program never writes: the default row used for it");
     EXPECT_EQ(data.ProfileRows[2].Name.Trimmed(), "CHANGED");
     EXPECT_EQ(data.ProfileRows[4], DefaultProfileRows()[4]);
+    EXPECT_EQ(data.ProfileRows[9].Name.Trimmed(), "LATER");
     EXPECT_EQ(ReadBytes(path), bytes);   // reading never rewrites
 
     bytes.resize(Rec(10) + 30);
@@ -174,11 +182,12 @@ TEST(ConfigFile, DamagedFileIsReadAsFarAsItIsSound) {
     ProjectData shortRead;
     shortRead.ConfigPath = path.string();
     res = LoadConfig(shortRead, dir);
-    EXPECT_EQ(res.rowsRead, 4);          // the NaN still stops it first
-    std::memcpy(&bytes[Rec(5) + 44], &rows[4].Colour, 4);
-    WriteBytes(path, bytes);
-    res = LoadConfig(shortRead, dir);
     EXPECT_EQ(res.rowsRead, 9);          // record 10 is cut
+    ASSERT_EQ(res.log.size(), 2u);
+    EXPECT_EQ(res.log[0], "Configuration file " + path.string() +
+                              " is short from record 10: default rows used from there");
+    EXPECT_NE(res.log[1].find("row 4 (record 5) holds values"), std::string::npos) << res.log[1];
+    EXPECT_EQ(shortRead.ProfileRows[9], DefaultProfileRows()[9]);
     EXPECT_EQ(shortRead.ProfileRows[20], DefaultProfileRows()[20]);
 }
 
@@ -398,13 +407,11 @@ TEST(ConfigFile, ConfigPathPrefersAWritableFileBesideTheProgram) {
     rows[3].Name = "SHIPPED";
     ConfigFile(program / "talvo.cfg").WriteProfileRows(rows, 0, 26);
     ProjectData other;
-    other.SheetFormat = 0;
     other.ConfigPath = (dir / "user" / "talvo.cfg").string();
     fs::create_directories(dir / "user");
     const ConfigLoadResult res = LoadConfig(other, program);
     EXPECT_TRUE(res.created);
     EXPECT_EQ(other.ProfileRows[3].Name.Trimmed(), DefaultProfileRows()[3].Name.Trimmed());
-    EXPECT_EQ(other.SheetFormat, 1);
     EXPECT_FALSE(res.layers.empty());
     EXPECT_FALSE(res.styles.empty());
     EXPECT_NE(ReadBytes(other.ConfigPath), ReadBytes(program / "talvo.cfg"));

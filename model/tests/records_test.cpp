@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/project_data.h"
+#include "model/sheeting.h"
 #include "model/xdata_formats.h"
 
 using namespace talvo;
@@ -39,6 +40,7 @@ TEST(ProjectData, ResetClearsLoadedLinesAndSetsTheProjectDefaults) {
     data.PathCount = 1;
     data.SheetList.resize(1);
     data.SheetCount = 1;
+    data.ProfileRows[kSheetOptionRow].Colour = 2;   // "300m", as the profile window wrote it
 
     ResetProject(data);
     // The blank records are no lines, and nothing of a design stands on them.
@@ -55,7 +57,8 @@ TEST(ProjectData, ResetClearsLoadedLinesAndSetsTheProjectDefaults) {
     EXPECT_EQ(data.SewerLines[3].Dia, 9.0f);
     EXPECT_EQ(data.SolveState, 0);
     EXPECT_EQ(data.SolveMode, "D");
-    EXPECT_EQ(data.SheetFormat, 1);
+    // The next division keeps the sheet length the profile window shows.
+    EXPECT_EQ(SheetFormat(data), 2);
     const ProjectSettings& s = data.Settings;
     EXPECT_EQ(s.Titles, (std::array<std::string, 8>{"", "", "", "", "", "e", "f", "5"}));
     EXPECT_EQ(s.DepthFactors, (std::array<double, 6>{0, 1, 1, 1, 1, 1}));

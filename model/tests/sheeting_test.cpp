@@ -21,7 +21,7 @@ struct Sheets : ::testing::Test {
         for (const auto& p : paths) n += static_cast<std::int32_t>(p.size());
         d.AllocateLines(n, n);
         d.LineCount = n;
-        d.SheetFormat = format;
+        d.ProfileRows[model::kSheetOptionRow].Colour = format;
         d.PathCount = static_cast<std::int32_t>(paths.size());
         d.PathTable.assign(paths.size() + 3, {});
         std::int32_t line = 0;
@@ -148,7 +148,7 @@ TEST_F(Sheets, ASharedLineStandsAtAPositionOfEachPathOnItsOwnSheet) {
     d.ProfileRows[model::kSheetOptionRow].DivideLen = 1;
     d.AllocateLines(4, 4);
     d.LineCount = 4;
-    d.SheetFormat = 0;
+    d.ProfileRows[model::kSheetOptionRow].Colour = 0;
     const float lengths[] = {0, 800, 100, 100, 100};
     for (std::size_t i = 1; i <= 4; ++i) d.SewerLines[i].Len = lengths[i];
     d.LineLinks[3].Up = 2;

@@ -42,8 +42,8 @@ cad::SelectionSet MakeSelectionSet(cad::CadDoc& doc, std::string_view name) {
     return doc.SelectionSets().Add(name);
 }
 
-std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates, std::string_view command,
-                        const std::function<bool(const cad::Entity&)>& keep) {
+std::size_t EraseWhere(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates,
+                       const std::function<bool(const cad::Entity&)>& erase) {
     std::size_t erased = 0;
     const std::size_t total = candidates.size();
     int shown = -1;   // the bar moves when its percentage does, not once per entity
@@ -51,11 +51,17 @@ std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>&
         const int percent = static_cast<int>(100.0 * static_cast<double>(n + 1) / static_cast<double>(total));
         if (percent != shown) reporter.SetProgress(shown = percent);
         cad::Entity e = candidates[n];
-        if (!MadeBy(e, command) || (keep && keep(e))) continue;
+        if (!e || e.Erased() || !erase(e)) continue;
         e.Erase();
         ++erased;
     }
     return erased;
+}
+
+std::size_t EraseMarked(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates, std::string_view command,
+                        const std::function<bool(const cad::Entity&)>& keep) {
+    return EraseWhere(reporter, candidates,
+                      [&](const cad::Entity& e) { return MadeBy(e, command) && !(keep && keep(e)); });
 }
 
 std::string LineName(const model::SewerLine& s) {

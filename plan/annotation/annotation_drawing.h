@@ -19,6 +19,7 @@
 #include "model/command_context.h"
 #include "model/command_helpers.h"
 #include "model/inflow_blocks.h"
+#include "model/line_symbols.h"
 #include "model/outside_places.h"
 #include "model/record_lines.h"
 
@@ -30,7 +31,7 @@ using model::CommandOutcome;
 // The marks each command puts on what it draws (item 1 of the "made" group
 // that the catchment commands use too).
 inline constexpr std::string_view kSetDataMark = model::kSetDataMaker;   // its outfall blocks' too
-inline constexpr std::string_view kDirectMark = "Direct";
+inline constexpr std::string_view kDirectMark = model::kDirectMaker;
 inline constexpr std::string_view kDsBlockMark = "DS Block";
 inline constexpr std::string_view kResultLabelMark = "SetDataBlock";
 
@@ -64,6 +65,10 @@ private:
 // the set stays in the drawing after the command, as the next run expects.
 cad::SelectionSet MakeSelectionSet(cad::CadDoc& doc, std::string_view name);
 
+// Erases the entities of the set that `erase` picks, moving the progress
+// bar over the set. Returns how many went.
+std::size_t EraseWhere(cad::Reporter& reporter, const std::vector<cad::Entity>& candidates,
+                       const std::function<bool(const cad::Entity&)>& erase);
 // Erases the entities of the set that `command` marked and `keep` (when
 // given) does not hold back, moving the progress bar over the set. Returns
 // how many went.

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "model/design_since_load.h"
 #include "model/imported_lines.h"
+#include "model/line_symbols.h"
 #include "model/xdata_formats.h"
 #include "plan/annotation/annotation_blocks.h"
 #include "plan/annotation/label_rules.h"
@@ -34,15 +35,23 @@ CommandOutcome Run(AnnotationContext& ctx) {
     // The lines of other packages keep their arrows and markers, colours and all.
     const RecordLines records(ctx);
     const OutsidePlaces others(records, model::SymbolPlaces);
+    const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
+    // A line's symbols go, whichever of Direct and Depth-Velocity drew them;
+    // the engineer's own elsewhere stay.
+    std::vector<cad::Line> drawnFor;
+    for (const cad::Entity& e : lines)
+        if (!records.Outside(e)) drawnFor.emplace_back(e);
+    const model::LineSymbolPlaces places(drawnFor);
     cad::SelectionSet old = MakeSelectionSet(doc, "TEST_SS1");
     old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "SWD"}});
     old.Select(cad::SelectMode::All, {{0, "INSERT"}, {2, "MHB"}});
     rep.SetStatus("Clear Direct Layer");
-    EraseMarked(rep, old.Entities(), kDirectMark, [&](const cad::Entity& e) { return others.Holds(e); });
+    EraseWhere(rep, old.Entities(), [&](const cad::Entity& e) {
+        return !others.Holds(e) && (model::MadeAsLineSymbol(e) || places.Holds(e));
+    });
 
     rep.SetStatus("set Direction & Manhole Block");
     rep.LogMessage("Set Manhole Block (Mhb) and Dirrection block (SWD) ");
-    const std::vector<cad::Entity> lines = model::NetworkLines(ctx);
     if (!lines.empty()) {
         // The drawing's own definitions serve; missing ones are made once, after telling the user.
         for (std::string_view block : {kArrowBlock, kManholeBlock})

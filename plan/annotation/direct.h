@@ -3,7 +3,9 @@
 // turned from its upstream to its downstream end and coloured by the line's
 // design velocity, and a manhole marker ("MHB") at its upstream end,
 // coloured by the depth of its upstream invert; both on layer "direct".
-// The arrows and markers of earlier runs go first, never the engineer's own.
+// A line's arrow and marker of an earlier run, of Direct or of
+// Depth-Velocity, go first, so that each line carries one of each; the
+// engineer's own elsewhere stay.
 // After a load of one package the lines of the others keep theirs as they
 // are, colours included.
 

@@ -8,9 +8,11 @@
 #include "cad/cad_errors.h"
 #include "cad/entities/block_reference.h"
 #include "cad/entities/line.h"
+#include "cad/procedures/made_mark.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "model/imported_lines.h"
+#include "model/line_symbols.h"
 #include "model/network_line_name.h"
 #include "model/outside_places.h"
 #include "model/record_lines.h"
@@ -120,10 +122,13 @@ CommandOutcome ShowDepthVelocity(ToolContext& ctx) {
             const int velocity = VelocityColour(ctx.data.LineResults[static_cast<std::size_t>(i)].Vd);
             const model::SewerLine& rec = ctx.data.SewerLines[static_cast<std::size_t>(i)];
             const int depth = DepthColour(rec.GrUp - rec.InvUp);
+            // Marked as the line's, for Direct and a later package run to know them.
             cad::BlockReference arrow = insert(model::PlanMidpoint(l), "swd", l.Angle());
+            cad::WriteMadeMark(arrow, model::kDepthVelocityMaker, l.Handle());
             arrow.SetLayer(kSymbolLayer);
             arrow.SetColor(velocity);
             cad::BlockReference marker = insert(l.StartPoint(), "MHB", 0);
+            cad::WriteMadeMark(marker, model::kDepthVelocityMaker, l.Handle());
             marker.SetLayer(kSymbolLayer);
             marker.SetColor(depth);
             cad::Entity(l).SetColor(velocity);

@@ -13,8 +13,11 @@ namespace talvo::plan {
 // " Depth-Velocity": an arrow "swd" at each line's midpoint and a marker
 // "MHB" at its upstream end on layer "direct", coloured by the velocity
 // and depth classes of the line's own record; the line takes its velocity
-// colour. After a load of one package the lines of the others keep their
-// symbols and colours; a line without a record gets none and is named.
+// colour. Every "swd" and "MHB" goes first, Direct's too, and each symbol
+// it draws is marked as its line's (model/line_symbols.h), so that Direct
+// after it leaves one of each too. After a load of one package the lines
+// of the others keep their symbols and colours; a line without a record
+// gets none and is named.
 CommandOutcome ShowDepthVelocity(ToolContext& ctx);
 
 // " C INV": every network line and every LINE on "sewer1" by the band of

@@ -159,10 +159,9 @@ CommandOutcome UpdateDrawing(ToolContext& ctx) {
             const cad::Line l(old);
             cad::Line fresh = ms.AddLine(l.StartPoint(), l.EndPoint());
             journal.Created(fresh);
-            fresh.SetLayer(old.Layer());
-            fresh.SetColor(old.Color());
-            // Tag for tag: each value comes over exactly.
-            fresh.CopyXDataFrom(old);
+            // The old line but for its place in the order: every data group
+            // tag for tag, its layer, colour, line type and the rest as stored.
+            fresh.CopyPropertiesAndXDataFrom(old);
             journal.Keep(old);
             cad::Entity(old).SetLayer("temp");
             const double progress = 100.0 * p / n;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/design_since_load.h"
 #include "model/network_line_name.h"
 #include "profile/editor/controller_numbers.h"
 
@@ -52,7 +53,7 @@ BoxReading ReadCoverBox(std::string_view text) {
     return {BoxReading::Apply, v};
 }
 
-void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
+void ProfileController::RunEdit(std::string_view what, const std::function<EditOutcome()>& edit) {
     // An edit starts from the records as they are. When the window still
     // showed older ones, its selection may stand elsewhere now: what was
     // meant for the lines shown then is not applied to others.
@@ -64,6 +65,15 @@ void ProfileController::RunEdit(const std::function<EditOutcome()>& edit) {
         Log(windowMessage_);
         ++boxFills_;
         Changed();
+        return;
+    }
+    // The edits re-design lines from a design: while the lines hold none (a
+    // load, or a design run that stopped), they refuse as the result
+    // commands do, and nothing is marked as a design Set Data has to write.
+    if (model::RefuseWithoutDesign(d_, sv_.report, sv_.prompt, "Profile " + std::string(what), "nothing changed")) {
+        windowMessage_ = model::NoDesignText(d_);
+        ++boxFills_;
+        RedrawProfile();
         return;
     }
     // No line shown (no sheet since a load): nothing is edited or designed.
@@ -122,7 +132,10 @@ void ProfileController::SetSpin(Spin s, int value) {
     bar.value = value;
     const double step = editStep_;
     const ProfileSelection sel = Selection();
-    RunEdit([&]() -> EditOutcome {
+    const std::string_view what = s == Spin::Slope || s == Spin::SlopeFine ? "Slope"
+                                  : s == Spin::Cover || s == Spin::CoverCoarse ? "Cover"
+                                                                               : "Drop";
+    RunEdit(what, [&]() -> EditOutcome {
         DesignEditor ed = Editor();
         switch (s) {
             case Spin::Slope:
@@ -150,7 +163,7 @@ bool ProfileController::SlopeBoxKey(const std::string& text, char key) {
     const BoxReading r = ReadSlopeBox(text);
     switch (r.kind) {
         case BoxReading::Apply:
-            RunEdit([&] { return Editor().SetSlope(Selection(), r.value / 1000); });
+            RunEdit("Slope", [&] { return Editor().SetSlope(Selection(), r.value / 1000); });
             return true;
         case BoxReading::AtLimit: return false;
         case BoxReading::AboveLimit:
@@ -166,7 +179,7 @@ void ProfileController::SlopeBoxClick(const std::string& text) {
         RefuseBox(view.Text2, filledSlope_, "Slope", text, kSlopeRange);
         return;
     }
-    RunEdit([&] { return Editor().SetSlope(Selection(), r.value / 1000); });
+    RunEdit("Slope", [&] { return Editor().SetSlope(Selection(), r.value / 1000); });
 }
 
 void ProfileController::SlopeBoxLeave(const std::string& text) {
@@ -177,7 +190,7 @@ void ProfileController::SlopeBoxLeave(const std::string& text) {
         RefuseBox(view.Text2, filledSlope_, "Slope", text, kSlopeRange);
         return;
     }
-    RunEdit([&] { return Editor().SetSlopeOfFirst(Selection(), r.value / 1000); });
+    RunEdit("Slope", [&] { return Editor().SetSlopeOfFirst(Selection(), r.value / 1000); });
 }
 
 bool ProfileController::CoverBoxKey(const std::string& text, char key) {
@@ -185,7 +198,7 @@ bool ProfileController::CoverBoxKey(const std::string& text, char key) {
     const BoxReading r = ReadCoverBox(text);
     const std::int32_t f = SelectedLine();
     switch (r.kind) {
-        case BoxReading::Apply: RunEdit([&] { return Editor().SetCover(Selection(), r.value); }); break;
+        case BoxReading::Apply: RunEdit("Cover", [&] { return Editor().SetCover(Selection(), r.value); }); break;
         case BoxReading::AtLimit: break;
         case BoxReading::AboveLimit:
         case BoxReading::Refused: {
@@ -205,7 +218,7 @@ void ProfileController::CoverBoxClick(const std::string& text) {
         RefuseBox(view.Text3, filledCover_, "Cover", text, kCoverRange);
         return;
     }
-    RunEdit([&] { return Editor().SetCover(Selection(), r.value); });
+    RunEdit("Cover", [&] { return Editor().SetCover(Selection(), r.value); });
 }
 
 // Leaving the cover box applies what a click would, and only that.
@@ -215,7 +228,7 @@ bool ProfileController::DropBoxKey(const std::string& text, char key) {
     if (key != '\r') return false;
     const double v = Num(text);
     if (v <= kDropLimit) {
-        RunEdit([&] { return Editor().SetDrop(Selection(), v); });
+        RunEdit("Drop", [&] { return Editor().SetDrop(Selection(), v); });
         return true;
     }
     view.Text8d = "0";
@@ -231,20 +244,22 @@ void ProfileController::DropBoxClick(const std::string& text) {
         Changed();
         return;
     }
-    RunEdit([&] { return Editor().SetDrop(Selection(), v); });
+    RunEdit("Drop", [&] { return Editor().SetDrop(Selection(), v); });
 }
 
-void ProfileController::MeanSlope() { RunEdit([this] { return Editor().MeanSlope(Selection()); }); }
-void ProfileController::ToggleSdf() { RunEdit([this] { return Editor().ToggleSdf(Selection()); }); }
-void ProfileController::ToggleDdf() { RunEdit([this] { return Editor().ToggleDdf(Selection()); }); }
-void ProfileController::ToggleLift() { RunEdit([this] { return Editor().ToggleLift(Selection()); }); }
-void ProfileController::ToggleExist() { RunEdit([this] { return Editor().ToggleExist(Selection()); }); }
-void ProfileController::DiaMinus() { RunEdit([this] { return Editor().DiaMinus(Selection()); }); }
-void ProfileController::DiaPlus() { RunEdit([this] { return Editor().DiaPlus(Selection()); }); }
-void ProfileController::ToggleConduit() { RunEdit([this] { return Editor().ToggleConduit(Selection()); }); }
-void ProfileController::SliderReleased() { RunEdit([this] { return Editor().RedesignFirst(Selection()); }); }
+void ProfileController::MeanSlope() { RunEdit("Mean", [this] { return Editor().MeanSlope(Selection()); }); }
+void ProfileController::ToggleSdf() { RunEdit("SDF", [this] { return Editor().ToggleSdf(Selection()); }); }
+void ProfileController::ToggleDdf() { RunEdit("DDF", [this] { return Editor().ToggleDdf(Selection()); }); }
+void ProfileController::ToggleLift() { RunEdit("Lift", [this] { return Editor().ToggleLift(Selection()); }); }
+void ProfileController::ToggleExist() { RunEdit("Exist", [this] { return Editor().ToggleExist(Selection()); }); }
+void ProfileController::DiaMinus() { RunEdit("Dia -", [this] { return Editor().DiaMinus(Selection()); }); }
+void ProfileController::DiaPlus() { RunEdit("Dia+", [this] { return Editor().DiaPlus(Selection()); }); }
+void ProfileController::ToggleConduit() { RunEdit("R/C", [this] { return Editor().ToggleConduit(Selection()); }); }
+void ProfileController::SliderReleased() { RunEdit("Size", [this] { return Editor().RedesignFirst(Selection()); }); }
 void ProfileController::StepSize(bool down) {
-    RunEdit([this, down] { return down ? Editor().StepSizeDown(Selection()) : Editor().StepSizeUp(Selection()); });
+    RunEdit("Size", [this, down] {
+        return down ? Editor().StepSizeDown(Selection()) : Editor().StepSizeUp(Selection());
+    });
 }
 
 }  // namespace talvo::profile::editor

@@ -28,6 +28,13 @@ void ProfileController::ChooseRow(int entry) {
 void ProfileController::RowBoxChanged() { rows.listEnabled = false; }
 
 void ProfileController::ApplyRow() {
+    // A value no row holds is refused here, so that what the file gets is
+    // what a later read takes. Logged, not asked: Apply also runs when a
+    // box loses the focus, which a message box would take from it again.
+    if (const std::string fault = RowFieldsFault(d_.ProfileRows, rows.row, rows.fields); !fault.empty()) {
+        Log(fault);
+        return;
+    }
     StoreRowFields(d_.ProfileRows, rows.row, rows.fields);
     WriteRecord(rows.row);
     rows.listEnabled = true;

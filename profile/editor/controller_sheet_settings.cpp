@@ -9,8 +9,8 @@
 namespace talvo::profile::editor {
 
 void ProfileController::WriteRecord(int row) {
-    const ConfigStep s = WriteRow(profileConfig_, d_.ProfileRows, row);
-    if (!s.done) Log(s.message);
+    const ConfigStep s = WriteRow(profileConfig_, d_, row);
+    if (!s.message.empty()) Log(s.message);
 }
 
 double ProfileController::KeyPlanScaleValue() const { return view.KeyPlanScale > 0 ? view.KeyPlanScale : 100; }

@@ -43,7 +43,7 @@ void ProfileController::SelectBand(const model::ProfileSheet& s) {
 
 std::vector<std::string> ProfileController::SheetItems() const {
     std::vector<std::string> items;
-    for (std::int32_t i = 0; i < d_.SheetCount; ++i) items.push_back(std::to_string(i + view.FirstSheetNo));
+    for (std::int32_t i = 0; i < d_.SheetCount; ++i) items.push_back(std::to_string(SheetNumber(view, i)));
     return items;
 }
 

@@ -37,8 +37,6 @@ void ProfileController::Setup() {
     const model::ConfigLoadResult loaded = model::LoadConfig(d_, sv_.programDir);
     for (const std::string& line : loaded.log) Log(line);
     ReadSheetAndKeyPlanRows(true);
-    d_.SheetFormat = static_cast<std::int16_t>(
-        std::clamp(common::RoundHalfEven(d_.ProfileRows[model::kSheetOptionRow].Colour), -32768.0, 32767.0));
     view.FirstSheetNo = static_cast<int>(common::RoundHalfEven(Num(d_.Settings.Titles[6])));
     editStep_ = 1;
     view.PlotMode = kPlotPicture;
@@ -66,18 +64,14 @@ void ProfileController::Setup() {
 }
 
 void ProfileController::ReadSheetAndKeyPlanRows(bool say) {
-    const model::ConfigFile file(profileConfig_);
-    if (!file.Exists()) return;
     try {
-        model::ProfileRows read = d_.ProfileRows;
-        const int n = file.ReadProfileRows(read, model::kSheetOptionRow, model::kKeyPlanRow);
-        if (n >= 1) d_.ProfileRows[model::kSheetOptionRow] = read[model::kSheetOptionRow];
-        if (n < 2) return;
-        const std::vector<std::int32_t> empty =
-            model::ReplaceEmptyProfileRows(read, model::kKeyPlanRow, model::kKeyPlanRow);
-        d_.ProfileRows[model::kKeyPlanRow] = read[model::kKeyPlanRow];
-        if (say && !empty.empty())
-            Log(model::EmptyProfileRowsMessage("Configuration file", profileConfig_.string(), empty));
+        // Set-up (`say`) comes right after LoadConfig read the sheet options
+        // from the same file and named what it replaced there.
+        const int first = say ? model::kKeyPlanRow : model::kSheetOptionRow;
+        const std::vector<std::string> replaced =
+            model::ReadSheetAndKeyPlanRows(profileConfig_, d_.ProfileRows, first);
+        if (say)
+            for (const std::string& line : replaced) Log(line);
     } catch (const std::exception& e) {
         Log(e.what());
     }
@@ -106,9 +100,8 @@ void ProfileController::LoadSheets() {
     SetZoom(30);
 
     ReadSheetAndKeyPlanRows(false);   // Setup named what it replaced
-    const double opt = common::RoundHalfEven(option.Colour);
-    if (opt == 3) sheet.customLength = NumText(option.Rotation);
-    sheet.sizeOption = opt >= 0 && opt <= 3 ? static_cast<int>(opt) : 0;
+    sheet.sizeOption = model::SheetFormat(d_);
+    if (sheet.sizeOption == 3) sheet.customLength = NumText(option.Rotation);
 
     ComputeExtent();
     ComputeKeyPlanOffsets();

@@ -300,8 +300,9 @@ private:
     void Log(std::string_view text) { sv_.report.LogMessage(text); }
     void Message(std::string_view text) { sv_.prompt.Message(text); }
     DesignEditor Editor() { return DesignEditor(d_, engineServices_); }
-    // Runs an edit, keeps what it logs for the message line, redraws.
-    void RunEdit(const std::function<EditOutcome()>& edit);
+    // Runs an edit, keeps what it logs for the message line, redraws. While
+    // the lines hold no design the edit `what` ("Dia+") refuses, with a box.
+    void RunEdit(std::string_view what, const std::function<EditOutcome()>& edit);
     // Runs a division of the sheets or an ordering of the paths: the one
     // way the window changes the sheets, the paths and their numbers.
     void Resheet(const std::function<void()>& divide);

@@ -6,7 +6,9 @@
 #include "common/print_form.h"
 #include "common/rounding.h"
 #include "common/text.h"
+#include "common/row_ranges.h"
 #include "model/config_file.h"
+#include "model/config_soundness.h"
 
 namespace talvo::profile::editor {
 
@@ -16,20 +18,6 @@ std::string NumberText(float v) { return common::PlainForm(v, common::Precision:
 float BoxNumber(const std::string& box) { return static_cast<float>(common::ReadLeadingNumber(box)); }
 // A text field stored as the number text of the box.
 std::string BoxNumberText(const std::string& box) { return NumberText(BoxNumber(box)); }
-
-// Texts of a row this program wrote hold printable characters, blanks or
-// NULs; anything else means the file is not a profile configuration.
-template <std::size_t N>
-bool PlainText(const model::FixedText<N>& t) {
-    for (char c : t.chars)
-        if (c != '\0' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) return false;
-    return true;
-}
-
-bool RowLooksSound(const model::ProfileRow& r) {
-    return PlainText(r.Name) && PlainText(r.Visible) && PlainText(r.TextHeight) && PlainText(r.Style) &&
-           PlainText(r.HSpace) && PlainText(r.RowY);
-}
 
 inline constexpr int kLastListedRow = 24;
 inline constexpr int kLastRowOfRecords = 25;   // rows 0..25 are records 1..26
@@ -105,10 +93,61 @@ void NormaliseRows(model::ProfileRows& rows) {
     }
 }
 
-ConfigStep WriteRow(const std::filesystem::path& file, const model::ProfileRows& rows, int k) {
+std::string RowFieldsFault(const model::ProfileRows& rows, int k, const RowFields& f) {
+    if (k < 0 || k > kLastListedRow) return "No profile row " + std::to_string(k);
+    model::ProfileRows applied = rows;
+    StoreRowFields(applied, k, f);
+    const std::string fault = model::ProfileRowFault(applied[static_cast<std::size_t>(k)], k);
+    if (fault.empty()) return {};
+    const std::string name = RowListItems(rows)[static_cast<std::size_t>(k)];
+    return "Profile row " + std::to_string(k) + " (" + name + ") not applied: " + fault;
+}
+
+namespace {
+
+// The column sets a whole file is written with: those in use; when none has
+// been read yet, the program's configuration's; when it has none either,
+// the defaults. Returns what the reading replaced, or an empty text.
+std::string SetsForWholeFile(model::ProjectData& data) {
+    std::string replaced;
+    if (model::ColumnSetsHoldNothing(data.OutputConfig))
+        replaced = model::ReadColumnSets(data.ConfigPath, data.OutputConfig);
+    if (model::ColumnSetsHoldNothing(data.OutputConfig)) model::ApplyDefaultColumnSets(data.OutputConfig);
+    return replaced;
+}
+
+// "<file> was missing: written whole ..." for a file that single records
+// would leave as a stub; `replaced` is what reading the column sets replaced.
+std::string WrittenWholeNote(const std::filesystem::path& file, bool existed, const std::string& replaced) {
+    const std::string said = "Profile configuration " + file.string() + (existed ? " was cut short" : " was missing") +
+                             ": written whole from the rows and output columns in use";
+    return replaced.empty() ? said : said + "; " + replaced;
+}
+
+// Every record of the layout, from the rows and sets in use (the key plan's
+// default where the table holds none). Returns what reading the column sets
+// replaced, or an empty text.
+std::string WriteWholeFile(const model::ConfigFile& file, model::ProjectData& data) {
+    NormaliseRows(data.ProfileRows);
+    model::ProfileRows rows = data.ProfileRows;
+    if (model::ProfileRowHoldsNothing(rows[model::kKeyPlanRow]))
+        rows[model::kKeyPlanRow] = model::DefaultProfileRows()[model::kKeyPlanRow];
+    const std::string replaced = SetsForWholeFile(data);
+    file.WriteWhole(rows, data.OutputConfig);
+    return replaced;
+}
+
+}  // namespace
+
+ConfigStep WriteRow(const std::filesystem::path& file, model::ProjectData& data, int k) {
     if (k < 0 || k >= model::kProfileRowCount) return {false, "No profile row " + std::to_string(k)};
     try {
-        model::ConfigFile(file).WriteProfileRows(rows, k, k);
+        const model::ConfigFile cfg(file);
+        if (!cfg.HoldsWholeLayout()) {
+            const bool existed = cfg.Exists();
+            return {true, WrittenWholeNote(file, existed, WriteWholeFile(cfg, data))};
+        }
+        cfg.WriteProfileRows(data.ProfileRows, k, k);
         return {true, {}};
     } catch (const std::exception& e) {
         return {false, e.what()};
@@ -116,11 +155,14 @@ ConfigStep WriteRow(const std::filesystem::path& file, const model::ProfileRows&
 }
 
 ConfigStep WriteWholeConfig(const std::filesystem::path& file, model::ProjectData& data) {
-    NormaliseRows(data.ProfileRows);
     try {
-        std::string replaced;
-        if (model::ColumnSetsHoldNothing(data.OutputConfig))
-            replaced = model::ReadColumnSets(data.ConfigPath, data.OutputConfig);
+        const model::ConfigFile cfg(file);
+        // A new file (Save) is whole as a matter of course; one cut short is
+        // worth a word.
+        if (!cfg.Exists()) return {true, WriteWholeFile(cfg, data)};
+        if (!cfg.HoldsWholeLayout()) return {true, WrittenWholeNote(file, true, WriteWholeFile(cfg, data))};
+        NormaliseRows(data.ProfileRows);
+        const std::string replaced = SetsForWholeFile(data);
         std::vector<std::pair<int, std::vector<std::uint8_t>>> records;
         for (int r = 0; r <= model::kSheetOptionRow; ++r) {
             const auto enc = model::EncodeProfileRow(data.ProfileRows[static_cast<std::size_t>(r)]);
@@ -149,12 +191,22 @@ ConfigStep LoadProfileRows(const std::filesystem::path& file, model::ProfileRows
         return {false, std::string(e.what()) + ": rows unchanged"};
     }
     if (count <= kLastRowOfRecords)
-        return {false, "Profile configuration " + name + " is short or damaged at record " +
-                           std::to_string(count + 1) + ": rows unchanged"};
-    for (int r = 0; r <= kLastRowOfRecords; ++r)
-        if (!RowLooksSound(read[static_cast<std::size_t>(r)]))
-            return {false, "Profile configuration " + name + " is damaged at record " + std::to_string(r + 1) +
-                               ": rows unchanged"};
+        return {false, "Profile configuration " + name + " is short from record " + std::to_string(count + 1) +
+                           ": rows unchanged"};
+    // A file of values this program never writes is not a profile
+    // configuration: none of it is taken.
+    std::vector<std::int32_t> unsound;
+    std::string first;
+    for (int r = 0; r <= kLastRowOfRecords; ++r) {
+        const std::string fault = model::ProfileRowFault(read[static_cast<std::size_t>(r)], r);
+        if (fault.empty()) continue;
+        if (unsound.empty()) first = fault;
+        unsound.push_back(r + 1);
+    }
+    if (!unsound.empty())
+        return {false, "Profile configuration " + name + " holds values this program never writes in " +
+                           (unsound.size() == 1 ? "record " : "records ") + common::RowRanges(unsound) + " (" +
+                           first + " in record " + std::to_string(unsound.front()) + "): rows unchanged"};
     const std::vector<std::int32_t> empty = model::ReplaceEmptyProfileRows(read, 0, kLastRowOfRecords);
     for (int r = 0; r <= kLastRowOfRecords; ++r) rows[static_cast<std::size_t>(r)] = read[static_cast<std::size_t>(r)];
     if (!empty.empty()) return {true, model::EmptyProfileRowsMessage("Profile configuration", name, empty)};

@@ -52,18 +52,31 @@ struct ConfigStep {
     std::string message;
 };
 
-// Writes row k as record k + 1 of `file`.
-ConfigStep WriteRow(const std::filesystem::path& file, const model::ProfileRows& rows, int k);
+// Why Apply does not take the boxes into row k: a value the row never
+// holds (a colour outside the palette, a height or place out of its range;
+// model/config_soundness.h), named with the row. Empty when they can be
+// applied.
+std::string RowFieldsFault(const model::ProfileRows& rows, int k, const RowFields& f);
+
+// Writes row k of the table as record k + 1 of `file`. A file that is
+// missing or does not reach the end of its layout (deleted or cut short
+// since it was read) is written whole instead, from the rows and column
+// sets in use, and the message of the step says so; a failure leaves the
+// file as it was and the message says why.
+ConfigStep WriteRow(const std::filesystem::path& file, model::ProjectData& data, int k);
 // Close and Save: rows 0..25 (normalised first, in the table too), row 26 as
-// record 27 and the column sets as records 40..60. Column sets that no
-// table, report or "Output config " has read yet are read from the
-// program's configuration first (and replaced where they hold no values,
-// which the message of the step names), so that their records keep them.
+// record 27 and the column sets as records 40..60 (and, for a file missing
+// or cut short, every other record of the layout too, as WriteRow writes
+// it). Column sets that no table, report or "Output config " has read yet
+// are read from the program's configuration first (and replaced where they
+// hold no values, which the message of the step names; the defaults where
+// that file has none), so that their records keep them.
 ConfigStep WriteWholeConfig(const std::filesystem::path& file, model::ProjectData& data);
 // Load: records 1..26 into rows 0..25, only when every one of them is there
-// and sound; otherwise the rows stay as they were and the message names the
-// file and what is wrong with it. Rows that hold nothing take the default
-// rows, and the message of a step done names them.
+// and holds only what this program writes; otherwise the rows stay as they
+// were and the message names the file and the records that are wrong. Rows
+// that hold nothing take the default rows, and the message of a step done
+// names them.
 ConfigStep LoadProfileRows(const std::filesystem::path& file, model::ProfileRows& rows);
 
 }  // namespace talvo::profile::editor

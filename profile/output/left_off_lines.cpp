@@ -41,16 +41,16 @@ std::string SheetNumbers(const std::vector<std::int32_t>& sheets) {
     return std::string(sheets.size() == 1 ? "sheet " : "sheets ") + list;
 }
 
-void LeftOffLines::Sheet(cad::Reporter& reporter, const std::vector<LeftOffBand>& bands, std::int32_t index,
+void LeftOffLines::Sheet(cad::Reporter& reporter, const std::vector<LeftOffBand>& bands, std::int32_t number,
                          std::int32_t n) {
     if (bands.empty()) return;
     one_ = n == 0;
-    sheets_.push_back(index + 1);
-    const std::string sheet = one_ ? std::string("the sheet") : "sheet " + std::to_string(index + 1);
+    sheets_.push_back(number);
+    const std::string sheet = one_ ? std::string("the sheet") : "sheet " + std::to_string(number);
     for (const LeftOffBand& b : bands) {
         lines_ += 1 + static_cast<std::int32_t>(b.after.size());
         std::string text = caption_ + ": \"Out of Range\" on " + sheet + " at " + b.line + ", " + Metres(b.depth) +
-                           " from its upstream ground to its downstream invert where the band shows " +
+                           " from its higher ground to its lower invert where the band shows " +
                            common::PlainForm(b.window) + " m: ";
         if (b.after.empty()) {
             text += "it is not drawn";

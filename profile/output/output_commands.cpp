@@ -9,6 +9,7 @@
 #include "cad/procedures/drawn_view.h"
 #include "common/counted.h"
 #include "common/text.h"
+#include "profile/output/bands_past_frames.h"
 #include "profile/output/format_blocks.h"
 
 namespace talvo::profile::output {
@@ -45,9 +46,14 @@ struct PictureHold {
     }
 };
 
-// A sheet that failed in a loop over every sheet: "sheet 3 of 4".
-std::string SheetOf(std::int32_t i, std::int32_t n) {
-    return "sheet " + std::to_string(i + 1) + " of " + std::to_string(n);
+// The number the log names sheet `i` by: the DWG chooser's.
+std::int32_t SheetNumber(const SheetDriver& d, std::int32_t i) { return d.sheetNumber ? d.sheetNumber(i) : i; }
+
+// A sheet in a loop over every sheet: "sheet 2 (3 of 4)", by its number
+// and its place among the sheets.
+std::string SheetOf(const SheetDriver& d, std::int32_t i, std::int32_t n) {
+    return "sheet " + std::to_string(SheetNumber(d, i)) + " (" + std::to_string(i + 1) + " of " + std::to_string(n) +
+           ")";
 }
 
 // Whether Esc stopped the sheet: it ended the plot there, or the plot went
@@ -62,7 +68,8 @@ std::string EscWhere(const SheetPlotReport& r) { return r.escStop.empty() ? "in 
 // once, in a box; the others are only counted, and the log names them all.
 struct SheetFaults {
     cad::Prompter& prompter;
-    std::vector<std::int32_t> sheets;   // as counted from 1
+    const SheetDriver& driver;
+    std::vector<std::int32_t> sheets;   // by their numbers
     std::string first;
 
     // False when the sheet is not whole.
@@ -70,13 +77,13 @@ struct SheetFaults {
         const std::string fault = SheetFault(r);
         if (fault.empty()) return true;
         if (sheets.empty()) {
-            first = (n > 0 ? SheetOf(index, n) : std::string("the sheet")) + " failed: " + fault;
+            first = (n > 0 ? SheetOf(driver, index, n) : std::string("the sheet")) + " failed: " + fault;
             prompter.Message(first, cad::Buttons::Ok);
         }
-        sheets.push_back(index + 1);
+        sheets.push_back(SheetNumber(driver, index));
         return false;
     }
-    // "; not whole: sheets 2, 5 (first: sheet 2 of 9 failed: ...)"
+    // "; not whole: sheets 1, 4 (first: sheet 1 (2 of 9) failed: ...)"
     std::string Summary() const {
         if (sheets.empty()) return {};
         return "; not whole: " + SheetNumbers(sheets) + " (first: " + first + ")";
@@ -131,16 +138,17 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
             file.Abandon();
             model::EndCancelledSaying(ctx.reporter, caption, where + ": no file written");
         };
-        SheetFaults faults{ctx.prompter, {}, {}};
+        SheetFaults faults{ctx.prompter, driver, {}, {}};
         LeftOffLines leftOff(caption);
         // Where Esc stopped the sheet; empty when it did not.
         auto plot = [&](std::int32_t index, std::int32_t n) -> std::string {
             const SheetPlotReport r = driver.plotDxf(file.Stream(), offsets, lineTypeNames);
             if (r.outputFailed || file.Failed())
                 throw FileWriteError(r.failure.empty() ? "Cannot write " + path.string() : r.failure);
-            if (StoppedByEsc(r)) return (n > 0 ? "in " + SheetOf(index, n) + " " : std::string()) + EscWhere(r);
+            if (StoppedByEsc(r))
+                return (n > 0 ? "in " + SheetOf(driver, index, n) + " " : std::string()) + EscWhere(r);
             faults.Check(r, index, n);
-            leftOff.Sheet(ctx.reporter, r.leftOff, index, n);
+            leftOff.Sheet(ctx.reporter, r.leftOff, SheetNumber(driver, index), n);
             ++sheets;
             return {};
         };
@@ -154,7 +162,7 @@ DxfExportResult ExportProfileDxf(DxfServices ctx, SheetDriver& driver, bool allS
             PictureHold picture(driver);
             for (std::int32_t i = 0; i < n; ++i) {
                 if (ctx.esc.EscPressed()) {
-                    cancel("before " + SheetOf(i, n));
+                    cancel("before " + SheetOf(driver, i, n));
                     return result;
                 }
                 driver.chooseSheet(i);
@@ -245,19 +253,23 @@ std::int32_t DrawSheet(model::CommandContext& ctx, SheetDriver& driver, DrawFram
     const std::size_t first = ctx.doc.drawing().entities.size();
     const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
     if (driver.minimiseWindow) driver.minimiseWindow(false);
-    SheetFaults faults{ctx.prompter, {}, {}};
+    SheetFaults faults{ctx.prompter, driver, {}, {}};
     if (StoppedByEsc(r)) {
         model::EndCancelledSaying(ctx, "Draw", EscWhere(r) + ": the sheet is drawn in part into paper space");
         return 0;
     }
     LeftOffLines leftOff("Draw");
     leftOff.Sheet(ctx.reporter, r.leftOff, 0, 0);
+    BandsPastFrames pastFrames("Draw");
+    pastFrames.Sheet(ctx.reporter, r.pastFrame, 0, true);
     if (!faults.Check(r, 0, 0)) {
-        ctx.reporter.LogMessage("Draw: " + faults.first + "; it is drawn in part, not whole" + leftOff.Summary());
+        ctx.reporter.LogMessage("Draw: " + faults.first + "; it is drawn in part, not whole" + leftOff.Summary() +
+                                pastFrames.Summary());
         return 0;
     }
     cad::ShowDrawnPaperSpace(ctx.doc, first);   // the plan window shows the sheet drawn
-    ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space" + leftOff.Summary());
+    ctx.reporter.LogMessage("Draw: " + SheetWord(1) + " drawn into paper space" + leftOff.Summary() +
+                            pastFrames.Summary());
     return 1;
 }
 
@@ -289,14 +301,15 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
         }
     } hold(driver);
     PictureHold picture(driver);
-    SheetFaults faults{ctx.prompter, {}, {}};
+    SheetFaults faults{ctx.prompter, driver, {}, {}};
     LeftOffLines leftOff("Draw All");
+    BandsPastFrames pastFrames("Draw All");
     std::string ended;   // why the command stopped before the last sheet
     std::string stop;    // where Esc stopped it
     std::string left;    // what the sheets after the whole ones are left as
     for (std::int32_t i = 0; i < n; ++i) {
         if (ctx.esc.EscPressed()) {
-            stop = "before " + SheetOf(i, n);
+            stop = "before " + SheetOf(driver, i, n);
             left = ", the others not drawn";
             break;
         }
@@ -304,15 +317,17 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
         frame.insertPoint->y += 90;
         const SheetPlotReport r = PlotIntoDrawing(ctx, driver, frame);
         if (StoppedByEsc(r)) {
-            stop = "in " + SheetOf(i, n) + " " + EscWhere(r);
-            left = ", sheet " + std::to_string(i + 1) + " in part" + (i + 1 < n ? ", the others not drawn" : "");
+            stop = "in " + SheetOf(driver, i, n) + " " + EscWhere(r);
+            left = ", sheet " + std::to_string(SheetNumber(driver, i)) + " in part" +
+                   (i + 1 < n ? ", the others not drawn" : "");
             break;
         }
         if (faults.Check(r, i, n)) ++drawn;
-        leftOff.Sheet(ctx.reporter, r.leftOff, i, n);
+        leftOff.Sheet(ctx.reporter, r.leftOff, SheetNumber(driver, i), n);
+        pastFrames.Sheet(ctx.reporter, r.pastFrame, SheetNumber(driver, i), false);
         // What the drawing refuses, no later sheet gets either.
         if (!r.drawingRefused.empty()) {
-            ended = "the drawing refused " + SheetOf(i, n) + ": " + r.drawingRefused;
+            ended = "the drawing refused " + SheetOf(driver, i, n) + ": " + r.drawingRefused;
             break;
         }
         ctx.reporter.ReportProgress(i + 1, n);
@@ -326,14 +341,14 @@ std::int32_t DrawAllSheets(model::CommandContext& ctx, SheetDriver& driver, Draw
     if (!stop.empty())
         model::EndCancelledSaying(ctx, "Draw All",
                                   stop + ": " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + left +
-                                      leftOff.Summary() + faults.Summary());
+                                      leftOff.Summary() + pastFrames.Summary() + faults.Summary());
     else if (ended.empty() && faults.sheets.empty())
         ctx.reporter.LogMessage("Draw All: " + SheetWord(drawn) + " of " + std::to_string(n) + " drawn" +
-                                leftOff.Summary() + noSheet);
+                                leftOff.Summary() + pastFrames.Summary() + noSheet);
     else
         ctx.reporter.LogMessage("Draw All: " + (ended.empty() ? std::string() : ended + ", the command ended; ") +
                                 SheetWord(drawn) + " of " + std::to_string(n) + " drawn whole" + leftOff.Summary() +
-                                noSheet + faults.Summary());
+                                pastFrames.Summary() + noSheet + faults.Summary());
     return drawn;
 }
 

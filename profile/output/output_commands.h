@@ -36,6 +36,8 @@ struct SheetPlotReport {
     std::string drawingRefused;
     // Bands that "Out of Range" ended: lines the sheet leaves off.
     std::vector<LeftOffBand> leftOff;
+    // Bands drawn past the frame block of their sheet (block output).
+    std::vector<plotter::BandPastFrame> pastFrame;
 };
 
 // What the commands need of the profile view and its plotter.
@@ -71,6 +73,9 @@ struct SheetDriver {
     std::function<void(bool minimised)> minimiseWindow;
     // The caption of the Draw frame's "To" label, part of the default name.
     std::function<std::string()> sheetLabel;
+    // The number sheet `index` goes by in the DWG# chooser and on the
+    // sheets, which the log names it by too (optional: the index).
+    std::function<std::int32_t(std::int32_t index)> sheetNumber;
     // The lines the listed sheets leave out (optional: none). DXF All and
     // Draw All name them once, as their output lacks them.
     std::function<model::LinesOnNoSheet()> linesOnNoSheet;

@@ -95,6 +95,7 @@ SheetPlotReport Report(const plotter::PlotOutcome& o, const model::ProjectData& 
     r.cancelled = o.cancelled;
     r.escStop = o.escStop;
     r.leftOff = NameLeftOffBands(data, o.cuts);
+    r.pastFrame = o.pastFrame;
     return r;
 }
 
@@ -136,6 +137,9 @@ public:
     }
     void SetBlockColour(plotter::PlotBlock block, int colour) override {
         Watch([&] { t_.SetBlockColour(block, colour); });
+    }
+    std::optional<std::array<double, 2>> BlockSpanX(plotter::PlotBlock block) override {
+        return Watch([&] { return t_.BlockSpanX(block); });
     }
     void FillAttribute(plotter::PlotBlock block, std::string_view tag, std::string_view text, bool explode) override {
         Watch([&] { t_.FillAttribute(block, tag, text, explode); });
@@ -280,6 +284,7 @@ SheetDriver MakeSheetDriver(OutputSession& s, std::function<std::int32_t()> shee
         }
     };
     d.sheetLabel = [] { return std::string("0"); };
+    d.sheetNumber = [&s](std::int32_t index) { return SheetNumber(s.view, index); };
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/print_form.h"
 #include "common/rounding.h"
+#include "model/sheeting.h"
 #include "profile/plotter/sheet_plotter.h"
 
 namespace talvo::profile::plotter::detail {
@@ -30,8 +31,9 @@ void SheetPlotter::InflowLabels() {
     if (!(link.Up2 > 0 && PosLine(p_ - 1) == link.Down)) return;
     const double lb = s_.LevelBase;
     const std::int32_t up2 = link.Up2, up3 = link.Up3;
-    Step([&] { InflowLabel(up2, L_, s_.RunXEnd, Line(up2).InvDown - lb, 1.8); });
-    if (up3 > 0) Step([&] { InflowLabel(up3, L_, s_.RunXEnd, Line(up3).InvDown - lb, -0.7); });
+    // A line out of range leaves no label at its level.
+    if (!OutOfRange(up2)) Step([&] { InflowLabel(up2, L_, s_.RunXEnd, Line(up2).InvDown - lb, 1.8); });
+    if (up3 > 0 && !OutOfRange(up3)) Step([&] { InflowLabel(up3, L_, s_.RunXEnd, Line(up3).InvDown - lb, -0.7); });
 }
 
 // The label of line `ffrom` where it ends at the downstream manhole of
@@ -42,7 +44,8 @@ void SheetPlotter::InflowLabel(std::int32_t ffrom, std::int32_t j2, double X, do
     const model::SewerLine& F = Line(ffrom);
     const model::SewerLine& J = Line(j2);
     const double H = v_.BandBase, h = s_.BaseTextHeight;
-    const double e = (d_.SheetFormat == 1 || d_.SheetFormat == 3) ? 0 : 1.2;
+    const int format = model::SheetFormat(d_);
+    const double e = (format == 1 || format == 3) ? 0 : 1.2;
     const int rowc = Colour(22);
     const bool lp = v_.ShowPathNumbers == 1;
     const std::string lateral = "L" + PlainNoBlank(PathOf(ffrom));
@@ -113,6 +116,12 @@ void SheetPlotter::BandStart() {
         if (IsHead(L_)) UpstreamManholeLabels();
         return;
     }
+    // The stub and label of an upstream line out of range would stand at
+    // its levels: it is left off whole.
+    if (OutOfRange(Link(L_).Up)) {
+        UpstreamManholeLabels();
+        return;
+    }
     const model::SewerLine& L = Line(L_);
     const std::int32_t u = Link(L_).Up;
     const model::SewerLine& U = Line(u);
@@ -158,7 +167,9 @@ void SheetPlotter::BandEnd() {
     const double t = s_.BaseTextHeight, xe = s_.RunXEnd;
     s_.AxisX = xe;
     AxisLine();
-    if (link.Down > 0) {
+    // The stub and label of a downstream line out of range would stand at
+    // its levels: it is left off whole.
+    if (link.Down > 0 && !OutOfRange(link.Down)) {
         const std::int32_t dn = link.Down;
         const model::SewerLine& D = Line(dn);
         const double a = std::atan(10.0 * D.Slope);

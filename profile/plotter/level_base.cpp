@@ -18,6 +18,7 @@ void SheetPlotter::LevelBase() {
         // Look ahead along the connected run for the highest ground.
         for (std::int32_t q = p_; q >= s_.BandFirst; --q) {
             const std::int32_t M = PosLine(q);
+            if (OutOfRange(M)) break;   // the band ends there: its levels are not drawn
             const model::SewerLine& m = Line(M);
             top = std::max<double>(top, m.GrDown);
             low = std::min<double>(low, m.InvDown);
@@ -82,14 +83,14 @@ void SheetPlotter::LevelScale(std::int32_t j, double lg1, bool shiftScale, int l
 
 void SheetPlotter::RangeCheck() {
     const model::SewerLine& L = Line(L_);
-    const double window = 4.0 * h() + 12;
-    if (!(L.GrUp - L.InvDown > window)) return;
+    const double window = LevelWindow();
+    if (!OutOfRange(L_)) return;
     Tx(s_.RunX + L.Len / 20.0 - 1, v_.BandBase - 1, s_.NoteColour, 0.15, 0, "Out of Range");
     if (Selected(p_)) v_.BandRef = v_.BandBase;
     s_.RunXEnd = s_.RunX + L.Len / 10.0;
     s_.RunX = s_.RunXEnd;
     // The caller names what the sheet leaves out.
-    BandCut cut{L_, {}, static_cast<double>(L.GrUp) - L.InvDown, window};
+    BandCut cut{L_, {}, LevelSpan(L), window};
     for (std::int32_t q = p_ - 1; q >= s_.BandFirst; --q) {
         const std::int32_t M = PosLine(q);
         if (M >= 1 && M <= d_.LineCount) cut.after.push_back(M);
@@ -101,7 +102,9 @@ void SheetPlotter::RangeCheck() {
 void SheetPlotter::Shifts() {
     if (IsHead(L_)) return;
     const model::SewerLine& L = Line(L_);
-    const std::int32_t down = Link(L_).Down;
+    // A downstream line out of range is not drawn: its levels move nothing.
+    std::int32_t down = Link(L_).Down;
+    if (down > 0 && OutOfRange(down)) down = 0;
     const double g = down < 1 ? L.GrDown : Line(down).GrUp;
     if ((g - s_.LevelBase) - v_.BandBase > 8) Shift(true);
     const double inv = down < 1 ? L.InvDown : Line(down).InvUp;
@@ -137,6 +140,8 @@ void SheetPlotter::Shift(bool lowerGround) {
     s_.InvertY = J.InvUp - s_.LevelBase;
     LevelScale(j, s_.RunX, true, 0);
 
+    // The end of an upstream line out of range is not drawn.
+    if (OutOfRange(Link(j).Up)) return;
     const model::SewerLine& U = Line(Link(j).Up);
     const double tu = thickness(U);
     const double c1 = U.InvDown - s_.LevelBase, c2 = c1 + tu, e1 = c1 + 5.0 * U.Slope, e2 = e1 + tu;

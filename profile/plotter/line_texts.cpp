@@ -31,7 +31,8 @@ void SheetPlotter::LineTexts() {
     s_.GroundText = FixedNumber(L.GrDown, 2).NoBlank();
     s_.InvertText = FixedNumber(L.InvDown, 2).NoBlank();
     s_.NextInvertText.clear();
-    if (down > 0) {
+    // A downstream line out of range is left off whole, its level too.
+    if (down > 0 && !OutOfRange(down)) {
         const float step = static_cast<float>(static_cast<double>(Line(down).InvUp) - L.InvDown);
         if (std::fabs(step) > 0.01f) s_.NextInvertText = FixedNumber(Line(down).InvUp, 2).NoBlank();
     }
@@ -60,7 +61,7 @@ void SheetPlotter::TableRows() {
     if (Visible(9)) {
         const std::string depth = common::FormatNumber(static_cast<double>(L.GrDown) - L.InvDown, 2);
         RowText(xe, -0.1 - h / 2, 9, depth);
-        if (down > 0) {
+        if (down > 0 && !OutOfRange(down)) {
             const std::string next = common::FormatNumber(static_cast<double>(L.GrDown) - Line(down).InvUp, 2);
             if (std::fabs(Num(depth) - Num(next)) > 0.05) RowText(xe, h + 0.3, 9, next);
         }
@@ -159,7 +160,9 @@ void SheetPlotter::UpstreamManholeLabels() {
     const int s = h();
     s_.GroundText = FixedNumber(L.GrUp, 2).NoBlank();
     s_.InvertText = FixedNumber(L.InvUp, 2).NoBlank();
-    const bool drop = u > 0 && std::fabs(static_cast<float>(static_cast<double>(U.InvDown) - L.InvUp)) > 0.01f;
+    // An upstream line out of range is left off whole, its level too.
+    const bool shown = u > 0 && !OutOfRange(u);
+    const bool drop = shown && std::fabs(static_cast<float>(static_cast<double>(U.InvDown) - L.InvUp)) > 0.01f;
     if (drop) {
         s_.NextInvertText = s_.InvertText;
         s_.InvertText = FixedNumber(U.InvDown, 2).NoBlank();
@@ -179,7 +182,7 @@ void SheetPlotter::UpstreamManholeLabels() {
     } else if (v_.ProfileType == 2) {
         const std::string depthOwn = common::FormatNumber(gu - iu, 2);
         const std::string depthIn = common::FormatNumber(gu - U.InvDown, 2);
-        const bool twoDepths = u >= 1 && std::fabs(Num(depthIn) - Num(depthOwn)) > 0.05;
+        const bool twoDepths = shown && std::fabs(Num(depthIn) - Num(depthOwn)) > 0.05;
         if (Visible(2)) RowText(x, -0.1, 2, s_.GroundText);
         if (Visible(11)) RowText(x, 0.3, 11, common::FormatNumber(gu - iu - dia, 2));
         if (Visible(11) && twoDepths) RowText(x, -0.1 - t / 2, 11, common::FormatNumber(gu - U.InvDown - dia, 2));
@@ -225,14 +228,14 @@ void SheetPlotter::HydraulicInfo() {
     const double gu = L.GrUp, iu = L.InvUp;
 
     Tx(s_.RunX + 0.3, yd, c, t - 0.05, 90, common::FormatNumber(gu - iu, 2));
-    if (u > 0) {
+    if (u > 0 && !OutOfRange(u)) {
         const double inDown = Line(u).InvDown;
         Tx(s_.RunX - d, yd, c, t - 0.05, 90, common::FormatNumber(gu - inDown, 2));
         Tx(s_.RunX - d, yd + 2, c, t - 0.05, 90, common::FormatNumber(inDown - iu, 2));
     }
     if (IsPathEnd(L_)) {
         Tx(s_.RunXEnd - d, yd, c, t - 0.05, 90, common::FormatNumber(static_cast<double>(L.GrDown) - L.InvDown, 2));
-        if (down > 0)
+        if (down > 0 && !OutOfRange(down))
             Tx(s_.RunXEnd + 0.3, yd, c, t - 0.05, 90,
                common::FormatNumber(static_cast<double>(L.GrDown) - Line(down).InvUp, 2));
     }

@@ -263,6 +263,14 @@ void PaperSpaceTarget::SetBlockColour(PlotBlock block, int colour) {
     if (e) e.SetColor(colour);
 }
 
+std::optional<std::array<double, 2>> PaperSpaceTarget::BlockSpanX(PlotBlock block) {
+    cad::Entity e = IsLast(block) ? doc_.ObjectOf(lastRecord_) : doc_.HandleToObject(block.id);
+    if (!e) return std::nullopt;
+    const std::optional<cad::Box3> box = e.BoundingBox();
+    if (!box) return std::nullopt;
+    return std::array<double, 2>{box->min.x - view_.InsertPoint[0], box->max.x - view_.InsertPoint[0]};
+}
+
 std::size_t PaperSpaceTarget::FindTag(BlockForms& b, std::string_view tag) {
     // The step due, or one a little further on: the plot leaves out the
     // tags it has no value for.

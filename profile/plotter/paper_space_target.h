@@ -32,6 +32,7 @@ public:
     PlotBlock InsertBlock(std::string_view name, double x, double y, double xScale, double yScale,
                           double rotationRadians) override;
     void SetBlockColour(PlotBlock block, int colour) override;
+    std::optional<std::array<double, 2>> BlockSpanX(PlotBlock block) override;
     void FillAttribute(PlotBlock block, std::string_view tag, std::string_view text, bool explode) override;
     void PaperText(double x, double y, std::string_view text, double height, double rotationRadians, int colour,
                    std::string_view layer) override;

@@ -62,6 +62,8 @@ struct PlotState {
     double SlopeAngle = 0;
     double WallOffset = 0.1;
     double FrameLeft = 0, FrameRight = 0;
+    // What the band's lines and path frames span in x so far.
+    double BandLeft = 0, BandRight = 0;
     double AxisX = 0;
     std::string SlopeSuffix;
     std::string MhNameText, GroundText, InvertText, NextInvertText;

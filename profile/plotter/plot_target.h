@@ -68,6 +68,12 @@ public:
         return {};
     }
     virtual void SetBlockColour(PlotBlock block, int colour) { (void)block, (void)colour; }
+    // How far a block reference reaches left and right, in sheet x (its
+    // block's entities and attributes); nullopt where the target cannot tell.
+    virtual std::optional<std::array<double, 2>> BlockSpanX(PlotBlock block) {
+        (void)block;
+        return std::nullopt;
+    }
     // Every attribute of `block` whose tag (trimmed, upper-cased) is `tag`:
     // its text becomes `text`, or with `explode` a text with the attribute's
     // look is laid over it and the attribute is left as it was.

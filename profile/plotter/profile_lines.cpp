@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/rounding.h"
+#include "model/sheeting.h"
 #include "profile/plotter/line_hydraulics.h"
 #include "profile/plotter/sheet_plotter.h"
 
@@ -33,7 +34,7 @@ void SheetPlotter::PathFrame() {
     const bool grid = Visible(17);
     const int last = 4 * hs + 14;
     for (int k = 0; k <= last; k += 2) {
-        if (k == last && (d_.SheetFormat == 2 || d_.SheetFormat == 4)) break;
+        if (k == last && model::SheetFormat(d_) == 2) break;
         if (grid) Ln(fl, bb - k, fr, bb - k, Colour(17), RowStyle(20));
         if (mode() == kPlotBlockAttrib) Step([&] { Insert("RL", fl, bb - k); });
     }
@@ -68,8 +69,9 @@ void SheetPlotter::SheetValues() {
     const double wall = L.Dia / 1000.0 / std::cos(s_.SlopeAngle);
     s_.CrownY = s_.InvertY + wall;
     s_.CrownYEnd = s_.InvertYEnd + wall;
+    // No drop into a line out of range: it is left off whole.
     const std::int32_t down = Link(L_).Down;
-    s_.NextInvertY = down < 1 ? s_.InvertYEnd : Line(down).InvUp - lb;
+    s_.NextInvertY = down < 1 || OutOfRange(down) ? s_.InvertYEnd : Line(down).InvUp - lb;
     s_.FirstDrop = 0;
     if (IsOpenCanal(L))
         CanalBed();

@@ -99,4 +99,8 @@ struct ProfileView {
     std::string PathEndChainage;  // chainage text of the last path end passed
 };
 
+// The number a sheet goes by wherever the program names it (the DWG#
+// chooser, the sheet labels, the log): its index from FirstSheetNo on.
+inline std::int32_t SheetNumber(const ProfileView& view, std::int32_t index) { return index + view.FirstSheetNo; }
+
 }  // namespace talvo::profile

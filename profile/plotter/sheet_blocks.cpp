@@ -141,7 +141,7 @@ void SheetPlotter::AttributeBlocks() {
     if (L.Len > 10 && up > 0 && Line(up).Len < 4) shift = Line(up).Len / 10.0 - 0.6;
     Step([&] {
         const PlotBlock b = Insert("TEXT1", s_.RunXEnd + shift, tableTop);
-        const bool step = down > 0 && std::fabs(static_cast<double>(D.InvUp) - L.InvDown) > 0.01;
+        const bool step = down > 0 && !OutOfRange(down) && std::fabs(static_cast<double>(D.InvUp) - L.InvDown) > 0.01;
         Att(b, "LATERAL", TrimView(L.LatName.View()));
         Att(b, "STATION", TrimView(L.St2.View()));
         Att(b, "MHNAME", TrimView(L.St2.View()));
@@ -158,8 +158,15 @@ void SheetPlotter::AttributeBlocks() {
     });
 }
 
-void SheetPlotter::FrameBlock() {
+void SheetPlotter::FrameBlock(int band) {
     const PlotBlock b = Insert("kadr", 0, v_.BandBase - (4.0 * h() + 14) - 10);
+    // A band longer than its frame is drawn whole and named, not cut.
+    if (PlotTarget* t = c_.targets.For(kPlotBlockAttrib); t && b)
+        if (const std::optional<std::array<double, 2>> frame = t->BlockSpanX(b)) {
+            constexpr double kTolerance = 1e-6;
+            if (s_.BandLeft < (*frame)[0] - kTolerance || s_.BandRight > (*frame)[1] + kTolerance)
+                out_.pastFrame.push_back({band, s_.BandLeft, s_.BandRight, (*frame)[0], (*frame)[1]});
+        }
     Att(b, "DWG", "DWG#" + PlainNoBlank(v_.FirstSheetNo + Result(PosLine(s_.BandLast)).Sheet));
     std::array<std::string, 3> dia, mh, len;
     int k = 0;

@@ -245,7 +245,7 @@ PlotOutcome SheetPlotter::Run(std::int32_t gno, std::int32_t lno, std::int32_t k
                 Step([&] {
                     if (c_.hooks.drawPlanStrip) c_.hooks.drawPlanStrip(c_, s_.BandLast, s_.BandFirst);
                 });
-                Step([&] { FrameBlock(); });
+                Step([&] { FrameBlock(1); });
             }
         }
         if (kno > 0) {
@@ -261,7 +261,7 @@ PlotOutcome SheetPlotter::Run(std::int32_t gno, std::int32_t lno, std::int32_t k
             Step([&] {
                 if (c_.hooks.drawPlanStrip) c_.hooks.drawPlanStrip(c_, s_.BandLast, s_.BandFirst);
             });
-            if (mode() == kPlotBlockAttrib) Step([&] { FrameBlock(); });
+            if (mode() == kPlotBlockAttrib) Step([&] { FrameBlock(2); });
         }
         out_.completed = true;
     } catch (const PlotCancelled&) {
@@ -305,6 +305,7 @@ void SheetPlotter::Band() {
     // Before the band's first line nothing has been drawn: a shift there
     // stands at the band's start and has no upstream invert to mark.
     s_.RunXEnd = s_.BandX0;
+    s_.BandLeft = s_.BandRight = s_.BandX0;
     s_.InvertYEnd = std::numeric_limits<double>::lowest();
     for (std::int32_t p = last; p >= first; --p) {
         try {
@@ -361,6 +362,8 @@ void SheetPlotter::Position(std::int32_t p) {
     Step([&] { RangeCheck(); });   // may end the band
     Step([&] { Shifts(); });
     Step([&] { SheetValues(); });
+    s_.BandLeft = std::min({s_.BandLeft, s_.RunX, s_.RunXEnd, s_.FrameLeft});
+    s_.BandRight = std::max({s_.BandRight, s_.RunX, s_.RunXEnd, s_.FrameRight});
     Step([&] { WedgeAndSectionBlock(); });
     Step([&] { Prefixes(); });
     Step([&] { InflowLabels(); });
@@ -401,6 +404,10 @@ void FillEditorBoxes(const model::ProjectData& data, ProfileView& view) {
     view.Text3 = common::PlainForm(detail::RoundTo(s.Mindep, 2));
 }
 
+double LevelSpan(const model::SewerLine& line) {
+    return std::max<double>(line.GrUp, line.GrDown) - std::min<double>(line.InvUp, line.InvDown);
+}
+
 std::vector<std::string> SheetLineTypes(const model::ProjectData& data) {
     // The rows whose style the lines take, and how: trimmed (RowStyle), as
     // stored, or both (the project line's grid lines take it trimmed).
@@ -433,7 +440,7 @@ PlotOutcome PlotSheetAt(PlotContext& ctx, std::int32_t sheet) {
     if (sheet < 0 || sheet >= static_cast<std::int32_t>(ctx.data.SheetList.size())) {
         if (ctx.view.PlotMode > kPlotPicture) ctx.view.PlotMode = kPlotPicture;
         PlotOutcome none;
-        none.failure = "No profile sheet " + std::to_string(sheet + 1);
+        none.failure = "No profile sheet " + std::to_string(SheetNumber(ctx.view, sheet));
         return none;
     }
     const model::ProfileSheet& s = ctx.data.SheetList[static_cast<std::size_t>(sheet)];

@@ -19,14 +19,29 @@
 
 namespace talvo::profile::plotter {
 
-// A band the range check ended: the line whose depth does not fit the
+// What a line's drawing spans in level, m: from the higher ground of its
+// two ends to the lower invert.
+double LevelSpan(const model::SewerLine& line);
+
+// A band the range check ended: the line whose levels span more than the
 // band's level window gets "Out of Range", and neither it nor any line
-// after it in the band is drawn.
+// after it in the band is drawn; nor is anything of it that the lines
+// before it would draw at their manholes (a drop into it, the stub and
+// label of a band's end or start, a junction label at its level).
 struct BandCut {
     std::int32_t line = 0;               // the line of the note
     std::vector<std::int32_t> after;     // the lines after it in the band, in drawing order
-    double depth = 0;                    // its upstream ground over its downstream invert, m
+    double depth = 0;                    // its level span (LevelSpan), m
     double window = 0;                   // the depth the band shows, m
+};
+
+// A band whose lines reach past the sheet frame block ("kadr") inserted
+// for it: a sheet length longer than the frame holds, or a frame of the
+// drawing's own that is narrower. Sheet x.
+struct BandPastFrame {
+    int band = 1;                          // 1 the upper band, 2 the lower
+    double reachLeft = 0, reachRight = 0;  // what the band's lines and path frames span
+    double frameLeft = 0, frameRight = 0;  // what the frame block spans
 };
 
 struct PlotOutcome {
@@ -42,6 +57,7 @@ struct PlotOutcome {
     std::string failure;         // the message of a stop or an output failure
     int errors = 0;              // failures shown and skipped
     std::vector<BandCut> cuts;   // lines left off the sheet, band by band
+    std::vector<BandPastFrame> pastFrame;
 };
 
 // Upper band firstA..lastA (when firstA > 0), lower band firstB..lastB

@@ -104,6 +104,13 @@ public:
     // plot of positions only draw none of them.
     bool DrawsRowTexts() const { return mode() >= kPlotPicture && mode() <= kPlotLineText; }
     bool Selected(std::int32_t p) const;
+    // The depth a band shows, m: a line whose levels span more is "Out of
+    // Range" (LevelSpan, sheet_plot.h).
+    double LevelWindow() const { return 4.0 * h() + 12; }
+    // A line the band cannot show: where the band reaches it, the band
+    // ends; what another line's manhole would draw at its levels (a drop,
+    // a stub, a junction label) is left off with it.
+    bool OutOfRange(std::int32_t line) const { return LevelSpan(Line(line)) > LevelWindow(); }
     // Sheet height of a picture text that keeps its size at every zoom:
     // 32 pixels per unit of `h`, whatever the picture shows.
     double ScreenFixedHeight(double h) const;
@@ -186,7 +193,7 @@ public:
     void RowText(double anchorX, double offsetX, int row, std::string_view value);
     void AttributeBlocks();
     void HydraulicInfo();
-    void FrameBlock();
+    void FrameBlock(int band);
     void ReferenceLabels(std::int32_t lno);
 
     PlotContext& c_;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cad/cad.h"
 #include "cad/dxf/dxf_io.h"
@@ -14,6 +16,7 @@
 #include "cad/report/prompter.h"
 #include "cad/report/reporter.h"
 #include "model/get_data_loader.h"
+#include "model/network_line_name.h"
 #include "model/xdata_formats.h"
 #include "project/marker_writer.h"
 #include "project/project_form.h"
@@ -229,18 +232,58 @@ TEST_F(MarkerWriterTest, SetacadCarriesOverWhatOtherApplicationsKeepOnTheMarker)
     EXPECT_EQ(left[1].GetXData("Title").values[1].AsText(), "Town A");   // the settings' groups rewritten
 }
 
+// Esc stops the pass at the next marker, and the stop is said once, as
+// every command's is, with where the marker written next stands.
 TEST_F(MarkerWriterTest, EscStopsTheRewriteAtTheNextMarker) {
     model::ProjectSettings old = data.Settings;
     old.InletTime = 1;
     cad::Text first = AddMarker("BRIMA", {0, 0, 0}, old);
     cad::Text second = AddMarker("BRIMA", {50, 50, 0}, old);
     esc = cad::ScriptedEscPoll(2);
-    Update1();
+    EXPECT_FALSE(update1(doc, data, reporter, esc, prompter));
     EXPECT_EQ(first.GetXData("Criteria").values[1].AsReal(), 10);
     EXPECT_EQ(second.GetXData("Criteria").values[1].AsReal(), 1);
     EXPECT_EQ(reporter.status, "Ready");
     EXPECT_EQ(reporter.progress, 0);
     EXPECT_EQ(reporter.percent, "");
+    EXPECT_EQ(reporter.logLines.back(),
+              "Cancel: Project stopped in its marker pass at marker 2 of 2: the markers before it hold the settings; "
+              "the project marker is written anew with every setting at (0.00, 0.00)");
+}
+
+// Closing the window with Esc held in its marker pass: the stop is said
+// once, the unloading runs no second pass, and the one marker written
+// anew holds every setting.
+TEST_F(MarkerWriterTest, AStoppedMarkerPassOfTheClosingWindowIsSaidOnce) {
+    model::ProjectSettings old = data.Settings;
+    old.InletTime = 1;
+    AddMarker("BRIMA", {0, 0, 0}, old);
+    AddMarker("BRIMA", {50, 50, 0}, old);
+    data.BasePoint = {20, 30, 0};
+    for (const std::int64_t poll : {1, 2}) {
+        SCOPED_TRACE(poll);
+        esc = cad::ScriptedEscPoll(poll);
+        reporter = {};
+        ProjectForm form(data, {[this] { return &doc; }, reporter, esc, prompter, {}});
+        form.Activate();
+        form.ClickTab(kTabBasicCriteria);
+        form.ClickClose();
+        std::vector<std::string> cancels;
+        for (const std::string& l : reporter.logLines)
+            if (l.starts_with("Cancel")) cancels.push_back(l);
+        ASSERT_EQ(cancels.size(), 1u) << reporter.log;
+        EXPECT_TRUE(cancels[0].starts_with("Cancel: Project stopped in its marker pass at marker " +
+                                           std::to_string(poll) + " of "))
+            << cancels[0];
+        const std::vector<cad::Text> markers = TextsOnBrima();
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_EQ(markers[0].GetXData("Criteria").values[1].AsReal(), data.Settings.InletTime);
+        EXPECT_EQ(markers[0].TextAlignmentPoint().x, data.BasePoint[0]);
+        EXPECT_NE(cancels[0].find(model::PlanPointText({data.BasePoint[0], data.BasePoint[1], 0})),
+                  std::string::npos);
+        // The next close finds one marker again.
+        AddMarker("BRIMA", {50, 50, 0}, old);
+    }
 }
 
 TEST_F(MarkerWriterTest, AMarkerLackingDataIsReportedAndLeftWhole) {

@@ -6,6 +6,8 @@
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/entities/attribute_definition.h"
+#include "cad/procedures/made_mark.h"
+#include "model/line_symbols.h"
 #include "plan/annotation/direct.h"
 #include "plan/annotation/ds_block.h"
 #include "plan/annotation/annotation_blocks.h"
@@ -98,6 +100,32 @@ TEST(Direct, ArrowTurnsWithTheLineAndARepeatReplacesOnlyItsOwn) {
     EXPECT_EQ(arrows[0].InsertionPoint().x, 5);
     EXPECT_EQ(net.Inserts("MHB").size(), 2u);
     EXPECT_FALSE(own.Erased());
+}
+
+// Depth-Velocity's symbols of a line are the line's for Direct: by their
+// mark, or, drawn before it marked them, by standing where Direct puts the
+// line's own. An arrow away from the midpoint, or a marker elsewhere, is
+// the engineer's and stays.
+TEST(Direct, TakesTheLinesSymbolsOfDepthVelocityForItsOwn) {
+    Net net;
+    net.AddLine({0, 0, 100}, {10, 0, 99}, "A", "B");
+    cad::Line line = net.LineOf(1);
+    cad::Space ms = net.doc->ModelSpace();
+    cad::BlockReference marked = ms.InsertBlock({3, 4, 0}, "swd", 1, 1, 1, 0);   // moved by the engineer
+    cad::WriteMadeMark(marked, model::kDepthVelocityMaker, line.Handle());
+    cad::BlockReference arrowAtPlace = ms.InsertBlock({5, 0, 0}, "SWD", 1, 1, 1, 0);
+    cad::BlockReference markerAtPlace = ms.InsertBlock({0, 0, 100}, "MHB", 1, 1, 1, 0);
+    cad::BlockReference arrowElsewhere = ms.InsertBlock({5, 2, 0}, "swd", 1, 1, 1, 0);
+    cad::BlockReference markerAtMidpoint = ms.InsertBlock({5, 0, 0}, "MHB", 1, 1, 1, 0);
+    AnnotationContext ctx = net.Context();
+    ASSERT_EQ(Direct(ctx), CommandOutcome::Done) << net.reporter.log;
+    EXPECT_TRUE(marked.Erased());
+    EXPECT_TRUE(arrowAtPlace.Erased());
+    EXPECT_TRUE(markerAtPlace.Erased());
+    EXPECT_FALSE(arrowElsewhere.Erased());
+    EXPECT_FALSE(markerAtMidpoint.Erased()) << "a marker stands at the line's start, not its midpoint";
+    EXPECT_EQ(net.Inserts("swd").size(), 2u);
+    EXPECT_EQ(net.Inserts("MHB").size(), 2u);
 }
 
 TEST(Direct, MissingBlocksToldOnceThenDefined) {

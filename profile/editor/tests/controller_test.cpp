@@ -591,7 +591,7 @@ TEST_F(Window, CustomSheetLengthIsLimited) {
     c->CustomLengthEnter();
     EXPECT_EQ(c->sheet.customLength, "300");
     EXPECT_EQ(c->sheet.customCaption, "300");
-    EXPECT_EQ(p.data.SheetFormat, 3);
+    EXPECT_EQ(model::SheetFormat(p.data), 3);
     c->sheet.customLength = "90000";
     c->ChooseSheetSize(3);
     EXPECT_EQ(p.data.ProfileRows[model::kSheetOptionRow].Rotation, 8000);
@@ -626,7 +626,7 @@ TEST_F(Window, ProfileConfigFilesNeverMoveTheProgramsConfiguration) {
     c->LoadConfigFile();
     EXPECT_EQ(p.data.ProfileRows, keep);
     EXPECT_EQ(c->ProfileConfigPath(), mine);
-    EXPECT_NE(p.mem.prompter.MessageTexts().back().find("short or damaged"), std::string::npos);
+    EXPECT_NE(p.mem.prompter.MessageTexts().back().find("is short from record 3"), std::string::npos);
 
     // Apply goes to the profile file, not to the program's.
     const std::vector<std::uint8_t> ownBefore = model::ConfigFile(own).ReadAll();

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 
 #include "model/config_file.h"
 #include "test_support/scratch_dir.h"
@@ -123,13 +125,121 @@ TEST_F(RowConfig, ApplyWritesOnlyItsRecord) {
     ASSERT_TRUE(WriteWholeConfig(file, data).done);
     const std::vector<std::uint8_t> before = Bytes(file);
     data.ProfileRows[3].Colour = 42;
-    ASSERT_TRUE(WriteRow(file, data.ProfileRows, 3).done);
+    ASSERT_TRUE(WriteRow(file, data, 3).done);
     const std::vector<std::uint8_t> after = Bytes(file);
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t b = 0; b < after.size(); ++b)
         if (b < 3 * 128 || b >= 4 * 128) {
             ASSERT_EQ(before[b], after[b]) << b;
         }
+}
+
+// Apply on a row file deleted or cut short since it was read: single
+// records would leave a stub that Load refuses, so the whole file is
+// written from the rows and sets in use, and the step says so. A file that
+// cannot be written is left as it was, and the step says why.
+TEST_F(RowConfig, ApplyOnAFileGoneOrCutShortWritesItWholeOrSaysWhyNot) {
+    data.ProfileRows[model::kKeyPlanRow] = model::DefaultProfileRows()[model::kKeyPlanRow];
+    data.ProfileRows[model::kKeyPlanRow].HSpace = "40";
+    data.ProfileRows[model::kSheetOptionRow].Colour = 2;
+    data.OutputConfig.LinesPerPage() = 44;
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path&)> spoil;   // returns the file Apply writes to
+        const char* said;                                 // nullptr: the write fails
+    };
+    const Case cases[] = {
+        {"deleted", [](const fs::path& f) { fs::remove(f); return f; }, " was missing: written whole"},
+        {"cut to a stub of two records",
+         [](const fs::path& f) { fs::resize_file(f, 256); return f; }, " was cut short: written whole"},
+        {"cut inside the last column set",
+         [](const fs::path& f) { fs::resize_file(f, 59 * 128 + 21); return f; }, " was cut short: written whole"},
+        {"deleted with its folder, a file now in the folder's place",
+         [](const fs::path& f) {
+             fs::remove_all(f.parent_path());
+             std::ofstream(f.parent_path()) << "not a folder";
+             return f;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir / "rows-in-use";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path file = folder / "mine.cfg";
+        ASSERT_TRUE(WriteWholeConfig(file, data).done) << c.what;
+        ASSERT_EQ(c.spoil(file), file);
+        data.ProfileRows[3].Colour = 42;
+
+        const ConfigStep s = WriteRow(file, data, 3);
+        if (!c.said) {
+            EXPECT_FALSE(s.done) << c.what;
+            EXPECT_NE(s.message.find("Cannot write the configuration file " + file.string()), std::string::npos)
+                << c.what << ": " << s.message;
+            std::ifstream left(folder);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), "not a folder") << c.what;
+            continue;
+        }
+        ASSERT_TRUE(s.done) << c.what << ": " << s.message;
+        EXPECT_EQ(s.message, "Profile configuration " + file.string() + c.said +
+                                 " from the rows and output columns in use")
+            << c.what;
+        EXPECT_TRUE(model::ConfigFile(file).HoldsWholeLayout()) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+            << c.what << ": no temporary file left";
+        model::ProfileRows loaded{};
+        const ConfigStep load = LoadProfileRows(file, loaded);
+        ASSERT_TRUE(load.done) << c.what << ": " << load.message;
+        EXPECT_EQ(load.message, "") << c.what;
+        for (std::size_t r = 0; r <= 25; ++r) EXPECT_EQ(loaded[r], data.ProfileRows[r]) << c.what << ", row " << r;
+        model::ProfileRows options{};
+        EXPECT_EQ(model::ReadSheetAndKeyPlanRows(file, options), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(options[model::kSheetOptionRow], data.ProfileRows[model::kSheetOptionRow]) << c.what;
+        EXPECT_EQ(options[model::kKeyPlanRow], data.ProfileRows[model::kKeyPlanRow]) << c.what;
+        model::OutputConfig sets;
+        ASSERT_TRUE(model::ConfigFile(file).ReadOutputConfig(sets)) << c.what;
+        EXPECT_EQ(sets, data.OutputConfig) << c.what;
+    }
+}
+
+// What Apply would write must read back as it was written: a box holding a
+// value no row keeps is refused, naming the row and the value.
+TEST_F(RowConfig, ApplyRefusesBoxesNoRowHolds) {
+    struct Case {
+        int row;
+        int box;
+        const char* typed;
+        const char* fault;   // nullptr: taken
+    };
+    const Case cases[] = {
+        {3, 1, "300", "Profile row 3 (INV.EL) not applied: the colour 300 is not a whole number from 0 to 256"},
+        {3, 1, "-2", "Profile row 3 (INV.EL) not applied: the colour -2 is not a whole number from 0 to 256"},
+        {3, 1, "2.5", "Profile row 3 (INV.EL) not applied: the colour 2.5 is not a whole number from 0 to 256"},
+        {0, 1, "1E+15", "Profile row 0 (Viewbox) not applied: the colour 1E+15 is not a whole number from 0 to 256"},
+        {0, 0, "999",
+         "Profile row 0 (Viewbox) not applied: the selection box colour 999 is not a whole number from 0 to 256"},
+        {7, 7, "720", "Profile row 7 (Diameter) not applied: the rotation 720 is not a number from -360 to 360"},
+        {2, 8, "1E+30",
+         "Profile row 2 (GR.EL) not applied: the text height 1E+30 is not a number from 0 to 100"},
+        {9, 3, "2E+9",
+         "Profile row 9 (Depth) not applied: the row place 2E+09 is not a number from -1000000 to 1000000"},
+        {4, 4, "M3E+9", "Profile row 4 (Lateral) not applied: the horizontal place 3E+09 is not a number from "
+                         "-1000000 to 1000000"},
+        {3, 1, "abc", nullptr},   // not a number: 0, which Close writes as 3
+        {3, 1, "256", nullptr},
+        {7, 7, "-360", nullptr},
+        {2, 8, "100", nullptr},
+        {4, 4, "M-12.5", nullptr},
+        {0, 0, "7", nullptr},
+    };
+    for (const Case& c : cases) {
+        int k = c.row;
+        RowFields f = FillRowFields(data.ProfileRows, k);
+        ASSERT_EQ(k, c.row);
+        f.text[static_cast<std::size_t>(c.box)] = c.typed;
+        const std::string fault = RowFieldsFault(data.ProfileRows, k, f);
+        EXPECT_EQ(fault, c.fault ? c.fault : "") << "row " << c.row << " box " << c.box << " " << c.typed;
+    }
 }
 
 TEST_F(RowConfig, ShortOrDamagedFilesAreRefusedAndTheRowsStay) {
@@ -143,13 +253,27 @@ TEST_F(RowConfig, ShortOrDamagedFilesAreRefusedAndTheRowsStay) {
     bad[5 * 128 + 3] = 0x01;   // a control character in a name
     const fs::path damaged = dir / "damaged.cfg";
     model::ConfigFile(damaged).WriteAll(bad);
+    std::vector<std::uint8_t> noise = bytes;   // records 2 to 26 of random bytes
+    std::mt19937 gen(86);
+    for (std::size_t b = 128; b < 26 * 128; ++b) noise[b] = static_cast<std::uint8_t>(gen() & 0xFF);
+    const fs::path random = dir / "random.cfg";
+    model::ConfigFile(random).WriteAll(noise);
 
     model::ProfileRows rows = model::DefaultProfileRows();
     rows[1].Colour = 77;
     const model::ProfileRows keep = rows;
-    for (const fs::path& f : {shortFile, damaged, dir / "missing.cfg"}) {
+    const std::pair<fs::path, std::string> cases[] = {
+        {shortFile, "Profile configuration " + shortFile.string() + " is short from record 11: rows unchanged"},
+        {damaged, "Profile configuration " + damaged.string() + " holds values this program never writes in record 6 "
+                  "(the name holds control characters in record 6): rows unchanged"},
+        {random, "Profile configuration " + random.string() + " holds values this program never writes in records "
+                 "2 to 26 ("},
+        {dir / "missing.cfg", "Profile configuration " + (dir / "missing.cfg").string() + " not found: rows unchanged"},
+    };
+    for (const auto& [f, said] : cases) {
         const ConfigStep s = LoadProfileRows(f, rows);
         EXPECT_FALSE(s.done) << f;
+        EXPECT_EQ(s.message.rfind(said, 0), 0u) << s.message;
         EXPECT_NE(s.message.find("rows unchanged"), std::string::npos) << s.message;
         EXPECT_EQ(rows, keep);
     }

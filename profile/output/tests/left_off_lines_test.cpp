@@ -78,8 +78,7 @@ TEST(LeftOffLines, EveryOutputNamesAndCountsWhatOutOfRangeLeavesOff) {
         // A noted line is reached but too deep for its band: its own lines are not drawn either.
         const double window = 4.0 * b.view.ProfileHeightStep + 12;
         for (const std::int32_t i : said.noted) {
-            const model::SewerLine& s = b.data.SewerLines[static_cast<std::size_t>(i)];
-            EXPECT_GT(s.GrUp - s.InvDown, window) << i;
+            EXPECT_GT(plotter::LevelSpan(b.data.SewerLines[static_cast<std::size_t>(i)]), window) << i;
             EXPECT_NE(b.data.LineResults[static_cast<std::size_t>(i)].ProfX, kNotReached) << i;
         }
         const std::size_t total = said.noted.size() + said.after.size();
@@ -87,7 +86,7 @@ TEST(LeftOffLines, EveryOutputNamesAndCountsWhatOutOfRangeLeavesOff) {
         if (c.all) {
             std::vector<std::int32_t> sheets(said.sheets.begin(), said.sheets.end());
             where = SheetNumbers(sheets);
-            if (sheetWithCut < 0) sheetWithCut = sheets.front() - 1;
+            if (sheetWithCut < 0) sheetWithCut = sheets.front();
         } else {
             where = "it";
         }

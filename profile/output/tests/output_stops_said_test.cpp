@@ -55,14 +55,14 @@ TEST(OutputStopsSaid, EveryOutputCommandStoppedByEscSaysSoOnceWithWhatItLeft) {
     };
     const Case cases[] = {
         {"DXF", Command::Dxf, 1, "stopped at the start of the band of profile positions ", false},
-        {"DXF All", Command::DxfAll, 1, "stopped before sheet 1 of ", false},
-        {"DXF All", Command::DxfAll, 2, "stopped in sheet 1 of ", false},
+        {"DXF All", Command::DxfAll, 1, "stopped before sheet 0 (1 of ", false},
+        {"DXF All", Command::DxfAll, 2, "stopped in sheet 0 (1 of ", false},
         {"Draw", Command::Draw, 1, ": the sheet is drawn in part into paper space", false},
         {"Draw", Command::Draw, 5, "stopped at the manhole label of profile position ", true},
         // The plan strip of the lower band, the sheet's last poll: the plot
         // goes on without it.
         {"Draw", Command::Draw, 0, ", which is not drawn: the sheet is drawn in part into paper space", true},
-        {"Draw All", Command::DrawAll, 1, "stopped before sheet 1 of ", false},
+        {"Draw All", Command::DrawAll, 1, "stopped before sheet 0 (1 of ", false},
         {"Draw All", Command::DrawAll, 0, " drawn whole, sheet ", true, true},
     };
     for (const Case& c : cases) {

@@ -272,9 +272,9 @@ TEST(DrawAll, AFailureIsShownOnceAndTheSheetIsNotCountedWhole) {
          [budget](SheetsBench& b) {
              cad::test::UnnotedEdit::DrawingOf(*b.doc).nextHandle = std::numeric_limits<std::uint64_t>::max() - budget;
          },
-         "sheet 2 of ", [](std::int32_t) { return 1; },
-         {"the drawing refused sheet 2 of ", "no free handle", "the command ended; 1 sheet of ", " drawn whole",
-          "not whole: sheet 2 "}},
+         "sheet 1 (2 of ", [](std::int32_t) { return 1; },
+         {"the drawing refused sheet 1 (2 of ", "no free handle", "the command ended; 1 sheet of ", " drawn whole",
+          "not whole: sheet 1 "}},
         {"a block the drawing cannot get",
          [](SheetsBench& b) {
              const SheetRedraw inner = DirectRedraw(b.session);
@@ -286,10 +286,10 @@ TEST(DrawAll, AFailureIsShownOnceAndTheSheetIsNotCountedWhole) {
                      return inner(mode, t, hooks);
                  });
          },
-         "sheet 1 of ", [](std::int32_t) { return 0; },
-         {"the drawing refused sheet 1 of ", "is not defined", "the command ended; 0 sheets of "}},
+         "sheet 0 (1 of ", [](std::int32_t) { return 0; },
+         {"the drawing refused sheet 0 (1 of ", "is not defined", "the command ended; 0 sheets of "}},
         {"a step failing on the second sheet", failOnSecondSheet, "the plan strip cannot be read",
-         [](std::int32_t n) { return n - 1; }, {"not whole: sheet 2 (first: sheet 2 of ", "plan strip"}},
+         [](std::int32_t n) { return n - 1; }, {"not whole: sheet 1 (first: sheet 1 (2 of ", "plan strip"}},
     };
     for (const Case& k : cases) {
         SheetsBench b;
@@ -317,8 +317,8 @@ TEST(DrawAll, AFailureIsShownOnceAndTheSheetIsNotCountedWhole) {
     const DxfExportResult r = ExportProfileDxf({b.reporter, b.prompter, b.esc}, b.driver, true);
     EXPECT_TRUE(r.written) << b.reporter.log;
     ASSERT_EQ(b.prompter.MessageTexts().size(), 1u);
-    EXPECT_NE(b.prompter.MessageTexts()[0].find("sheet 2 of "), std::string::npos);
-    EXPECT_NE(b.reporter.logLines.back().find("not whole: sheet 2 "), std::string::npos) << b.reporter.logLines.back();
+    EXPECT_NE(b.prompter.MessageTexts()[0].find("sheet 1 (2 of "), std::string::npos);
+    EXPECT_NE(b.reporter.logLines.back().find("not whole: sheet 1 "), std::string::npos) << b.reporter.logLines.back();
 }
 
 }  // namespace

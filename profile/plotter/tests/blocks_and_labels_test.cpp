@@ -109,7 +109,7 @@ TEST(InflowLabel, AboveOrBelowTheInvert) {
         LineDef side = Def(30, "MH12", "MH2");
         side.slope = 0.0035f;
         const auto s = p.AddPath({side}, main[1]);
-        p.d.SheetFormat = static_cast<std::int16_t>(c.sheetFormat);
+        p.d.ProfileRows[model::kSheetOptionRow].Colour = static_cast<float>(c.sheetFormat);
         p.v.BandBase = H;
         p.v.PlotMode = kPlotBlockAttrib;
         RecordingTarget text;
