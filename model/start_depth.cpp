@@ -1,17 +1,12 @@
 #include "model/start_depth.h"
 
-#include <cmath>
-#include <cstdio>
+#include "common/format.h"
 
 namespace talvo::model {
 
 namespace {
 
-std::string Fixed(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", v);
-    return text;
-}
+std::string Fixed(double v) { return common::FixedText(v, 2); }
 
 constexpr const char* kInstead = "the design lays the line from the ground (start depth 0)";
 
