@@ -63,4 +63,12 @@ struct FreshTown {
     cad::CadDoc& doc;
 };
 
+// The log lines that hold `part`, in order.
+inline std::vector<std::string> Said(const cad::MemoryReporter& r, const std::string& part) {
+    std::vector<std::string> out;
+    for (const std::string& l : r.logLines)
+        if (l.find(part) != std::string::npos) out.push_back(l);
+    return out;
+}
+
 }  // namespace talvo::app::testing

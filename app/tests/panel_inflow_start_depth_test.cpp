@@ -13,12 +13,7 @@
 namespace talvo::app {
 namespace {
 
-std::vector<std::string> Said(const cad::MemoryReporter& r, const std::string& part) {
-    std::vector<std::string> out;
-    for (const std::string& l : r.logLines)
-        if (l.find(part) != std::string::npos) out.push_back(l);
-    return out;
-}
+using testing::Said;
 
 std::string InvOf(const cad::BlockReference& b) {
     for (const cad::Attribute& a : b.GetAttributes())
