@@ -266,17 +266,18 @@ QsolveResult Qsolve(model::ProjectData& data, Services& services, const EngineOp
         }
         // Sizes that do not carry their flow, or a junction the network
         // pass could not link, are not a checked design.
-        if (criteria.overloaded > 0 || criteria.withoutSize > 0 ||
+        if (!criteria.overloadedAt.empty() || !criteria.withoutSizeAt.empty() ||
             network.connection == ConnectOutcome::OverfullJunction) {
             std::string why;
-            if (criteria.overloaded > 0)
+            if (!criteria.overloadedAt.empty())
                 why += FailedLines(criteria, criteria.overloadedAt, " over the full-bore capacity");
-            if (criteria.withoutSize > 0)
+            if (!criteria.withoutSizeAt.empty())
                 why += (why.empty() ? "" : ", ") + FailedLines(criteria, criteria.withoutSizeAt, " without a size");
             if (network.connection == ConnectOutcome::OverfullJunction)
                 why += (why.empty() ? "" : ", ") + std::string("a junction with more than three incoming lines (Error#44)");
             // Named in a box, as the level and size refusals are.
-            if (criteria.overloaded > 0 || criteria.withoutSize > 0) services.Message("Qsolve failed: " + why);
+            if (!criteria.overloadedAt.empty() || !criteria.withoutSizeAt.empty())
+                services.Message("Qsolve failed: " + why);
             run.EndsAs("failed: " + why);
             services.report.ClearProgress();
             data.SolveMode = "D";

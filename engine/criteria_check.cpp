@@ -64,8 +64,8 @@ bool WithoutRainfall(const model::SewerLine& s, const model::LineResult& r) {
 
 std::string NoRainfallText(const model::ProjectSettings& p, const model::SewerLine& s, const model::LineResult& r) {
     return "rainfall intensity 0 mm/h: the rain figures of return period " +
-           common::PlainForm(s.Period, common::Precision::Single) + " (storm " +
-           std::to_string(RainOfPeriod(p, s)) + ") give none, so the " + common::FixedText(r.AreaTotal, 3) +
+           common::PlainForm(s.Period, common::Precision::Single) + " (storm " + std::to_string(RainOfPeriod(p, s)) +
+           ") give none, so the " + common::FixedText(r.AreaTotal, 3) +
            " ha draining to it carry no flow; type the rain figures in the project window (Intencity)";
 }
 
@@ -74,15 +74,16 @@ std::string CanalBreakText(const model::SewerLine& s, const PipeBreak& b) {
     const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
     switch (b.criterion) {
     case Criterion::DepthRatio:
-        return "y/b " + common::FixedText(b.value, 3) + " above the limit " + common::FixedText(b.limit, 3) + " of bed width " +
-               common::FixedText(s.Dia, 2) + " m";
+        return "y/b " + common::FixedText(b.value, 3) + " above the limit " + common::FixedText(b.limit, 3) +
+               " of bed width " + common::FixedText(s.Dia, 2) + " m";
     case Criterion::Velocity:
-        return "velocity " + common::FixedText(b.value, 2) + " m/s above the limit " + common::FixedText(b.limit, 2) + " m/s";
+        return "velocity " + common::FixedText(b.value, 2) + " m/s above the limit " + common::FixedText(b.limit, 2) +
+               " m/s";
     case Criterion::CrownAboveGround:
         return "canal top " + common::FixedText(-b.value, 2) + " m above the ground at " + at;
     default:
-        return "cover " + common::FixedText(b.value, 2) + " m over the canal top below the minimum " + common::FixedText(b.limit, 2) +
-               " m at " + at;
+        return "cover " + common::FixedText(b.value, 2) + " m over the canal top below the minimum " +
+               common::FixedText(b.limit, 2) + " m at " + at;
     }
 }
 
@@ -95,19 +96,21 @@ std::string PipeBreakText(Engine& e, std::int32_t i, const PipeBreak& b) {
     const std::string at = Name(b.end == LineEnd::Start ? s.St1 : s.St2);
     switch (b.criterion) {
     case Criterion::OverCapacity:
-        return "flow " + common::FixedText(flow, 1) + " l/s is " + common::FixedText(b.value, 2) + " times its full-bore capacity " +
-               common::FixedText(flow / b.value, 1) + " l/s";
+        return "flow " + common::FixedText(flow, 1) + " l/s is " + common::FixedText(b.value, 2) +
+               " times its full-bore capacity " + common::FixedText(flow / b.value, 1) + " l/s";
     case Criterion::DepthRatio:
         return "y/D " + common::FixedText(b.value, 3) + " above the limit " + common::FixedText(b.limit, 3) + size;
     case Criterion::SlopeBelowMinimum:
         return "slope " + common::FixedText(b.value, 4) + " below the minimum " + common::FixedText(b.limit, 4) + size +
                " (existing line, kept)";
     case Criterion::Velocity:
-        return "velocity " + common::FixedText(b.value, 2) + " m/s above the limit " + common::FixedText(b.limit, 2) + " m/s" + size;
+        return "velocity " + common::FixedText(b.value, 2) + " m/s above the limit " + common::FixedText(b.limit, 2) +
+               " m/s" + size;
     case Criterion::CrownAboveGround:
         return "crown " + common::FixedText(-b.value, 2) + " m above the ground at " + at;
     default:
-        return "cover " + common::FixedText(b.value, 2) + " m below the minimum " + common::FixedText(b.limit, 2) + " m at " + at;
+        return "cover " + common::FixedText(b.value, 2) + " m below the minimum " + common::FixedText(b.limit, 2) +
+               " m at " + at;
     }
 }
 
@@ -242,7 +245,8 @@ std::string WithoutSizeText(Engine& e, std::int32_t i) {
     const double flow = e.Result(i).Qd;
     if (s.Dia != 0) return "size " + common::FixedText(s.Dia, 0) + " lies beyond the table's last row";
     if (HasOption(s, 'E')) return "existing line without a size: type its size";
-    if (e.fullFlowWithoutSize.count(i) > 0) return "no size for " + common::FixedText(flow, 1) + " l/s: " + kFullFlowWithoutSize;
+    if (e.fullFlowWithoutSize.count(i) > 0)
+        return "no size for " + common::FixedText(flow, 1) + " l/s: " + kFullFlowWithoutSize;
     // The size its flow needs is beside the point: the table ends below
     // the pipe entering it.
     if (const std::string beyond = IsCanal(s) ? std::string() : IncomingBeyondTableText(e, i); !beyond.empty())
@@ -333,25 +337,22 @@ bool CheckLine(Engine& e, std::int32_t i, CriteriaReport& out) {
                         LineNames(e, w) + " entering there: water would flow uphill");
         }
     }
-    // The last break added counts the line among `count`.
-    auto counts = [&](std::int32_t& count, std::vector<std::size_t>& at) {
-        ++count;
-        at.push_back(out.breaks.size() - 1);
-    };
+    // The last break added counts the line among `at`.
+    auto counts = [&](std::vector<std::size_t>& at) { at.push_back(out.breaks.size() - 1); };
     if (ExistingWithoutFall(s)) {
         add(Criterion::NoFall, LineEnd::Start, s.Slope, 0, NoFallText(e, i));
-        if (s.Dia > 0 && r.Qd > 0) counts(out.overloaded, out.overloadedAt);
+        if (s.Dia > 0 && r.Qd > 0) counts(out.overloadedAt);
     }
     if (WithoutSize(e, i)) {
         add(Criterion::NoSize, LineEnd::End, s.Dia, 0, WithoutSizeText(e, i));
-        counts(out.withoutSize, out.withoutSizeAt);
+        counts(out.withoutSizeAt);
         return broken;
     }
     PipeBreaks breaks = canal ? CanalBreaks(e, i) : PipeHydraulicBreaks(e, i);
     if (!canal) AddPipeCoverBreaks(e, i, breaks);
     for (const PipeBreak& b : breaks) {
         add(b.criterion, b.end, b.value, b.limit, PipeBreakText(e, i, b));
-        if (b.criterion == Criterion::OverCapacity) counts(out.overloaded, out.overloadedAt);
+        if (b.criterion == Criterion::OverCapacity) counts(out.overloadedAt);
     }
     return broken;
 }

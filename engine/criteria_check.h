@@ -57,10 +57,9 @@ struct CriterionBreak {
 struct CriteriaReport {
     std::vector<CriterionBreak> breaks;
     std::int32_t linesBroken = 0;
-    std::int32_t overloaded = 0;   // over full-bore capacity
-    std::int32_t withoutSize = 0;
-    // The break that counts each of those lines, in line order (indices
-    // into breaks), for a refusal to name them.
+    // The breaks of the lines over their full-bore capacity and of those
+    // without a size, in line order (indices into breaks), for a refusal to
+    // count and name them.
     std::vector<std::size_t> overloadedAt, withoutSizeAt;
     // Lines whose minimum depth is 0: the method lets their crowns lie at
     // ground level, which breaks nothing but is seldom meant.

@@ -1,6 +1,5 @@
 #include "engine/line_fault_text.h"
 
-
 #include "common/format.h"
 #include "engine/intensity.h"
 #include "model/network_line_name.h"
@@ -50,8 +49,8 @@ std::string DesignDataFaultText(const model::SewerLine& s) {
 }
 
 std::string GroundSlopeText(const model::SewerLine& s, double g, double taken) {
-    return LineByManholes(s) + ": its ground slope " + common::FixedText(g, 3) + " (ground levels " + Level(s.GrUp) + " and " +
-           Level(s.GrDown) + " over " + Level(s.Len) +
+    return LineByManholes(s) + ": its ground slope " + common::FixedText(g, 3) + " (ground levels " + Level(s.GrUp) +
+           " and " + Level(s.GrDown) + " over " + Level(s.Len) +
            " m) lies outside -0.100 to 0.400, and the design takes the slope " + common::FixedText(taken, 3) +
            ": check its ground levels and length in the Sewer table";
 }

@@ -1,6 +1,5 @@
 #include "engine/start_depths.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -9,14 +8,11 @@
 namespace talvo::engine {
 
 void NameStartDepthsNotTaken(Engine& e) {
-    const std::vector<model::InflowStart>& blocks = e.d.InflowStarts;
     for (std::int32_t i = 1; i <= e.d.LineCount; ++i) {
         const model::SewerLine& s = e.Line(i);
         if (model::StartDepthTaken(s.Mindep)) continue;
-        const auto block = std::find_if(blocks.begin(), blocks.end(),
-                                        [&](const model::InflowStart& b) { return b.line == i; });
-        const std::optional<std::string> inv =
-            block == blocks.end() ? std::nullopt : std::optional<std::string>(block->inv);
+        const model::InflowStart* block = model::FindInflowStart(e.d, i);
+        const std::optional<std::string> inv = block ? std::optional<std::string>(block->inv) : std::nullopt;
         e.sv.Log("Start depth: " + LineNames(e, i) + ": " + model::StartDepthNotTakenText(s.Mindep, s.GrUp, inv));
     }
 }

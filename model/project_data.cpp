@@ -106,4 +106,11 @@ float ProjectData::DesignTime(std::int32_t i) const {
     return SewerLines[k].CT;
 }
 
+const InflowStart* FindInflowStart(const ProjectData& data, std::int32_t line) {
+    const auto& starts = data.InflowStarts;
+    const auto it = std::lower_bound(starts.begin(), starts.end(), line,
+                                     [](const InflowStart& b, std::int32_t l) { return b.line < l; });
+    return it != starts.end() && it->line == line ? &*it : nullptr;
+}
+
 }  // namespace talvo::model

@@ -64,7 +64,7 @@ struct ProjectData {
     std::vector<PlanXY> OutletBlocks;
     // The loaded lines whose start depth an inflow block gives, with the
     // block's INV as it reads: a design that cannot take that depth names
-    // the block. By line number.
+    // the block. In line order, as the load finds them.
     std::vector<InflowStart> InflowStarts;
     // Paths of the network: rows 1..PathCount.
     model::PathTable PathTable = model::PathTable(1);
@@ -180,6 +180,10 @@ inline constexpr std::string_view kNoDesignSinceLoad =
 std::int32_t FindDiaRow(const ProjectData& data, double d);
 // The same over CanalTable rows and their BedWidth.
 std::int32_t FindCanalRow(const ProjectData& data, double w);
+
+// The inflow block that gave line `line` its start depth at the load, or
+// none.
+const InflowStart* FindInflowStart(const ProjectData& data, std::int32_t line);
 
 // Project reset of Get Data: clears the loaded line records and sets the
 // project defaults that are not stored in the drawing. The cleared records

@@ -399,13 +399,10 @@ private:
             w.line.SetXData(lineGroup_, w.g);
             // A line's inflow block gives it its values on every load: it takes the line's own.
             const auto [from, to] = inflowBlocks_.equal_range(w.handle);
-            const auto& starts = d.InflowStarts;
-            const auto loaded = std::find_if(starts.begin(), starts.end(),
-                                             [&](const model::InflowStart& b) { return b.line == i; });
+            const model::InflowStart* loaded = model::FindInflowStart(d, i);
             for (auto it = from; it != to; ++it) {
                 std::string said;
-                model::WriteLineIntoInflowBlock(it->second, w.g, w.p1.z, loaded == starts.end() ? nullptr : &*loaded,
-                                                &said);
+                model::WriteLineIntoInflowBlock(it->second, w.g, w.p1.z, loaded, &said);
                 if (!said.empty()) rep_.LogMessage("Set Data: " + said);
             }
         }
